@@ -1,0 +1,52 @@
+# Helpers shared by every folder's CMakeLists.txt.
+
+# The game's own code is written in UTF-8 and runs on Shift-JIS bytes:
+# Japanese literals are converted at compile time.
+function(zorel_game_charset target)
+  target_compile_options(${target} PRIVATE -finput-charset=UTF-8 -fexec-charset=CP932)
+endfunction()
+
+# zorel_library(<name> [NO_CHARSET] [LIBS <targets...>])
+# A static library from every .cpp below the calling folder; includes are
+# written from the project root ("engine/csv.h").
+function(zorel_library name)
+  cmake_parse_arguments(ARG "NO_CHARSET" "" "LIBS" ${ARGN})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  add_library(${name} STATIC ${sources})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+  if(ARG_LIBS)
+    target_link_libraries(${name} PUBLIC ${ARG_LIBS})
+  endif()
+  if(NOT ARG_NO_CHARSET)
+    zorel_game_charset(${name})
+  endif()
+endfunction()
+
+# zorel_tests(<name> [NO_CHARSET] [LIBS <targets...>])
+# One GoogleTest program from every *_test.cpp below the calling folder.
+# Test programs run from the build's test folder with a headless platform.
+function(zorel_tests name)
+  cmake_parse_arguments(ARG "NO_CHARSET" "" "LIBS" ${ARGN})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
+  file(GLOB_RECURSE helpers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_helper.cpp)
+  add_executable(${name} ${sources} ${helpers})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tests)
+  target_compile_definitions(${name} PRIVATE ZOREL_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+                                             ZOREL_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/data")
+  if(NOT ARG_NO_CHARSET)
+    zorel_game_charset(${name})
+  endif()
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 120
+    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+    PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy;LP_NUM_THREADS=2")
+endfunction()
+
+# zorel_bench(<name> SOURCES <files...> [LIBS <targets...>])
+function(zorel_bench name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} benchmark::benchmark benchmark::benchmark_main)
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
+  zorel_game_charset(${name})
+endfunction()

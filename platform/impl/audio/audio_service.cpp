@@ -1,0 +1,9 @@
+#include "platform/impl/common/services.h"
+
+namespace platform::impl {
+
+// Placeholder until the mixer exists.
+bool StartAudio(const PlatformOptions&) { return true; }
+void StopAudio() {}
+
+}  // namespace platform::impl

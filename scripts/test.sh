@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# Builds Zorel and runs the whole test suite.
+#   scripts/test.sh             plain build in build/
+#   scripts/test.sh --sanitize  AddressSanitizer + UndefinedBehaviorSanitizer build in build-asan/
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+"$root/scripts/deps.sh"
+
+build="$root/build"
+flags=(-DZOREL_SANITIZE=OFF)
+if [ "${1:-}" = "--sanitize" ]; then
+  build="$root/build-asan"
+  flags=(-DZOREL_SANITIZE=ON -DZOREL_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug)
+fi
+jobs=$(nproc)
+cmake -S "$root" -B "$build" -G Ninja "${flags[@]}"
+cmake --build "$build" -j "$jobs"
+
+export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy LP_NUM_THREADS=2
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+ctest --test-dir "$build" -j "$jobs" --output-on-failure --timeout 300
