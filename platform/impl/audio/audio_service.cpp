@@ -5,5 +5,7 @@ namespace platform::impl {
 // Placeholder until the mixer exists.
 bool StartAudio(const PlatformOptions&) { return true; }
 void StopAudio() {}
+void PublishAudioCommands() {}
+void AdvanceNullAudioFrame() {}
 
 }  // namespace platform::impl

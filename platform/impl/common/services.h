@@ -10,4 +10,10 @@ void StopVideo();
 bool StartAudio(const PlatformOptions& options);   // mixer and device (or null backend)
 void StopAudio();
 
+// Called by the window layer: PumpWindowMessages and PresentScreen publish the
+// frame's queued sound commands; PresentScreen also advances the null audio
+// backend by one frame of samples (44100 / 60).
+void PublishAudioCommands();
+void AdvanceNullAudioFrame();
+
 }  // namespace platform::impl
