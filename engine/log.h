@@ -1,0 +1,14 @@
+#pragma once
+// The log: "[Info]", "[Warn]" and "[Error]" lines on the standard output,
+// which the developer console shows; an error also opens a message box.
+// The lines are written by Zorel::String::logInfo, logWarn and logError.
+#include "engine/string.h"
+
+namespace Zorel {
+
+// The one log switch. On from program load, so that problems found before
+// start-up has read the developer flag (the database load) are always shown;
+// start-up then sets it to the developer flag and nothing else writes it.
+extern bool logEnabled;
+
+}  // namespace Zorel

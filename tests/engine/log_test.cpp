@@ -1,0 +1,39 @@
+#include "engine/log.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class LogTest : public testing::Test {
+protected:
+    void TearDown() override { Zorel::logEnabled = true; }
+
+    static std::string captured(void (Zorel::String::*write)() const, const Zorel::String& message) {
+        testing::internal::CaptureStdout();
+        (message.*write)();
+        return testing::internal::GetCapturedStdout();
+    }
+};
+
+TEST_F(LogTest, IsOnFromProgramLoad) {
+    EXPECT_TRUE(Zorel::logEnabled);
+}
+
+TEST_F(LogTest, LinesCarryTheirLevelATabAndTheBytesUnchanged) {
+    EXPECT_EQ(captured(&Zorel::String::logInfo, "読み込み"), "[Info]\t読み込み\n");
+    EXPECT_EQ(captured(&Zorel::String::logWarn, "w"), "[Warn]\tw\n");
+}
+
+TEST_F(LogTest, MessageEndsAtItsFirstNul) {
+    Zorel::String message(std::string("ab\0cd", 5));
+    EXPECT_EQ(captured(&Zorel::String::logInfo, message), "[Info]\tab\n");
+}
+
+TEST_F(LogTest, SwitchedOffWritesNothing) {
+    Zorel::logEnabled = false;
+    EXPECT_EQ(captured(&Zorel::String::logInfo, "x"), "");
+    EXPECT_EQ(captured(&Zorel::String::logWarn, "x"), "");
+    EXPECT_EQ(captured(&Zorel::String::logError, "x"), "");
+}
+
+}  // namespace
