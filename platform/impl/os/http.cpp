@@ -1,0 +1,113 @@
+// HTTP GET on libcurl: one easy handle per request, the body copied into the
+// caller's buffer as it arrives.
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <cstring>
+#include <mutex>
+
+#include "platform/net.h"
+#include "platform/testing_os.h"
+
+namespace platform {
+namespace {
+
+// A dead or slow server must never hold the game for long: the call blocks the
+// frame loop.
+constexpr long kConnectTimeoutMs = 5000;
+constexpr long kTotalTimeoutMs = 10000;
+constexpr long kMaxRedirects = 5;
+
+struct HttpSettings {
+    testing::HttpHandler handler;
+    long connectTimeoutMs = kConnectTimeoutMs;
+    long totalTimeoutMs = kTotalTimeoutMs;
+};
+
+HttpSettings& settings() {
+    static HttpSettings value;
+    return value;
+}
+
+struct Transfer {
+    char* buffer;
+    size_t capacity;
+    size_t stored = 0;
+};
+
+// Stores what fits and swallows the rest, so the server's reply is read to
+// its end like the game always did.
+size_t storeBody(char* data, size_t size, size_t count, void* user) {
+    auto* transfer = static_cast<Transfer*>(user);
+    const size_t bytes = size * count;
+    const size_t room = transfer->capacity - transfer->stored;
+    const size_t taken = std::min(bytes, room);
+    if (taken > 0) std::memcpy(transfer->buffer + transfer->stored, data, taken);
+    transfer->stored += taken;
+    return bytes;
+}
+
+void initCurlOnce() {
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+int fetchWithCurl(const char* url, Transfer& transfer) {
+    initCurlOnce();
+    CURL* curl = curl_easy_init();
+    if (!curl) return 0;
+    curl_slist* headers = curl_slist_append(nullptr, "Cache-Control: no-cache");
+    headers = curl_slist_append(headers, "Pragma: no-cache");
+
+    curl_easy_setopt(curl, CURLOPT_URL, url);
+    curl_easy_setopt(curl, CURLOPT_USERAGENT, "Zorel");
+    curl_easy_setopt(curl, CURLOPT_PROXY, "");  // always a direct connection
+    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(curl, CURLOPT_MAXREDIRS, kMaxRedirects);
+    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, settings().connectTimeoutMs);
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, settings().totalTimeoutMs);
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, storeBody);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &transfer);
+
+    // A transfer that breaks off keeps what was stored so far; the result
+    // code adds nothing the callers could use.
+    curl_easy_perform(curl);
+
+    curl_slist_free_all(headers);
+    curl_easy_cleanup(curl);
+    return static_cast<int>(transfer.stored);
+}
+
+int fetchWithHandler(const char* url, Transfer& transfer) {
+    std::optional<std::string> body = settings().handler(url);
+    if (!body) return 0;
+    storeBody(body->data(), 1, body->size(), &transfer);
+    return static_cast<int>(transfer.stored);
+}
+
+}  // namespace
+
+int HttpGet(const char* url, char* buffer, int capacity) {
+    if (!url) return 0;
+    // A request whose reply is not wanted (no room) is still sent.
+    const size_t room = buffer && capacity > 0 ? static_cast<size_t>(capacity) : 0;
+    Transfer transfer{buffer, room};
+    if (settings().handler) return fetchWithHandler(url, transfer);
+    return fetchWithCurl(url, transfer);
+}
+
+namespace testing {
+
+void SetHttpHandler(HttpHandler handler) { settings().handler = std::move(handler); }
+
+void SetHttpTimeouts(long connectMs, long totalMs) {
+    settings().connectTimeoutMs = connectMs > 0 ? connectMs : kConnectTimeoutMs;
+    settings().totalTimeoutMs = totalMs > 0 ? totalMs : kTotalTimeoutMs;
+}
+
+}  // namespace testing
+}  // namespace platform

@@ -1,0 +1,50 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/kit.h"
+#include "platform/net.h"
+#include "platform/testing_os.h"
+
+namespace {
+
+class OpenUrl : public ::testing::Test {
+protected:
+    void SetUp() override {
+        platform::ConfigurePlatform({.headless = true, .syncLoads = true, .pace60 = false,
+                                     .audio = platform::AudioBackend::Null});
+        platform::testing::ClearOpenUrlLog();
+    }
+    void TearDown() override { platform::testing::ClearOpenUrlLog(); }
+};
+
+TEST_F(OpenUrl, OpensWebLinks) {
+    const std::vector<std::string> links = {"https://example.test/event?id=3",
+                                            "http://example.test/", "HTTPS://EXAMPLE.TEST/"};
+    for (const std::string& link : links) EXPECT_EQ(platform::OpenUrl(link.c_str()), 0) << link;
+    EXPECT_EQ(platform::testing::OpenUrlLog(), links);
+}
+
+TEST_F(OpenUrl, RefusesEverythingElse) {
+    const char* refused[] = {
+        "file:///etc/passwd",
+        "javascript:alert(1)",
+        "/usr/bin/xterm",
+        "data/banner.png",
+        "C:\\Windows\\notepad.exe",
+        "ftp://example.test/",
+        "mailto:someone@example.test",
+        " https://example.test/",             // leading blank
+        "httpx://example.test/",
+        "http:/example.test/",
+        "https://example.test/\n--help",      // control bytes
+        "https://example.test/\x1b[2J",
+        "",
+        nullptr,
+    };
+    for (const char* url : refused) EXPECT_EQ(platform::OpenUrl(url), -1) << (url ? url : "null");
+    EXPECT_TRUE(platform::testing::OpenUrlLog().empty());
+}
+
+}  // namespace
