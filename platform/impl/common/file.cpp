@@ -1,0 +1,144 @@
+// The game-facing file layer: plain files, or the archive reader when archives
+// are switched on and a reader is registered.
+#include "platform/file.h"
+
+#include <sys/stat.h>
+
+#include <atomic>
+#include <mutex>
+#include <string>
+
+#include "platform/impl/common/find.h"
+#include "platform/impl/common/paths.h"
+#include "platform/impl/common/rawfile_table.h"
+#include "platform/rawfile.h"
+
+namespace platform {
+namespace {
+
+struct ArchiveSettings {
+    std::mutex mutex;
+    std::string extension;
+    std::optional<std::string> key;
+};
+
+ArchiveSettings& settings() {
+    static ArchiveSettings* instance = new ArchiveSettings;
+    return *instance;
+}
+
+std::atomic<int> useArchives{0};
+std::atomic<int> asyncLoading{0};
+std::atomic<const ArchiveFileOps*> archiveOps{nullptr};
+
+// The reader that opens and searches go to, or null for plain files.
+const ArchiveFileOps* router() { return useArchives.load() ? archiveOps.load() : nullptr; }
+
+// Archive handles have the top bits set, so they are negative as ints; plain
+// handles are positive. Reads follow the handle, not the current switch.
+const ArchiveFileOps* ownerOf(int handle) { return handle < 0 ? archiveOps.load() : nullptr; }
+
+}  // namespace
+
+int64_t FileSizeByPath(const char* path) {
+    if (!path) return -1;
+    if (const ArchiveFileOps* ops = router()) {
+        const int handle = ops->open(path, 0, 0);
+        if (handle == 0) return -1;
+        int64_t size = ops->seek(handle, 0, 2) == 0 ? ops->tell(handle) : -1;
+        ops->close(handle);
+        return size;
+    }
+    auto host = impl::ResolveGamePath(path);
+    struct stat info;
+    if (!host || stat(host->c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return -1;
+    return static_cast<int64_t>(info.st_size);
+}
+
+int FileOpenRead(const char* path, int async) {
+    if (!path) return 0;
+    if (const ArchiveFileOps* ops = router()) return ops->open(path, 0, async);
+    return RawFileOpen(path, 0, async);
+}
+
+int64_t FileReadBytes(void* buffer, int64_t count, int handle) {
+    if (count < 0 || (!buffer && count > 0)) return -1;
+    if (const ArchiveFileOps* ops = ownerOf(handle)) return ops->read(buffer, 1, count, handle);
+    return RawFileRead(buffer, count, handle);
+}
+
+int FileCloseRead(int handle) {
+    if (const ArchiveFileOps* ops = ownerOf(handle)) return ops->close(handle);
+    return RawFileClose(handle);
+}
+
+int64_t FileSeek(int handle, int64_t offset, int origin) {
+    if (const ArchiveFileOps* ops = ownerOf(handle)) return ops->seek(handle, offset, origin);
+    return RawFileSeek(handle, offset, origin);
+}
+
+int64_t FileTell(int handle) {
+    if (const ArchiveFileOps* ops = ownerOf(handle)) return ops->tell(handle);
+    return RawFileTell(handle);
+}
+
+int FileFindFirst(const char* pattern, FindEntry* entry) {
+    if (!pattern || !entry) return -1;
+    if (const ArchiveFileOps* ops = router()) return ops->findFirst(pattern, entry);
+    return impl::FindFirstLoose(pattern, entry);
+}
+
+int FileFindNext(int handle, FindEntry* entry) {
+    if (impl::IsLooseFindHandle(handle)) return impl::FindNextLoose(handle, entry);
+    if (const ArchiveFileOps* ops = archiveOps.load()) return ops->findNext(handle, entry);
+    return -1;
+}
+
+int FileFindClose(int handle) {
+    if (impl::IsLooseFindHandle(handle)) return impl::FindCloseLoose(handle);
+    if (const ArchiveFileOps* ops = archiveOps.load()) return ops->findClose(handle);
+    return -1;
+}
+
+void SetAsyncLoading(int on) { asyncLoading = on ? 1 : 0; }
+int GetAsyncLoading() { return asyncLoading.load(); }
+
+void SetUseArchives(int on) { useArchives = on ? 1 : 0; }
+int GetUseArchives() { return useArchives.load(); }
+
+void SetArchiveFileExtension(const char* extension) {
+    std::lock_guard lock(settings().mutex);
+    settings().extension = extension ? extension : "";
+}
+
+void SetArchiveKey(const char* key) {
+    std::lock_guard lock(settings().mutex);
+    if (key)
+        settings().key = std::string(key);
+    else
+        settings().key.reset();
+}
+
+std::string GetArchiveFileExtension() {
+    std::lock_guard lock(settings().mutex);
+    return settings().extension;
+}
+
+std::optional<std::string> GetArchiveKey() {
+    std::lock_guard lock(settings().mutex);
+    return settings().key;
+}
+
+void SetArchiveFileOps(const ArchiveFileOps* ops) { archiveOps = ops; }
+
+FILE* OpenStdio(const char* path, const char* mode) {
+    if (!path || !mode) return nullptr;
+    auto host = impl::ResolveGamePath(path);
+    if (!host) return nullptr;
+    FILE* file = std::fopen(host->c_str(), mode);
+    if (file && std::string_view(mode).find_first_of("wa+") != std::string_view::npos)
+        impl::InvalidateFolderOf(*host);
+    return file;
+}
+
+}  // namespace platform

@@ -1,0 +1,118 @@
+// Folder creation, whole-file writes and deletion on loose files.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <string>
+
+#include "platform/file.h"
+#include "platform/impl/common/paths.h"
+#include "platform/testing_files.h"
+
+namespace platform {
+namespace {
+
+// Bytes a file write may put down before it fails as a full disk would;
+// negative when writes are not being failed (tests only).
+std::atomic<int64_t> writeLimit{-1};
+
+// Data never writes outside the game folder: no absolute paths, no "..".
+bool staysInsideGameFolder(const std::string& hostPath) {
+    if (hostPath.empty() || hostPath[0] == '/') return false;
+    size_t start = 0;
+    while (start <= hostPath.size()) {
+        size_t end = hostPath.find('/', start);
+        if (end == std::string::npos) end = hostPath.size();
+        if (hostPath.compare(start, end - start, "..") == 0 && end - start == 2) return false;
+        start = end + 1;
+    }
+    return hostPath.back() != '/';
+}
+
+bool writeAll(int fd, const char* data, size_t size) {
+    const int64_t limit = writeLimit.load();
+    size_t done = 0;
+    while (done < size) {
+        size_t chunk = size - done;
+        if (limit >= 0) {
+            if (static_cast<int64_t>(done) >= limit) {
+                errno = ENOSPC;
+                return false;
+            }
+            chunk = std::min<size_t>(chunk, static_cast<size_t>(limit - static_cast<int64_t>(done)));
+        }
+        ssize_t wrote = write(fd, data + done, chunk);
+        if (wrote < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        done += static_cast<size_t>(wrote);
+    }
+    return true;
+}
+
+void syncFolder(const std::string& folder) {
+    int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    fsync(fd);
+    close(fd);
+}
+
+}  // namespace
+
+namespace fs {
+
+bool IsDirectory(const char* path) {
+    auto host = impl::ResolveGamePath(path);
+    struct stat info;
+    return host && stat(host->c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+bool MakeDirectory(const char* path) {
+    auto host = impl::ResolveGamePath(path);
+    if (!host || host->empty()) return false;
+    const bool made = mkdir(host->c_str(), 0755) == 0;
+    impl::InvalidateFolderOf(*host);
+    return made;
+}
+
+bool WriteFileCreateAlways(const char* path, const void* data, size_t size) {
+    if (!path || (!data && size > 0)) return false;
+    auto host = impl::HostPath(path);
+    if (!host || !staysInsideGameFolder(*host)) {
+        impl::Warn("a file write outside the game folder was refused");
+        return false;
+    }
+    const std::string target = impl::ResolveCase(*host);
+    std::string temporary = target + ".tmpXXXXXX";
+    const int fd = mkstemp(temporary.data());
+    if (fd < 0) return false;
+    bool ok = fchmod(fd, 0644) == 0 && writeAll(fd, static_cast<const char*>(data), size) && fsync(fd) == 0;
+    ok = close(fd) == 0 && ok;
+    ok = ok && rename(temporary.c_str(), target.c_str()) == 0;
+    if (!ok) unlink(temporary.c_str());
+    impl::InvalidateFolderOf(target);
+    if (ok) syncFolder(impl::ParentOf(target));
+    return ok;
+}
+
+bool DeleteFile(const char* path) {
+    auto host = impl::ResolveGamePath(path);
+    if (!host || host->empty()) return false;
+    const bool deleted = unlink(host->c_str()) == 0;
+    impl::InvalidateFolderOf(*host);
+    return deleted;
+}
+
+}  // namespace fs
+
+namespace testing {
+
+void FailWritesAfter(int64_t bytes) { writeLimit = bytes < 0 ? 0 : bytes; }
+void ClearWriteFailure() { writeLimit = -1; }
+
+}  // namespace testing
+
+}  // namespace platform

@@ -1,0 +1,34 @@
+#pragma once
+// Turning the game's paths into host paths: Shift-JIS-aware separators,
+// CP932 -> UTF-8, and case-insensitive matching of each component against the
+// folders (the data was made on a file system that ignores case).
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace platform::impl {
+
+// Normalised and converted to UTF-8; nothing (after one Warn) when the bytes
+// are not Shift-JIS.
+std::optional<std::string> HostPath(std::string_view sjisPath);
+
+// The existing path that `hostPath` names when its components are matched
+// without regard to ASCII case: the exact path when it exists; else, component
+// by component, an exact match, or the first case-insensitive match in byte
+// order. Components past the first one that matches nothing stay as given.
+std::string ResolveCase(const std::string& hostPath);
+
+// HostPath followed by ResolveCase.
+std::optional<std::string> ResolveGamePath(const char* sjisPath);
+
+// The folder part of a host path ("." when there is none).
+std::string ParentOf(const std::string& hostPath);
+
+// Our own changes to a folder's entries drop its cached listing.
+void InvalidateFolderOf(const std::string& hostPath);
+void ClearFolderCache();
+
+// Writes "[Warn]\t<text>" to the kit's log.
+void Warn(std::string_view text);
+
+}  // namespace platform::impl
