@@ -1,0 +1,95 @@
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "files_folder.h"
+#include "platform/file.h"
+#include "platform/testing_files.h"
+
+namespace {
+
+namespace fs = platform::fs;
+using FileWrites = TempWorkingFolder;
+
+std::vector<std::string> namesIn(const char* folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+TEST_F(FileWrites, WriteCreatesOrReplacesWithMode0644AndLeavesNoTemporary) {
+    std::filesystem::create_directory("save");
+    ASSERT_TRUE(fs::WriteFileCreateAlways("save\\00.png", "first", 5));
+    ASSERT_TRUE(fs::WriteFileCreateAlways("save/00.png", "second!", 7));
+    EXPECT_EQ(readWhole("save/00.png"), "second!");
+    struct stat info;
+    ASSERT_EQ(stat("save/00.png", &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0644u);
+    EXPECT_EQ(namesIn("save"), std::vector<std::string>{"00.png"});
+
+    ASSERT_TRUE(fs::WriteFileCreateAlways("empty.dat", nullptr, 0));
+    EXPECT_EQ(readWhole("empty.dat"), "");
+}
+
+TEST_F(FileWrites, FailedWriteLeavesTheOldFileIntact) {
+    makeFile("save/suspend.png", "the old save");
+    platform::testing::FailWritesAfter(3);
+    EXPECT_FALSE(fs::WriteFileCreateAlways("save/suspend.png", "a much longer new save", 22));
+    EXPECT_FALSE(fs::WriteFileCreateAlways("save/new.png", "abcdef", 6));
+    platform::testing::ClearWriteFailure();
+    EXPECT_EQ(readWhole("save/suspend.png"), "the old save");
+    EXPECT_EQ(namesIn("save"), std::vector<std::string>{"suspend.png"});
+    EXPECT_TRUE(fs::WriteFileCreateAlways("save/new.png", "abcdef", 6));
+}
+
+TEST_F(FileWrites, WritesOutsideTheGameFolderAreRefused) {
+    std::filesystem::create_directory("data");
+    const std::string outside = (folder_ / "outside.txt").string();
+    for (const char* path : {outside.c_str(), "../escape.txt", "data/../../escape.txt", "data\\..\\x.txt", "",
+                             "data/"})
+        EXPECT_FALSE(fs::WriteFileCreateAlways(path, "x", 1)) << path;
+    EXPECT_FALSE(std::filesystem::exists(outside));
+    EXPECT_FALSE(std::filesystem::exists(folder_.parent_path() / "escape.txt"));
+    EXPECT_FALSE(fs::WriteFileCreateAlways(nullptr, "x", 1));
+    EXPECT_TRUE(fs::WriteFileCreateAlways("data/..name.txt", "x", 1));  // only ".." itself is a step up
+}
+
+TEST_F(FileWrites, WritesFollowExistingNamesWithoutCase) {
+    makeFile("Save/Default/01.PNG", "old");
+    ASSERT_TRUE(fs::WriteFileCreateAlways("save/default/01.png", "new", 3));
+    EXPECT_EQ(readWhole("Save/Default/01.PNG"), "new");
+    ASSERT_TRUE(fs::WriteFileCreateAlways("SAVE/DEFAULT/02.png", "two", 3));
+    EXPECT_EQ(namesIn("Save/Default"), (std::vector<std::string>{"01.PNG", "02.png"}));
+}
+
+TEST_F(FileWrites, FoldersAndDeletion) {
+    EXPECT_TRUE(fs::MakeDirectory("save"));
+    EXPECT_FALSE(fs::MakeDirectory("SAVE"));  // already there
+    EXPECT_TRUE(fs::MakeDirectory("Save\\__turnsave"));
+    EXPECT_TRUE(fs::IsDirectory("save/__TURNSAVE"));
+    EXPECT_FALSE(fs::IsDirectory("save/missing"));
+    EXPECT_FALSE(fs::MakeDirectory("missing/child"));
+
+    makeFile("save/__turnsave/00.png", "x");
+    EXPECT_FALSE(fs::IsDirectory("save/__turnsave/00.png"));
+    EXPECT_TRUE(fs::DeleteFile("SAVE/__turnsave/00.PNG"));
+    EXPECT_FALSE(std::filesystem::exists("save/__turnsave/00.png"));
+    EXPECT_FALSE(fs::DeleteFile("save/__turnsave/00.png"));
+}
+
+TEST_F(FileWrites, OpenStdioWritesLooseFilesAndSeesThemAtOnce) {
+    std::filesystem::create_directory("Logs");
+    FILE* out = platform::OpenStdio("logs\\debug.txt", "wb");
+    ASSERT_NE(out, nullptr);
+    std::fputs("hello", out);
+    std::fclose(out);
+    EXPECT_EQ(readWhole("Logs/debug.txt"), "hello");
+    EXPECT_EQ(platform::FileSizeByPath("LOGS/DEBUG.TXT"), 5);
+    EXPECT_EQ(platform::OpenStdio("logs/missing.txt", "rb"), nullptr);
+}
+
+}  // namespace
