@@ -23,12 +23,18 @@ bool exists(const std::string& path) {
 
 char foldAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
 
-bool equalIgnoringCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (foldAscii(a[i]) != foldAscii(b[i])) return false;
-    return true;
+std::string folded(std::string_view name) {
+    std::string result(name);
+    for (char& c : result) c = foldAscii(c);
+    return result;
 }
+
+// A folder's names, sorted by bytes, and the same names keyed by their
+// case-folded form (ties in byte order), for lookups in large folders.
+struct Listing {
+    std::vector<std::string> names;
+    std::vector<std::pair<std::string, std::string>> byFolded;
+};
 
 // Listings of folders by host path. A listing is trusted while the folder's
 // change time stays the same; listings of folders changed in the last couple
@@ -36,14 +42,14 @@ bool equalIgnoringCase(std::string_view a, std::string_view b) {
 // made in the same tick.
 class FolderCache {
 public:
-    // Sorted names of the folder, or null when it is not a folder.
-    std::shared_ptr<const std::vector<std::string>> names(const std::string& folder) {
+    // The folder's listing, or null when it is not a folder.
+    std::shared_ptr<const Listing> listing(const std::string& folder) {
         struct stat info;
         if (stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return nullptr;
         {
             std::lock_guard lock(mutex_);
             auto found = entries_.find(folder);
-            if (found != entries_.end() && sameStamp(found->second, info)) return found->second.names;
+            if (found != entries_.end() && sameStamp(found->second, info)) return found->second.listing;
         }
         auto listing = readFolder(folder);
         if (!listing) return nullptr;
@@ -69,7 +75,7 @@ private:
         timespec modified;
         ino_t inode;
         dev_t device;
-        std::shared_ptr<const std::vector<std::string>> names;
+        std::shared_ptr<const Listing> listing;
     };
 
     static bool sameStamp(const Entry& entry, const struct stat& info) {
@@ -84,14 +90,17 @@ private:
         return now.tv_sec - info.st_mtim.tv_sec >= 2;
     }
 
-    static std::shared_ptr<const std::vector<std::string>> readFolder(const std::string& folder) {
+    static std::shared_ptr<const Listing> readFolder(const std::string& folder) {
         DIR* dir = opendir(folder.c_str());
         if (!dir) return nullptr;
-        auto names = std::make_shared<std::vector<std::string>>();
-        while (dirent* entry = readdir(dir)) names->push_back(entry->d_name);
+        auto listing = std::make_shared<Listing>();
+        while (dirent* entry = readdir(dir)) listing->names.push_back(entry->d_name);
         closedir(dir);
-        std::sort(names->begin(), names->end());
-        return names;
+        std::sort(listing->names.begin(), listing->names.end());
+        listing->byFolded.reserve(listing->names.size());
+        for (const std::string& name : listing->names) listing->byFolded.emplace_back(folded(name), name);
+        std::sort(listing->byFolded.begin(), listing->byFolded.end());
+        return listing;
     }
 
     std::mutex mutex_;
@@ -110,15 +119,15 @@ std::string join(const std::string& folder, std::string_view name) {
     return folder + "/" + std::string(name);
 }
 
-// The entry of `names` that stands for `component`: exact first, else the
-// first case-insensitive match (names are sorted by bytes).
-const std::string* pick(const std::vector<std::string>& names, std::string_view component) {
-    if (std::binary_search(names.begin(), names.end(), component)) {
-        auto found = std::lower_bound(names.begin(), names.end(), component);
-        return &*found;
-    }
-    for (const std::string& name : names)
-        if (equalIgnoringCase(name, component)) return &name;
+// The entry of the folder that stands for `component`: the exact name, else
+// the first case-insensitive match in byte order.
+const std::string* pick(const Listing& listing, std::string_view component) {
+    auto exact = std::lower_bound(listing.names.begin(), listing.names.end(), component);
+    if (exact != listing.names.end() && *exact == component) return &*exact;
+    const std::string key = folded(component);
+    auto match = std::lower_bound(listing.byFolded.begin(), listing.byFolded.end(), key,
+                                  [](const auto& entry, const std::string& k) { return entry.first < k; });
+    if (match != listing.byFolded.end() && match->first == key) return &match->second;
     return nullptr;
 }
 
@@ -149,8 +158,8 @@ std::string ResolveCase(const std::string& hostPath) {
         start = end + 1;
         if (component.empty()) continue;
         if (matching && component != "." && component != "..") {
-            auto names = cache().names(resolved.empty() ? "." : resolved);
-            const std::string* match = names ? pick(*names, component) : nullptr;
+            auto listing = cache().listing(resolved.empty() ? "." : resolved);
+            const std::string* match = listing ? pick(*listing, component) : nullptr;
             if (match) {
                 resolved = join(resolved, *match);
                 continue;

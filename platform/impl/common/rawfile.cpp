@@ -177,7 +177,9 @@ std::string GetCurrentDir() {
         if (errno != ERANGE || buffer.size() > (1u << 20)) return {};
         buffer.resize(buffer.size() * 2);
     }
-    return FromUtf8(buffer.data()).value_or(std::string());
+    auto folder = FromUtf8(buffer.data());
+    if (!folder) impl::Warn("the working folder's name has no Shift-JIS form");
+    return folder.value_or(std::string());
 }
 
 int GetCurrentDir(char* buffer, size_t size) {
