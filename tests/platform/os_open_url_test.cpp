@@ -5,6 +5,7 @@
 
 #include "platform/kit.h"
 #include "platform/net.h"
+#include "platform/testing_files.h"
 #include "platform/testing_os.h"
 
 namespace {
@@ -15,13 +16,15 @@ protected:
         platform::ConfigurePlatform({.headless = true, .syncLoads = true, .pace60 = false,
                                      .audio = platform::AudioBackend::Null});
         platform::testing::ClearOpenUrlLog();
+        platform::testing::ClearKitLog();
     }
     void TearDown() override { platform::testing::ClearOpenUrlLog(); }
 };
 
 TEST_F(OpenUrl, OpensWebLinks) {
     const std::vector<std::string> links = {"https://example.test/event?id=3",
-                                            "http://example.test/", "HTTPS://EXAMPLE.TEST/"};
+                                            "http://example.test/", "HTTPS://EXAMPLE.TEST/",
+                                            "https://example.test/\x83\x7b"};
     for (const std::string& link : links) EXPECT_EQ(platform::OpenUrl(link.c_str()), 0) << link;
     EXPECT_EQ(platform::testing::OpenUrlLog(), links);
 }
@@ -40,11 +43,18 @@ TEST_F(OpenUrl, RefusesEverythingElse) {
         "http:/example.test/",
         "https://example.test/\n--help",      // control bytes
         "https://example.test/\x1b[2J",
+        "https://example.test/\x82",            // not Shift-JIS text
         "",
         nullptr,
     };
     for (const char* url : refused) EXPECT_EQ(platform::OpenUrl(url), -1) << (url ? url : "null");
     EXPECT_TRUE(platform::testing::OpenUrlLog().empty());
+
+    const std::vector<std::string> warnings = platform::testing::KitLog();
+    ASSERT_EQ(warnings.size(), std::size(refused));
+    EXPECT_EQ(warnings[0], "[Warn]\tnot a web link, not opened: file:///etc/passwd\n");
+    // Control bytes never reach the terminal.
+    EXPECT_EQ(warnings[11], "[Warn]\tnot a web link, not opened: https://example.test/?[2J\n");
 }
 
 }  // namespace

@@ -1,14 +1,15 @@
 // Opening a web link in the desktop's browser.
 #include <SDL.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "platform/impl/common/paths.h"
 #include "platform/kit.h"
 #include "platform/net.h"
+#include "platform/sjis.h"
 #include "platform/testing_os.h"
 
 namespace platform {
@@ -49,7 +50,7 @@ void warnRefused(const char* url) {
         const auto byte = static_cast<unsigned char>(c);
         if (byte < 0x20 || byte == 0x7F) c = '?';
     }
-    std::fprintf(stderr, "[Warn]\tnot a web link, not opened: %s\n", shown.c_str());
+    impl::Warn("not a web link, not opened: " + shown);
 }
 
 }  // namespace
@@ -59,11 +60,16 @@ int OpenUrl(const char* url) {
         warnRefused(url);
         return -1;
     }
+    const std::optional<std::string> address = ToUtf8(url);
+    if (!address) {
+        warnRefused(url);
+        return -1;
+    }
     openedLinks().emplace_back(url);
     if (!hasDisplay()) return 0;
     // SDL hands the address to the desktop's opener as one argument, never
     // through a shell.
-    return SDL_OpenURL(url) == 0 ? 0 : -1;
+    return SDL_OpenURL(address->c_str()) == 0 ? 0 : -1;
 }
 
 namespace testing {

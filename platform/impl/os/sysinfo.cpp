@@ -14,7 +14,10 @@
 #include <dirent.h>
 #include <fstream>
 #include <limits.h>
+#include <optional>
 #include <string_view>
+
+#include "platform/sjis.h"
 
 namespace platform {
 namespace {
@@ -24,16 +27,25 @@ constexpr size_t kPathBytes = 255;   // the program path fits 256 bytes
 constexpr size_t kModuleNameBytes = 259;
 constexpr size_t kMaxProcessIds = 1024;
 
-// The system speaks UTF-8; the game holds Shift-JIS.
-std::string gameText(std::string_view utf8) { return std::string(utf8); }
+// The system speaks UTF-8; the game holds Shift-JIS. A text with characters
+// that have no Shift-JIS form keeps its ASCII and shows '?' for the rest.
+std::string gameText(std::string_view utf8) {
+    if (std::optional<std::string> sjis = FromUtf8(utf8)) return *sjis;
+    std::string shown;
+    for (char c : utf8) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x80) shown += c;
+        else if (byte >= 0xC0) shown += '?';  // one mark per character, not per byte
+    }
+    return shown;
+}
 
 // Cuts to at most `limit` bytes without splitting a double-byte character.
 std::string cutText(std::string text, size_t limit) {
     if (text.size() <= limit) return text;
     size_t end = 0;
     while (end < limit) {
-        const auto byte = static_cast<unsigned char>(text[end]);
-        const size_t width = (byte >= 0x81 && byte <= 0x9F) || byte >= 0xE0 ? 2 : 1;
+        const size_t width = IsLeadByte(static_cast<unsigned char>(text[end])) ? 2 : 1;
         if (end + width > limit) break;
         end += width;
     }
