@@ -1,0 +1,111 @@
+#pragma once
+// The mixer: one voice per sound handle, driven by batches of commands that
+// the game thread queues during a frame and publishes as one unit. The audio
+// thread applies whole batches at the start of a mix block, so sounds started
+// in one frame start on the same sample.
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "platform/impl/audio/stream.h"
+
+namespace platform::impl {
+
+// Decoded or streamed frames of one sound; shared by its handle and its voice.
+struct SoundSource {
+    SoundFormat format;
+    std::vector<int16_t> pcm;        // in memory: frames x channels
+    std::shared_ptr<Stream> stream;  // streamed from its file
+};
+
+// What the audio thread reports back to the game thread.
+struct VoiceFeedback {
+    std::atomic<int64_t> position{0};         // frames at the sound's own rate
+    std::atomic<uint32_t> endedPlay{0};       // serial of the last play that ran to its end
+    std::atomic<uint32_t> appliedPosition{0}; // serial of the last position change applied
+};
+
+// Audio-thread state of a voice; touched only while mixing.
+struct VoiceMix {
+    bool active = false;
+    bool looping = false;
+    bool ranToEnd = false;
+    bool underrunReported = false;
+    uint64_t position = 0;  // 32.32 fixed point, frames of the source
+    uint64_t step = uint64_t(1) << 32;
+    float gain = 1.0f, targetGain = 1.0f, gainStep = 0.0f;
+    float left = 1.0f, right = 1.0f;
+    int64_t loopPoint = 0, loopEnd = 0;
+    uint32_t playSerial = 0;
+};
+
+struct Voice {
+    explicit Voice(std::shared_ptr<SoundSource> s) : source(std::move(s)) {
+        mix.step = (uint64_t(source->format.rate) << 32) / kMixRate;  // the file's own rate
+    }
+    std::shared_ptr<SoundSource> source;
+    VoiceFeedback feedback;
+    VoiceMix mix;
+};
+
+struct AudioCommand {
+    enum class Kind : uint8_t { Play, Stop, Volume, Rate, Pan, Seek, Loop, Release };
+    Kind kind;
+    std::shared_ptr<Voice> voice;
+    int64_t a = 0;  // Play: fromStart; Volume 0..255; Rate Hz; Pan; Seek frame; Loop point
+    int64_t b = 0;  // Play: looping; Loop end
+    uint32_t playSerial = 0;      // Play: which play this is
+    uint32_t positionSerial = 0;  // Play and Seek: the game thread's latest position change
+};
+
+class Mixer {
+public:
+    static Mixer& instance();  // never destroyed: statics may queue releases at exit
+
+    // Any thread: appends to the frame's batch.
+    void queue(AudioCommand command);
+    // Game thread, once per frame: publishes the batch and frees what the
+    // audio thread has let go of.
+    void publish();
+    // Audio thread: applies ready batches, then mixes `frames` stereo float frames.
+    void render(float* out, int frames);
+    // Decodes what every stream needs next (feeder thread, or tests).
+    void runFeeder();
+    void addStream(const std::shared_ptr<Stream>& stream);
+    // Drops every voice and command (the kit's shutdown).
+    void reset();
+    // Feeder thread wake-up.
+    void waitForFeederWork(int milliseconds);
+    void wakeFeeder();
+
+private:
+    Mixer() = default;
+    bool batchReady(const std::vector<AudioCommand>& batch);
+    void apply(AudioCommand& command);
+    void mixVoice(Voice& voice, float* out, int frames);
+    void finishVoice(Voice& voice);
+
+    std::mutex queueMutex_;
+    std::vector<AudioCommand> framing_;                // being queued by the game thread
+    std::vector<std::vector<AudioCommand>> published_; // waiting for the audio thread
+    std::vector<std::vector<AudioCommand>> spent_;     // applied; freed by the game thread
+    std::vector<std::shared_ptr<Voice>> released_;     // let go by the audio thread
+
+    std::mutex renderMutex_;  // held while mixing; reset() takes it too
+    std::vector<std::shared_ptr<Voice>> active_;       // audio thread only
+    std::vector<std::vector<AudioCommand>> waiting_;   // audio thread only
+    int framesBatchWaited_ = 0;
+
+    std::mutex streamsMutex_;
+    std::vector<std::weak_ptr<Stream>> streams_;
+    std::condition_variable feederWake_;
+    bool feederWoken_ = false;
+
+    std::atomic<int> underruns_{0};
+    int underrunsReported_ = 0;
+};
+
+}  // namespace platform::impl

@@ -1,0 +1,245 @@
+#include "platform/sound.h"
+
+#include <algorithm>
+#include <atomic>
+#include <string>
+
+#include "platform/impl/audio/audio_log.h"
+#include "platform/impl/audio/mixer.h"
+#include "platform/impl/common/handles.h"
+#include "platform/testing_audio.h"
+
+namespace platform {
+namespace impl {
+namespace {
+
+constexpr int kStreamedMode = 3;
+constexpr int kLoopType = 3;
+constexpr int kMaxRate = kMixRate * 16;
+
+std::atomic<int> loadMode{0};
+
+// A sound handle's object: the game thread's view of its voice. Changes
+// apply here at once and reach the audio thread with the frame's batch.
+struct SoundStore {
+    explicit SoundStore(std::shared_ptr<SoundSource> source)
+        : voice(std::make_shared<Voice>(std::move(source))), rate(voice->source->format.rate) {}
+    ~SoundStore() { Mixer::instance().queue({AudioCommand::Kind::Release, voice}); }
+
+    const SoundFormat& format() const { return voice->source->format; }
+    Stream* stream() const { return voice->source->stream.get(); }
+    void send(AudioCommand::Kind kind, int64_t a = 0, int64_t b = 0) {
+        AudioCommand command{kind, voice, a, b};
+        command.playSerial = playSerial;
+        command.positionSerial = positionSerial;
+        Mixer::instance().queue(std::move(command));
+    }
+    bool sounding() const { return playing && voice->feedback.endedPlay.load() != playSerial; }
+    bool ranToEnd() const { return playSerial != 0 && voice->feedback.endedPlay.load() == playSerial; }
+    int64_t position() const {
+        if (voice->feedback.appliedPosition.load() != positionSerial) return pendingPosition;
+        return voice->feedback.position.load();
+    }
+    void tellStream() const {
+        if (stream()) stream()->setPlayback(rate, looping, loopPoint, loopEnd);
+    }
+
+    std::shared_ptr<Voice> voice;
+    bool playing = false;
+    bool looping = false;
+    uint32_t playSerial = 0;
+    uint32_t positionSerial = 0;
+    int64_t pendingPosition = 0;
+    int rate;
+    int volume = 255;
+    int pan = 0;
+    int64_t loopPoint = 0;
+    int64_t loopEnd = 0;
+};
+
+std::shared_ptr<SoundStore> lookup(Handle sound) { return LookupAs<SoundStore>(sound, HandleKind::Sound); }
+
+std::shared_ptr<SoundSource> decodeWhole(const char* path) {
+    std::string error;
+    std::unique_ptr<SoundFile> file = OpenSoundFile(path);
+    if (!file) return nullptr;  // missing files are common (the dummy voice); not worth a line
+    std::unique_ptr<Decoder> decoder = OpenDecoder(std::move(file), &error);
+    if (!decoder) {
+        AudioWarn(std::string("cannot load sound ") + path + ": " + error);
+        return nullptr;
+    }
+    auto source = std::make_shared<SoundSource>();
+    source->format = decoder->format();
+    const int channels = source->format.channels;
+    const int64_t chunk = 16384;
+    int64_t frames = 0;
+    for (;;) {
+        source->pcm.resize(size_t((frames + chunk) * channels));
+        int64_t got = decoder->read(source->pcm.data() + frames * channels, chunk);
+        if (got < 0) {
+            AudioWarn(std::string("cannot decode sound ") + path);
+            return nullptr;
+        }
+        if (got == 0) break;
+        frames += got;
+    }
+    source->pcm.resize(size_t(frames * channels));
+    source->pcm.shrink_to_fit();
+    source->format.frames = frames;
+    return source;
+}
+
+// Streams read only the header now; the feeder opens the file on first use.
+std::shared_ptr<SoundSource> openStreamed(const char* path) {
+    std::string error;
+    std::unique_ptr<SoundFile> file = OpenSoundFile(path);
+    if (!file) return nullptr;
+    std::unique_ptr<Decoder> decoder = OpenDecoder(std::move(file), &error);
+    if (!decoder) {
+        AudioWarn(std::string("cannot load sound ") + path + ": " + error);
+        return nullptr;
+    }
+    auto source = std::make_shared<SoundSource>();
+    source->format = decoder->format();
+    source->stream = std::make_shared<Stream>(path, source->format);
+    Mixer::instance().addStream(source->stream);
+    return source;
+}
+
+int64_t millisecondsToFrames(int64_t milliseconds, const SoundFormat& format) {
+    if (milliseconds <= 0) return 0;
+    long double frames = (long double)milliseconds * format.rate / 1000.0L;
+    return frames >= (long double)format.frames ? format.frames : int64_t(frames);
+}
+
+}  // namespace
+
+
+}  // namespace impl
+
+using impl::AudioCommand;
+
+int SetSoundLoadMode(int mode) {
+    impl::loadMode.store(mode);
+    return 0;
+}
+
+Handle LoadSound(const char* path, int, int) {
+    if (path == nullptr) return kFail;
+    std::shared_ptr<impl::SoundSource> source =
+        impl::loadMode.load() == impl::kStreamedMode ? impl::openStreamed(path) : impl::decodeWhole(path);
+    if (!source) return kFail;
+    return impl::RegisterHandle(impl::HandleKind::Sound, std::make_shared<impl::SoundStore>(std::move(source)));
+}
+
+int GetSoundFrequency(Handle sound) {
+    auto store = impl::lookup(sound);
+    return store ? store->rate : -1;
+}
+
+int SetSoundFrequency(int hertz, Handle sound) {
+    auto store = impl::lookup(sound);
+    if (!store) return -1;
+    store->rate = hertz <= 0 ? store->format().rate : std::min(hertz, impl::kMaxRate);
+    store->tellStream();
+    store->send(AudioCommand::Kind::Rate, store->rate);
+    return 0;
+}
+
+namespace {
+
+int setLoop(Handle sound, int64_t milliseconds, bool end) {
+    auto store = impl::lookup(sound);
+    if (!store) return -1;
+    int64_t frame = impl::millisecondsToFrames(milliseconds, store->format());
+    (end ? store->loopEnd : store->loopPoint) = frame;
+    store->tellStream();
+    store->send(AudioCommand::Kind::Loop, store->loopPoint, store->loopEnd);
+    return 0;
+}
+
+}  // namespace
+
+int SetSoundLoopPoint(int64_t milliseconds, Handle sound) { return setLoop(sound, milliseconds, false); }
+int SetSoundLoopStart(int64_t milliseconds, Handle sound) { return setLoop(sound, milliseconds, true); }
+
+int PlaySoundHandle(Handle sound, int playType, int fromStart) {
+    auto store = impl::lookup(sound);
+    if (!store) return -1;
+    int64_t start = (fromStart != 0 || store->ranToEnd()) ? 0 : store->position();
+    if (fromStart != 0) {
+        ++store->positionSerial;
+        store->pendingPosition = 0;
+    }
+    ++store->playSerial;
+    store->playing = true;
+    store->looping = playType == impl::kLoopType;
+    store->tellStream();
+    if (store->stream()) store->stream()->setPendingStart(start);
+    store->send(AudioCommand::Kind::Play, fromStart != 0 ? 1 : 0, store->looping ? 1 : 0);
+    return 0;
+}
+
+int StopSoundHandle(Handle sound) {
+    auto store = impl::lookup(sound);
+    if (!store) return -1;
+    store->playing = false;
+    store->send(AudioCommand::Kind::Stop);
+    return 0;
+}
+
+int IsSoundPlaying(Handle sound) {
+    auto store = impl::lookup(sound);
+    if (!store) return -1;
+    return store->sounding() ? 1 : 0;
+}
+
+int SetSoundVolume(int volume, Handle sound) {
+    auto store = impl::lookup(sound);
+    if (!store) return -1;
+    store->volume = std::clamp(volume, 0, 255);
+    store->send(AudioCommand::Kind::Volume, store->volume);
+    return 0;
+}
+
+int SetSoundPan(int pan, Handle sound) {
+    auto store = impl::lookup(sound);
+    if (!store) return -1;
+    store->pan = std::clamp(pan, -255, 255);
+    store->send(AudioCommand::Kind::Pan, store->pan);
+    return 0;
+}
+
+int SetSoundPlaySample(int64_t sample, Handle sound) {
+    auto store = impl::lookup(sound);
+    if (!store) return -1;
+    sample = std::clamp<int64_t>(sample, 0, store->format().frames);
+    ++store->positionSerial;
+    store->pendingPosition = sample;
+    if (store->stream()) store->stream()->setPendingStart(sample);
+    store->send(AudioCommand::Kind::Seek, sample);
+    return 0;
+}
+
+int64_t GetSoundPlaySample(Handle sound) {
+    auto store = impl::lookup(sound);
+    return store ? store->position() : -1;
+}
+
+int64_t GetSoundLengthMs(Handle sound) {
+    auto store = impl::lookup(sound);
+    if (!store) return -1;
+    const impl::SoundFormat& format = store->format();
+    return format.frames * 1000 / format.rate;
+}
+
+namespace testing {
+
+SoundStateInfo SoundState(Handle sound) {
+    auto store = impl::lookup(sound);
+    if (!store) return {};
+    return {store->position(), store->rate, store->volume, store->pan, store->sounding()};
+}
+
+}  // namespace testing
+}  // namespace platform

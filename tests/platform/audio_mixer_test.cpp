@@ -1,0 +1,236 @@
+// The mixer through the null backend: every expectation is on mixed samples.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/audio_fixtures.h"
+#include "platform/impl/common/handles.h"
+#include "platform/sound.h"
+#include "platform/testing_audio.h"
+
+namespace {
+
+using namespace platform;
+namespace audio = platform::testing;
+using audio_fixtures::Ramp;
+using audio_fixtures::WavBytes;
+
+constexpr float kUnit = 1.0f / 32768.0f;
+
+class AudioMixer : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = std::filesystem::temp_directory_path() / ("zorel_mixer_" + std::to_string(getpid()));
+        std::filesystem::create_directories(dir_);
+        audio::StartNullAudio();
+        SetSoundLoadMode(0);
+    }
+    void TearDown() override {
+        audio::StopNullAudio();
+        std::filesystem::remove_all(dir_);
+    }
+
+    Handle loadWav(const std::vector<int16_t>& samples, int channels = 1, int rate = 44100) {
+        std::string path = (dir_ / ("s" + std::to_string(files_++) + ".wav")).string();
+        audio_fixtures::WriteFile(path, WavBytes(samples, channels, rate));
+        return LoadSound(path.c_str(), 1, -1);
+    }
+
+    // Publishes the frame's commands and mixes; returns the left channel.
+    static std::vector<float> frameThenMix(int frames) {
+        audio::PublishAudioFrame();
+        return leftOf(audio::MixAudio(frames));
+    }
+    static std::vector<float> leftOf(const std::vector<float>& stereo) {
+        std::vector<float> left;
+        for (size_t i = 0; i < stereo.size(); i += 2) left.push_back(stereo[i]);
+        return left;
+    }
+
+    std::filesystem::path dir_;
+    int files_ = 0;
+};
+
+TEST_F(AudioMixer, PlaysOnceToTheEndThenRestartsFromTheBeginning) {
+    Handle sound = loadWav(Ramp(1000, 10));
+    ASSERT_GT(sound, 1);
+    EXPECT_EQ(GetSoundFrequency(sound), 44100);
+    EXPECT_EQ(IsSoundPlaying(sound), 0);
+    PlaySoundHandle(sound, 1, 1);
+    EXPECT_EQ(IsSoundPlaying(sound), 1) << "playing at once, before the audio thread saw the command";
+
+    std::vector<float> out = frameThenMix(1200);
+    for (int i : {0, 1, 500, 999}) EXPECT_FLOAT_EQ(out[i], i * 10 * kUnit) << "frame " << i;
+    for (int i : {1000, 1100, 1199}) EXPECT_EQ(out[i], 0.0f) << "frame " << i;
+    EXPECT_EQ(IsSoundPlaying(sound), 0);
+
+    PlaySoundHandle(sound, 1, 0);  // the last play ran to the end: start again
+    out = frameThenMix(10);
+    EXPECT_FLOAT_EQ(out[5], 50 * kUnit);
+}
+
+TEST_F(AudioMixer, LoopingJumpsFromLoopEndToLoopPointOnTheExactFrame) {
+    struct Case {
+        int64_t pointMs, endMs;
+        int jumpFrame, landFrame;
+    };
+    // 20000 frames at 44.1 kHz; 100 ms = 4410 frames, 200 ms = 8820.
+    const Case cases[] = {
+        {100, 200, 8820, 4410},
+        {100, 0, 20000, 4410},    // no loop end: the sound's end
+        {0, 0, 20000, 0},
+        {200, 100, 20000, 8820},  // an end at or before the point is ignored
+        {0, 99999, 20000, 0},     // clamped to the length
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "point " << c.pointMs << " end " << c.endMs);
+        Handle sound = loadWav(Ramp(20000));
+        SetSoundLoopPoint(c.pointMs, sound);
+        SetSoundLoopStart(c.endMs, sound);
+        PlaySoundHandle(sound, 3, 1);
+        std::vector<float> out = frameThenMix(c.jumpFrame + 3);
+        EXPECT_FLOAT_EQ(out[c.jumpFrame - 1], (c.jumpFrame - 1) * kUnit);
+        EXPECT_FLOAT_EQ(out[c.jumpFrame], c.landFrame * kUnit);
+        EXPECT_FLOAT_EQ(out[c.jumpFrame + 2], (c.landFrame + 2) * kUnit);
+        EXPECT_EQ(audio::SoundState(sound).position, c.landFrame + 3);
+        EXPECT_EQ(IsSoundPlaying(sound), 1);
+        StopSoundHandle(sound);
+    }
+}
+
+TEST_F(AudioMixer, FrequencyChangesPitchAndTempoTogether) {
+    Handle sound = loadWav(Ramp(4000, 8));
+    SetSoundFrequency(88200, sound);
+    EXPECT_EQ(GetSoundFrequency(sound), 88200);
+    PlaySoundHandle(sound, 1, 1);
+    std::vector<float> out = frameThenMix(100);
+    EXPECT_FLOAT_EQ(out[10], 20 * 8 * kUnit);
+    EXPECT_EQ(audio::SoundState(sound).position, 200);
+
+    SetSoundFrequency(22050, sound);  // half speed: odd frames fall between two source frames
+    out = frameThenMix(4);
+    EXPECT_FLOAT_EQ(out[0], 200 * 8 * kUnit);
+    EXPECT_FLOAT_EQ(out[1], 200.5f * 8 * kUnit);
+    EXPECT_FLOAT_EQ(out[2], 201 * 8 * kUnit);
+
+    SetSoundFrequency(0, sound);
+    EXPECT_EQ(GetSoundFrequency(sound), 44100) << "0 restores the file's rate";
+}
+
+TEST_F(AudioMixer, AFileAtAnotherRateIsResampledToTheMixRate) {
+    Handle sound = loadWav(Ramp(1000, 8), 1, 22050);
+    EXPECT_EQ(GetSoundFrequency(sound), 22050);
+    EXPECT_EQ(GetSoundLengthMs(sound), 45);
+    PlaySoundHandle(sound, 1, 1);
+    std::vector<float> out = frameThenMix(2001);
+    EXPECT_FLOAT_EQ(out[7], 3.5f * 8 * kUnit);
+    EXPECT_FLOAT_EQ(out[1998], 999 * 8 * kUnit);
+    EXPECT_EQ(out[2000], 0.0f);
+}
+
+TEST_F(AudioMixer, VolumeIsLinearAndRampsWhilePlaying_PanMovesBetweenChannels) {
+    Handle sound = loadWav(std::vector<int16_t>(5000, 16384));
+    SetSoundVolume(51, sound);  // before playing: applies at once
+    PlaySoundHandle(sound, 3, 1);
+    std::vector<float> out = frameThenMix(10);
+    EXPECT_FLOAT_EQ(out[0], 0.5f * 0.2f);
+
+    SetSoundVolume(255, sound);  // while playing: a 64-frame ramp, no click
+    out = frameThenMix(100);
+    EXPECT_GT(out[8], 0.1f);
+    EXPECT_LT(out[32], 0.45f);
+    EXPECT_FLOAT_EQ(out[70], 0.5f);
+    EXPECT_EQ(audio::SoundState(sound).volume, 255);
+
+    struct Case {
+        int pan;
+        float left, right;
+    };
+    for (Case c : {Case{255, 0.0f, 0.5f}, Case{-255, 0.5f, 0.0f}, Case{-51, 0.5f, 0.4f}, Case{0, 0.5f, 0.5f}}) {
+        SetSoundPan(c.pan, sound);
+        audio::PublishAudioFrame();
+        std::vector<float> stereo = audio::MixAudio(2);
+        EXPECT_NEAR(stereo[0], c.left, 1e-6) << "pan " << c.pan;
+        EXPECT_NEAR(stereo[1], c.right, 1e-6) << "pan " << c.pan;
+    }
+    SetSoundVolume(0, sound);
+    frameThenMix(100);
+    EXPECT_EQ(frameThenMix(10)[5], 0.0f);
+}
+
+TEST_F(AudioMixer, StereoFilesKeepTheirChannels) {
+    std::vector<int16_t> samples;
+    for (int i = 0; i < 100; ++i) samples.insert(samples.end(), {int16_t(i), int16_t(-i)});
+    Handle sound = loadWav(samples, 2);
+    PlaySoundHandle(sound, 1, 1);
+    audio::PublishAudioFrame();
+    std::vector<float> stereo = audio::MixAudio(50);
+    EXPECT_FLOAT_EQ(stereo[2 * 40], 40 * kUnit);
+    EXPECT_FLOAT_EQ(stereo[2 * 40 + 1], -40 * kUnit);
+}
+
+TEST_F(AudioMixer, SoundsQueuedInOneFrameStartOnTheSameSample) {
+    Handle first = loadWav(std::vector<int16_t>(3000, 1000));
+    Handle second = loadWav(std::vector<int16_t>(3000, 2000));
+    PlaySoundHandle(first, 1, 1);
+    std::vector<float> out = leftOf(audio::MixAudio(300));  // the frame is not over yet
+    EXPECT_EQ(out[299], 0.0f);
+    PlaySoundHandle(second, 1, 1);
+    out = frameThenMix(10);
+    EXPECT_FLOAT_EQ(out[0], 3000 * kUnit);
+    EXPECT_EQ(GetSoundPlaySample(first), GetSoundPlaySample(second));
+}
+
+TEST_F(AudioMixer, SeekStopAndResumeKeepTheSamplePosition) {
+    Handle sound = loadWav(Ramp(10000));
+    SetSoundPlaySample(1234, sound);
+    EXPECT_EQ(GetSoundPlaySample(sound), 1234) << "reported before the audio thread applies it";
+    PlaySoundHandle(sound, 1, 0);
+    std::vector<float> out = frameThenMix(500);
+    EXPECT_FLOAT_EQ(out[0], 1234 * kUnit);
+    StopSoundHandle(sound);
+    EXPECT_EQ(IsSoundPlaying(sound), 0);
+    out = frameThenMix(100);
+    EXPECT_EQ(out[50], 0.0f);
+    EXPECT_EQ(GetSoundPlaySample(sound), 1734);
+    PlaySoundHandle(sound, 1, 0);
+    out = frameThenMix(2);
+    EXPECT_FLOAT_EQ(out[0], 1734 * kUnit);
+
+    PlaySoundHandle(sound, 1, 1);  // a sounding sound restarts
+    out = frameThenMix(2);
+    EXPECT_FLOAT_EQ(out[1], 1 * kUnit);
+
+    SetSoundPlaySample(-5, sound);
+    EXPECT_EQ(GetSoundPlaySample(sound), 0);
+    SetSoundPlaySample(1 << 30, sound);
+    EXPECT_EQ(GetSoundPlaySample(sound), 10000);
+}
+
+TEST_F(AudioMixer, ReleasedOrUnknownHandlesAreRefusedAndFallSilent) {
+    Handle sound = loadWav(std::vector<int16_t>(5000, 1000));
+    PlaySoundHandle(sound, 3, 1);
+    frameThenMix(100);
+    ASSERT_EQ(impl::ReleaseHandle(sound), 0);  // what DeleteGraph does
+    std::vector<float> out = frameThenMix(100);
+    EXPECT_EQ(out[10], 0.0f);
+    for (Handle bad : {sound, -1, 0, 1, 0x10000001}) {
+        EXPECT_EQ(PlaySoundHandle(bad, 1, 1), -1);
+        EXPECT_EQ(IsSoundPlaying(bad), -1);
+        EXPECT_EQ(GetSoundFrequency(bad), -1);
+        EXPECT_EQ(SetSoundVolume(100, bad), -1);
+        EXPECT_EQ(GetSoundPlaySample(bad), -1);
+    }
+    EXPECT_EQ(LoadSound("dummy", 1, -1), -1);
+}
+
+TEST_F(AudioMixer, StoppingTheMixerFreesEverySound) {
+    Handle sound = loadWav(std::vector<int16_t>(100, 1));
+    audio::StopNullAudio();
+    EXPECT_EQ(IsSoundPlaying(sound), -1);
+    audio::StartNullAudio();
+}
+
+}  // namespace

@@ -1,0 +1,126 @@
+// Streamed sounds: decoded ahead by the feeder, compared frame by frame with
+// the same file decoded whole.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/impl/audio/decoder.h"
+#include "platform/impl/common/services.h"
+#include "platform/sound.h"
+#include "platform/testing_audio.h"
+
+namespace {
+
+using namespace platform;
+namespace audio = platform::testing;
+
+constexpr float kUnit = 1.0f / 32768.0f;
+const std::string kTone = std::string(ZOREL_TEST_DATA) + "/sound/tone.ogg";  // 66150 stereo frames
+
+std::vector<int16_t> decodeWhole() {
+    auto decoder = impl::OpenDecoder(impl::OpenSoundFile(kTone.c_str()), nullptr);
+    std::vector<int16_t> all(size_t(decoder->format().frames) * 2);
+    int64_t done = 0;
+    while (int64_t got = decoder->read(all.data() + done * 2, decoder->format().frames - done)) done += got;
+    return all;
+}
+
+class AudioStream : public ::testing::Test {
+protected:
+    void SetUp() override {
+        audio::StartNullAudio();
+        SetSoundLoadMode(3);
+    }
+    void TearDown() override {
+        SetSoundLoadMode(0);
+        audio::StopNullAudio();
+    }
+    // Left and right of mixed frame `frame` against source frame `source`.
+    void expectFrame(const std::vector<float>& mix, int frame, int source, float gain = 1.0f) {
+        ASSERT_FLOAT_EQ(mix[2 * frame], reference_[2 * source] * kUnit * gain) << "frame " << frame;
+        ASSERT_FLOAT_EQ(mix[2 * frame + 1], reference_[2 * source + 1] * kUnit * gain) << "frame " << frame;
+    }
+    std::vector<float> mix(int frames) {
+        audio::PublishAudioFrame();
+        return audio::MixAudio(frames);
+    }
+    const std::vector<int16_t> reference_ = decodeWhole();
+};
+
+TEST_F(AudioStream, PlaysAndLoopsBackToItsLoopPointOnTheRightSample) {
+    Handle sound = LoadSound(kTone.c_str(), 1, -1);
+    ASSERT_GT(sound, 1);
+    EXPECT_EQ(GetSoundFrequency(sound), 44100);
+    EXPECT_EQ(GetSoundLengthMs(sound), 1500);
+    SetSoundLoopPoint(500, sound);   // frame 22050
+    SetSoundLoopStart(1000, sound);  // frame 44100
+    PlaySoundHandle(sound, 3, 1);
+    EXPECT_EQ(IsSoundPlaying(sound), 1);
+    std::vector<float> out = mix(44100 + 30000);
+    for (int f = 0; f < 44100; f += 37) expectFrame(out, f, f);
+    expectFrame(out, 44099, 44099);
+    for (int f = 44100; f < 74100; f += 41) expectFrame(out, f, 22050 + (f - 44100) % 22050);
+    expectFrame(out, 66150, 22050);  // and again
+    expectFrame(out, 44100, 22050);
+    EXPECT_EQ(GetSoundPlaySample(sound), 22050 + 30000 - 22050);
+}
+
+TEST_F(AudioStream, FrequencyChangesPitchAndSeeksAreSampleExact) {
+    Handle sound = LoadSound(kTone.c_str(), 1, -1);
+    SetSoundPlaySample(30001, sound);
+    SetSoundFrequency(88200, sound);
+    PlaySoundHandle(sound, 1, 0);
+    std::vector<float> out = mix(10000);
+    for (int f = 0; f < 10000; f += 13) expectFrame(out, f, 30001 + 2 * f);
+    EXPECT_EQ(GetSoundPlaySample(sound), 50001);
+
+    // Past the end a once-sound stops and reports its end.
+    out = mix(10000);
+    EXPECT_EQ(IsSoundPlaying(sound), 0);
+    EXPECT_EQ(out[2 * 9999], 0.0f);
+}
+
+TEST_F(AudioStream, TwoStreamsStartedInOneFrameStaySampleAligned) {
+    Handle main = LoadSound(kTone.c_str(), 1, -1);
+    Handle companion = LoadSound(kTone.c_str(), 1, -1);
+    PlaySoundHandle(main, 3, 1);
+    SetSoundVolume(0, companion);
+    PlaySoundHandle(companion, 1, 1);
+    std::vector<float> out = mix(20000);
+    for (int f = 0; f < 20000; f += 101) expectFrame(out, f, f);
+    SetSoundVolume(255, companion);  // a cross-fade's end: both at full volume
+    SetSoundVolume(0, main);
+    mix(100);
+    out = mix(5000);
+    for (int f = 0; f < 5000; f += 7) expectFrame(out, f, 20100 + f);
+    EXPECT_EQ(GetSoundPlaySample(main), GetSoundPlaySample(companion));
+}
+
+TEST_F(AudioStream, AMissingOrBrokenFileGivesNoHandle) {
+    EXPECT_EQ(LoadSound("no/such/file.ogg", 1, -1), -1);
+    EXPECT_EQ(LoadSound(ZOREL_TEST_DATA, 1, -1), -1) << "a folder";
+}
+
+// The real device path (SDL's dummy driver in tests): its feeder thread keeps
+// the stream decoded and the callback advances it.
+TEST(AudioDevice, PlaysAStreamOnTheFeederThread) {
+    PlatformOptions options;
+    options.audio = AudioBackend::Sdl;
+    ASSERT_TRUE(impl::StartAudio(options));
+    SetSoundLoadMode(3);
+    Handle sound = LoadSound(kTone.c_str(), 1, -1);
+    SetSoundLoadMode(0);
+    PlaySoundHandle(sound, 3, 1);
+    impl::PublishAudioCommands();
+    for (int i = 0; i < 50 && GetSoundPlaySample(sound) == 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_GT(GetSoundPlaySample(sound), 0);
+    EXPECT_EQ(IsSoundPlaying(sound), 1);
+    impl::StopAudio();
+    EXPECT_EQ(IsSoundPlaying(sound), -1);
+}
+
+}  // namespace
