@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <string>
 #include <thread>
 #include <vector>
@@ -107,6 +108,7 @@ TEST_F(AudioStream, AMissingOrBrokenFileGivesNoHandle) {
 // The real device path (SDL's dummy driver in tests): its feeder thread keeps
 // the stream decoded and the callback advances it.
 TEST(AudioDevice, PlaysAStreamOnTheFeederThread) {
+    setenv("SDL_AUDIODRIVER", "dummy", 1);  // never a real sound card in tests
     PlatformOptions options;
     options.audio = AudioBackend::Sdl;
     ASSERT_TRUE(impl::StartAudio(options));
