@@ -2,37 +2,34 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <string>
+
+#include "platform/file.h"
 
 namespace platform::impl {
 namespace {
 
-// Loose files through stdio, with the game's '\' separators turned into '/'.
-class StdioSoundFile final : public SoundFile {
+// Files through the kit's archive-aware file layer.
+class KitSoundFile final : public SoundFile {
 public:
-    explicit StdioSoundFile(FILE* file) : file_(file) {}
-    ~StdioSoundFile() override { std::fclose(file_); }
+    explicit KitSoundFile(int handle) : handle_(handle) {}
+    ~KitSoundFile() override { FileCloseRead(handle_); }
 
     int64_t read(void* buffer, int64_t count) override {
         if (count <= 0) return 0;
-        size_t got = std::fread(buffer, 1, static_cast<size_t>(count), file_);
-        if (got == 0 && std::ferror(file_)) return -1;
-        return static_cast<int64_t>(got);
+        return FileReadBytes(buffer, count, handle_);
     }
-    bool seek(int64_t offset, int origin) override {
-        return fseeko(file_, static_cast<off_t>(offset), origin) == 0;
-    }
-    int64_t tell() override { return static_cast<int64_t>(ftello(file_)); }
+    bool seek(int64_t offset, int origin) override { return FileSeek(handle_, offset, origin) == 0; }
+    int64_t tell() override { return FileTell(handle_); }
     int64_t size() override {
-        off_t here = ftello(file_);
-        fseeko(file_, 0, SEEK_END);
-        off_t end = ftello(file_);
-        fseeko(file_, here, SEEK_SET);
-        return static_cast<int64_t>(end);
+        int64_t here = FileTell(handle_);
+        if (here < 0 || FileSeek(handle_, 0, SEEK_END) != 0) return -1;
+        int64_t end = FileTell(handle_);
+        FileSeek(handle_, here, SEEK_SET);
+        return end;
     }
 
 private:
-    FILE* file_;
+    int handle_;
 };
 
 class MemoryFile final : public SoundFile {
@@ -66,12 +63,9 @@ private:
 
 std::unique_ptr<SoundFile> OpenSoundFile(const char* path) {
     if (path == nullptr || *path == '\0') return nullptr;
-    std::string normal(path);
-    for (char& c : normal)
-        if (c == '\\') c = '/';
-    FILE* file = std::fopen(normal.c_str(), "rb");
-    if (file == nullptr) return nullptr;
-    return std::make_unique<StdioSoundFile>(file);
+    int handle = FileOpenRead(path, 0);
+    if (handle == 0) return nullptr;
+    return std::make_unique<KitSoundFile>(handle);
 }
 
 std::unique_ptr<SoundFile> MemorySoundFile(std::shared_ptr<const std::vector<uint8_t>> bytes) {
