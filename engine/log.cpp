@@ -2,10 +2,7 @@
 
 #include <cstdio>
 
-#if __has_include("platform/os.h")
 #include "platform/os.h"
-#define ZOREL_HAS_MESSAGE_BOX 1
-#endif
 
 namespace Zorel {
 
@@ -16,14 +13,6 @@ namespace {
 void writeLine(const char* format, const String& message) {
     if (!logEnabled) return;
     std::printf(format, message.c_str());
-}
-
-void showErrorBox(const String& message) {
-#ifdef ZOREL_HAS_MESSAGE_BOX
-    platform::ShowMessageBox(message.c_str(), "Error", platform::Buttons::Ok);
-#else
-    std::fprintf(stderr, "Error: %s\n", message.c_str());
-#endif
 }
 
 }  // namespace
@@ -40,7 +29,15 @@ void String::logError() const {
     if (!logEnabled) return;
     writeLine("[Error]\t%s\n", *this);
     std::fflush(stdout);
-    showErrorBox(*this);
+    platform::ShowMessageBox(c_str(), "Error", platform::Buttons::Ok);
+}
+
+Debug::Debug() {
+    platform::ConsoleOpen();
+}
+
+Debug::~Debug() {
+    platform::ConsoleClose();
 }
 
 }  // namespace Zorel

@@ -11,4 +11,14 @@ namespace Zorel {
 // start-up then sets it to the developer flag and nothing else writes it.
 extern bool logEnabled;
 
+// The developer console, created by start-up in developer mode only; the log
+// and the scripts' output appear in it while it exists.
+class Debug {
+public:
+    Debug();
+    Debug(const Debug&) = delete;
+    Debug& operator=(const Debug&) = delete;
+    virtual ~Debug();
+};
+
 }  // namespace Zorel

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/testing_files.h"
+
 namespace {
 
 class LogTest : public testing::Test {
@@ -29,11 +31,23 @@ TEST_F(LogTest, MessageEndsAtItsFirstNul) {
     EXPECT_EQ(captured(&Zorel::String::logInfo, message), "[Info]\tab\n");
 }
 
-TEST_F(LogTest, SwitchedOffWritesNothing) {
+TEST_F(LogTest, ErrorAlsoShowsABoxCaptionedError) {
+    platform::testing::ClearMessageBoxLog();
+    EXPECT_EQ(captured(&Zorel::String::logError, "テーブルがありません"), "[Error]\tテーブルがありません\n");
+    auto boxes = platform::testing::MessageBoxLog();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "テーブルがありません");
+    EXPECT_EQ(boxes[0].caption, "Error");
+    EXPECT_EQ(boxes[0].buttons, platform::Buttons::Ok);
+}
+
+TEST_F(LogTest, SwitchedOffWritesNothingAndShowsNoBox) {
+    platform::testing::ClearMessageBoxLog();
     Zorel::logEnabled = false;
     EXPECT_EQ(captured(&Zorel::String::logInfo, "x"), "");
     EXPECT_EQ(captured(&Zorel::String::logWarn, "x"), "");
     EXPECT_EQ(captured(&Zorel::String::logError, "x"), "");
+    EXPECT_TRUE(platform::testing::MessageBoxLog().empty());
 }
 
 }  // namespace

@@ -1,0 +1,48 @@
+#pragma once
+// Reading data files whole, through the kit's archive-aware file layer or, with
+// `debugLoader` set, from loose files with the C library; writing loose files;
+// and the private "saVe" chunk that save pictures carry before their IEND.
+#include <vector>
+
+#include "engine/string.h"
+
+namespace Zorel {
+
+// Read loose files with the C library instead of the archive-aware layer.
+// Start-up sets it from the configuration value "debugLoader".
+extern bool debugLoader;
+
+// Mirrors the kit's asynchronous-loading switch: whoever switches the kit
+// writes it too, so that a reader can restore the switch it found.
+extern bool asyncLoadMirror;
+
+// The whole file; empty when it is missing, empty or cannot be read.
+Bytes readFile(const String& path);
+// Reads the whole file into a buffer of at least fileSize(path) bytes.
+bool readFileInto(const String& path, void* buffer);
+// Size in bytes, -1 when the file cannot be opened.
+int fileSize(const String& path);
+bool fileExists(const String& path);
+// Names (without folder) of the entries matching a pattern with '*' and '?':
+// only folders when `wantFolders`, only files otherwise.
+std::vector<String> listFiles(const String& pattern, bool wantFolders);
+
+// Creates or replaces the loose file with the first `size` bytes of `data`.
+// The bytes go to a temporary file that replaces the old one only when every
+// byte was written, so a failed write leaves the old file as it was.
+bool writeFile(const String& path, const Bytes& data, int size);
+
+// Inserts a "saVe" chunk holding the first `length` bytes of `data` right
+// before the IEND chunk of the PNG file at `path`. False, with the file left
+// untouched, when it is missing or has no IEND chunk, or the write fails.
+bool writePngChunk(const String& path, const Bytes& data, int length);
+// The data of the file's first "saVe" chunk: all of it when `length` is -1,
+// else the first `length` bytes from the data's start (never past the end of
+// the file). Empty when there is no such chunk.
+Bytes readPngChunk(const String& path, int length);
+
+// Little-endian integer of `count` bytes (at most 4) from `offset`; bytes
+// outside the vector count as 0, and a count below 1 gives 0.
+int bytesToInt(const Bytes& bytes, int offset, int count);
+
+}  // namespace Zorel

@@ -1,0 +1,122 @@
+#include "engine/csv.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/files_folder.h"
+
+namespace {
+
+class CsvTest : public TempWorkingFolder {
+protected:
+    // A table loaded from a file holding `text`.
+    Zorel::DB& table(const std::string& text) {
+        makeFile("table.csv", text);
+        db.load("table.csv");
+        return db;
+    }
+
+    Zorel::DB db;
+};
+
+TEST_F(CsvTest, CellsByNumberAndColumnNameFallBackToTheFirst) {
+    Zorel::DB& items = table("no,name\n1,a\n2,b\n");
+    EXPECT_EQ(items.rowCount(), 2);
+    EXPECT_EQ(items.get(2, "name"), "b");
+    EXPECT_EQ(items.get(7, "name"), "a");
+    EXPECT_EQ(items.get(1, "x"), "1");
+    EXPECT_EQ(items.get(2, "no"), "2");
+    int number = items.get(2, "no");
+    EXPECT_EQ(number, 2);
+}
+
+TEST_F(CsvTest, LastLineWithoutLineFeedIsDropped) {
+    EXPECT_EQ(table("no,name\n1,a\n2,b").rowCount(), 1);
+    EXPECT_EQ(db.get(2, "name"), "a");
+    EXPECT_EQ(table("no,name").rowCount(), 0);
+}
+
+TEST_F(CsvTest, CarriageReturnCutsTheFieldButNotTheRow) {
+    Zorel::DB& cut = table("a,b\r\nab\rcd,ef\r\n");
+    EXPECT_EQ(cut.rowCount(), 1);
+    EXPECT_EQ(cut.get(0, "a"), "ab");
+    EXPECT_EQ(cut.get(0, "b"), "ef");
+}
+
+TEST_F(CsvTest, QuotesAreOrdinaryCharacters) {
+    Zorel::DB& quoted = table("no,text,after\n1,\"x,y\",z\n");
+    EXPECT_EQ(quoted.get(1, "text"), "\"x");
+    EXPECT_EQ(quoted.get(1, "after"), "y\"");
+}
+
+TEST_F(CsvTest, FieldsKeepEveryByte) {
+    // Shift-JIS text whose second bytes look like ASCII ('ソ' is 83 5C, 'ボ' 83 7B).
+    Zorel::DB& japanese = table("no,name\n3, ソボ剣 \n");
+    EXPECT_EQ(japanese.get(3, "name"), " ソボ剣 ");
+}
+
+TEST_F(CsvTest, EmptyLinesDuplicatesAndSpaces) {
+    Zorel::DB& odd = table("no,name,name\n5,first,second\n\n5,again,x\n 9,spaced,y\n");
+    EXPECT_EQ(odd.rowCount(), 4);
+    EXPECT_EQ(odd.get(5, "name"), "first");    // first row of a number, first column of a name
+    EXPECT_EQ(odd.get(0, "no"), "");           // the empty line is a row keyed 0
+    EXPECT_EQ(odd.get(9, "name"), "spaced");   // key through atoi
+    EXPECT_EQ(odd.get(9, "no").toInt(), 9);
+}
+
+TEST_F(CsvTest, ShortRowsAndEmptyTablesReadEmptyText) {
+    Zorel::DB& shortRow = table("no,name,hp\n1,a\n2\n");
+    EXPECT_EQ(shortRow.get(1, "hp"), "");
+    EXPECT_EQ(shortRow.get(2, "name"), "");
+    EXPECT_EQ(shortRow.get(2, "no"), "2");
+
+    Zorel::DB& headerOnly = table("no,name\n");
+    EXPECT_EQ(headerOnly.rowCount(), 0);
+    EXPECT_EQ(headerOnly.get(1, "name"), "");
+
+    Zorel::DB missing;
+    missing.load("missing.csv");
+    EXPECT_EQ(missing.rowCount(), 0);
+    EXPECT_EQ(missing.get(0, "no"), "");
+
+    Zorel::DB& empty = table("");
+    EXPECT_EQ(empty.rowCount(), 0);
+    EXPECT_EQ(empty.get(3, "x"), "");
+}
+
+TEST_F(CsvTest, LongColumnNamesAreKeptWhole) {
+    Zorel::DB& wide = table("no,aVeryLongColumnName,aVeryLongColumnNameToo\n1,x,y\n");
+    EXPECT_EQ(wide.get(1, "aVeryLongColumnNameToo"), "y");
+    EXPECT_EQ(wide.get(1, "aVeryLongColumnName"), "x");
+}
+
+TEST_F(CsvTest, KeyColumnNeedNotComeFirst) {
+    Zorel::DB& keyed = table("name,no\na,10\nb,20\n");
+    EXPECT_EQ(keyed.get(20, "name"), "b");
+    Zorel::DB& unkeyed = table("id,name\n7,a\n8,b\n");
+    EXPECT_EQ(unkeyed.get(8, "name"), "b");  // without "no" the first column keys the rows
+}
+
+TEST_F(CsvTest, LoadingAgainReplacesRowsAndIndexes) {
+    table("no,name\n1,a\n2,b\n");
+    EXPECT_EQ(db.get(2, "name"), "b");
+    makeFile("other.csv", "no,title\n2,c\n");
+    db.load("other.csv");
+    EXPECT_EQ(db.rowCount(), 1);
+    EXPECT_EQ(db.get(2, "title"), "c");
+    EXPECT_EQ(db.get(2, "name"), "2");  // the old column is gone: column 0
+}
+
+TEST_F(CsvTest, PathsAreFoundWithoutCase) {
+    makeFile("data/db/item.csv", "no,name\n1,sword\n");
+    db.load("DATA\\Db\\Item.CSV");
+    EXPECT_EQ(db.get(1, "name"), "sword");
+}
+
+TEST_F(CsvTest, PlainTableCountsTheHeader) {
+    makeFile("plain.csv", "a,b\n1,2\n");
+    Zorel::Csv plain;
+    plain.load("plain.csv");
+    EXPECT_EQ(plain.rowCount(), 2);
+}
+
+}  // namespace
