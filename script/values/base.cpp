@@ -1,0 +1,173 @@
+#include "script/values/base.h"
+
+#include <cstdio>
+
+#include "script/ops/opcode.h"
+#include "script/vm.h"
+
+namespace PSL {
+
+using vBase = variable::Variable::vBase;
+
+// ---------------------------------------------------------------- cells
+
+Cell* newCell(vBase* value) {
+  Cell* cell = Pool::instance().cells().take();
+  cell->value = value;
+  cell->refcount = 1;
+  return cell;
+}
+
+// A destructor method may store its own object somewhere while it runs; the
+// value then stays alive instead of leaving a dangling handle behind.
+void release(Cell* cell) {
+  if (!Pool::alive()) return;
+  if (cell->refcount != 1) {
+    --cell->refcount;
+    return;
+  }
+  vBase* value = cell->value;
+  value->beforeDelete();
+  if (cell->refcount != 1) {
+    --cell->refcount;
+    return;
+  }
+  delete value;
+  Pool::instance().cells().giveBack(cell);
+}
+
+Cell* cloneCell(Cell* cell) {
+  Cell* copy = newCell(cell->value->clone());
+  copy->value->setOwner(copy);
+  return copy;
+}
+
+void substituteInto(Cell* target, Cell* right) {
+  target->value = target->value->substitute(right);
+  target->value->setOwner(target);
+}
+
+void assignInto(Cell* target, Cell* right) {
+  target->value = target->value->assign(right);
+  target->value->setOwner(target);
+}
+
+Cell* elementOrSelf(Cell* cell, unsigned index) {
+  Cell* element = cell->value->element(index);
+  return element ? element : cell;
+}
+
+void countHeldCell(Cell* held, Cell* target, int& count) {
+  if (held->refcount & reachableMark) return;
+  if (!(held->refcount & visitedMark)) {
+    held->refcount |= visitedMark;
+    held->value->countRefs(target, count);
+  } else if (held == target) {
+    ++count;
+  }
+}
+
+void markHeldCell(Cell* held) {
+  if (held->refcount & reachableMark) return;
+  held->refcount |= reachableMark;
+  held->value->mark();
+}
+
+void reportElementRefused(unsigned index) {
+  std::printf("runtime warning : element index %u is out of range\n", index);
+}
+
+// ---------------------------------------------------------------- vBase defaults
+
+vBase::~vBase() = default;
+
+int vBase::typeCode() const { return int(TypeCode::Nil); }
+vBase* vBase::clone() const { return new vBase; }
+void vBase::countRefs(Cell*, int&) {}
+void vBase::mark() {}
+void vBase::beforeDelete() {}
+
+vBase* vBase::substitute(Cell* right) {
+  vBase* copy = right->value->clone();
+  beforeDelete();
+  delete this;
+  return copy;
+}
+
+vBase* vBase::assign(Cell* right) { return vBase::substitute(right); }
+
+void vBase::addAssign(Cell*) {}
+void vBase::subAssign(Cell*) {}
+void vBase::mulAssign(Cell*) {}
+void vBase::divAssign(Cell*) {}
+void vBase::modAssign(Cell*) {}
+void vBase::andAssign(Cell*) {}
+void vBase::orAssign(Cell*) {}
+void vBase::xorAssign(Cell*) {}
+void vBase::shlAssign(Cell*) {}
+void vBase::shrAssign(Cell*) {}
+
+bool vBase::equal(Cell*) { return false; }
+bool vBase::notEqual(Cell*) { return false; }
+bool vBase::lessEqual(Cell*) { return false; }
+bool vBase::greaterEqual(Cell*) { return false; }
+bool vBase::less(Cell*) { return false; }
+bool vBase::greater(Cell*) { return false; }
+
+void vBase::negate() {}
+void vBase::complement() {}
+Cell* vBase::target() { return nullptr; }
+
+bool vBase::toBool() { return false; }
+int vBase::toInt() { return 0; }
+double vBase::toDouble() { return 0.0; }
+
+variable::string& vBase::toString(variable::string& out) {
+  out.clear();
+  return out;
+}
+
+void* vBase::toPointer() { return nullptr; }
+
+int vBase::length() { return 0; }
+int vBase::memberCount() { return 0; }
+bool vBase::hasMember(const variable::string&) { return false; }
+Cell* vBase::element(unsigned) { return nullptr; }
+Cell* vBase::member(const variable::string&) { return nullptr; }
+void vBase::push(Cell*) {}
+Cell* vBase::keys() { return newEmptyObjectCell(); }
+Cell* vBase::findMember(const variable::string&) { return nullptr; }
+bool vBase::setMember(const variable::string&, Cell*) { return false; }
+void vBase::eraseMember(const variable::string&) {}
+void vBase::setOwner(Cell*) {}
+
+// Calling a value that is no function casts the argument to the value's
+// kind: int("12") is 12, and calling nil gives a copy of the argument.
+void vBase::call(PSLVM& machine, Cell* self) {
+  variable argument = machine.pop();
+  variable copy = variable::adopted(cloneCell(self));
+  substituteInto(copy.cell(), argument.cell());
+  machine.push(copy);
+}
+
+void vBase::instantiate(PSLVM& machine, Cell* self) { machine.push(variable::adopted(cloneCell(self))); }
+
+variable& vBase::invoke(variable& out, PSLVM&, const variable&, Cell*) {
+  out = variable(TypeCode::Nil);
+  return out;
+}
+
+variable& vBase::invokeNoArg(variable& out, PSLVM&, Cell* self) {
+  out = variable::adopted(cloneCell(self));
+  return out;
+}
+
+int vBase::codeLength() { return 0; }
+Code* vBase::getCode() { return nullptr; }
+void vBase::addOpCode(Variable::OpCode* opcode) { delete opcode; }
+void vBase::addLabel(const variable::string&) {}
+void vBase::writeCode(const variable::string&, CodeBuffer&) {}
+
+void vBase::dump() { std::printf("vBase\n"); }
+
+}  // namespace PSL

@@ -1,0 +1,113 @@
+#include "script/values/member_table.h"
+
+namespace PSL {
+
+MemberTable::~MemberTable() {
+  for (unsigned i = 0; i < 2 * n_; ++i) delete slots_[i];
+  delete[] slots_;
+}
+
+// Two bytes and the length: (last | first << 8) ^ (length << 4), the bytes
+// sign-extended. The absent key and a present empty key hash to 0.
+uint32_t MemberTable::hash(const variable::string& key) {
+  unsigned length = key.length();
+  if (length == 0) return 0;
+  auto first = uint32_t(int32_t(static_cast<signed char>(key.data()[0])));
+  auto last = uint32_t(int32_t(static_cast<signed char>(key.data()[length - 1])));
+  return (last | (first << 8)) ^ (length << 4);
+}
+
+int MemberTable::find(const variable::string& key) const {
+  if (n_ == 0) return -1;
+  unsigned homeSlot = home(key);
+  if (!slots_[homeSlot]) return -1;
+  if (slots_[homeSlot]->key == key) return int(homeSlot);
+  for (unsigned i = n_ + homeSlot; i < 2 * n_; ++i) {
+    if (slots_[i] && slots_[i]->key == key) return int(i);
+  }
+  for (unsigned i = n_; i < n_ + homeSlot; ++i) {
+    if (slots_[i] && slots_[i]->key == key) return int(i);
+  }
+  return -1;
+}
+
+// Home slot when free, else the first free overflow slot after n + home,
+// wrapping round to n.
+void MemberTable::place(Entry* entry) {
+  unsigned homeSlot = home(entry->key);
+  if (!slots_[homeSlot]) {
+    slots_[homeSlot] = entry;
+    return;
+  }
+  for (unsigned i = n_ + homeSlot; i < 2 * n_; ++i) {
+    if (!slots_[i]) {
+      slots_[i] = entry;
+      return;
+    }
+  }
+  for (unsigned i = n_; i < n_ + homeSlot; ++i) {
+    if (!slots_[i]) {
+      slots_[i] = entry;
+      return;
+    }
+  }
+}
+
+MemberTable::Entry* MemberTable::insert(const variable::string& key, Cell* cell) {
+  if (entries_ >= n_) grow();
+  auto* entry = cell ? new Entry(key, variable::shared(cell)) : new Entry(key, variable());
+  place(entry);
+  ++entries_;
+  return entry;
+}
+
+variable& MemberTable::getOrInsert(const variable::string& key) {
+  if (entries_ != 0) {
+    int index = find(key);
+    if (index >= 0) return slots_[index]->value;
+  }
+  return insert(key, nullptr)->value;
+}
+
+bool MemberTable::set(const variable::string& key, Cell* cell) {
+  if (entries_ != 0) {
+    int index = find(key);
+    if (index >= 0) {
+      slots_[index]->value = variable::shared(cell);
+      return false;
+    }
+  }
+  insert(key, cell);
+  return true;
+}
+
+void MemberTable::erase(const variable::string& key) {
+  int index = find(key);
+  if (index < 0) return;
+  delete slots_[index];
+  slots_[index] = nullptr;
+  --entries_;
+  unsigned freed = unsigned(index);
+  if (freed >= n_) return;
+  for (unsigned i = n_; i < 2 * n_; ++i) {
+    if (slots_[i] && home(slots_[i]->key) == freed) {
+      slots_[freed] = slots_[i];
+      slots_[i] = nullptr;
+      return;
+    }
+  }
+}
+
+// Doubles the home half and re-places the entries in old slot order.
+void MemberTable::grow() {
+  unsigned oldSlots = 2 * n_;
+  Entry** old = slots_;
+  n_ = n_ == 0 ? 2 : 2 * n_;
+  slots_ = new Entry*[2 * n_]();
+  for (unsigned i = 0; i < oldSlots; ++i) {
+    if (old[i]) place(old[i]);
+  }
+  delete[] old;
+}
+
+}  // namespace PSL

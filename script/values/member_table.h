@@ -1,0 +1,64 @@
+#pragma once
+// Name-to-handle table: the members of every object, the labels of compiled
+// code and the tokenizer's macros. Scripts see its slot order (keys, foreach,
+// copies and the compiled form all walk it), so the hash and the placement
+// below are part of the language and must not change.
+//
+// Layout: 2n slots; 0..n-1 is the home half, n..2n-1 the overflow half. A key
+// lives in its home slot, or, when that is taken, in the first free overflow
+// slot scanning from n + home to 2n-1 and then from n to n + home - 1. An
+// overflow entry exists only while its home slot is occupied.
+
+#include "script/values/string.h"
+
+namespace PSL {
+
+class MemberTable {
+ public:
+  struct Entry : Pooled {
+    Entry(const variable::string& name, const variable& handle) : key(name), value(handle) {}
+    variable::string key;
+    variable value;
+  };
+
+  MemberTable() = default;
+  ~MemberTable();
+  MemberTable(const MemberTable&) = delete;
+  MemberTable& operator=(const MemberTable&) = delete;
+
+  int find(const variable::string& key) const;  // slot index or -1
+  // The key's handle; a new entry holding an empty object when missing.
+  variable& getOrInsert(const variable::string& key);
+  // Shares `cell` under the key; true when the key was new.
+  bool set(const variable::string& key, Cell* cell);
+  bool set(const variable::string& key, const variable& value) { return set(key, value.cell()); }
+  void erase(const variable::string& key);
+  void grow();
+
+  unsigned entries() const { return entries_; }
+  unsigned homeSize() const { return n_; }
+  unsigned slotCount() const { return 2 * n_; }
+  Entry* slot(unsigned index) const { return slots_[index]; }
+
+  // Visits the occupied slots in index order.
+  template <class Visit>
+  void forEach(Visit visit) const {
+    if (entries_ == 0) return;
+    for (unsigned i = 0; i < 2 * n_; ++i) {
+      if (slots_[i]) visit(*slots_[i]);
+    }
+  }
+
+  static uint32_t hash(const variable::string& key);
+
+ private:
+  unsigned home(const variable::string& key) const { return hash(key) & (n_ - 1); }
+  void place(Entry* entry);
+  Entry* insert(const variable::string& key, Cell* cell);
+
+  unsigned entries_ = 0;
+  unsigned n_ = 0;
+  Entry** slots_ = nullptr;
+};
+
+}  // namespace PSL

@@ -1,0 +1,217 @@
+#include "script/values/pool.h"
+
+#include <cstdlib>
+#include <mutex>
+#include <new>
+
+#include "script/values/string.h"
+
+namespace PSL {
+
+// ---------------------------------------------------------------- FreeList
+
+FreeList::FreeList(std::size_t objectSize, unsigned perBlock)
+    : objectSize_(objectSize < sizeof(void*) ? sizeof(void*) : objectSize), perBlock_(perBlock) {}
+
+FreeList::~FreeList() {
+  while (chain_) {
+    Block* next = chain_->next;
+    ::operator delete(chain_);
+    chain_ = next;
+  }
+}
+
+// A block is its chain link followed by perBlock objects, chained free in
+// address order.
+void FreeList::addBlock() {
+  std::size_t header = (sizeof(Block) + alignof(std::max_align_t) - 1) / alignof(std::max_align_t) *
+                       alignof(std::max_align_t);
+  auto* block = static_cast<Block*>(::operator new(header + objectSize_ * perBlock_));
+  block->next = chain_;
+  chain_ = block;
+  ++blocks_;
+  char* first = reinterpret_cast<char*>(block) + header;
+  void* next = head_;
+  for (unsigned i = perBlock_; i-- > 0;) {
+    void* object = first + i * objectSize_;
+    *static_cast<void**>(object) = next;
+    next = object;
+  }
+  head_ = next;
+}
+
+void* FreeList::take() {
+  if (!head_) addBlock();
+  void* object = head_;
+  head_ = *static_cast<void**>(object);
+  return object;
+}
+
+void FreeList::giveBack(void* object) {
+  *static_cast<void**>(object) = head_;
+  head_ = object;
+}
+
+// ---------------------------------------------------------------- CellList
+
+CellList::CellList() {
+  first_.next = nullptr;
+  for (Cell& cell : first_.cells) cell.value = nullptr;
+  Cell* tail = nullptr;
+  chainFree(first_, head_, tail);
+}
+
+CellList::~CellList() {
+  Block* block = first_.next;
+  while (block) {
+    Block* next = block->next;
+    delete block;
+    block = next;
+  }
+}
+
+// Appends the block's free cells, in address order, to the chain from
+// `head` to `tail`.
+void CellList::chainFree(Block& block, Cell*& head, Cell*& tail) {
+  for (Cell& cell : block.cells) {
+    if (cell.value) continue;
+    cell.nextFree = nullptr;
+    if (tail) {
+      tail->nextFree = &cell;
+    } else {
+      head = &cell;
+    }
+    tail = &cell;
+  }
+}
+
+Cell* CellList::take() {
+  if (!head_) {
+    auto* block = new Block;
+    for (Cell& cell : block->cells) cell.value = nullptr;
+    Cell* tail = nullptr;
+    chainFree(*block, head_, tail);
+    block->next = first_.next;
+    first_.next = block;
+  }
+  Cell* cell = head_;
+  head_ = cell->nextFree;
+  cell->refcount = 0;
+  return cell;
+}
+
+void CellList::giveBack(Cell* cell) {
+  cell->value = nullptr;
+  cell->nextFree = head_;
+  head_ = cell;
+}
+
+unsigned CellList::blockCount() const {
+  unsigned count = 1;
+  for (const Block* block = first_.next; block; block = block->next) ++count;
+  return count;
+}
+
+void CellList::releaseEmptyBlocks() {
+  Block* previous = &first_;
+  while (Block* block = previous->next) {
+    bool empty = true;
+    for (const Cell& cell : block->cells) {
+      if (cell.value) {
+        empty = false;
+        break;
+      }
+    }
+    if (empty) {
+      previous->next = block->next;
+      delete block;
+    } else {
+      previous = block;
+    }
+  }
+  head_ = nullptr;
+  Cell* tail = nullptr;
+  for (Block* block = &first_; block; block = block->next) chainFree(*block, head_, tail);
+}
+
+// ---------------------------------------------------------------- Pool
+
+Pool::Pool() = default;
+
+Pool::~Pool() {
+  for (FreeList* list : lists_) delete list;
+}
+
+// The pool lives until the process ends; an exit-time teardown first
+// releases the shared static values, then frees every block. Values still
+// alive at that point are not destroyed one by one.
+Pool& Pool::create() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    current_ = new Pool;
+    alive_ = true;
+    std::atexit(teardown);
+  });
+  return *current_;
+}
+
+void Pool::teardown() {
+  Pool* pool = current_;
+  while (pool->textCount_ > 0) delete pool->keptTexts_[--pool->textCount_];
+  while (pool->handleCount_ > 0) delete pool->keptHandles_[--pool->handleCount_];
+  alive_ = false;
+  for (FreeList*& list : pool->lists_) {
+    delete list;
+    list = nullptr;
+  }
+  pool->cells_.~CellList();
+  new (&pool->cells_) CellList;
+}
+
+void* Pool::take(std::size_t size) {
+  if (size > largestPooled) return ::operator new(size);
+  std::size_t index = (size + granularity - 1) / granularity - 1;
+  if (!lists_[index]) lists_[index] = new FreeList((index + 1) * granularity, 256);
+  return lists_[index]->take();
+}
+
+void Pool::giveBack(void* object, std::size_t size) {
+  if (size > largestPooled) {
+    ::operator delete(object);
+    return;
+  }
+  if (!alive_) return;
+  std::size_t index = (size + granularity - 1) / granularity - 1;
+  lists_[index]->giveBack(object);
+}
+
+variable* Pool::keepUntilExit(const variable& handle) {
+  auto* kept = new variable(handle);
+  keptHandles_[handleCount_++] = kept;
+  return kept;
+}
+
+variable::string* Pool::keepUntilExit(const variable::string& text) {
+  auto* kept = new variable::string(text);
+  keptTexts_[textCount_++] = kept;
+  return kept;
+}
+
+// ---------------------------------------------------------------- statics
+
+variable& globalObject() {
+  static variable* handle = Pool::instance().keepUntilExit(variable());
+  return *handle;
+}
+
+variable& emptyValue() {
+  static variable* handle = Pool::instance().keepUntilExit(variable());
+  return *handle;
+}
+
+const variable::string& destructorName() {
+  static variable::string* text = Pool::instance().keepUntilExit(variable::string("destructor"));
+  return *text;
+}
+
+}  // namespace PSL

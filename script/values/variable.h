@@ -1,0 +1,148 @@
+#pragma once
+// The script value handle. Every value a script or the native code around it
+// handles lives in a pooled cell {value object, reference count}; a
+// `variable` is a handle to one cell. Copying a handle shares the cell, so
+// every sharer sees changes made to the value; the last release destroys the
+// value and recycles the cell.
+
+#include "script/ops/opcode_list.h"
+
+namespace PSL {
+
+struct Cell;
+class Code;
+class PSLVM;
+struct CodeBuffer;
+class MemberTable;
+class VariableArray;
+
+// Kinds of value; the names are the texts the script built-in `type` returns
+// (see typeName). Codes 12 and 14 belong to no value class.
+enum class TypeCode : int {
+  Nil = 0,
+  Int = 1,
+  Hex = 2,
+  Float = 3,
+  String = 4,
+  Pointer = 5,
+  Tuple = 6,
+  Object = 7,
+  CFunction = 8,
+  BindFunction = 9,
+  Method = 10,
+  CMethod = 11,
+  BindMethod = 12,
+  CPointer = 13,
+  SmartPointer = 14,
+  Thread = 15,
+};
+
+// "nil", "int", ... "thread" for codes 0..15; null for any other code.
+const char* typeName(int code);
+
+class variable {
+ public:
+  class string;
+
+  // The value classes, the instructions and the scopes live under
+  // PSL::variable::Variable. Nested classes must be named here once; their
+  // definitions are in script/values/, script/ops/ and the machine's files.
+  struct Variable {
+    class vBase;
+    class vInt;
+    class vHex;
+    class vFloat;
+    class vString;
+    class vPointer;
+    class vCPointer;
+    class vRArray;
+    class vObject;
+    class vCFunction;
+    class vMethod;
+    class vCMethod;
+    class vThread;
+
+    class OpCode;
+#define PSL_DECLARE_OPCODE(name, byte, kind) class name;
+    PSL_OPCODES(PSL_DECLARE_OPCODE)
+#undef PSL_DECLARE_OPCODE
+
+    class Scope;
+    class AnonymousScope;
+    class LoopScope;
+    class FunctionScope;
+    class MethodScope;
+    class ConstructorScope;
+  };
+
+  variable();  // an empty object
+  variable(bool value);
+  variable(int value);
+  variable(unsigned value);
+  variable(double value);
+  variable(const char* text);  // null and "" give the absent string
+  variable(const string& text);
+  variable(void* nativePointer);
+  variable(TypeCode code);  // a fresh default value of that kind
+  variable(const variable& first, const variable& second);  // a 2-tuple, shared
+  variable(const variable& other);
+  ~variable();
+
+  variable& operator=(const variable& other);
+  // Substituting assignments: the value already in the cell decides what the
+  // new value becomes (an int stays an int), and every sharer sees it.
+  variable& operator=(int value);
+  variable& operator=(void* nativePointer);
+  variable& operator=(const string& text);
+  variable& operator=(const char* text);
+
+  // Two-operand operators: a deep copy of the left value, changed in place by
+  // the right one. The result always has the left operand's kind.
+  variable operator+(const variable& right) const;
+  variable operator-(const variable& right) const;
+  variable operator*(const variable& right) const;
+  variable operator/(const variable& right) const;
+  variable operator%(const variable& right) const;
+  variable operator&(const variable& right) const;
+  variable operator|(const variable& right) const;
+  variable operator^(const variable& right) const;
+  variable operator<<(const variable& right) const;
+  variable operator>>(const variable& right) const;
+
+  // Member access by name; inserts an empty member into an object. Values
+  // without members give this handle's own cell.
+  variable operator[](const char* name) const;
+  // Access by an index value: pointers are followed, strings and floats name
+  // a member, a tuple (start, count) selects a slice, anything else is an
+  // element position (negative counts from the end).
+  variable operator[](const variable& index) const;
+  variable operator[](int index) const;
+
+  variable clone() const;    // deep copy in a new cell
+  variable pointer() const;  // a new pointer value referring to this cell
+
+  Cell* cell() const { return cell_; }
+  Variable::vBase* value() const;
+  TypeCode type() const;
+
+  // Handles over existing cells: `shared` raises the count, `adopted` takes
+  // over one reference the caller already holds.
+  static variable shared(Cell* cell);
+  static variable adopted(Cell* cell);
+
+ private:
+  struct AdoptTag {};
+  variable(Cell* cell, AdoptTag) : cell_(cell) {}
+  variable binary(void (Variable::vBase::*operation)(Cell*), const variable& right, bool tellOwner) const;
+  variable& substituteNew(const variable& replacement);
+
+  Cell* cell_;
+};
+
+
+// Shared values, each made on first use and kept until exit.
+variable& globalObject();             // the one global object every machine shares
+variable& emptyValue();               // what the machine leaves in vacated stack slots
+const variable::string& destructorName();  // "destructor"
+
+}  // namespace PSL
