@@ -1,5 +1,6 @@
 #include "platform/kit.h"
 
+#include "platform/impl/common/handles.h"
 #include "platform/impl/common/services.h"
 
 namespace platform {
@@ -24,6 +25,7 @@ const PlatformOptions& CurrentPlatformOptions() { return storedOptions(); }
 int InitializeKit() {
     if (initialized()) return 0;
     const PlatformOptions& options = storedOptions();
+    impl::OpenHandleTable();
     if (!impl::StartVideo(options)) return -1;
     impl::StartAudio(options);  // the game runs silent when no device opens
     initialized() = true;
@@ -34,6 +36,7 @@ void ShutdownKit() {
     if (!initialized()) return;
     impl::StopAudio();
     impl::StopVideo();
+    impl::CloseHandleTable();  // later calls on any handle answer -1
     initialized() = false;
 }
 

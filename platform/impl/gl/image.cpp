@@ -1,0 +1,199 @@
+// Images, divided images, sub-images, render targets, masks, copies and PNG
+// output.
+#include "platform/image.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "platform/impl/common/handles.h"
+#include "platform/impl/gl/file_bytes.h"
+#include "platform/impl/gl/loader.h"
+#include "platform/impl/gl/readback.h"
+#include "platform/impl/gl/renderer.h"
+
+namespace platform {
+using namespace impl::gl;
+using impl::HandleKind;
+
+namespace {
+
+Renderer* R() { return CurrentRenderer(); }
+
+Handle registerView(HandleKind kind, std::shared_ptr<Store> store, bool whole, int x = 0, int y = 0, int w = 0,
+                    int h = 0) {
+    auto view = std::make_shared<ImageView>();
+    view->store = std::move(store);
+    view->whole = whole;
+    view->x = x;
+    view->y = y;
+    view->w = w;
+    view->h = h;
+    return impl::RegisterHandle(kind, view);
+}
+
+bool cellsFit(int count, int nx, int w, int h, int imageWidth, int imageHeight) {
+    const int rows = (count + nx - 1) / nx;
+    const int columns = std::min(count, nx);
+    return int64_t(columns) * w <= imageWidth && int64_t(rows) * h <= imageHeight;
+}
+
+bool writePng(Pixels pixels, const char* path) {
+    Unpremultiply(pixels);
+    std::vector<uint8_t> bytes;
+    return EncodePng(pixels, bytes) && WriteFileBytes(path, bytes);
+}
+
+}  // namespace
+
+Handle LoadGraph(const char* path, int) {
+    if (!R() || !path) return -1;
+    if (LoadsAreAsynchronous()) {
+        auto store = std::make_shared<Store>();
+        store->state = LoadState::Pending;
+        Handle h = registerView(HandleKind::Image, store, true);
+        if (h != -1) QueueLoad(store, path, {h}, 0, 0);
+        return h;
+    }
+    Pixels pixels;
+    if (!ReadPng(path, pixels)) {
+        std::fprintf(stderr, "[Warn]\timage not loaded: %s\n", path);
+        return -1;
+    }
+    auto store = std::make_shared<Store>();
+    if (!UploadPixels(*store, pixels.width, pixels.height, pixels.rgba.data())) return -1;
+    return registerView(HandleKind::Image, store, true);
+}
+
+int LoadDivGraph(const char* path, int count, int nx, int ny, int w, int h, Handle* out, int) {
+    (void)ny;
+    if (!R() || !path || !out || count <= 0 || nx <= 0 || w <= 0 || h <= 0) return -1;
+    auto store = std::make_shared<Store>();
+    const bool async = LoadsAreAsynchronous();
+    if (async) {
+        store->state = LoadState::Pending;
+    } else {
+        Pixels pixels;
+        if (!ReadPng(path, pixels) || !cellsFit(count, nx, w, h, pixels.width, pixels.height) ||
+            !UploadPixels(*store, pixels.width, pixels.height, pixels.rgba.data())) {
+            std::fprintf(stderr, "[Warn]\timage not divided: %s\n", path);
+            return -1;
+        }
+    }
+    std::vector<Handle> cells(count);
+    for (int i = 0; i < count; ++i) {
+        cells[i] = registerView(HandleKind::SubImage, store, false, (i % nx) * w, (i / nx) * h, w, h);
+        if (cells[i] == -1) {
+            for (int j = 0; j < i; ++j) impl::ReleaseHandle(cells[j]);
+            return -1;
+        }
+    }
+    std::copy(cells.begin(), cells.end(), out);
+    if (async) {
+        const int rows = (count + nx - 1) / nx;
+        QueueLoad(store, path, cells, std::min(count, nx) * w, rows * h);
+    }
+    return 0;
+}
+
+Handle CreateSubGraph(int x, int y, int w, int h, Handle src) {
+    auto view = LookupView(src);
+    if (!R() || !view || w <= 0 || h <= 0 || x < 0 || y < 0) return -1;
+    if (view->store->state == LoadState::Failed) return -1;
+    if (view->ready() && (x + w > view->width() || y + h > view->height())) return -1;
+    if (!view->whole && (x + w > view->w || y + h > view->h)) return -1;
+    return registerView(HandleKind::SubImage, view->store, false, view->left() + x, view->top() + y, w, h);
+}
+
+Handle CreateRenderGraph(int w, int h, int alpha) {
+    if (!R()) return -1;
+    auto store = CreateTargetStore(w, h, alpha != 0);
+    if (!store) {
+        std::fprintf(stderr, "[Warn]\trender target %dx%d not created\n", w, h);
+        return -1;
+    }
+    return registerView(HandleKind::RenderTarget, store, true);
+}
+
+int GetGraphDimensions(Handle image, int* w, int* h) {
+    auto view = LookupView(image);
+    if (!view) return -1;
+    if (view->store->state == LoadState::Pending) FinishLoads();
+    if (!view->ready()) return -1;
+    if (w) *w = view->width();
+    if (h) *h = view->height();
+    return 0;
+}
+
+int DeleteGraph(Handle handle) {
+    if (Renderer* r = R(); r && handle == r->targetHandle) r->selectTarget(kBackBuffer, r->backBuffer);
+    if (R()) R()->flush();
+    return impl::ReleaseHandle(handle);
+}
+
+int CopyDrawTargetToGraph(int x1, int y1, int x2, int y2, Handle dst) {
+    auto view = LookupReadyView(dst);
+    Renderer* r = R();
+    if (!r || !view) return -1;
+    if (x2 < x1) std::swap(x1, x2);
+    if (y2 < y1) std::swap(y1, y2);
+    x1 = std::max(x1, 0);
+    y1 = std::max(y1, 0);
+    const int w = std::min({x2, r->target->width}) - x1;
+    const int h = std::min({y2, r->target->height}) - y1;
+    const int cw = std::min(w, view->width()), ch = std::min(h, view->height());
+    if (cw <= 0 || ch <= 0 || view->store == r->target) return -1;
+    r->flush();
+    api.BindFramebuffer(GL_FRAMEBUFFER, EnsureFramebuffer(*r->target));
+    api.BindTexture(GL_TEXTURE_2D, view->store->texture);
+    api.CopyTexSubImage2D(GL_TEXTURE_2D, 0, view->left(), view->top(), x1, y1, cw, ch);
+    return 0;
+}
+
+Handle LoadBlendMaskGraph(const char* path) {
+    if (!R() || !path) return -1;
+    std::vector<uint8_t> bytes;
+    Pixels pixels;
+    if (!ReadFileBytes(path, bytes) || !DecodePng(bytes.data(), bytes.size(), pixels, false)) {
+        std::fprintf(stderr, "[Warn]\tmask not loaded: %s\n", path);
+        return -1;
+    }
+    std::vector<uint8_t> grey(size_t(pixels.width) * pixels.height);
+    for (size_t i = 0; i < grey.size(); ++i) {
+        const uint8_t* p = &pixels.rgba[i * 4];
+        grey[i] = uint8_t(std::min(255.0, 0.299 * p[0] + 0.587 * p[1] + 0.114 * p[2] + 0.5));
+    }
+    auto mask = std::make_shared<MaskStore>();
+    api.GenTextures(1, &mask->texture);
+    api.BindTexture(GL_TEXTURE_2D, mask->texture);
+    api.TexImage2D(GL_TEXTURE_2D, 0, GL_R8, pixels.width, pixels.height, 0, GL_RED, GL_UNSIGNED_BYTE, grey.data());
+    api.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    mask->width = pixels.width;
+    mask->height = pixels.height;
+    return impl::RegisterHandle(HandleKind::Mask, mask);
+}
+
+int GetPendingAsyncLoads() { return PendingLoads(); }
+
+int SaveDrawTargetPng(int x1, int y1, int x2, int y2, const char* path) {
+    Renderer* r = R();
+    if (!r || !path) return -1;
+    Pixels pixels;
+    if (!ReadStoreRect(*r->target, x1, y1, x2 - x1, y2 - y1, pixels)) return -1;
+    return writePng(std::move(pixels), path) ? 0 : -1;
+}
+
+int SaveGraphPng(const char* path, int x1, int y1, int x2, int y2, Handle image) {
+    auto view = LookupReadyView(image);
+    if (!R() || !view || !path) return -1;
+    x1 = std::clamp(x1, 0, view->width());
+    x2 = std::clamp(x2, 0, view->width());
+    y1 = std::clamp(y1, 0, view->height());
+    y2 = std::clamp(y2, 0, view->height());
+    Pixels pixels;
+    if (!ReadStoreRect(*view->store, view->left() + x1, view->top() + y1, x2 - x1, y2 - y1, pixels)) return -1;
+    return writePng(std::move(pixels), path) ? 0 : -1;
+}
+
+void SetPremultipliedAlphaLoad(int) {}
+
+}  // namespace platform

@@ -1,0 +1,185 @@
+#include "platform/impl/gl/loader.h"
+
+#include <condition_variable>
+#include <cstdio>
+#include <deque>
+#include <mutex>
+#include <thread>
+
+#include "platform/impl/common/handles.h"
+#include "platform/impl/gl/file_bytes.h"
+
+namespace platform::impl::gl {
+namespace {
+
+struct Job {
+    std::weak_ptr<Store> store;
+    std::string path;
+    std::vector<Handle> handles;
+    int neededWidth = 0, neededHeight = 0;
+    bool done = false, ok = false;
+    Pixels pixels;
+};
+
+enum class Mode { Sync, Thread, Manual };
+
+struct Loader {
+    std::mutex mutex;
+    std::condition_variable wake;
+    std::deque<std::shared_ptr<Job>> queue;     // not yet decoded
+    std::deque<std::shared_ptr<Job>> jobs;      // not yet final, in order
+    std::thread worker;
+    bool stopping = false;
+    Mode mode = Mode::Sync;
+    bool asyncFlag = false;
+};
+
+Loader& loader() {
+    static Loader* instance = new Loader;  // never destroyed: outlives statics
+    return *instance;
+}
+
+void decode(Job& job) {
+    job.ok = ReadPng(job.path.c_str(), job.pixels);
+    job.done = true;
+}
+
+void workerLoop() {
+    Loader& l = loader();
+    std::unique_lock lock(l.mutex);
+    while (true) {
+        l.wake.wait(lock, [&] { return l.stopping || !l.queue.empty(); });
+        if (l.stopping) return;
+        auto job = l.queue.front();
+        l.queue.pop_front();
+        lock.unlock();
+        Job result;
+        result.path = job->path;
+        decode(result);
+        lock.lock();
+        job->pixels = std::move(result.pixels);
+        job->ok = result.ok;
+        job->done = true;
+    }
+}
+
+void finalise(Job& job) {
+    auto store = job.store.lock();
+    if (!store) return;  // deleted while loading: the result is dropped
+    const bool fits = job.ok && job.pixels.width >= job.neededWidth && job.pixels.height >= job.neededHeight;
+    if (fits && UploadPixels(*store, job.pixels.width, job.pixels.height, job.pixels.rgba.data())) {
+        store->state = LoadState::Ready;
+        return;
+    }
+    store->state = LoadState::Failed;
+    std::fprintf(stderr, "[Warn]\timage not loaded: %s\n", job.path.c_str());
+    for (Handle h : job.handles) ReleaseHandle(h);
+}
+
+}  // namespace
+
+bool ReadPng(const char* path, Pixels& out) {
+    std::vector<uint8_t> bytes;
+    if (!ReadFileBytes(path, bytes)) return false;
+    return DecodePng(bytes.data(), bytes.size(), out, true);
+}
+
+bool LoadsAreAsynchronous() {
+    Loader& l = loader();
+    return l.mode != Mode::Sync && l.asyncFlag;
+}
+
+void SetAsyncFlag(bool on) { loader().asyncFlag = on; }
+bool AsyncFlag() { return loader().asyncFlag; }
+
+void QueueLoad(std::shared_ptr<Store> store, std::string path, std::vector<Handle> handles, int neededWidth,
+               int neededHeight) {
+    Loader& l = loader();
+    auto job = std::make_shared<Job>();
+    job->store = store;
+    job->path = std::move(path);
+    job->handles = std::move(handles);
+    job->neededWidth = neededWidth;
+    job->neededHeight = neededHeight;
+    std::lock_guard lock(l.mutex);
+    l.jobs.push_back(job);
+    l.queue.push_back(job);
+    l.wake.notify_one();
+}
+
+void FinishLoads() {
+    Loader& l = loader();
+    while (true) {
+        std::shared_ptr<Job> job;
+        {
+            std::lock_guard lock(l.mutex);
+            if (l.jobs.empty() || !l.jobs.front()->done) return;
+            job = l.jobs.front();
+            l.jobs.pop_front();
+        }
+        finalise(*job);
+    }
+}
+
+int PendingLoads() {
+    FinishLoads();
+    Loader& l = loader();
+    std::lock_guard lock(l.mutex);
+    int count = 0;
+    for (auto& job : l.jobs)
+        if (!job->store.expired()) ++count;
+    return count;
+}
+
+void StartLoader(bool syncLoads) {
+    Loader& l = loader();
+    l.mode = syncLoads ? Mode::Sync : Mode::Thread;
+    if (l.mode == Mode::Thread && !l.worker.joinable()) {
+        l.stopping = false;
+        l.worker = std::thread(workerLoop);
+    }
+}
+
+void StopLoader() {
+    Loader& l = loader();
+    {
+        std::lock_guard lock(l.mutex);
+        l.stopping = true;
+        l.queue.clear();
+        l.wake.notify_all();
+    }
+    if (l.worker.joinable()) l.worker.join();
+    std::lock_guard lock(l.mutex);
+    l.jobs.clear();
+    l.stopping = false;
+}
+
+void SetManualLoads(bool syncLoads) {
+    Loader& l = loader();
+    if (l.worker.joinable()) {
+        {
+            std::lock_guard lock(l.mutex);
+            l.stopping = true;
+            l.wake.notify_all();
+        }
+        l.worker.join();
+        l.stopping = false;
+    }
+    l.mode = syncLoads ? Mode::Sync : Mode::Manual;
+}
+
+bool RunOneLoad() {
+    Loader& l = loader();
+    std::shared_ptr<Job> job;
+    {
+        std::lock_guard lock(l.mutex);
+        if (l.queue.empty()) return false;
+        job = l.queue.front();
+        l.queue.pop_front();
+    }
+    decode(*job);
+    FinishLoads();
+    return true;
+}
+
+}  // namespace platform::impl::gl

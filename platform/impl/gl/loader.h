@@ -1,0 +1,41 @@
+#pragma once
+// Image loading: synchronous, on the loader thread, or stepped by tests.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/impl/gl/png.h"
+#include "platform/impl/gl/store.h"
+
+namespace platform::impl::gl {
+
+// Reads and decodes a PNG (premultiplied). False on a missing or corrupt file.
+bool ReadPng(const char* path, Pixels& out);
+
+// True when a load should return a pending handle now.
+bool LoadsAreAsynchronous();
+
+// Queues a load into a pending store. When it fails, the handles (the image
+// or the divided cells) turn stale. cellsNeeded: the width and height the
+// picture must reach (divided images), else 0.
+void QueueLoad(std::shared_ptr<Store> store, std::string path, std::vector<Handle> handles,
+               int neededWidth, int neededHeight);
+
+// Main thread: uploads finished loads.
+void FinishLoads();
+int PendingLoads();
+
+void StartLoader(bool syncLoads);
+void StopLoader();
+
+// Tests: synchronous loads on or off (off = pending loads stepped by hand).
+void SetManualLoads(bool syncLoads);
+bool RunOneLoad();
+
+}  // namespace platform::impl::gl
+
+namespace platform::impl::gl {
+// The asynchronous-loading switch as seen by the image loader.
+void SetAsyncFlag(bool on);
+bool AsyncFlag();
+}  // namespace platform::impl::gl

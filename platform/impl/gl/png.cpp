@@ -1,0 +1,105 @@
+#include "platform/impl/gl/png.h"
+
+#include <png.h>
+
+#include <algorithm>
+#include <cstring>
+
+namespace platform::impl::gl {
+namespace {
+
+struct ReadCursor {
+    const uint8_t* data;
+    size_t size;
+    size_t at;
+};
+
+void readFromMemory(png_structp png, png_bytep out, png_size_t count) {
+    auto* cursor = static_cast<ReadCursor*>(png_get_io_ptr(png));
+    if (count > cursor->size - cursor->at) png_error(png, "truncated");
+    std::memcpy(out, cursor->data + cursor->at, count);
+    cursor->at += count;
+}
+
+void writeToVector(png_structp png, png_bytep data, png_size_t count) {
+    auto* out = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(png));
+    out->insert(out->end(), data, data + count);
+}
+
+void silentWarning(png_structp, png_const_charp) {}
+
+}  // namespace
+
+bool DecodePng(const uint8_t* data, size_t size, Pixels& out, bool premultiply) {
+    if (size < 8 || png_sig_cmp(data, 0, 8) != 0) return false;
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, silentWarning);
+    if (!png) return false;
+    png_infop info = png_create_info_struct(png);
+    ReadCursor cursor{data, size, 0};
+    std::vector<png_bytep> rows;
+    Pixels result;
+    if (!info || setjmp(png_jmpbuf(png))) {
+        png_destroy_read_struct(&png, info ? &info : nullptr, nullptr);
+        return false;
+    }
+    png_set_user_limits(png, 16384, 16384);
+    png_set_read_fn(png, &cursor, readFromMemory);
+    png_read_info(png, info);
+    png_set_expand(png);
+    png_set_strip_16(png);
+    png_set_gray_to_rgb(png);
+    png_set_add_alpha(png, 0xFF, PNG_FILLER_AFTER);
+    png_set_interlace_handling(png);
+    png_read_update_info(png, info);
+    result.width = int(png_get_image_width(png, info));
+    result.height = int(png_get_image_height(png, info));
+    if (png_get_rowbytes(png, info) != size_t(result.width) * 4) png_error(png, "bad row size");
+    result.rgba.resize(size_t(result.width) * result.height * 4);
+    rows.resize(result.height);
+    for (int y = 0; y < result.height; ++y) rows[y] = result.rgba.data() + size_t(y) * result.width * 4;
+    png_read_image(png, rows.data());
+    png_read_end(png, nullptr);
+    png_destroy_read_struct(&png, &info, nullptr);
+
+    if (premultiply) {
+        for (size_t i = 0; i < result.rgba.size(); i += 4) {
+            const unsigned a = result.rgba[i + 3];
+            for (int c = 0; c < 3; ++c) result.rgba[i + c] = uint8_t((result.rgba[i + c] * a + 127) / 255);
+        }
+    }
+    out = std::move(result);
+    return true;
+}
+
+bool EncodePng(const Pixels& pixels, std::vector<uint8_t>& out) {
+    if (pixels.width <= 0 || pixels.height <= 0) return false;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, silentWarning);
+    if (!png) return false;
+    png_infop info = png_create_info_struct(png);
+    std::vector<png_bytep> rows(pixels.height);
+    if (!info || setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, info ? &info : nullptr);
+        return false;
+    }
+    out.clear();
+    png_set_write_fn(png, &out, writeToVector, nullptr);
+    png_set_IHDR(png, info, pixels.width, pixels.height, 8, PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    for (int y = 0; y < pixels.height; ++y)
+        rows[y] = const_cast<png_bytep>(pixels.rgba.data() + size_t(y) * pixels.width * 4);
+    png_write_info(png, info);
+    png_write_image(png, rows.data());
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return true;
+}
+
+void Unpremultiply(Pixels& pixels) {
+    for (size_t i = 0; i < pixels.rgba.size(); i += 4) {
+        const unsigned a = pixels.rgba[i + 3];
+        for (int c = 0; c < 3; ++c)
+            pixels.rgba[i + c] = a ? uint8_t(std::min(255u, (pixels.rgba[i + c] * 255 + a / 2) / a)) : 0;
+    }
+}
+
+}  // namespace platform::impl::gl

@@ -1,0 +1,426 @@
+#include "platform/impl/gl/renderer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <cstdio>
+#include <string>
+
+#include "platform/impl/gl/shaders.h"
+
+namespace platform::impl::gl {
+namespace {
+
+Renderer* current = nullptr;
+
+GLuint compile(GLenum type, const std::string& source) {
+    GLuint shader = api.CreateShader(type);
+    const char* text = source.c_str();
+    api.ShaderSource(shader, 1, &text, nullptr);
+    api.CompileShader(shader);
+    GLint ok = 0;
+    api.GetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        char log[2048] = {};
+        api.GetShaderInfoLog(shader, sizeof log, nullptr, log);
+        std::fprintf(stderr, "shader compile failed: %s\n", log);
+        api.DeleteShader(shader);
+        return 0;
+    }
+    return shader;
+}
+
+GLuint link(const char* fragmentBody) {
+    GLuint vs = compile(GL_VERTEX_SHADER, shaders::kVertex);
+    GLuint fs = compile(GL_FRAGMENT_SHADER, std::string(shaders::kFragmentHead) + fragmentBody);
+    if (!vs || !fs) return 0;
+    GLuint program = api.CreateProgram();
+    api.AttachShader(program, vs);
+    api.AttachShader(program, fs);
+    api.LinkProgram(program);
+    api.DeleteShader(vs);
+    api.DeleteShader(fs);
+    GLint ok = 0;
+    api.GetProgramiv(program, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        char log[2048] = {};
+        api.GetProgramInfoLog(program, sizeof log, nullptr, log);
+        std::fprintf(stderr, "shader link failed: %s\n", log);
+        api.DeleteProgram(program);
+        return 0;
+    }
+    return program;
+}
+
+// Pixel rectangle -> NDC of a framebuffer of the given size, row 0 at the
+// bottom of GL's space (= top of the picture), so no flip anywhere but the
+// window.
+void screenTransform(int width, int height, bool flipY, float out[16]) {
+    std::fill(out, out + 16, 0.0f);
+    out[0] = 2.0f / float(width);
+    out[5] = (flipY ? -2.0f : 2.0f) / float(height);
+    out[12] = -1.0f;
+    out[13] = flipY ? 1.0f : -1.0f;
+    out[15] = 1.0f;
+}
+
+void multiply(const float a[16], const float b[16], float out[16]) {
+    float r[16];
+    for (int c = 0; c < 4; ++c)
+        for (int row = 0; row < 4; ++row) {
+            float s = 0;
+            for (int k = 0; k < 4; ++k) s += a[k * 4 + row] * b[c * 4 + k];
+            r[c * 4 + row] = s;
+        }
+    std::copy(r, r + 16, out);
+}
+
+}  // namespace
+
+Renderer* CurrentRenderer() { return current; }
+
+float CameraDistance() { return 360.0f / std::tan(30.0f * 3.14159265358979f / 180.0f); }
+
+Camera DefaultCamera() {
+    Camera c;
+    c.position = {640.0f, 360.0f, -CameraDistance()};
+    return c;
+}
+void SetCurrentRenderer(Renderer* renderer) { current = renderer; }
+
+// Camera: world y points up, the camera looks along +z. A camera-space
+// point maps to the 1280x720 screen at (640 + x*D/z, 360 - y*D/z) with
+// D = 360 / tan 30deg, then to the target's pixels like any 2-D draw.
+void CameraMatrix(const Camera& camera, const Mat4* world, int targetWidth, int targetHeight,
+                  float out[16]) {
+    const float d = CameraDistance();
+    const float n = camera.nearZ, f = camera.farZ;
+    float projection[16] = {};
+    projection[0] = 2.0f * d / float(targetWidth);
+    projection[8] = 1280.0f / float(targetWidth) - 1.0f;
+    projection[5] = -2.0f * d / float(targetHeight);
+    projection[9] = 720.0f / float(targetHeight) - 1.0f;
+    projection[10] = (f + n) / (f - n);
+    projection[14] = -2.0f * f * n / (f - n);
+    projection[11] = 1.0f;
+
+    // View: inverse of the camera's rotation (roll, then pitch, then yaw)
+    // after moving the camera to the origin.
+    const float cp = std::cos(camera.angles.x), sp = std::sin(camera.angles.x);
+    const float cy = std::cos(camera.angles.y), sy = std::sin(camera.angles.y);
+    const float cr = std::cos(camera.angles.z), sr = std::sin(camera.angles.z);
+    float ry[16] = {cy, 0, sy, 0, 0, 1, 0, 0, -sy, 0, cy, 0, 0, 0, 0, 1};    // yaw^-1
+    float rx[16] = {1, 0, 0, 0, 0, cp, -sp, 0, 0, sp, cp, 0, 0, 0, 0, 1};    // pitch^-1
+    float rz[16] = {cr, -sr, 0, 0, sr, cr, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};    // roll^-1
+    float move[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0,
+                      -camera.position.x, -camera.position.y, -camera.position.z, 1};
+    float view[16];
+    multiply(rz, rx, view);
+    multiply(view, ry, view);
+    multiply(view, move, view);
+    multiply(projection, view, out);
+    if (world) {
+        float w[16];
+        for (int r = 0; r < 4; ++r)
+            for (int c = 0; c < 4; ++c) w[c * 4 + r] = world->m[r][c];
+        multiply(out, w, out);
+    }
+}
+
+bool Renderer::start() {
+    if (!buildPrograms()) return false;
+    api.GenVertexArrays(1, &vao_);
+    api.GenBuffers(1, &vbo_);
+    api.BindVertexArray(vao_);
+    api.BindBuffer(GL_ARRAY_BUFFER, vbo_);
+    const GLsizei stride = sizeof(Vertex);
+    api.EnableVertexAttribArray(0);
+    api.VertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, (void*)offsetof(Vertex, x));
+    api.EnableVertexAttribArray(1);
+    api.VertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride, (void*)offsetof(Vertex, u));
+    api.EnableVertexAttribArray(2);
+    api.VertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, (void*)offsetof(Vertex, r));
+    api.EnableVertexAttribArray(3);
+    api.VertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, stride, (void*)offsetof(Vertex, rect));
+    api.EnableVertexAttribArray(4);
+    api.VertexAttribPointer(4, 3, GL_FLOAT, GL_FALSE, stride, (void*)offsetof(Vertex, opaque));
+
+    api.GenSamplers(2, samplers_);
+    for (int i = 0; i < 2; ++i) {
+        GLint filter = i ? GL_LINEAR : GL_NEAREST;
+        api.SamplerParameteri(samplers_[i], GL_TEXTURE_MIN_FILTER, filter);
+        api.SamplerParameteri(samplers_[i], GL_TEXTURE_MAG_FILTER, filter);
+        api.SamplerParameteri(samplers_[i], GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        api.SamplerParameteri(samplers_[i], GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    }
+    const unsigned char whitePixel[4] = {255, 255, 255, 255};
+    api.GenTextures(1, &white_);
+    api.BindTexture(GL_TEXTURE_2D, white_);
+    api.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, whitePixel);
+    api.PixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    api.PixelStorei(GL_PACK_ALIGNMENT, 1);
+
+    backBuffer = CreateTargetStore(1280, 720, false);
+    if (!backBuffer) return false;
+    selectTarget(kBackBuffer, backBuffer);
+    camera = DefaultCamera();
+    for (int i = 0; i < 4; ++i) world.m[i][i] = 1.0f;
+    return true;
+}
+
+void Renderer::stop() {
+    vertices_.clear();
+    target.reset();
+    backBuffer.reset();
+    for (Program& p : programs_)
+        if (p.id) api.DeleteProgram(p.id);
+    for (Scratch& s : scratch_) {
+        if (s.framebuffer) api.DeleteFramebuffers(1, &s.framebuffer);
+        if (s.texture) api.DeleteTextures(1, &s.texture);
+        s = Scratch{};
+    }
+    api.DeleteSamplers(2, samplers_);
+    api.DeleteTextures(1, &white_);
+    api.DeleteBuffers(1, &vbo_);
+    api.DeleteVertexArrays(1, &vao_);
+}
+
+bool Renderer::buildPrograms() {
+    const char* bodies[6] = {shaders::kDraw, shaders::kGauss, shaders::kDownscale,
+                             shaders::kResample, shaders::kHsb, shaders::kMono};
+    for (int i = 0; i < 6; ++i) {
+        Program& p = programs_[i];
+        p.id = link(bodies[i]);
+        if (!p.id) return false;
+        p.transform = api.GetUniformLocation(p.id, "uTransform");
+        p.texture = api.GetUniformLocation(p.id, "uTexture");
+        p.mask = api.GetUniformLocation(p.id, "uMask");
+        p.textureSize = api.GetUniformLocation(p.id, "uTextureSize");
+        p.multiply = api.GetUniformLocation(p.id, "uMultiply");
+        p.useMask = api.GetUniformLocation(p.id, "uUseMask");
+        p.maskEdge = api.GetUniformLocation(p.id, "uMaskEdge");
+        p.params = api.GetUniformLocation(p.id, "uParams");
+        p.weights = api.GetUniformLocation(p.id, "uWeights");
+        p.taps = api.GetUniformLocation(p.id, "uTaps");
+        api.UseProgram(p.id);
+        api.Uniform1i(p.texture, 0);
+        if (p.mask >= 0) api.Uniform1i(p.mask, 1);
+    }
+    return true;
+}
+
+void Renderer::selectTarget(Handle handle, std::shared_ptr<Store> store) {
+    flush();
+    targetHandle = handle;
+    target = std::move(store);
+    EnsureFramebuffer(*target);
+    clip = {0, 0, target->width, target->height};
+}
+
+void Renderer::setClip(Rect area) {
+    Rect c{std::max(0, std::min(area.x1, area.x2)), std::max(0, std::min(area.y1, area.y2)),
+           std::min(target->width, std::max(area.x1, area.x2)),
+           std::min(target->height, std::max(area.y1, area.y2))};
+    if (c.x2 < c.x1) c.x2 = c.x1;
+    if (c.y2 < c.y1) c.y2 = c.y1;
+    if (c.x1 == clip.x1 && c.y1 == clip.y1 && c.x2 == clip.x2 && c.y2 == clip.y2) return;
+    flush();
+    clip = c;
+}
+
+void Renderer::clearTarget() {
+    flush();
+    api.BindFramebuffer(GL_FRAMEBUFFER, EnsureFramebuffer(*target));
+    api.Disable(GL_SCISSOR_TEST);
+    api.ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    api.ClearColor(0, 0, 0, target->alpha ? 0.0f : 1.0f);
+    api.Clear(GL_COLOR_BUFFER_BIT);
+}
+
+void Renderer::imageColour(uint8_t out[4]) const {
+    const int p = std::clamp(param, 0, 255);
+    for (int i = 0; i < 3; ++i) out[i] = uint8_t((std::clamp(tint[i], 0, 255) * p + 127) / 255);
+    out[3] = uint8_t(p);
+}
+
+void Renderer::shapeColour(int packed, float alpha, uint8_t out[4]) const {
+    const float p = float(std::clamp(param, 0, 255)) / 255.0f * alpha;
+    const int channel[3] = {(packed >> 16) & 255, (packed >> 8) & 255, packed & 255};
+    for (int i = 0; i < 3; ++i) out[i] = uint8_t(std::lround(channel[i] * p));
+    out[3] = uint8_t(std::lround(255.0f * p));
+}
+
+BatchKey Renderer::imageKey(const Store& store) const {
+    BatchKey key;
+    key.texture = store.texture;
+    key.textureWidth = store.width;
+    key.textureHeight = store.height;
+    key.blend = blend;
+    key.linear = linear;
+    return key;
+}
+
+BatchKey Renderer::shapeKey() const {
+    BatchKey key;
+    key.texture = white_;
+    key.blend = blend;
+    key.linear = false;
+    return key;
+}
+
+void Renderer::emit(BatchKey key, const Vertex* vertices, size_t count) {
+    if (count == 0) return;
+    if (!(key == key_)) {
+        flush();
+        key_ = key;
+    }
+    // Drawing a target into itself: sample a copy taken before the draw.
+    const bool feedback = key.texture == target->texture;
+    if (feedback) {
+        flush();
+        GLuint copy = scratchTexture(0, target->width, target->height);
+        api.BindFramebuffer(GL_FRAMEBUFFER, target->framebuffer);
+        api.BindTexture(GL_TEXTURE_2D, copy);
+        api.CopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, target->width, target->height);
+        key_.texture = copy;
+        key_.textureWidth = scratch_[0].width;
+        key_.textureHeight = scratch_[0].height;
+    }
+    vertices_.insert(vertices_.end(), vertices, vertices + count);
+    if (feedback) flush();
+}
+
+void Renderer::applyBlend(int mode) {
+    if (mode == 0) {
+        api.Disable(GL_BLEND);
+        return;
+    }
+    api.Enable(GL_BLEND);
+    api.BlendEquation(GL_FUNC_ADD);
+    switch (mode) {
+        case 18: api.BlendFuncSeparate(GL_ONE, GL_ONE, GL_ZERO, GL_ONE); break;
+        case 11: api.BlendFuncSeparate(GL_ZERO, GL_SRC_COLOR, GL_ZERO, GL_ONE); break;
+        default:
+            api.BlendFuncSeparate(GL_ONE, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    }
+}
+
+void Renderer::transformFor(Transform t, int width, int height, float out[16]) const {
+    switch (t) {
+        case Transform::Screen: screenTransform(width, height, false, out); break;
+        case Transform::World: CameraMatrix(camera, &world, width, height, out); break;
+        case Transform::Camera: {
+            Camera straight = camera;
+            straight.position = Vec3{};
+            straight.angles = Vec3{};
+            CameraMatrix(straight, nullptr, width, height, out);
+            break;
+        }
+    }
+}
+
+void Renderer::bindGeometry(const Vertex* vertices, size_t count) {
+    api.BindVertexArray(vao_);
+    api.BindBuffer(GL_ARRAY_BUFFER, vbo_);
+    api.BufferData(GL_ARRAY_BUFFER, GLsizeiptr(count * sizeof(Vertex)), nullptr, GL_STREAM_DRAW);
+    api.BufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(count * sizeof(Vertex)), vertices);
+}
+
+void Renderer::flush() {
+    if (vertices_.empty()) return;
+    const Program& p = programs_[0];
+    api.BindFramebuffer(GL_FRAMEBUFFER, EnsureFramebuffer(*target));
+    api.Viewport(0, 0, target->width, target->height);
+    api.Enable(GL_SCISSOR_TEST);
+    api.Scissor(clip.x1, clip.y1, clip.x2 - clip.x1, clip.y2 - clip.y1);
+    api.ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, target->alpha ? GL_TRUE : GL_FALSE);
+    applyBlend(key_.blend);
+    api.UseProgram(p.id);
+    float transform[16];
+    transformFor(key_.transform, target->width, target->height, transform);
+    api.UniformMatrix4fv(p.transform, 1, GL_FALSE, transform);
+    api.Uniform2f(p.textureSize, float(key_.textureWidth), float(key_.textureHeight));
+    api.Uniform1i(p.multiply, key_.blend == 11 ? 1 : 0);
+    api.Uniform1i(p.useMask, key_.mask ? 1 : 0);
+    api.Uniform2f(p.maskEdge, key_.maskBorder, key_.maskRange);
+    api.ActiveTexture(GL_TEXTURE1);
+    api.BindTexture(GL_TEXTURE_2D, key_.mask);
+    api.BindSampler(1, samplers_[1]);
+    api.ActiveTexture(GL_TEXTURE0);
+    api.BindTexture(GL_TEXTURE_2D, key_.texture);
+    api.BindSampler(0, samplers_[key_.linear ? 1 : 0]);
+    bindGeometry(vertices_.data(), vertices_.size());
+    api.DrawArrays(GL_TRIANGLES, 0, GLsizei(vertices_.size()));
+    vertices_.clear();
+}
+
+void Renderer::runPass(const PassParams& pp) {
+    flush();
+    const Program& p = programs_[int(pp.pass)];
+    api.BindFramebuffer(GL_FRAMEBUFFER, pp.framebuffer);
+    api.Viewport(0, 0, pp.targetWidth, pp.targetHeight);
+    api.Disable(GL_SCISSOR_TEST);
+    api.Disable(GL_BLEND);
+    api.ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    api.UseProgram(p.id);
+    float transform[16];
+    screenTransform(pp.targetWidth, pp.targetHeight, pp.flipY, transform);
+    api.UniformMatrix4fv(p.transform, 1, GL_FALSE, transform);
+    api.Uniform2f(p.textureSize, float(pp.sourceWidth), float(pp.sourceHeight));
+    api.Uniform4f(p.params, pp.params[0], pp.params[1], pp.params[2], pp.params[3]);
+    if (p.multiply >= 0) api.Uniform1i(p.multiply, 0);
+    if (p.useMask >= 0) api.Uniform1i(p.useMask, 0);
+    if (!pp.weights.empty()) {
+        api.Uniform1fv(p.weights, GLsizei(std::min<size_t>(pp.weights.size(), 65)), pp.weights.data());
+        api.Uniform1i(p.taps, int(std::min<size_t>(pp.weights.size(), 65)) - 1);
+    }
+    api.ActiveTexture(GL_TEXTURE0);
+    api.BindTexture(GL_TEXTURE_2D, pp.sourceTexture);
+    api.BindSampler(0, samplers_[pp.linear ? 1 : 0]);
+
+    const float* s = pp.srcRect;
+    const float* d = pp.dstRect;
+    Vertex corner{};
+    corner.r = corner.g = corner.b = corner.a = 255;
+    std::copy(s, s + 4, corner.rect);
+    Vertex quad[6];
+    const float pos[4][4] = {{d[0], d[1], s[0], s[1]}, {d[2], d[1], s[2], s[1]},
+                             {d[2], d[3], s[2], s[3]}, {d[0], d[3], s[0], s[3]}};
+    const int order[6] = {0, 1, 2, 0, 2, 3};
+    for (int i = 0; i < 6; ++i) {
+        quad[i] = corner;
+        quad[i].x = pos[order[i]][0];
+        quad[i].y = pos[order[i]][1];
+        quad[i].u = pos[order[i]][2];
+        quad[i].v = pos[order[i]][3];
+    }
+    bindGeometry(quad, 6);
+    api.DrawArrays(GL_TRIANGLES, 0, 6);
+}
+
+GLuint Renderer::scratchTexture(int slot, int width, int height) {
+    Scratch& s = scratch_[slot];
+    if (s.texture && s.width == width && s.height == height) return s.texture;
+    if (!s.texture) api.GenTextures(1, &s.texture);
+    api.BindTexture(GL_TEXTURE_2D, s.texture);
+    api.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    s.width = width;
+    s.height = height;
+    if (s.framebuffer) {
+        api.BindFramebuffer(GL_FRAMEBUFFER, s.framebuffer);
+        api.FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, s.texture, 0);
+    }
+    return s.texture;
+}
+
+GLuint Renderer::scratchFramebuffer(int slot) {
+    Scratch& s = scratch_[slot];
+    if (!s.framebuffer) {
+        api.GenFramebuffers(1, &s.framebuffer);
+        api.BindFramebuffer(GL_FRAMEBUFFER, s.framebuffer);
+        api.FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, s.texture, 0);
+    }
+    return s.framebuffer;
+}
+
+}  // namespace platform::impl::gl

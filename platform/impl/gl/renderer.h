@@ -1,0 +1,140 @@
+#pragma once
+// The one batcher every 2-D and 3-D draw goes through, with the draw state
+// it applies. Main thread only.
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "platform/draw.h"
+#include "platform/impl/gl/gl_api.h"
+#include "platform/impl/gl/store.h"
+
+namespace platform::impl::gl {
+
+struct Vertex {
+    float x, y, z;
+    float u, v;              // texels of the store
+    uint8_t r, g, b, a;      // premultiplied modulation
+    float rect[4];           // source rectangle in texels: x0, y0, x1, y1
+    float opaque;            // 1: take the texel's alpha as 1
+    float maskU, maskV;
+};
+
+enum class Transform { Screen, World, Camera };
+
+// Everything that forces a flush when it changes between two draws.
+struct BatchKey {
+    GLuint texture = 0;
+    int textureWidth = 1, textureHeight = 1;
+    int blend = 17;
+    bool linear = true;
+    Transform transform = Transform::Screen;
+    GLuint mask = 0;
+    float maskBorder = 0, maskRange = 1;
+    bool operator==(const BatchKey&) const = default;
+};
+
+struct Camera {
+    Vec3 position;
+    Vec3 angles;
+    float nearZ = 10.0f, farZ = 10000.0f;
+};
+
+// The full-screen passes of the filters, drawn by the renderer's programs.
+enum class Pass { Draw, Gauss, Downscale, Resample, Hsb, Mono };
+
+class Renderer {
+public:
+    bool start();
+    void stop();
+
+    // Draw state
+    Handle targetHandle = kBackBuffer;
+    std::shared_ptr<Store> target;      // never null while running
+    std::shared_ptr<Store> backBuffer;
+    int blend = 17, param = 255;
+    int reportedBlend = 17;              // the mode last set, even an unknown one
+    int tint[3] = {255, 255, 255};
+    Rect clip;                           // always inside the target
+    bool linear = true;
+    Camera camera;
+    Mat4 world;
+
+    void selectTarget(Handle handle, std::shared_ptr<Store> store);
+    void setClip(Rect area);
+    void clearTarget();
+
+    // Vertex colours of the current state: images take tint and opacity,
+    // shapes the packed colour and opacity.
+    void imageColour(uint8_t out[4]) const;
+    void shapeColour(int packed, float alpha, uint8_t out[4]) const;
+
+    // Appends vertices drawn with key; flushes when the key changes.
+    void emit(BatchKey key, const Vertex* vertices, size_t count);
+    BatchKey imageKey(const Store& store) const;
+    BatchKey shapeKey() const;
+    void flush();
+
+    // A filter or present pass: draws a quad from src texels into the
+    // given framebuffer rectangle with one of the pass programs.
+    struct PassParams {
+        Pass pass = Pass::Draw;
+        GLuint sourceTexture = 0;
+        int sourceWidth = 1, sourceHeight = 1;
+        float srcRect[4] = {0, 0, 1, 1};       // texels x0, y0, x1, y1
+        GLuint framebuffer = 0;
+        int targetWidth = 1, targetHeight = 1;  // framebuffer size
+        float dstRect[4] = {0, 0, 1, 1};       // pixels x0, y0, x1, y1
+        bool flipY = false;                     // window framebuffer
+        bool linear = false;
+        float params[4] = {0, 0, 0, 0};
+        std::vector<float> weights;             // Gauss kernel, centre first
+    };
+    void runPass(const PassParams& p);
+
+    // A scratch texture of at least this size, reused between passes.
+    GLuint scratchTexture(int slot, int width, int height);
+    GLuint scratchFramebuffer(int slot);
+
+    GLuint whiteTexture() const { return white_; }
+
+private:
+    struct Program {
+        GLuint id = 0;
+        GLint transform = -1, texture = -1, mask = -1, textureSize = -1, multiply = -1,
+              useMask = -1, maskEdge = -1, params = -1, weights = -1, taps = -1;
+    };
+    bool buildPrograms();
+    void applyBlend(int mode);
+    void transformFor(Transform t, int width, int height, float out[16]) const;
+    void bindGeometry(const Vertex* vertices, size_t count);
+
+    std::vector<Vertex> vertices_;
+    BatchKey key_;
+    Program programs_[6];
+    GLuint vao_ = 0, vbo_ = 0, white_ = 0;
+    GLuint samplers_[2] = {0, 0};
+    struct Scratch {
+        GLuint texture = 0, framebuffer = 0;
+        int width = 0, height = 0;
+    };
+    Scratch scratch_[3];
+};
+
+// The running renderer, or null before init and after shutdown.
+Renderer* CurrentRenderer();
+void SetCurrentRenderer(Renderer* renderer);
+
+// The default camera: at (640, 360, -D) looking along +z, D = 360 / tan 30deg,
+// so the plane z = 0 maps 1:1 onto the 1280x720 screen.
+float CameraDistance();
+Camera DefaultCamera();
+
+// Camera maths shared by the draws and WorldToScreen.
+struct Projection {
+    float m[16];  // column-major clip transform
+};
+void CameraMatrix(const Camera& camera, const Mat4* world, int targetWidth, int targetHeight,
+                  float out[16]);
+
+}  // namespace platform::impl::gl

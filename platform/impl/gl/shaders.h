@@ -1,0 +1,142 @@
+#pragma once
+// GLSL sources of the renderer's programs. All share one vertex shader; the
+// fragment shaders are the draw program and one per filter pass.
+namespace platform::impl::gl::shaders {
+
+inline constexpr const char* kVertex = R"(#version 330 core
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec2 aTexel;
+layout(location = 2) in vec4 aColour;
+layout(location = 3) in vec4 aRect;
+layout(location = 4) in vec3 aExtra;
+uniform mat4 uTransform;
+out vec2 vTexel;
+out vec4 vColour;
+flat out vec4 vRect;
+out vec3 vExtra;
+void main() {
+    gl_Position = uTransform * vec4(aPosition, 1.0);
+    vTexel = aTexel;
+    vColour = aColour;
+    vRect = aRect;
+    vExtra = aExtra;
+}
+)";
+
+// Shared head of every fragment shader: texel lookups clamped into the
+// source rectangle inset by half a texel, so neighbours in an atlas never
+// bleed in under bilinear sampling.
+inline constexpr const char* kFragmentHead = R"(#version 330 core
+in vec2 vTexel;
+in vec4 vColour;
+flat in vec4 vRect;
+in vec3 vExtra;
+uniform sampler2D uTexture;
+uniform vec2 uTextureSize;
+uniform vec4 uParams;
+out vec4 oColour;
+vec4 sampleAt(vec2 texel) {
+    vec2 p = clamp(texel, vRect.xy + 0.5, vRect.zw - 0.5);
+    return texture(uTexture, p / uTextureSize);
+}
+vec3 straight(vec4 c) { return c.a > 0.0 ? clamp(c.rgb / c.a, 0.0, 1.0) : vec3(0.0); }
+const vec3 kLuma = vec3(0.299, 0.587, 0.114);
+)";
+
+inline constexpr const char* kDraw = R"(
+uniform sampler2D uMask;
+uniform int uMultiply;
+uniform int uUseMask;
+uniform vec2 uMaskEdge;
+void main() {
+    vec4 s = sampleAt(vTexel);
+    if (vExtra.x > 0.5) s.a = 1.0;
+    vec4 o = s * vColour;
+    if (uUseMask != 0) {
+        float m = texture(uMask, vExtra.yz).r * 255.0;
+        o *= clamp((m - uMaskEdge.x) / uMaskEdge.y, 0.0, 1.0);
+    }
+    if (uMultiply != 0) o = vec4(o.rgb + (1.0 - o.a), 1.0);
+    oColour = o;
+}
+)";
+
+inline constexpr const char* kGauss = R"(
+uniform float uWeights[65];
+uniform int uTaps;
+void main() {
+    vec4 sum = sampleAt(vTexel) * uWeights[0];
+    for (int i = 1; i <= uTaps; ++i) {
+        vec2 o = uParams.xy * float(i);
+        sum += (sampleAt(vTexel + o) + sampleAt(vTexel - o)) * uWeights[i];
+    }
+    oColour = sum;
+}
+)";
+
+inline constexpr const char* kDownscale = R"(
+void main() {
+    int d = int(uParams.x);
+    ivec2 base = ivec2(vRect.xy) + (ivec2(gl_FragCoord.xy) - ivec2(uParams.zw)) * d;
+    vec4 sum = vec4(0.0);
+    for (int j = 0; j < d; ++j)
+        for (int i = 0; i < d; ++i) sum += texelFetch(uTexture, base + ivec2(i, j), 0);
+    oColour = sum / float(d * d);
+}
+)";
+
+inline constexpr const char* kResample = R"(
+void main() {
+    vec2 scale = uParams.xy;
+    if (scale.x < 2.0 && scale.y < 2.0) {
+        oColour = sampleAt(vTexel);
+        return;
+    }
+    // Shrinking by two or more: average the texels whose centres fall in
+    // the destination pixel's footprint.
+    vec2 lo = vTexel - 0.5 * max(scale, vec2(1.0));
+    vec2 hi = vTexel + 0.5 * max(scale, vec2(1.0));
+    ivec2 first = ivec2(ceil(lo - 0.5));
+    ivec2 last = ivec2(ceil(hi - 0.5)) - 1;
+    first = max(first, ivec2(vRect.xy));
+    last = min(last, ivec2(vRect.zw) - 1);
+    vec4 sum = vec4(0.0);
+    float n = 0.0;
+    for (int y = first.y; y <= last.y && y < first.y + 32; ++y)
+        for (int x = first.x; x <= last.x && x < first.x + 32; ++x) {
+            sum += texelFetch(uTexture, ivec2(x, y), 0);
+            n += 1.0;
+        }
+    oColour = n > 0.0 ? sum / n : sampleAt(vTexel);
+}
+)";
+
+inline constexpr const char* kHsb = R"(
+void main() {
+    vec4 c = sampleAt(vTexel);
+    vec3 rgb = straight(c);
+    float a = radians(uParams.x);
+    float cs = cos(a), sn = sin(a);
+    mat3 hue = mat3(
+        0.299 + 0.701 * cs + 0.168 * sn, 0.299 - 0.299 * cs - 0.328 * sn, 0.299 - 0.300 * cs + 1.250 * sn,
+        0.587 - 0.587 * cs + 0.330 * sn, 0.587 + 0.413 * cs + 0.035 * sn, 0.587 - 0.588 * cs - 1.050 * sn,
+        0.114 - 0.114 * cs - 0.497 * sn, 0.114 - 0.114 * cs + 0.292 * sn, 0.114 + 0.886 * cs - 0.203 * sn);
+    rgb = hue * rgb;
+    float y = dot(rgb, kLuma);
+    rgb = mix(vec3(y), rgb, 1.0 + uParams.y / 255.0);
+    rgb = clamp(rgb + uParams.z / 255.0, 0.0, 1.0);
+    oColour = vec4(rgb * c.a, c.a);
+}
+)";
+
+inline constexpr const char* kMono = R"(
+void main() {
+    vec4 c = sampleAt(vTexel);
+    float y = dot(straight(c), kLuma);
+    float cb = uParams.x / 255.0, cr = uParams.y / 255.0;
+    vec3 rgb = vec3(y + 1.402 * cr, y - 0.344136 * cb - 0.714136 * cr, y + 1.772 * cb);
+    oColour = vec4(clamp(rgb, 0.0, 1.0) * c.a, c.a);
+}
+)";
+
+}  // namespace platform::impl::gl::shaders

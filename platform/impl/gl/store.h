@@ -1,0 +1,64 @@
+#pragma once
+// Pixel stores behind image, render-target, sub-image and mask handles.
+#include <memory>
+
+#include "platform/impl/gl/gl_api.h"
+#include "platform/types.h"
+
+namespace platform::impl::gl {
+
+enum class LoadState { Pending, Ready, Failed };
+
+// A GL texture (RGBA8 premultiplied, row 0 = top of the picture) with an
+// optional framebuffer. Images, targets and their sub-images share one.
+struct Store {
+    GLuint texture = 0;
+    GLuint framebuffer = 0;
+    int width = 0, height = 0;
+    bool alpha = true;          // false: opaque target, alpha stays 1
+    LoadState state = LoadState::Ready;
+
+    Store() = default;
+    Store(const Store&) = delete;
+    Store& operator=(const Store&) = delete;
+    ~Store();
+};
+
+// What an image, render-target or sub-image handle points at: a rectangle
+// of a store. A whole view follows the store's size (known only once an
+// asynchronous load has finished).
+struct ImageView {
+    std::shared_ptr<Store> store;
+    bool whole = true;
+    int x = 0, y = 0, w = 0, h = 0;
+
+    bool ready() const { return store && store->state == LoadState::Ready && store->texture; }
+    int left() const { return whole ? 0 : x; }
+    int top() const { return whole ? 0 : y; }
+    int width() const { return whole ? store->width : w; }
+    int height() const { return whole ? store->height : h; }
+};
+
+// A greyscale transition mask (R8 texture).
+struct MaskStore {
+    GLuint texture = 0;
+    int width = 0, height = 0;
+    ~MaskStore();
+};
+
+// The view behind an image, render-target or sub-image handle, or null.
+std::shared_ptr<ImageView> LookupView(Handle handle);
+// A ready view, or null (pending, failed, unknown).
+std::shared_ptr<ImageView> LookupReadyView(Handle handle);
+
+// A new texture of the given size with its framebuffer, cleared.
+std::shared_ptr<Store> CreateTargetStore(int width, int height, bool alpha);
+// Uploads premultiplied RGBA rows into a new texture of the store.
+bool UploadPixels(Store& store, int width, int height, const unsigned char* rgba);
+// Attaches a framebuffer to a store that has none yet.
+GLuint EnsureFramebuffer(Store& store);
+// False once the context is gone: stores then free nothing.
+bool ContextAlive();
+void SetContextAlive(bool alive);
+
+}  // namespace platform::impl::gl

@@ -1,0 +1,57 @@
+// Millisecond timer, local date and sleeping, with a clock tests can set.
+#include <SDL.h>
+
+#include <atomic>
+#include <ctime>
+
+#include "platform/testing_gfx.h"
+#include "platform/time.h"
+
+namespace platform {
+namespace {
+
+std::atomic<bool> testClock{false};
+std::atomic<int64_t> testNow{0};
+
+DateRecord breakdown(const std::tm& t) {
+    return {t.tm_year + 1900, t.tm_mon + 1, t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec};
+}
+
+}  // namespace
+
+int GetMillisecondTimer() {
+    if (testClock) return int(testNow.load());
+    return int(SDL_GetTicks());  // works before SDL_Init
+}
+
+void GetLocalDateTime(DateRecord* record) {
+    if (!record) return;
+    std::tm t{};
+    if (testClock) {
+        const time_t seconds = time_t(testNow.load() / 1000);
+        gmtime_r(&seconds, &t);
+    } else {
+        const time_t now = std::time(nullptr);
+        localtime_r(&now, &t);
+    }
+    *record = breakdown(t);
+}
+
+void SleepThread(int ms) { SDL_Delay(ms > 0 ? Uint32(ms) : 0); }
+
+namespace testing {
+
+void SetTimeMs(int64_t ms) {
+    testNow = ms;
+    testClock = true;
+}
+
+void AdvanceTime(int64_t ms) {
+    testNow += ms;
+    testClock = true;
+}
+
+void UseRealTime() { testClock = false; }
+
+}  // namespace testing
+}  // namespace platform

@@ -1,0 +1,194 @@
+// Image handles: loading, divided images, sub-images, targets, copies,
+// PNG output and asynchronous loading.
+#include <fstream>
+
+#include "gfx_support.h"
+#include "platform/impl/common/handles.h"
+
+namespace gfxtest {
+namespace {
+
+using namespace platform;
+
+TEST_F(Gfx, InvalidHandlesDoNothingAndAnswerMinusOne) {
+    Handle image = solid(2, 2, 0xFFFFFFFF);
+    ASSERT_EQ(DeleteGraph(image), 0);
+    for (Handle bad : {0, 1, -1, image}) {
+        SCOPED_TRACE(bad);
+        int w = 7, h = 7;
+        EXPECT_EQ(GetGraphDimensions(bad, &w, &h), -1);
+        EXPECT_EQ(w, 7);
+        EXPECT_EQ(DrawGraphAt(0, 0, bad, 1), -1);
+        EXPECT_EQ(DrawGraphRotated(0, 0, 1, 0, bad, 1), -1);
+        EXPECT_EQ(DeleteGraph(bad), -1);
+        EXPECT_EQ(CreateSubGraph(0, 0, 1, 1, bad), -1);
+    }
+    EXPECT_EQ(LoadGraph("no/such/picture.png"), -1);
+    EXPECT_EQ(LoadGraph(nullptr), -1);
+}
+
+TEST_F(Gfx, BrokenPngFailsWithMinusOne) {
+    const std::string path = tempPath("broken.png");
+    std::ofstream(path, std::ios::binary) << "\x89PNG\r\n\x1a\nthis is not a picture";
+    EXPECT_EQ(LoadGraph(path.c_str()), -1);
+}
+
+TEST_F(Gfx, LoadedPictureKeepsSizeAndPremultipliedPixels) {
+    Handle image = picture(3, 2, [](int x, int y) { return x == 2 && y == 1 ? 0x80FF0000u : 0xFF00FF00u; });
+    int w = 0, h = 0;
+    ASSERT_EQ(GetGraphDimensions(image, &w, &h), 0);
+    EXPECT_EQ(w, 3);
+    EXPECT_EQ(h, 2);
+    auto p = pt::ReadPixels(image);
+    EXPECT_TRUE(PixelIs(p, 0, 0, 0xFF00FF00, 0));
+    EXPECT_TRUE(PixelIs(p, 2, 1, 0x80800000, 1));
+}
+
+TEST_F(Gfx, DividedImageCutsRowByRowAndFailureLeavesOutputUntouched) {
+    // 3 x 2 cells of 2 x 2; cell i is coloured i * 40.
+    std::string path = tempPath("cells.png");
+    pt::Image sheet;
+    sheet.width = 6;
+    sheet.height = 4;
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 6; ++x) {
+            const uint32_t v = uint32_t((y / 2 * 3 + x / 2) * 40);
+            sheet.pixels.push_back(0xFF000000 | v << 16 | v << 8 | v);
+        }
+    ASSERT_TRUE(pt::SavePng(sheet, path.c_str()));
+    Handle cells[6] = {};
+    ASSERT_EQ(LoadDivGraph(path.c_str(), 6, 3, 2, 2, 2, cells), 0);
+    for (int i = 0; i < 6; ++i) {
+        int w = 0, h = 0;
+        ASSERT_EQ(GetGraphDimensions(cells[i], &w, &h), 0);
+        EXPECT_EQ(w * 10 + h, 22);
+        const uint32_t v = uint32_t(i * 40);
+        EXPECT_TRUE(PixelIs(pt::ReadPixels(cells[i]), 1, 1, 0xFF000000 | v << 16 | v << 8 | v, 0)) << i;
+    }
+    Handle untouched[4] = {0, 0, 0, 0};
+    EXPECT_EQ(LoadDivGraph("missing.png", 4, 2, 2, 2, 2, untouched), -1);
+    EXPECT_EQ(LoadDivGraph(path.c_str(), 4, 4, 1, 2, 2, untouched), -1);  // cells beyond the picture
+    for (Handle h : untouched) EXPECT_EQ(h, 0);
+}
+
+TEST_F(Gfx, SubImageSharesPixelsAndOutlivesItsSource) {
+    Handle image = picture(4, 4, [](int x, int y) { return x >= 2 && y >= 2 ? 0xFFFF0000u : 0xFF0000FFu; });
+    Handle part = CreateSubGraph(2, 2, 2, 2, image);
+    ASSERT_NE(part, -1);
+    EXPECT_EQ(CreateSubGraph(3, 3, 2, 2, image), -1);  // reaches outside
+    EXPECT_EQ(CreateSubGraph(0, 0, 0, 2, image), -1);
+    Handle inner = CreateSubGraph(1, 1, 1, 1, part);
+    DeleteGraph(image);
+    auto p = pt::ReadPixels(part);
+    ASSERT_EQ(p.width, 2);
+    EXPECT_TRUE(PixelIs(p, 0, 0, 0xFFFF0000, 0));
+    DrawGraphAt(10, 10, inner, 1);
+    EXPECT_TRUE(PixelIs(pt::ReadPixels(kBackBuffer), 10, 10, 0xFFFF0000, 0));
+}
+
+TEST_F(Gfx, RenderTargetsStartClearedAndKeepTheirAlphaRule) {
+    Handle withAlpha = CreateRenderGraph(8, 8, 1);
+    Handle opaque = CreateRenderGraph(8, 8, 0);
+    EXPECT_TRUE(PixelIs(pt::ReadPixels(withAlpha), 3, 3, 0x00000000, 0));
+    EXPECT_TRUE(PixelIs(pt::ReadPixels(opaque), 3, 3, 0xFF000000, 0));
+    Handle half = solid(8, 8, 0x80FFFFFF);
+    for (Handle t : {withAlpha, opaque}) {
+        SelectDrawTarget(t);
+        DrawGraphAt(0, 0, half, 1);
+    }
+    EXPECT_TRUE(PixelIs(pt::ReadPixels(withAlpha), 3, 3, 0x80808080));
+    EXPECT_TRUE(PixelIs(pt::ReadPixels(opaque), 3, 3, 0xFF808080));
+    SelectDrawTarget(withAlpha);
+    ClearDrawTarget();
+    EXPECT_TRUE(PixelIs(pt::ReadPixels(withAlpha), 3, 3, 0x00000000, 0));
+    EXPECT_EQ(SelectDrawTarget(half), -1);  // a plain image is no target
+}
+
+TEST_F(Gfx, DeletingTheCurrentTargetFallsBackToTheBackBuffer) {
+    Handle target = CreateRenderGraph(8, 8, 1);
+    SelectDrawTarget(target);
+    DeleteGraph(target);
+    DrawRect(0, 0, 4, 4, GetColor(255, 255, 255), 1);
+    EXPECT_TRUE(PixelIs(pt::ReadPixels(kBackBuffer), 1, 1, 0xFFFFFFFF, 0));
+}
+
+TEST_F(Gfx, CopyDrawTargetToGraphCopiesARectangle) {
+    DrawRect(100, 100, 110, 110, GetColor(0, 255, 0), 1);
+    Handle dst = CreateRenderGraph(20, 20, 0);
+    ASSERT_EQ(CopyDrawTargetToGraph(95, 95, 115, 115, dst), 0);
+    auto p = pt::ReadPixels(dst);
+    EXPECT_TRUE(PixelIs(p, 4, 4, 0xFF000000, 0));
+    EXPECT_TRUE(PixelIs(p, 5, 5, 0xFF00FF00, 0));
+    EXPECT_TRUE(PixelIs(p, 14, 14, 0xFF00FF00, 0));
+    EXPECT_TRUE(PixelIs(p, 15, 15, 0xFF000000, 0));
+}
+
+TEST_F(Gfx, SavedPngsRoundTripStraightAlpha) {
+    Handle image = picture(4, 4, [](int x, int) { return x < 2 ? 0x80FF8000u : 0xFF0000FFu; });
+    const std::string path = tempPath("saved.png");
+    ASSERT_EQ(SaveGraphPng(path.c_str(), 1, 0, 3, 2, image), 0);
+    Handle back = LoadGraph(path.c_str());
+    int w = 0, h = 0;
+    ASSERT_EQ(GetGraphDimensions(back, &w, &h), 0);
+    EXPECT_EQ(w, 2);
+    EXPECT_EQ(h, 2);
+    auto p = pt::Unpremultiplied(pt::ReadPixels(back));
+    EXPECT_TRUE(PixelIs(p, 0, 0, 0x80FF8000, 2));
+    EXPECT_TRUE(PixelIs(p, 1, 1, 0xFF0000FF, 0));
+
+    // The back buffer's corner, as a screenshot writes it.
+    DrawRect(0, 0, 2, 2, GetColor(10, 20, 30), 1);
+    const std::string shot = tempPath("shot.png");
+    ASSERT_EQ(SaveDrawTargetPng(0, 0, 32, 32, shot.c_str()), 0);
+    Handle shotImage = LoadGraph(shot.c_str());
+    ASSERT_EQ(GetGraphDimensions(shotImage, &w, &h), 0);
+    EXPECT_EQ(w, 32);
+    EXPECT_TRUE(PixelIs(pt::ReadPixels(shotImage), 1, 1, 0xFF0A141E, 0));
+}
+
+TEST_F(Gfx, PendingLoadsAreDrawableDeletableAndRefuseSizeUntilDone) {
+    const std::string path = tempPath("later.png");
+    pt::Image image{4, 4, std::vector<uint32_t>(16, 0xFFFFFFFF)};
+    ASSERT_TRUE(pt::SavePng(image, path.c_str()));
+    pt::SetSyncLoads(false);
+    Handle pending = LoadGraph(path.c_str());
+    Handle cancelled = LoadGraph(path.c_str());
+    Handle broken = LoadGraph("missing-later.png");
+    Handle cells[2] = {};
+    ASSERT_EQ(LoadDivGraph(path.c_str(), 2, 2, 1, 2, 2, cells), 0);
+    ASSERT_GT(pending, 1);
+    ASSERT_GT(broken, 1);
+    EXPECT_NE(cells[0], 0);
+    EXPECT_EQ(GetPendingAsyncLoads(), 4);
+    int w = -5, h = -5;
+    EXPECT_EQ(GetGraphDimensions(pending, &w, &h), -1);
+    EXPECT_EQ(w, -5);
+    EXPECT_EQ(DrawGraphAt(0, 0, pending, 1), -1);  // draws nothing
+    EXPECT_EQ(DeleteGraph(cancelled), 0);
+    EXPECT_EQ(GetPendingAsyncLoads(), 3);
+    while (pt::RunLoaderOnce()) {
+    }
+    EXPECT_EQ(GetPendingAsyncLoads(), 0);
+    EXPECT_EQ(GetGraphDimensions(pending, &w, &h), 0);
+    EXPECT_EQ(w, 4);
+    EXPECT_EQ(GetGraphDimensions(cells[1], &w, &h), 0);
+    EXPECT_EQ(w, 2);
+    EXPECT_EQ(GetGraphDimensions(broken, &w, &h), -1);  // failed: stale
+    EXPECT_EQ(DeleteGraph(broken), -1);
+    EXPECT_EQ(DrawGraphAt(0, 0, pending, 1), 0);
+}
+
+TEST_F(Gfx, ShutdownReleasesEverythingAndLaterCallsAreHarmless) {
+    Handle image = solid(2, 2, 0xFFFFFFFF);
+    Handle target = CreateRenderGraph(4, 4, 1);
+    ShutdownKit();
+    EXPECT_EQ(DeleteGraph(image), -1);
+    EXPECT_EQ(DeleteGraph(target), -1);
+    EXPECT_EQ(DrawGraphAt(0, 0, image, 1), -1);
+    EXPECT_EQ(LoadGraph("x.png"), -1);
+    EXPECT_EQ(GetColor(1, 2, 3), 0x010203);
+    ASSERT_EQ(InitializeKit(), 0);
+}
+
+}  // namespace
+}  // namespace gfxtest
