@@ -56,7 +56,8 @@ void AdvanceTime(int64_t ms);
 void UseRealTime();
 
 // Asynchronous loading stepped by hand: with sync loads off no loader
-// thread runs and each RunLoaderOnce finishes the oldest job.
+// thread runs; while SetAsyncLoading is on, loads stay pending and each
+// RunLoaderOnce finishes the oldest job.
 void SetSyncLoads(bool on);
 bool RunLoaderOnce();
 

@@ -1,11 +1,10 @@
 #pragma once
-// Millisecond timer, local date and sleeping.
+// Millisecond timer and local date. (SleepThread is in platform/rawfile.h.)
 #include "platform/types.h"
 
 namespace platform {
 
 int GetMillisecondTimer();            // ms from an arbitrary start
 void GetLocalDateTime(DateRecord* record);
-void SleepThread(int ms);
 
 }  // namespace platform

@@ -3,7 +3,7 @@
 #include <fstream>
 
 #include "gfx_support.h"
-#include "platform/impl/common/handles.h"
+#include "platform/file.h"
 
 namespace gfxtest {
 namespace {
@@ -151,6 +151,7 @@ TEST_F(Gfx, PendingLoadsAreDrawableDeletableAndRefuseSizeUntilDone) {
     pt::Image image{4, 4, std::vector<uint32_t>(16, 0xFFFFFFFF)};
     ASSERT_TRUE(pt::SavePng(image, path.c_str()));
     pt::SetSyncLoads(false);
+    SetAsyncLoading(1);
     Handle pending = LoadGraph(path.c_str());
     Handle cancelled = LoadGraph(path.c_str());
     Handle broken = LoadGraph("missing-later.png");

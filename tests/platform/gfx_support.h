@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/draw.h"
+#include "platform/file.h"
 #include "platform/image.h"
 #include "platform/kit.h"
 #include "platform/testing_gfx.h"
@@ -26,6 +27,7 @@ protected:
     }
     void TearDown() override {
         pt::SetSyncLoads(true);
+        platform::SetAsyncLoading(0);
         platform::ShutdownKit();
     }
 

@@ -6,6 +6,7 @@
 #include <mutex>
 #include <thread>
 
+#include "platform/file.h"
 #include "platform/impl/common/handles.h"
 #include "platform/impl/gl/file_bytes.h"
 
@@ -31,7 +32,6 @@ struct Loader {
     std::thread worker;
     bool stopping = false;
     Mode mode = Mode::Sync;
-    bool asyncFlag = false;
 };
 
 Loader& loader() {
@@ -84,13 +84,7 @@ bool ReadPng(const char* path, Pixels& out) {
     return DecodePng(bytes.data(), bytes.size(), out, true);
 }
 
-bool LoadsAreAsynchronous() {
-    Loader& l = loader();
-    return l.mode != Mode::Sync && l.asyncFlag;
-}
-
-void SetAsyncFlag(bool on) { loader().asyncFlag = on; }
-bool AsyncFlag() { return loader().asyncFlag; }
+bool LoadsAreAsynchronous() { return loader().mode != Mode::Sync && GetAsyncLoading(); }
 
 void QueueLoad(std::shared_ptr<Store> store, std::string path, std::vector<Handle> handles, int neededWidth,
                int neededHeight) {

@@ -34,8 +34,3 @@ bool RunOneLoad();
 
 }  // namespace platform::impl::gl
 
-namespace platform::impl::gl {
-// The asynchronous-loading switch as seen by the image loader.
-void SetAsyncFlag(bool on);
-bool AsyncFlag();
-}  // namespace platform::impl::gl

@@ -125,7 +125,6 @@ void ClearDrawLog() { records().clear(); }
 
 void SetSyncLoads(bool on) {
     SetManualLoads(on);
-    SetAsyncFlag(!on);
 }
 
 bool RunLoaderOnce() { return RunOneLoad(); }

@@ -1,4 +1,4 @@
-// Millisecond timer, local date and sleeping, with a clock tests can set.
+// Millisecond timer and local date, with a clock tests can set.
 #include <SDL.h>
 
 #include <atomic>
@@ -36,8 +36,6 @@ void GetLocalDateTime(DateRecord* record) {
     }
     *record = breakdown(t);
 }
-
-void SleepThread(int ms) { SDL_Delay(ms > 0 ? Uint32(ms) : 0); }
 
 namespace testing {
 

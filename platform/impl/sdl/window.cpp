@@ -2,6 +2,7 @@
 #include <string>
 
 #include "platform/impl/common/services.h"
+#include "platform/sjis.h"
 #include "platform/impl/gl/present.h"
 #include "platform/impl/gl/loader.h"
 #include "platform/impl/sdl/window_state.h"
@@ -18,21 +19,8 @@ namespace {
 
 // Titles arrive as Shift-JIS bytes; SDL wants UTF-8.
 std::string titleUtf8(const char* sjis) {
-    std::string out;
-    if (!sjis) return out;
-    SDL_iconv_t cd = SDL_iconv_open("UTF-8", "CP932");
-    if (cd == (SDL_iconv_t)-1) return sjis;
-    size_t inLeft = SDL_strlen(sjis);
-    const char* in = sjis;
-    std::string buffer(inLeft * 3 + 4, '\0');
-    char* outPtr = buffer.data();
-    size_t outLeft = buffer.size();
-    size_t rc = SDL_iconv(cd, &in, &inLeft, &outPtr, &outLeft);
-    SDL_iconv_close(cd);
-    if (rc == SDL_ICONV_ERROR || rc == SDL_ICONV_E2BIG || rc == SDL_ICONV_EILSEQ || rc == SDL_ICONV_EINVAL)
-        return sjis;
-    buffer.resize(buffer.size() - outLeft);
-    return buffer;
+    if (!sjis) return {};
+    return ToUtf8(sjis).value_or(std::string());
 }
 
 void applyCursor() {

@@ -1,0 +1,127 @@
+// Filters and blend masks, read back from render targets.
+#include "gfx_support.h"
+
+namespace gfxtest {
+namespace {
+
+using namespace platform;
+
+uint32_t grey(uint32_t v) { return 0xFF000000 | v << 16 | v << 8 | v; }
+int red(uint32_t argb) { return int((argb >> 16) & 255); }
+
+TEST_F(Gfx, GaussianBlurSpreadsASquareSymmetricallyInPlace) {
+    Handle target = CreateRenderGraph(33, 33, 0);
+    SelectDrawTarget(target);
+    DrawRect(11, 11, 22, 22, GetColor(255, 255, 255), 1);
+    SelectDrawTarget(kBackBuffer);
+    ASSERT_EQ(ApplyGraphFilter(target, Filter::Gauss, 16, 300), 0);
+    auto p = pt::ReadPixels(target);
+    const int centre = red(p.at(16, 16)), edge = red(p.at(11, 16)), far = red(p.at(0, 0));
+    EXPECT_GT(centre, 180);
+    EXPECT_LT(centre, 252);
+    EXPECT_GT(edge, 80);
+    EXPECT_LT(edge, 160);
+    EXPECT_EQ(far, 0);
+    EXPECT_NEAR(edge, red(p.at(21, 16)), 2);
+    EXPECT_NEAR(edge, red(p.at(16, 11)), 2);
+    EXPECT_EQ(p.at(16, 16) >> 24, 255u);  // opaque targets stay opaque
+}
+
+TEST_F(Gfx, GaussianCopyLeavesTheSourceAlone) {
+    Handle src = CreateRenderGraph(32, 32, 0);
+    Handle dst = CreateRenderGraph(32, 32, 0);
+    SelectDrawTarget(src);
+    DrawRect(0, 0, 16, 32, GetColor(255, 255, 255), 1);
+    ASSERT_EQ(ApplyGraphFilterCopy(src, dst, Filter::Gauss, 8, 150), 0);
+    EXPECT_TRUE(PixelIs(pt::ReadPixels(src), 15, 5, grey(255), 0));
+    auto p = pt::ReadPixels(dst);
+    EXPECT_GT(red(p.at(15, 5)), 100);
+    EXPECT_LT(red(p.at(15, 5)), 250);
+    EXPECT_TRUE(PixelIs(p, 2, 5, grey(255)));
+}
+
+TEST_F(Gfx, MonochromeAndHsbDesaturateToRec601Luma) {
+    Handle src = CreateRenderGraph(8, 8, 0);
+    SelectDrawTarget(src);
+    DrawRect(0, 0, 8, 8, GetColor(255, 0, 0), 1);
+    SelectDrawTarget(kBackBuffer);
+    Handle grey8 = CreateRenderGraph(8, 8, 0);
+    ASSERT_EQ(ApplyGraphFilterCopy(src, grey8, Filter::Hsb, 0, -255, 0), 0);
+    EXPECT_TRUE(PixelIs(pt::ReadPixels(grey8), 3, 3, grey(76)));
+    ASSERT_EQ(ApplyGraphFilter(src, Filter::Mono, 0, 0), 0);
+    EXPECT_TRUE(PixelIs(pt::ReadPixels(src), 3, 3, grey(76)));
+}
+
+TEST_F(Gfx, DownscaleInPlaceWritesTheTopLeftAndKeepsTheRest) {
+    Handle target = CreateRenderGraph(8, 8, 0);
+    SelectDrawTarget(target);
+    for (int x = 0; x < 8; ++x) DrawRect(x, 0, x + 1, 8, GetColor(x * 30, x * 30, x * 30), 1);
+    SelectDrawTarget(kBackBuffer);
+    ASSERT_EQ(ApplyGraphFilter(target, Filter::Downscale, 4), 0);
+    auto p = pt::ReadPixels(target);
+    EXPECT_TRUE(PixelIs(p, 0, 0, grey(45)));
+    EXPECT_TRUE(PixelIs(p, 1, 1, grey(165)));
+    EXPECT_TRUE(PixelIs(p, 3, 3, grey(90), 0));
+    EXPECT_TRUE(PixelIs(p, 1, 5, grey(30), 0));
+}
+
+TEST_F(Gfx, DownscaleAndResampleCopiesFitTheDestination) {
+    Handle src = CreateRenderGraph(16, 16, 0);
+    SelectDrawTarget(src);
+    DrawRect(0, 0, 8, 16, GetColor(200, 200, 200), 1);
+    SelectDrawTarget(kBackBuffer);
+    Handle quarter = CreateRenderGraph(4, 4, 0);
+    ASSERT_EQ(ApplyGraphFilterCopy(src, quarter, Filter::Downscale, 4), 0);
+    auto q = pt::ReadPixels(quarter);
+    EXPECT_TRUE(PixelIs(q, 1, 1, grey(200)));
+    EXPECT_TRUE(PixelIs(q, 2, 1, grey(0)));
+
+    Handle shrunk = CreateRenderGraph(2, 2, 0);
+    ASSERT_EQ(ApplyGraphFilterCopy(src, shrunk, Filter::Resample), 0);
+    auto s = pt::ReadPixels(shrunk);
+    EXPECT_TRUE(PixelIs(s, 0, 0, grey(200)));
+    EXPECT_TRUE(PixelIs(s, 1, 1, grey(0)));
+
+    Handle grown = CreateRenderGraph(64, 64, 0);
+    ASSERT_EQ(ApplyGraphFilterCopy(src, grown, Filter::Resample), 0);
+    auto g = pt::ReadPixels(grown);
+    EXPECT_TRUE(PixelIs(g, 0, 0, grey(200)));
+    EXPECT_TRUE(PixelIs(g, 63, 63, grey(0)));
+    EXPECT_GT(red(g.at(31, 10)), red(g.at(33, 10)));
+}
+
+TEST_F(Gfx, BlendMaskBorderHidesThePictureFromTheDarkEnd) {
+    const std::string maskPath = tempPath("mask.png");
+    pt::Image maskImage;
+    maskImage.width = 8;
+    maskImage.height = 8;
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x) maskImage.pixels.push_back(x < 4 ? 0xFF000000u : 0xFFFFFFFFu);
+    ASSERT_TRUE(pt::SavePng(maskImage, maskPath.c_str()));
+    Handle mask = LoadBlendMaskGraph(maskPath.c_str());
+    ASSERT_NE(mask, -1);
+    EXPECT_EQ(LoadBlendMaskGraph("no-mask.png"), -1);
+    Handle white = solid(16, 16, 0xFFFFFFFF);  // the mask stretches over it
+
+    struct Case {
+        int border, range;
+        uint32_t left, right;
+    };
+    const Case cases[] = {
+        {0, 255, grey(255), grey(255)},
+        {256, 255, grey(0), grey(0)},
+        {128, 255, grey(0), grey(255)},
+        {128, 1, grey(0), grey(255)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.border * 1000 + c.range);
+        fill(0, 0, 0);
+        ASSERT_EQ(DrawGraphWithBlendMask(0, 0, white, 0, mask, c.border, c.range), 0);
+        auto p = pt::ReadPixels(kBackBuffer);
+        EXPECT_TRUE(PixelIs(p, 1, 8, c.left));
+        EXPECT_TRUE(PixelIs(p, 14, 8, c.right));
+    }
+}
+
+}  // namespace
+}  // namespace gfxtest
