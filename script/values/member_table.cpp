@@ -5,6 +5,7 @@ namespace PSL {
 MemberTable::~MemberTable() {
   for (unsigned i = 0; i < 2 * n_; ++i) delete slots_[i];
   delete[] slots_;
+  delete[] hashes_;
 }
 
 // Two bytes and the length: (last | first << 8) ^ (length << 4), the bytes
@@ -19,44 +20,45 @@ uint32_t MemberTable::hash(const variable::string& key) {
 
 int MemberTable::find(const variable::string& key) const {
   if (n_ == 0) return -1;
-  unsigned homeSlot = home(key);
+  uint32_t keyHash = hash(key);
+  unsigned homeSlot = keyHash & (n_ - 1);
   if (!slots_[homeSlot]) return -1;
   if (slots_[homeSlot]->key == key) return int(homeSlot);
+  return scanOverflow(homeSlot, key, keyHash);
+}
+
+// The overflow half from n + home to its end, then from n up to n + home.
+int MemberTable::scanOverflow(unsigned homeSlot, const variable::string& key, uint32_t keyHash) const {
   for (unsigned i = n_ + homeSlot; i < 2 * n_; ++i) {
-    if (slots_[i] && slots_[i]->key == key) return int(i);
+    if (hashes_[i] == keyHash && slots_[i] && slots_[i]->key == key) return int(i);
   }
   for (unsigned i = n_; i < n_ + homeSlot; ++i) {
-    if (slots_[i] && slots_[i]->key == key) return int(i);
+    if (hashes_[i] == keyHash && slots_[i] && slots_[i]->key == key) return int(i);
   }
   return -1;
 }
 
 // Home slot when free, else the first free overflow slot after n + home,
 // wrapping round to n.
-void MemberTable::place(Entry* entry) {
-  unsigned homeSlot = home(entry->key);
-  if (!slots_[homeSlot]) {
-    slots_[homeSlot] = entry;
-    return;
-  }
-  for (unsigned i = n_ + homeSlot; i < 2 * n_; ++i) {
-    if (!slots_[i]) {
-      slots_[i] = entry;
-      return;
+void MemberTable::place(Entry* entry, uint32_t keyHash) {
+  unsigned homeSlot = keyHash & (n_ - 1);
+  unsigned slot = homeSlot;
+  if (slots_[slot]) {
+    slot = n_ + homeSlot;
+    while (slot < 2 * n_ && slots_[slot]) ++slot;
+    if (slot == 2 * n_) {
+      slot = n_;
+      while (slot < n_ + homeSlot && slots_[slot]) ++slot;
     }
   }
-  for (unsigned i = n_; i < n_ + homeSlot; ++i) {
-    if (!slots_[i]) {
-      slots_[i] = entry;
-      return;
-    }
-  }
+  slots_[slot] = entry;
+  hashes_[slot] = keyHash;
 }
 
 MemberTable::Entry* MemberTable::insert(const variable::string& key, Cell* cell) {
   if (entries_ >= n_) grow();
   auto* entry = cell ? new Entry(key, variable::shared(cell)) : new Entry(key, variable());
-  place(entry);
+  place(entry, hash(key));
   ++entries_;
   return entry;
 }
@@ -90,8 +92,9 @@ void MemberTable::erase(const variable::string& key) {
   unsigned freed = unsigned(index);
   if (freed >= n_) return;
   for (unsigned i = n_; i < 2 * n_; ++i) {
-    if (slots_[i] && home(slots_[i]->key) == freed) {
+    if (slots_[i] && (hashes_[i] & (n_ - 1)) == freed) {
       slots_[freed] = slots_[i];
+      hashes_[freed] = hashes_[i];
       slots_[i] = nullptr;
       return;
     }
@@ -102,12 +105,15 @@ void MemberTable::erase(const variable::string& key) {
 void MemberTable::grow() {
   unsigned oldSlots = 2 * n_;
   Entry** old = slots_;
+  uint32_t* oldHashes = hashes_;
   n_ = n_ == 0 ? 2 : 2 * n_;
   slots_ = new Entry*[2 * n_]();
+  hashes_ = new uint32_t[2 * n_]();
   for (unsigned i = 0; i < oldSlots; ++i) {
-    if (old[i]) place(old[i]);
+    if (old[i]) place(old[i], oldHashes[i]);
   }
   delete[] old;
+  delete[] oldHashes;
 }
 
 }  // namespace PSL

@@ -52,13 +52,16 @@ class MemberTable {
   static uint32_t hash(const variable::string& key);
 
  private:
-  unsigned home(const variable::string& key) const { return hash(key) & (n_ - 1); }
-  void place(Entry* entry);
+  void place(Entry* entry, uint32_t keyHash);
+  int scanOverflow(unsigned homeSlot, const variable::string& key, uint32_t keyHash) const;
   Entry* insert(const variable::string& key, Cell* cell);
 
   unsigned entries_ = 0;
   unsigned n_ = 0;
   Entry** slots_ = nullptr;
+  // The hash of each occupied slot's key, beside the slots, so that a scan
+  // of the overflow half compares numbers before it looks at any key.
+  uint32_t* hashes_ = nullptr;
 };
 
 }  // namespace PSL

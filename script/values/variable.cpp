@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "script/values/native.h"
 #include "script/values/number.h"
 #include "script/values/object.h"
 #include "script/values/pointer.h"
@@ -44,6 +45,7 @@ variable::variable(double value) : cell_(newCell(new Variable::vFloat(value))) {
 variable::variable(const char* text) : cell_(newCell(new Variable::vString(string(text)))) {}
 variable::variable(const string& text) : cell_(newCell(new Variable::vString(text))) {}
 variable::variable(void* nativePointer) : cell_(newCell(new Variable::vCPointer(nativePointer))) {}
+variable::variable(CMethod method) : cell_(newCell(new Variable::vCMethod(method))) {}
 variable::variable(TypeCode code) : cell_(newCell(defaultValue(code))) {}
 
 variable::variable(const variable& first, const variable& second) : cell_(newCell(new Variable::vRArray(2))) {
@@ -74,6 +76,11 @@ variable& variable::operator=(int value) { return substituteNew(variable(value))
 variable& variable::operator=(void* nativePointer) { return substituteNew(variable(nativePointer)); }
 variable& variable::operator=(const string& text) { return substituteNew(variable(text)); }
 variable& variable::operator=(const char* text) { return substituteNew(variable(text)); }
+
+variable& variable::operator=(CFunction function) {
+  if (!function) return substituteNew(variable(0));
+  return substituteNew(variable::adopted(newCell(new Variable::vCFunction(function))));
+}
 
 Variable::vBase* variable::value() const { return cell_->value; }
 TypeCode variable::type() const { return TypeCode(cell_->value->typeCode()); }

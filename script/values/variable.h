@@ -40,6 +40,12 @@ enum class TypeCode : int {
 // "nil", "int", ... "thread" for codes 0..15; null for any other code.
 const char* typeName(int code);
 
+class variable;
+// Native routines that scripts call: a function gets the call's argument, a
+// method also the object it is bound to.
+using CFunction = variable (*)(variable& argument);
+using CMethod = variable (*)(variable& self, variable& argument);
+
 class variable {
  public:
   class string;
@@ -83,6 +89,7 @@ class variable {
   variable(const char* text);  // null and "" give the absent string
   variable(const string& text);
   variable(void* nativePointer);
+  variable(CMethod method);  // a native method bound to nothing yet
   variable(TypeCode code);  // a fresh default value of that kind
   variable(const variable& first, const variable& second);  // a 2-tuple, shared
   variable(const variable& other);
@@ -95,6 +102,8 @@ class variable {
   variable& operator=(void* nativePointer);
   variable& operator=(const string& text);
   variable& operator=(const char* text);
+  // Installs a native function; a null function stores the int 0.
+  variable& operator=(CFunction function);
 
   // Two-operand operators: a deep copy of the left value, changed in place by
   // the right one. The result always has the left operand's kind.

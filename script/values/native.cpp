@@ -1,0 +1,69 @@
+#include "script/values/native.h"
+
+#include "script/vm.h"
+
+namespace PSL {
+
+using vCFunction = variable::Variable::vCFunction;
+using vCMethod = variable::Variable::vCMethod;
+using vBase = variable::Variable::vBase;
+
+// A native function is replaced only by another function.
+vBase* vCFunction::substitute(Cell* right) {
+  int code = right->value->typeCode();
+  bool function = code == int(TypeCode::CFunction) || code == int(TypeCode::BindFunction) ||
+                  (code == int(TypeCode::Object) && right->value->getCode());
+  return function ? vBase::substitute(right) : this;
+}
+
+variable::string& vCFunction::toString(variable::string& out) {
+  out = variable::string("[CFunction]");
+  return out;
+}
+
+// The result a script sees is a copy of what the native returned.
+void vCFunction::call(PSLVM& machine, Cell*) {
+  variable argument = machine.pop();
+  variable result = function(argument);
+  machine.push(variable::adopted(cloneCell(result.cell())));
+}
+
+variable& vCFunction::invoke(variable& out, PSLVM&, const variable& argument, Cell*) {
+  variable shared = argument;
+  out = function(shared);
+  return out;
+}
+
+// Another method takes this one's place, bound to the same object.
+vBase* vCMethod::substitute(Cell* right) {
+  int code = right->value->typeCode();
+  if (code < int(TypeCode::Method) || code > int(TypeCode::BindMethod)) return this;
+  vBase* copy = right->value->clone();
+  if (bound) copy->push(bound);
+  delete this;
+  return copy;
+}
+
+variable::string& vCMethod::toString(variable::string& out) {
+  out = variable::string("[CMethod]");
+  return out;
+}
+
+variable vCMethod::callNative(const variable& argument) {
+  variable self = bound ? variable::shared(bound) : variable(TypeCode::Nil);
+  variable shared = argument;
+  return method(self, shared);
+}
+
+// Unlike a native function's, a native method's result is pushed as it is.
+void vCMethod::call(PSLVM& machine, Cell*) {
+  variable argument = machine.pop();
+  machine.push(callNative(argument));
+}
+
+variable& vCMethod::invoke(variable& out, PSLVM&, const variable& argument, Cell*) {
+  out = callNative(argument);
+  return out;
+}
+
+}  // namespace PSL
