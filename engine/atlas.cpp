@@ -1,0 +1,62 @@
+#include "engine/atlas.h"
+
+#include "engine/constants.h"
+#include "engine/xml.h"
+#include "platform/image.h"
+
+std::map<Zorel::String, Zorel::Sprite> atlasImages;
+std::map<Zorel::String, std::map<Zorel::String, AtlasEntry>> atlasEntries;
+std::map<Zorel::String, std::map<Zorel::String, Zorel::Sprite>> atlasSprites;
+
+void loadTextureAtlas(const Zorel::String& path) {
+    Zorel::XML xml(path);
+    Zorel::XML::Element* root = xml.find("TextureAtlas");
+    if (!root) return;
+    const Zorel::String atlasKey = fontPath + path;
+    atlasImages[atlasKey] = Zorel::Sprite(fontPath + xml.attribute(root, "imagePath"));
+    std::map<Zorel::String, AtlasEntry>& group = atlasEntries[fontPath];
+    for (int i = 0; i < xml.count(root, "sprite"); ++i) {
+        Zorel::XML::Element* sprite = xml.at(root, "sprite", i);
+        AtlasEntry entry{atlasKey, xml.attribute(sprite, "x").toInt(), xml.attribute(sprite, "y").toInt(),
+                         xml.attribute(sprite, "w").toInt(), xml.attribute(sprite, "h").toInt()};
+        group[fontPath + xml.attribute(sprite, "n")] = entry;
+    }
+}
+
+namespace {
+
+// A rectangle that does not lie inside its atlas picture would cut pixels
+// that are not there.
+bool insideAtlas(const AtlasEntry& entry, const Zorel::Sprite& image) {
+    int width = 0, height = 0;
+    if (platform::GetGraphDimensions(image.getHandle(), &width, &height) != 0) return false;
+    return entry.x >= 0 && entry.y >= 0 && entry.w > 0 && entry.h > 0 && entry.x + entry.w <= width &&
+           entry.y + entry.h <= height;
+}
+
+}  // namespace
+
+void registerAtlasSprites(Zorel::String group, std::map<Zorel::String, AtlasEntry> entries) {
+    for (const auto& [name, entry] : entries) {
+        const Zorel::Sprite& image = atlasImages[entry.atlasKey];
+        if (!insideAtlas(entry, image)) {
+            Zorel::String("Atlus entry outside its image: " + name).logWarn();
+            continue;
+        }
+        atlasSprites[group][name] = Zorel::Sprite(image, entry.x, entry.y, entry.w, entry.h);
+    }
+}
+
+void getDivSpritesFromAtlas(const Zorel::String& path, int count, int nx, int ny, int w, int h, Zorel::Sprite* out) {
+    auto group = atlasSprites.find(fontPath);
+    if (group != atlasSprites.end() && nx > 0) {
+        auto sheet = group->second.find(path);
+        if (sheet != group->second.end()) {
+            for (int i = 0; i < count; ++i)
+                out[i] = Zorel::Sprite(sheet->second, (i % nx) * w, (i / nx) * h, w, h);
+            return;
+        }
+    }
+    Zorel::String("No Exist Atlus: " + path).logInfo();
+    Zorel::loadDivSprites(path, count, nx, ny, w, h, out);
+}
