@@ -1,21 +1,40 @@
 #include "database/item_icons.h"
 
-const IconSheet awakeIconSheet = {"data/system2/", "awakeicon.png", 768, 32, 24, 35, 35};
-const IconSheet itemIconSheet = {"data/system3/", "item.png", 256, 8, 32, 48, 48};
-const IconSheet favIconSheet = {"data/system3/", "fav.png", 8, 8, 1, 24, 24};
-const char* const warningIconFolder = "data/system3/";
-const char* const warningIconFile = "warning.png";
+Zorel::Sprite itemIcons[256];
+Zorel::Sprite warningIcon;
 
 namespace {
 
-ItemIconLoader installedLoader = nullptr;
+// Cells are numbered row by row.
+const IconSheet awakeIconSheet = {"data/system2/", "awakeicon.png", 768, 32, 24, 35, 35};
+const IconSheet itemIconSheet = {"data/system3/", "item.png", 256, 8, 32, 48, 48};
+const IconSheet favIconSheet = {"data/system3/", "fav.png", 8, 8, 1, 24, 24};
+const char* const warningIconPath = "data/system3/warning.png";
+
+Zorel::Sprite loadWholeSprite(const Zorel::String& path) {
+    return Zorel::Sprite(path);
+}
+
+ItemIconLoaders installedLoaders = {Zorel::loadDivSprites, loadWholeSprite};
+
+void loadSheet(const IconSheet& sheet, Zorel::Sprite* cells) {
+    installedLoaders.divided(Zorel::String(sheet.folder) + sheet.file, sheet.count, sheet.across, sheet.down,
+                             sheet.cellWidth, sheet.cellHeight, cells);
+}
 
 }  // namespace
 
-void setItemIconLoader(ItemIconLoader loader) {
-    installedLoader = loader;
+ItemIconLoaders defaultItemIconLoaders() {
+    return {Zorel::loadDivSprites, loadWholeSprite};
+}
+
+void setItemIconLoaders(ItemIconLoaders loaders) {
+    installedLoaders = loaders;
 }
 
 void loadItemIcons() {
-    if (installedLoader) installedLoader();
+    loadSheet(awakeIconSheet, awakeIcons);
+    loadSheet(itemIconSheet, itemIcons);
+    loadSheet(favIconSheet, favIcons);
+    warningIcon = installedLoaders.whole(warningIconPath);
 }

@@ -1,9 +1,15 @@
 #pragma once
-// The item icon sheets: how each sheet is cut into cells. Cutting them into
-// sprites needs the sprite loader and with it the video layer, so the item
-// catalogue calls whatever loader is installed here; without one (tests, tools)
-// it loads no pictures and everything else works the same.
+// The item icon sheets, cut into sprites when the item catalogue loads:
+// "awakeicon.png" into `awakeIcons` (engine/sprite.h), "item.png" into
+// `itemIcons`, "fav.png" into `favIcons` (engine/sprite.h) and "warning.png"
+// whole into `warningIcon`. The loading goes through replaceable loaders
+// (the sprite loader by default) so that programs without a window, such as
+// the tests, can build the catalogue.
+#include "engine/sprite.h"
 #include "engine/string.h"
+
+extern Zorel::Sprite itemIcons[256];
+extern Zorel::Sprite warningIcon;
 
 struct IconSheet {
     const char* folder;
@@ -15,16 +21,15 @@ struct IconSheet {
     int cellHeight;
 };
 
-// "awakeicon.png" (768 cells of 35 x 35, 32 across), "item.png" (256 of
-// 48 x 48, 8 across), "fav.png" (8 of 24 x 24); "warning.png" is one picture.
-extern const IconSheet awakeIconSheet;
-extern const IconSheet itemIconSheet;
-extern const IconSheet favIconSheet;
-extern const char* const warningIconFolder;
-extern const char* const warningIconFile;
+struct ItemIconLoaders {
+    void (*divided)(const Zorel::String& path, int count, int across, int down, int cellWidth, int cellHeight,
+                    Zorel::Sprite* cells);
+    Zorel::Sprite (*whole)(const Zorel::String& path);
+};
 
-using ItemIconLoader = void (*)();
-void setItemIconLoader(ItemIconLoader loader);
+// Replaces the loaders; the default ones are restored by `defaultItemIconLoaders`.
+void setItemIconLoaders(ItemIconLoaders loaders);
+ItemIconLoaders defaultItemIconLoaders();
 
-// Runs the installed loader, if any.
+// Loads the four sheets with the installed loaders.
 void loadItemIcons();

@@ -4,6 +4,7 @@
 // becomes the working folder, so "data/db/" names the copy and tests may
 // change files without touching one another.
 #include <string>
+#include <vector>
 
 namespace DatabaseFixture {
 
@@ -14,6 +15,11 @@ void installDataFolder();
 // the interface texts and the state and item catalogues. Returns what the
 // load wrote to the log.
 const std::string& loadGameDatabase();
+
+// The icon sheets the item catalogue asked for ("path count across down
+// width height", or just the path of a whole picture), in order. The test
+// program loads no pictures.
+const std::vector<std::string>& iconRequests();
 
 // The UTF-8 text of a fixture table as it stands in the repository.
 std::string sourceTable(const std::string& file);

@@ -9,6 +9,7 @@
 #include <stdexcept>
 
 #include "database/database.h"
+#include "database/item_icons.h"
 #include "database/items.h"
 #include "database/states.h"
 #include "database/text_table.h"
@@ -37,7 +38,24 @@ void writeShiftJis(const fs::path& path, const std::string& utf8Text) {
     std::ofstream(path, std::ios::binary) << *sjis;
 }
 
+std::vector<std::string> requestedIcons;
+
+void recordSheet(const Zorel::String& path, int count, int across, int down, int width, int height,
+                 Zorel::Sprite*) {
+    requestedIcons.push_back(std::string(path) + " " + std::to_string(count) + " " + std::to_string(across) + " " +
+                             std::to_string(down) + " " + std::to_string(width) + " " + std::to_string(height));
+}
+
+Zorel::Sprite recordPicture(const Zorel::String& path) {
+    requestedIcons.push_back(path);
+    return {};
+}
+
 }  // namespace
+
+const std::vector<std::string>& iconRequests() {
+    return requestedIcons;
+}
 
 std::string sourceTable(const std::string& file) {
     std::ifstream in(sourceFolder / file, std::ios::binary);
@@ -66,6 +84,7 @@ const std::string& loadGameDatabase() {
             gameDatabase.load("");
             loadTextTable(gameDatabase.text);
             loadStateCatalogue();
+            setItemIconLoaders({recordSheet, recordPicture});
             itemFavourites.fill(1);  // as if a previous run had marked them
             loadItemCatalogue();
         });

@@ -102,6 +102,15 @@ TEST_F(ItemCatalogueTest, UnknownNumbersGiveEmptyRecordsAndFavouritesStartCleare
     for (uint8_t mark : itemFavourites) EXPECT_EQ(mark, 0);
 }
 
+TEST_F(ItemCatalogueTest, IconSheetsAreCutRowByRow) {
+    EXPECT_EQ(DatabaseFixture::iconRequests(), (std::vector<std::string>{
+                                                   "data/system2/awakeicon.png 768 32 24 35 35",
+                                                   "data/system3/item.png 256 8 32 48 48",
+                                                   "data/system3/fav.png 8 8 1 24 24",
+                                                   "data/system3/warning.png",
+                                               }));
+}
+
 // The pools hold the general awakening items of the fixture that have a row,
 // are of type Awake and have no owner: category from the first ability,
 // rank from the level at the end of the key.
