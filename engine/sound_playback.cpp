@@ -1,0 +1,263 @@
+#include "engine/sound_playback.h"
+
+#include "engine/constants.h"
+#include "engine/game_services.h"
+#include "engine/sound_tables.h"
+#include "platform/sound.h"
+
+namespace Zorel {
+
+int currentBgm = 0;
+int fadingInBgm = 0;
+int fadingOutBgm = 0;
+int fadeFramesTotal = 0;
+int fadeFramesLeft = 0;
+float fadeStep = 0.0f;
+int bgmVolumeSetting = 0;
+int companionMainBgm = 0;
+int companionMutedBgm = 0;
+std::vector<DelayedSe> delayedSeQueue;
+
+namespace {
+
+constexpr int loopPlay = 3;
+constexpr int oncePlay = 1;
+constexpr int normalRate = 44100;
+constexpr int companionFadeFrames = 64;
+constexpr float companionFadeStep = 4.0f;  // not 255 / 64: the swap ends before full volume and is then set
+constexpr int bgmVolumePercentLimit = 83;  // a fixed limit of the music room, not the table's size
+
+// The tempo effect: in scenario 35 BGM 27 speeds up as character 84 weakens.
+constexpr int tempoBgm = 27;
+constexpr int tempoScenario = 35;
+constexpr int tempoCharaId = 84;
+constexpr int tempoStartRate = 52920;
+constexpr int tempoBelowPercent = 60;
+
+bool inTable(const std::vector<Sound>& table, int n) { return n >= 0 && n < static_cast<int>(table.size()); }
+bool isBgm(int n) { return inTable(bgmTable, n); }
+
+// Numbers reach here from scripts and save files: one outside its table plays nothing.
+bool checkNumber(const std::vector<Sound>& table, int n, const char* what) {
+    if (inTable(table, n)) return true;
+    String("%s number out of range: %d", what, n).logWarn();
+    return false;
+}
+bool checkBgm(int n) { return checkNumber(bgmTable, n, "BGM"); }
+
+int bgmHandle(int n) { return isBgm(n) ? bgmTable[n].kitHandle() : -1; }
+
+// volume(sound, v) with the truncations the saved volumes were tuned with.
+int volumeOf(const Sound& sound, int setting) {
+    return static_cast<int>(static_cast<float>(static_cast<int>(setting / 100.0 * 255.0)) * sound.volumeFactor);
+}
+int fullBgmVolume(int n) { return volumeOf(bgmTable[n], bgmVolumeSetting); }
+
+void setBgmVolume(int n, int volume) {
+    if (isBgm(n)) platform::SetSoundVolume(volume, bgmHandle(n));
+}
+
+void stopEveryBgm() {
+    for (const Sound& track : bgmTable) platform::StopSoundHandle(track.kitHandle());
+}
+
+// Ends a running fade at once: the outgoing track stops, the incoming one is at full volume.
+void finishFade() {
+    if (fadeFramesLeft <= 0) return;
+    if (isBgm(fadingOutBgm)) {
+        setBgmVolume(fadingOutBgm, fullBgmVolume(fadingOutBgm));
+        platform::StopSoundHandle(bgmHandle(fadingOutBgm));
+    }
+    if (isBgm(fadingInBgm)) setBgmVolume(fadingInBgm, fullBgmVolume(fadingInBgm));
+    fadeFramesLeft = 0;
+}
+
+void tickDelayedEffects() {
+    for (size_t i = 0; i < delayedSeQueue.size();) {
+        if (--delayedSeQueue[i].framesLeft > 0) {
+            ++i;
+            continue;
+        }
+        Sound sound = delayedSeQueue[i].sound;
+        delayedSeQueue.erase(delayedSeQueue.begin() + static_cast<std::ptrdiff_t>(i));
+        playSeDelayed(sound, 0);
+    }
+}
+
+void tickFade() {
+    if (fadeFramesLeft <= 0) return;
+    const int left = --fadeFramesLeft;
+    if (isBgm(fadingOutBgm)) {
+        int volume = static_cast<int>(bgmVolumeSetting / 100.0 * left * fadeStep);
+        setBgmVolume(fadingOutBgm, static_cast<int>(static_cast<float>(volume) * bgmTable[fadingOutBgm].volumeFactor));
+        // A companion track that fades out keeps playing, silent, to stay in step.
+        if (left == 0 && fadingOutBgm != companionMainBgm && fadingOutBgm != companionMutedBgm) {
+            setBgmVolume(fadingOutBgm, fullBgmVolume(fadingOutBgm));
+            platform::StopSoundHandle(bgmHandle(fadingOutBgm));
+        }
+    }
+    if (isBgm(fadingInBgm)) {
+        int volume = static_cast<int>((fadeFramesTotal - left) * bgmVolumeSetting / 100.0 * fadeStep);
+        setBgmVolume(fadingInBgm, static_cast<int>(static_cast<float>(volume) * bgmTable[fadingInBgm].volumeFactor));
+        if (left == 0) setBgmVolume(fadingInBgm, fullBgmVolume(fadingInBgm));
+    }
+}
+
+void tickTempoEffect() {
+    GameServices& game = gameServices();
+    if (game.scenarioNumber() != tempoScenario || currentBgm != tempoBgm || !isBgm(tempoBgm)) return;
+    const int count = game.warUnitCount();
+    for (int i = 0; i < count; ++i) {
+        UnitReading unit = game.warUnit(i);
+        if (unit.charaId != tempoCharaId) continue;
+        int percent = unit.hp * 100 / (unit.maxHp > 0 ? unit.maxHp : 1);
+        if (percent < tempoBelowPercent)
+            platform::SetSoundFrequency(static_cast<int>((100 - percent) * 22050 / 100.0 + 44100.0), bgmHandle(tempoBgm));
+    }
+}
+
+int settingOf(const char* key) { return gameServices().setting(key); }
+
+Sound dummyVoice() { return voiceTable.empty() ? Sound() : voiceTable[0]; }
+
+}  // namespace
+
+void resetPlaybackState() {
+    delayedSeQueue.clear();
+    currentBgm = -1;
+    companionMainBgm = -1;
+    companionMutedBgm = -1;
+    fadeFramesLeft = 0;
+}
+
+void updateSound() {
+    tickDelayedEffects();
+    tickFade();
+    tickTempoEffect();
+}
+
+void playBgm(int n, int fadeFrames, bool fromStart) {
+    finishFade();
+    if (n == -1) {
+        fadeOutBgm(0);
+        currentBgm = -1;
+        return;
+    }
+    if (!checkBgm(n)) return;
+    const int handle = bgmHandle(n);
+    if (platform::IsSoundPlaying(handle) == 1) return;
+
+    if (fadeFrames < 0) fadeFrames = 0;
+    fadingInBgm = n;
+    fadeFramesLeft = fadeFramesTotal = fadeFrames;
+    gameServices().setSystemFlag(heardBgmFlags, n, true);
+    fadingOutBgm = isBgm(currentBgm) ? currentBgm : -1;
+    currentBgm = n;
+    if (fadeFrames == 0) {
+        stopEveryBgm();  // the new track keeps the volume it last had
+    } else {
+        fadeStep = static_cast<float>(255.0 / fadeFrames);
+        platform::SetSoundVolume(0, handle);
+    }
+    if (n == tempoBgm) {
+        if (gameServices().scenarioNumber() == tempoScenario)
+            platform::SetSoundFrequency(tempoStartRate, handle);
+        else if (platform::GetSoundFrequency(handle) != normalRate)
+            platform::SetSoundFrequency(normalRate, handle);
+    }
+    platform::PlaySoundHandle(handle, loopPlay, fromStart ? 1 : 0);
+}
+
+// The companion starts muted on the same frame as the main track, so the two
+// stay sample-aligned and a cross-fade can swap them.
+void playBgmWithCompanion(int main, int companion) {
+    playBgm(main, 0, true);
+    if (!checkBgm(companion)) return;
+    platform::SetSoundVolume(0, bgmHandle(companion));
+    platform::PlaySoundHandle(bgmHandle(companion), oncePlay, 1);
+    companionMainBgm = main;
+    companionMutedBgm = companion;
+}
+
+void clearBgmCompanion() {
+    companionMainBgm = -1;
+    companionMutedBgm = -1;
+}
+
+void crossFadeBgmCompanion(bool toCompanion) {
+    fadingOutBgm = toCompanion ? companionMainBgm : companionMutedBgm;
+    fadingInBgm = toCompanion ? companionMutedBgm : companionMainBgm;
+    fadeFramesLeft = fadeFramesTotal = companionFadeFrames;
+    fadeStep = companionFadeStep;
+}
+
+void fadeOutBgm(int frames) {
+    finishFade();  // a track still fading out would otherwise keep playing
+    if (currentBgm != -1) checkBgm(currentBgm);
+    fadingOutBgm = isBgm(currentBgm) ? currentBgm : -1;
+    fadingInBgm = -1;
+    if (frames < 0) frames = 0;
+    fadeFramesLeft = fadeFramesTotal = frames;
+    currentBgm = -1;
+    if (frames > 0) fadeStep = static_cast<float>(255.0 / frames);
+    else stopEveryBgm();
+}
+
+void playSe(int n) {
+    if (n == -1 || !checkNumber(seTable, n, "SE")) return;
+    platform::PlaySoundHandle(seTable[n].kitHandle(), oncePlay, 1);
+}
+
+void playSeDelayed(Sound sound, int delayFrames) {
+    if (delayFrames > 0) {
+        delayedSeQueue.push_back({std::move(sound), delayFrames});
+        return;
+    }
+    platform::PlaySoundHandle(sound.kitHandle(), oncePlay, 1);
+}
+
+Sound getVoice(String category, int voiceSet, int variant) {
+    if (voiceSet == -1) return dummyVoice();
+    const int index = voiceCategoryByName(category);
+    if (index == -1) {
+        String("異常なボイスを選択").logError();
+        return dummyVoice();
+    }
+    const std::vector<int>& list = voiceIndex[voiceSet].lists[index];
+    if (list.empty()) return dummyVoice();
+    if (variant == -1) variant = static_cast<int>(randomGen.step() % static_cast<uint32_t>(list.size()));
+    if (variant < 0 || variant >= static_cast<int>(list.size())) return dummyVoice();
+    const int entry = list[variant];
+    return inTable(voiceTable, entry) ? voiceTable[entry] : dummyVoice();
+}
+
+void applyVolumes(int bgm, int se, int voice) {
+    bgmVolumeSetting = bgm;
+    for (int i = 0; i < static_cast<int>(bgmTable.size()); ++i)
+        if (i != companionMutedBgm) platform::SetSoundVolume(volumeOf(bgmTable[i], bgm), bgmTable[i].kitHandle());
+    for (const Sound& effect : seTable) platform::SetSoundVolume(volumeOf(effect, se), effect.kitHandle());
+    for (const Sound& line : voiceTable) platform::SetSoundVolume(volumeOf(line, voice), line.kitHandle());
+}
+
+void resetBgmPlayback() {
+    applyVolumes(settingOf("bgmVol"), settingOf("seVol"), settingOf("voiceVol"));
+    for (const Sound& track : bgmTable) {
+        platform::SetSoundPan(0, track.kitHandle());
+        platform::SetSoundFrequency(normalRate, track.kitHandle());
+    }
+}
+
+void setBgmVolumePercent(int n, int percent) {
+    if (n >= bgmVolumePercentLimit || !checkBgm(n)) return;
+    if (n < static_cast<int>(bgmVolumePercents.size())) bgmVolumePercents[n] = percent;
+    bgmTable[n].volumeFactor = static_cast<float>(percent / 100.0);
+    applyVolumes(settingOf("bgmVol"), settingOf("seVol"), settingOf("voiceVol"));
+}
+
+void seekBgm(int n, int milliseconds) {
+    if (!checkBgm(n)) return;
+    auto position = static_cast<int64_t>(bgmTable[n].frequency * (milliseconds / 1000.0));
+    platform::SetSoundPlaySample(position, bgmHandle(n));
+}
+
+}  // namespace Zorel

@@ -1,0 +1,48 @@
+#pragma once
+// Playback over the sound tables: one BGM at a time with frame-counted
+// cross-fades, an optional muted companion track kept in step with it, sound
+// effects now or a number of frames later, voices by category, the three
+// volume settings, and seeking inside a track. Sounds are named by their
+// index in bgmTable, seTable or voiceTable; -1 means none.
+#include <vector>
+
+#include "engine/sound.h"
+#include "engine/string.h"
+
+namespace Zorel {
+
+struct DelayedSe {
+    Sound sound;
+    int framesLeft = 0;
+};
+
+extern int currentBgm;  // stored in game saves
+extern int fadingInBgm;
+extern int fadingOutBgm;
+extern int fadeFramesTotal;
+extern int fadeFramesLeft;  // 0: no fade running
+extern float fadeStep;      // volume units per frame
+extern int bgmVolumeSetting;
+extern int companionMainBgm;
+extern int companionMutedBgm;
+extern std::vector<DelayedSe> delayedSeQueue;
+
+// No fade, no BGM, no companion, no delayed effects (the tables were rebuilt).
+void resetPlaybackState();
+
+// Once per frame, first thing of the top-level update.
+void updateSound();
+void playBgm(int n, int fadeFrames, bool fromStart);
+void playBgmWithCompanion(int main, int companion);
+void clearBgmCompanion();
+void crossFadeBgmCompanion(bool toCompanion);
+void fadeOutBgm(int frames);
+void playSe(int n);
+void playSeDelayed(Sound sound, int delayFrames);
+Sound getVoice(String category, int voiceSet, int variant);
+void applyVolumes(int bgm, int se, int voice);
+void resetBgmPlayback();
+void setBgmVolumePercent(int n, int percent);
+void seekBgm(int n, int milliseconds);
+
+}  // namespace Zorel

@@ -1,0 +1,170 @@
+#include "engine/sound_tables.h"
+
+#include <cstring>
+
+#include "engine/constants.h"
+#include "engine/file.h"
+#include "engine/sound_playback.h"
+#include "platform/file.h"
+#include "platform/sound.h"
+
+namespace Zorel {
+
+std::vector<Sound> bgmTable;
+std::vector<int> bgmVolumePercents;
+std::vector<Sound> seTable;
+std::vector<Sound> voiceTable;
+std::unordered_map<int, VoiceCategoryLists> voiceIndex;
+bool soundStreamModeOn = false;
+
+namespace {
+
+constexpr const char* categoryNames[] = {
+#define ZOREL_VOICE_NAME(name) #name,
+    ZOREL_VOICE_CATEGORIES(ZOREL_VOICE_NAME)
+#undef ZOREL_VOICE_NAME
+};
+static_assert(std::size(categoryNames) == voiceCategoryCount);
+
+constexpr size_t voiceTableReserve = 2048;
+constexpr int streamedLoadMode = 3;
+constexpr int inMemoryLoadMode = 0;
+const String dlcVoicePath = "data/dlc1/voice/";
+
+SoundDatabase* soundDatabase = nullptr;
+
+using Table = SoundDatabase::Table;
+
+int rows(Table table) { return soundDatabase ? soundDatabase->rowCount(table) : 0; }
+
+ReturnValue cell(Table table, int row, const String& column) {
+    return soundDatabase ? soundDatabase->get(table, row, column) : ReturnValue();
+}
+
+// The kit's load mode changes only when it differs from the one needed.
+void useStreamMode(bool streamed) {
+    if (soundStreamModeOn == streamed) return;
+    soundStreamModeOn = streamed;
+    platform::SetSoundLoadMode(streamed ? streamedLoadMode : inMemoryLoadMode);
+}
+
+Sound loadSound(const String& path, bool streamed, float volumeFactor) {
+    useStreamMode(streamed);
+    int handle = platform::LoadSound(path.c_str(), 1, -1);
+    return Sound(handle, platform::GetSoundFrequency(handle), volumeFactor);
+}
+
+// "volhosei" and "ext": a correction in percent, 0 meaning 100.
+float percentFactor(int percent) { return percent == 0 ? 1.0f : static_cast<float>(percent / 100.0); }
+
+void loadMusic() {
+    const int count = rows(Table::Music);
+    bgmTable.assign(count, Sound());
+    bgmVolumePercents.assign(count, 100);
+    for (int j = 0; j < count; ++j) {
+        const char* extension = cell(Table::Music, j, "wav").toInt() == 1 ? ".wav" : ".ogg";
+        String path = music3Path + cell(Table::Music, j, "fname") + extension;
+        bgmTable[j] = loadSound(path, true, 1.0f);
+        int percent = cell(Table::Music, j, "volhosei").toInt();
+        if (percent == 0) percent = 100;
+        bgmVolumePercents[j] = percent;
+        bgmTable[j].volumeFactor = static_cast<float>(percent / 100.0);
+    }
+}
+
+void loadEffects() {
+    const int count = rows(Table::Se);
+    seTable.assign(count, Sound());
+    for (int j = 0; j < count; ++j) seTable[j] = loadSound(soundPath + cell(Table::Se, j, "fname"), false, 1.0f);
+}
+
+// One voice file: from the newer voice folder when it is there, else from the older one.
+String voiceFile(const String& stem, const char* separator, int number) {
+    String file("%s%s%s%02d.wav", voice2Path.c_str(), stem.c_str(), separator, number);
+    if (fileSize(file) == -1) file = String("%s%s%s%02d.wav", voicePath.c_str(), stem.c_str(), separator, number);
+    return file;
+}
+
+void loadVoiceRow(int row) {
+    const int set = soundDatabase->voiceSetId(cell(Table::Voice, row, "id"));
+    const String stem = cell(Table::Voice, row, "name");
+    const float factor = percentFactor(cell(Table::Voice, row, "ext").toInt());
+    const char* separator = cell(Table::Voice, row, "oldfile").toInt() == 1 ? "" : "-";
+    for (int category = 0; category < csvVoiceCategoryCount; ++category) {
+        std::vector<int> list;
+        for (const String& piece : cell(Table::Voice, row, categoryNames[category]).split("|")) {
+            list.push_back(static_cast<int>(voiceTable.size()));
+            voiceTable.push_back(loadSound(voiceFile(stem, separator, piece.toInt()), false, factor));
+        }
+        voiceIndex[set].lists[category] = std::move(list);
+    }
+}
+
+void loadVoices() {
+    if (voiceTable.capacity() < voiceTableReserve) voiceTable.reserve(voiceTableReserve);
+    voiceTable.push_back(loadSound("dummy", false, 1.0f));  // no file: plays nothing
+    const int count = rows(Table::Voice);
+    for (int row = 0; row < count; ++row) loadVoiceRow(row);
+}
+
+}  // namespace
+
+const char* voiceCategoryName(int category) {
+    return category >= 0 && category < voiceCategoryCount ? categoryNames[category] : "";
+}
+
+int voiceCategoryByName(const String& name) {
+    for (int category = 0; category < voiceCategoryCount; ++category)
+        if (name == categoryNames[category]) return category;
+    return -1;
+}
+
+void setSoundDatabase(SoundDatabase* database) { soundDatabase = database; }
+
+void loadSoundTables() {
+    fadeFramesLeft = 0;
+    asyncLoadMirror = false;  // every handle and its rate must be usable at once
+    platform::SetAsyncLoading(0);
+    loadMusic();
+    loadEffects();
+    loadVoices();
+    resetPlaybackState();
+}
+
+void setBgmLoopPoints() {
+    const int count = std::min(rows(Table::Music), static_cast<int>(bgmTable.size()));
+    for (int j = 0; j < count; ++j) {
+        int64_t loopPoint = cell(Table::Music, j, "loopstart").toInt();
+        int64_t loopStart = cell(Table::Music, j, "loop").toInt();
+        if (loopPoint == 0 && loopStart == 0) continue;
+        if (loopPoint != 0) platform::SetSoundLoopPoint(loopPoint, bgmTable[j].kitHandle());
+        if (loopStart != 0) platform::SetSoundLoopStart(loopStart, bgmTable[j].kitHandle());
+    }
+}
+
+// Downloadable voices: "<set>-<number>.wav" files of one character folder go
+// to the "scenario" list of the set that the file name's first part names.
+void loadDlcVoices(String name) {
+    if (!soundDatabase) return;
+    const std::vector<String> files = listFiles(String("%s%s/*.wav", dlcVoicePath.c_str(), name.c_str()), false);
+    const int count = static_cast<int>(files.size());
+    for (const String& file : files) {
+        std::vector<String> parts = file.split("-");
+        if (parts.size() < 2) {
+            String("DLC voice without a number: %s", file.c_str()).logWarn();
+            continue;
+        }
+        const int set = soundDatabase->voiceSetId(capitalize(parts[0]));
+        std::vector<int>& list = voiceIndex[set].lists[scenarioVoiceCategory];
+        list.resize(count, 0);
+        const int number = parts[1].toInt();
+        if (number < 0 || number >= count) {
+            String("DLC voice number outside its folder's list: %s", file.c_str()).logWarn();
+            continue;
+        }
+        list[number] = static_cast<int>(voiceTable.size());
+        voiceTable.push_back(loadSound(String("%s%s/%s", dlcVoicePath.c_str(), name.c_str(), file.c_str()), false, 1.0f));
+    }
+}
+
+}  // namespace Zorel

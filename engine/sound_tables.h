@@ -1,0 +1,63 @@
+#pragma once
+// The sound tables: every BGM, sound effect and voice the game can play, built
+// once from music.csv, se.csv and voice.csv. Everything else names a sound by
+// its index in one of these tables.
+#include <array>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/sound.h"
+#include "engine/string.h"
+
+namespace Zorel {
+
+// The voice categories; the names are voice.csv's column names and the names
+// getVoice accepts. "scenario" is filled only by the downloadable voices.
+#define ZOREL_VOICE_CATEGORIES(X)                                                                          \
+    X(action1) X(action2) X(action3) X(attack) X(critical) X(cutin) X(damage1) X(damage2) X(damage3) X(win) \
+    X(lose1) X(lose2) X(cattack) X(ccounter) X(cguard) X(skill1) X(skill2) X(skill3) X(skill4) X(skill5)    \
+    X(skill6) X(skill7) X(skill8) X(skill9) X(skill10) X(other) X(scenario)
+
+enum class VoiceCategory {
+#define ZOREL_VOICE_ENUM(name) name,
+    ZOREL_VOICE_CATEGORIES(ZOREL_VOICE_ENUM)
+#undef ZOREL_VOICE_ENUM
+};
+
+constexpr int voiceCategoryCount = 27;
+constexpr int csvVoiceCategoryCount = 26;  // "action1" .. "other"
+constexpr int scenarioVoiceCategory = 26;
+
+const char* voiceCategoryName(int category);
+// The category of that exact name, or -1.
+int voiceCategoryByName(const String& name);
+
+struct VoiceCategoryLists {
+    std::array<std::vector<int>, voiceCategoryCount> lists;  // indexes into voiceTable
+};
+
+extern std::vector<Sound> bgmTable;
+extern std::vector<int> bgmVolumePercents;
+extern std::vector<Sound> seTable;
+extern std::vector<Sound> voiceTable;  // entry 0 is the dummy voice
+extern std::unordered_map<int, VoiceCategoryLists> voiceIndex;
+extern bool soundStreamModeOn;
+
+// What the sound tables read from the game database: the three sound tables by
+// row number and column name, and the numbers of the voice-set names.
+class SoundDatabase {
+public:
+    enum class Table { Music, Se, Voice };
+    virtual ~SoundDatabase() = default;
+    virtual int rowCount(Table table) const = 0;
+    virtual ReturnValue get(Table table, int row, const String& column) = 0;
+    virtual int voiceSetId(const String& name) = 0;
+};
+// Installed by the game before loadSoundTables; the tables keep no copy.
+void setSoundDatabase(SoundDatabase* database);
+
+void loadSoundTables();
+void setBgmLoopPoints();
+void loadDlcVoices(String name);
+
+}  // namespace Zorel

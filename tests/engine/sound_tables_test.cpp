@@ -1,0 +1,145 @@
+#include "engine/sound_tables.h"
+
+#include <gtest/gtest.h>
+
+#include "engine/sound_test_fixture.h"
+
+namespace Zorel {
+namespace {
+
+using SoundTablesTest = SoundTest;
+
+TEST_F(SoundTablesTest, MusicRowsNameTheirFileAndVolumeCorrection) {
+    writeWav("data/music3/a.wav", 44100);
+    std::filesystem::copy_file(std::string(ZOREL_TEST_DATA) + "/sound/tone.ogg", "data/music3/b.ogg");
+    database.music = {
+        {{"fname", "a"}, {"wav", "1"}, {"volhosei", "0"}},
+        {{"fname", "b"}, {"wav", "0"}, {"volhosei", "80"}},
+        {{"fname", "a"}, {"wav", ""}},  // looks for a.ogg: not there
+        {{"fname", "gone"}, {"wav", "1"}, {"volhosei", "50"}},
+    };
+    loadSoundTables();
+    ASSERT_EQ(bgmTable.size(), 4u);
+    EXPECT_GT(bgmTable[0].kitHandle(), 1);
+    EXPECT_EQ(bgmTable[0].frequency, 44100);
+    EXPECT_EQ(bgmVolumePercents, (std::vector<int>{100, 80, 100, 50}));
+    EXPECT_FLOAT_EQ(bgmTable[0].volumeFactor, 1.0f);
+    EXPECT_FLOAT_EQ(bgmTable[1].volumeFactor, 0.8f);
+    EXPECT_EQ(platform::GetSoundLengthMs(bgmTable[1].kitHandle()), 1500) << "b.ogg";
+    EXPECT_EQ(bgmTable[2].kitHandle(), -1) << "a failed load keeps its place";
+    EXPECT_EQ(bgmTable[3].kitHandle(), -1);
+    EXPECT_FALSE(soundStreamModeOn) << "effects and voices load into memory";
+    EXPECT_EQ(currentBgm, -1);
+}
+
+TEST_F(SoundTablesTest, EffectsKeepTheirExtension) {
+    writeWav("data/sound/click.wav");
+    database.se = {{{"fname", "click.wav"}}, {{"fname", "click"}}};
+    loadSoundTables();
+    ASSERT_EQ(seTable.size(), 2u);
+    EXPECT_GT(seTable[0].kitHandle(), 1);
+    EXPECT_EQ(seTable[1].kitHandle(), -1);
+    EXPECT_FLOAT_EQ(seTable[0].volumeFactor, 1.0f);
+}
+
+// Voice files are told apart by their rate.
+TEST_F(SoundTablesTest, VoiceCellsResolveToFilesOfBothVoiceFolders) {
+    writeWav("data/voice2/x-01.wav", 22050);
+    writeWav("data/voice/x-01.wav", 8000);  // shadowed by the newer folder
+    writeWav("data/voice/x-03.wav", 11025);
+    writeWav("data/voice2/y02.wav", 16000);
+    database.voiceSets = {{"Xia", 5}, {"Yon", 6}};
+    database.voice = {
+        {{"id", "Xia"}, {"name", "x"}, {"ext", "0"}, {"oldfile", "0"}, {"attack", "1|3"}, {"action1", ""}},
+        {{"id", "Yon"}, {"name", "y"}, {"ext", "50"}, {"oldfile", "1"}, {"cutin", "2"}, {"other", "|1"}},
+    };
+    loadSoundTables();
+
+    ASSERT_EQ(voiceTable.size(), 6u);  // the dummy, 2 of x, 3 of y
+    EXPECT_EQ(voiceTable[0].kitHandle(), -1) << "the dummy voice plays nothing";
+    EXPECT_GE(voiceTable.capacity(), 2048u);
+    const auto& x = voiceIndex[5].lists;
+    EXPECT_EQ(x[int(VoiceCategory::attack)], (std::vector<int>{1, 2}));
+    EXPECT_TRUE(x[int(VoiceCategory::action1)].empty());
+    EXPECT_EQ(voiceTable[1].frequency, 22050);
+    EXPECT_EQ(voiceTable[2].frequency, 11025);
+    EXPECT_FLOAT_EQ(voiceTable[1].volumeFactor, 1.0f);
+
+    const auto& y = voiceIndex[6].lists;
+    EXPECT_EQ(y[int(VoiceCategory::cutin)], (std::vector<int>{3}));
+    EXPECT_EQ(voiceTable[3].frequency, 16000) << "old names have no separator";
+    EXPECT_FLOAT_EQ(voiceTable[3].volumeFactor, 0.5f);
+    EXPECT_EQ(y[int(VoiceCategory::other)], (std::vector<int>{4, 5})) << "an empty piece still counts";
+    EXPECT_EQ(voiceTable[4].kitHandle(), -1) << "y00.wav does not exist";
+}
+
+TEST_F(SoundTablesTest, ALaterRowOfTheSameSetReplacesEachList) {
+    writeWav("data/voice2/a-01.wav");
+    writeWav("data/voice2/b-02.wav");
+    database.voiceSets = {{"Same", 3}};
+    database.voice = {
+        {{"id", "Same"}, {"name", "a"}, {"attack", "1"}, {"win", "1"}},
+        {{"id", "Same"}, {"name", "b"}, {"attack", "2"}},
+    };
+    loadSoundTables();
+    EXPECT_EQ(voiceIndex[3].lists[int(VoiceCategory::attack)], (std::vector<int>{3}));
+    EXPECT_TRUE(voiceIndex[3].lists[int(VoiceCategory::win)].empty());
+}
+
+TEST_F(SoundTablesTest, LoopPointsReachTheKitInMilliseconds) {
+    writeWav("data/music3/a.wav", 44100, 22050);
+    writeWav("data/music3/b.wav", 44100, 22050);
+    writeWav("data/music3/c.wav", 44100, 22050);
+    database.music = {
+        {{"fname", "a"}, {"wav", "1"}, {"loopstart", "100"}, {"loop", "200"}},
+        {{"fname", "b"}, {"wav", "1"}, {"loopstart", "100"}, {"loop", "0"}},
+        {{"fname", "c"}, {"wav", "1"}},
+    };
+    loadSoundTables();
+    setBgmLoopPoints();
+    for (const Sound& track : bgmTable) platform::PlaySoundHandle(track.kitHandle(), 3, 1);
+    platform::testing::PublishAudioFrame();
+    platform::testing::MixAudio(8820 + 10);
+    EXPECT_EQ(state(bgmTable[0]).position, 4410 + 10) << "back to 100 ms on reaching 200 ms";
+    EXPECT_EQ(state(bgmTable[1]).position, 8830) << "loops only at its end";
+    platform::testing::MixAudio(22050 - 8830 + 10);
+    EXPECT_EQ(state(bgmTable[1]).position, 4410 + 10);
+    EXPECT_EQ(state(bgmTable[2]).position, 10);
+}
+
+TEST_F(SoundTablesTest, DownloadableVoicesFillTheScenarioListOfTheirSet) {
+    writeWav("data/voice2/x-01.wav");
+    database.voiceSets = {{"Abc", 9}};
+    database.voice = {{{"id", "Abc"}, {"name", "x"}, {"attack", "1"}}};
+    loadSoundTables();
+    const size_t before = voiceTable.size();
+    for (const char* file : {"abc-00.wav", "Abc-01.wav", "abc-07.wav", "nonumber.wav"})
+        writeWav(std::string("data/dlc1/voice/ch/") + file, 22050);
+
+    loadDlcVoices("ch");
+    const std::vector<int>& list = voiceIndex[9].lists[scenarioVoiceCategory];
+    ASSERT_EQ(list.size(), 4u) << "as many entries as files were found";
+    EXPECT_EQ(list[0], int(before));
+    EXPECT_EQ(list[1], int(before + 1));
+    EXPECT_EQ(list[2], 0);
+    EXPECT_EQ(voiceTable.size(), before + 2) << "07 lies outside the list, nonumber has no number";
+    EXPECT_EQ(voiceTable[before].frequency, 22050);
+    EXPECT_EQ(voiceIndex[9].lists[int(VoiceCategory::attack)], (std::vector<int>{1})) << "other lists untouched";
+
+    loadDlcVoices("ch");  // again: appended again, the list points at the new copies
+    EXPECT_EQ(voiceIndex[9].lists[scenarioVoiceCategory][0], int(before + 2));
+    loadDlcVoices("missing");
+    EXPECT_EQ(voiceTable.size(), before + 4);
+}
+
+TEST(VoiceCategoryTest, NamesAndNumbersFollowTheColumnOrder) {
+    EXPECT_STREQ(voiceCategoryName(0), "action1");
+    EXPECT_STREQ(voiceCategoryName(12), "cattack");
+    EXPECT_STREQ(voiceCategoryName(26), "scenario");
+    EXPECT_EQ(voiceCategoryByName("skill10"), 24);
+    EXPECT_EQ(voiceCategoryByName("Attack"), -1);
+    EXPECT_EQ(voiceCategoryByName(""), -1);
+}
+
+}  // namespace
+}  // namespace Zorel
