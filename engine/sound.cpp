@@ -1,13 +1,13 @@
 #include "engine/sound.h"
 
-#include "platform/impl/common/handles.h"  // until the kit's image header lands: DeleteGraph
+#include "platform/image.h"
 
 namespace Zorel {
 
 Sound::Sound(int kitHandle, int frequency, float volumeFactor)
     : handle(new int(kitHandle),
              [](int* owned) {
-                 platform::impl::ReleaseHandle(*owned);  // what DeleteGraph does for a sound
+                 platform::DeleteGraph(*owned);  // frees a kit handle of any kind
                  delete owned;
              }),
       frequency(frequency),
