@@ -7,6 +7,7 @@
 
 #include "platform/audio_fixtures.h"
 #include "platform/impl/common/handles.h"
+#include "platform/impl/common/services.h"
 #include "platform/sound.h"
 #include "platform/testing_audio.h"
 
@@ -231,6 +232,29 @@ TEST_F(AudioMixer, StoppingTheMixerFreesEverySound) {
     audio::StopNullAudio();
     EXPECT_EQ(IsSoundPlaying(sound), -1);
     audio::StartNullAudio();
+}
+
+}  // namespace
+
+namespace {
+
+// Without a test in control, the null backend advances one game frame of
+// samples at every present, so sounds end in frame time.
+TEST(AudioNullBackend, EachPresentAdvancesOneFrameOfSamples) {
+    platform::PlatformOptions options;
+    options.audio = platform::AudioBackend::Null;
+    ASSERT_TRUE(platform::impl::StartAudio(options));
+    const auto path = std::filesystem::temp_directory_path() / ("zorel_null_" + std::to_string(getpid()) + ".wav");
+    audio_fixtures::WriteFile(path.string(), audio_fixtures::WavBytes(std::vector<int16_t>(1000, 1), 1, 44100));
+    platform::Handle sound = platform::LoadSound(path.string().c_str());
+    platform::PlaySoundHandle(sound, 1, 1);
+    platform::impl::PublishAudioCommands();
+    platform::impl::AdvanceNullAudioFrame();
+    EXPECT_EQ(platform::GetSoundPlaySample(sound), 735);
+    platform::impl::AdvanceNullAudioFrame();
+    EXPECT_EQ(platform::IsSoundPlaying(sound), 0);
+    platform::impl::StopAudio();
+    std::filesystem::remove(path);
 }
 
 }  // namespace
