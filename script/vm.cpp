@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "script/ops/opcode.h"
+#include "script/scope.h"
 #include "script/values/base.h"
 
 namespace PSL {
@@ -11,6 +13,8 @@ PSLVM::PSLVM() : PSLVM(globalObject()) {}
 PSLVM::PSLVM(const variable& globalHandle) : global(globalHandle) {}
 
 PSLVM::~PSLVM() {
+  delete current;
+  current = nullptr;
   if (stack.length != 0) {
     char count[16];
     std::snprintf(count, sizeof count, "%u", stack.length);
@@ -37,6 +41,36 @@ variable& PSLVM::top() {
   return stack[stack.length - 1];
 }
 
+variable PSLVM::lookup(const variable::string& name) {
+  if (current) {
+    if (Cell* found = current->find(name)) return variable::shared(found);
+  }
+  if (Cell* found = global.value()->findMember(name)) return variable::shared(found);
+  report(1, name);
+  variable fresh;
+  if (current) current->locals.value()->setMember(name, fresh.cell());
+  return fresh;
+}
+
+// The scope, its code and the position are fetched again after every
+// instruction that may have changed the current scope. The count is read
+// each time because a running code may still be appended to.
+void PSLVM::run() {
+  while (Scope* scope = current) {
+    Code* code = scope->code;
+    for (;;) {
+      if (scope->position >= code->count()) {
+        current = scope->endOfCode(*this);
+        break;
+      }
+      int result = code->at(scope->position++)->Exec(*this);
+      if (result == 0) continue;
+      if (result == 7) return;
+      break;
+    }
+  }
+}
+
 void PSLVM::report(int kind, const char* text) {
   static const char* const lines[] = {
       "runtime warning : %s stack remained when deleting env\n",
@@ -46,7 +80,9 @@ void PSLVM::report(int kind, const char* text) {
       "runtime warning : undefined member name %s\n",
   };
   if (kind < 0 || kind > 4 || !((0x17 >> kind) & 1)) return;
-  std::printf("%s : ", "");
+  variable::string position;
+  if (current) position = current->code->labelBefore(current->position);
+  std::printf("%s : ", position.c_str());
   std::printf(lines[kind], text ? text : "");
 }
 

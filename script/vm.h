@@ -1,16 +1,26 @@
 #pragma once
-// The script machine: a value stack over the shared global object. This file
-// holds the stack and the runtime messages the values need; the scopes, the
-// run loop and name lookup build on it.
+// The script machine: a value stack, the chain of scopes whose innermost one
+// is current, and the shared global object. Every machine (the host's, the
+// temporary one of a call from native code, a thread's own, the compiler's
+// scratch machine for folding constants) shares the one global object.
+//
+// Frame convention: a running function keeps exactly one value on the stack,
+// the value of the statement that ran last; when its scope is left that
+// value, where the call's argument was, is the call's result.
 
+#include "script/values/pool.h"
+#include "script/values/string.h"
 #include "script/values/variable_array.h"
 
 namespace PSL {
 
-class PSLVM {
+class PSLVM : public Pooled {
  public:
+  using Scope = variable::Variable::Scope;
+
   PSLVM();  // over the shared global object
   explicit PSLVM(const variable& global);
+  // Deletes the scope chain, warns about values left on the stack.
   ~PSLVM();
   PSLVM(const PSLVM&) = delete;
   PSLVM& operator=(const PSLVM&) = delete;
@@ -24,13 +34,25 @@ class PSLVM {
   // The top slot; an empty stack reports the error and pushes an empty object.
   variable& top();
 
-  // Runtime messages, printed to the standard output. Kinds: 0 stack left
-  // at deletion, 1 undeclared identifier, 2 pop from an empty stack, 3
+  // The cell a name stands for: the scope chain up to the function scope,
+  // then the globals; an unknown name is reported and becomes a new local of
+  // the innermost scope.
+  variable lookup(const variable::string& name);
+
+  // Runs until no scope is left or an instruction yields; the caller tells
+  // the two apart by `current`.
+  void run();
+
+  // Runtime messages, printed to the standard output after the name of the
+  // label nearest before the current position. Kinds: 0 stack left at
+  // deletion, 1 undeclared identifier, 2 pop from an empty stack, 3
   // redeclaration (never printed), 4 undefined member name.
   void report(int kind, const char* text);
+  void report(int kind, const variable::string& text) { report(kind, text.c_str()); }
 
   variable global;
   VariableArray stack;
+  Scope* current = nullptr;  // owns the whole chain
 };
 
 }  // namespace PSL

@@ -1,8 +1,11 @@
 #pragma once
 // The instruction interface. Every instruction of the machine is a small
-// pooled object of a class derived from OpCode (the list is in
-// opcode_list.h); a compiled function's Code owns its instructions.
+// pooled object of a class derived from OpCode; the classes are generated
+// from the list in opcode_list.h, one per line, each deriving from the
+// operand family its line names. A compiled function's Code owns its
+// instructions; `Clone` is how a copy of a Code gets instructions of its own.
 
+#include "script/code.h"
 #include "script/values/pool.h"
 
 namespace PSL {
@@ -10,18 +13,143 @@ namespace PSL {
 class variable::Variable::OpCode : public Pooled {
  public:
   OpCode() = default;
-  OpCode(const OpCode&) = delete;
   OpCode& operator=(const OpCode&) = delete;
   virtual ~OpCode() = default;
 
-  // Performs the instruction; the result tells the run loop what happened
-  // (0: go on in the same scope, 7: yield, anything else: the current scope
-  // may have changed).
+  // Performs the instruction. The result tells the run loop what happened:
+  // 0 go on in the same scope, 7 yield; anything else means the current
+  // scope may have changed (1 call, 2 return, 4 break, 5 continue, 6 goto,
+  // 8 block, 10 loop).
   virtual int Exec(PSLVM& machine) = 0;
   virtual OpCode* Clone() = 0;
   virtual void SetJump(int) {}
-  virtual int Kind() { return 0; }
-  virtual void Write(CodeBuffer&) {}
+  virtual int Kind() = 0;
+  // The byte followed by the operand.
+  virtual void Write(CodeBuffer& buffer) = 0;
+  virtual int Byte() const = 0;
+
+ protected:
+  OpCode(const OpCode&) = default;
 };
 
+namespace ops {
+
+using OpCode = variable::Variable::OpCode;
+
+// Name of the instruction with that byte; null for a byte that names none.
+const char* opcodeName(int byte);
+
+// ---- operand families
+
+class Plain : public OpCode {
+ public:
+  Plain() = default;
+  void Write(CodeBuffer& buffer) override { buffer.put(uint8_t(Byte())); }
+};
+
+// A constant of its own: an int, hex, float or string value in a cell that
+// nothing else owns. The push shares that cell, so references bound to it
+// must take a copy (see isLiteral).
+class Constant : public OpCode {
+ public:
+  explicit Constant(const variable& value);
+  Constant(const Constant& other);
+  ~Constant() override;
+  void Write(CodeBuffer& buffer) override;
+  const variable& constant() const { return constant_; }
+
+ private:
+  variable constant_;
+};
+
+class Function : public OpCode {
+ public:
+  explicit Function(const variable& function) : function_(function) {}
+  void Write(CodeBuffer& buffer) override;
+  const variable& function() const { return function_; }
+
+ private:
+  variable function_;
+};
+
+class Name : public OpCode {
+ public:
+  explicit Name(const variable::string& name) : name_(name) {}
+  explicit Name(const char* name) : name_(variable::string::initHeader(name)) {}
+  void Write(CodeBuffer& buffer) override;
+  const variable::string& name() const { return name_; }
+
+ private:
+  variable::string name_;
+};
+
+class Number : public OpCode {
+ public:
+  explicit Number(int operand) : operand_(operand) {}
+  void Write(CodeBuffer& buffer) override;
+  int operand() const { return operand_; }
+
+ protected:
+  int operand_;
+};
+
+// Jumps: JMP, JT and JF hold an index into the scope's code; JR, JRT and
+// JRF an offset counted from the instruction after the jump.
+class Jump : public Number {
+ public:
+  explicit Jump(int target = 0) : Number(target) {}
+  void SetJump(int target) override { operand_ = target; }
+};
+
+class Block : public OpCode {
+ public:
+  explicit Block(Code* code);  // takes one more reference
+  Block(const Block& other);
+  ~Block() override;
+  void Write(CodeBuffer& buffer) override;
+  Code* body() const { return body_; }
+
+ private:
+  Code* body_;
+};
+
+class Loop : public Block {
+ public:
+  Loop(Code* code, int restart) : Block(code), restart_(restart) {}
+  void Write(CodeBuffer& buffer) override;
+  int restart() const { return restart_; }
+
+ private:
+  int restart_;
+};
+
+// True while the cell is the constant of a push instruction.
+bool isLiteral(Cell* cell);
+
+}  // namespace ops
+
+// The instruction classes, one per line of the list.
+#define PSL_DEFINE_OPCODE(name, byte, kind, family)                            \
+  class variable::Variable::name final : public ops::family {                  \
+   public:                                                                      \
+    using ops::family::family;                                                  \
+    int Exec(PSLVM& machine) override;                                          \
+    OpCode* Clone() override { return new name(*this); }                       \
+    int Kind() override { return kind; }                                        \
+    int Byte() const override { return byte; }                                  \
+  };
+PSL_OPCODES(PSL_DEFINE_OPCODE)
+#undef PSL_DEFINE_OPCODE
+
 }  // namespace PSL
+
+namespace PSL::ops {
+
+// Binding a reference must never reach a literal, or a later assignment
+// through the reference would rewrite the constant for every later run. A
+// literal, or a literal element of a transient tuple, is replaced by a copy
+// when the target could bind a reference to it.
+bool mayBindReference(Cell* target);
+variable detachLiterals(const variable& value);
+
+}  // namespace PSL::ops

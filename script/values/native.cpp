@@ -39,7 +39,7 @@ vBase* vCMethod::substitute(Cell* right) {
   int code = right->value->typeCode();
   if (code < int(TypeCode::Method) || code > int(TypeCode::BindMethod)) return this;
   vBase* copy = right->value->clone();
-  if (bound) copy->push(bound);
+  if (Cell* bound = binding.cell()) copy->push(bound);
   delete this;
   return copy;
 }
@@ -50,6 +50,7 @@ variable::string& vCMethod::toString(variable::string& out) {
 }
 
 variable vCMethod::callNative(const variable& argument) {
+  Cell* bound = binding.cell();
   variable self = bound ? variable::shared(bound) : variable(TypeCode::Nil);
   variable shared = argument;
   return method(self, shared);

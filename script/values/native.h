@@ -3,9 +3,10 @@
 // built-ins and libraries are native functions; a native method also gets
 // the object it is bound to. The binding is held without a reference, so an
 // object holding its own methods is no cycle; the object re-binds its
-// methods whenever it is placed in a cell.
+// methods whenever it is placed in a cell (see binding.h).
 
 #include "script/values/base.h"
+#include "script/values/binding.h"
 
 namespace PSL {
 
@@ -28,22 +29,22 @@ class variable::Variable::vCFunction : public variable::Variable::vBase {
 
 class variable::Variable::vCMethod : public variable::Variable::vBase {
  public:
-  explicit vCMethod(CMethod native, Cell* boundCell = nullptr) : method(native), bound(boundCell) {}
+  explicit vCMethod(CMethod native, Cell* boundCell = nullptr) : method(native), binding(boundCell) {}
 
   int typeCode() const override { return int(TypeCode::CMethod); }
-  vBase* clone() const override { return new vCMethod(method, bound); }
+  vBase* clone() const override { return new vCMethod(method, binding.cell()); }
   vBase* substitute(Cell* right) override;
   bool toBool() override { return true; }
-  int toInt() override { return bound ? 1 : 0; }
+  int toInt() override { return binding.cell() ? 1 : 0; }
   int length() override { return 1; }
   variable::string& toString(variable::string& out) override;
-  Cell* element(unsigned index) override { return index == 0 ? nullptr : bound; }
-  void push(Cell* cell) override { bound = cell; }
+  Cell* element(unsigned index) override { return index == 0 ? nullptr : binding.cell(); }
+  void push(Cell* cell) override { binding.bind(cell); }
   void call(PSLVM& machine, Cell* self) override;
   variable& invoke(variable& out, PSLVM& machine, const variable& argument, Cell* self) override;
 
   CMethod method;
-  Cell* bound;  // not counted
+  Binding binding;  // not counted; null once the object is gone
 
  private:
   variable callNative(const variable& argument);

@@ -1,5 +1,6 @@
 #include "script/values/object.h"
 
+#include "script/code.h"
 #include "script/values/tuple.h"
 #include "script/vm.h"
 
@@ -32,6 +33,7 @@ vBase* vObject::clone() const {
     variable value = variable::adopted(cloneCell(entry.value.cell()));
     copy->members.set(entry.key, value);
   });
+  copy->takeCode(code);
   return copy;
 }
 
@@ -86,6 +88,7 @@ void vObject::merge(Cell* right, void (*store)(Cell*, Cell*)) {
     Cell* source = work.value()->member(name);
     store(own, source ? source : work.cell());
   }
+  if (Code* other = work.value()->getCode()) takeCode(other);
 }
 
 // x = value on an object: data objects merge the value in place (x = 5 on
@@ -128,6 +131,7 @@ void vObject::addAssign(Cell* right) {
     Cell* source = right->value->member(name);
     substituteInto(members.getOrInsert(name).cell(), source ? source : right);
   }
+  appendCode(right->value->getCode());
 }
 
 // A member missing on the left counts as an empty object; the comparison

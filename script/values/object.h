@@ -5,6 +5,7 @@
 // "destructor" that is a method runs before the object is destroyed.
 
 #include "script/values/base.h"
+#include "script/values/binding.h"
 #include "script/values/member_table.h"
 #include "script/values/variable_array.h"
 
@@ -13,6 +14,7 @@ namespace PSL {
 class variable::Variable::vObject : public variable::Variable::vBase {
  public:
   vObject() = default;
+  ~vObject() override;
 
   int typeCode() const override { return int(TypeCode::Object); }
   vBase* clone() const override;
@@ -42,15 +44,35 @@ class variable::Variable::vObject : public variable::Variable::vBase {
   void eraseMember(const variable::string& name) override { members.erase(name); }
   void setOwner(Cell* cell) override;
 
+  void call(PSLVM& machine, Cell* self) override;
+  void instantiate(PSLVM& machine, Cell* self) override;
+  variable& invoke(variable& out, PSLVM& machine, const variable& argument, Cell* self) override;
+  variable& invokeNoArg(variable& out, PSLVM& machine, Cell* self) override;
+  int codeLength() override;
+  Code* getCode() override { return code; }
+  void addOpCode(Variable::OpCode* opcode) override;
+  void addLabel(const variable::string& name) override;
+  void writeCode(const variable::string& name, CodeBuffer& buffer) override;
+
+  // The token the methods bound to this object watch (made on first use).
+  BindingLife* bindingLife();
+  // Shares `other` as this object's code (null for none).
+  void takeCode(Code* other);
+  // obj1 + obj2 of two functions runs the first's code, then the second's.
+  void appendCode(Code* other);
+
   bool hasData() const { return elements.length != 0 || members.entries() != 0; }
 
   VariableArray elements;
   MemberTable members;
   Code* code = nullptr;  // the compiled function, shared between copies
+  BindingLife* life = nullptr;
 
  private:
   // Element by element and member by member, with `store` (= or :=).
   void merge(Cell* right, void (*store)(Cell*, Cell*));
+  // A new instance: copies of the data, methods bound to the instance.
+  Cell* makeInstance();
 };
 
 }  // namespace PSL

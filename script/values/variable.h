@@ -69,7 +69,7 @@ class variable {
     class vThread;
 
     class OpCode;
-#define PSL_DECLARE_OPCODE(name, byte, kind) class name;
+#define PSL_DECLARE_OPCODE(name, ...) class name;
     PSL_OPCODES(PSL_DECLARE_OPCODE)
 #undef PSL_DECLARE_OPCODE
 

@@ -1,0 +1,115 @@
+// The operand families: what an instruction holds, how it is copied and how
+// it is written in the compiled form.
+
+#include <unordered_set>
+
+#include "script/ops/opcode.h"
+#include "script/values/base.h"
+#include "script/values/tuple.h"
+
+namespace PSL::ops {
+
+const char* opcodeName(int byte) {
+  switch (byte) {
+#define PSL_NAME_CASE(name, byte, ...) \
+  case byte: return #name;
+    PSL_OPCODES(PSL_NAME_CASE)
+#undef PSL_NAME_CASE
+    default: return nullptr;
+  }
+}
+
+// ---------------------------------------------------------------- literals
+
+namespace {
+// Cells that are constants of push instructions. Kept for the life of the
+// program (instructions may still be destroyed during exit).
+std::unordered_set<Cell*>& literals() {
+  static auto* cells = new std::unordered_set<Cell*>;
+  return *cells;
+}
+}  // namespace
+
+bool isLiteral(Cell* cell) { return literals().count(cell) != 0; }
+
+Constant::Constant(const variable& value) : constant_(value.clone()) { literals().insert(constant_.cell()); }
+
+Constant::Constant(const Constant& other) : OpCode(other), constant_(other.constant_.clone()) {
+  literals().insert(constant_.cell());
+}
+
+Constant::~Constant() { literals().erase(constant_.cell()); }
+
+void Constant::Write(CodeBuffer& buffer) {
+  buffer.put(uint8_t(Byte()));
+  switch (constant_.type()) {
+    case TypeCode::Float: buffer.putDouble(constant_.value()->toDouble()); break;
+    case TypeCode::String: {
+      variable::string text;
+      buffer.putText(constant_.value()->toString(text));
+      break;
+    }
+    default: buffer.putInt(constant_.value()->toInt()); break;
+  }
+}
+
+// ---------------------------------------------------------------- the others
+
+// A function literal: its compiled form under the empty name.
+void Function::Write(CodeBuffer& buffer) {
+  buffer.put(uint8_t(Byte()));
+  function_.value()->writeCode(variable::string(), buffer);
+}
+
+void Name::Write(CodeBuffer& buffer) {
+  buffer.put(uint8_t(Byte()));
+  buffer.putText(name_);
+}
+
+void Number::Write(CodeBuffer& buffer) {
+  buffer.put(uint8_t(Byte()));
+  buffer.putInt(operand_);
+}
+
+Block::Block(Code* code) : body_(code) { body_->retain(); }
+
+Block::Block(const Block& other) : OpCode(other), body_(other.body_) { body_->retain(); }
+
+Block::~Block() { body_->release(); }
+
+void Block::Write(CodeBuffer& buffer) {
+  buffer.put(uint8_t(Byte()));
+  body_->write(buffer);
+}
+
+void Loop::Write(CodeBuffer& buffer) {
+  buffer.put(uint8_t(Byte()));
+  buffer.putInt(restart_);
+  body()->write(buffer);
+}
+
+}  // namespace PSL::ops
+
+namespace PSL::ops {
+
+bool mayBindReference(Cell* target) {
+  switch (TypeCode(target->value->typeCode())) {
+    case TypeCode::Pointer:
+    case TypeCode::Tuple: return true;
+    case TypeCode::Object: return target->value->length() != 0 || target->value->memberCount() != 0;
+    default: return false;
+  }
+}
+
+variable detachLiterals(const variable& value) {
+  if (isLiteral(value.cell())) return value.clone();
+  if (value.type() == TypeCode::Tuple) {
+    auto* tuple = static_cast<variable::Variable::vRArray*>(value.value());
+    for (unsigned i = 0; i < tuple->elements.length; ++i) {
+      tuple->elements[i] = detachLiterals(tuple->elements[i]);
+    }
+  }
+  return value;
+}
+
+}  // namespace PSL::ops

@@ -1,0 +1,158 @@
+// Assignments and the unary and binary operators. The value classes decide
+// what an operator does; the left operand's class decides the result's.
+
+#include "script/ops/opcode.h"
+#include "script/scope.h"
+#include "script/values/base.h"
+#include "script/vm.h"
+
+namespace PSL {
+
+using V = variable::Variable;
+using vBase = V::vBase;
+
+namespace {
+
+variable newInt(int value) { return variable(value); }
+
+// t v -> t, with = or := (`store`).
+void storeInto(PSLVM& machine, void (*store)(Cell*, Cell*)) {
+  variable value = machine.pop();
+  Cell* target = machine.top().cell();
+  store(target, ops::mayBindReference(target) ? ops::detachLiterals(value).cell() : value.cell());
+}
+
+// l r -> x: a copy of l changed in place by r.
+void arithmetic(PSLVM& machine, variable (variable::*operation)(const variable&) const) {
+  variable right = machine.pop();
+  variable left = machine.pop();
+  machine.push((left.*operation)(right));
+}
+
+// t v -> t: t itself changed in place by v.
+void compound(PSLVM& machine, void (vBase::*operation)(Cell*)) {
+  variable value = machine.pop();
+  variable target = machine.top();
+  (target.value()->*operation)(value.cell());
+  target.value()->setOwner(target.cell());
+}
+
+void compare(PSLVM& machine, bool (vBase::*comparison)(Cell*)) {
+  variable right = machine.pop();
+  variable left = machine.pop();
+  machine.push(newInt((left.value()->*comparison)(right.cell()) ? 1 : 0));
+}
+
+// v -> r: a copy of v changed in place.
+void unary(PSLVM& machine, void (vBase::*operation)()) {
+  variable copy = machine.pop().clone();
+  (copy.value()->*operation)();
+  machine.push(copy);
+}
+
+// v -> old (postfix) or v -> v (prefix), stepping v by one.
+void step(PSLVM& machine, void (vBase::*operation)(Cell*), bool postfix) {
+  variable one = newInt(1);
+  if (postfix) {
+    variable target = machine.pop();
+    machine.push(target.clone());
+    (target.value()->*operation)(one.cell());
+    target.value()->setOwner(target.cell());
+    return;
+  }
+  variable target = machine.top();
+  (target.value()->*operation)(one.cell());
+  target.value()->setOwner(target.cell());
+}
+
+}  // namespace
+
+int V::SUBSTITUTION::Exec(PSLVM& machine) { storeInto(machine, substituteInto); return 0; }
+int V::ASSIGNMENT::Exec(PSLVM& machine) { storeInto(machine, assignInto); return 0; }
+
+// The parameter pattern on top receives the call's argument below it.
+int V::ARGUMENT::Exec(PSLVM& machine) {
+  variable pattern = machine.pop();
+  variable argument = machine.pop();
+  Cell* source = ops::mayBindReference(pattern.cell()) ? ops::detachLiterals(argument).cell() : argument.cell();
+  substituteInto(pattern.cell(), source);
+  machine.push(pattern);
+  return 0;
+}
+
+int V::PLUS::Exec(PSLVM&) { return 0; }
+int V::MINUS::Exec(PSLVM& machine) { unary(machine, &vBase::negate); return 0; }
+int V::COMPL::Exec(PSLVM& machine) { unary(machine, &vBase::complement); return 0; }
+
+int V::NOT::Exec(PSLVM& machine) {
+  machine.push(newInt(machine.pop().value()->toBool() ? 0 : 1));
+  return 0;
+}
+
+int V::DEREF::Exec(PSLVM& machine) {
+  variable value = machine.pop();
+  Cell* target = value.value()->target();
+  machine.push(target ? target : value.cell());
+  return 0;
+}
+
+// &5 refers to a copy of the literal, never to the literal itself.
+int V::REF::Exec(PSLVM& machine) {
+  machine.push(ops::detachLiterals(machine.pop()).pointer());
+  return 0;
+}
+
+int V::INC::Exec(PSLVM& machine) { step(machine, &vBase::addAssign, true); return 0; }
+int V::DEC::Exec(PSLVM& machine) { step(machine, &vBase::subAssign, true); return 0; }
+int V::PINC::Exec(PSLVM& machine) { step(machine, &vBase::addAssign, false); return 0; }
+int V::PDEC::Exec(PSLVM& machine) { step(machine, &vBase::subAssign, false); return 0; }
+
+int V::CLOSURE::Exec(PSLVM& machine) {
+  if (machine.current) machine.current->capture(machine.top().cell());
+  return 0;
+}
+
+int V::ADD::Exec(PSLVM& machine) { arithmetic(machine, &variable::operator+); return 0; }
+int V::SUB::Exec(PSLVM& machine) { arithmetic(machine, &variable::operator-); return 0; }
+int V::MUL::Exec(PSLVM& machine) { arithmetic(machine, &variable::operator*); return 0; }
+int V::DIV::Exec(PSLVM& machine) { arithmetic(machine, &variable::operator/); return 0; }
+int V::MOD::Exec(PSLVM& machine) { arithmetic(machine, &variable::operator%); return 0; }
+int V::AND::Exec(PSLVM& machine) { arithmetic(machine, &variable::operator&); return 0; }
+int V::OR::Exec(PSLVM& machine) { arithmetic(machine, &variable::operator|); return 0; }
+int V::XOR::Exec(PSLVM& machine) { arithmetic(machine, &variable::operator^); return 0; }
+int V::SHL::Exec(PSLVM& machine) { arithmetic(machine, &variable::operator<<); return 0; }
+int V::SHR::Exec(PSLVM& machine) { arithmetic(machine, &variable::operator>>); return 0; }
+
+int V::SADD::Exec(PSLVM& machine) { compound(machine, &vBase::addAssign); return 0; }
+int V::SSUB::Exec(PSLVM& machine) { compound(machine, &vBase::subAssign); return 0; }
+int V::SMUL::Exec(PSLVM& machine) { compound(machine, &vBase::mulAssign); return 0; }
+int V::SDIV::Exec(PSLVM& machine) { compound(machine, &vBase::divAssign); return 0; }
+int V::SMOD::Exec(PSLVM& machine) { compound(machine, &vBase::modAssign); return 0; }
+int V::SAND::Exec(PSLVM& machine) { compound(machine, &vBase::andAssign); return 0; }
+int V::SOR::Exec(PSLVM& machine) { compound(machine, &vBase::orAssign); return 0; }
+int V::SXOR::Exec(PSLVM& machine) { compound(machine, &vBase::xorAssign); return 0; }
+int V::SSHL::Exec(PSLVM& machine) { compound(machine, &vBase::shlAssign); return 0; }
+int V::SSHR::Exec(PSLVM& machine) { compound(machine, &vBase::shrAssign); return 0; }
+
+int V::EQ::Exec(PSLVM& machine) { compare(machine, &vBase::equal); return 0; }
+int V::NEQ::Exec(PSLVM& machine) { compare(machine, &vBase::notEqual); return 0; }
+int V::LE::Exec(PSLVM& machine) { compare(machine, &vBase::lessEqual); return 0; }
+int V::GE::Exec(PSLVM& machine) { compare(machine, &vBase::greaterEqual); return 0; }
+int V::LT::Exec(PSLVM& machine) { compare(machine, &vBase::less); return 0; }
+int V::GT::Exec(PSLVM& machine) { compare(machine, &vBase::greater); return 0; }
+
+int V::BAND::Exec(PSLVM& machine) {
+  variable right = machine.pop();
+  variable left = machine.pop();
+  machine.push(newInt(left.value()->toBool() && right.value()->toBool() ? 1 : 0));
+  return 0;
+}
+
+int V::BOR::Exec(PSLVM& machine) {
+  variable right = machine.pop();
+  variable left = machine.pop();
+  machine.push(newInt(left.value()->toBool() || right.value()->toBool() ? 1 : 0));
+  return 0;
+}
+
+}  // namespace PSL

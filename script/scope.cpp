@@ -1,0 +1,215 @@
+#include "script/scope.h"
+
+#include "script/values/base.h"
+#include "script/values/pointer.h"
+#include "script/vm.h"
+
+namespace PSL {
+
+using Scope = variable::Variable::Scope;
+using AnonymousScope = variable::Variable::AnonymousScope;
+using LoopScope = variable::Variable::LoopScope;
+using FunctionScope = variable::Variable::FunctionScope;
+using MethodScope = variable::Variable::MethodScope;
+using ConstructorScope = variable::Variable::ConstructorScope;
+
+// ---------------------------------------------------------------- Scope
+
+Scope::Scope(Code* body, Scope* enclosing) : parent(enclosing), code(body) { code->retain(); }
+
+// The parent chain goes with the scope; it is deleted one link at a time so
+// that a deep chain does not recurse.
+Scope::~Scope() {
+  code->release();
+  Scope* link = parent;
+  parent = nullptr;
+  while (link) {
+    Scope* next = link->parent;
+    link->parent = nullptr;
+    delete link;
+    link = next;
+  }
+}
+
+Scope* Scope::leave() {
+  Scope* enclosing = parent;
+  parent = nullptr;
+  delete this;
+  return enclosing;
+}
+
+Cell* Scope::find(const variable::string& name) {
+  if (Cell* found = locals.value()->findMember(name)) return found;
+  return parent ? parent->find(name) : nullptr;
+}
+
+Scope* Scope::onReturn() {
+  Scope* result = parent ? parent->onReturn() : nullptr;
+  parent = nullptr;  // the parent's own handling has already left it
+  delete this;
+  return result;
+}
+
+Scope* Scope::onBreak() {
+  Scope* result = parent ? parent->onBreak() : nullptr;
+  if (result == parent) return leave();
+  parent = nullptr;
+  delete this;
+  return result;
+}
+
+Scope* Scope::onContinue() {
+  Scope* result = parent ? parent->onContinue() : nullptr;
+  if (result == parent) return leave();
+  parent = nullptr;
+  delete this;
+  return result;
+}
+
+bool Scope::ownsLabel(const variable::string& name) const { return code->labelPosition(name) >= 0; }
+
+Scope* Scope::gotoLabel(const variable::string& name) {
+  int position = code->labelPosition(name);
+  if (position >= 0) {
+    this->position = position;
+    return this;
+  }
+  Scope* found = parent ? parent->gotoLabel(name) : nullptr;
+  if (found) leave();
+  return found;
+}
+
+Scope* Scope::endOfCode(PSLVM&) { return leave(); }
+
+bool Scope::declareStatic(const variable::string& name, Cell* value, PSLVM* machine) {
+  if (parent) return parent->declareStatic(name, value, machine);
+  if (machine) machine->push(value);
+  return false;
+}
+
+bool Scope::declareLocal(const variable::string& name, Cell* value, PSLVM* machine) {
+  bool isNew = locals.value()->setMember(name, value);
+  if (machine) machine->push(value);
+  return isNew;
+}
+
+bool Scope::declare(const variable::string& name, Cell* value, PSLVM* machine) {
+  return declareLocal(name, value, machine);
+}
+
+Cell* Scope::capture(Cell* function) {
+  if (parent) parent->capture(function);
+  captureLocals(function);
+  return function;
+}
+
+// Captured locals are shared, not copied: the closure and the scope see each
+// other's later assignments. A null pointer is left out.
+void Scope::captureLocals(Cell* function) {
+  variable names = variable::adopted(locals.value()->keys());
+  for (int i = 0, total = names.value()->length(); i < total; ++i) {
+    variable::string name;
+    names.value()->element(unsigned(i))->value->toString(name);
+    Cell* local = locals.value()->member(name);
+    if (local == function) continue;
+    if (local->value->typeCode() == int(TypeCode::Pointer) && !local->value->toBool()) continue;
+    function->value->setMember(name, local);
+  }
+}
+
+Scope* Scope::finishClone(Scope* copy) const {
+  copy->locals = locals.clone();
+  if (parent) copy->parent = parent->clone();
+  copy->position = position;
+  return copy;
+}
+
+// ---------------------------------------------------------------- blocks and loops
+
+Scope* AnonymousScope::clone() const { return finishClone(new AnonymousScope(code, nullptr)); }
+
+Scope* LoopScope::clone() const { return finishClone(new LoopScope(code, restart, nullptr)); }
+
+Scope* LoopScope::onBreak() { return leave(); }
+
+Scope* LoopScope::onContinue() {
+  position = restart;
+  return this;
+}
+
+// ---------------------------------------------------------------- functions
+
+FunctionScope::FunctionScope(Code* body, Cell* functionCell, Scope* enclosing)
+    : Scope(body, enclosing), function(functionCell) {
+  retain(function);
+}
+
+FunctionScope::~FunctionScope() { release(function); }
+
+Scope* FunctionScope::clone() const { return finishClone(new FunctionScope(code, function, nullptr)); }
+
+Cell* FunctionScope::find(const variable::string& name) {
+  if (Cell* found = locals.value()->findMember(name)) return found;
+  return function->value->findMember(name);
+}
+
+Scope* FunctionScope::onReturn() { return leave(); }
+Scope* FunctionScope::onBreak() { return this; }
+Scope* FunctionScope::onContinue() { return this; }
+
+Scope* FunctionScope::gotoLabel(const variable::string& name) {
+  int position = code->labelPosition(name);
+  if (position < 0) return nullptr;
+  this->position = position;
+  return this;
+}
+
+// A static is initialised once: when the function already has the member,
+// the value (and the assignment that follows) goes to a throw-away object.
+bool FunctionScope::declareStatic(const variable::string& name, Cell* value, PSLVM* machine) {
+  if (function->value->hasMember(name)) {
+    if (machine) machine->push(variable());
+    return false;
+  }
+  bool isNew = function->value->setMember(name, value);
+  if (machine) machine->push(value);
+  return isNew;
+}
+
+Cell* FunctionScope::capture(Cell* target) {
+  captureLocals(target);
+  return target;
+}
+
+MethodScope::MethodScope(Code* body, Cell* functionCell, Cell* boundCell, Scope* enclosing)
+    : FunctionScope(body, functionCell, enclosing), bound(boundCell) {
+  if (bound) retain(bound);
+}
+
+MethodScope::~MethodScope() {
+  if (bound) release(bound);
+}
+
+Scope* MethodScope::clone() const { return finishClone(new MethodScope(code, function, bound, nullptr)); }
+
+Cell* MethodScope::find(const variable::string& name) {
+  if (Cell* found = locals.value()->findMember(name)) return found;
+  if (bound) {
+    if (Cell* found = bound->value->findMember(name)) return found;
+  }
+  return function->value->findMember(name);
+}
+
+// The constructor's result is the new instance, put where its frame value is.
+Scope* ConstructorScope::endOfCode(PSLVM& machine) {
+  machine.top() = variable::shared(bound);
+  return leave();
+}
+
+bool ConstructorScope::declare(const variable::string& name, Cell* value, PSLVM* machine) {
+  bool isNew = bound->value->setMember(name, value);
+  if (machine) machine->push(value);
+  return isNew;
+}
+
+}  // namespace PSL

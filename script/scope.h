@@ -1,0 +1,109 @@
+#pragma once
+// Scopes: one activation of a Code each, chained to the enclosing one. The
+// machine runs the innermost scope; the instructions ask it to find and
+// declare names and to handle return, break, continue, goto and the end of
+// its code, and the scope it answers with becomes current. Leaving a scope
+// detaches its parent, deletes the scope and answers the parent.
+//
+//   AnonymousScope    a block: passes every event outward
+//   LoopScope         takes break and continue itself
+//   FunctionScope     ends a call; sees its function object's members
+//   MethodScope       also sees the members of the object it is bound to
+//   ConstructorScope  declares into the new instance and leaves it as result
+
+#include "script/code.h"
+#include "script/values/variable.h"
+
+namespace PSL {
+
+class variable::Variable::Scope : public Pooled {
+ public:
+  Scope(Code* code, Scope* parent);  // takes a reference to the code
+  virtual ~Scope();                  // deletes the parent chain as well
+  Scope(const Scope&) = delete;
+  Scope& operator=(const Scope&) = delete;
+
+  // A copy of the whole chain with deep copies of the locals (used when a
+  // thread is copied).
+  virtual Scope* clone() const = 0;
+  virtual Cell* find(const variable::string& name);
+  virtual Scope* onReturn();
+  virtual Scope* onBreak();
+  virtual Scope* onContinue();
+  // The scope holding the label (position set to it), or null.
+  virtual Scope* gotoLabel(const variable::string& name);
+  virtual Scope* endOfCode(PSLVM& machine);
+  // The value is pushed when a machine is given.
+  virtual bool declareStatic(const variable::string& name, Cell* value, PSLVM* machine);
+  virtual bool declare(const variable::string& name, Cell* value, PSLVM* machine);
+  // Gives `function` the visible locals as shared members; answers it.
+  virtual Cell* capture(Cell* function);
+
+  // Declares into this scope's own locals, whatever the class (LOCAL).
+  bool declareLocal(const variable::string& name, Cell* value, PSLVM* machine);
+  // Detaches the parent, deletes this scope and answers the parent.
+  Scope* leave();
+  bool ownsLabel(const variable::string& name) const;
+
+  variable locals;  // members: the local variables; elements: @0, @1, ...
+  Scope* parent;
+  Code* code;
+  int position = 0;
+
+ protected:
+  void captureLocals(Cell* function);
+  // Copies position, locals and (cloned) parent into a fresh copy.
+  Scope* finishClone(Scope* copy) const;
+};
+
+class variable::Variable::AnonymousScope : public Scope {
+ public:
+  using Scope::Scope;
+  Scope* clone() const override;
+};
+
+class variable::Variable::LoopScope : public Scope {
+ public:
+  LoopScope(Code* code, int restartPosition, Scope* parent) : Scope(code, parent), restart(restartPosition) {}
+  Scope* clone() const override;
+  Scope* onBreak() override;
+  Scope* onContinue() override;
+
+  int restart;
+};
+
+class variable::Variable::FunctionScope : public Scope {
+ public:
+  FunctionScope(Code* code, Cell* function, Scope* parent);
+  ~FunctionScope() override;
+  Scope* clone() const override;
+  Cell* find(const variable::string& name) override;
+  Scope* onReturn() override;
+  Scope* onBreak() override;
+  Scope* onContinue() override;
+  Scope* gotoLabel(const variable::string& name) override;
+  bool declareStatic(const variable::string& name, Cell* value, PSLVM* machine) override;
+  Cell* capture(Cell* function) override;
+
+  Cell* function;  // one reference held
+};
+
+class variable::Variable::MethodScope : public FunctionScope {
+ public:
+  // `bound` may be null: a method whose object is gone runs unbound.
+  MethodScope(Code* code, Cell* function, Cell* bound, Scope* parent);
+  ~MethodScope() override;
+  Scope* clone() const override;
+  Cell* find(const variable::string& name) override;
+
+  Cell* bound;  // one reference held, or null
+};
+
+class variable::Variable::ConstructorScope : public MethodScope {
+ public:
+  using MethodScope::MethodScope;
+  Scope* endOfCode(PSLVM& machine) override;
+  bool declare(const variable::string& name, Cell* value, PSLVM* machine) override;
+};
+
+}  // namespace PSL
