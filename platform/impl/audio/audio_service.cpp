@@ -57,7 +57,6 @@ void AudioWarn(const std::string& text) { std::fprintf(stderr, "[Warn]\t%s\n", t
 bool StartAudio(const PlatformOptions& options) {
     AudioService& state = service();
     if (state.backend != Backend::Off) return true;
-    Mixer::instance().reset();
     if (options.audio == AudioBackend::Sdl && OpenAudioDevice()) {
         state.backend = Backend::Device;
         state.stopFeeder = false;
