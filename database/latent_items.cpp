@@ -78,13 +78,12 @@ int indexOf(const char* const (&names)[N], const Zorel::String& name) {
     return -1;
 }
 
-int failedDraw() {
-    Zorel::String("ランダム潜在入手がおかしい").logError();
-    return fallbackLatentItem;
-}
+struct LatentPlace {
+    LatentCategory category;
+    int rank;
+};
 
-}  // namespace
-
+// The pool of a general awakening item; false for an item that goes into none.
 bool latentPlaceOf(const Zorel::String& key, int item, LatentPlace& place) {
     if (item < firstGeneralAwakeItem || item > lastGeneralAwakeItem) return false;
     if (gameDatabase.item.get(item, "no").toInt() != item) return false;  // no row of its own
@@ -95,6 +94,13 @@ bool latentPlaceOf(const Zorel::String& key, int item, LatentPlace& place) {
     place.rank = rankOfKey(key);
     return true;
 }
+
+int failedDraw() {
+    Zorel::String("ランダム潜在入手がおかしい").logError();
+    return fallbackLatentItem;
+}
+
+}  // namespace
 
 void reserveLatentPools() {
     for (auto& ranks : latentPools)

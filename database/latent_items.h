@@ -25,14 +25,6 @@ constexpr int fallbackLatentItem = 2002;
 void reserveLatentPools();
 void fillLatentPools();
 
-// The pool a general awakening item belongs to, from its key and record;
-// false for an item that goes into no pool.
-struct LatentPlace {
-    LatentCategory category;
-    int rank;
-};
-bool latentPlaceOf(const Zorel::String& key, int item, LatentPlace& place);
-
 // An item from the pool of the category ("Attri" .. "Status") and rank ("C",
 // "B", "A", "S"). The generator is reseeded from `seed` on every call, so the
 // same seed always draws the same item. A wrong category or rank, or an

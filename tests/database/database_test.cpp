@@ -41,7 +41,7 @@ TEST_F(DatabaseLoadTest, EveryTableHoldsTheRowsOfItsFileAndTheFixtureLoadsCleanl
         {&CDatabase::part, 2, 1, "partname", "第二部"},
         {&CDatabase::scenario, 2, 1, "hatena1", "Heal-B"},
         {&CDatabase::skill, 6, 1000, "motion", "link"},
-        {&CDatabase::item, 19, 2055, "id", "Regene1"},
+        {&CDatabase::item, 20, 2055, "id", "Regene1"},
         {&CDatabase::cutin, 2, 1, "talky", "36"},
         {&CDatabase::enchant, 4, 30, "name", "攻撃強化"},
         {&CDatabase::medal, 2, 1, "name", "完全勝利"},
