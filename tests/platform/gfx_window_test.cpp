@@ -125,5 +125,16 @@ TEST_F(Gfx, DebugTextIsDrawnAtEachPresentUntilCleared) {
     EXPECT_TRUE(pt::DebugLines().empty());
 }
 
+TEST_F(Gfx, DebugTextDrawsAsciiGlyphs) {
+    DebugPrintf("%s", "I");  // a vertical bar in the cell's middle column
+    PresentScreen();
+    DebugPrintClear();
+    auto p = pt::ReadPixels(kBackBuffer);
+    EXPECT_TRUE(PixelIs(p, 3, 4, 0xFFFFFFFF));   // top bar
+    EXPECT_TRUE(PixelIs(p, 3, 7, 0xFFFFFFFF));   // stem
+    EXPECT_TRUE(PixelIs(p, 1, 7, 0xFF000000));
+    EXPECT_TRUE(PixelIs(p, 3, 12, 0xFF000000));  // below the glyph
+}
+
 }  // namespace
 }  // namespace gfxtest
