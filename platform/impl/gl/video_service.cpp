@@ -7,6 +7,10 @@
 #include "platform/impl/gl/renderer.h"
 #include "platform/impl/sdl/window_state.h"
 
+namespace platform::impl::gl {
+void PinGraphicsLibraries();
+}
+
 namespace platform::impl {
 namespace {
 gl::Renderer* renderer = nullptr;
@@ -14,6 +18,7 @@ gl::Renderer* renderer = nullptr;
 
 bool StartVideo(const PlatformOptions& options) {
     if (!sdl::OpenWindow(options)) return false;
+    gl::PinGraphicsLibraries();
     if (const char* missing = gl::LoadApi()) {
         std::fprintf(stderr, "OpenGL entry point missing: %s\n", missing);
         sdl::CloseWindow();
