@@ -4,6 +4,8 @@
 
 #include "gfx_support.h"
 #include "platform/file.h"
+#include "platform/impl/common/handles.h"
+#include "platform/impl/gl/movie_hooks.h"
 
 namespace gfxtest {
 namespace {
@@ -189,6 +191,31 @@ TEST_F(Gfx, ShutdownReleasesEverythingAndLaterCallsAreHarmless) {
     EXPECT_EQ(LoadGraph("x.png"), -1);
     EXPECT_EQ(GetColor(1, 2, 3), 0x010203);
     ASSERT_EQ(InitializeKit(), 0);
+}
+
+// A stand-in movie: its handle draws through the view the hook answers.
+std::shared_ptr<platform::impl::gl::ImageView> movieFrame;
+platform::Handle movieHandle = -1;
+
+TEST_F(Gfx, MoviePathsGoToTheMovieLoaderAndDrawTheirFrame) {
+    using namespace platform;
+    EXPECT_EQ(LoadGraph("data\\movie\\op.mp4"), -1);  // no movie code registered
+    Handle frame = solid(4, 4, 0xFF00FF00);
+    movieFrame = impl::gl::LookupView(frame);
+    impl::gl::SetMovieHooks({[](const char*) {
+                                 return movieHandle = impl::RegisterHandle(impl::HandleKind::Movie,
+                                                                           std::make_shared<int>(0));
+                             },
+                             [](Handle h) { return h == movieHandle ? movieFrame : nullptr; }});
+    Handle movie = LoadGraph("data\\movie\\op.MP4");
+    ASSERT_EQ(movie, movieHandle);
+    int w = 0, h = 0;
+    EXPECT_EQ(GetGraphDimensions(movie, &w, &h), 0);
+    EXPECT_EQ(w, 4);
+    EXPECT_EQ(DrawGraphAt(0, 0, movie, 0), 0);
+    EXPECT_TRUE(PixelIs(pt::ReadPixels(kBackBuffer), 2, 2, 0xFF00FF00, 0));
+    impl::gl::SetMovieHooks({});
+    movieFrame.reset();
 }
 
 }  // namespace

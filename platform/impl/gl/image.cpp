@@ -4,10 +4,13 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
+#include <strings.h>
 
 #include "platform/impl/common/handles.h"
 #include "platform/impl/gl/file_bytes.h"
 #include "platform/impl/gl/loader.h"
+#include "platform/impl/gl/movie_hooks.h"
 #include "platform/impl/gl/readback.h"
 #include "platform/impl/gl/renderer.h"
 
@@ -37,6 +40,12 @@ bool cellsFit(int count, int nx, int w, int h, int imageWidth, int imageHeight) 
     return int64_t(columns) * w <= imageWidth && int64_t(rows) * h <= imageHeight;
 }
 
+// A ".mp4" path names a movie image.
+bool isMoviePath(const char* path) {
+    const size_t n = std::strlen(path);
+    return n >= 4 && strcasecmp(path + n - 4, ".mp4") == 0;
+}
+
 bool writePng(Pixels pixels, const char* path) {
     Unpremultiply(pixels);
     std::vector<uint8_t> bytes;
@@ -47,6 +56,7 @@ bool writePng(Pixels pixels, const char* path) {
 
 Handle LoadGraph(const char* path, int) {
     if (!R() || !path) return -1;
+    if (isMoviePath(path)) return CurrentMovieHooks().load ? CurrentMovieHooks().load(path) : -1;
     if (LoadsAreAsynchronous()) {
         auto store = std::make_shared<Store>();
         store->state = LoadState::Pending;

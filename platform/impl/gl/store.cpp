@@ -1,11 +1,16 @@
 #include "platform/impl/gl/store.h"
 
 #include "platform/impl/common/handles.h"
+#include "platform/impl/gl/movie_hooks.h"
 
 namespace platform::impl::gl {
 namespace {
 bool contextAlive = false;
-}
+MovieHooks movieHooks;
+}  // namespace
+
+void SetMovieHooks(const MovieHooks& hooks) { movieHooks = hooks; }
+const MovieHooks& CurrentMovieHooks() { return movieHooks; }
 
 bool ContextAlive() { return contextAlive; }
 void SetContextAlive(bool alive) { contextAlive = alive; }
@@ -26,6 +31,8 @@ std::shared_ptr<ImageView> LookupView(Handle handle) {
         case int(HandleKind::RenderTarget):
             return LookupAs<ImageView>(handle, HandleKind::RenderTarget);
         case int(HandleKind::SubImage): return LookupAs<ImageView>(handle, HandleKind::SubImage);
+        case int(HandleKind::Movie):
+            return CurrentMovieHooks().view ? CurrentMovieHooks().view(handle) : nullptr;
         default: return nullptr;
     }
 }

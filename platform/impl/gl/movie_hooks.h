@@ -1,0 +1,19 @@
+#pragma once
+// Where movie images join the image layer: LoadGraph hands ".mp4" paths to
+// the movie loader, and movie handles draw through the view their owner
+// answers (the current frame's texture). Both are set by the movie code.
+#include <memory>
+
+#include "platform/impl/gl/store.h"
+
+namespace platform::impl::gl {
+
+struct MovieHooks {
+    Handle (*load)(const char* path) = nullptr;               // a movie-kind handle or -1
+    std::shared_ptr<ImageView> (*view)(Handle movie) = nullptr;  // its current frame, or null
+};
+
+void SetMovieHooks(const MovieHooks& hooks);
+const MovieHooks& CurrentMovieHooks();
+
+}  // namespace platform::impl::gl
