@@ -32,6 +32,8 @@ TEST(Letterbox, LargestCentredSixteenByNine) {
 }
 
 TEST_F(Gfx, SquareWindowShowsBarsAboveAndBelow) {
+    SetWindowIconResource(101);
+    SetWindowTitle("\x83\x5C Zorel [Test]");
     pt::ResizeWindow(1000, 1000);
     fill(255, 255, 255);
     auto p = pt::ReadWindow();

@@ -5,6 +5,8 @@
 #include "platform/sjis.h"
 #include "platform/impl/gl/present.h"
 #include "platform/impl/gl/loader.h"
+#include "platform/impl/gl/png.h"
+#include "platform/impl/sdl/window_icon.h"
 #include "platform/impl/sdl/window_state.h"
 
 namespace platform {
@@ -21,6 +23,20 @@ namespace {
 std::string titleUtf8(const char* sjis) {
     if (!sjis) return {};
     return ToUtf8(sjis).value_or(std::string());
+}
+
+constexpr int kGameIconResource = 101;
+
+void applyIcon() {
+    WindowState& w = Window();
+    if (!w.window || w.iconResource != kGameIconResource) return;
+    gl::Pixels icon;
+    if (!gl::DecodePng(kWindowIconPng, kWindowIconPngSize, icon, false)) return;
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(icon.rgba.data(), icon.width, icon.height, 32,
+                                                              icon.width * 4, SDL_PIXELFORMAT_RGBA32);
+    if (!surface) return;
+    SDL_SetWindowIcon(w.window, surface);
+    SDL_FreeSurface(surface);
 }
 
 void applyCursor() {
@@ -98,6 +114,7 @@ bool OpenWindow(const PlatformOptions& options) {
     SDL_GL_MakeCurrent(w.window, w.context);
     choosePacing();
     applyCursor();
+    applyIcon();
     w.focused = true;
     w.quitRequested = false;
     w.deadline = 0;
@@ -138,7 +155,11 @@ void ChangeWindowMode(int windowed) {
 
 void SetWindowStylePreset(int) {}  // every style is a normal decorated window
 
-void SetWindowIconResource(int) {}
+// Only the game icon (101) exists; other ids are ignored.
+void SetWindowIconResource(int id) {
+    Window().iconResource = id;
+    impl::sdl::applyIcon();
+}
 
 void SetScreenMode(int, int, int, int refreshRate) { Window().refreshRate = refreshRate; }
 

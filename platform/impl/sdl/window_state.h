@@ -19,6 +19,7 @@ struct WindowState {
     bool cursorFree = true;
     bool runInBackground = false;
     int refreshRate = 60;
+    int iconResource = 0;
     char title[512] = "Zorel";
     // Pacing
     bool vsync = false;
