@@ -23,6 +23,10 @@ variable assembleRaw(const std::string& text);
 // "NAME operand; NAME ..." with nested codes in braces and labels as "name:".
 std::string listing(const variable& function);
 
+// Stores the value itself as the object's member (a handle assignment to
+// obj["name"] would only rebind the temporary handle).
+void setMember(const variable& object, const char* name, const variable& value);
+
 // Calls the function with the argument on a fresh machine, as native code
 // does, and returns the result.
 variable callFunction(const variable& function, const variable& argument = variable());

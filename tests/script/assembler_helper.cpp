@@ -4,6 +4,7 @@
 
 #include <cctype>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 
 #include "script/code.h"
@@ -59,8 +60,9 @@ class Assembler {
       pos_ = end + 1;
       return word;
     }
+    if (text_[pos_] == '{' || text_[pos_] == '}') return text_.substr(pos_++, 1);
     size_t start = pos_;
-    while (pos_ < text_.size() && !std::isspace(uint8_t(text_[pos_])) && text_[pos_] != ';') ++pos_;
+    while (pos_ < text_.size() && !std::strchr(" \t\n;{}", text_[pos_])) ++pos_;
     return text_.substr(start, pos_ - start);
   }
 
@@ -173,6 +175,10 @@ variable assembleRaw(const std::string& text) {
 std::string listing(const variable& function) {
   Code* code = function.value()->getCode();
   return code ? codeListing(code) : "";
+}
+
+void setMember(const variable& object, const char* name, const variable& value) {
+  object.value()->setMember(variable::string(name), value.cell());
 }
 
 variable callFunction(const variable& function, const variable& argument) {
