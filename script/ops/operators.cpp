@@ -74,8 +74,8 @@ int V::ASSIGNMENT::Exec(PSLVM& machine) { storeInto(machine, assignInto); return
 int V::ARGUMENT::Exec(PSLVM& machine) {
   variable pattern = machine.pop();
   variable argument = machine.pop();
-  Cell* source = ops::mayBindReference(pattern.cell()) ? ops::detachLiterals(argument).cell() : argument.cell();
-  substituteInto(pattern.cell(), source);
+  variable source = ops::mayBindReference(pattern.cell()) ? ops::detachLiterals(argument) : argument;
+  substituteInto(pattern.cell(), source.cell());
   machine.push(pattern);
   return 0;
 }
