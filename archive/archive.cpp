@@ -1,0 +1,609 @@
+#include "archive/archive.h"
+
+#include <algorithm>
+#include <cstring>
+#include <unordered_set>
+
+#include "archive/charcode.h"
+#include "archive/decode.h"
+#include "platform/rawfile.h"
+
+namespace archive {
+
+namespace {
+
+// a + b <= limit without wrapping.
+bool fits(uint64_t a, uint64_t b, uint64_t limit) { return a <= limit && b <= limit - a; }
+
+std::string upperField(const uint8_t* upper, uint16_t units) {
+    const char* p = reinterpret_cast<const char*>(upper);
+    return std::string(p, strnlen(p, size_t(units) * 4));
+}
+
+void fillResult(platform::FindEntry* result, const std::string& name, bool folder, uint64_t size,
+                uint64_t created, uint64_t written) {
+    if (result == nullptr) return;
+    *result = platform::FindEntry{};
+    size_t n = std::min(name.size(), sizeof(result->name) - 1);
+    std::memcpy(result->name, name.data(), n);
+    result->folder = folder;
+    result->size = int64_t(size);
+    if (created != 0) result->created = platform::FileTimeToDateRecord(created);
+    if (written != 0) result->written = platform::FileTimeToDateRecord(written);
+}
+
+}  // namespace
+
+size_t datMakeNameKey(const char* name, uint32_t charCode, DatNameKey& key) {
+    key = DatNameKey{};
+    size_t used = 0;
+    size_t length = 0;
+    while (name[used] != '\0' && !isSeparator(name[used])) {
+        size_t n = datCharLength(name + used, charCode);
+        if (length + n <= DatNameKey::kMaxName) {
+            for (size_t i = 0; i < n; ++i) {
+                char c = name[used + i];
+                if (n == 1 && c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+                key.bytes[length++] = uint8_t(c);
+            }
+        }
+        used += n;
+    }
+    key.units = uint16_t(length / 4 + 1);
+    uint32_t sum = 0;
+    for (size_t i = 0; i < length; ++i) sum += key.bytes[i];
+    key.parity = uint16_t(sum);
+    return used;
+}
+
+void DatArchive::init() {
+    close();
+}
+
+void DatArchive::fail() {
+    bool wasDamaged = damaged_;
+    open_ = true;
+    close();
+    damaged_ = wasDamaged;
+}
+
+void DatArchive::setKeyText(const char* keyText) {
+    keyText_ = (keyText == nullptr || keyText[0] == '\0') ? kDefaultKeyText : keyText;
+    if (keyText_.size() > kMaxKeyText) keyText_.resize(kMaxKeyText);
+    datCreateKey(keyText_.data(), keyText_.size(), key_);
+}
+
+int DatArchive::openFile(const char* path, const char* keyText) {
+    if (open_ || file_ != 0 || image_ != nullptr) return -1;
+    damaged_ = false;
+    file_ = platform::RawFileOpen(path, 0, 0);
+    if (file_ == 0) return -1;
+    path_ = path;
+    setKeyText(keyText);
+    int64_t size = platform::RawFileSize(file_);
+    uint8_t head[kHeaderSize];
+    totalSize_ = size < 0 ? 0 : uint64_t(size);
+    if (!readAt(0, head, kHeaderSize)) {
+        fail();
+        return -1;
+    }
+    DatHeader h = DatHeader::parse(head);
+    if (!h.usable()) {
+        fail();
+        return -1;
+    }
+    std::vector<uint8_t> stored;
+    uint64_t storedSize = 0;
+    if (h.flags & kFlagTableRaw) {
+        storedSize = h.tableSize;
+    } else if (h.tableOffset <= totalSize_) {
+        storedSize = totalSize_ - h.tableOffset;
+    }
+    if (!fits(h.tableOffset, storedSize, totalSize_)) {
+        damaged_ = true;
+        fail();
+        return -1;
+    }
+    stored.resize(storedSize);
+    if (!readAt(h.tableOffset, stored.data(), storedSize) ||
+        !loadTable(head, stored.data(), storedSize, false)) {
+        damaged_ = true;
+        fail();
+        return -1;
+    }
+    open_ = true;
+    return 0;
+}
+
+int DatArchive::openFileToMemory(const char* path, const char* keyText, bool /*noWait*/) {
+    if (open_ || file_ != 0 || image_ != nullptr) return -1;
+    damaged_ = false;
+    int file = platform::RawFileOpen(path, 0, 0);
+    if (file == 0) return -1;
+    int64_t size = platform::RawFileSize(file);
+    bool ok = size >= 0;
+    if (ok) {
+        ownImage_.resize(size_t(size));
+        ok = platform::RawFileRead(ownImage_.data(), size, file) == size;
+    }
+    platform::RawFileClose(file);
+    if (!ok) {
+        ownImage_.clear();
+        return -1;
+    }
+    image_ = ownImage_.data();
+    totalSize_ = ownImage_.size();
+    path_ = path;
+    inMemory_ = true;
+    setKeyText(keyText);
+    if (totalSize_ < kHeaderSize || !DatHeader::parse(image_).usable()) {
+        fail();
+        return -1;
+    }
+    DatHeader h = DatHeader::parse(image_);
+    uint64_t from = std::min<uint64_t>(h.tableOffset, totalSize_);
+    if (!loadTable(image_, image_ + from, totalSize_ - from, true)) {
+        damaged_ = true;
+        fail();
+        return -1;
+    }
+    open_ = true;
+    if (!noScramble_) xorAllFiles(0);
+    return 0;
+}
+
+int DatArchive::openMemory(void* image, uint64_t size, bool copy, bool keepScrambled, const char* keyText,
+                           const char* name) {
+    if (open_ || file_ != 0 || image_ != nullptr || image == nullptr) return -1;
+    damaged_ = false;
+    if (copy) {
+        ownImage_.assign(static_cast<uint8_t*>(image), static_cast<uint8_t*>(image) + size);
+        image_ = ownImage_.data();
+    } else {
+        image_ = static_cast<uint8_t*>(image);
+        callerImage_ = true;
+        keepScrambled_ = keepScrambled;
+    }
+    totalSize_ = size;
+    inMemory_ = true;
+    if (name != nullptr) path_ = name;
+    setKeyText(keyText);
+    if (totalSize_ < kHeaderSize || !DatHeader::parse(image_).usable()) {
+        fail();
+        return -1;
+    }
+    DatHeader h = DatHeader::parse(image_);
+    uint64_t from = std::min<uint64_t>(h.tableOffset, totalSize_);
+    if (!loadTable(image_, image_ + from, totalSize_ - from, true)) {
+        damaged_ = true;
+        fail();
+        return -1;
+    }
+    header_.charCode = 0;
+    charCode_ = 932;
+    open_ = true;
+    if (!keepScrambled_ && !noScramble_) {
+        xorAllFiles(0);
+        unscrambledInPlace_ = callerImage_;
+    }
+    return 0;
+}
+
+// Decodes the stored table block: unscrambled from position 0, then, unless
+// it is stored raw, Huffman-decoded whole and LZ-decoded.
+bool DatArchive::loadTable(const uint8_t* head, const uint8_t* storedIn, uint64_t storedSize, bool wholeRest) {
+    header_ = DatHeader::parse(head);
+    charCode_ = datValidCharCode(header_.charCode);
+    noScramble_ = (header_.flags & kFlagNoScramble) != 0;
+    if (header_.tableOffset > totalSize_ || header_.dataStart > totalSize_) return false;
+    bool rawTable = (header_.flags & kFlagTableRaw) != 0;
+    if (rawTable && wholeRest) {
+        if (header_.tableSize > storedSize) return false;
+        storedSize = header_.tableSize;
+    }
+    std::vector<uint8_t> stored(storedIn, storedIn + storedSize);
+    if (!noScramble_) datKeyXor(stored.data(), stored.size(), 0, key_);
+    if (rawTable) {
+        table_ = std::move(stored);
+    } else {
+        int64_t huffmanSize = datDecodeHuffman(stored.data(), stored.size(), nullptr, 0);
+        if (huffmanSize < 0 || uint64_t(huffmanSize) > stored.size() * 8) return false;
+        std::vector<uint8_t> lz(static_cast<size_t>(huffmanSize));
+        if (datDecodeHuffman(stored.data(), stored.size(), lz.data(), lz.size()) != huffmanSize) return false;
+        if (uint64_t(header_.tableSize) > lz.size() * kLzMaxRatio) return false;
+        table_.assign(header_.tableSize, 0);
+        int64_t n = datDecodeLz(lz.data(), lz.size(), table_.data(), table_.size());
+        if (n < 0) return false;
+        table_.resize(size_t(n));
+    }
+    DatDirRecord root;
+    return header_.fileTableOffset <= table_.size() && dirAt(0, root);
+}
+
+int DatArchive::close() {
+    if (!open_ && file_ == 0 && image_ == nullptr) return 0;
+    if (unscrambledInPlace_) xorAllFiles(0);  // give the caller back its image as it was
+    if (file_ != 0) platform::RawFileClose(file_);
+    file_ = 0;
+    image_ = nullptr;
+    ownImage_.clear();
+    ownImage_.shrink_to_fit();
+    table_.clear();
+    table_.shrink_to_fit();
+    header_ = DatHeader{};
+    charCode_ = 932;
+    currentDir_ = 0;
+    path_.clear();
+    noScramble_ = false;
+    std::memset(key_, 0, sizeof(key_));
+    keyText_.clear();
+    totalSize_ = 0;
+    open_ = inMemory_ = callerImage_ = keepScrambled_ = unscrambledInPlace_ = false;
+    damaged_ = false;
+    return 0;
+}
+
+bool DatArchive::readAt(uint64_t position, uint8_t* out, uint64_t length) const {
+    if (!fits(position, length, totalSize_)) return false;
+    if (length == 0) return true;
+    if (image_ != nullptr) {
+        std::memcpy(out, image_ + position, length);
+        return true;
+    }
+    std::lock_guard<std::mutex> lock(fileLock_);
+    if (platform::RawFileSeek(file_, int64_t(position), 0) < 0) return false;
+    return platform::RawFileRead(out, int64_t(length), file_) == int64_t(length);
+}
+
+bool DatArchive::readStored(uint64_t offset, uint8_t* out, uint64_t length, const uint8_t* key,
+                            uint64_t keyPosition) const {
+    if (!fits(header_.dataStart, offset, totalSize_)) return false;
+    if (!readAt(header_.dataStart + offset, out, length)) return false;
+    if (key != nullptr) datKeyXor(out, length, keyPosition, key);
+    return true;
+}
+
+// ---- table views -------------------------------------------------------
+
+bool DatArchive::dirAt(uint64_t offset, DatDirRecord& out) const {
+    uint64_t size = table_.size();
+    if (!fits(header_.dirTableOffset, offset, size) ||
+        !fits(header_.dirTableOffset + offset, kDirRecordSize, size))
+        return false;
+    out = DatDirRecord::parse(table_.data() + header_.dirTableOffset + offset);
+    if (out.count > size / kFileEntrySize) return false;
+    return fits(header_.fileTableOffset, out.firstEntry, size) &&
+           fits(header_.fileTableOffset + out.firstEntry, out.count * kFileEntrySize, size);
+}
+
+bool DatArchive::entryAt(uint64_t offset, DatFileEntry& out) const {
+    uint64_t size = table_.size();
+    if (!fits(header_.fileTableOffset, offset, size) ||
+        !fits(header_.fileTableOffset + offset, kFileEntrySize, size))
+        return false;
+    out = DatFileEntry::parse(table_.data() + header_.fileTableOffset + offset);
+    return true;
+}
+
+bool DatArchive::nameAt(uint64_t offset, const uint8_t*& upper, uint16_t& units, uint16_t& parity,
+                        const char*& written) const {
+    uint64_t size = table_.size();
+    if (!fits(offset, 4, size)) return false;
+    const uint8_t* p = table_.data() + offset;
+    units = readU16(p);
+    parity = readU16(p + 2);
+    uint64_t writtenAt = offset + 4 + uint64_t(units) * 4;
+    if (writtenAt >= size) return false;
+    if (std::memchr(table_.data() + writtenAt, 0, size - writtenAt) == nullptr) return false;
+    upper = p + 4;
+    written = reinterpret_cast<const char*>(table_.data() + writtenAt);
+    return true;
+}
+
+bool DatArchive::matches(uint64_t nameOffset, const DatNameKey& key) const {
+    const uint8_t* upper;
+    uint16_t units, parity;
+    const char* written;
+    if (!nameAt(nameOffset, upper, units, parity, written)) return false;
+    return units == key.units && parity == key.parity && std::memcmp(upper, key.bytes, size_t(units) * 4) == 0;
+}
+
+// ---- directory walk and lookup -----------------------------------------
+
+bool DatArchive::enter(uint64_t& dir, const DatNameKey& key) const {
+    DatDirRecord record;
+    if (!dirAt(dir, record)) return false;
+    for (uint64_t i = 0; i < record.count; ++i) {
+        DatFileEntry e;
+        if (!entryAt(record.firstEntry + i * kFileEntrySize, e)) return false;
+        if (!e.isDirectory() || !matches(e.nameOffset, key)) continue;
+        DatDirRecord sub;
+        if (!dirAt(e.dataOffset, sub)) return false;
+        dir = e.dataOffset;
+        return true;
+    }
+    return false;
+}
+
+int DatArchive::walk(const char* path, uint64_t& dir, DatNameKey* lastKey) const {
+    if (std::strcmp(path, ".") == 0) return 0;
+    if (std::strcmp(path, "\\") == 0 || std::strcmp(path, "/") == 0) {
+        dir = 0;
+        return 0;
+    }
+    if (std::strcmp(path, "..") == 0) {
+        DatDirRecord record;
+        if (!dirAt(dir, record) || record.parent == kNone) return -1;
+        dir = record.parent;
+        return 0;
+    }
+    const char* p = path;
+    DatNameKey key;
+    while (*p != '\0') {
+        size_t used = datMakeNameKey(p, charCode_, key);
+        if (lastKey != nullptr) *lastKey = key;
+        if (used == 0 && isSeparator(*p)) {
+            dir = 0;
+        } else if (!enter(dir, key)) {
+            return -1;
+        }
+        p += used;
+        if (*p != '\0') ++p;  // the separator; one at the very end ends the walk
+    }
+    return 0;
+}
+
+int DatArchive::changeDirectory(const char* path, bool restore, DatNameKey* lastKey) {
+    if (!open_) return -1;
+    uint64_t dir = currentDir_;
+    int result = walk(path, dir, lastKey);
+    if (result == 0 || !restore) currentDir_ = dir;
+    return result;
+}
+
+int DatArchive::enterSubdirectory(const DatNameKey& key) {
+    if (!open_) return -1;
+    return enter(currentDir_, key) ? 0 : -1;
+}
+
+// Lookups walk on a copy of the current directory, so the object's own
+// directory is never moved, even for a moment, by a reader on another thread.
+bool DatArchive::findFileEntry(const char* path, DatFileRef* found) const {
+    if (!open_) return false;
+    uint64_t dir = currentDir_;
+    const char* last = path;
+    for (const char* p = path; *p != '\0';) {
+        if (isSeparator(*p)) last = p + 1;
+        p += datCharLength(p, charCode_);
+    }
+    if (last != path) {
+        std::string prefix(path, size_t(last - path));
+        if (walk(prefix.c_str(), dir, nullptr) != 0) return false;
+    }
+    if (*last == '\0') return false;
+    DatNameKey key;
+    datMakeNameKey(last, charCode_, key);
+    DatDirRecord record;
+    if (!dirAt(dir, record)) return false;
+    for (uint64_t i = 0; i < record.count; ++i) {
+        uint64_t offset = record.firstEntry + i * kFileEntrySize;
+        DatFileEntry e;
+        if (!entryAt(offset, e)) return false;
+        if (e.isDirectory() || !matches(e.nameOffset, key)) continue;
+        if (found != nullptr) *found = DatFileRef{offset, dir, e};
+        return true;
+    }
+    return false;
+}
+
+int DatArchive::getFileInfo(const char* path, uint64_t* position, uint64_t* size) const {
+    DatFileRef ref;
+    if (!findFileEntry(path, &ref)) return -1;
+    if (position != nullptr) *position = header_.dataStart + ref.entry.dataOffset;
+    if (size != nullptr) *size = ref.entry.size;
+    return 0;
+}
+
+// ---- search ------------------------------------------------------------
+
+std::unique_ptr<DatSearch> DatArchive::findFirst(const char* path, platform::FindEntry* result) const {
+    if (!open_) return nullptr;
+    std::string directory, pattern;
+    datSplitPath(path, charCode_, directory, pattern);
+    datUpperCase(directory, charCode_);
+    datUpperCase(pattern, charCode_);
+    uint64_t dir = currentDir_;
+    if (!directory.empty() && walk(directory.c_str(), dir, nullptr) != 0) return nullptr;
+    auto search = std::make_unique<DatSearch>();
+    search->pattern = pattern;
+    search->dirRecord = dir;
+    if (findNext(*search, result) != 0) return nullptr;
+    return search;
+}
+
+// Positions 0 .. count-1 are the entries in stored order, then "." and, below
+// the root, "..".
+int DatArchive::findNext(DatSearch& search, platform::FindEntry* result) const {
+    DatDirRecord record;
+    if (!open_ || !dirAt(search.dirRecord, record)) return -1;
+    uint64_t end = record.count + (record.parent == kNone ? 1 : 2);
+    for (uint64_t pos = search.next; pos < end; ++pos) {
+        if (pos >= record.count) {
+            const char* pseudo = pos == record.count ? "." : "..";
+            if (datWildcardMatch(pseudo, search.pattern.c_str(), charCode_) != 0) continue;
+            fillResult(result, pseudo, true, 0, 0, 0);
+            search.next = pos + 1;
+            return 0;
+        }
+        DatFileEntry e;
+        const uint8_t* upper;
+        uint16_t units, parity;
+        const char* written;
+        if (!entryAt(record.firstEntry + pos * kFileEntrySize, e) ||
+            !nameAt(e.nameOffset, upper, units, parity, written))
+            return -1;
+        if (datWildcardMatch(upperField(upper, units).c_str(), search.pattern.c_str(), charCode_) != 0) continue;
+        fillResult(result, written, e.isDirectory(), e.isDirectory() ? 0 : e.size, e.created, e.written);
+        search.next = pos + 1;
+        return 0;
+    }
+    search.next = end;
+    return -1;
+}
+
+int datWildcardMatch(const char* name, const char* pattern, uint32_t charCode) {
+    const char* n = name;
+    const char* p = pattern;
+    while (*p != '\0') {
+        if (*p == '*') {
+            while (*p == '*') ++p;
+            if (*p == '\0') return 0;
+            size_t len = datCharLength(p, charCode);
+            while (*n != '\0' && std::strncmp(n, p, len) != 0) n += datCharLength(n, charCode);
+            if (*n == '\0') return -1;
+            continue;
+        }
+        if (*n == '\0') return -1;
+        size_t pl = datCharLength(p, charCode);
+        size_t nl = datCharLength(n, charCode);
+        if (*p != '?' && (pl != nl || std::strncmp(n, p, pl) != 0)) return -1;
+        n += nl;
+        p += pl;
+    }
+    return *n == '\0' ? 0 : -1;
+}
+
+void datSplitPath(const char* path, uint32_t charCode, std::string& directory, std::string& last) {
+    const char* cut = nullptr;
+    for (const char* p = path; *p != '\0'; p += datCharLength(p, charCode)) {
+        if (isSeparator(*p) || *p == ':') cut = p;
+    }
+    if (cut == nullptr) {
+        directory.clear();
+        last = path;
+        return;
+    }
+    directory.assign(path, size_t(cut - path));
+    last = cut + 1;
+}
+
+// ---- keys and contents -------------------------------------------------
+
+// The file's key text: the archive key text, the file's upper-case name, then
+// the names of its folders from the innermost out, the root's left out.
+int DatArchive::makeFileKeyString(uint64_t dirRecord, const DatFileEntry& entry, char* out) const {
+    std::string text = keyText_;
+    auto append = [&](const DatFileEntry& e) {
+        const uint8_t* upper;
+        uint16_t units, parity;
+        const char* written;
+        if (nameAt(e.nameOffset, upper, units, parity, written)) text += upperField(upper, units);
+    };
+    append(entry);
+    uint64_t dir = dirRecord;
+    uint64_t steps = table_.size() / kDirRecordSize + 1;  // a looping parent chain ends here
+    DatDirRecord record;
+    while (text.size() < kMaxFileKeyText && steps-- > 0 && dirAt(dir, record) && record.parent != kNone) {
+        DatFileEntry self;
+        if (!entryAt(record.selfEntry, self)) break;
+        append(self);
+        dir = record.parent;
+    }
+    if (text.size() > kMaxFileKeyText) text.resize(kMaxFileKeyText);
+    std::memcpy(out, text.data(), text.size());
+    out[text.size()] = '\0';
+    return int(text.size());
+}
+
+int datMakeFileKeyString(const DatArchive& archive, uint64_t dirRecord, const DatFileEntry& entry, char* out) {
+    return archive.makeFileKeyString(dirRecord, entry, out);
+}
+
+void DatArchive::makeFileKey(uint64_t dirRecord, const DatFileEntry& entry, DatKey key) const {
+    char text[kFileKeyBuffer];
+    int length = makeFileKeyString(dirRecord, entry, text);
+    datCreateKey(text, size_t(length), key);
+}
+
+DatStatus DatArchive::decodeContents(const DatFileEntry& entry, const uint8_t* key,
+                                     std::vector<uint8_t>& contents) const {
+    const uint64_t s = entry.size;
+    DatStoredLayout layout = datStoredLayout(entry, header_.huffmanKb);
+    if (!fits(header_.dataStart, entry.dataOffset, totalSize_) ||
+        !fits(header_.dataStart + entry.dataOffset, layout.storedLength, totalSize_))
+        return DatStatus::Damaged;
+    std::vector<uint8_t> stored(layout.storedLength);
+    if (!readStored(entry.dataOffset, stored.data(), stored.size(), key, s)) return DatStatus::Damaged;
+
+    std::vector<uint8_t> afterHuffman;
+    if (entry.huffmanCoded()) {
+        const uint8_t* coded = stored.data();
+        uint64_t codedSize = entry.huffmanSize;
+        uint64_t want = layout.headAndTail ? 2 * layout.headTail : layout.huffmanInput;
+        if (want > codedSize * 8) return DatStatus::Damaged;
+        std::vector<uint8_t> decoded(want);
+        if (datDecodeHuffman(coded, codedSize, decoded.data(), decoded.size()) != int64_t(want))
+            return DatStatus::Damaged;
+        if (layout.headAndTail) {
+            const uint64_t n = layout.headTail;
+            afterHuffman.resize(layout.huffmanInput);
+            std::memcpy(afterHuffman.data(), decoded.data(), n);
+            std::memcpy(afterHuffman.data() + n, stored.data() + codedSize, layout.middle);
+            std::memcpy(afterHuffman.data() + n + layout.middle, decoded.data() + n, n);
+        } else {
+            afterHuffman = std::move(decoded);
+        }
+    } else {
+        afterHuffman = std::move(stored);
+    }
+
+    if (!entry.lzCompressed()) {
+        if (afterHuffman.size() != s) return DatStatus::Damaged;
+        contents = std::move(afterHuffman);
+        return DatStatus::Ok;
+    }
+    if (s > afterHuffman.size() * kLzMaxRatio) return DatStatus::Damaged;
+    contents.assign(s, 0);
+    if (datDecodeLz(afterHuffman.data(), afterHuffman.size(), contents.data(), contents.size()) != int64_t(s))
+        return DatStatus::Damaged;
+    return DatStatus::Ok;
+}
+
+// XORs every file below a folder with its key, in place in the image; done
+// once to unscramble an in-memory archive and once more to restore it.
+void DatArchive::xorAllFiles(uint64_t dirRecord) {
+    if (image_ == nullptr) return;
+    std::vector<uint64_t> pending{dirRecord};
+    std::unordered_set<uint64_t> seen;
+    while (!pending.empty()) {
+        uint64_t dir = pending.back();
+        pending.pop_back();
+        if (!seen.insert(dir).second) continue;  // a folder loop
+        DatDirRecord record;
+        if (!dirAt(dir, record)) continue;
+        for (uint64_t i = 0; i < record.count; ++i) {
+            DatFileEntry e;
+            if (!entryAt(record.firstEntry + i * kFileEntrySize, e)) break;
+            if (e.isDirectory()) {
+                pending.push_back(e.dataOffset);
+                continue;
+            }
+            if (e.size == 0) continue;
+            DatStoredLayout layout = datStoredLayout(e, header_.huffmanKb);
+            if (!fits(header_.dataStart, e.dataOffset, totalSize_) ||
+                !fits(header_.dataStart + e.dataOffset, layout.storedLength, totalSize_))
+                continue;
+            DatKey key;
+            makeFileKey(dir, e, key);
+            datKeyXor(image_ + header_.dataStart + e.dataOffset, layout.storedLength, e.size, key);
+        }
+    }
+}
+
+int DatArchive::decodeAllFiles(uint64_t dirRecord) {
+    if (!open_ || !inMemory_ || noScramble_) return -1;
+    xorAllFiles(dirRecord);
+    return 0;
+}
+
+}  // namespace archive

@@ -1,0 +1,134 @@
+#pragma once
+// One opened data archive: its header, the decoded table block, its key and
+// the way to its stored bytes (streamed from the file, or a memory image).
+// Every record offset read from the table is checked against the block, so a
+// damaged archive answers "not found" instead of reading astray.
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "archive/format.h"
+#include "platform/types.h"
+
+namespace archive {
+
+// A name in the form of a name entry: upper-cased, zero-padded to whole
+// 4-byte units (at least one zero byte), with its unit count and byte sum.
+struct DatNameKey {
+    static constexpr size_t kMaxName = 1024;
+    uint16_t units = 0;
+    uint16_t parity = 0;
+    uint8_t bytes[kMaxName + 4] = {};
+};
+// Takes the name up to its end or the first separator; returns the bytes used.
+size_t datMakeNameKey(const char* name, uint32_t charCode, DatNameKey& key);
+
+// A file entry found by a lookup, with the directory record that holds it.
+struct DatFileRef {
+    uint64_t entryOffset = 0;
+    uint64_t dirRecord = 0;
+    DatFileEntry entry;
+};
+
+struct DatSearch {
+    std::string pattern;  // upper-case
+    uint64_t dirRecord = 0;
+    uint64_t next = 0;
+};
+
+// The ways a stored file can fail to come back.
+enum class DatStatus { Ok, NotFound, Damaged };
+
+class DatArchive {
+public:
+    DatArchive() = default;
+    ~DatArchive() { close(); }
+    DatArchive(const DatArchive&) = delete;
+    DatArchive& operator=(const DatArchive&) = delete;
+
+    void init();
+    void closeAndClear() { close(); }
+
+    // Key text null or empty: the default key text.
+    int openFile(const char* path, const char* keyText);
+    int openFileToMemory(const char* path, const char* keyText, bool noWait);
+    int openMemory(void* image, uint64_t size, bool copy, bool keepScrambled, const char* keyText,
+                   const char* name);
+    int close();
+    int checkIdle() { return 1; }  // whole-file reads complete at once
+    bool isOpen() const { return open_; }
+    // Set when opening failed on a table that did not decode or check out.
+    bool damaged() const { return damaged_; }
+
+    int changeDirectory(const char* path, bool restore, DatNameKey* lastKey = nullptr);
+    int enterSubdirectory(const DatNameKey& key);
+    bool findFileEntry(const char* path, DatFileRef* found) const;
+    std::unique_ptr<DatSearch> findFirst(const char* path, platform::FindEntry* result) const;
+    int findNext(DatSearch& search, platform::FindEntry* result) const;
+    int decodeAllFiles(uint64_t dirRecord);
+    const uint8_t* getFileImage() const { return inMemory_ ? image_ : nullptr; }
+    int getFileInfo(const char* path, uint64_t* position, uint64_t* size) const;
+
+    // For the file layer's streams.
+    uint32_t charCode() const { return charCode_; }
+    const DatHeader& header() const { return header_; }
+    const std::string& path() const { return path_; }
+    // True when stored bytes come back unscrambled without a key.
+    bool plainStored() const { return noScramble_ || (inMemory_ && !keepScrambled_); }
+    int makeFileKeyString(uint64_t dirRecord, const DatFileEntry& entry, char* out) const;
+    void makeFileKey(uint64_t dirRecord, const DatFileEntry& entry, DatKey key) const;
+    // Reads stored bytes at an offset from the data start, unscrambling from
+    // keyPosition when a key is given; false past the archive's end.
+    bool readStored(uint64_t offset, uint8_t* out, uint64_t length, const uint8_t* key,
+                    uint64_t keyPosition) const;
+    // Turns a file's stored bytes back into its contents.
+    DatStatus decodeContents(const DatFileEntry& entry, const uint8_t* key, std::vector<uint8_t>& contents) const;
+
+    // Checked views of the table block.
+    bool dirAt(uint64_t offset, DatDirRecord& out) const;
+    bool entryAt(uint64_t offset, DatFileEntry& out) const;
+    // The name entry: upper-case field (zero-padded) and the name as written.
+    bool nameAt(uint64_t offset, const uint8_t*& upper, uint16_t& units, uint16_t& parity,
+                const char*& written) const;
+
+private:
+    bool loadTable(const uint8_t* header, const uint8_t* stored, uint64_t storedSize, bool storedIsWholeRest);
+    bool readAt(uint64_t position, uint8_t* out, uint64_t length) const;
+    void setKeyText(const char* keyText);
+    int walk(const char* path, uint64_t& dir, DatNameKey* lastKey) const;
+    bool enter(uint64_t& dir, const DatNameKey& key) const;
+    bool matches(uint64_t nameOffset, const DatNameKey& key) const;
+    void xorAllFiles(uint64_t dirRecord);
+    void fail();
+
+    DatHeader header_;
+    uint32_t charCode_ = 932;
+    int file_ = 0;  // raw file handle, streamed mode
+    mutable std::mutex fileLock_;
+    uint8_t* image_ = nullptr;
+    std::vector<uint8_t> ownImage_;
+    std::vector<uint8_t> table_;
+    uint64_t currentDir_ = 0;
+    std::string path_;
+    bool noScramble_ = false;
+    DatKey key_ = {};
+    std::string keyText_;
+    uint64_t totalSize_ = 0;
+    bool open_ = false;
+    bool inMemory_ = false;
+    bool callerImage_ = false;
+    bool keepScrambled_ = false;
+    bool unscrambledInPlace_ = false;
+    bool damaged_ = false;
+};
+
+int datMakeFileKeyString(const DatArchive& archive, uint64_t dirRecord, const DatFileEntry& entry, char* out);
+// 0 on a match, -1 otherwise; '?' is one character, a run of '*' skips to the
+// first occurrence of the pattern character after it.
+int datWildcardMatch(const char* name, const char* pattern, uint32_t charCode);
+// Splits at the last '/', '\\' or ':'.
+void datSplitPath(const char* path, uint32_t charCode, std::string& directory, std::string& last);
+
+}  // namespace archive

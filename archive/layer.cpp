@@ -1,0 +1,452 @@
+#include "archive/layer.h"
+
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <vector>
+
+#include "archive/archive.h"
+#include "archive/charcode.h"
+#include "platform/file.h"
+#include "platform/rawfile.h"
+#include "archive/stream.h"
+
+namespace archive {
+
+namespace {
+
+constexpr uint32_t kHandleMark = 0xF0000000u;
+constexpr uint32_t kSlotMask = 0x0FFFFFFFu;
+constexpr int kFindMark = 0x08000000;
+constexpr uint32_t kPlatformCode = 932;
+
+struct CacheEntry {
+    int references = 0;
+    std::unique_ptr<DatArchive> archive;
+    std::string name;
+};
+
+struct OpenFile {
+    bool inArchive = false;
+    int plain = 0;
+    int cacheIndex = -1;
+    DatStream stream;
+};
+
+struct FindRecord {
+    bool inArchive = false;
+    int cacheIndex = -1;
+    std::unique_ptr<DatSearch> search;
+    int plain = -1;
+};
+
+struct Layer {
+    std::mutex lock;
+    bool running = false;
+    std::string settingsKeyText;  // read when the layer starts
+    std::vector<CacheEntry> cache = std::vector<CacheEntry>(kMaxCachedArchives);
+    int cacheUsed = 0;
+    std::string lastName;
+    size_t lastPrefix = 0;
+    int lastIndex = -1;
+    std::vector<std::unique_ptr<OpenFile>> files = std::vector<std::unique_ptr<OpenFile>>(kMaxOpenFiles);
+    int openCount = 0;
+    std::vector<std::unique_ptr<FindRecord>> finds = std::vector<std::unique_ptr<FindRecord>>(kMaxFinds);
+};
+
+// Never destroyed: files may still be closed by other statics at exit.
+Layer& layer() {
+    static Layer* instance = new Layer;
+    return *instance;
+}
+
+OpenFile* fileOf(int handle) {
+    uint32_t h = uint32_t(handle);
+    if ((h & kHandleMark) != kHandleMark) return nullptr;
+    uint32_t slot = h & kSlotMask;
+    if (slot >= uint32_t(kMaxOpenFiles)) return nullptr;
+    return layer().files[slot].get();
+}
+
+FindRecord* findOf(int handle) {
+    if ((handle & ~(kFindMark - 1)) != kFindMark) return nullptr;
+    int slot = handle & (kFindMark - 1);
+    if (slot >= kMaxFinds) return nullptr;
+    return layer().finds[slot].get();
+}
+
+DatArchive* archiveAt(int index) {
+    if (index < 0 || index >= kMaxCachedArchives) return nullptr;
+    return layer().cache[size_t(index)].archive.get();
+}
+
+void releaseReference(int index) {
+    if (index >= 0 && index < kMaxCachedArchives) --layer().cache[size_t(index)].references;
+}
+
+void releaseUnusedLocked() {
+    Layer& l = layer();
+    for (int i = 0; i < kMaxCachedArchives; ++i) {
+        CacheEntry& e = l.cache[size_t(i)];
+        if (!e.archive || e.references > 0) continue;
+        e.archive.reset();
+        e.name.clear();
+        e.references = 0;
+        --l.cacheUsed;
+        if (l.lastIndex == i) {
+            l.lastIndex = -1;
+            l.lastName.clear();
+            l.lastPrefix = 0;
+        }
+    }
+}
+
+void logText(const std::string& text) { platform::WriteKitLog(text.c_str()); }
+
+std::string readKeyFromConfig() {
+    int file = platform::RawFileOpen(kConfigFile, 0, 0);
+    if (file == 0) return {};
+    int64_t size = platform::RawFileSize(file);
+    std::string text;
+    if (size > 0 && size <= 65536) {
+        text.resize(size_t(size));
+        if (platform::RawFileRead(text.data(), size, file) != size) text.clear();
+    }
+    platform::RawFileClose(file);
+    size_t pos = 0;
+    while (pos < text.size()) {
+        size_t end = text.find('\n', pos);
+        if (end == std::string::npos) end = text.size();
+        std::string line = text.substr(pos, end - pos);
+        pos = end + 1;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        size_t eq = line.find('=');
+        if (eq == std::string::npos) continue;
+        std::string name = line.substr(0, eq);
+        while (!name.empty() && (name.back() == ' ' || name.back() == '\t')) name.pop_back();
+        size_t first = name.find_first_not_of(" \t");
+        if (first == std::string::npos || name.substr(first) != kKeyConfigName) continue;
+        std::string value = line.substr(eq + 1);
+        size_t start = value.find_first_not_of(" \t");
+        return start == std::string::npos ? std::string() : value.substr(start);
+    }
+    return {};
+}
+
+int initializeLocked() {
+    Layer& l = layer();
+    if (l.running) return -1;
+    l.running = true;
+    l.settingsKeyText = datKeyTextFromSettings();
+    releaseUnusedLocked();
+    return 0;
+}
+
+// The key text the program set, else the one from the settings; empty means
+// the format's default.
+std::string effectiveKeyLocked() {
+    std::optional<std::string> set = platform::GetArchiveKey();
+    if (set && !set->empty()) return *set;
+    return layer().settingsKeyText;
+}
+
+std::string extensionInUse() {
+    std::string extension = platform::GetArchiveFileExtension();
+    if (extension.empty() || extension.size() > 63) extension = kDefaultExtension;
+    datUpperCase(extension, kPlatformCode);
+    return extension;
+}
+
+int openArchiveLocked(const char* name, int hint) {
+    Layer& l = layer();
+    if (hint >= 0 && hint < kMaxCachedArchives && l.cache[size_t(hint)].archive &&
+        l.cache[size_t(hint)].name == name) {
+        ++l.cache[size_t(hint)].references;
+        return hint;
+    }
+    for (int i = 0; i < kMaxCachedArchives; ++i) {
+        CacheEntry& e = l.cache[size_t(i)];
+        if (e.archive && e.name == name) {
+            ++e.references;
+            return i;
+        }
+    }
+    if (l.cacheUsed >= kMaxCachedArchives) releaseUnusedLocked();
+    if (l.cacheUsed >= kMaxCachedArchives) return -1;
+    auto archive = std::make_unique<DatArchive>();
+    std::string key = effectiveKeyLocked();
+    if (archive->openFile(name, key.c_str()) != 0) {
+        if (archive->damaged()) logText(std::string("アーカイブファイルが壊れています: ") + name + "\n");
+        return -1;
+    }
+    for (int i = 0; i < kMaxCachedArchives; ++i) {
+        CacheEntry& e = l.cache[size_t(i)];
+        if (e.archive) continue;
+        e.archive = std::move(archive);
+        e.name = name;
+        e.references = 1;
+        ++l.cacheUsed;
+        return i;
+    }
+    return -1;
+}
+
+// Finds the archive a path lies in: the outermost folder along the full path
+// for which "<FOLDER>.<EXT>" opens. The leading '/' of an absolute path, like
+// the two backslashes of a network path, belongs to the first component.
+int resolveLocked(const char* path, int& cacheIndex, std::string& inside) {
+    Layer& l = layer();
+    std::string full = platform::MakeFullPath(path);
+    datUpperCase(full, kPlatformCode);
+    if (l.lastIndex >= 0 && !l.lastName.empty() && full.size() > l.lastPrefix &&
+        full.compare(0, l.lastPrefix, l.lastName, 0, l.lastPrefix) == 0 && isSeparator(full[l.lastPrefix])) {
+        int index = openArchiveLocked(l.lastName.c_str(), l.lastIndex);
+        if (index >= 0) {
+            cacheIndex = index;
+            inside = full.substr(l.lastPrefix + 1);
+            return 0;
+        }
+    }
+    const std::string extension = extensionInUse();
+    size_t start = 0;
+    if (full.compare(0, 2, "\\\\") == 0) start = 2;
+    else if (!full.empty() && full[0] == '/') start = 1;
+    size_t componentStart = start;
+    size_t pos = start;
+    while (pos < full.size()) {
+        if (!isSeparator(full[pos])) {
+            pos += datCharLength(full.c_str() + pos, kPlatformCode);
+            continue;
+        }
+        if (pos == componentStart) return -1;  // an empty component
+        std::string candidate = full.substr(0, pos) + "." + extension;
+        int index = openArchiveLocked(candidate.c_str(), -1);
+        if (index >= 0) {
+            l.lastName = candidate;
+            l.lastPrefix = pos;
+            l.lastIndex = index;
+            cacheIndex = index;
+            inside = full.substr(pos + 1);
+            return 0;
+        }
+        ++pos;
+        componentStart = pos;
+    }
+    return -1;
+}
+
+}  // namespace
+
+// ---- settings ----------------------------------------------------------
+
+std::string datKeyTextFromSettings() {
+    const char* env = std::getenv(kKeyEnvironment);
+    if (env != nullptr && env[0] != '\0') return env;
+    return readKeyFromConfig();
+}
+
+std::string datEffectiveKeyText() {
+    std::lock_guard<std::mutex> guard(layer().lock);
+    std::string key = effectiveKeyLocked();
+    if (key.empty()) key = kDefaultKeyText;
+    if (key.size() > kMaxKeyText) key.resize(kMaxKeyText);
+    return key;
+}
+
+// ---- archive cache -----------------------------------------------------
+
+int datOpenArchiveCached(const char* name, int hint) {
+    std::lock_guard<std::mutex> guard(layer().lock);
+    return openArchiveLocked(name, hint);
+}
+
+void datReleaseUnusedArchives() {
+    std::lock_guard<std::mutex> guard(layer().lock);
+    releaseUnusedLocked();
+}
+
+int datDirInitialize() {
+    std::lock_guard<std::mutex> guard(layer().lock);
+    return initializeLocked();
+}
+
+int datDirTerminate() {
+    std::lock_guard<std::mutex> guard(layer().lock);
+    if (!layer().running) return -1;
+    releaseUnusedLocked();
+    layer().running = false;
+    return 0;
+}
+
+int datResolvePath(const char* path, int& cacheIndex, std::string& inside) {
+    std::lock_guard<std::mutex> guard(layer().lock);
+    return resolveLocked(path, cacheIndex, inside);
+}
+
+// ---- open files --------------------------------------------------------
+
+int datStreamOpen(const char* path, int option, int async) {
+    Layer& l = layer();
+    std::lock_guard<std::mutex> guard(l.lock);
+    if (!l.running) initializeLocked();
+    if (l.openCount >= kMaxOpenFiles) {
+        platform::WriteKitLog("同時に開けるファイルの数が限界を超えました\n");
+        return 0;
+    }
+    int slot = 0;
+    while (slot < kMaxOpenFiles && l.files[size_t(slot)]) ++slot;
+    if (slot == kMaxOpenFiles) return 0;
+    auto record = std::make_unique<OpenFile>();
+    int index;
+    std::string inside;
+    if (resolveLocked(path, index, inside) == 0) {
+        if (record->stream.open(archiveAt(index), inside.c_str()) == 0) {
+            record->inArchive = true;
+            record->cacheIndex = index;
+        } else {
+            if (record->stream.status() == DatStatus::Damaged)
+                logText(std::string("アーカイブ内のファイルが壊れています: ") + path + "\n");
+            releaseReference(index);
+        }
+    }
+    if (!record->inArchive) {
+        record->plain = platform::RawFileOpen(path, option, async);
+        if (record->plain == 0) return 0;
+    }
+    l.files[size_t(slot)] = std::move(record);
+    ++l.openCount;
+    return int(kHandleMark | uint32_t(slot));
+}
+
+int datStreamClose(int handle) {
+    Layer& l = layer();
+    std::lock_guard<std::mutex> guard(l.lock);
+    OpenFile* f = fileOf(handle);
+    if (f == nullptr) return -1;
+    if (f->inArchive) {
+        f->stream.close();
+        releaseReference(f->cacheIndex);
+    } else {
+        platform::RawFileClose(f->plain);
+    }
+    l.files[uint32_t(handle) & kSlotMask].reset();
+    --l.openCount;
+    return 0;
+}
+
+int64_t datStreamRead(void* buffer, size_t elementSize, size_t count, int handle) {
+    OpenFile* f = fileOf(handle);
+    if (f == nullptr) return -1;
+    if (elementSize == 0 || count == 0) return 0;
+    uint64_t bytes;
+    if (__builtin_mul_overflow(uint64_t(elementSize), uint64_t(count), &bytes) || bytes > uint64_t(INT64_MAX))
+        return -1;
+    int64_t got = f->inArchive ? f->stream.read(buffer, bytes) : platform::RawFileRead(buffer, int64_t(bytes), f->plain);
+    if (got < 0) return -1;
+    return got / int64_t(elementSize);
+}
+
+int datStreamSeek(int handle, int64_t offset, int origin) {
+    OpenFile* f = fileOf(handle);
+    if (f == nullptr) return -1;
+    if (f->inArchive) return f->stream.seek(offset, origin);
+    return platform::RawFileSeek(f->plain, offset, origin) < 0 ? -1 : 0;
+}
+
+int64_t datStreamTell(int handle) {
+    OpenFile* f = fileOf(handle);
+    if (f == nullptr) return -1;
+    return f->inArchive ? f->stream.tell() : platform::RawFileTell(f->plain);
+}
+
+int datStreamEof(int handle) {
+    OpenFile* f = fileOf(handle);
+    if (f == nullptr) return -1;
+    if (f->inArchive) return f->stream.endOfFile() ? -1 : 0;
+    return platform::RawFileEof(f->plain);
+}
+
+int datStreamIdle(int handle) {
+    OpenFile* f = fileOf(handle);
+    if (f == nullptr) return -1;
+    return f->inArchive ? f->stream.idleCheck() : platform::RawFileIsIdle(f->plain);
+}
+
+int datStreamInArchive(int handle) {
+    OpenFile* f = fileOf(handle);
+    if (f == nullptr) return -1;
+    return f->inArchive ? 1 : 0;
+}
+
+int datSetCurrentDir(const char* path) { return platform::SetCurrentDir(path); }
+int datGetCurrentDir(char* buffer, int size) { return size < 0 ? -1 : platform::GetCurrentDir(buffer, size_t(size)); }
+
+// ---- search ------------------------------------------------------------
+
+int datFindFirst(const char* path, platform::FindEntry* result) {
+    Layer& l = layer();
+    std::lock_guard<std::mutex> guard(l.lock);
+    if (!l.running) initializeLocked();
+    int slot = 0;
+    while (slot < kMaxFinds && l.finds[size_t(slot)]) ++slot;
+    if (slot == kMaxFinds) return -1;
+    auto record = std::make_unique<FindRecord>();
+    int index;
+    std::string inside;
+    if (resolveLocked(path, index, inside) == 0) {
+        record->search = archiveAt(index)->findFirst(inside.c_str(), result);
+        if (!record->search) {
+            releaseReference(index);
+            return -1;
+        }
+        record->inArchive = true;
+        record->cacheIndex = index;
+    } else {
+        record->plain = platform::RawFindFirst(path, result);
+        if (record->plain == -1) return -1;
+    }
+    l.finds[size_t(slot)] = std::move(record);
+    return kFindMark | slot;
+}
+
+int datFindNext(int handle, platform::FindEntry* result) {
+    FindRecord* f = findOf(handle);
+    if (f == nullptr) return -1;
+    if (f->inArchive) return archiveAt(f->cacheIndex)->findNext(*f->search, result);
+    return platform::RawFindNext(f->plain, result);
+}
+
+int datFindClose(int handle) {
+    Layer& l = layer();
+    std::lock_guard<std::mutex> guard(l.lock);
+    FindRecord* f = findOf(handle);
+    if (f == nullptr) return -1;
+    if (f->inArchive) releaseReference(f->cacheIndex);
+    else platform::RawFindClose(f->plain);
+    l.finds[size_t(handle & (kFindMark - 1))].reset();
+    return 0;
+}
+
+// ---- the platform's hook -------------------------------------------------
+
+namespace {
+
+int opsGetCurrentDir(char* buffer) { return platform::GetCurrentDir(buffer, 1024); }
+int opsGetCurrentDirSized(char* buffer, size_t size) { return platform::GetCurrentDir(buffer, size); }
+int64_t opsRead(void* buffer, int64_t elementSize, int64_t count, int handle) {
+    if (elementSize < 0 || count < 0) return -1;
+    return datStreamRead(buffer, size_t(elementSize), size_t(count), handle);
+}
+
+const platform::ArchiveFileOps kFileOps = {
+    datStreamOpen,   datStreamClose, datStreamTell,      datStreamSeek,   opsRead,
+    datStreamEof,    datStreamIdle,  datStreamInArchive, datSetCurrentDir, opsGetCurrentDir,
+    opsGetCurrentDirSized, datFindFirst, datFindNext, datFindClose,
+};
+
+}  // namespace
+
+void datInstallFileLayer() { platform::SetArchiveFileOps(&kFileOps); }
+
+}  // namespace archive

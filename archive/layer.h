@@ -1,0 +1,54 @@
+#pragma once
+// The archive-aware file layer. A path such as data/chara/a.png is looked for
+// in data/chara.dat (with the set extension) when that archive exists, and
+// opened as a loose file otherwise. Handles are slot numbers with the top
+// four bits set; 0 means failure.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "platform/types.h"
+
+namespace archive {
+
+constexpr int kMaxOpenFiles = 32768;
+constexpr int kMaxCachedArchives = 4096;
+constexpr int kMaxFinds = 4096;
+constexpr const char* kDefaultExtension = "DXA";
+constexpr const char* kKeyEnvironment = "ZOREL_ARCHIVE_KEY";
+constexpr const char* kConfigFile = "zorel.cfg";
+constexpr const char* kKeyConfigName = "archive_key";
+
+int datStreamOpen(const char* path, int option = 0, int async = 0);
+int datStreamClose(int handle);
+int64_t datStreamRead(void* buffer, size_t elementSize, size_t count, int handle);
+int datStreamSeek(int handle, int64_t offset, int origin);
+int64_t datStreamTell(int handle);
+int datStreamEof(int handle);        // -1 at the end, else 0
+int datStreamIdle(int handle);       // 1 when nothing is pending
+int datStreamInArchive(int handle);  // 1 archive, 0 loose file, -1 bad handle
+int datSetCurrentDir(const char* path);
+int datGetCurrentDir(char* buffer, int size);
+
+int datFindFirst(const char* path, platform::FindEntry* result);
+int datFindNext(int handle, platform::FindEntry* result);
+int datFindClose(int handle);
+
+int datResolvePath(const char* path, int& cacheIndex, std::string& inside);
+int datOpenArchiveCached(const char* name, int hint);
+void datReleaseUnusedArchives();
+int datDirInitialize();
+int datDirTerminate();
+
+// The extension and the key text are the ones set through the platform
+// (SetArchiveFileExtension, SetArchiveKey). When the program sets no key
+// text, it comes from the environment (ZOREL_ARCHIVE_KEY) or from the line
+// "archive_key=TEXT" of zorel.cfg in the working folder, read when the layer
+// starts; with neither, the format's default text applies.
+std::string datKeyTextFromSettings();
+std::string datEffectiveKeyText();
+
+// Registers the layer with the platform's file functions.
+void datInstallFileLayer();
+
+}  // namespace archive

@@ -1,0 +1,105 @@
+// datx: lists the paths inside a data archive, or writes one file's bytes to
+// standard output.
+//   datx list ARCHIVE [KEYTEXT]
+//   datx cat ARCHIVE PATH [KEYTEXT]
+// Without KEYTEXT the key text comes from the settings (ZOREL_ARCHIVE_KEY or
+// zorel.cfg), else the format's default. Arguments and listed names are UTF-8.
+#include <cstdio>
+#include <string>
+#include <unordered_set>
+
+#include "archive/archive.h"
+#include "archive/layer.h"
+#include "archive/stream.h"
+#include "platform/rawfile.h"
+
+namespace {
+
+using archive::DatArchive;
+
+int usage() {
+    std::fputs("usage: datx list ARCHIVE [KEYTEXT]\n       datx cat ARCHIVE PATH [KEYTEXT]\n", stderr);
+    return 2;
+}
+
+std::string fromTerminal(const char* text, int code) {
+    return platform::ConvertCharCode(text, 65001, code).value_or(text);
+}
+
+std::string toTerminal(const std::string& text, int code) {
+    return platform::ConvertCharCode(text, code, 65001).value_or(text);
+}
+
+// Depth first in stored order: each folder's line comes before its contents.
+bool listFolder(const DatArchive& a, uint64_t dir, const std::string& prefix,
+                std::unordered_set<uint64_t>& seen) {
+    if (!seen.insert(dir).second) return false;  // a folder loop
+    archive::DatDirRecord record;
+    if (!a.dirAt(dir, record)) return false;
+    for (uint64_t i = 0; i < record.count; ++i) {
+        archive::DatFileEntry e;
+        const uint8_t* upper;
+        uint16_t units, parity;
+        const char* written;
+        if (!a.entryAt(record.firstEntry + i * archive::kFileEntrySize, e) ||
+            !a.nameAt(e.nameOffset, upper, units, parity, written))
+            return false;
+        std::string path = prefix + written;
+        if (!e.isDirectory()) {
+            std::printf("%s\n", toTerminal(path, int(a.charCode())).c_str());
+            continue;
+        }
+        std::printf("%s/\n", toTerminal(path, int(a.charCode())).c_str());
+        if (!listFolder(a, e.dataOffset, path + "/", seen)) return false;
+    }
+    return true;
+}
+
+int list(DatArchive& a) {
+    std::unordered_set<uint64_t> seen;
+    if (!listFolder(a, 0, "", seen)) {
+        std::fputs("datx: the archive's folder table is damaged\n", stderr);
+        return 1;
+    }
+    return 0;
+}
+
+int cat(DatArchive& a, const char* pathArgument) {
+    std::string path = fromTerminal(pathArgument, int(a.charCode()));
+    archive::DatStream stream;
+    if (stream.open(&a, path.c_str()) != 0) {
+        std::fprintf(stderr, "datx: %s: %s\n", pathArgument,
+                     stream.status() == archive::DatStatus::Damaged ? "damaged" : "not found");
+        return 1;
+    }
+    std::string buffer(1 << 16, '\0');
+    for (;;) {
+        int64_t n = stream.read(buffer.data(), buffer.size());
+        if (n < 0) {
+            std::fprintf(stderr, "datx: %s: read failed\n", pathArgument);
+            return 1;
+        }
+        if (n == 0) break;
+        if (std::fwrite(buffer.data(), 1, size_t(n), stdout) != size_t(n)) return 1;
+    }
+    return std::fflush(stdout) == 0 ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 3) return usage();
+    std::string command = argv[1];
+    int keyArgument = command == "list" ? 3 : command == "cat" ? 4 : 0;
+    if (keyArgument == 0 || argc > keyArgument + 1 || (command == "cat" && argc < 4)) return usage();
+    std::string key = argc > keyArgument ? fromTerminal(argv[keyArgument], platform::kPlatformCharCode)
+                                         : archive::datKeyTextFromSettings();
+    std::string file = fromTerminal(argv[2], platform::kPlatformCharCode);
+    DatArchive a;
+    if (a.openFile(file.c_str(), key.c_str()) != 0) {
+        std::fprintf(stderr, "datx: %s: %s\n", argv[2],
+                     a.damaged() ? "damaged archive" : "cannot open as an archive");
+        return 1;
+    }
+    return command == "list" ? list(a) : cat(a, argv[3]);
+}

@@ -1,0 +1,53 @@
+#pragma once
+// A writer of data archives for the tests and benchmarks: its own LZ and
+// Huffman coders and its own table layout, so the reader is checked against
+// an independent writer.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace packer {
+
+using Bytes = std::vector<uint8_t>;
+
+Bytes toBytes(const std::string& text);
+
+Bytes lzEncode(const Bytes& data);
+Bytes huffmanEncode(const Bytes& data);
+uint32_t crc32(const Bytes& data);
+// The 7-byte key of a key text (the default text appended below 4 bytes).
+Bytes makeKey(const std::string& keyText);
+
+struct File {
+    std::string path;  // '/' between folders
+    Bytes data;
+    bool lz = false;
+    bool huffman = false;
+    uint64_t created = 0;  // file times, 100 ns units since 1601
+    uint64_t written = 0;
+};
+
+struct Options {
+    std::string keyText;  // empty: the default text
+    bool noScramble = false;
+    bool tableRaw = false;
+    uint8_t huffmanKb = 255;  // head and tail size in KB, 255 = whole
+    uint32_t charCode = 932;
+};
+
+Bytes pack(const std::vector<File>& files, const Options& options = {});
+
+// Where the packer put things, for tests that patch an archive.
+struct Layout {
+    uint64_t dataStart = 0;
+    uint64_t tableOffset = 0;
+    uint64_t fileTableOffset = 0;
+    uint64_t dirTableOffset = 0;
+    uint64_t tableSize = 0;
+};
+Layout layoutOf(const Bytes& archive);
+
+void writeFile(const std::string& path, const Bytes& data);
+Bytes readFile(const std::string& path);
+
+}  // namespace packer
