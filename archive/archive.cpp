@@ -530,7 +530,8 @@ DatStatus DatArchive::decodeContents(const DatFileEntry& entry, const uint8_t* k
     const uint64_t s = entry.size;
     DatStoredLayout layout = datStoredLayout(entry, header_.huffmanKb);
     if (!fits(header_.dataStart, entry.dataOffset, totalSize_) ||
-        !fits(header_.dataStart + entry.dataOffset, layout.storedLength, totalSize_))
+        !fits(header_.dataStart + entry.dataOffset, layout.storedLength, totalSize_) ||
+        (entry.huffmanCoded() && entry.huffmanSize > layout.storedLength))  // a wrapped sum
         return DatStatus::Damaged;
     std::vector<uint8_t> stored(layout.storedLength);
     if (!readStored(entry.dataOffset, stored.data(), stored.size(), key, s)) return DatStatus::Damaged;
@@ -547,9 +548,11 @@ DatStatus DatArchive::decodeContents(const DatFileEntry& entry, const uint8_t* k
         if (layout.headAndTail) {
             const uint64_t n = layout.headTail;
             afterHuffman.resize(layout.huffmanInput);
-            std::memcpy(afterHuffman.data(), decoded.data(), n);
+            if (n > 0) {
+                std::memcpy(afterHuffman.data(), decoded.data(), n);
+                std::memcpy(afterHuffman.data() + n + layout.middle, decoded.data() + n, n);
+            }
             std::memcpy(afterHuffman.data() + n, stored.data() + codedSize, layout.middle);
-            std::memcpy(afterHuffman.data() + n + layout.middle, decoded.data() + n, n);
         } else {
             afterHuffman = std::move(decoded);
         }

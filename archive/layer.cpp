@@ -52,6 +52,7 @@ struct Layer {
     int lastIndex = -1;
     std::vector<std::unique_ptr<OpenFile>> files = std::vector<std::unique_ptr<OpenFile>>(kMaxOpenFiles);
     int openCount = 0;
+    int firstFree = 0;  // no free slot lies below it
     std::vector<std::unique_ptr<FindRecord>> finds = std::vector<std::unique_ptr<FindRecord>>(kMaxFinds);
 };
 
@@ -294,7 +295,7 @@ int datStreamOpen(const char* path, int option, int async) {
         platform::WriteKitLog("同時に開けるファイルの数が限界を超えました\n");
         return 0;
     }
-    int slot = 0;
+    int slot = l.firstFree;
     while (slot < kMaxOpenFiles && l.files[size_t(slot)]) ++slot;
     if (slot == kMaxOpenFiles) return 0;
     auto record = std::make_unique<OpenFile>();
@@ -315,6 +316,7 @@ int datStreamOpen(const char* path, int option, int async) {
         if (record->plain == 0) return 0;
     }
     l.files[size_t(slot)] = std::move(record);
+    l.firstFree = slot + 1;
     ++l.openCount;
     return int(kHandleMark | uint32_t(slot));
 }
@@ -330,7 +332,9 @@ int datStreamClose(int handle) {
     } else {
         platform::RawFileClose(f->plain);
     }
-    l.files[uint32_t(handle) & kSlotMask].reset();
+    int slot = int(uint32_t(handle) & kSlotMask);
+    l.files[size_t(slot)].reset();
+    if (slot < l.firstFree) l.firstFree = slot;
     --l.openCount;
     return 0;
 }

@@ -16,17 +16,16 @@ int DatStream::open(const DatArchive* archive, const char* pathInside) {
     noUnscramble_ = archive->plainStored();
     if (!noUnscramble_) archive->makeFileKey(ref.dirRecord, ref.entry, key_);
     const uint8_t* key = noUnscramble_ ? nullptr : key_;
-    if (entry_.lzCompressed() || entry_.huffmanCoded()) {
+    if (entry_.size == 0) {
+        status_ = DatStatus::Ok;  // nothing to decode, whatever is stored
+    } else if (entry_.lzCompressed() || entry_.huffmanCoded()) {
         status_ = archive->decodeContents(entry_, key, contents_);
         decoded_ = status_ == DatStatus::Ok;
     } else {
-        uint64_t start = archive->header().dataStart;
-        uint8_t probe;
         // The stored bytes must lie inside the archive: probe the last one.
-        bool inside = entry_.size == 0 ? entry_.dataOffset <= UINT64_MAX - start
-                                       : archive->readStored(entry_.dataOffset + entry_.size - 1, &probe, 1,
-                                                             nullptr, 0) &&
-                                             entry_.dataOffset + entry_.size > entry_.dataOffset;
+        uint8_t probe;
+        bool inside = entry_.dataOffset + entry_.size > entry_.dataOffset &&
+                      archive->readStored(entry_.dataOffset + entry_.size - 1, &probe, 1, nullptr, 0);
         status_ = inside ? DatStatus::Ok : DatStatus::Damaged;
     }
     if (status_ != DatStatus::Ok) {

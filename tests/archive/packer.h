@@ -28,7 +28,7 @@ struct File {
 };
 
 struct Options {
-    std::string keyText;  // empty: the default text
+    std::string keyText{};  // empty: the default text
     bool noScramble = false;
     bool tableRaw = false;
     uint8_t huffmanKb = 255;  // head and tail size in KB, 255 = whole

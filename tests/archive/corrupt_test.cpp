@@ -1,0 +1,81 @@
+// Truncated and bit-flipped archives must fail cleanly: every lookup, search
+// and read either succeeds or reports failure, and nothing reads or writes
+// outside its buffers (the sanitizer build checks the second half).
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "archive/archive.h"
+#include "archive/fixtures.h"
+#include "archive/layer.h"
+#include "archive/stream.h"
+
+namespace {
+
+using fixtures::Bytes;
+
+void exercise(const archive::DatArchive& a, const std::vector<packer::File>& files) {
+    for (const packer::File& f : files) {
+        archive::DatStream s;
+        if (s.open(&a, f.path.c_str()) != 0) continue;
+        uint8_t buffer[4096];
+        while (s.read(buffer, sizeof(buffer)) > 0) {
+        }
+        s.seek(-3, 2);
+        s.read(buffer, 10);
+    }
+    for (const char* pattern : {"*", "chara/*", "chara/face/*.BIN", "ソ/*"}) {
+        platform::FindEntry entry;
+        auto search = a.findFirst(pattern, &entry);
+        int guard = 0;
+        while (search && a.findNext(*search, &entry) == 0 && ++guard < 1000) {
+        }
+    }
+}
+
+void tryAll(const Bytes& damaged, const std::vector<packer::File>& files, const char* key) {
+    packer::writeFile("corrupt_case.dat", damaged);
+    archive::DatArchive streamed;
+    if (streamed.openFile("corrupt_case.dat", key) == 0) exercise(streamed, files);
+    Bytes image = damaged;
+    archive::DatArchive inPlace;
+    if (inPlace.openMemory(image.data(), image.size(), false, false, key, nullptr) == 0) {
+        exercise(inPlace, files);
+        inPlace.close();
+        EXPECT_EQ(image, damaged) << "the caller's image comes back as it was";
+    }
+}
+
+TEST(DamagedArchives, TruncatedAndBitFlippedArchivesFailCleanly) {
+    const auto base = fixtures::sampleFiles();
+    struct Source {
+        packer::Options options;
+        bool lz, huffman;
+    } sources[] = {
+        {{.keyText = "Zorel01", .huffmanKb = 1}, true, true},
+        {{.keyText = "Zorel01", .tableRaw = true}, false, true},
+        {{.noScramble = true, .tableRaw = true}, true, false},
+        {{.huffmanKb = 0}, false, true},
+    };
+    std::mt19937 random(2024);
+    for (const Source& source : sources) {
+        auto files = base;
+        for (auto& f : files) f.lz = source.lz, f.huffman = source.huffman;
+        const Bytes packed = packer::pack(files, source.options);
+        const char* key = source.options.keyText.c_str();
+        for (int i = 0; i < 24; ++i) {
+            size_t cut = i < 4 ? size_t(i * 20) : size_t(random() % packed.size());
+            tryAll(Bytes(packed.begin(), packed.begin() + long(cut)), files, key);
+        }
+        const packer::Layout layout = packer::layoutOf(packed);
+        for (int i = 0; i < 80; ++i) {
+            Bytes damaged = packed;
+            // Half the flips land in the table block, where they do the most harm.
+            size_t from = i % 2 ? 0 : size_t(layout.tableOffset);
+            for (int k = 0; k <= i % 3; ++k) damaged[from + random() % (packed.size() - from)] ^= uint8_t(1u << (random() % 8));
+            tryAll(damaged, files, key);
+        }
+    }
+}
+
+}  // namespace

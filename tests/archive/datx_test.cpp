@@ -1,0 +1,64 @@
+// The datx tool, run as a program.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <sys/wait.h>
+
+#include "archive/fixtures.h"
+
+namespace {
+
+using fixtures::Bytes;
+
+struct Outcome {
+    int status;
+    std::string out;
+};
+
+Outcome run(const std::string& arguments) {
+    std::string command = std::string(DATX_PROGRAM) + " " + arguments + " 2>/dev/null";
+    FILE* pipe = popen(command.c_str(), "r");
+    Outcome r{-1, {}};
+    if (pipe == nullptr) return r;
+    char buffer[4096];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof(buffer), pipe)) > 0) r.out.append(buffer, n);
+    int status = pclose(pipe);
+    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return r;
+}
+
+std::string utf8(const std::string& sjis) { return platform::ToUtf8(sjis).value_or(sjis); }
+
+TEST(Datx, ListsAndExtractsEveryFile) {
+    auto files = fixtures::sampleFiles();
+    for (size_t i = 0; i < files.size(); ++i) files[i].lz = i % 2, files[i].huffman = i % 3 == 0;
+    fixtures::writeFile("datx_sample.dat", packer::pack(files, {.keyText = "Zorel01", .huffmanKb = 1}));
+
+    Outcome list = run("list datx_sample.dat Zorel01");
+    EXPECT_EQ(list.status, 0);
+    EXPECT_EQ(list.out, utf8("readme.txt\nempty.bin\nchara/\nchara/A.png\nchara/face/\nchara/face/Big.bin\n"
+                             "chara/face/odd.bin\nソ/\nソ/ヂホ.txt\n"));
+    for (const packer::File& f : files) {
+        Outcome cat = run("cat datx_sample.dat '" + utf8(f.path) + "' Zorel01");
+        EXPECT_EQ(cat.status, 0) << f.path;
+        EXPECT_EQ(cat.out, std::string(f.data.begin(), f.data.end())) << f.path;
+    }
+    EXPECT_EQ(run("cat datx_sample.dat CHARA/A.PNG Zorel01").out.size(), 5000u);
+    EXPECT_EQ(run("cat datx_sample.dat chara/none.png Zorel01").status, 1);
+    EXPECT_EQ(run("list missing.dat").status, 1);
+    EXPECT_EQ(run("list").status, 2);
+    EXPECT_EQ(run("extract datx_sample.dat").status, 2);
+}
+
+TEST(Datx, KeyTextFromTheEnvironmentWhenNoneIsGiven) {
+    fixtures::writeFile("datx_env.dat", packer::pack({{"k.txt", packer::toBytes("key")}}, {.keyText = "EnvKey1"}));
+    EXPECT_EQ(run("cat datx_env.dat k.txt").status, 1);
+    EXPECT_EQ(run("cat datx_env.dat k.txt EnvKey1").out, "key");
+    setenv("ZOREL_ARCHIVE_KEY", "EnvKey1", 1);
+    Outcome withEnv = run("cat datx_env.dat k.txt");
+    unsetenv("ZOREL_ARCHIVE_KEY");
+    EXPECT_EQ(withEnv.out, "key");
+}
+
+}  // namespace

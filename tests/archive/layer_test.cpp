@@ -1,0 +1,250 @@
+#include "archive/layer.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+
+#include "archive/fixtures.h"
+#include "platform/file.h"
+#include "platform/rawfile.h"
+
+namespace {
+
+using fixtures::Bytes;
+using packer::File;
+
+// Each test works in its own folder with archives switched on, as the game
+// runs after start-up.
+class ArchiveLayer : public ::testing::Test {
+protected:
+    void SetUp() override {
+        root_ = std::string("layer_") + ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        platform::SetUseArchives(1);
+        platform::SetArchiveFileExtension("dat");
+        platform::SetArchiveKey("Zorel01");
+        archive::datInstallFileLayer();
+    }
+    void TearDown() override {
+        platform::SetUseArchives(0);
+        platform::SetArchiveKey(nullptr);
+        platform::SetArchiveFileOps(nullptr);
+    }
+    std::string at(const std::string& path) const { return root_ + "/" + path; }
+    void archiveAt(const std::string& path, const std::vector<File>& files, packer::Options options = {}) {
+        if (options.keyText.empty()) options.keyText = "Zorel01";
+        fixtures::writeFile(at(path), packer::pack(files, options));
+    }
+    void looseAt(const std::string& path, const std::string& text) {
+        fixtures::writeFile(at(path), packer::toBytes(text));
+    }
+    std::string read(const std::string& path, int* inArchive = nullptr) {
+        int h = platform::FileOpenRead(at(path).c_str());
+        if (h == 0) return "<none>";
+        if (inArchive) *inArchive = archive::datStreamInArchive(h);
+        std::string out;
+        char buffer[7];  // small reads cross chunk edges
+        int64_t n;
+        while ((n = platform::FileReadBytes(buffer, sizeof(buffer), h)) > 0) out.append(buffer, size_t(n));
+        platform::FileCloseRead(h);
+        return out;
+    }
+    std::string root_;
+};
+
+TEST_F(ArchiveLayer, FolderArchiveFirstThenLooseFiles) {
+    archiveAt("data/x.dat", {{"a.png", packer::toBytes("from the archive")},
+                             {"sub/b.txt", packer::toBytes("nested")},
+                             {"c.bin", fixtures::compressible(30000, 5), true, true}});
+    looseAt("data/x/a.png", "loose a");
+    looseAt("data/x/only.txt", "loose only");
+    looseAt("data/xextra/b.png", "loose extra");
+
+    int inArchive = -1;
+    EXPECT_EQ(read("data/x/a.png", &inArchive), "from the archive");
+    EXPECT_EQ(inArchive, 1);
+    EXPECT_EQ(read("data/X/SUB/B.TXT"), "nested");
+    EXPECT_EQ(read("data\\x\\sub\\b.txt"), "nested");
+    EXPECT_EQ(read("data/x/only.txt", &inArchive), "loose only");
+    EXPECT_EQ(inArchive, 0);
+    EXPECT_EQ(read("data/x/missing.txt"), "<none>");
+    EXPECT_EQ(read("data/xextra/b.png"), "loose extra") << "data/x's archive does not cover data/xextra";
+    Bytes c = fixtures::compressible(30000, 5);
+    EXPECT_EQ(read("data/x/c.bin"), std::string(c.begin(), c.end()));
+
+    EXPECT_EQ(platform::FileSizeByPath(at("data/x/a.png").c_str()), 16);
+    EXPECT_EQ(platform::FileSizeByPath(at("data/x/c.bin").c_str()), 30000);
+    EXPECT_EQ(platform::FileSizeByPath(at("data/x/only.txt").c_str()), 10);
+    EXPECT_EQ(platform::FileSizeByPath(at("data/x/missing.txt").c_str()), -1);
+}
+
+TEST_F(ArchiveLayer, OutermostArchiveWins) {
+    archiveAt("data.dat", {{"x/a.png", packer::toBytes("outer")}});
+    archiveAt("data/x.dat", {{"a.png", packer::toBytes("inner")}, {"b.png", packer::toBytes("inner b")}});
+    EXPECT_EQ(read("data/x/a.png"), "outer");
+    EXPECT_EQ(read("data/x/b.png"), "<none>") << "looked for in data.dat, then as a loose file only";
+}
+
+TEST_F(ArchiveLayer, ShiftJisFolderArchive) {
+    archiveAt("data/ソ.dat", {{"ヂホ.png", packer::toBytes("sjis")}});
+    EXPECT_EQ(read("data/ソ/ヂホ.png"), "sjis");
+    EXPECT_EQ(read("data/ソ/ヂホ.PNG"), "sjis");
+}
+
+TEST_F(ArchiveLayer, ReadSeekTellAndEndOfFile) {
+    const Bytes digits = packer::toBytes("0123456789abcdefghijklmnopqrstuvwxyzABCDEF");  // 42 bytes
+    archiveAt("data/s.dat", {{"stored.txt", digits}, {"packed.txt", digits, true, true}});
+    for (const char* name : {"stored.txt", "packed.txt"}) {
+        SCOPED_TRACE(name);
+        int h = archive::datStreamOpen(at(std::string("data/s/") + name).c_str());
+        ASSERT_NE(h, 0);
+        char buffer[64] = {};
+        EXPECT_EQ(archive::datStreamRead(buffer, 1, 50, h), 42) << "cut at the end";
+        EXPECT_EQ(std::memcmp(buffer, digits.data(), 42), 0);
+        EXPECT_EQ(archive::datStreamEof(h), 0);
+        EXPECT_EQ(archive::datStreamRead(buffer, 1, 1, h), 0);
+        EXPECT_EQ(archive::datStreamEof(h), -1);
+        EXPECT_EQ(archive::datStreamSeek(h, 0, 0), 0);
+        EXPECT_EQ(archive::datStreamEof(h), 0) << "a seek clears the flag";
+
+        struct Seek {
+            int64_t offset;
+            int origin;
+            int64_t position;
+        } seeks[] = {{-5, 0, 0}, {100, 0, 42}, {-2, 2, 40}, {1, 1, 41}, {-50, 1, 0}, {INT64_MAX, 1, 42}};
+        for (const Seek& s : seeks) {
+            EXPECT_EQ(archive::datStreamSeek(h, s.offset, s.origin), 0);
+            EXPECT_EQ(archive::datStreamTell(h), s.position) << s.offset << " from " << s.origin;
+        }
+        EXPECT_EQ(archive::datStreamSeek(h, 0, 7), -1) << "no such origin";
+
+        archive::datStreamSeek(h, 4, 0);  // 38 bytes left
+        EXPECT_EQ(archive::datStreamRead(buffer, 4, 10, h), 9);
+        EXPECT_EQ(archive::datStreamTell(h), 42);
+        EXPECT_EQ(std::memcmp(buffer, digits.data() + 4, 38), 0);
+
+        EXPECT_EQ(platform::FileSeek(h, 10, 0), 0);
+        EXPECT_EQ(platform::FileReadBytes(buffer, 3, h), 3);
+        EXPECT_EQ(std::string(buffer, 3), "abc");
+        EXPECT_EQ(platform::FileTell(h), 13);
+        EXPECT_EQ(archive::datStreamIdle(h), 1);
+        EXPECT_EQ(platform::FileCloseRead(h), 0);
+        EXPECT_EQ(archive::datStreamClose(h), -1) << "closed already";
+        EXPECT_EQ(archive::datStreamRead(buffer, 1, 1, h), -1);
+        EXPECT_EQ(archive::datStreamTell(h), -1);
+    }
+}
+
+std::vector<std::string> find(const std::string& pattern) {
+    std::vector<std::string> names;
+    platform::FindEntry entry;
+    int h = platform::FileFindFirst(pattern.c_str(), &entry);
+    if (h == -1) return names;
+    do names.push_back(entry.name + std::string(entry.folder ? "/" : ""));
+    while (platform::FileFindNext(h, &entry) == 0);
+    EXPECT_EQ(platform::FileFindClose(h), 0);
+    return names;
+}
+
+TEST_F(ArchiveLayer, SearchInArchivesAndLooseFolders) {
+    archiveAt("data/f.dat", {{"b.png", {}}, {"A.png", {}}, {"A.B.png", {}}, {"x/c.txt", {}}});
+    looseAt("data/loose/one.png", "1");
+    using V = std::vector<std::string>;
+    EXPECT_EQ(find(at("data/f/*.png")), (V{"b.png", "A.png"}));
+    EXPECT_EQ(find(at("data/f/*")), (V{"b.png", "A.png", "A.B.png", "x/", "./"}));
+    EXPECT_EQ(find(at("data/f/x/*")), (V{"c.txt", "./", "../"}));
+    EXPECT_EQ(find(at("data/f/*.wav")), V{});
+    EXPECT_EQ(find(at("data/loose/*.png")), V{"one.png"});
+}
+
+TEST_F(ArchiveLayer, AtMost32768FilesAreOpenAtOnce) {
+    archiveAt("data/m.dat", {{"one.txt", packer::toBytes("1")}});
+    const std::string path = at("data/m/one.txt");
+    std::vector<int> handles;
+    handles.reserve(archive::kMaxOpenFiles);
+    for (int i = 0; i < archive::kMaxOpenFiles; ++i) {
+        int h = archive::datStreamOpen(path.c_str());
+        ASSERT_NE(h, 0) << i;
+        handles.push_back(h);
+    }
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(archive::datStreamOpen(path.c_str()), 0);
+    std::string log = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(log.find("同時に開けるファイルの数が限界を超えました"), std::string::npos) << log;
+    EXPECT_EQ(archive::datStreamClose(handles[100]), 0);
+    int again = archive::datStreamOpen(path.c_str());
+    EXPECT_EQ(again, handles[100]) << "the freed slot is taken again";
+    handles[100] = again;
+    for (int h : handles) archive::datStreamClose(h);
+}
+
+TEST_F(ArchiveLayer, KeyTextFromTheEnvironmentOrTheConfigurationFile) {
+    platform::SetArchiveKey(nullptr);
+    const std::vector<File> files = {{"a.txt", packer::toBytes("secret")}};
+
+    unsetenv(archive::kKeyEnvironment);
+    archive::datDirTerminate();
+    archive::datDirInitialize();
+    EXPECT_EQ(archive::datEffectiveKeyText(), "KTVNOSEP");
+    archiveAt("data/plain.dat", files, {.keyText = "KTVNOSEP"});
+    EXPECT_EQ(read("data/plain/a.txt"), "secret");
+
+    setenv(archive::kKeyEnvironment, "EnvKey1", 1);
+    archive::datDirTerminate();
+    archive::datDirInitialize();
+    EXPECT_EQ(archive::datEffectiveKeyText(), "EnvKey1");
+    archiveAt("data/env.dat", files, {.keyText = "EnvKey1"});
+    EXPECT_EQ(read("data/env/a.txt"), "secret");
+    platform::SetArchiveKey("Zorel01");
+    EXPECT_EQ(archive::datEffectiveKeyText(), "Zorel01") << "a key the program sets comes first";
+    platform::SetArchiveKey(nullptr);
+    unsetenv(archive::kKeyEnvironment);
+
+    looseAt("zorel.cfg", "# archive settings\r\nother=1\r\n archive_key = CfgKey9\r\n");
+    archiveAt("cfg/data/c.dat", files, {.keyText = "CfgKey9"});
+    std::string before = platform::GetCurrentDir();
+    ASSERT_EQ(platform::SetCurrentDir(root_.c_str()), 0);
+    archive::datDirTerminate();
+    archive::datDirInitialize();
+    EXPECT_EQ(archive::datEffectiveKeyText(), "CfgKey9");
+    int h = platform::FileOpenRead("cfg/data/c/a.txt");
+    EXPECT_NE(h, 0);
+    char buffer[6];
+    EXPECT_EQ(platform::FileReadBytes(buffer, 6, h), 6);
+    EXPECT_EQ(std::string(buffer, 6), "secret");
+    platform::FileCloseRead(h);
+    platform::SetCurrentDir(before.c_str());
+}
+
+TEST_F(ArchiveLayer, DamagedArchivesFallBackToLooseFilesWithALogLine) {
+    Bytes good = packer::pack({{"a.png", fixtures::compressible(8000, 9), true, true}}, {.keyText = "Zorel01"});
+    Bytes cut(good.begin(), good.end() - 20);  // the table runs to the end
+    fixtures::writeFile(at("data/cut.dat"), cut);
+    looseAt("data/cut/a.png", "loose");
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(read("data/cut/a.png"), "loose");
+    std::string log = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(log.find("アーカイブファイルが壊れています"), std::string::npos) << log;
+
+    Bytes flipped = good;
+    flipped[64 + 100] ^= 0x10;  // inside the file's coded bytes
+    fixtures::writeFile(at("data/flip.dat"), flipped);
+    looseAt("data/flip/a.png", "loose");
+    ::testing::internal::CaptureStderr();
+    std::string got = read("data/flip/a.png");
+    log = ::testing::internal::GetCapturedStderr();
+    Bytes original = fixtures::compressible(8000, 9);
+    if (got != std::string(original.begin(), original.end())) {
+        EXPECT_EQ(got, "loose");
+        EXPECT_NE(log.find("アーカイブ内のファイルが壊れています"), std::string::npos) << log;
+    }
+
+    Bytes notArchive = packer::toBytes("just some bytes, more than sixty-four of them, to fill a header......");
+    fixtures::writeFile(at("data/plain.dat"), notArchive);
+    looseAt("data/plain/a.png", "loose");
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(read("data/plain/a.png"), "loose");
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "") << "a file that is no archive draws no complaint";
+}
+
+}  // namespace
