@@ -443,7 +443,10 @@ int DatArchive::findNext(DatSearch& search, platform::FindEntry* result) const {
             !nameAt(e.nameOffset, upper, units, parity, written))
             return -1;
         if (datWildcardMatch(upperField(upper, units).c_str(), search.pattern.c_str(), charCode_) != 0) continue;
-        fillResult(result, written, e.isDirectory(), e.isDirectory() ? 0 : e.size, e.created, e.written);
+        std::string name = written;
+        if (charCode_ != 932 && charCode_ != 1200 && charCode_ != 1201)
+            name = platform::ConvertCharCode(name, int(charCode_), 932).value_or(name);
+        fillResult(result, name, e.isDirectory(), e.isDirectory() ? 0 : e.size, e.created, e.written);
         search.next = pos + 1;
         return 0;
     }

@@ -193,6 +193,14 @@ int openArchiveLocked(const char* name, int hint) {
     return -1;
 }
 
+// The path inside an archive in the archive's own code for names. Names are
+// zero-terminated, so the UTF-16 codes are left as they are.
+std::string insideInArchiveCode(std::string inside, int index) {
+    uint32_t code = archiveAt(index)->charCode();
+    if (code == kPlatformCode || code == 1200 || code == 1201) return inside;
+    return platform::ConvertCharCode(inside, int(kPlatformCode), int(code)).value_or(inside);
+}
+
 // Finds the archive a path lies in: the outermost folder along the full path
 // for which "<FOLDER>.<EXT>" opens. The leading '/' of an absolute path, like
 // the two backslashes of a network path, belongs to the first component.
@@ -205,7 +213,7 @@ int resolveLocked(const char* path, int& cacheIndex, std::string& inside) {
         int index = openArchiveLocked(l.lastName.c_str(), l.lastIndex);
         if (index >= 0) {
             cacheIndex = index;
-            inside = full.substr(l.lastPrefix + 1);
+            inside = insideInArchiveCode(full.substr(l.lastPrefix + 1), index);
             return 0;
         }
     }
@@ -228,7 +236,7 @@ int resolveLocked(const char* path, int& cacheIndex, std::string& inside) {
             l.lastPrefix = pos;
             l.lastIndex = index;
             cacheIndex = index;
-            inside = full.substr(pos + 1);
+            inside = insideInArchiveCode(full.substr(pos + 1), index);
             return 0;
         }
         ++pos;

@@ -91,6 +91,17 @@ TEST_F(ArchiveLayer, ShiftJisFolderArchive) {
     EXPECT_EQ(read("data/ソ/ヂホ.PNG"), "sjis");
 }
 
+TEST_F(ArchiveLayer, NamesInAnotherCodeAreConvertedBothWays) {
+    const std::string utf8Name = platform::ToUtf8("ヂホ.txt").value();
+    archiveAt("data/u.dat", {{utf8Name, packer::toBytes("utf-8 names")}}, {.charCode = 65001});
+    EXPECT_EQ(read("data/u/ヂホ.txt"), "utf-8 names");
+    platform::FindEntry entry;
+    int h = platform::FileFindFirst(at("data/u/*.txt").c_str(), &entry);
+    ASSERT_NE(h, -1);
+    EXPECT_STREQ(entry.name, "ヂホ.txt");
+    platform::FileFindClose(h);
+}
+
 TEST_F(ArchiveLayer, ReadSeekTellAndEndOfFile) {
     const Bytes digits = packer::toBytes("0123456789abcdefghijklmnopqrstuvwxyzABCDEF");  // 42 bytes
     archiveAt("data/s.dat", {{"stored.txt", digits}, {"packed.txt", digits, true, true}});
