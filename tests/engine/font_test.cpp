@@ -152,8 +152,8 @@ TEST_F(FontSheetTest, FullFontCutsEachSheetIntoItsSlots) {
 }
 
 TEST_F(FontSheetTest, SheetsComeFromTheAtlasWhenItHoldsThem) {
-    writeSheet("data/font/atlas.png", 16, 8);
-    atlasSprites["data/font/"]["data/font/cut_han.png"] = Zorel::Sprite(Zorel::Sprite("data/font/atlas.png"), 0, 0,
+    writeSheet("data/font/cut_atlas.png", 16, 8);
+    atlasSprites["data/font/"]["data/font/cut_han.png"] = Zorel::Sprite(Zorel::Sprite("data/font/cut_atlas.png"), 0, 0,
                                                                         16 * cell, 8 * cell);
     ::testing::internal::CaptureStdout();
     loadFont("cut", cell, 4, true, 4, 6);
