@@ -24,25 +24,23 @@ endfunction()
 
 # zorel_tests(<name> [NO_CHARSET] [LIBS <targets...>])
 # One GoogleTest program from every *_test.cpp below the calling folder.
-# Test programs run from the build's test folder with a headless platform.
+# Test programs run from the build's test folder; their main makes them headless.
 function(zorel_tests name)
   cmake_parse_arguments(ARG "NO_CHARSET" "" "LIBS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
   file(GLOB_RECURSE helpers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_helper.cpp)
-  add_executable(${name} ${sources} ${helpers})
+  add_executable(${name} ${sources} ${helpers} ${PROJECT_SOURCE_DIR}/tests/support/test_main.cpp)
   if(ZOREL_SANITIZE)
     target_sources(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support/keep_gl_driver_loaded.cpp)
   endif()
-  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tests)
   target_compile_definitions(${name} PRIVATE ZOREL_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
                                              ZOREL_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/data")
   if(NOT ARG_NO_CHARSET)
     zorel_game_charset(${name})
   endif()
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 120
-    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-    PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy;LP_NUM_THREADS=2")
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 120 WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
 endfunction()
 
 # zorel_bench(<name> SOURCES <files...> [LIBS <targets...>])
