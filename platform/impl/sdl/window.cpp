@@ -1,6 +1,7 @@
 // The game window: options, creation, event pump, present and pacing.
 #include <string>
 
+#include "platform/impl/audio/audio_control.h"
 #include "platform/impl/common/services.h"
 #include "platform/sjis.h"
 #include "platform/impl/gl/present.h"
@@ -224,9 +225,12 @@ int PumpWindowMessages() {
         }
     };
     while (SDL_PollEvent(&event)) handle(event);
-    // Inactive and not run in background: wait for focus or a quit.
+    // Inactive and not run in background: the sound pauses and the loop
+    // waits for focus or a quit.
     if (!w.headless && !w.focused && !w.runInBackground && !quit) {
+        impl::SetAudioPaused(true);
         while (!quit && !w.focused && SDL_WaitEvent(&event)) handle(event);
+        impl::SetAudioPaused(false);
         w.deadline = 0;
     }
     impl::sdl::ApplyInjectedInput();
