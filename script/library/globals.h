@@ -1,0 +1,27 @@
+#pragma once
+// The built-in globals every script sees, installed into the shared global
+// object. Each host machine installs them again: names set by assignment get
+// their built-in values back, names got-or-inserted keep what they hold.
+
+#include "script/values/variable.h"
+
+namespace PSL {
+
+class PSLVM;
+
+// int, float, string, true, false, nil, hex, ref, pointer, nullptr, thread,
+// version, object, null, print, type.
+void defineGlobals(PSLVM& machine);
+// range, foreach, map, filter, reduce, new, GarbageCollection and the
+// library objects.
+void defineLibraries(PSLVM& machine);
+
+// The library installers, each filling the object it is given.
+void installTimeLibrary(variable& library);
+void installMathLibrary(variable& library);
+
+// Calls a script value from native code on a temporary machine over the
+// global object; the result holds its own reference.
+variable callValue(const variable& callee, const variable& argument);
+
+}  // namespace PSL
