@@ -157,8 +157,10 @@ Pool& Pool::create() {
 
 void Pool::teardown() {
   Pool* pool = current_;
-  while (pool->textCount_ > 0) delete pool->keptTexts_[--pool->textCount_];
+  // Handles first: releasing the global object looks up its "destructor"
+  // member by a kept name.
   while (pool->handleCount_ > 0) delete pool->keptHandles_[--pool->handleCount_];
+  while (pool->textCount_ > 0) delete pool->keptTexts_[--pool->textCount_];
   alive_ = false;
   for (FreeList*& list : pool->lists_) {
     delete list;
