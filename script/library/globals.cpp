@@ -185,7 +185,9 @@ void defineLibraries(PSLVM& machine) {
   global["reduce"] = reduceNative;
   global["new"] = newNative;
   global["GarbageCollection"] = garbageCollection;
-  for (const char* name : {"strlib", "array", "table", "file", "binary"}) global[name];
+  variable strlib = global["strlib"];
+  installStringLibrary(strlib);
+  for (const char* name : {"array", "table", "file", "binary"}) global[name];
   variable time = global["time"];
   installTimeLibrary(time);
   variable math = global["math"];

@@ -17,6 +17,7 @@ void defineGlobals(PSLVM& machine);
 void defineLibraries(PSLVM& machine);
 
 // The library installers, each filling the object it is given.
+void installStringLibrary(variable& library);
 void installTimeLibrary(variable& library);
 void installMathLibrary(variable& library);
 
