@@ -187,7 +187,11 @@ void defineLibraries(PSLVM& machine) {
   global["GarbageCollection"] = garbageCollection;
   variable strlib = global["strlib"];
   installStringLibrary(strlib);
-  for (const char* name : {"array", "table", "file", "binary"}) global[name];
+  for (const char* name : {"array", "table"}) global[name];
+  variable file = global["file"];
+  installFileLibrary(file);
+  variable binary = global["binary"];
+  installBinaryLibrary(binary);
   variable time = global["time"];
   installTimeLibrary(time);
   variable math = global["math"];
