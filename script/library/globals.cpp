@@ -187,7 +187,10 @@ void defineLibraries(PSLVM& machine) {
   global["GarbageCollection"] = garbageCollection;
   variable strlib = global["strlib"];
   installStringLibrary(strlib);
-  for (const char* name : {"array", "table"}) global[name];
+  variable array = global["array"];
+  installArrayLibrary(array);
+  variable table = global["table"];
+  installTableLibrary(table);
   variable file = global["file"];
   installFileLibrary(file);
   variable binary = global["binary"];

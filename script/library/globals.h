@@ -18,6 +18,8 @@ void defineLibraries(PSLVM& machine);
 
 // The library installers, each filling the object it is given.
 void installStringLibrary(variable& library);
+void installArrayLibrary(variable& library);
+void installTableLibrary(variable& library);
 void installFileLibrary(variable& library);
 void installBinaryLibrary(variable& library);
 void installTimeLibrary(variable& library);
