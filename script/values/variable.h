@@ -127,6 +127,14 @@ class variable {
   variable operator[](const variable& index) const;
   variable operator[](int index) const;
 
+  // Calls from native code, each on a temporary machine over the global
+  // object (script/native_call.cpp). Two or three arguments reach the callee
+  // as one tuple.
+  variable operator()() const;
+  variable operator()(const variable& argument) const;
+  variable operator()(const variable& first, const variable& second) const;
+  variable operator()(const variable& first, const variable& second, const variable& third) const;
+
   variable clone() const;    // deep copy in a new cell
   variable pointer() const;  // a new pointer value referring to this cell
 
