@@ -14,7 +14,8 @@ bool flagInRange(int array, int index) {
 }  // namespace
 
 LocalGameServices::LocalGameServices() {
-    for (size_t i = 0; i < systemFlags.size(); ++i) systemFlags[i].assign(static_cast<size_t>(systemFlagSizes[i]), false);
+    for (size_t i = 0; i < systemFlags.size(); ++i)
+        systemFlags[i].assign(static_cast<size_t>(systemFlagSizes[i]), false);
 }
 
 int& LocalGameServices::var(int index) {

@@ -11,24 +11,32 @@ namespace Zorel {
 
 namespace {
 
-// Finds the first byte of the format that is a brace standing alone, not the
-// second byte of a double-byte character.
-bool findFormatBrace(const char* begin, const char* end) {
-    const char* found;
-    return findCharSjis(begin, end, '{', found) || findCharSjis(begin, end, '}', found);
+// True when text[i] and text[i + 1] form one double-byte character.
+bool doubleByteAt(const char* text, size_t length, size_t i) {
+    return isSjisLeadByte(static_cast<unsigned char>(text[i])) && i + 1 < length &&
+           isSjisTrailByte(static_cast<unsigned char>(text[i + 1]));
 }
 
-// True when some double-byte character of the format ends in a brace byte.
-bool hasTrailBrace(const char* text, size_t length) {
+bool isBrace(char byte) {
+    return byte == '{' || byte == '}';
+}
+
+// One pass over a format, a character at a time: does it hold a brace of its
+// own, and does some double-byte character end in a brace byte?
+struct FormatScan {
+    bool brace = false;
+    bool trailBrace = false;
+};
+
+FormatScan scanFormat(const char* text, size_t length) {
+    FormatScan scan;
     for (size_t i = 0; i < length; ++i) {
-        auto byte = static_cast<unsigned char>(text[i]);
-        if (isSjisLeadByte(byte) && i + 1 < length && isSjisTrailByte(static_cast<unsigned char>(text[i + 1]))) {
-            char trail = text[i + 1];
-            if (trail == '{' || trail == '}') return true;
-            ++i;
-        }
+        if (doubleByteAt(text, length, i))
+            scan.trailBrace |= isBrace(text[++i]);
+        else
+            scan.brace |= isBrace(text[i]);
     }
-    return false;
+    return scan;
 }
 
 // The formatting library scans bytes; a brace byte inside a double-byte
@@ -37,13 +45,12 @@ std::string escapeTrailBraces(const char* text, size_t length) {
     std::string escaped;
     escaped.reserve(length + 8);
     for (size_t i = 0; i < length; ++i) {
-        auto byte = static_cast<unsigned char>(text[i]);
+        bool doubleByte = doubleByteAt(text, length, i);
         escaped += text[i];
-        if (isSjisLeadByte(byte) && i + 1 < length && isSjisTrailByte(static_cast<unsigned char>(text[i + 1]))) {
-            char trail = text[++i];
-            escaped += trail;
-            if (trail == '{' || trail == '}') escaped += trail;
-        }
+        if (!doubleByte) continue;
+        char trail = text[++i];
+        escaped += trail;
+        if (isBrace(trail)) escaped += trail;
     }
     return escaped;
 }
@@ -74,41 +81,51 @@ String::String(const String& source, int pos, int count) {
 }
 
 String::String(String format, int value) {
-    formatBraces(format.c_str(), {value});
+    const char* text = format.c_str();
+    size_t length = std::strlen(text);
+    formatBraces(text, length, scanFormat(text, length).trailBrace, {value});
 }
 
 String::String(String format, int a, int b, int c, int d) {
-    formatBraces(format.c_str(), {a, b, c, d});
+    const char* text = format.c_str();
+    size_t length = std::strlen(text);
+    formatBraces(text, length, scanFormat(text, length).trailBrace, {a, b, c, d});
 }
 
-bool String::hasFormatBrace(const char* format) {
-    return format && findFormatBrace(format, format + std::strlen(format));
+bool String::formatBracesIfAny(const char* format, std::initializer_list<int> values) {
+    if (!format) return false;
+    size_t length = std::strlen(format);
+    FormatScan scan = scanFormat(format, length);
+    if (!scan.brace) return false;
+    formatBraces(format, length, scan.trailBrace, values);
+    return true;
 }
 
 // "{}" formatting through the formatting library. A format it rejects (a stray
 // brace, more fields than values) comes from a data table, so it is logged and
-// kept as it stands rather than stopping the game.
-void String::formatBraces(const char* format, std::initializer_list<int> values) {
-    if (!format) return;
-    size_t length = std::strlen(format);
-    reserve(length + (values.size() > 1 ? 40 : 16));
+// kept as it stands rather than stopping the game. The text is formatted into
+// a buffer on the stack first, so the string is allocated once at its size.
+void String::formatBraces(const char* format, size_t length, bool trailBrace,
+                          std::initializer_list<int> values) {
     std::string escaped;
     fmt::string_view view(format, length);
-    if (hasTrailBrace(format, length)) {
+    if (trailBrace) {
         escaped = escapeTrailBraces(format, length);
         view = fmt::string_view(escaped);
     }
-    auto out = std::back_inserter(static_cast<std::string&>(*this));
+    fmt::memory_buffer out;
     const int* v = values.begin();
     try {
         if (values.size() == 1)
-            fmt::format_to(out, fmt::runtime(view), v[0]);
+            fmt::format_to(fmt::appender(out), fmt::runtime(view), v[0]);
         else
-            fmt::format_to(out, fmt::runtime(view), v[0], v[1], v[2], v[3]);
+            fmt::format_to(fmt::appender(out), fmt::runtime(view), v[0], v[1], v[2], v[3]);
     } catch (const fmt::format_error& error) {
         assign(format, length);
         String("format \"%s\" not formatted: %s", format, error.what()).logWarn();
+        return;
     }
+    assign(out.data(), out.size());
 }
 
 String String::fromCStr() const {

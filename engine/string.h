@@ -48,10 +48,7 @@ public:
     String(const char* format, Args... args) {
         if constexpr ((std::is_same_v<Args, int> && ...) &&
                       (sizeof...(Args) == 1 || sizeof...(Args) == 4)) {
-            if (hasFormatBrace(format)) {
-                formatBraces(format, {args...});
-                return;
-            }
+            if (formatBracesIfAny(format, {args...})) return;
         }
         formatPrintf(format, args...);
     }
@@ -75,8 +72,9 @@ public:
     void logError() const;
 
 private:
-    static bool hasFormatBrace(const char* format);
-    void formatBraces(const char* format, std::initializer_list<int> values);
+    bool formatBracesIfAny(const char* format, std::initializer_list<int> values);
+    void formatBraces(const char* format, size_t length, bool trailBrace,
+                      std::initializer_list<int> values);
 
     template <class... Args>
     void formatPrintf(const char* format, Args... args) {

@@ -33,7 +33,8 @@ TEST_F(LogTest, MessageEndsAtItsFirstNul) {
 
 TEST_F(LogTest, ErrorAlsoShowsABoxCaptionedError) {
     platform::testing::ClearMessageBoxLog();
-    EXPECT_EQ(captured(&Zorel::String::logError, "テーブルがありません"), "[Error]\tテーブルがありません\n");
+    EXPECT_EQ(captured(&Zorel::String::logError, "テーブルがありません"),
+              "[Error]\tテーブルがありません\n");
     auto boxes = platform::testing::MessageBoxLog();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, "テーブルがありません");
