@@ -70,25 +70,29 @@ TEST_F(GarbageCollector, FreesACycleAndRunsEachDestructorOnce) {
 }
 
 TEST_F(GarbageCollector, KeepsCellsHeldFromOutsideOrFromTheGlobals) {
-  variable held = withDestructor(countDestructor);
   {
-    variable partner = withDestructor(countDestructor);
-    link(held, "other", partner);
-    link(partner, "other", held);
+    variable held = withDestructor(countDestructor);
+    {
+      variable partner = withDestructor(countDestructor);
+      link(held, "other", partner);
+      link(partner, "other", held);
+    }
+    Cell* partnerCell = held.value()->findMember(variable::string("other"));
+    {
+      variable global = withDestructor(countDestructor);
+      link(global, "me", global);
+      link(globalObject(), "gcKept", global);
+    }
+    uint32_t before = held.cell()->refcount;
+    collect();
+    EXPECT_EQ(destructorRuns, 0);
+    EXPECT_EQ(held.cell()->refcount, before);  // marks are cleared again
+    EXPECT_EQ(partnerCell->value->typeCode(), int(TypeCode::Object));
+    EXPECT_EQ(text(globalObject()["gcKept"]["data"]), "1");
+    globalObject().value()->eraseMember(variable::string("gcKept"));
   }
-  Cell* partnerCell = held.value()->findMember(variable::string("other"));
-  {
-    variable global = withDestructor(countDestructor);
-    link(global, "me", global);
-    link(globalObject(), "gcKept", global);
-  }
-  uint32_t before = held.cell()->refcount;
-  collect();
-  EXPECT_EQ(destructorRuns, 0);
-  EXPECT_EQ(held.cell()->refcount, before);  // marks are cleared again
-  EXPECT_EQ(partnerCell->value->typeCode(), int(TypeCode::Object));
-  EXPECT_EQ(text(globalObject()["gcKept"]["data"]), "1");
-  globalObject().value()->eraseMember(variable::string("gcKept"));
+  collect();  // both cycles are garbage now: leave none behind
+  EXPECT_EQ(destructorRuns, 3);
 }
 
 // A count above 2^24 must be compared whole: its low bits alone could match
