@@ -118,7 +118,11 @@ int Tokenizer::scan() {
 }
 
 int Tokenizer::scanNested() {
-  int kind = nested_->scan();
+  return takeNested(nested_->scan());
+}
+
+// A token read from the nested tokenizer becomes ours; its end drops it.
+int Tokenizer::takeNested(int kind) {
   if (kind == End) {
     delete nested_;
     nested_ = nullptr;
@@ -352,16 +356,7 @@ int Tokenizer::expandMacro() {
   variable::string nestedName = name_.concat(variable::string(" define:")).concat(macroName);
   nested_ = new Tokenizer(text, nestedName, line_, defines_);
   nested_->depth_ = depth_ + 1;
-  int kind = nested_->get();
-  if (kind == End) {
-    delete nested_;
-    nested_ = nullptr;
-    return again;
-  }
-  intValue = nested_->intValue;
-  doubleValue = nested_->doubleValue;
-  stringValue = nested_->stringValue;
-  return kind;
+  return takeNested(nested_->get());
 }
 
 // After '#'. Recognised anywhere outside comments and strings.

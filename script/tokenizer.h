@@ -90,6 +90,7 @@ class Tokenizer {
 
   int scanOnce();
   int scanNested();
+  int takeNested(int kind);
   unsigned char byteAt(unsigned position) const { return position < size_ ? data_[position] : 0; }
   unsigned char current() const { return byteAt(pos_); }
   bool atEnd() const { return pos_ >= size_; }
