@@ -1,6 +1,9 @@
 #pragma once
-// The script host: the game's way into the one shared global object. This
-// part reads globals and makes threads; loading script files builds on it.
+// The script host: how the game runs a script file. A host owns a machine
+// over the one shared global object; loading a file compiles it, merges it
+// into the global object and runs its top-level code, so files loaded one
+// after another build up one program. Hosts are plain objects; the global
+// object and everything defined in it outlive them.
 
 #include "engine/string.h"
 #include "script/values/variable.h"
@@ -10,10 +13,22 @@ namespace Zorel {
 
 class psl {
  public:
-  psl() = default;
+  // Installs the built-in globals and libraries again (each host resets the
+  // built-in names) and sets the C library's locale to the user's, with the
+  // numeric part kept "C" so that number texts and "%f" read as scripts
+  // expect.
+  psl();
   virtual ~psl() = default;
   psl(const psl&) = delete;
   psl& operator=(const psl&) = delete;
+
+  // Loads, compiles and runs one script file, always through the kit's file
+  // layer, whatever its size. A missing file loads as an empty script (with a
+  // warning in the log). A file that does not compile shows "PARSE_ERROR"
+  // with Retry (read and compile it again) and Cancel (the program ends with
+  // status -1). Returns only after success; asynchronous loading is off
+  // during the load and on after it.
+  void load(const Zorel::String& path);
 
   // The global of that name, shared; a name no script defined is added to
   // the global object holding an empty object.
@@ -21,6 +36,11 @@ class psl {
   // A new, empty thread made by calling the global `thread`: substitute a
   // function into it (=) and resume it with the call operators.
   PSL::variable newThread();
+
+  // Whether scripts may read the standard input (strlib getchar and gets):
+  // set while a developer console is open, and by command-line runners.
+  // Otherwise the input counts as closed and reads meet its end at once.
+  static bool standardInput;
 
   Zorel::String path;  // the file loaded last
   PSL::PSLVM vm;

@@ -43,6 +43,13 @@ class PSLVM : public Pooled {
   // the two apart by `current`.
   void run();
 
+  // Compiles a source text (named `name` in messages, first line 1, macros
+  // of its own), makes the global object take the compiled unit (:=) and
+  // calls it from this machine, so its top-level code waits on `current` for
+  // the call's argument. 0, or 2 when the compiler reported errors (the
+  // global object is then untouched). Defined with the script host.
+  int loadString(const variable::string& source, const variable::string& name);
+
   // Runtime messages, printed to the standard output after the name of the
   // label nearest before the current position. Kinds: 0 stack left at
   // deletion, 1 undeclared identifier, 2 pop from an empty stack, 3

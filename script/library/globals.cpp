@@ -7,6 +7,7 @@
 
 #include "script/library/gc.h"
 #include "script/values/base.h"
+#include "script/values/thread.h"
 #include "script/vm.h"
 
 namespace PSL {
@@ -168,7 +169,7 @@ void defineGlobals(PSLVM& machine) {
   set(global, "ref", variable(TypeCode::Pointer));
   set(global, "pointer", variable(TypeCode::Pointer));
   set(global, "nullptr", variable(TypeCode::Pointer));
-  set(global, "thread", variable(TypeCode::Thread));
+  set(global, "thread", variable::adopted(newCell(new variable::Variable::vThread)));
   set(global, "version", variable(10200));
   global["object"];
   global["null"];

@@ -1,8 +1,10 @@
 // The string library: byte-level work on script texts.
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 
+#include "script/host.h"
 #include "script/library/globals.h"
 #include "script/values/base.h"
 
@@ -124,6 +126,24 @@ variable spline(variable& argument) {
   return result;
 }
 
+// The standard input is read only while it is open to the user (the
+// developer console, or a command-line runner); otherwise it counts as
+// closed, so a script can never stop the game waiting for input.
+int readInputByte() { return Zorel::psl::standardInput ? std::getchar() : EOF; }
+
+// One byte; at the end of the input the end-of-file code cut to 8 bits.
+variable getcharNative(variable&) { return makeText(std::string(1, char(readInputByte()))); }
+
+// Bytes up to and including the next line feed, or up to the end of input.
+variable getsNative(variable&) {
+  std::string line;
+  for (int byte; (byte = readInputByte()) != EOF;) {
+    line.push_back(char(byte));
+    if (byte == '\n') break;
+  }
+  return makeText(line);
+}
+
 }  // namespace
 
 void installStringLibrary(variable& library) {
@@ -137,6 +157,8 @@ void installStringLibrary(variable& library) {
   library["rfind"] = rfind;
   library["split"] = split;
   library["spline"] = spline;
+  library["getchar"] = getcharNative;
+  library["gets"] = getsNative;
 }
 
 }  // namespace PSL

@@ -1,0 +1,226 @@
+// The script host: loading files into the shared global object, the error
+// box and its answers, and what a script sees of its host.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "engine/file.h"
+#include "platform/file.h"
+#include "platform/testing_files.h"
+#include "script/host.h"
+#include "script/values/base.h"
+#include "tests/script/value_testing.h"
+
+namespace PSL::testing {
+namespace {
+
+std::string fixture(const char* name) { return std::string(ZOREL_TEST_DATA "/script/host/") + name; }
+
+// A scratch folder of this test's own, removed afterwards.
+class HostTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    platform::testing::ClearMessageBoxLog();
+    folder_ = std::filesystem::temp_directory_path() /
+              ("zorel_host_" + std::to_string(::getpid()) + "_" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::create_directories(folder_);
+  }
+  void TearDown() override {
+    std::filesystem::remove_all(folder_);
+    platform::testing::ClearMessageBoxLog();
+  }
+
+  std::string write(const char* name, const std::string& text) {
+    std::string path = (folder_ / name).string();
+    std::ofstream(path, std::ios::binary) << text;
+    return path;
+  }
+
+  // Loads the file with a host of its own, capturing what the load prints.
+  static std::string load(const std::string& path) {
+    ::testing::internal::CaptureStdout();
+    {
+      Zorel::psl host;
+      host.load(path.c_str());
+    }
+    std::fflush(stdout);
+    return ::testing::internal::GetCapturedStdout();
+  }
+
+  static variable global(const char* name) {
+    Cell* cell = globalObject().value()->findMember(variable::string(name));
+    return cell ? variable::shared(cell) : variable(TypeCode::Nil);
+  }
+
+  std::filesystem::path folder_;
+};
+
+TEST_F(HostTest, ConfigurationValuesAreReadWithGet) {
+  Zorel::psl host;
+  host.load(fixture("config.psl").c_str());
+  variable width = host.get("width");
+  EXPECT_EQ(width.type(), TypeCode::Int);
+  EXPECT_EQ(width.value()->toInt(), 1280);
+  EXPECT_EQ(text(host.get("title")), "Zorel");
+  EXPECT_EQ(host.path, fixture("config.psl"));
+
+  variable missing = host.get("neverDefinedByAnyScript");
+  EXPECT_EQ(missing.type(), TypeCode::Object);
+  EXPECT_EQ(missing.value()->length(), 0);
+  EXPECT_NE(globalObject().value()->findMember(variable::string("neverDefinedByAnyScript")), nullptr);
+  EXPECT_TRUE(platform::testing::MessageBoxLog().empty());
+}
+
+TEST_F(HostTest, HostsShareTheGlobalsTheyLoad) {
+  load(fixture("first.psl"));
+  load(fixture("second.psl"));  // reads the first file's global
+  // Both hosts are gone; their globals stay.
+  EXPECT_EQ(text(global("fromFirst")), "10");
+  EXPECT_EQ(text(global("fromSecond")), "15");
+}
+
+TEST_F(HostTest, TheTopLevelSeesItsHostAndTheArgumentZero) {
+  platform::SetAsyncLoading(0);
+  Zorel::asyncLoadMirror = false;
+  load(fixture("inside.psl"));
+  EXPECT_EQ(text(global("thisType")), "Cpointer");
+  EXPECT_EQ(global("argument").type(), TypeCode::Int);
+  EXPECT_EQ(text(global("argument")), "0");
+  // Asynchronous loading is on after a load, whatever it was before.
+  EXPECT_EQ(platform::GetAsyncLoading(), 1);
+  EXPECT_TRUE(Zorel::asyncLoadMirror);
+}
+
+TEST_F(HostTest, AMissingFileLoadsAsAnEmptyScript) {
+  std::string output = load((folder_ / "no_such_script.psl").string());
+  EXPECT_NE(output.find("[Warn]"), std::string::npos) << output;
+  EXPECT_TRUE(platform::testing::MessageBoxLog().empty());
+  EXPECT_EQ(platform::GetAsyncLoading(), 1);
+}
+
+// Past the old fixed buffer: every statement runs, the last one included.
+TEST_F(HostTest, ALargeScriptIsReadWhole) {
+  std::string source = "global counted = 0;\n";
+  while (source.size() < 300000) source += "counted = counted + 1; // padding padding padding\n";
+  int statements = int(std::count(source.begin(), source.end(), '\n')) - 1;
+  source += "global lastLine = 7;\n";
+  load(write("large.psl", source));
+  EXPECT_EQ(text(global("counted")), std::to_string(statements));
+  EXPECT_EQ(text(global("lastLine")), "7");
+  auto boxes = platform::testing::MessageBoxLog();
+  ASSERT_EQ(boxes.size(), 1u);  // the notice only; the load goes on
+  EXPECT_EQ(boxes[0].text, "Size Error");
+  EXPECT_EQ(boxes[0].caption, "Error");
+}
+
+TEST_F(HostTest, ATextAfterAZeroByteIsNotRead) {
+  load(write("nul.psl", std::string("global beforeNul = 1;\n\0global afterNul = 2;\n", 44)));
+  EXPECT_EQ(text(global("beforeNul")), "1");
+  EXPECT_EQ(global("afterNul").type(), TypeCode::Nil);
+}
+
+// An archive reader that serves one script, broken on the first read and
+// mended on every later one, as if its author fixed it while the box showed.
+struct ChangingScript {
+  static inline int reads = 0;
+  static inline std::string text;
+  static inline int64_t position = 0;
+  static constexpr int handle = int(0xF0000002u);
+
+  static int open(const char*, int, int) {
+    position = 0;
+    return handle;
+  }
+  static int close(int) { return 0; }
+  static int64_t tell(int) { return position; }
+  static int seek(int, int64_t offset, int origin) {
+    position = (origin == 2 ? int64_t(current().size()) : origin == 1 ? position : 0) + offset;
+    return 0;
+  }
+  static int64_t read(void* buffer, int64_t size, int64_t count, int) {
+    const std::string& now = current();
+    int64_t n = std::min<int64_t>(size * count, int64_t(now.size()) - position);
+    if (n <= 0) {
+      ++reads;
+      return 0;
+    }
+    std::memcpy(buffer, now.data() + position, size_t(n));
+    position += n;
+    return n / size;
+  }
+  static const std::string& current() {
+    static const std::string broken = "global mended = (;", fixed = "global mended = 3;";
+    return reads == 0 ? broken : fixed;
+  }
+  static int zero(int) { return 0; }
+  static int one(int) { return 1; }
+  static int dir(const char*) { return 0; }
+  static int getDir(char*) { return 0; }
+  static int getDirSized(char*, size_t) { return 0; }
+  static int findFirst(const char*, platform::FindEntry*) { return -1; }
+  static int findNext(int, platform::FindEntry*) { return -1; }
+};
+
+constexpr platform::ArchiveFileOps changingScriptOps = {
+    ChangingScript::open, ChangingScript::close,  ChangingScript::tell,        ChangingScript::seek,
+    ChangingScript::read, ChangingScript::zero,   ChangingScript::one,         ChangingScript::one,
+    ChangingScript::dir,  ChangingScript::getDir, ChangingScript::getDirSized, ChangingScript::findFirst,
+    ChangingScript::findNext, ChangingScript::zero,
+};
+
+TEST_F(HostTest, RetryAfterAParseErrorReadsTheFileAgain) {
+  platform::SetArchiveFileOps(&changingScriptOps);
+  platform::SetUseArchives(1);
+  platform::testing::QueueMessageBoxAnswer(platform::Answer::Retry);
+  std::string output = load("data/psl/changing.psl");
+  platform::SetUseArchives(0);
+  platform::SetArchiveFileOps(nullptr);
+
+  EXPECT_EQ(ChangingScript::reads, 2);
+  EXPECT_NE(output.find("loadString"), std::string::npos) << output;  // the compiler's message
+  auto boxes = platform::testing::MessageBoxLog();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text, "PARSE_ERROR");
+  EXPECT_EQ(boxes[0].caption, "Error");
+  EXPECT_EQ(boxes[0].buttons, platform::Buttons::RetryCancel);
+  EXPECT_EQ(text(global("mended")), "3");
+}
+
+TEST_F(HostTest, CancelAfterAParseErrorEndsTheProgram) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        platform::testing::QueueMessageBoxAnswer(platform::Answer::Cancel);
+        Zorel::psl host;
+        host.load(fixture("broken.psl").c_str());
+      },
+      ::testing::ExitedWithCode(255), "PARSE_ERROR");
+  // A failed compile leaves the global object untouched.
+  EXPECT_EQ(global("fine").type(), TypeCode::Nil);
+}
+
+// The runner, built beside the tests: its status tells how the loads went.
+TEST_F(HostTest, TheRunnerReportsAFailedLoadInItsStatus) {
+  const char* runner = "../../tools/pslrun/pslrun";
+  if (!std::filesystem::exists(runner)) GTEST_SKIP() << "pslrun is not built";
+  auto status = [&](const std::string& arguments) {
+    std::string command = std::string(runner) + " " + arguments + " >/dev/null 2>&1 </dev/null";
+    int result = std::system(command.c_str());
+    return WIFEXITED(result) ? WEXITSTATUS(result) : -1;
+  };
+  EXPECT_EQ(status(fixture("first.psl") + " " + fixture("second.psl")), 0);
+  EXPECT_EQ(status(fixture("first.psl") + " " + fixture("broken.psl")), 255);
+  EXPECT_EQ(status((folder_ / "missing.psl").string()), 1);
+  EXPECT_EQ(status(""), 1);
+}
+
+}  // namespace
+}  // namespace PSL::testing
