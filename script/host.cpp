@@ -2,15 +2,18 @@
 
 #include <clocale>
 #include <cstdlib>
+#include <initializer_list>
 #include <vector>
 
 #include "engine/file.h"
 #include "platform/file.h"
 #include "platform/os.h"
+#include "script/bind.h"
 #include "script/library/globals.h"
 #include "script/parser.h"
 #include "script/tokenizer.h"
 #include "script/values/base.h"
+#include "script/values/pointer.h"
 
 namespace PSL {
 
@@ -77,6 +80,14 @@ psl::psl() {
   std::setlocale(LC_NUMERIC, "C");
 }
 
+psl::~psl() {
+  using vCPointer = PSL::variable::Variable::vCPointer;
+  PSL::Cell* self = vm.global.value()->findMember(PSL::variable::string("this"));
+  if (!self || self->value->typeCode() != int(PSL::TypeCode::CPointer)) return;
+  auto* pointer = static_cast<vCPointer*>(self->value);
+  if (pointer->pointer == &vm) pointer->pointer = nullptr;
+}
+
 void psl::load(const Zorel::String& file) {
   path = file;
   setSwitches(false);
@@ -87,7 +98,10 @@ void psl::load(const Zorel::String& file) {
     if (answer != platform::Answer::Retry) std::exit(-1);
   }
   setSwitches(true);
-  vm.global.value()->setMember(PSL::variable::string("this"), PSL::variable(static_cast<void*>(&vm)).cell());
+  PSL::variable& global = vm.global;
+  global.value()->setMember(PSL::variable::string("this"), PSL::variable(static_cast<void*>(&vm)).cell());
+  PSL::variable bind = PSL::variable::adopted(PSL::newCell(new PSL::BindNativeValue(bindNative, PSL::variable(""))));
+  global.value()->setMember(PSL::variable::string("bind"), bind.cell());
   if (vm.current) {
     vm.push(PSL::variable(0));
     vm.run();
@@ -101,5 +115,12 @@ PSL::variable psl::get(const Zorel::String& name) {
 }
 
 PSL::variable psl::newThread() { return get("thread")(); }
+
+void loadCommonScripts() {
+  for (const char* file : {"data/psl/define.psl", "data/psl/common.psl"}) {
+    psl host;
+    host.load(file);
+  }
+}
 
 }  // namespace Zorel

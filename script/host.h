@@ -18,7 +18,9 @@ class psl {
   // numeric part kept "C" so that number texts and "%f" read as scripts
   // expect.
   psl();
-  virtual ~psl() = default;
+  // The global `this` is cleared when it still names this host's machine,
+  // so that it never holds the address of a machine that is gone.
+  virtual ~psl();
   psl(const psl&) = delete;
   psl& operator=(const psl&) = delete;
 
@@ -37,6 +39,16 @@ class psl {
   // function into it (=) and resume it with the call operators.
   PSL::variable newThread();
 
+  // The game's registration of native-function groups ("battler", "font",
+  // "effect", "core"), installed into the machine's global object. Unset
+  // until start-up stores it; until then bind installs nothing.
+  using BindHook = void (*)(PSL::PSLVM* machine, const char* group);
+  static BindHook bindHook;
+  // What the script global `bind` calls: the hook with the group's text (the
+  // absent string gives ""). The machine argument is not followed; the hook
+  // gets a machine of its own over the shared global object.
+  static void bindNative(PSL::PSLVM* machine, PSL::variable::string group);
+
   // Whether scripts may read the standard input (strlib getchar and gets):
   // set while a developer console is open, and by command-line runners.
   // Otherwise the input counts as closed and reads meet its end at once.
@@ -45,5 +57,9 @@ class psl {
   Zorel::String path;  // the file loaded last
   PSL::PSLVM vm;
 };
+
+// Loads data/psl/define.psl and then data/psl/common.psl, each with a host
+// of its own that is gone after its load.
+void loadCommonScripts();
 
 }  // namespace Zorel

@@ -6,6 +6,8 @@
 #include <string_view>
 
 #include "script/library/gc.h"
+#include "script/parser.h"
+#include "script/tokenizer.h"
 #include "script/values/base.h"
 #include "script/values/thread.h"
 #include "script/vm.h"
@@ -139,6 +141,20 @@ variable newNative(variable& x) {
   return made.pointer();
 }
 
+// Compiles the text without running it: the result is the compiled function
+// (call it to run the text), or an empty object when the text does not
+// compile (the compiler has printed why).
+variable evalNative(variable& x) {
+  variable::string text;
+  x.value()->toString(text);
+  variable::string source = text.concat(variable::string(";"));
+  variable unit;
+  Tokenizer tokenizer(source, variable::string("eval"), 0, nullptr);
+  Parser parser(tokenizer);
+  parser.compile(unit);
+  return parser.errorCount > 0 ? variable(TypeCode::Object) : unit;
+}
+
 variable garbageCollection(variable&) {
   collectGarbage(Pool::instance().cells());
   return variable(TypeCode::Object);
@@ -185,6 +201,7 @@ void defineLibraries(PSLVM& machine) {
   global["filter"] = filterNative;
   global["reduce"] = reduceNative;
   global["new"] = newNative;
+  global["eval"] = evalNative;
   global["GarbageCollection"] = garbageCollection;
   variable strlib = global["strlib"];
   installStringLibrary(strlib);

@@ -12,7 +12,7 @@ class PSLVM;
 // int, float, string, true, false, nil, hex, ref, pointer, nullptr, thread,
 // version, object, null, print, type.
 void defineGlobals(PSLVM& machine);
-// range, foreach, map, filter, reduce, new, GarbageCollection and the
+// range, foreach, map, filter, reduce, new, eval, GarbageCollection and the
 // library objects.
 void defineLibraries(PSLVM& machine);
 

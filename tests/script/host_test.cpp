@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <unistd.h>
+
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -14,8 +17,11 @@
 #include "engine/file.h"
 #include "platform/file.h"
 #include "platform/testing_files.h"
+#include "script/bind.h"
 #include "script/host.h"
 #include "script/values/base.h"
+#include "script/values/pointer.h"
+#include "script/values/tuple.h"
 #include "tests/script/value_testing.h"
 
 namespace PSL::testing {
@@ -220,6 +226,176 @@ TEST_F(HostTest, TheRunnerReportsAFailedLoadInItsStatus) {
   EXPECT_EQ(status(fixture("first.psl") + " " + fixture("broken.psl")), 255);
   EXPECT_EQ(status((folder_ / "missing.psl").string()), 1);
   EXPECT_EQ(status(""), 1);
+}
+
+TEST_F(HostTest, CommonScriptsAccumulateInTheGlobalObject) {
+  std::filesystem::path home = std::filesystem::current_path();
+  std::filesystem::current_path(fixture("common"));
+  ::testing::internal::CaptureStdout();
+  Zorel::loadCommonScripts();
+  std::fflush(stdout);
+  std::string output = ::testing::internal::GetCapturedStdout();
+  std::filesystem::current_path(home);
+
+  EXPECT_EQ(output, "define ran\ncommon ran\n");
+  EXPECT_EQ(text(global("defineValue")), "1");
+  EXPECT_EQ(text(global("commonValue")), "2");
+  // The global object's code is now the second file's top level.
+  ::testing::internal::CaptureStdout();
+  globalObject()(variable(0));
+  std::fflush(stdout);
+  EXPECT_EQ(::testing::internal::GetCapturedStdout(), "common ran\n");
+}
+
+// The texts of a tuple's elements, each after its type name when asked.
+std::vector<std::string> tupleTexts(Cell* tuple, bool withType) {
+  std::vector<std::string> texts;
+  if (!tuple || tuple->value->typeCode() != int(TypeCode::Tuple)) return texts;
+  VariableArray& elements = static_cast<variable::Variable::vRArray*>(tuple->value)->elements;
+  for (unsigned i = 0; i < elements.length; ++i) {
+    std::string prefix = withType ? std::string(typeName(elements[i].value()->typeCode())) + ":" : "";
+    texts.push_back(prefix + text(elements[i]));
+  }
+  return texts;
+}
+
+// A stand-in for the game's registration of native groups.
+struct Registry {
+  static inline std::vector<std::string> groups;
+  static inline bool sharedGlobal = true;
+  static variable coreNative(variable&) { return variable(1); }
+  static void install(PSLVM* machine, const char* group) {
+    groups.push_back(group);
+    sharedGlobal = sharedGlobal && machine->global.cell() == globalObject().cell();
+    if (std::string(group) == "core") machine->global["coreNative"] = coreNative;
+  }
+};
+
+class BindTest : public HostTest {
+ protected:
+  void SetUp() override {
+    HostTest::SetUp();
+    Registry::groups.clear();
+    Registry::sharedGlobal = true;
+  }
+  void TearDown() override {
+    Zorel::psl::bindHook = nullptr;
+    HostTest::TearDown();
+  }
+  // The merged list a bind call returned, as texts.
+  static std::vector<std::string> listed(const char* name) {
+    variable list = global(name);
+    EXPECT_EQ(list.type(), TypeCode::Pointer);
+    Cell* tuple = list.value()->target();
+    return tupleTexts(tuple, true);
+  }
+};
+
+TEST_F(BindTest, InstallsTheGroupAndReturnsTheMergedArguments) {
+  Zorel::psl::bindHook = Registry::install;
+  load(fixture("bind.psl"));
+  EXPECT_EQ((std::vector<std::string>{"core", "no such group", ""}), Registry::groups);
+  EXPECT_TRUE(Registry::sharedGlobal);
+  EXPECT_EQ(text(global("afterCore")), "Cfunction");  // a global right after the call
+
+  std::vector<std::string> merged = listed("merged");
+  ASSERT_EQ(merged.size(), 2u);
+  EXPECT_EQ(merged[0].rfind("Cpointer:", 0), 0u);
+  EXPECT_EQ(merged[1], "string:core");
+  EXPECT_EQ(listed("unknown")[1], "string:no such group");
+  EXPECT_EQ(listed("defaulted").size(), 1u);  // the one default stands at position 0
+  EXPECT_EQ(global("bind").value()->typeCode(), int(TypeCode::BindFunction));
+}
+
+TEST_F(BindTest, BeforeTheHookIsSetBindOnlyMergesItsArguments) {
+  load(fixture("bind.psl"));
+  EXPECT_TRUE(Registry::groups.empty());
+  EXPECT_EQ(listed("merged")[1], "string:core");
+}
+
+TEST(MergeArguments, CallValuesFirstThenTheDefaultsAfterThem) {
+  variable defaults = tuple({variable("d0"), variable("d1"), variable("d2")});
+  struct Case {
+    variable argument;
+    std::vector<std::string> expected;
+  } cases[] = {
+      {tuple({variable(1), variable(2)}), {"1", "2", "d2"}},
+      {variable(7), {"7", "d1", "d2"}},  // a single value is the first
+      {variable(), {"d0", "d1", "d2"}},  // empty parentheses
+      {tuple({variable(1), variable(2), variable(3), variable(4)}), {"1", "2", "3", "4"}},
+  };
+  for (Case& c : cases) {
+    variable merged = mergeArguments(c.argument, defaults);
+    ASSERT_EQ(merged.type(), TypeCode::Pointer);
+    EXPECT_EQ(tupleTexts(merged.value()->target(), false), c.expected);
+  }
+  // A single default fills position 0 only.
+  variable merged = mergeArguments(variable(), variable("only"));
+  EXPECT_EQ(text(element(variable::shared(merged.value()->target()), 0)), "only");
+}
+
+// `this` names the machine of the host that loaded last; once that host is
+// gone it names nothing, and bind keeps working for functions that outlive it.
+TEST_F(BindTest, ThisNeverOutlivesItsHost) {
+  Zorel::psl::bindHook = Registry::install;
+  load(fixture("bind.psl"));
+  variable self = global("this");
+  ASSERT_EQ(self.type(), TypeCode::CPointer);
+  EXPECT_EQ(self.value()->toPointer(), nullptr);
+
+  Registry::groups.clear();
+  variable later = global("later");
+  later(variable());
+  EXPECT_EQ(Registry::groups, std::vector<std::string>{"core"});
+  EXPECT_TRUE(Registry::sharedGlobal);
+
+  // A host still alive keeps its own `this`, and a later host's end leaves a
+  // newer host's `this` alone.
+  Zorel::psl kept;
+  kept.load(fixture("first.psl").c_str());
+  { Zorel::psl passing; }
+  EXPECT_EQ(global("this").value()->toPointer(), &kept.vm);
+}
+
+TEST_F(HostTest, EvalCompilesWithoutRunning) {
+  std::string output = load(fixture("eval.psl"));
+  EXPECT_EQ(text(global("three")), "[function]");
+  EXPECT_EQ(text(global("result")), "3");
+  EXPECT_EQ(text(global("ranBeforeCall")), "0");
+  EXPECT_EQ(text(global("evalRan")), "5");
+  variable broken = global("broken");
+  EXPECT_EQ(broken.type(), TypeCode::Object);
+  EXPECT_EQ(text(broken), "[null]");
+  EXPECT_NE(output.find("error in compile eval"), std::string::npos) << output;
+}
+
+TEST_F(HostTest, NewThreadGivesAThreadOfTheBuiltInFactory) {
+  Zorel::psl host;
+  variable thread = host.newThread();
+  ASSERT_EQ(thread.type(), TypeCode::Thread);
+  host.load(write("count.psl", "count(x) { local i = 0; while (1) { i = i + x; yield i; } }"));
+  substituteInto(thread.cell(), host.get("count").cell());
+  EXPECT_EQ(text(thread(variable(2))), "2");
+  EXPECT_EQ(text(thread(variable(2))), "4");
+}
+
+// The standard input is read only in developer mode; otherwise it counts as
+// closed and nothing is consumed.
+TEST_F(HostTest, StandardInputIsReadOnlyWhenOpen) {
+  std::string input = write("input.txt", "ok\nx");
+  ASSERT_NE(std::freopen(input.c_str(), "r", stdin), nullptr);
+  Zorel::psl host;
+  variable strlib = host.get("strlib");
+  auto read = [&](const char* function) { return text(strlib[function](variable())); };
+
+  EXPECT_EQ(read("getchar"), "\xFF");
+  EXPECT_EQ(read("gets"), "");
+  Zorel::psl::standardInput = true;
+  EXPECT_EQ(read("gets"), "ok\n");
+  EXPECT_EQ(read("getchar"), "x");
+  EXPECT_EQ(read("getchar"), "\xFF");  // the end of input
+  EXPECT_EQ(read("gets"), "");
+  Zorel::psl::standardInput = false;
 }
 
 }  // namespace

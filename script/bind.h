@@ -1,0 +1,40 @@
+#pragma once
+// Native-binding values: native routines with a signature of their own that
+// scripts call with an argument list, completed from a list of default
+// arguments. The script global `bind` is one: a script calls bind(this,
+// "group") to have the game install a group of native functions into the
+// shared global object (through Zorel::psl::bindHook).
+
+#include "script/values/base.h"
+
+namespace PSL {
+
+// A pointer value to a new tuple: the call's values (its elements up to its
+// length; a single value is itself), then the defaults' elements for the
+// positions after the call's last value (position i takes the defaults'
+// element i).
+variable mergeArguments(const variable& argument, const variable& defaults);
+
+// The `bind` value: calls Zorel::psl::bindNative with element 0 of the
+// merged arguments as a native pointer and element 1 as text; the merged
+// list is the call's result.
+class BindNativeValue : public variable::Variable::vBase {
+ public:
+  using Native = void (*)(PSLVM* machine, variable::string group);
+
+  BindNativeValue(Native native, const variable& defaultArguments) : function(native), defaults(defaultArguments) {}
+
+  int typeCode() const override { return int(TypeCode::BindFunction); }
+  vBase* clone() const override { return new BindNativeValue(function, defaults); }  // defaults shared
+  bool toBool() override { return true; }
+  void call(PSLVM& machine, Cell* self) override;
+  variable& invoke(variable& out, PSLVM& machine, const variable& argument, Cell* self) override;
+
+  Native function;
+  variable defaults;
+
+ private:
+  variable apply(const variable& argument);
+};
+
+}  // namespace PSL
