@@ -7,6 +7,7 @@
 #include "script/values/object.h"
 #include "script/values/pointer.h"
 #include "script/values/string_value.h"
+#include "script/values/thread.h"
 #include "script/values/tuple.h"
 
 namespace PSL {
@@ -32,6 +33,7 @@ Variable::vBase* defaultValue(TypeCode code) {
     case TypeCode::String: return new Variable::vString;
     case TypeCode::Pointer: return new Variable::vPointer;
     case TypeCode::Tuple: return new Variable::vRArray(2);
+    case TypeCode::Thread: return new Variable::vThread;
     default: return new Variable::vObject;
   }
 }

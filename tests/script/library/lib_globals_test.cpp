@@ -52,6 +52,7 @@ TEST_F(Builtins, TypeNamesTheValuesKind) {
   EXPECT_EQ(text(call("type", global("print"))), "Cfunction");
   EXPECT_EQ(text(call("type", tuple({variable(1), variable(2)}))), "tuple");
   EXPECT_EQ(text(call("type", global("hex"))), "hex");
+  EXPECT_EQ(text(call("type", global("thread"))), "thread");  // the empty thread
 }
 
 TEST_F(Builtins, PrintWritesEachKindWithoutALineBreak) {

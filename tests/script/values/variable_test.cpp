@@ -52,7 +52,7 @@ TEST(Variable, TypeCodeConstructorGivesDefaults) {
       {0, TypeCode::Nil, "<absent>"},  {1, TypeCode::Int, "0"},         {2, TypeCode::Hex, "0"},
       {3, TypeCode::Float, "0.000000"}, {4, TypeCode::String, "<absent>"}, {5, TypeCode::Pointer, "[nullptr]"},
       {6, TypeCode::Tuple, "[tuple]"}, {7, TypeCode::Object, "[null]"},   {9, TypeCode::Object, "[null]"},
-      {12, TypeCode::Object, "[null]"}, {99, TypeCode::Object, "[null]"},
+      {12, TypeCode::Object, "[null]"}, {15, TypeCode::Thread, "[Thread]"}, {99, TypeCode::Object, "[null]"},
   };
   for (const auto& c : cases) {
     variable value{TypeCode(c.code)};
