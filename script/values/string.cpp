@@ -106,6 +106,25 @@ string string::concat(const string& other) const {
   return result;
 }
 
+void string::appendText(const string& other) {
+  if (!other.header_) return;
+  if (!header_ || header_->refcount != 1 || header_ == other.header_) {
+    *this = concat(other);
+    return;
+  }
+  unsigned total = header_->length + other.header_->length;
+  if (total > header_->capacity) {
+    unsigned doubled = header_->capacity > 0x7FFFFFFFu ? total : 2 * header_->capacity;
+    Header* fresh = newHeader(std::max(total, doubled));
+    std::memcpy(fresh->data, header_->data, header_->length);
+    fresh->length = header_->length;
+    release();
+    header_ = fresh;
+  }
+  std::memcpy(header_->data + header_->length, other.header_->data, other.header_->length);
+  header_->length = total;
+}
+
 void string::append(char byte) {
   if (!header_) {
     header_ = newHeader(11);

@@ -29,6 +29,9 @@ class variable::string {
   void setDecimal(int value);
 
   string concat(const string& other) const;
+  // this = concat(other), appending in place (with room to spare) when this
+  // string's bytes are its own.
+  void appendText(const string& other);
   void append(char byte);
   void reserve(unsigned n);  // unshared and able to hold n bytes
 

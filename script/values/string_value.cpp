@@ -27,7 +27,7 @@ variable::Variable::vBase* vString::substitute(Cell* right) {
   return this;
 }
 
-void vString::addAssign(Cell* right) { text = text.concat(textOf(right)); }
+void vString::addAssign(Cell* right) { text.appendText(textOf(right)); }
 
 // Drops the last n bytes.
 void vString::subAssign(Cell* right) {

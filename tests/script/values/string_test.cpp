@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstring>
 #include <string>
 
 #include "script/values/string.h"
@@ -113,6 +114,38 @@ TEST(ScriptString, CopyOnWrite) {
   EXPECT_EQ(bytes(joined), "abcd");
   EXPECT_EQ(bytes(string().concat(original)), "abc");
   EXPECT_EQ(std::string(original.c_str()), "abc");
+}
+
+// Appending leaves every other holder of the old bytes as it was, whether the
+// bytes were shared, absent or the appended text itself.
+TEST(ScriptString, AppendTextCopiesOnlyWhatIsShared) {
+  string text("ab");
+  string before = text;
+  text.appendText(string("cd"));
+  EXPECT_EQ(bytes(before), "ab");
+  EXPECT_EQ(bytes(text), "abcd");
+
+  std::string expected = "abcd";
+  const char* const pieces[] = {"e", "fgh", "", "ijklmnopqrstuvwxyz"};
+  for (int round = 0; round < 40; ++round) {
+    for (const char* piece : pieces) {
+      string kept = text;  // every other round the bytes are shared
+      if (round % 2 == 0) kept.clear();
+      text.appendText(string(piece));
+      expected += piece;
+      if (round % 2 == 1) EXPECT_EQ(kept.length() + std::strlen(piece), text.length());
+    }
+  }
+  EXPECT_EQ(bytes(text), expected);
+
+  string itself("xy");
+  itself.appendText(itself);
+  EXPECT_EQ(bytes(itself), "xyxy");
+  string absent;
+  absent.appendText(string("z"));
+  EXPECT_EQ(bytes(absent), "z");
+  absent.appendText(string());
+  EXPECT_EQ(bytes(absent), "z");
 }
 
 }  // namespace
