@@ -1,0 +1,153 @@
+// The same five programs in PSL and in Lua 5.4: PSL compiled and run in this
+// process, Lua as an external `lua5.4` command (skipped when it is missing).
+// Both report the CPU time of one run: this process's for PSL, the child's
+// for Lua. Each run's output is checked against the expected result, so the
+// two languages are known to compute the same thing.
+
+#include <benchmark/benchmark.h>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "script/library/globals.h"
+#include "script/parser.h"
+#include "script/values/base.h"
+#include "script/vm.h"
+
+namespace {
+
+std::string programPath(const char* name, const char* extension) {
+  return std::string(ZOREL_BENCH_PROGRAMS) + "/" + name + "." + extension;
+}
+
+std::string readWhole(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+double processSeconds() {
+  timespec now{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+  return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+}
+
+double childSeconds() {
+  rusage usage{};
+  getrusage(RUSAGE_CHILDREN, &usage);
+  auto seconds = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) * 1e-6; };
+  return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+// Standard output goes to a scratch file while a script runs; `finish` puts
+// it back and gives what was printed.
+class CapturedOutput {
+ public:
+  CapturedOutput() : file_(std::tmpfile()) {
+    std::fflush(stdout);
+    saved_ = dup(fileno(stdout));
+    dup2(fileno(file_), fileno(stdout));
+  }
+  ~CapturedOutput() { std::fclose(file_); }
+  CapturedOutput(const CapturedOutput&) = delete;
+  CapturedOutput& operator=(const CapturedOutput&) = delete;
+
+  std::string finish() {
+    std::fflush(stdout);
+    dup2(saved_, fileno(stdout));
+    close(saved_);
+    std::string text;
+    std::rewind(file_);
+    char buffer[256];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, file_)) > 0;) text.append(buffer, n);
+    return text;
+  }
+
+ private:
+  std::FILE* file_;
+  int saved_ = -1;
+};
+
+// Compiles the source, merges it into the global object and runs its top
+// level with the argument 0, as the script host loads a file.
+std::string runPsl(const std::string& source) {
+  CapturedOutput output;
+  {
+    PSL::PSLVM machine;
+    PSL::defineGlobals(machine);
+    PSL::defineLibraries(machine);
+    PSL::variable unit;
+    PSL::Tokenizer tokenizer(PSL::variable::string(source.c_str()), PSL::variable::string("bench"), 1, nullptr);
+    PSL::Parser parser(tokenizer);
+    parser.compile(unit);
+    if (parser.errorCount == 0) {
+      PSL::variable& global = PSL::globalObject();
+      PSL::assignInto(global.cell(), unit.cell());
+      global.value()->call(machine, global.cell());
+      machine.push(PSL::variable(0));
+      machine.run();
+      machine.pop();
+    }
+  }
+  return output.finish();
+}
+
+void Psl(benchmark::State& state, const char* name, const char* expected) {
+  const std::string source = readWhole(programPath(name, "psl"));
+  for (auto _ : state) {
+    double start = processSeconds();
+    std::string printed = runPsl(source);
+    state.SetIterationTime(processSeconds() - start);
+    if (printed != expected) {
+      state.SkipWithError(("unexpected output: " + printed).c_str());
+      break;
+    }
+  }
+}
+
+bool luaInstalled() {
+  static const bool installed = std::system("command -v lua5.4 >/dev/null 2>&1") == 0;
+  return installed;
+}
+
+void Lua(benchmark::State& state, const char* name, const char* expected) {
+  if (!luaInstalled()) {
+    state.SkipWithError("lua5.4 is not installed");
+    return;
+  }
+  const std::string command = "lua5.4 " + programPath(name, "lua");
+  for (auto _ : state) {
+    double start = childSeconds();
+    std::FILE* pipe = popen(command.c_str(), "r");
+    std::string printed;
+    char buffer[256];
+    for (std::size_t n; pipe && (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) printed.append(buffer, n);
+    int status = pipe ? pclose(pipe) : -1;
+    state.SetIterationTime(childSeconds() - start);
+    if (status != 0 || printed != expected) {
+      state.SkipWithError(("lua5.4 failed or printed: " + printed).c_str());
+      break;
+    }
+  }
+}
+
+#define COMPARE(name, expected)                                                            \
+  BENCHMARK_CAPTURE(Psl, name, #name, expected)->UseManualTime()->Unit(benchmark::kMillisecond); \
+  BENCHMARK_CAPTURE(Lua, name, #name, expected)->UseManualTime()->Unit(benchmark::kMillisecond)
+
+COMPARE(fib, "832040\n");
+COMPARE(loop, "20000000\n");
+COMPARE(method, "3000000\n");
+COMPARE(string, "488890\n");
+COMPARE(coroutine, "8400000\n");
+
+}  // namespace

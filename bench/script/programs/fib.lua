@@ -1,0 +1,6 @@
+-- fib(30) by plain recursion.
+function fib(n)
+  if n < 2 then return n end
+  return fib(n - 1) + fib(n - 2)
+end
+print(fib(30))
