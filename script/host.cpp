@@ -91,11 +91,17 @@ psl::~psl() {
 void psl::load(const Zorel::String& file) {
   path = file;
   setSwitches(false);
-  for (;;) {
-    PSL::variable::string source = readSource(path);
-    if (vm.loadString(source, PSL::variable::string("loadString")) == 0) break;
+  while (vm.loadString(readSource(path), PSL::variable::string("loadString")) != 0) {
     platform::Answer answer = platform::ShowMessageBox("PARSE_ERROR", "Error", platform::Buttons::RetryCancel);
-    if (answer != platform::Answer::Retry) std::exit(-1);
+    if (answer != platform::Answer::Retry) {
+      // Exit-time clean-up frees the global object only once no machine
+      // holds it, and this one is never destroyed.
+      delete vm.current;
+      vm.current = nullptr;
+      while (vm.stack.length > 0) vm.pop();
+      vm.global = PSL::variable(PSL::TypeCode::Nil);
+      std::exit(-1);
+    }
   }
   setSwitches(true);
   PSL::variable& global = vm.global;
