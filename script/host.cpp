@@ -9,13 +9,26 @@
 #include "platform/file.h"
 #include "platform/os.h"
 #include "script/bind.h"
+#include "script/bytecode.h"
 #include "script/library/globals.h"
 #include "script/parser.h"
+#include "script/scope.h"
 #include "script/tokenizer.h"
 #include "script/values/base.h"
 #include "script/values/pointer.h"
 
 namespace PSL {
+namespace {
+
+// The global object takes the compiled unit (:=): its members join the
+// globals and its code becomes the global object's. Calling it enters that
+// code, which waits for the call's argument.
+void enterUnit(PSLVM& machine, const variable& unit) {
+  assignInto(machine.global.cell(), unit.cell());
+  machine.global.value()->call(machine, machine.global.cell());
+}
+
+}  // namespace
 
 int PSLVM::loadString(const variable::string& source, const variable::string& name) {
   variable unit;
@@ -25,8 +38,7 @@ int PSLVM::loadString(const variable::string& source, const variable::string& na
     parser.compile(unit);
     if (parser.errorCount > 0) return 2;
   }
-  assignInto(global.cell(), unit.cell());
-  global.value()->call(*this, global.cell());
+  enterUnit(*this, unit);
   return 0;
 }
 
@@ -69,9 +81,33 @@ PSL::variable::string readSource(const Zorel::String& path) {
   return PSL::variable::string(text.data(), unsigned(text.size()));
 }
 
+// A compiled form joins the global object as a compiled text would; one that
+// does not begin F1 00 is no script and is left alone.
+void runCompiled(PSL::PSLVM& vm, const Zorel::Bytes& form) {
+  if (form.size() < 2 || form[0] != 0xF1 || form[1] != 0x00) return;
+  const unsigned char* cursor = form.data() + 2;
+  PSL::variable unit;
+  PSL::readByteCode(cursor, form.data() + form.size(), unit);
+  PSL::enterUnit(vm, unit);
+}
+
+// Ends the program with status -1. Exit-time clean-up frees the global object
+// only once no machine holds it, and this machine is never destroyed, so it
+// lets go of everything first.
+[[noreturn]] void endProgram(PSL::PSLVM& vm) {
+  delete vm.current;
+  vm.current = nullptr;
+  while (vm.stack.length > 0) vm.pop();
+  vm.global = PSL::variable(PSL::TypeCode::Nil);
+  std::exit(-1);
+}
+
 }  // namespace
 
 bool psl::standardInput = false;
+std::unordered_map<Zorel::String, Zorel::Bytes, psl::PathHash> psl::cache;
+
+void psl::destroyCache() { cache = {}; }
 
 psl::psl() {
   PSL::defineGlobals(vm);
@@ -91,16 +127,13 @@ psl::~psl() {
 void psl::load(const Zorel::String& file) {
   path = file;
   setSwitches(false);
-  while (vm.loadString(readSource(path), PSL::variable::string("loadString")) != 0) {
-    platform::Answer answer = platform::ShowMessageBox("PARSE_ERROR", "Error", platform::Buttons::RetryCancel);
-    if (answer != platform::Answer::Retry) {
-      // Exit-time clean-up frees the global object only once no machine
-      // holds it, and this one is never destroyed.
-      delete vm.current;
-      vm.current = nullptr;
-      while (vm.stack.length > 0) vm.pop();
-      vm.global = PSL::variable(PSL::TypeCode::Nil);
-      std::exit(-1);
+  auto cached = cache.find(path);
+  if (cached != cache.end()) {
+    runCompiled(vm, cached->second);
+  } else {
+    while (vm.loadString(readSource(path), PSL::variable::string("loadString")) != 0) {
+      platform::Answer answer = platform::ShowMessageBox("PARSE_ERROR", "Error", platform::Buttons::RetryCancel);
+      if (answer != platform::Answer::Retry) endProgram(vm);
     }
   }
   setSwitches(true);

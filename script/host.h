@@ -5,6 +5,9 @@
 // after another build up one program. Hosts are plain objects; the global
 // object and everything defined in it outlive them.
 
+#include <string>
+#include <unordered_map>
+
 #include "engine/string.h"
 #include "script/values/variable.h"
 #include "script/vm.h"
@@ -48,6 +51,15 @@ class psl {
   // absent string gives ""). The machine argument is not followed; the hook
   // gets a machine of its own over the shared global object.
   static void bindNative(PSL::PSLVM* machine, PSL::variable::string group);
+
+  // Compiled forms of scripts by path, consulted before a file is read: a
+  // form that begins F1 00 is run in place of the file. Nothing in the game
+  // adds entries, so every load compiles its file. destroyCache empties it.
+  struct PathHash {
+    size_t operator()(const Zorel::String& path) const { return std::hash<std::string>()(path); }
+  };
+  static std::unordered_map<Zorel::String, Zorel::Bytes, PathHash> cache;
+  static void destroyCache();
 
   // Whether scripts may read the standard input (strlib getchar and gets):
   // set while a developer console is open, and by command-line runners.

@@ -18,10 +18,12 @@
 #include "platform/file.h"
 #include "platform/testing_files.h"
 #include "script/bind.h"
+#include "script/code.h"
 #include "script/host.h"
 #include "script/values/base.h"
 #include "script/values/pointer.h"
 #include "script/values/tuple.h"
+#include "tests/script/parser_testing.h"
 #include "tests/script/value_testing.h"
 
 namespace PSL::testing {
@@ -211,6 +213,25 @@ TEST_F(HostTest, CancelAfterAParseErrorEndsTheProgram) {
       ::testing::ExitedWithCode(255), "PARSE_ERROR");
   // A failed compile leaves the global object untouched.
   EXPECT_EQ(global("fine").type(), TypeCode::Nil);
+}
+
+// Nothing in the game fills the cache, but a form found there runs in place
+// of the file, which is then not read at all.
+TEST_F(HostTest, ACompiledFormInTheCacheRunsInPlaceOfTheFile) {
+  Compiled compiled = compileText("global fromCache = 4; print(\"cached\");");
+  ASSERT_EQ(compiled.errors, 0);
+  CodeBuffer buffer;
+  compiled.function.value()->writeCode(variable::string(), buffer);
+  Zorel::psl::cache["data/psl/cached.psl"] = Zorel::Bytes(buffer.data, buffer.data + buffer.length);
+  Zorel::psl::cache["data/psl/other.psl"] = Zorel::Bytes{0x41, 0x42};
+
+  EXPECT_EQ(load("data/psl/cached.psl"), "cached");
+  EXPECT_EQ(text(global("fromCache")), "4");
+  EXPECT_EQ(load("data/psl/other.psl"), "");  // not compiled code: nothing runs, no warning
+  EXPECT_EQ(global("this").type(), TypeCode::CPointer);
+
+  Zorel::psl::destroyCache();
+  EXPECT_TRUE(Zorel::psl::cache.empty());
 }
 
 // The runner, built beside the tests: its status tells how the loads went.
