@@ -47,8 +47,15 @@ void CodeBuffer::putDouble(double value) {
   append(bytes, 8);
 }
 
+// A text ends at its NUL in the compiled form, so bytes after a NUL inside
+// the text cannot be carried; they are left out rather than read back as
+// instructions.
 void CodeBuffer::putText(const variable::string& text) {
-  append(text.data(), int(text.length()));
+  unsigned n = text.length();
+  if (n != 0) {
+    if (const void* nul = std::memchr(text.data(), 0, n)) n = unsigned(static_cast<const char*>(nul) - text.data());
+  }
+  append(text.data(), int(n));
   put(0);
 }
 

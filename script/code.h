@@ -23,7 +23,7 @@ struct CodeBuffer {
   void append(const void* bytes, int n);   // grows to max(2 x capacity, length + n)
   void putInt(int32_t value);
   void putDouble(double value);
-  void putText(const variable::string& text);  // the bytes and one NUL
+  void putText(const variable::string& text);  // the bytes up to any NUL, then one NUL
 
   uint8_t* data = nullptr;
   int capacity = 0;

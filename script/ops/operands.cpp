@@ -40,16 +40,18 @@ Constant::Constant(const Constant& other) : OpCode(other), constant_(other.const
 
 Constant::~Constant() { literals().erase(constant_.cell()); }
 
+// The operand's form follows the instruction, not the value the cell holds
+// now: a script can deep-assign (:=) another kind of value into a literal,
+// and the bytes must still read back in step.
 void Constant::Write(CodeBuffer& buffer) {
   buffer.put(uint8_t(Byte()));
-  switch (constant_.type()) {
-    case TypeCode::Float: buffer.putDouble(constant_.value()->toDouble()); break;
-    case TypeCode::String: {
-      variable::string text;
-      buffer.putText(constant_.value()->toString(text));
-      break;
-    }
-    default: buffer.putInt(constant_.value()->toInt()); break;
+  if (dynamic_cast<variable::Variable::PUSH_FLOAT*>(this)) {
+    buffer.putDouble(constant_.value()->toDouble());
+  } else if (dynamic_cast<variable::Variable::PUSH_STRING*>(this)) {
+    variable::string text;
+    buffer.putText(constant_.value()->toString(text));
+  } else {
+    buffer.putInt(constant_.value()->toInt());
   }
 }
 

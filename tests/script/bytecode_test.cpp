@@ -6,12 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "script/code.h"
 #include "script/library/globals.h"
+#include "script/ops/opcode.h"
 #include "script/vm.h"
 #include "tests/script/assembler.h"
 #include "tests/script/parser_testing.h"
@@ -205,6 +207,35 @@ TEST(ByteCode, OpcodesWrittenByHandReadBackUnchanged) {
   EXPECT_FALSE(readByteCodeNode(cursor, bytes.data() + bytes.size(), back));
   EXPECT_EQ(cursor, bytes.data() + bytes.size());
   EXPECT_EQ(listing(variable::shared(back.value()->findMember(variable::string("f")))), listing(function));
+}
+
+// Whatever a constant cell holds when it is written, the bytes stay in step
+// with the grammar, so the instructions after it read back as they are.
+TEST(ByteCode, WrittenConstantsStayInStep) {
+  // A NUL inside a text would end it early; what follows must not be read
+  // as instructions.
+  variable::string withNul;
+  withNul.reserve(3);
+  std::memcpy(withNul.writable(), "a\0\x06", 3);
+  withNul.setLength(3);
+  variable texts;
+  texts.value()->addOpCode(new variable::Variable::PUSH_STRING(variable(withNul)));
+  texts.value()->addOpCode(new variable::Variable::POP);
+  CodeBuffer buffer;
+  texts.value()->getCode()->write(buffer);
+  EXPECT_EQ(bytesOf(buffer), (Bytes{5, 'a', 0, 9, 0xFF}));
+  EXPECT_EQ(listing(readCode(bytesOf(buffer))), "PUSH_STRING \"a\"; POP");
+
+  // := puts a text into the cell of an int literal; it is still written as
+  // an int.
+  variable unit = compiled("local s = \"text\"; 5 := s; return 7;");
+  EXPECT_EQ(text(callFunction(unit, variable(0))), "7");
+  Bytes bytes = writeUnit(unit);
+  variable back = readUnit(bytes);
+  EXPECT_EQ(listing(back),
+            "PUSH_NULL; LOCAL arg; ARGUMENT; POP; PUSH_NULL; LOCAL s; PUSH_STRING \"text\"; SUBSTITUTION; POP; "
+            "PUSH_INT 0; VARIABLE s; ASSIGNMENT; POP; PUSH_INT 7; RETURN");
+  EXPECT_EQ(writeUnit(back), bytes);
 }
 
 // F1 reads a member object under its name into the target (get-or-insert),
