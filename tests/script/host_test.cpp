@@ -365,6 +365,7 @@ TEST_F(BindTest, ThisNeverOutlivesItsHost) {
   EXPECT_EQ(self.value()->toPointer(), nullptr);
 
   Registry::groups.clear();
+  global("GarbageCollection")(variable());  // the collector keeps what bind holds
   variable later = global("later");
   later(variable());
   EXPECT_EQ(Registry::groups, std::vector<std::string>{"core"});
