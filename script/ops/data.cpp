@@ -3,6 +3,8 @@
 #include "script/ops/opcode.h"
 #include "script/scope.h"
 #include "script/values/base.h"
+#include "script/values/method.h"
+#include "script/values/native.h"
 #include "script/vm.h"
 
 namespace PSL {
@@ -76,11 +78,37 @@ int V::INSTANCE::Exec(PSLVM& machine) {
 
 // ---------------------------------------------------------------- members and elements
 
+// A method of a value that nothing else holds, as in new(T).f() (new gives
+// a pointer to the instance), would lose its object the moment the value
+// leaves the stack: it gets a copy that keeps the value alive instead.
+static Cell* methodOfTemporary(Cell* object, Cell* member) {
+  if (object->refcount != 1) return nullptr;
+  switch (TypeCode(member->value->typeCode())) {
+    case TypeCode::Method: {
+      auto* method = static_cast<V::vMethod*>(member->value->clone());
+      method->binding.hold(object);
+      return newCell(method);
+    }
+    case TypeCode::CMethod: {
+      auto* method = static_cast<V::vCMethod*>(member->value->clone());
+      method->binding.hold(object);
+      return newCell(method);
+    }
+    default: return nullptr;
+  }
+}
+
 // A value without members stands for itself: 5.x is 5.
 int V::MEMBER::Exec(PSLVM& machine) {
   variable object = machine.pop();
   Cell* found = object.value()->member(name());
-  machine.push(found ? found : object.cell());
+  if (!found) {
+    machine.push(object.cell());
+  } else if (Cell* kept = methodOfTemporary(object.cell(), found)) {
+    machine.push(variable::adopted(kept));
+  } else {
+    machine.push(found);
+  }
   return 0;
 }
 

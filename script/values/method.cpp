@@ -19,10 +19,21 @@ vMethod::vMethod(Cell* functionCell, Cell* bound) : function(functionCell) {
 
 vMethod::~vMethod() { release(function); }
 
-vBase* vMethod::clone() const { return new vMethod(function, binding.cell()); }
+vBase* vMethod::clone() const {
+  auto* copy = new vMethod(function, binding.cell());
+  if (Cell* held = binding.held()) copy->binding.hold(held);
+  return copy;
+}
 
-void vMethod::countRefs(Cell* target, int& count) { countHeldCell(function, target, count); }
-void vMethod::mark() { markHeldCell(function); }
+void vMethod::countRefs(Cell* target, int& count) {
+  countHeldCell(function, target, count);
+  if (Cell* held = binding.held()) countHeldCell(held, target, count);
+}
+
+void vMethod::mark() {
+  markHeldCell(function);
+  if (Cell* held = binding.held()) markHeldCell(held);
+}
 
 void vMethod::setFunction(Cell* cell) {
   retain(cell);

@@ -35,6 +35,20 @@ variable& vCFunction::invoke(variable& out, PSLVM&, const variable& argument, Ce
 }
 
 // Another method takes this one's place, bound to the same object.
+vBase* vCMethod::clone() const {
+  auto* copy = new vCMethod(method, binding.cell());
+  if (Cell* held = binding.held()) copy->binding.hold(held);
+  return copy;
+}
+
+void vCMethod::countRefs(Cell* target, int& count) {
+  if (Cell* held = binding.held()) countHeldCell(held, target, count);
+}
+
+void vCMethod::mark() {
+  if (Cell* held = binding.held()) markHeldCell(held);
+}
+
 vBase* vCMethod::substitute(Cell* right) {
   int code = right->value->typeCode();
   if (code < int(TypeCode::Method) || code > int(TypeCode::BindMethod)) return this;

@@ -32,7 +32,9 @@ class variable::Variable::vCMethod : public variable::Variable::vBase {
   explicit vCMethod(CMethod native, Cell* boundCell = nullptr) : method(native), binding(boundCell) {}
 
   int typeCode() const override { return int(TypeCode::CMethod); }
-  vBase* clone() const override { return new vCMethod(method, binding.cell()); }
+  vBase* clone() const override;
+  void countRefs(Cell* target, int& count) override;
+  void mark() override;
   vBase* substitute(Cell* right) override;
   bool toBool() override { return true; }
   int toInt() override { return binding.cell() ? 1 : 0; }
@@ -44,7 +46,7 @@ class variable::Variable::vCMethod : public variable::Variable::vBase {
   variable& invoke(variable& out, PSLVM& machine, const variable& argument, Cell* self) override;
 
   CMethod method;
-  Binding binding;  // not counted; null once the object is gone
+  Binding binding;  // not counted unless held; null once the object is gone
 
  private:
   variable callNative(const variable& argument);
