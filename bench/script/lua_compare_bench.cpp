@@ -1,8 +1,8 @@
-// The same five programs in PSL and in Lua 5.4: PSL compiled and run in this
-// process, Lua as an external `lua5.4` command (skipped when it is missing).
-// Both report the CPU time of one run: this process's for PSL, the child's
-// for Lua. Each run's output is checked against the expected result, so the
-// two languages are known to compute the same thing.
+// The same five programs in PSL and in Lua 5.4: PSL loaded and run in this
+// process by a script host, Lua as an external `lua5.4` command (skipped when
+// it is missing). Both report the CPU time of one run: this process's for
+// PSL, the child's for Lua. Each run's output is checked against the expected
+// result, so the two languages are known to compute the same thing.
 
 #include <benchmark/benchmark.h>
 
@@ -13,26 +13,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
-#include <fstream>
-#include <sstream>
 #include <string>
 
-#include "script/library/globals.h"
-#include "script/parser.h"
-#include "script/values/base.h"
-#include "script/vm.h"
+#include "platform/kit.h"
+#include "script/host.h"
 
 namespace {
 
 std::string programPath(const char* name, const char* extension) {
   return std::string(ZOREL_BENCH_PROGRAMS) + "/" + name + "." + extension;
-}
-
-std::string readWhole(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
 }
 
 double processSeconds() {
@@ -77,35 +66,29 @@ class CapturedOutput {
   int saved_ = -1;
 };
 
-// Compiles the source, merges it into the global object and runs its top
-// level with the argument 0, as the script host loads a file.
-std::string runPsl(const std::string& source) {
+// Loads the file with a script host of its own, as the game and pslrun do:
+// read, compile, merge into the global object and run the top level.
+std::string runPsl(const std::string& path) {
   CapturedOutput output;
   {
-    PSL::PSLVM machine;
-    PSL::defineGlobals(machine);
-    PSL::defineLibraries(machine);
-    PSL::variable unit;
-    PSL::Tokenizer tokenizer(PSL::variable::string(source.c_str()), PSL::variable::string("bench"), 1, nullptr);
-    PSL::Parser parser(tokenizer);
-    parser.compile(unit);
-    if (parser.errorCount == 0) {
-      PSL::variable& global = PSL::globalObject();
-      PSL::assignInto(global.cell(), unit.cell());
-      global.value()->call(machine, global.cell());
-      machine.push(PSL::variable(0));
-      machine.run();
-      machine.pop();
-    }
+    Zorel::psl host;
+    host.load(path.c_str());
   }
   return output.finish();
 }
 
 void Psl(benchmark::State& state, const char* name, const char* expected) {
-  const std::string source = readWhole(programPath(name, "psl"));
+  static const bool headless = [] {
+    platform::PlatformOptions options;
+    options.headless = true;  // a message box goes to stderr instead of waiting
+    platform::ConfigurePlatform(options);
+    return true;
+  }();
+  benchmark::DoNotOptimize(headless);
+  const std::string path = programPath(name, "psl");
   for (auto _ : state) {
     double start = processSeconds();
-    std::string printed = runPsl(source);
+    std::string printed = runPsl(path);
     state.SetIterationTime(processSeconds() - start);
     if (printed != expected) {
       state.SkipWithError(("unexpected output: " + printed).c_str());
