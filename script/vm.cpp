@@ -10,7 +10,7 @@ namespace PSL {
 
 PSLVM::PSLVM() : PSLVM(globalObject()) {}
 
-PSLVM::PSLVM(const variable& globalHandle) : global(globalHandle) {}
+PSLVM::PSLVM(const variable& globalHandle) : global(globalHandle), vacant_(emptyValue().cell()) {}
 
 PSLVM::~PSLVM() {
   delete current;
@@ -22,15 +22,9 @@ PSLVM::~PSLVM() {
   }
 }
 
-variable PSLVM::pop() {
-  if (stack.length == 0) {
-    report(2, nullptr);
-    return variable();
-  }
-  variable& slot = stack[--stack.length];
-  variable result = slot;
-  slot = emptyValue();
-  return result;
+variable PSLVM::popEmpty() {
+  report(2, nullptr);
+  return variable();
 }
 
 variable& PSLVM::top() {
@@ -50,6 +44,20 @@ variable PSLVM::lookup(const variable::string& name) {
   variable fresh;
   if (current) current->locals.value()->setMember(name, fresh.cell());
   return fresh;
+}
+
+void PSLVM::pushLookup(const variable::string& name) {
+  if (current) {
+    if (Cell* found = current->find(name)) {
+      push(found);
+      return;
+    }
+  }
+  if (Cell* found = global.value()->findMember(name)) {
+    push(found);
+    return;
+  }
+  push(lookup(name));
 }
 
 // The scope, its code and the position are fetched again after every

@@ -27,10 +27,26 @@ class PSLVM : public Pooled {
 
   // Shares the cell; a full stack grows to 2 x capacity + 1 slots.
   void push(const variable& value) { push(value.cell()); }
-  void push(Cell* cell) { stack.append(cell); }
+  void push(Cell* cell) {
+    if (stack.length >= stack.capacity) stack.reserve(2 * stack.capacity + 1);
+    retain(cell);
+    release(stack.data[stack.length++].exchange(cell));
+  }
+  // Pushes a handle's reference itself, leaving the handle holding nothing
+  // the caller may use again.
+  void pushAdopted(variable&& value) {
+    if (stack.length >= stack.capacity) stack.reserve(2 * stack.capacity + 1);
+    retain(vacant_);
+    Cell* cell = value.exchange(vacant_);
+    release(stack.data[stack.length++].exchange(cell));
+  }
   // The top value; its slot then holds the shared empty value. An empty
   // stack reports the error and gives a new empty object.
-  variable pop();
+  variable pop() {
+    if (stack.length == 0) return popEmpty();
+    retain(vacant_);
+    return variable::adopted(stack.data[--stack.length].exchange(vacant_));
+  }
   // The top slot; an empty stack reports the error and pushes an empty object.
   variable& top();
 
@@ -38,6 +54,8 @@ class PSLVM : public Pooled {
   // then the globals; an unknown name is reported and becomes a new local of
   // the innermost scope.
   variable lookup(const variable::string& name);
+  // Pushes what `lookup` finds.
+  void pushLookup(const variable::string& name);
 
   // Runs until no scope is left or an instruction yields; the caller tells
   // the two apart by `current`.
@@ -60,6 +78,10 @@ class PSLVM : public Pooled {
   variable global;
   VariableArray stack;
   Scope* current = nullptr;  // owns the whole chain
+
+ private:
+  variable popEmpty();
+  Cell* vacant_;  // the shared empty value's cell, kept until exit
 };
 
 }  // namespace PSL

@@ -31,7 +31,7 @@ int V::PUSH_CODE::Exec(PSLVM& machine) {
 }
 
 int V::VARIABLE::Exec(PSLVM& machine) {
-  machine.push(machine.lookup(name()));
+  machine.pushLookup(name());
   return 0;
 }
 

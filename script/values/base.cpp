@@ -11,21 +11,9 @@ using vBase = variable::Variable::vBase;
 
 // ---------------------------------------------------------------- cells
 
-Cell* newCell(vBase* value) {
-  Cell* cell = Pool::instance().cells().take();
-  cell->value = value;
-  cell->refcount = 1;
-  return cell;
-}
-
 // A destructor method may store its own object somewhere while it runs; the
 // value then stays alive instead of leaving a dangling handle behind.
-void release(Cell* cell) {
-  if (!Pool::alive()) return;
-  if (cell->refcount != 1) {
-    --cell->refcount;
-    return;
-  }
+void releaseLast(Cell* cell) {
   vBase* value = cell->value;
   value->beforeDelete();
   if (cell->refcount != 1) {

@@ -94,11 +94,12 @@ class variable::Variable::vBase : public Pooled {
 // ---- cells
 
 // A new cell with count 1 holding `value`.
-Cell* newCell(variable::Variable::vBase* value);
-inline void retain(Cell* cell) { ++cell->refcount; }
-// Drops one reference; the last one runs beforeDelete, destroys the value and
-// recycles the cell.
-void release(Cell* cell);
+inline Cell* newCell(variable::Variable::vBase* value) {
+  Cell* cell = Pool::instance().cells().take();
+  cell->value = value;
+  cell->refcount = 1;
+  return cell;
+}
 // A new cell with count 1 holding a new empty object.
 Cell* newEmptyObjectCell();
 // Deep copy: a new cell (count 1) holding the clone of the cell's value.

@@ -40,18 +40,6 @@ void FreeList::addBlock() {
   head_ = next;
 }
 
-void* FreeList::take() {
-  if (!head_) addBlock();
-  void* object = head_;
-  head_ = *static_cast<void**>(object);
-  return object;
-}
-
-void FreeList::giveBack(void* object) {
-  *static_cast<void**>(object) = head_;
-  head_ = object;
-}
-
 // ---------------------------------------------------------------- CellList
 
 CellList::CellList() {
@@ -85,25 +73,13 @@ void CellList::chainFree(Block& block, Cell*& head, Cell*& tail) {
   }
 }
 
-Cell* CellList::take() {
-  if (!head_) {
-    auto* block = new Block;
-    for (Cell& cell : block->cells) cell.value = nullptr;
-    Cell* tail = nullptr;
-    chainFree(*block, head_, tail);
-    block->next = first_.next;
-    first_.next = block;
-  }
-  Cell* cell = head_;
-  head_ = cell->nextFree;
-  cell->refcount = 0;
-  return cell;
-}
-
-void CellList::giveBack(Cell* cell) {
-  cell->value = nullptr;
-  cell->nextFree = head_;
-  head_ = cell;
+void CellList::addBlock() {
+  auto* block = new Block;
+  for (Cell& cell : block->cells) cell.value = nullptr;
+  Cell* tail = nullptr;
+  chainFree(*block, head_, tail);
+  block->next = first_.next;
+  first_.next = block;
 }
 
 unsigned CellList::blockCount() const {
@@ -149,7 +125,7 @@ Pool& Pool::create() {
   static std::once_flag once;
   std::call_once(once, [] {
     current_ = new Pool;
-    alive_ = true;
+    poolAlive = true;
     std::atexit(teardown);
   });
   return *current_;
@@ -161,7 +137,7 @@ void Pool::teardown() {
   // member by a kept name.
   while (pool->handleCount_ > 0) delete pool->keptHandles_[--pool->handleCount_];
   while (pool->textCount_ > 0) delete pool->keptTexts_[--pool->textCount_];
-  alive_ = false;
+  poolAlive = false;
   for (FreeList*& list : pool->lists_) {
     delete list;
     list = nullptr;
@@ -170,21 +146,9 @@ void Pool::teardown() {
   new (&pool->cells_) CellList;
 }
 
-void* Pool::take(std::size_t size) {
-  if (size > largestPooled) return ::operator new(size);
-  std::size_t index = (size + granularity - 1) / granularity - 1;
-  if (!lists_[index]) lists_[index] = new FreeList((index + 1) * granularity, 256);
-  return lists_[index]->take();
-}
-
-void Pool::giveBack(void* object, std::size_t size) {
-  if (size > largestPooled) {
-    ::operator delete(object);
-    return;
-  }
-  if (!alive_) return;
-  std::size_t index = (size + granularity - 1) / granularity - 1;
-  lists_[index]->giveBack(object);
+FreeList* Pool::addList(std::size_t index) {
+  lists_[index] = new FreeList((index + 1) * granularity, 256);
+  return lists_[index];
 }
 
 variable* Pool::keepUntilExit(const variable& handle) {

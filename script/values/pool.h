@@ -6,26 +6,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <new>
 
 #include "script/values/variable.h"
 
 namespace PSL {
-
-// A cell: the value object and its reference count. Bit 30 of the count word
-// is the collector's reachable mark, bit 31 its visited mark; both are clear
-// outside a collection. A free cell has a null value and links to the next
-// free cell instead of counting.
-struct Cell {
-  variable::Variable::vBase* value;
-  union {
-    uint32_t refcount;
-    Cell* nextFree;
-  };
-};
-
-constexpr uint32_t reachableMark = 1u << 30;
-constexpr uint32_t visitedMark = 1u << 31;
-constexpr uint32_t countBits = 0x00FFFFFFu;
 
 // Free list of objects of one size, in blocks of `perBlock` objects.
 class FreeList {
@@ -35,8 +20,16 @@ class FreeList {
   FreeList(const FreeList&) = delete;
   FreeList& operator=(const FreeList&) = delete;
 
-  void* take();
-  void giveBack(void* object);
+  void* take() {
+    if (!head_) addBlock();
+    void* object = head_;
+    head_ = *static_cast<void**>(object);
+    return object;
+  }
+  void giveBack(void* object) {
+    *static_cast<void**>(object) = head_;
+    head_ = object;
+  }
   unsigned blockCount() const { return blocks_; }
 
  private:
@@ -68,8 +61,20 @@ class CellList {
   CellList(const CellList&) = delete;
   CellList& operator=(const CellList&) = delete;
 
-  Cell* take();                // count 0, value null; the caller fills both
-  void giveBack(Cell* cell);   // the value must already be null
+  // Count 0, value null; the caller fills both.
+  Cell* take() {
+    if (!head_) addBlock();
+    Cell* cell = head_;
+    head_ = cell->nextFree;
+    cell->refcount = 0;
+    return cell;
+  }
+  // The value must already be null.
+  void giveBack(Cell* cell) {
+    cell->value = nullptr;
+    cell->nextFree = head_;
+    head_ = cell;
+  }
   Block* firstBlock() { return &first_; }
   unsigned blockCount() const;
 
@@ -79,6 +84,7 @@ class CellList {
 
  private:
   static void chainFree(Block& block, Cell*& head, Cell*& tail);
+  void addBlock();
   Block first_;
   Cell* head_ = nullptr;
 };
@@ -88,11 +94,24 @@ class Pool {
   static Pool& instance() { return current_ ? *current_ : create(); }
   // False once the exit-time teardown has freed the blocks: handles released
   // after that (by objects destroyed later at exit) leave memory alone.
-  static bool alive() { return alive_; }
+  static bool alive() { return poolAlive; }
 
   CellList& cells() { return cells_; }
-  void* take(std::size_t size);
-  void giveBack(void* object, std::size_t size);
+  void* take(std::size_t size) {
+    if (size > largestPooled) return ::operator new(size);
+    std::size_t index = (size + granularity - 1) / granularity - 1;
+    FreeList* list = lists_[index];
+    if (!list) list = addList(index);
+    return list->take();
+  }
+  void giveBack(void* object, std::size_t size) {
+    if (size > largestPooled) {
+      ::operator delete(object);
+      return;
+    }
+    if (!poolAlive) return;
+    lists_[(size + granularity - 1) / granularity - 1]->giveBack(object);
+  }
   // Keeps a shared static handle until exit; teardown releases it first.
   variable* keepUntilExit(const variable& handle);
   variable::string* keepUntilExit(const variable::string& text);
@@ -104,9 +123,9 @@ class Pool {
   Pool();
   ~Pool();
   static Pool& create();
+  FreeList* addList(std::size_t index);
   static void teardown();
   static inline Pool* current_ = nullptr;
-  static inline bool alive_ = false;
   static constexpr std::size_t granularity = 8;
   static constexpr std::size_t largestPooled = 512;
   static constexpr unsigned listCount = largestPooled / granularity;

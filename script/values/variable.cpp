@@ -55,20 +55,6 @@ variable::variable(const variable& first, const variable& second) : cell_(newCel
   cell_->value->push(second.cell_);
 }
 
-variable::variable(const variable& other) : cell_(other.cell_) { retain(cell_); }
-
-variable::~variable() { release(cell_); }
-
-// The other cell is taken before the old one goes, so assigning a handle its
-// own cell, or a cell only the old value kept alive, is safe.
-variable& variable::operator=(const variable& other) {
-  Cell* former = cell_;
-  retain(other.cell_);
-  cell_ = other.cell_;
-  release(former);
-  return *this;
-}
-
 variable& variable::substituteNew(const variable& replacement) {
   substituteInto(cell_, replacement.cell_);
   return *this;
@@ -84,15 +70,7 @@ variable& variable::operator=(CFunction function) {
   return substituteNew(variable::adopted(newCell(new Variable::vCFunction(function))));
 }
 
-Variable::vBase* variable::value() const { return cell_->value; }
 TypeCode variable::type() const { return TypeCode(cell_->value->typeCode()); }
-
-variable variable::shared(Cell* cell) {
-  retain(cell);
-  return variable(cell, AdoptTag{});
-}
-
-variable variable::adopted(Cell* cell) { return variable(cell, AdoptTag{}); }
 
 variable variable::clone() const { return adopted(cloneCell(cell_)); }
 

@@ -5,6 +5,8 @@
 // every sharer sees changes made to the value; the last release destroys the
 // value and recycles the cell.
 
+#include <cstdint>
+
 #include "script/ops/opcode_list.h"
 
 namespace PSL {
@@ -92,10 +94,10 @@ class variable {
   variable(CMethod method);  // a native method bound to nothing yet
   variable(TypeCode code);  // a fresh default value of that kind
   variable(const variable& first, const variable& second);  // a 2-tuple, shared
-  variable(const variable& other);
-  ~variable();
+  inline variable(const variable& other);
+  inline ~variable();
 
-  variable& operator=(const variable& other);
+  inline variable& operator=(const variable& other);
   // Substituting assignments: the value already in the cell decides what the
   // new value becomes (an int stays an int), and every sharer sees it.
   variable& operator=(int value);
@@ -139,13 +141,20 @@ class variable {
   variable pointer() const;  // a new pointer value referring to this cell
 
   Cell* cell() const { return cell_; }
-  Variable::vBase* value() const;
+  inline Variable::vBase* value() const;
   TypeCode type() const;
+  // For stores that keep the counts themselves: the handle takes `cell`
+  // without any count changing and gives back the cell it held.
+  Cell* exchange(Cell* cell) {
+    Cell* former = cell_;
+    cell_ = cell;
+    return former;
+  }
 
   // Handles over existing cells: `shared` raises the count, `adopted` takes
   // over one reference the caller already holds.
-  static variable shared(Cell* cell);
-  static variable adopted(Cell* cell);
+  static inline variable shared(Cell* cell);
+  static inline variable adopted(Cell* cell);
 
  private:
   struct AdoptTag {};
@@ -161,5 +170,61 @@ class variable {
 variable& globalObject();             // the one global object every machine shares
 variable& emptyValue();               // what the machine leaves in vacated stack slots
 const variable::string& destructorName();  // "destructor"
+
+// A cell: the value object and its reference count. Bit 30 of the count word
+// is the collector's reachable mark, bit 31 its visited mark; both are clear
+// outside a collection. A free cell has a null value and links to the next
+// free cell instead of counting.
+struct Cell {
+  variable::Variable::vBase* value;
+  union {
+    uint32_t refcount;
+    Cell* nextFree;
+  };
+};
+
+constexpr uint32_t reachableMark = 1u << 30;
+constexpr uint32_t visitedMark = 1u << 31;
+constexpr uint32_t countBits = 0x00FFFFFFu;
+
+// True from the pool's creation until its exit-time teardown has freed the
+// blocks: handles released after that leave memory alone.
+inline bool poolAlive = false;
+
+inline void retain(Cell* cell) { ++cell->refcount; }
+// The last reference: runs beforeDelete, destroys the value and recycles the
+// cell (unless a destructor method kept the object alive).
+void releaseLast(Cell* cell);
+// Drops one reference.
+inline void release(Cell* cell) {
+  if (!poolAlive) return;
+  if (cell->refcount != 1) {
+    --cell->refcount;
+    return;
+  }
+  releaseLast(cell);
+}
+
+inline variable::variable(const variable& other) : cell_(other.cell_) { retain(cell_); }
+inline variable::~variable() { release(cell_); }
+
+// The other cell is taken before the old one goes, so assigning a handle its
+// own cell, or a cell only the old value kept alive, is safe.
+inline variable& variable::operator=(const variable& other) {
+  Cell* former = cell_;
+  retain(other.cell_);
+  cell_ = other.cell_;
+  release(former);
+  return *this;
+}
+
+inline variable::Variable::vBase* variable::value() const { return cell_->value; }
+
+inline variable variable::shared(Cell* cell) {
+  retain(cell);
+  return variable(cell, AdoptTag{});
+}
+
+inline variable variable::adopted(Cell* cell) { return variable(cell, AdoptTag{}); }
 
 }  // namespace PSL
