@@ -1,6 +1,7 @@
 #include "script/scope.h"
 
 #include "script/values/base.h"
+#include "script/values/object.h"
 #include "script/values/pointer.h"
 #include "script/vm.h"
 
@@ -12,6 +13,8 @@ using LoopScope = variable::Variable::LoopScope;
 using FunctionScope = variable::Variable::FunctionScope;
 using MethodScope = variable::Variable::MethodScope;
 using ConstructorScope = variable::Variable::ConstructorScope;
+using vBase = variable::Variable::vBase;
+using vObject = variable::Variable::vObject;
 
 // ---------------------------------------------------------------- Scope
 
@@ -29,6 +32,18 @@ Scope::~Scope() {
     delete link;
     link = next;
   }
+  if (locals_) release(locals_);
+}
+
+Cell* Scope::findIn(Cell* object, const variable::string& name) {
+  vBase* value = object->value;
+  if (value->shape() == vBase::Shape::Object) return static_cast<vObject*>(value)->members.findCell(name);
+  return value->findMember(name);
+}
+
+Cell* Scope::locals() {
+  if (!locals_) locals_ = newEmptyObjectCell();
+  return locals_;
 }
 
 Scope* Scope::leave() {
@@ -39,8 +54,19 @@ Scope* Scope::leave() {
 }
 
 Cell* Scope::find(const variable::string& name) {
-  if (Cell* found = locals.value()->findMember(name)) return found;
-  return parent ? parent->find(name) : nullptr;
+  for (Scope* scope = this; scope; scope = scope->parent) {
+    if (Cell* found = scope->findLocal(name)) return found;
+    if (scope->reach == Reach::Block) continue;
+    auto* function = static_cast<FunctionScope*>(scope);
+    if (scope->reach == Reach::Method) {
+      Cell* bound = static_cast<MethodScope*>(scope)->bound;
+      if (bound) {
+        if (Cell* found = findIn(bound, name)) return found;
+      }
+    }
+    return findIn(function->function, name);
+  }
+  return nullptr;
 }
 
 Scope* Scope::onReturn() {
@@ -88,7 +114,7 @@ bool Scope::declareStatic(const variable::string& name, Cell* value, PSLVM* mach
 }
 
 bool Scope::declareLocal(const variable::string& name, Cell* value, PSLVM* machine) {
-  bool isNew = locals.value()->setMember(name, value);
+  bool isNew = locals()->value->setMember(name, value);
   if (machine) machine->push(value);
   return isNew;
 }
@@ -106,11 +132,12 @@ Cell* Scope::capture(Cell* function) {
 // Captured locals are shared, not copied: the closure and the scope see each
 // other's later assignments. A null pointer is left out.
 void Scope::captureLocals(Cell* function) {
-  variable names = variable::adopted(locals.value()->keys());
+  if (!locals_) return;
+  variable names = variable::adopted(locals_->value->keys());
   for (int i = 0, total = names.value()->length(); i < total; ++i) {
     variable::string name;
     names.value()->element(unsigned(i))->value->toString(name);
-    Cell* local = locals.value()->member(name);
+    Cell* local = locals_->value->member(name);
     if (local == function) continue;
     if (local->value->typeCode() == int(TypeCode::Pointer) && !local->value->toBool()) continue;
     function->value->setMember(name, local);
@@ -118,7 +145,7 @@ void Scope::captureLocals(Cell* function) {
 }
 
 Scope* Scope::finishClone(Scope* copy) const {
-  copy->locals = locals.clone();
+  if (locals_) copy->locals_ = cloneCell(locals_);
   if (parent) copy->parent = parent->clone();
   copy->position = position;
   return copy;
@@ -141,17 +168,13 @@ Scope* LoopScope::onContinue() {
 
 FunctionScope::FunctionScope(Code* body, Cell* functionCell, Scope* enclosing)
     : Scope(body, enclosing), function(functionCell) {
+  reach = Reach::Function;
   retain(function);
 }
 
 FunctionScope::~FunctionScope() { release(function); }
 
 Scope* FunctionScope::clone() const { return finishClone(new FunctionScope(code, function, nullptr)); }
-
-Cell* FunctionScope::find(const variable::string& name) {
-  if (Cell* found = locals.value()->findMember(name)) return found;
-  return function->value->findMember(name);
-}
 
 Scope* FunctionScope::onReturn() { return leave(); }
 Scope* FunctionScope::onBreak() { return this; }
@@ -183,6 +206,7 @@ Cell* FunctionScope::capture(Cell* target) {
 
 MethodScope::MethodScope(Code* body, Cell* functionCell, Cell* boundCell, Scope* enclosing)
     : FunctionScope(body, functionCell, enclosing), bound(boundCell) {
+  reach = Reach::Method;
   if (bound) retain(bound);
 }
 
@@ -191,14 +215,6 @@ MethodScope::~MethodScope() {
 }
 
 Scope* MethodScope::clone() const { return finishClone(new MethodScope(code, function, bound, nullptr)); }
-
-Cell* MethodScope::find(const variable::string& name) {
-  if (Cell* found = locals.value()->findMember(name)) return found;
-  if (bound) {
-    if (Cell* found = bound->value->findMember(name)) return found;
-  }
-  return function->value->findMember(name);
-}
 
 // The constructor's result is the new instance, put where its frame value is.
 Scope* ConstructorScope::endOfCode(PSLVM& machine) {

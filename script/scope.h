@@ -26,7 +26,11 @@ class variable::Variable::Scope : public Pooled {
   // A copy of the whole chain with deep copies of the locals (used when a
   // thread is copied).
   virtual Scope* clone() const = 0;
-  virtual Cell* find(const variable::string& name);
+  // The name among the locals, outward through the enclosing blocks and
+  // loops up to the function scope, which also looks in the function
+  // object's members (a method or constructor scope first in its bound
+  // object's). Globals are the machine's concern.
+  Cell* find(const variable::string& name);
   virtual Scope* onReturn();
   virtual Scope* onBreak();
   virtual Scope* onContinue();
@@ -45,15 +49,31 @@ class variable::Variable::Scope : public Pooled {
   Scope* leave();
   bool ownsLabel(const variable::string& name) const;
 
-  variable locals;  // members: the local variables; elements: @0, @1, ...
+  // The locals object, made on first use: its members are the local
+  // variables, its elements the positional locals @0, @1, ...
+  Cell* locals();
+  Cell* localsIfMade() const { return locals_; }
+
   Scope* parent;
   Code* code;
   int position = 0;
 
  protected:
+  // Where `find` stops and what it looks at there.
+  enum class Reach : uint8_t { Block, Function, Method };
+  Reach reach = Reach::Block;
+
+ protected:
+  Cell* findLocal(const variable::string& name) const {
+    return locals_ ? findIn(locals_, name) : nullptr;
+  }
+  static Cell* findIn(Cell* object, const variable::string& name);
   void captureLocals(Cell* function);
   // Copies position, locals and (cloned) parent into a fresh copy.
   Scope* finishClone(Scope* copy) const;
+
+ private:
+  Cell* locals_ = nullptr;  // one reference held
 };
 
 class variable::Variable::AnonymousScope : public Scope {
@@ -77,7 +97,6 @@ class variable::Variable::FunctionScope : public Scope {
   FunctionScope(Code* code, Cell* function, Scope* parent);
   ~FunctionScope() override;
   Scope* clone() const override;
-  Cell* find(const variable::string& name) override;
   Scope* onReturn() override;
   Scope* onBreak() override;
   Scope* onContinue() override;
@@ -94,7 +113,6 @@ class variable::Variable::MethodScope : public FunctionScope {
   MethodScope(Code* code, Cell* function, Cell* bound, Scope* parent);
   ~MethodScope() override;
   Scope* clone() const override;
-  Cell* find(const variable::string& name) override;
 
   Cell* bound;  // one reference held, or null
 };

@@ -42,7 +42,7 @@ variable PSLVM::lookup(const variable::string& name) {
   if (Cell* found = global.value()->findMember(name)) return variable::shared(found);
   report(1, name);
   variable fresh;
-  if (current) current->locals.value()->setMember(name, fresh.cell());
+  if (current) current->locals()->value->setMember(name, fresh.cell());
   return fresh;
 }
 

@@ -124,7 +124,7 @@ int V::LOCALINDEX::Exec(PSLVM& machine) {
     machine.push(variable());
     return 0;
   }
-  Cell* locals = machine.current->locals.cell();
+  Cell* locals = machine.current->locals();
   machine.push(operand() < 0 ? locals : elementOrSelf(locals, unsigned(operand())));
   return 0;
 }

@@ -74,8 +74,8 @@ class Function : public OpCode {
 
 class Name : public OpCode {
  public:
-  explicit Name(const variable::string& name) : name_(name) {}
-  explicit Name(const char* name) : name_(variable::string::initHeader(name)) {}
+  explicit Name(const variable::string& name) : name_(variable::string::intern(name)) {}
+  explicit Name(const char* name) : name_(variable::string::intern(variable::string::initHeader(name))) {}
   void Write(CodeBuffer& buffer) override;
   const variable::string& name() const { return name_; }
 

@@ -4,6 +4,7 @@
 #include "script/ops/opcode.h"
 #include "script/scope.h"
 #include "script/values/base.h"
+#include "script/values/number.h"
 #include "script/vm.h"
 
 namespace PSL {
@@ -13,7 +14,34 @@ using vBase = V::vBase;
 
 namespace {
 
+using vInt = V::vInt;
+
 variable newInt(int value) { return variable(value); }
+
+// Fast paths for the commonest operands, two ints: the same results the
+// value operations give, without their virtual calls and copies.
+vInt* asInt(Cell* cell) {
+  return cell->value->shape() == vBase::Shape::Int ? static_cast<vInt*>(cell->value) : nullptr;
+}
+int32_t wrapped(uint32_t bits) { return int32_t(bits); }
+
+// The int that `op` makes of two ints, for the operators that have a fast
+// path; false for the others.
+bool intArithmetic(variable (variable::*operation)(const variable&) const, int32_t l, int32_t r, int32_t& out) {
+  if (operation == &variable::operator+) {
+    out = wrapped(uint32_t(l) + uint32_t(r));
+  } else if (operation == &variable::operator-) {
+    out = wrapped(uint32_t(l) - uint32_t(r));
+  } else if (operation == &variable::operator*) {
+    out = wrapped(uint32_t(l) * uint32_t(r));
+  } else {
+    return false;
+  }
+  return true;
+}
+
+// Pushes a new int cell.
+void pushInt(PSLVM& machine, int32_t value) { machine.pushAdopted(variable::adopted(newCell(new vInt(value)))); }
 
 // t v -> t, with = or := (`store`).
 void storeInto(PSLVM& machine, void (*store)(Cell*, Cell*)) {
@@ -26,12 +54,27 @@ void storeInto(PSLVM& machine, void (*store)(Cell*, Cell*)) {
 void arithmetic(PSLVM& machine, variable (variable::*operation)(const variable&) const) {
   variable right = machine.pop();
   variable left = machine.pop();
-  machine.push((left.*operation)(right));
+  vInt* l = asInt(left.cell());
+  vInt* r = asInt(right.cell());
+  int32_t result;
+  if (l && r && intArithmetic(operation, l->value, r->value, result)) {
+    pushInt(machine, result);
+    return;
+  }
+  machine.pushAdopted((left.*operation)(right));
 }
 
 // t v -> t: t itself changed in place by v.
 void compound(PSLVM& machine, void (vBase::*operation)(Cell*)) {
   variable value = machine.pop();
+  if (operation == &vBase::addAssign) {
+    vInt* t = asInt(machine.top().cell());
+    vInt* v = asInt(value.cell());
+    if (t && v) {
+      t->value = wrapped(uint32_t(t->value) + uint32_t(v->value));
+      return;
+    }
+  }
   variable target = machine.top();
   (target.value()->*operation)(value.cell());
   target.value()->setOwner(target.cell());
@@ -40,7 +83,27 @@ void compound(PSLVM& machine, void (vBase::*operation)(Cell*)) {
 void compare(PSLVM& machine, bool (vBase::*comparison)(Cell*)) {
   variable right = machine.pop();
   variable left = machine.pop();
-  machine.push(newInt((left.value()->*comparison)(right.cell()) ? 1 : 0));
+  vInt* l = asInt(left.cell());
+  vInt* r = asInt(right.cell());
+  if (l && r) {
+    bool result;
+    if (comparison == &vBase::less) {
+      result = l->value < r->value;
+    } else if (comparison == &vBase::greater) {
+      result = l->value > r->value;
+    } else if (comparison == &vBase::lessEqual) {
+      result = l->value <= r->value;
+    } else if (comparison == &vBase::greaterEqual) {
+      result = l->value >= r->value;
+    } else if (comparison == &vBase::equal) {
+      result = l->value == r->value;
+    } else {
+      result = l->value != r->value;
+    }
+    pushInt(machine, result ? 1 : 0);
+    return;
+  }
+  pushInt(machine, (left.value()->*comparison)(right.cell()) ? 1 : 0);
 }
 
 // v -> r: a copy of v changed in place.
@@ -52,14 +115,25 @@ void unary(PSLVM& machine, void (vBase::*operation)()) {
 
 // v -> old (postfix) or v -> v (prefix), stepping v by one.
 void step(PSLVM& machine, void (vBase::*operation)(Cell*), bool postfix) {
-  variable one = newInt(1);
+  uint32_t delta = operation == &vBase::addAssign ? 1u : 0u - 1u;
   if (postfix) {
     variable target = machine.pop();
+    if (vInt* n = asInt(target.cell())) {
+      pushInt(machine, n->value);
+      n->value = wrapped(uint32_t(n->value) + delta);
+      return;
+    }
+    variable one = newInt(1);
     machine.push(target.clone());
     (target.value()->*operation)(one.cell());
     target.value()->setOwner(target.cell());
     return;
   }
+  if (vInt* n = asInt(machine.top().cell())) {
+    n->value = wrapped(uint32_t(n->value) + delta);
+    return;
+  }
+  variable one = newInt(1);
   variable target = machine.top();
   (target.value()->*operation)(one.cell());
   target.value()->setOwner(target.cell());

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "script/ops/opcode.h"
+#include "script/values/number.h"
 #include "script/vm.h"
 
 namespace PSL {
@@ -15,6 +16,11 @@ using vBase = variable::Variable::vBase;
 // value then stays alive instead of leaving a dangling handle behind.
 void releaseLast(Cell* cell) {
   vBase* value = cell->value;
+  if (value->shape() == vBase::Shape::Int) {  // nothing to run before the delete
+    delete static_cast<variable::Variable::vInt*>(value);
+    Pool::instance().cells().giveBack(cell);
+    return;
+  }
   value->beforeDelete();
   if (cell->refcount != 1) {
     --cell->refcount;

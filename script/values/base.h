@@ -89,6 +89,14 @@ class variable::Variable::vBase : public Pooled {
   virtual void writeCode(const variable::string& name, CodeBuffer& buffer);
 
   virtual void dump();
+
+  // The final classes the machine has fast paths for say so here, so that
+  // a hot path can tell them without a virtual call.
+  enum class Shape : uint8_t { Other, Int, Object };
+  Shape shape() const { return shape_; }
+
+ protected:
+  Shape shape_ = Shape::Other;
 };
 
 // ---- cells

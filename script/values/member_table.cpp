@@ -1,30 +1,17 @@
 #include "script/values/member_table.h"
 
+#include <cstring>
+
 namespace PSL {
+
+namespace {
+// The slots and their hashes share one block from the pool.
+std::size_t blockBytes(unsigned slots) { return slots * (sizeof(MemberTable::Entry*) + sizeof(uint32_t)); }
+}  // namespace
 
 MemberTable::~MemberTable() {
   for (unsigned i = 0; i < 2 * n_; ++i) delete slots_[i];
-  delete[] slots_;
-  delete[] hashes_;
-}
-
-// Two bytes and the length: (last | first << 8) ^ (length << 4), the bytes
-// sign-extended. The absent key and a present empty key hash to 0.
-uint32_t MemberTable::hash(const variable::string& key) {
-  unsigned length = key.length();
-  if (length == 0) return 0;
-  auto first = uint32_t(int32_t(static_cast<signed char>(key.data()[0])));
-  auto last = uint32_t(int32_t(static_cast<signed char>(key.data()[length - 1])));
-  return (last | (first << 8)) ^ (length << 4);
-}
-
-int MemberTable::find(const variable::string& key) const {
-  if (n_ == 0) return -1;
-  uint32_t keyHash = hash(key);
-  unsigned homeSlot = keyHash & (n_ - 1);
-  if (!slots_[homeSlot]) return -1;
-  if (slots_[homeSlot]->key == key) return int(homeSlot);
-  return scanOverflow(homeSlot, key, keyHash);
+  if (slots_) Pool::instance().giveBack(slots_, blockBytes(2 * n_));
 }
 
 // The overflow half from n + home to its end, then from n up to n + home.
@@ -107,13 +94,13 @@ void MemberTable::grow() {
   Entry** old = slots_;
   uint32_t* oldHashes = hashes_;
   n_ = n_ == 0 ? 2 : 2 * n_;
-  slots_ = new Entry*[2 * n_]();
-  hashes_ = new uint32_t[2 * n_]();
+  slots_ = static_cast<Entry**>(Pool::instance().take(blockBytes(2 * n_)));
+  hashes_ = reinterpret_cast<uint32_t*>(slots_ + 2 * n_);
+  std::memset(static_cast<void*>(slots_), 0, blockBytes(2 * n_));
   for (unsigned i = 0; i < oldSlots; ++i) {
     if (old[i]) place(old[i], oldHashes[i]);
   }
-  delete[] old;
-  delete[] oldHashes;
+  if (old) Pool::instance().giveBack(old, blockBytes(oldSlots));
 }
 
 }  // namespace PSL

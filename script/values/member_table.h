@@ -26,7 +26,20 @@ class MemberTable {
   MemberTable(const MemberTable&) = delete;
   MemberTable& operator=(const MemberTable&) = delete;
 
-  int find(const variable::string& key) const;  // slot index or -1
+  // Slot index or -1.
+  int find(const variable::string& key) const {
+    if (n_ == 0) return -1;
+    uint32_t keyHash = hash(key);
+    unsigned homeSlot = keyHash & (n_ - 1);
+    if (!slots_[homeSlot]) return -1;
+    if (hashes_[homeSlot] == keyHash && slots_[homeSlot]->key == key) return int(homeSlot);
+    return scanOverflow(homeSlot, key, keyHash);
+  }
+  // The key's cell, or null.
+  Cell* findCell(const variable::string& key) const {
+    int index = find(key);
+    return index < 0 ? nullptr : slots_[index]->value.cell();
+  }
   // The key's handle; a new entry holding an empty object when missing.
   variable& getOrInsert(const variable::string& key);
   // Shares `cell` under the key; true when the key was new.
@@ -49,7 +62,15 @@ class MemberTable {
     }
   }
 
-  static uint32_t hash(const variable::string& key);
+  // Two bytes and the length: (last | first << 8) ^ (length << 4), the bytes
+  // sign-extended. The absent key and a present empty key hash to 0.
+  static uint32_t hash(const variable::string& key) {
+    unsigned length = key.length();
+    if (length == 0) return 0;
+    auto first = uint32_t(int32_t(static_cast<signed char>(key.data()[0])));
+    auto last = uint32_t(int32_t(static_cast<signed char>(key.data()[length - 1])));
+    return (last | (first << 8)) ^ (length << 4);
+  }
 
  private:
   void place(Entry* entry, uint32_t keyHash);

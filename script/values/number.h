@@ -49,9 +49,9 @@ class IntegerValue : public variable::Variable::vBase {
   void setBits(uint32_t bits) { value = Number(bits); }
 };
 
-class variable::Variable::vInt : public IntegerValue<int32_t> {
+class variable::Variable::vInt final : public IntegerValue<int32_t> {
  public:
-  explicit vInt(int number = 0) : IntegerValue(number) {}
+  explicit vInt(int number = 0) : IntegerValue(number) { shape_ = Shape::Int; }
   int typeCode() const override { return int(TypeCode::Int); }
   vBase* clone() const override { return new vInt(value); }
   variable::string& toString(variable::string& out) override;

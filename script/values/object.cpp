@@ -192,12 +192,6 @@ Cell* vObject::keys() {
   return newCell(names);
 }
 
-Cell* vObject::findMember(const variable::string& name) {
-  if (members.entries() == 0) return nullptr;
-  int index = members.find(name);
-  return index < 0 ? nullptr : members.slot(unsigned(index))->value.cell();
-}
-
 bool vObject::setMember(const variable::string& name, Cell* cell) { return members.set(name, cell); }
 
 // Methods held by the object are bound to the cell that now holds it.

@@ -11,9 +11,9 @@
 
 namespace PSL {
 
-class variable::Variable::vObject : public variable::Variable::vBase {
+class variable::Variable::vObject final : public variable::Variable::vBase {
  public:
-  vObject() = default;
+  vObject() { shape_ = Shape::Object; }
   ~vObject() override;
 
   int typeCode() const override { return int(TypeCode::Object); }
@@ -39,7 +39,7 @@ class variable::Variable::vObject : public variable::Variable::vBase {
   Cell* member(const variable::string& name) override;
   void push(Cell* cell) override;
   Cell* keys() override;
-  Cell* findMember(const variable::string& name) override;
+  Cell* findMember(const variable::string& name) override { return members.findCell(name); }
   bool setMember(const variable::string& name, Cell* cell) override;
   void eraseMember(const variable::string& name) override { members.erase(name); }
   void setOwner(Cell* cell) override;

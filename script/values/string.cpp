@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string_view>
+#include <unordered_map>
 
 namespace PSL {
 
@@ -150,11 +152,16 @@ void string::reserve(unsigned n) {
   header_ = fresh;
 }
 
-bool string::operator==(const string& other) const {
-  if (header_ == other.header_) return true;
-  if (!header_ || !other.header_) return false;
-  return header_->length == other.header_->length &&
-         std::memcmp(header_->data, other.header_->data, header_->length) == 0;
+string string::intern(const string& text) {
+  // Kept for the life of the program, like the names it holds.
+  static auto* table = new std::unordered_map<std::string_view, string>;
+  if (!text.header_) return text;
+  std::string_view bytes(text.header_->data, text.header_->length);
+  auto found = table->find(bytes);
+  if (found != table->end()) return found->second;
+  // Sharing is safe: every writer copies a shared text first.
+  table->emplace(bytes, text);
+  return text;
 }
 
 bool string::operator==(const char* text) const {

@@ -25,6 +25,9 @@ class variable::string {
   static string initHeader(const char* text);
   // Upper-case hexadecimal digits, no prefix, no leading zeros ("0" for 0).
   static string fromHex(unsigned value);
+  // One shared copy per text for the whole program, so that names compare
+  // by their header first. The absent string stays absent.
+  static string intern(const string& text);
   // Decimal digits with '-' when negative, written into this string.
   void setDecimal(int value);
 
@@ -35,7 +38,11 @@ class variable::string {
   void append(char byte);
   void reserve(unsigned n);  // unshared and able to hold n bytes
 
-  bool operator==(const string& other) const;
+  bool operator==(const string& other) const {
+    if (header_ == other.header_) return true;
+    if (!header_ || !other.header_ || header_->length != other.header_->length) return false;
+    return sameBytes(header_->data, other.header_->data, header_->length);
+  }
   bool operator!=(const string& other) const { return !(*this == other); }
   bool operator==(const char* text) const;
   // Ordering by bytes taken as signed 8-bit numbers; the absent string sorts
@@ -68,6 +75,12 @@ class variable::string {
     uint32_t length;
     char* data;
   };
+  static bool sameBytes(const char* a, const char* b, unsigned n) {
+    for (unsigned i = 0; i < n; ++i) {
+      if (a[i] != b[i]) return false;
+    }
+    return true;
+  }
   static Header* newHeader(unsigned capacity);
   void release();
 
