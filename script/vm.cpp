@@ -60,18 +60,20 @@ void PSLVM::pushLookup(const variable::string& name) {
   push(lookup(name));
 }
 
-// The scope, its code and the position are fetched again after every
-// instruction that may have changed the current scope. The count is read
-// each time because a running code may still be appended to.
+// The scope, its code and the count are fetched again only after an
+// instruction that may have changed the current scope. A running code is
+// never changed in place: whatever appends to a function's code copies it
+// first while a scope still holds it.
 void PSLVM::run() {
   while (Scope* scope = current) {
-    Code* code = scope->code;
+    OpCode* const* items = scope->code->items.data();
+    const int count = scope->code->count();
     for (;;) {
-      if (scope->position >= code->count()) {
+      if (scope->position >= count) {
         current = scope->endOfCode(*this);
         break;
       }
-      int result = code->at(scope->position++)->Exec(*this);
+      int result = items[scope->position++]->Exec(*this);
       if (result == 0) continue;
       if (result == 7) return;
       break;

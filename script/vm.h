@@ -17,6 +17,7 @@ namespace PSL {
 class PSLVM : public Pooled {
  public:
   using Scope = variable::Variable::Scope;
+  using OpCode = variable::Variable::OpCode;
 
   PSLVM();  // over the shared global object
   explicit PSLVM(const variable& global);

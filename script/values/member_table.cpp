@@ -15,12 +15,23 @@ MemberTable::~MemberTable() {
 }
 
 // The overflow half from n + home to its end, then from n up to n + home.
+// A key sits in the first overflow slot that was free when it was placed, so
+// while no overflow slot has been emptied since the table was last laid out,
+// the first empty slot of the scan ends it.
 int MemberTable::scanOverflow(unsigned homeSlot, const variable::string& key, uint32_t keyHash) const {
   for (unsigned i = n_ + homeSlot; i < 2 * n_; ++i) {
-    if (hashes_[i] == keyHash && slots_[i] && slots_[i]->key == key) return int(i);
+    if (!slots_[i]) {
+      if (!holes_) return -1;
+      continue;
+    }
+    if (hashes_[i] == keyHash && slots_[i]->key == key) return int(i);
   }
   for (unsigned i = n_; i < n_ + homeSlot; ++i) {
-    if (hashes_[i] == keyHash && slots_[i] && slots_[i]->key == key) return int(i);
+    if (!slots_[i]) {
+      if (!holes_) return -1;
+      continue;
+    }
+    if (hashes_[i] == keyHash && slots_[i]->key == key) return int(i);
   }
   return -1;
 }
@@ -77,12 +88,16 @@ void MemberTable::erase(const variable::string& key) {
   slots_[index] = nullptr;
   --entries_;
   unsigned freed = unsigned(index);
-  if (freed >= n_) return;
+  if (freed >= n_) {
+    holes_ = true;
+    return;
+  }
   for (unsigned i = n_; i < 2 * n_; ++i) {
     if (slots_[i] && (hashes_[i] & (n_ - 1)) == freed) {
       slots_[freed] = slots_[i];
       hashes_[freed] = hashes_[i];
       slots_[i] = nullptr;
+      holes_ = true;
       return;
     }
   }
@@ -97,6 +112,7 @@ void MemberTable::grow() {
   slots_ = static_cast<Entry**>(Pool::instance().take(blockBytes(2 * n_)));
   hashes_ = reinterpret_cast<uint32_t*>(slots_ + 2 * n_);
   std::memset(static_cast<void*>(slots_), 0, blockBytes(2 * n_));
+  holes_ = false;
   for (unsigned i = 0; i < oldSlots; ++i) {
     if (old[i]) place(old[i], oldHashes[i]);
   }

@@ -83,6 +83,8 @@ class MemberTable {
   // The hash of each occupied slot's key, beside the slots, so that a scan
   // of the overflow half compares numbers before it looks at any key.
   uint32_t* hashes_ = nullptr;
+  // Whether an overflow slot has been emptied since the last layout.
+  bool holes_ = false;
 };
 
 }  // namespace PSL

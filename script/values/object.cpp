@@ -49,6 +49,7 @@ void vObject::mark() {
 
 // Runs a "destructor" method once, on a machine of its own, then drops it.
 void vObject::beforeDelete() {
+  if (members.entries() == 0) return;
   Cell* destructor = findMember(destructorName());
   if (!destructor) return;
   int code = destructor->value->typeCode();
