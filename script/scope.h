@@ -31,6 +31,7 @@ class variable::Variable::Scope : public Pooled {
   // object's members (a method or constructor scope first in its bound
   // object's). Globals are the machine's concern.
   Cell* find(const variable::string& name);
+  Cell* find(const variable::string& name, uint32_t nameHash);  // the name's member-table hash
   virtual Scope* onReturn();
   virtual Scope* onBreak();
   virtual Scope* onContinue();
@@ -64,10 +65,6 @@ class variable::Variable::Scope : public Pooled {
   Reach reach = Reach::Block;
 
  protected:
-  Cell* findLocal(const variable::string& name) const {
-    return locals_ ? findIn(locals_, name) : nullptr;
-  }
-  static Cell* findIn(Cell* object, const variable::string& name);
   void captureLocals(Cell* function);
   // Copies position, locals and (cloned) parent into a fresh copy.
   Scope* finishClone(Scope* copy) const;

@@ -5,6 +5,7 @@
 #include "script/ops/opcode.h"
 #include "script/scope.h"
 #include "script/values/base.h"
+#include "script/values/object.h"
 
 namespace PSL {
 
@@ -46,14 +47,18 @@ variable PSLVM::lookup(const variable::string& name) {
   return fresh;
 }
 
-void PSLVM::pushLookup(const variable::string& name) {
+void PSLVM::pushLookup(const variable::string& name, uint32_t nameHash) {
   if (current) {
-    if (Cell* found = current->find(name)) {
+    if (Cell* found = current->find(name, nameHash)) {
       push(found);
       return;
     }
   }
-  if (Cell* found = global.value()->findMember(name)) {
+  variable::Variable::vBase* globals = global.value();
+  Cell* found = globals->shape() == variable::Variable::vBase::Shape::Object
+                    ? static_cast<variable::Variable::vObject*>(globals)->members.findCell(name, nameHash)
+                    : globals->findMember(name);
+  if (found) {
     push(found);
     return;
   }

@@ -41,6 +41,21 @@ class PSLVM : public Pooled {
     Cell* cell = value.exchange(vacant_);
     release(stack.data[stack.length++].exchange(cell));
   }
+  // The value below the top, taken out: the top moves down into its slot.
+  // With fewer than two values, as two pops and a push would do.
+  variable takeSecond() {
+    if (stack.length < 2) {
+      variable top = pop();
+      variable second = pop();
+      push(top);
+      return second;
+    }
+    variable& below = stack.data[stack.length - 2];
+    variable& above = stack.data[stack.length - 1];
+    retain(vacant_);
+    --stack.length;
+    return variable::adopted(below.exchange(above.exchange(vacant_)));
+  }
   // The top value; its slot then holds the shared empty value. An empty
   // stack reports the error and gives a new empty object.
   variable pop() {
@@ -55,8 +70,8 @@ class PSLVM : public Pooled {
   // then the globals; an unknown name is reported and becomes a new local of
   // the innermost scope.
   variable lookup(const variable::string& name);
-  // Pushes what `lookup` finds.
-  void pushLookup(const variable::string& name);
+  // Pushes what `lookup` finds; the name's member-table hash is known.
+  void pushLookup(const variable::string& name, uint32_t nameHash);
 
   // Runs until no scope is left or an instruction yields; the caller tells
   // the two apart by `current`.

@@ -25,9 +25,8 @@ bool isMethodValue(const variable& value) {
 // the RETURN never runs). This instruction may be deleted with its scope's
 // code while it runs, so nothing below touches it.
 int V::CALL::Exec(PSLVM& machine) {
-  variable argument = machine.pop();
-  variable callee = machine.pop();
-  machine.push(argument);
+  variable callee = machine.takeSecond();  // the argument stays on the stack
+  variable argument = machine.top();       // and is held until the call is made
   Scope* scope = machine.current;
   int next = scope->position < scope->code->count() ? scope->code->at(scope->position)->Kind() : endOfCode;
   variable bound;

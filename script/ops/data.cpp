@@ -31,7 +31,7 @@ int V::PUSH_CODE::Exec(PSLVM& machine) {
 }
 
 int V::VARIABLE::Exec(PSLVM& machine) {
-  machine.pushLookup(name());
+  machine.pushLookup(name(), nameHash());
   return 0;
 }
 

@@ -74,13 +74,16 @@ class Function : public OpCode {
 
 class Name : public OpCode {
  public:
-  explicit Name(const variable::string& name) : name_(variable::string::intern(name)) {}
-  explicit Name(const char* name) : name_(variable::string::intern(variable::string::initHeader(name))) {}
+  explicit Name(const variable::string& name)
+      : name_(variable::string::intern(name)), hash_(MemberTable::hash(name_)) {}
+  explicit Name(const char* name) : Name(variable::string::initHeader(name)) {}
   void Write(CodeBuffer& buffer) override;
   const variable::string& name() const { return name_; }
+  uint32_t nameHash() const { return hash_; }  // its member-table hash
 
  private:
   variable::string name_;
+  uint32_t hash_;
 };
 
 class Number : public OpCode {

@@ -4,6 +4,7 @@
 
 #include "script/ops/opcode.h"
 #include "script/values/number.h"
+#include "script/values/object.h"
 #include "script/vm.h"
 
 namespace PSL {
@@ -18,6 +19,11 @@ void releaseLast(Cell* cell) {
   vBase* value = cell->value;
   if (value->shape() == vBase::Shape::Int) {  // nothing to run before the delete
     delete static_cast<variable::Variable::vInt*>(value);
+    Pool::instance().cells().giveBack(cell);
+    return;
+  }
+  if (value->shape() == vBase::Shape::Object && static_cast<variable::Variable::vObject*>(value)->members.entries() == 0) {
+    delete static_cast<variable::Variable::vObject*>(value);  // no destructor member to run
     Pool::instance().cells().giveBack(cell);
     return;
   }

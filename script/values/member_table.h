@@ -27,9 +27,10 @@ class MemberTable {
   MemberTable& operator=(const MemberTable&) = delete;
 
   // Slot index or -1.
-  int find(const variable::string& key) const {
+  int find(const variable::string& key) const { return n_ == 0 ? -1 : find(key, hash(key)); }
+  // The same with the key's hash already known.
+  int find(const variable::string& key, uint32_t keyHash) const {
     if (n_ == 0) return -1;
-    uint32_t keyHash = hash(key);
     unsigned homeSlot = keyHash & (n_ - 1);
     if (!slots_[homeSlot]) return -1;
     if (hashes_[homeSlot] == keyHash && slots_[homeSlot]->key == key) return int(homeSlot);
@@ -38,6 +39,10 @@ class MemberTable {
   // The key's cell, or null.
   Cell* findCell(const variable::string& key) const {
     int index = find(key);
+    return index < 0 ? nullptr : slots_[index]->value.cell();
+  }
+  Cell* findCell(const variable::string& key, uint32_t keyHash) const {
+    int index = find(key, keyHash);
     return index < 0 ? nullptr : slots_[index]->value.cell();
   }
   // The key's handle; a new entry holding an empty object when missing.

@@ -4,10 +4,6 @@
 
 namespace PSL {
 
-VariableArray::VariableArray(unsigned n) : data(n ? new variable[n] : nullptr), capacity(n), length(0) {}
-
-VariableArray::~VariableArray() { delete[] data; }
-
 void VariableArray::reserve(unsigned n) {
   if (capacity >= n) return;
   unsigned grown = capacity > n / 2 ? 2 * capacity : n;

@@ -14,8 +14,8 @@ class VariableArray {
   // such an element gets none instead of exhausting memory.
   static constexpr unsigned maxLength = 1u << 20;
 
-  explicit VariableArray(unsigned n = 0);
-  ~VariableArray();
+  explicit VariableArray(unsigned n = 0) : data(n ? new variable[n] : nullptr), capacity(n), length(0) {}
+  ~VariableArray() { delete[] data; }
   VariableArray(const VariableArray&) = delete;
   VariableArray& operator=(const VariableArray&) = delete;
 
