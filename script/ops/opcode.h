@@ -132,14 +132,15 @@ bool isLiteral(Cell* cell);
 }  // namespace ops
 
 // The instruction classes, one per line of the list.
-#define PSL_DEFINE_OPCODE(name, byte, kind, family)                            \
+#define PSL_DEFINE_OPCODE(name, byte_, kind, family)                            \
   class variable::Variable::name final : public ops::family {                  \
    public:                                                                      \
     using ops::family::family;                                                  \
     int Exec(PSLVM& machine) override;                                          \
     OpCode* Clone() override { return new name(*this); }                       \
     int Kind() override { return kind; }                                        \
-    int Byte() const override { return byte; }                                  \
+    int Byte() const override { return byte_; }                                 \
+    static constexpr int opcodeByte = byte_;                                    \
   };
 PSL_OPCODES(PSL_DEFINE_OPCODE)
 #undef PSL_DEFINE_OPCODE

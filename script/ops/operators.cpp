@@ -15,6 +15,8 @@ using vBase = V::vBase;
 namespace {
 
 using vInt = V::vInt;
+using Scope = V::Scope;
+using OpCode = V::OpCode;
 
 variable newInt(int value) { return variable(value); }
 
@@ -42,6 +44,23 @@ bool intArithmetic(variable (variable::*operation)(const variable&) const, int32
 
 // Pushes a new int cell.
 void pushInt(PSLVM& machine, int32_t value) { machine.pushAdopted(variable::adopted(newCell(new vInt(value)))); }
+
+// A comparison of two ints whose result a conditional jump takes at once
+// (JT, JF, JRF) does that jump itself: the int 0 or 1 it would push is
+// seen by nothing but the jump, which drops it.
+bool jumpOn(PSLVM& machine, bool result) {
+  Scope* scope = machine.current;
+  if (!scope || scope->position >= scope->code->count()) return false;
+  OpCode* next = scope->code->at(scope->position);
+  int byte = next->Byte();
+  if (byte != V::JT::opcodeByte && byte != V::JF::opcodeByte && byte != V::JRF::opcodeByte) return false;
+  int operand = static_cast<ops::Jump*>(next)->operand();
+  ++scope->position;
+  if (byte == V::JT::opcodeByte && result) scope->position = operand;
+  if (byte == V::JF::opcodeByte && !result) scope->position = operand;
+  if (byte == V::JRF::opcodeByte && !result) scope->position += operand;
+  return true;
+}
 
 // t v -> t, with = or := (`store`).
 void storeInto(PSLVM& machine, void (*store)(Cell*, Cell*)) {
@@ -100,7 +119,7 @@ void compare(PSLVM& machine, bool (vBase::*comparison)(Cell*)) {
     } else {
       result = l->value != r->value;
     }
-    pushInt(machine, result ? 1 : 0);
+    if (!jumpOn(machine, result)) pushInt(machine, result ? 1 : 0);
     return;
   }
   pushInt(machine, (left.value()->*comparison)(right.cell()) ? 1 : 0);

@@ -48,6 +48,28 @@ TEST(Instructions, ResultsOfSmallPrograms) {
   for (const Case& c : cases) EXPECT_EQ(text(callFunction(assembleRaw(c.source))), c.result) << c.source;
 }
 
+// A comparison followed by a conditional jump: both outcomes of each jump,
+// for ints and for a float, and comparisons whose value is kept.
+TEST(Instructions, ComparisonsFeedTheJumpAfterThem) {
+  struct Case {
+    const char* source;
+    const char* result;
+  } cases[] = {
+      {"POP; PUSH_INT 1; PUSH_INT 2; LT; JF 7; PUSH_INT 10; JMP 8; PUSH_INT 20", "10"},
+      {"POP; PUSH_INT 3; PUSH_INT 2; LT; JF 7; PUSH_INT 10; JMP 8; PUSH_INT 20", "20"},
+      {"POP; PUSH_INT 2; PUSH_INT 2; EQ; JT 7; PUSH_INT 10; JMP 8; PUSH_INT 20", "20"},
+      {"POP; PUSH_INT 2; PUSH_INT 2; NEQ; JT 7; PUSH_INT 10; JMP 8; PUSH_INT 20", "10"},
+      {"POP; PUSH_INT 2; PUSH_INT 1; GE; JRF 2; PUSH_INT 10; JR 1; PUSH_INT 20", "10"},
+      {"POP; PUSH_INT 1; PUSH_INT 2; GE; JRF 2; PUSH_INT 10; JR 1; PUSH_INT 20", "20"},
+      {"POP; PUSH_INT -1; PUSH_INT 0; LE; JRF 2; PUSH_INT 10; JR 1; PUSH_INT 20", "10"},
+      {"POP; PUSH_FLOAT 1.5; PUSH_INT 2; LT; JF 7; PUSH_INT 10; JMP 8; PUSH_INT 20", "10"},
+      {"POP; PUSH_FLOAT 2.5; PUSH_INT 2; GT; JRF 2; PUSH_INT 10; JR 1; PUSH_INT 20", "10"},
+      {"POP; PUSH_INT 1; PUSH_INT 2; GT", "0"},
+      {"POP; PUSH_INT 1; PUSH_INT 2; LE; JRT 1; PUSH_INT 9", "1"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(text(callFunction(assembleRaw(c.source))), c.result) << c.source;
+}
+
 TEST(Instructions, ListAppendsToTheSameTuple) {
   variable result = callFunction(assembleRaw("POP; PUSH_INT 1; PUSH_INT 2; LIST; PUSH_INT 3; LIST"));
   ASSERT_EQ(result.type(), TypeCode::Tuple);
