@@ -134,7 +134,15 @@ Pool& Pool::create() {
 void Pool::teardown() {
   Pool* pool = current_;
   // Handles first: releasing the global object looks up its "destructor"
-  // member by a kept name.
+  // member by a kept name. The global object goes first of all, while the
+  // shared empty value that the machines of its destructors use is alive.
+  for (unsigned i = 0; i < pool->handleCount_; ++i) {
+    if (pool->keptHandles_[i] != pool->global_) continue;
+    for (unsigned j = i + 1; j < pool->handleCount_; ++j) pool->keptHandles_[j - 1] = pool->keptHandles_[j];
+    --pool->handleCount_;
+    delete pool->global_;
+    break;
+  }
   while (pool->handleCount_ > 0) delete pool->keptHandles_[--pool->handleCount_];
   while (pool->textCount_ > 0) delete pool->keptTexts_[--pool->textCount_];
   poolAlive = false;
@@ -157,6 +165,11 @@ variable* Pool::keepUntilExit(const variable& handle) {
   return kept;
 }
 
+variable* Pool::keepGlobalUntilExit(const variable& handle) {
+  global_ = keepUntilExit(handle);
+  return global_;
+}
+
 variable::string* Pool::keepUntilExit(const variable::string& text) {
   auto* kept = new variable::string(text);
   keptTexts_[textCount_++] = kept;
@@ -166,7 +179,7 @@ variable::string* Pool::keepUntilExit(const variable::string& text) {
 // ---------------------------------------------------------------- statics
 
 variable& globalObject() {
-  static variable* handle = Pool::instance().keepUntilExit(variable());
+  static variable* handle = Pool::instance().keepGlobalUntilExit(variable());
   return *handle;
 }
 

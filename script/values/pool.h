@@ -114,6 +114,9 @@ class Pool {
   }
   // Keeps a shared static handle until exit; teardown releases it first.
   variable* keepUntilExit(const variable& handle);
+  // The same for the global object, which the teardown releases before the
+  // other kept handles: the destructors it runs make machines of their own.
+  variable* keepGlobalUntilExit(const variable& handle);
   variable::string* keepUntilExit(const variable::string& text);
 
   Pool(const Pool&) = delete;
@@ -135,6 +138,7 @@ class Pool {
   variable* keptHandles_[4] = {};
   variable::string* keptTexts_[4] = {};
   unsigned handleCount_ = 0;
+  variable* global_ = nullptr;
   unsigned textCount_ = 0;
 };
 
