@@ -7,13 +7,19 @@ local function worker(start)
   end
 end
 local threads = {}
-for i = 0, 499 do
+local i = 0
+while i < 500 do
   threads[i] = coroutine.wrap(worker)
+  i = i + 1
 end
 local sum = 0
-for round = 1, 60 do
-  for i = 0, 499 do
+local round = 0
+while round < 60 do
+  i = 0
+  while i < 500 do
     sum = sum + threads[i](i)
+    i = i + 1
   end
+  round = round + 1
 end
 print(sum)

@@ -4,7 +4,9 @@ Counter.__index = Counter
 function Counter.new() return setmetatable({count = 0}, Counter) end
 function Counter:add(n) self.count = self.count + n end
 local counter = Counter.new()
-for i = 0, 999999 do
+local i = 0
+while i < 1000000 do
   counter:add(3)
+  i = i + 1
 end
 print(counter.count)
