@@ -47,7 +47,7 @@ variable PSLVM::lookup(const variable::string& name) {
   return fresh;
 }
 
-void PSLVM::pushLookup(const variable::string& name, uint32_t nameHash) {
+void PSLVM::pushLookup(const variable::string& name, uint32_t nameHash, int& globalSlot) {
   if (current) {
     if (Cell* found = current->find(name, nameHash)) {
       push(found);
@@ -56,7 +56,7 @@ void PSLVM::pushLookup(const variable::string& name, uint32_t nameHash) {
   }
   variable::Variable::vBase* globals = global.value();
   Cell* found = globals->shape() == variable::Variable::vBase::Shape::Object
-                    ? static_cast<variable::Variable::vObject*>(globals)->members.findCell(name, nameHash)
+                    ? static_cast<variable::Variable::vObject*>(globals)->members.findCell(name, nameHash, globalSlot)
                     : globals->findMember(name);
   if (found) {
     push(found);

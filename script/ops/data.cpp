@@ -3,6 +3,7 @@
 #include "script/ops/opcode.h"
 #include "script/scope.h"
 #include "script/values/base.h"
+#include "script/values/object.h"
 #include "script/values/method.h"
 #include "script/values/native.h"
 #include "script/vm.h"
@@ -31,7 +32,7 @@ int V::PUSH_CODE::Exec(PSLVM& machine) {
 }
 
 int V::VARIABLE::Exec(PSLVM& machine) {
-  machine.pushLookup(name(), nameHash());
+  machine.pushLookup(name(), nameHash(), slotHint_);
   return 0;
 }
 
@@ -101,7 +102,11 @@ static Cell* methodOfTemporary(Cell* object, Cell* member) {
 // A value without members stands for itself: 5.x is 5.
 int V::MEMBER::Exec(PSLVM& machine) {
   variable object = machine.pop();
-  Cell* found = object.value()->member(name());
+  Cell* found = nullptr;
+  if (object.value()->shape() == V::vBase::Shape::Object) {
+    found = static_cast<V::vObject*>(object.value())->members.findCell(name(), nameHash(), slotHint_);
+  }
+  if (!found) found = object.value()->member(name());
   if (!found) {
     machine.push(object.cell());
   } else if (Cell* kept = methodOfTemporary(object.cell(), found)) {

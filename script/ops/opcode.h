@@ -81,6 +81,10 @@ class Name : public OpCode {
   const variable::string& name() const { return name_; }
   uint32_t nameHash() const { return hash_; }  // its member-table hash
 
+ protected:
+  // Where a table held the name last time, tried first next time.
+  int slotHint_ = -1;
+
  private:
   variable::string name_;
   uint32_t hash_;

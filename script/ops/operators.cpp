@@ -1,10 +1,13 @@
 // Assignments and the unary and binary operators. The value classes decide
 // what an operator does; the left operand's class decides the result's.
 
+#include <utility>
+
 #include "script/ops/opcode.h"
 #include "script/scope.h"
 #include "script/values/base.h"
 #include "script/values/number.h"
+#include "script/values/object.h"
 #include "script/vm.h"
 
 namespace PSL {
@@ -42,6 +45,26 @@ bool intArithmetic(variable (variable::*operation)(const variable&) const, int32
   return true;
 }
 
+// = of an int into an int, or into an empty plain object without code:
+// what `substitute` does there (the int takes the value; the empty object,
+// which has no destructor member to run, gives way to a copy of the int),
+// without its virtual calls. False when it does not apply.
+bool substituteInt(Cell* target, Cell* right) {
+  vInt* r = asInt(right);
+  if (!r) return false;
+  vBase* value = target->value;
+  if (value->shape() == vBase::Shape::Int) {
+    static_cast<vInt*>(value)->value = r->value;
+    return true;
+  }
+  if (value->shape() != vBase::Shape::Object) return false;
+  auto* object = static_cast<V::vObject*>(value);
+  if (object->hasData() || object->code) return false;
+  target->value = new vInt(r->value);
+  delete object;
+  return true;
+}
+
 // Pushes a new int cell.
 void pushInt(PSLVM& machine, int32_t value) { machine.pushAdopted(variable::adopted(newCell(new vInt(value)))); }
 
@@ -66,6 +89,7 @@ bool jumpOn(PSLVM& machine, bool result) {
 void storeInto(PSLVM& machine, void (*store)(Cell*, Cell*)) {
   variable value = machine.pop();
   Cell* target = machine.top().cell();
+  if (store == substituteInto && substituteInt(target, value.cell())) return;
   store(target, ops::mayBindReference(target) ? ops::detachLiterals(value).cell() : value.cell());
 }
 
@@ -167,6 +191,10 @@ int V::ASSIGNMENT::Exec(PSLVM& machine) { storeInto(machine, assignInto); return
 int V::ARGUMENT::Exec(PSLVM& machine) {
   variable pattern = machine.pop();
   variable argument = machine.pop();
+  if (substituteInt(pattern.cell(), argument.cell())) {
+    machine.pushAdopted(std::move(pattern));
+    return 0;
+  }
   variable source = ops::mayBindReference(pattern.cell()) ? ops::detachLiterals(argument) : argument;
   substituteInto(pattern.cell(), source.cell());
   machine.push(pattern);

@@ -45,6 +45,16 @@ class MemberTable {
     int index = find(key, keyHash);
     return index < 0 ? nullptr : slots_[index]->value.cell();
   }
+  // The same, trying the slot `hint` first: keys are unique, so a slot that
+  // holds the key is where find would find it. The hint becomes the slot
+  // found (or -1).
+  Cell* findCell(const variable::string& key, uint32_t keyHash, int& hint) const {
+    if (hint >= 0 && unsigned(hint) < 2 * n_ && slots_[hint] && slots_[hint]->key == key) {
+      return slots_[hint]->value.cell();
+    }
+    hint = find(key, keyHash);
+    return hint < 0 ? nullptr : slots_[hint]->value.cell();
+  }
   // The key's handle; a new entry holding an empty object when missing.
   variable& getOrInsert(const variable::string& key);
   // Shares `cell` under the key; true when the key was new.

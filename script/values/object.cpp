@@ -50,7 +50,8 @@ void vObject::mark() {
 // Runs a "destructor" method once, on a machine of its own, then drops it.
 void vObject::beforeDelete() {
   if (members.entries() == 0) return;
-  Cell* destructor = findMember(destructorName());
+  static const uint32_t destructorHash = MemberTable::hash(destructorName());
+  Cell* destructor = members.findCell(destructorName(), destructorHash);
   if (!destructor) return;
   int code = destructor->value->typeCode();
   if (code != int(TypeCode::Method) && code != int(TypeCode::CMethod)) return;

@@ -125,5 +125,29 @@ TEST(MemberTable, CollidingKeysSurviveGrowthAndErase) {
   }
 }
 
+// A hint is only a first guess: a slot that no longer holds the key, or a
+// hint out of range, falls back to the full search and corrects the hint.
+TEST(MemberTable, HintedLookupsCheckTheSlot) {
+  MemberTable table;
+  variable first(1), second(2), third(3);
+  table.set(string("ab"), first);
+  table.set(string("xb"), second);  // same home slot as "ab"
+  int hint = -1;
+  EXPECT_EQ(table.findCell(string("xb"), MemberTable::hash(string("xb")), hint), second.cell());
+  EXPECT_EQ(hint, table.find(string("xb")));
+
+  table.erase(string("ab"));  // "xb" moves to its home slot
+  table.set(string("zz"), third);
+  EXPECT_EQ(table.findCell(string("xb"), MemberTable::hash(string("xb")), hint), second.cell());
+  EXPECT_EQ(hint, table.find(string("xb")));
+
+  table.erase(string("xb"));
+  EXPECT_EQ(table.findCell(string("xb"), MemberTable::hash(string("xb")), hint), nullptr);
+  EXPECT_EQ(hint, -1);
+  hint = 99;
+  EXPECT_EQ(table.findCell(string("zz"), MemberTable::hash(string("zz")), hint), third.cell());
+  EXPECT_EQ(hint, table.find(string("zz")));
+}
+
 }  // namespace
 }  // namespace PSL
