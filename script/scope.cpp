@@ -122,7 +122,9 @@ bool Scope::declareStatic(const variable::string& name, Cell* value, PSLVM* mach
 }
 
 bool Scope::declareLocal(const variable::string& name, Cell* value, PSLVM* machine) {
-  bool isNew = locals()->value->setMember(name, value);
+  vBase* own = locals()->value;
+  bool isNew = own->shape() == vBase::Shape::Object ? static_cast<vObject*>(own)->members.set(name, value)
+                                                    : own->setMember(name, value);
   if (machine) machine->push(value);
   return isNew;
 }

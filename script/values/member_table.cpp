@@ -10,8 +10,11 @@ std::size_t blockBytes(unsigned slots) { return slots * (sizeof(MemberTable::Ent
 }  // namespace
 
 MemberTable::~MemberTable() {
-  for (unsigned i = 0; i < 2 * n_; ++i) delete slots_[i];
-  if (slots_) Pool::instance().giveBack(slots_, blockBytes(2 * n_));
+  if (!slots_) return;
+  if (entries_ != 0) {
+    for (unsigned i = 0; i < 2 * n_; ++i) delete slots_[i];
+  }
+  Pool::instance().giveBack(slots_, blockBytes(2 * n_));
 }
 
 // The overflow half from n + home to its end, then from n up to n + home.
