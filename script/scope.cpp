@@ -47,35 +47,7 @@ Scope* Scope::leave() {
   return enclosing;
 }
 
-namespace {
-// An object's member without inserting; most are plain objects, whose table
-// is read directly.
-inline Cell* findIn(Cell* object, const variable::string& name, uint32_t nameHash) {
-  vBase* value = object->value;
-  if (value->shape() == vBase::Shape::Object) return static_cast<vObject*>(value)->members.findCell(name, nameHash);
-  return value->findMember(name);
-}
-}  // namespace
-
 Cell* Scope::find(const variable::string& name) { return find(name, MemberTable::hash(name)); }
-
-Cell* Scope::find(const variable::string& name, uint32_t nameHash) {
-  for (Scope* scope = this; scope; scope = scope->parent) {
-    if (scope->locals_) {
-      if (Cell* found = findIn(scope->locals_, name, nameHash)) return found;
-    }
-    if (scope->reach == Reach::Block) continue;
-    auto* function = static_cast<FunctionScope*>(scope);
-    if (scope->reach == Reach::Method) {
-      Cell* bound = static_cast<MethodScope*>(scope)->bound;
-      if (bound) {
-        if (Cell* found = findIn(bound, name, nameHash)) return found;
-      }
-    }
-    return findIn(function->function, name, nameHash);
-  }
-  return nullptr;
-}
 
 Scope* Scope::onReturn() {
   Scope* result = parent ? parent->onReturn() : nullptr;

@@ -12,6 +12,7 @@
 //   ConstructorScope  declares into the new instance and leaves it as result
 
 #include "script/code.h"
+#include "script/values/object.h"
 #include "script/values/variable.h"
 
 namespace PSL {
@@ -31,7 +32,7 @@ class variable::Variable::Scope : public Pooled {
   // object's members (a method or constructor scope first in its bound
   // object's). Globals are the machine's concern.
   Cell* find(const variable::string& name);
-  Cell* find(const variable::string& name, uint32_t nameHash);  // the name's member-table hash
+  inline Cell* find(const variable::string& name, uint32_t nameHash);  // the name's member-table hash
   virtual Scope* onReturn();
   virtual Scope* onBreak();
   virtual Scope* onContinue();
@@ -120,5 +121,32 @@ class variable::Variable::ConstructorScope : public MethodScope {
   Scope* endOfCode(PSLVM& machine) override;
   bool declare(const variable::string& name, Cell* value, PSLVM* machine) override;
 };
+
+// An object's member without inserting; most are plain objects, whose table
+// is read directly.
+inline Cell* findMemberOf(Cell* object, const variable::string& name, uint32_t nameHash) {
+  variable::Variable::vBase* value = object->value;
+  if (value->shape() == variable::Variable::vBase::Shape::Object) {
+    return static_cast<variable::Variable::vObject*>(value)->members.findCell(name, nameHash);
+  }
+  return value->findMember(name);
+}
+
+inline Cell* variable::Variable::Scope::find(const variable::string& name, uint32_t nameHash) {
+  for (Scope* scope = this; scope; scope = scope->parent) {
+    if (scope->locals_) {
+      if (Cell* found = findMemberOf(scope->locals_, name, nameHash)) return found;
+    }
+    if (scope->reach == Reach::Block) continue;
+    if (scope->reach == Reach::Method) {
+      Cell* bound = static_cast<MethodScope*>(scope)->bound;
+      if (bound) {
+        if (Cell* found = findMemberOf(bound, name, nameHash)) return found;
+      }
+    }
+    return findMemberOf(static_cast<FunctionScope*>(scope)->function, name, nameHash);
+  }
+  return nullptr;
+}
 
 }  // namespace PSL

@@ -47,24 +47,6 @@ variable PSLVM::lookup(const variable::string& name) {
   return fresh;
 }
 
-void PSLVM::pushLookup(const variable::string& name, uint32_t nameHash, int& globalSlot) {
-  if (current) {
-    if (Cell* found = current->find(name, nameHash)) {
-      push(found);
-      return;
-    }
-  }
-  variable::Variable::vBase* globals = global.value();
-  Cell* found = globals->shape() == variable::Variable::vBase::Shape::Object
-                    ? static_cast<variable::Variable::vObject*>(globals)->members.findCell(name, nameHash, globalSlot)
-                    : globals->findMember(name);
-  if (found) {
-    push(found);
-    return;
-  }
-  push(lookup(name));
-}
-
 // The scope, its code and the count are fetched again only after an
 // instruction that may have changed the current scope. A running code is
 // never changed in place: whatever appends to a function's code copies it

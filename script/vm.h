@@ -72,7 +72,8 @@ class PSLVM : public Pooled {
   variable lookup(const variable::string& name);
   // Pushes what `lookup` finds; the name's member-table hash is known, and
   // `globalSlot` is where the global of that name was found last time.
-  void pushLookup(const variable::string& name, uint32_t nameHash, int& globalSlot);
+  // Defined inline beside the VARIABLE instruction, its one user.
+  inline void pushLookup(const variable::string& name, uint32_t nameHash, int& globalSlot);
 
   // Runs until no scope is left or an instruction yields; the caller tells
   // the two apart by `current`.

@@ -31,6 +31,24 @@ int V::PUSH_CODE::Exec(PSLVM& machine) {
   return 0;
 }
 
+inline void PSLVM::pushLookup(const variable::string& name, uint32_t nameHash, int& globalSlot) {
+  if (current) {
+    if (Cell* found = current->find(name, nameHash)) {
+      push(found);
+      return;
+    }
+  }
+  variable::Variable::vBase* globals = global.value();
+  Cell* found = globals->shape() == variable::Variable::vBase::Shape::Object
+                    ? static_cast<variable::Variable::vObject*>(globals)->members.findCell(name, nameHash, globalSlot)
+                    : globals->findMember(name);
+  if (found) {
+    push(found);
+    return;
+  }
+  push(lookup(name));
+}
+
 int V::VARIABLE::Exec(PSLVM& machine) {
   machine.pushLookup(name(), nameHash(), slotHint_);
   return 0;
