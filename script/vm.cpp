@@ -28,11 +28,9 @@ variable PSLVM::popEmpty() {
   return variable();
 }
 
-variable& PSLVM::top() {
-  if (stack.length == 0) {
-    report(2, nullptr);
-    push(variable());
-  }
+variable& PSLVM::topOfEmpty() {
+  report(2, nullptr);
+  push(variable());
   return stack[stack.length - 1];
 }
 

@@ -33,6 +33,11 @@ class PSLVM : public Pooled {
     retain(cell);
     release(stack.data[stack.length++].exchange(cell));
   }
+  // Pushes a new cell whose one reference the stack takes over.
+  void pushNew(Cell* cell) {
+    if (stack.length >= stack.capacity) stack.reserve(2 * stack.capacity + 1);
+    release(stack.data[stack.length++].exchange(cell));
+  }
   // Pushes a handle's reference itself, leaving the handle holding nothing
   // the caller may use again.
   void pushAdopted(variable&& value) {
@@ -64,7 +69,7 @@ class PSLVM : public Pooled {
     return variable::adopted(stack.data[--stack.length].exchange(vacant_));
   }
   // The top slot; an empty stack reports the error and pushes an empty object.
-  variable& top();
+  variable& top() { return stack.length != 0 ? stack.data[stack.length - 1] : topOfEmpty(); }
 
   // The cell a name stands for: the scope chain up to the function scope,
   // then the globals; an unknown name is reported and becomes a new local of
@@ -99,6 +104,7 @@ class PSLVM : public Pooled {
 
  private:
   variable popEmpty();
+  variable& topOfEmpty();
   Cell* vacant_;  // the shared empty value's cell, kept until exit
 };
 

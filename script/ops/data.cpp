@@ -21,7 +21,7 @@ int V::PUSH_FLOAT::Exec(PSLVM& machine) { machine.push(constant()); return 0; }
 int V::PUSH_STRING::Exec(PSLVM& machine) { machine.push(constant()); return 0; }
 
 int V::PUSH_NULL::Exec(PSLVM& machine) {
-  machine.pushAdopted(variable());
+  machine.pushNew(newEmptyObjectCell());
   return 0;
 }
 

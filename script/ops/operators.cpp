@@ -66,7 +66,7 @@ bool substituteInt(Cell* target, Cell* right) {
 }
 
 // Pushes a new int cell.
-void pushInt(PSLVM& machine, int32_t value) { machine.pushAdopted(variable::adopted(newCell(new vInt(value)))); }
+void pushInt(PSLVM& machine, int32_t value) { machine.pushNew(newCell(new vInt(value))); }
 
 // A comparison of two ints whose result a conditional jump takes at once
 // (JT, JF, JRF) does that jump itself: the int 0 or 1 it would push is
