@@ -32,12 +32,48 @@ Scope::~Scope() {
     delete link;
     link = next;
   }
-  if (locals_) release(locals_);
+  if (locals_) retireLocals(locals_);
 }
 
+namespace {
+// Locals objects of scopes that ended, emptied, for the next scopes to use
+// instead of new ones: each call of a function with parameters needs one.
+constexpr unsigned spareLimit = 64;
+Cell* spares[spareLimit];
+unsigned spareCount = 0;
+}  // namespace
+
 Cell* Scope::locals() {
-  if (!locals_) locals_ = newEmptyObjectCell();
+  if (!locals_) locals_ = spareCount != 0 && poolAlive ? spares[--spareCount] : newEmptyObjectCell();
   return locals_;
+}
+
+// A locals object that nothing else holds, a plain object with members only
+// (no "destructor" among them), is emptied as its destruction would empty
+// it and kept as a spare; an empty plain object is all a new one would be.
+void Scope::retireLocals(Cell* cell) {
+  auto plainWithMembersOnly = [cell] {
+    if (cell->refcount != 1 || cell->value->shape() != vBase::Shape::Object) return false;
+    auto* object = static_cast<vObject*>(cell->value);
+    return !object->code && !object->life && object->elements.capacity == 0 && object->members.homeSize() <= 2;
+  };
+  if (!poolAlive || spareCount == spareLimit || !plainWithMembersOnly()) {
+    release(cell);
+    return;
+  }
+  auto* object = static_cast<vObject*>(cell->value);
+  if (object->members.entries() != 0) {
+    if (object->findMember(destructorName())) {
+      release(cell);
+      return;
+    }
+    object->members.clear();  // may run destructors of the values it held
+  }
+  if (spareCount == spareLimit || !plainWithMembersOnly() || object->members.entries() != 0) {
+    release(cell);
+    return;
+  }
+  spares[spareCount++] = cell;
 }
 
 Scope* Scope::leave() {

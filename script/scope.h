@@ -67,6 +67,7 @@ class variable::Variable::Scope : public Pooled {
 
  protected:
   void captureLocals(Cell* function);
+  static void retireLocals(Cell* cell);
   // Copies position, locals and (cloned) parent into a fresh copy.
   Scope* finishClone(Scope* copy) const;
 

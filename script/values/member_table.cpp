@@ -106,6 +106,16 @@ void MemberTable::erase(const variable::string& key) {
   }
 }
 
+void MemberTable::clear() {
+  for (unsigned i = 0; i < 2 * n_; ++i) {
+    Entry* entry = slots_[i];
+    slots_[i] = nullptr;
+    delete entry;
+  }
+  entries_ = 0;
+  holes_ = false;
+}
+
 // Doubles the home half and re-places the entries in old slot order.
 void MemberTable::grow() {
   unsigned oldSlots = 2 * n_;

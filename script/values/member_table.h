@@ -61,6 +61,10 @@ class MemberTable {
   bool set(const variable::string& key, Cell* cell);
   bool set(const variable::string& key, const variable& value) { return set(key, value.cell()); }
   void erase(const variable::string& key);
+  // Deletes every entry in slot order, as the destructor does, keeping the
+  // slots for reuse. Only for a table of at most two home slots, which then
+  // places keys exactly as a new table does.
+  void clear();
   void grow();
 
   unsigned entries() const { return entries_; }

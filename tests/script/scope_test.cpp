@@ -8,6 +8,7 @@
 #include "script/values/base.h"
 #include "script/vm.h"
 #include "tests/script/assembler.h"
+#include "tests/script/parser_testing.h"
 #include "tests/script/value_testing.h"
 
 namespace PSL::testing {
@@ -151,6 +152,34 @@ TEST(Scopes, CloneCopiesTheChainAndTheLocals) {
   delete copy;
   machine.run();
   machine.pop();
+}
+
+// Every call starts with locals of its own: nothing declared by an earlier
+// call is found, and the values a call's locals held are let go when it
+// ends (an instance's destructor runs once per call).
+TEST(Scopes, LocalsLastOneCall) {
+  Compiled compiled = compileText(
+      "f(local first) { if (first) local kept = 5; return kept; }\n"
+      "Guard { destructor() { scopeTestDestroyed += 1; } }\n"
+      "use(local x) { scopeTestGuard g; local y = x; return y; }\n"
+      "global scopeTestDestroyed = 0; global scopeTestGuard = Guard;\n"
+      "local a = f(1); local b = f(0);\n"
+      "local c = use(7); local d = use(8); local e = use(9);\n"
+      "return [a, b, c, d, e, scopeTestDestroyed];");
+  ASSERT_EQ(compiled.errors, 0) << compiled.output;
+  ::testing::internal::CaptureStdout();
+  variable result = callFunction(compiled.function);
+  std::fflush(stdout);
+  std::string printed = ::testing::internal::GetCapturedStdout();
+  EXPECT_EQ(text(element(result, 0)), "5");
+  EXPECT_EQ(element(result, 1).type(), TypeCode::Object);  // undeclared in the second call
+  EXPECT_NE(printed.find("undeclared identidier kept"), std::string::npos) << printed;
+  EXPECT_EQ(text(element(result, 2)), "7");
+  EXPECT_EQ(text(element(result, 3)), "8");
+  EXPECT_EQ(text(element(result, 4)), "9");
+  EXPECT_EQ(text(element(result, 5)), "3");
+  globalObject().value()->eraseMember(variable::string("scopeTestDestroyed"));
+  globalObject().value()->eraseMember(variable::string("scopeTestGuard"));
 }
 
 }  // namespace
