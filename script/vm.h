@@ -68,6 +68,22 @@ class PSLVM : public Pooled {
     retain(vacant_);
     return variable::adopted(stack.data[--stack.length].exchange(vacant_));
   }
+  // Drops the top value (an empty stack reports the error, as pop does).
+  void drop() {
+    if (stack.length == 0) {
+      popEmpty();
+      return;
+    }
+    retain(vacant_);
+    release(stack.data[--stack.length].exchange(vacant_));
+  }
+  // The top `n` slots' cells, for instructions that look before they pop;
+  // null when the stack holds fewer than `n` values.
+  Cell* cellFromTop(unsigned n) const { return stack.length > n ? stack.data[stack.length - 1 - n].cell() : nullptr; }
+  // The top value replaced by a new cell whose one reference the stack
+  // takes over; the former top cell's reference goes to the caller.
+  Cell* replaceTop(Cell* cell) { return stack.data[stack.length - 1].exchange(cell); }
+
   // The top slot; an empty stack reports the error and pushes an empty object.
   variable& top() { return stack.length != 0 ? stack.data[stack.length - 1] : topOfEmpty(); }
 

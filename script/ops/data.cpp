@@ -55,7 +55,7 @@ int V::VARIABLE::Exec(PSLVM& machine) {
 }
 
 int V::POP::Exec(PSLVM& machine) {
-  machine.pop();
+  machine.drop();
   return 0;
 }
 

@@ -124,10 +124,10 @@ void compound(PSLVM& machine, void (vBase::*operation)(Cell*)) {
 }
 
 void compare(PSLVM& machine, bool (vBase::*comparison)(Cell*)) {
-  variable right = machine.pop();
-  variable left = machine.pop();
-  vInt* l = asInt(left.cell());
-  vInt* r = asInt(right.cell());
+  Cell* rightCell = machine.cellFromTop(0);
+  Cell* leftCell = machine.cellFromTop(1);
+  vInt* l = leftCell ? asInt(leftCell) : nullptr;
+  vInt* r = rightCell ? asInt(rightCell) : nullptr;
   if (l && r) {
     bool result;
     if (comparison == &vBase::less) {
@@ -143,9 +143,13 @@ void compare(PSLVM& machine, bool (vBase::*comparison)(Cell*)) {
     } else {
       result = l->value != r->value;
     }
+    machine.drop();  // two ints: nothing runs when they go
+    machine.drop();
     if (!jumpOn(machine, result)) pushInt(machine, result ? 1 : 0);
     return;
   }
+  variable right = machine.pop();
+  variable left = machine.pop();
   pushInt(machine, (left.value()->*comparison)(right.cell()) ? 1 : 0);
 }
 
@@ -160,12 +164,14 @@ void unary(PSLVM& machine, void (vBase::*operation)()) {
 void step(PSLVM& machine, void (vBase::*operation)(Cell*), bool postfix) {
   uint32_t delta = operation == &vBase::addAssign ? 1u : 0u - 1u;
   if (postfix) {
-    variable target = machine.pop();
-    if (vInt* n = asInt(target.cell())) {
-      pushInt(machine, n->value);
+    Cell* top = machine.cellFromTop(0);
+    if (vInt* n = top ? asInt(top) : nullptr) {  // the old value takes the target's place
+      Cell* target = machine.replaceTop(newCell(new vInt(n->value)));
       n->value = wrapped(uint32_t(n->value) + delta);
+      release(target);
       return;
     }
+    variable target = machine.pop();
     variable one = newInt(1);
     machine.push(target.clone());
     (target.value()->*operation)(one.cell());
