@@ -63,7 +63,8 @@ void Scope::retireLocals(Cell* cell) {
   }
   auto* object = static_cast<vObject*>(cell->value);
   if (object->members.entries() != 0) {
-    if (object->findMember(destructorName())) {
+    static const uint32_t destructorHash = MemberTable::hash(destructorName());
+    if (object->members.findCell(destructorName(), destructorHash)) {
       release(cell);
       return;
     }

@@ -29,9 +29,10 @@ int V::CALL::Exec(PSLVM& machine) {
   variable argument = machine.top();       // and is held until the call is made
   Scope* scope = machine.current;
   int next = scope->position < scope->code->count() ? scope->code->at(scope->position)->Kind() : endOfCode;
-  variable bound;
+  Cell* bound = nullptr;  // a method's object, held until the call is made
   if (isMethodValue(callee)) {
-    if (Cell* object = callee.value()->element(1)) bound = variable::shared(object);
+    bound = callee.value()->element(1);
+    if (bound) retain(bound);
   }
   if (next == kindReturn) {
     machine.current = scope->onReturn();
@@ -39,6 +40,7 @@ int V::CALL::Exec(PSLVM& machine) {
     machine.current = scope->endOfCode(machine);
   }
   callee.value()->call(machine, callee.cell());
+  if (bound) release(bound);
   return 1;
 }
 
