@@ -37,10 +37,6 @@ string::string(const char* text, unsigned n) {
   header_->length = copied;
 }
 
-string::string(const string& other) : header_(other.header_) {
-  if (header_) ++header_->refcount;
-}
-
 string& string::operator=(const string& other) {
   if (other.header_) ++other.header_->refcount;
   release();
@@ -48,15 +44,9 @@ string& string::operator=(const string& other) {
   return *this;
 }
 
-string::~string() { release(); }
-
-void string::release() {
-  if (!header_ || !Pool::alive()) return;
-  if (--header_->refcount == 0) {
-    delete[] header_->data;
-    delete header_;
-  }
-  header_ = nullptr;
+void string::freeHeader(Header* header) {
+  delete[] header->data;
+  delete header;
 }
 
 void string::clear() { release(); }

@@ -16,9 +16,11 @@ class variable::string {
   string() = default;  // the absent string
   string(const char* text);  // null or "" give the absent string
   string(const char* text, unsigned n);  // at most n bytes, up to the first NUL
-  string(const string& other);
+  string(const string& other) : header_(other.header_) {
+    if (header_) ++header_->refcount;
+  }
   string& operator=(const string& other);
-  ~string();
+  ~string() { release(); }
 
   // Like the C-string constructor, except that "" gives a present string of
   // length 0.
@@ -82,7 +84,12 @@ class variable::string {
     return true;
   }
   static Header* newHeader(unsigned capacity);
-  void release();
+  void release() {
+    if (!header_ || !poolAlive) return;
+    if (--header_->refcount == 0) freeHeader(header_);
+    header_ = nullptr;
+  }
+  static void freeHeader(Header* header);
 
   Header* header_ = nullptr;
 };
