@@ -54,7 +54,9 @@ void PSLVM::run() {
     OpCode* const* items = scope->code->items.data();
     const int count = scope->code->count();
     for (;;) {
-      if (scope->position >= count) {
+      // Compared unsigned: a jump read from damaged compiled code can make
+      // the position negative, which ends the code like one past its end.
+      if (unsigned(scope->position) >= unsigned(count)) {
         current = scope->endOfCode(*this);
         break;
       }

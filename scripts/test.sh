@@ -12,7 +12,7 @@ if [ "${1:-}" = "--sanitize" ]; then
   build="$root/build-asan"
   flags=(-DZOREL_SANITIZE=ON -DZOREL_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug)
 fi
-jobs=$(nproc)
+jobs=${ZOREL_JOBS:-$(nproc)}
 cmake -S "$root" -B "$build" -G Ninja "${flags[@]}"
 cmake --build "$build" -j "$jobs"
 

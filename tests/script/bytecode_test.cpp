@@ -195,6 +195,20 @@ TEST(ByteCode, ElementsReadFromBytes) {
   }
 }
 
+// Jumps are read as written; one that leads before the first opcode ends
+// the code when it runs instead of reaching outside it.
+TEST(ByteCode, JumpBeforeTheCodeEndsItWhenRun) {
+  const Bytes jumps[] = {
+      {6, 74, 0xFB, 0xFF, 0xFF, 0xFF, 0xFF},  // PUSH_NULL; JMP -5
+      {6, 77, 0xF0, 0xFF, 0xFF, 0xFF, 0xFF},  // PUSH_NULL; JR -16
+  };
+  for (const Bytes& bytes : jumps) {
+    variable function = readCode(bytes);
+    ASSERT_NE(function.value()->getCode(), nullptr);
+    callFunction(function, variable(3));  // returns instead of running off the code
+  }
+}
+
 TEST(ByteCode, OpcodesWrittenByHandReadBackUnchanged) {
   variable function = assembleRaw(
       "start:; PUSH_INT -2; SET_INDEX -1; ARRAY_PUSH; GOTO start; PUSH_HEX 0xFFFFFFFF; PUSH_FLOAT -0.5; "
