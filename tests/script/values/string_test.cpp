@@ -133,7 +133,9 @@ TEST(ScriptString, AppendTextCopiesOnlyWhatIsShared) {
       if (round % 2 == 0) kept.clear();
       text.appendText(string(piece));
       expected += piece;
-      if (round % 2 == 1) EXPECT_EQ(kept.length() + std::strlen(piece), text.length());
+      if (round % 2 == 1) {
+        EXPECT_EQ(kept.length() + std::strlen(piece), text.length());
+      }
     }
   }
   EXPECT_EQ(bytes(text), expected);
