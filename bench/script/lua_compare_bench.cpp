@@ -3,11 +3,13 @@
 // it is missing). Both report the CPU time of one run: this process's for
 // PSL, the child's for Lua. Each run's output is checked against the expected
 // result, so the two languages are known to compute the same thing.
+//
+// On a shared machine, mix the two languages' repetitions:
+//   lua_compare --benchmark_enable_random_interleaving=true --benchmark_repetitions=10
 
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -42,15 +44,19 @@ double childSeconds() {
 class CapturedOutput {
  public:
   CapturedOutput() : file_(std::tmpfile()) {
+    if (!file_) return;  // the output then stays on stdout and reads back empty
     std::fflush(stdout);
     saved_ = dup(fileno(stdout));
     dup2(fileno(file_), fileno(stdout));
   }
-  ~CapturedOutput() { std::fclose(file_); }
+  ~CapturedOutput() {
+    if (file_) std::fclose(file_);
+  }
   CapturedOutput(const CapturedOutput&) = delete;
   CapturedOutput& operator=(const CapturedOutput&) = delete;
 
   std::string finish() {
+    if (!file_) return std::string();
     std::fflush(stdout);
     dup2(saved_, fileno(stdout));
     close(saved_);
