@@ -21,6 +21,19 @@ PSLVM::~PSLVM() {
     std::snprintf(count, sizeof count, "%u", stack.length);
     report(0, count);
   }
+  countVacantSlots();
+}
+
+void PSLVM::countVacantSlots() {
+  if (!poolAlive) return;
+  for (unsigned i = stack.length; i < stack.capacity; ++i) {
+    if (stack.data[i].cell() == vacant_) retain(vacant_);
+  }
+}
+
+void PSLVM::growStack() {
+  countVacantSlots();  // the old slots are destroyed by the growth
+  stack.reserve(2 * stack.capacity + 1);
 }
 
 variable PSLVM::popEmpty() {

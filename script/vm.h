@@ -29,22 +29,22 @@ class PSLVM : public Pooled {
   // Shares the cell; a full stack grows to 2 x capacity + 1 slots.
   void push(const variable& value) { push(value.cell()); }
   void push(Cell* cell) {
-    if (stack.length >= stack.capacity) stack.reserve(2 * stack.capacity + 1);
+    if (stack.length >= stack.capacity) growStack();
     retain(cell);
-    release(stack.data[stack.length++].exchange(cell));
+    vacate(stack.data[stack.length++].exchange(cell));
   }
   // Pushes a new cell whose one reference the stack takes over.
   void pushNew(Cell* cell) {
-    if (stack.length >= stack.capacity) stack.reserve(2 * stack.capacity + 1);
-    release(stack.data[stack.length++].exchange(cell));
+    if (stack.length >= stack.capacity) growStack();
+    vacate(stack.data[stack.length++].exchange(cell));
   }
   // Pushes a handle's reference itself, leaving the handle holding nothing
   // the caller may use again.
   void pushAdopted(variable&& value) {
-    if (stack.length >= stack.capacity) stack.reserve(2 * stack.capacity + 1);
-    retain(vacant_);
+    if (stack.length >= stack.capacity) growStack();
+    retain(vacant_);  // the handle's own reference to it
     Cell* cell = value.exchange(vacant_);
-    release(stack.data[stack.length++].exchange(cell));
+    vacate(stack.data[stack.length++].exchange(cell));
   }
   // The value below the top, taken out: the top moves down into its slot.
   // With fewer than two values, as two pops and a push would do.
@@ -57,7 +57,6 @@ class PSLVM : public Pooled {
     }
     variable& below = stack.data[stack.length - 2];
     variable& above = stack.data[stack.length - 1];
-    retain(vacant_);
     --stack.length;
     return variable::adopted(below.exchange(above.exchange(vacant_)));
   }
@@ -65,7 +64,6 @@ class PSLVM : public Pooled {
   // stack reports the error and gives a new empty object.
   variable pop() {
     if (stack.length == 0) return popEmpty();
-    retain(vacant_);
     return variable::adopted(stack.data[--stack.length].exchange(vacant_));
   }
   // Drops the top value (an empty stack reports the error, as pop does).
@@ -74,7 +72,6 @@ class PSLVM : public Pooled {
       popEmpty();
       return;
     }
-    retain(vacant_);
     release(stack.data[--stack.length].exchange(vacant_));
   }
   // The top `n` slots' cells, for instructions that look before they pop;
@@ -120,6 +117,14 @@ class PSLVM : public Pooled {
 
  private:
   variable popEmpty();
+  // Slots above the top hold the shared empty value without counting a
+  // reference to it (or a counted fresh empty object after growth), so a
+  // push only lets go of what it overwrites when that is something else.
+  void vacate(Cell* former) {
+    if (former != vacant_) release(former);
+  }
+  void growStack();
+  void countVacantSlots();  // before the slots are destroyed
   variable& topOfEmpty();
   Cell* vacant_;  // the shared empty value's cell, kept until exit
 };
