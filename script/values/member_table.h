@@ -34,6 +34,7 @@ class MemberTable {
     unsigned homeSlot = keyHash & (n_ - 1);
     if (!slots_[homeSlot]) return -1;
     if (hashes_[homeSlot] == keyHash && slots_[homeSlot]->key == key) return int(homeSlot);
+    if (!slots_[n_ + homeSlot] && !holes_) return -1;  // where the scan would stop at once
     return scanOverflow(homeSlot, key, keyHash);
   }
   // The key's cell, or null.
