@@ -34,23 +34,13 @@ variable mergeArguments(const variable& argument, const variable& defaults) {
 
 // A position past the merged values reads as nothing: a null pointer and the
 // absent text.
-variable BindNativeValue::apply(const variable& argument) {
+variable BindNativeValue::callNative(const variable& argument) {
   std::vector<variable> values = mergedValues(argument, defaults);
   void* machine = values.size() > 0 ? values[0].value()->toPointer() : nullptr;
   variable::string group;
   if (values.size() > 1) values[1].value()->toString(group);
   function(static_cast<PSLVM*>(machine), group);
   return tupleOf(values).pointer();
-}
-
-void BindNativeValue::call(PSLVM& machine, Cell*) {
-  variable argument = machine.pop();
-  machine.push(apply(argument));
-}
-
-variable& BindNativeValue::invoke(variable& out, PSLVM&, const variable& argument, Cell*) {
-  out = apply(argument);
-  return out;
 }
 
 }  // namespace PSL

@@ -6,6 +6,7 @@
 // shared global object (through Zorel::psl::bindHook).
 
 #include "script/values/base.h"
+#include "script/values/method.h"
 
 namespace PSL {
 
@@ -18,23 +19,19 @@ variable mergeArguments(const variable& argument, const variable& defaults);
 // The `bind` value: calls Zorel::psl::bindNative with element 0 of the
 // merged arguments as a native pointer and element 1 as text; the merged
 // list is the call's result.
-class BindNativeValue : public variable::Variable::vBase {
+class BindNativeValue : public NativeBinding {
  public:
   using Native = void (*)(PSLVM* machine, variable::string group);
 
   BindNativeValue(Native native, const variable& defaultArguments) : function(native), defaults(defaultArguments) {}
 
-  int typeCode() const override { return int(TypeCode::BindFunction); }
   vBase* clone() const override { return new BindNativeValue(function, defaults); }  // defaults shared
-  bool toBool() override { return true; }
-  void call(PSLVM& machine, Cell* self) override;
-  variable& invoke(variable& out, PSLVM& machine, const variable& argument, Cell* self) override;
 
   Native function;
   variable defaults;
 
- private:
-  variable apply(const variable& argument);
+ protected:
+  variable callNative(const variable& argument) override;
 };
 
 }  // namespace PSL
