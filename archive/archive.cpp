@@ -136,20 +136,27 @@ int DatArchive::openFileToMemory(const char* path, const char* keyText, bool /*n
     path_ = path;
     inMemory_ = true;
     setKeyText(keyText);
+    if (!loadImageTable()) return -1;
+    open_ = true;
+    if (!noScramble_) xorAllFiles(0);
+    return 0;
+}
+
+// Reads the header and the file table of the whole image in memory; a
+// failure leaves the archive closed.
+bool DatArchive::loadImageTable() {
     if (totalSize_ < kHeaderSize || !DatHeader::parse(image_).usable()) {
         fail();
-        return -1;
+        return false;
     }
     DatHeader h = DatHeader::parse(image_);
     uint64_t from = std::min<uint64_t>(h.tableOffset, totalSize_);
     if (!loadTable(image_, image_ + from, totalSize_ - from, true)) {
         damaged_ = true;
         fail();
-        return -1;
+        return false;
     }
-    open_ = true;
-    if (!noScramble_) xorAllFiles(0);
-    return 0;
+    return true;
 }
 
 int DatArchive::openMemory(void* image, uint64_t size, bool copy, bool keepScrambled, const char* keyText,
@@ -168,17 +175,7 @@ int DatArchive::openMemory(void* image, uint64_t size, bool copy, bool keepScram
     inMemory_ = true;
     if (name != nullptr) path_ = name;
     setKeyText(keyText);
-    if (totalSize_ < kHeaderSize || !DatHeader::parse(image_).usable()) {
-        fail();
-        return -1;
-    }
-    DatHeader h = DatHeader::parse(image_);
-    uint64_t from = std::min<uint64_t>(h.tableOffset, totalSize_);
-    if (!loadTable(image_, image_ + from, totalSize_ - from, true)) {
-        damaged_ = true;
-        fail();
-        return -1;
-    }
+    if (!loadImageTable()) return -1;
     header_.charCode = 0;
     charCode_ = 932;
     open_ = true;

@@ -95,6 +95,7 @@ public:
 
 private:
     bool loadTable(const uint8_t* header, const uint8_t* stored, uint64_t storedSize, bool storedIsWholeRest);
+    bool loadImageTable();
     bool readAt(uint64_t position, uint8_t* out, uint64_t length) const;
     void setKeyText(const char* keyText);
     int walk(const char* path, uint64_t& dir, DatNameKey* lastKey) const;
