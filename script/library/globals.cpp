@@ -203,20 +203,18 @@ void defineLibraries(PSLVM& machine) {
   global["new"] = newNative;
   global["eval"] = evalNative;
   global["GarbageCollection"] = garbageCollection;
-  variable strlib = global["strlib"];
-  installStringLibrary(strlib);
-  variable array = global["array"];
-  installArrayLibrary(array);
-  variable table = global["table"];
-  installTableLibrary(table);
-  variable file = global["file"];
-  installFileLibrary(file);
-  variable binary = global["binary"];
-  installBinaryLibrary(binary);
-  variable time = global["time"];
-  installTimeLibrary(time);
-  variable math = global["math"];
-  installMathLibrary(math);
+  const struct {
+    const char* name;
+    void (*install)(variable&);
+  } libraries[] = {
+      {"strlib", installStringLibrary}, {"array", installArrayLibrary}, {"table", installTableLibrary},
+      {"file", installFileLibrary},     {"binary", installBinaryLibrary}, {"time", installTimeLibrary},
+      {"math", installMathLibrary},
+  };
+  for (const auto& library : libraries) {
+    variable object = global[library.name];
+    library.install(object);
+  }
 }
 
 }  // namespace PSL
