@@ -92,25 +92,21 @@ variable tableForeach(variable& self, variable& argument) {
   return names.clone();
 }
 
-void set(variable& library, const char* name, CMethod method) {
-  library.value()->setMember(variable::string(name), variable(method).cell());
-}
-
 }  // namespace
 
 void installArrayLibrary(variable& library) {
-  set(library, "length", arrayLength);
-  set(library, "push", arrayPush);
-  set(library, "foreach", arrayForeach);
-  set(library, "join", arrayJoin);
+  setMember(library, "length", variable(arrayLength));
+  setMember(library, "push", variable(arrayPush));
+  setMember(library, "foreach", variable(arrayForeach));
+  setMember(library, "join", variable(arrayJoin));
 }
 
 void installTableLibrary(variable& library) {
-  set(library, "length", tableLength);
-  set(library, "exist", tableExist);
-  set(library, "delete", tableDelete);
-  set(library, "keys", tableKeys);
-  set(library, "foreach", tableForeach);
+  setMember(library, "length", variable(tableLength));
+  setMember(library, "exist", variable(tableExist));
+  setMember(library, "delete", variable(tableDelete));
+  setMember(library, "keys", variable(tableKeys));
+  setMember(library, "foreach", variable(tableForeach));
 }
 
 }  // namespace PSL

@@ -160,23 +160,19 @@ variable readUnits(variable& self, variable& argument) {
   return result.clone();
 }
 
-void set(variable& library, const char* name, CMethod method) {
-  library.value()->setMember(variable::string(name), variable(method).cell());
-}
-
 void installFile(variable& library) {
-  set(library, "open", openText);
-  set(library, "close", closeNative);
-  set(library, "destructor", closeNative);
-  set(library, "read", readText);
+  setMember(library, "open", variable(openText));
+  setMember(library, "close", variable(closeNative));
+  setMember(library, "destructor", variable(closeNative));
+  setMember(library, "read", variable(readText));
 }
 
 void installBinary(variable& library) {
-  set(library, "open", openBytes);
-  set(library, "close", closeNative);
-  set(library, "destructor", closeNative);
-  set(library, "read", readUnits<false>);
-  set(library, "readdw", readUnits<true>);
+  setMember(library, "open", variable(openBytes));
+  setMember(library, "close", variable(closeNative));
+  setMember(library, "destructor", variable(closeNative));
+  setMember(library, "read", variable(readUnits<false>));
+  setMember(library, "readdw", variable(readUnits<true>));
 }
 
 }  // namespace

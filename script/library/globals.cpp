@@ -160,9 +160,6 @@ variable garbageCollection(variable&) {
   return variable(TypeCode::Object);
 }
 
-void set(variable& global, const char* name, const variable& value) {
-  global.value()->setMember(variable::string(name), value.cell());
-}
 
 }  // namespace
 
@@ -173,20 +170,24 @@ variable callValue(const variable& callee, const variable& argument) {
   return result;
 }
 
+void setMember(variable& object, const char* name, const variable& value) {
+  object.value()->setMember(variable::string(name), value.cell());
+}
+
 void defineGlobals(PSLVM& machine) {
   variable& global = machine.global;
-  set(global, "int", variable(0));
-  set(global, "float", variable(0.0));
-  set(global, "string", variable(TypeCode::String));
-  set(global, "true", variable(1));
-  set(global, "false", variable(0));
-  set(global, "nil", variable(TypeCode::Nil));
-  set(global, "hex", variable(TypeCode::Hex));
-  set(global, "ref", variable(TypeCode::Pointer));
-  set(global, "pointer", variable(TypeCode::Pointer));
-  set(global, "nullptr", variable(TypeCode::Pointer));
-  set(global, "thread", variable::adopted(newCell(new variable::Variable::vThread)));
-  set(global, "version", variable(10200));
+  setMember(global, "int", variable(0));
+  setMember(global, "float", variable(0.0));
+  setMember(global, "string", variable(TypeCode::String));
+  setMember(global, "true", variable(1));
+  setMember(global, "false", variable(0));
+  setMember(global, "nil", variable(TypeCode::Nil));
+  setMember(global, "hex", variable(TypeCode::Hex));
+  setMember(global, "ref", variable(TypeCode::Pointer));
+  setMember(global, "pointer", variable(TypeCode::Pointer));
+  setMember(global, "nullptr", variable(TypeCode::Pointer));
+  setMember(global, "thread", variable::adopted(newCell(new variable::Variable::vThread)));
+  setMember(global, "version", variable(10200));
   global["object"];
   global["null"];
   global["print"] = print;

@@ -25,6 +25,10 @@ void installBinaryLibrary(variable& library);
 void installTimeLibrary(variable& library);
 void installMathLibrary(variable& library);
 
+// Sets the object's member of that name to the value, sharing its cell; the
+// libraries install their natives this way.
+void setMember(variable& object, const char* name, const variable& value);
+
 // Calls a script value from native code on a temporary machine over the
 // global object; the result holds its own reference.
 variable callValue(const variable& callee, const variable& argument);
