@@ -20,8 +20,8 @@ std::string upperField(const uint8_t* upper, uint16_t units) {
     return std::string(p, strnlen(p, size_t(units) * 4));
 }
 
-void fillResult(platform::FindEntry* result, const std::string& name, bool folder, uint64_t size,
-                uint64_t created, uint64_t written) {
+void fillResult(platform::FindEntry* result, const std::string& name, bool folder, uint64_t size, uint64_t created,
+                uint64_t written) {
     if (result == nullptr) return;
     *result = platform::FindEntry{};
     size_t n = std::min(name.size(), sizeof(result->name) - 1);
@@ -56,9 +56,7 @@ size_t datMakeNameKey(const char* name, uint32_t charCode, DatNameKey& key) {
     return used;
 }
 
-void DatArchive::init() {
-    close();
-}
+void DatArchive::init() { close(); }
 
 void DatArchive::fail() {
     bool wasDamaged = damaged_;
@@ -105,8 +103,7 @@ int DatArchive::openFile(const char* path, const char* keyText) {
         return -1;
     }
     stored.resize(storedSize);
-    if (!readAt(h.tableOffset, stored.data(), storedSize) ||
-        !loadTable(head, stored.data(), storedSize, false)) {
+    if (!readAt(h.tableOffset, stored.data(), storedSize) || !loadTable(head, stored.data(), storedSize, false)) {
         damaged_ = true;
         fail();
         return -1;
@@ -264,8 +261,7 @@ bool DatArchive::readStored(uint64_t offset, uint8_t* out, uint64_t length, cons
 
 bool DatArchive::dirAt(uint64_t offset, DatDirRecord& out) const {
     uint64_t size = table_.size();
-    if (!fits(header_.dirTableOffset, offset, size) ||
-        !fits(header_.dirTableOffset + offset, kDirRecordSize, size))
+    if (!fits(header_.dirTableOffset, offset, size) || !fits(header_.dirTableOffset + offset, kDirRecordSize, size))
         return false;
     out = DatDirRecord::parse(table_.data() + header_.dirTableOffset + offset);
     if (out.count > size / kFileEntrySize) return false;
@@ -275,8 +271,7 @@ bool DatArchive::dirAt(uint64_t offset, DatDirRecord& out) const {
 
 bool DatArchive::entryAt(uint64_t offset, DatFileEntry& out) const {
     uint64_t size = table_.size();
-    if (!fits(header_.fileTableOffset, offset, size) ||
-        !fits(header_.fileTableOffset + offset, kFileEntrySize, size))
+    if (!fits(header_.fileTableOffset, offset, size) || !fits(header_.fileTableOffset + offset, kFileEntrySize, size))
         return false;
     out = DatFileEntry::parse(table_.data() + header_.fileTableOffset + offset);
     return true;

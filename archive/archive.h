@@ -54,8 +54,7 @@ public:
     // Key text null or empty: the default key text.
     int openFile(const char* path, const char* keyText);
     int openFileToMemory(const char* path, const char* keyText, bool noWait);
-    int openMemory(void* image, uint64_t size, bool copy, bool keepScrambled, const char* keyText,
-                   const char* name);
+    int openMemory(void* image, uint64_t size, bool copy, bool keepScrambled, const char* keyText, const char* name);
     int close();
     int checkIdle() { return 1; }  // whole-file reads complete at once
     bool isOpen() const { return open_; }
@@ -81,8 +80,7 @@ public:
     void makeFileKey(uint64_t dirRecord, const DatFileEntry& entry, DatKey key) const;
     // Reads stored bytes at an offset from the data start, unscrambling from
     // keyPosition when a key is given; false past the archive's end.
-    bool readStored(uint64_t offset, uint8_t* out, uint64_t length, const uint8_t* key,
-                    uint64_t keyPosition) const;
+    bool readStored(uint64_t offset, uint8_t* out, uint64_t length, const uint8_t* key, uint64_t keyPosition) const;
     // Turns a file's stored bytes back into its contents.
     DatStatus decodeContents(const DatFileEntry& entry, const uint8_t* key, std::vector<uint8_t>& contents) const;
 
@@ -90,8 +88,7 @@ public:
     bool dirAt(uint64_t offset, DatDirRecord& out) const;
     bool entryAt(uint64_t offset, DatFileEntry& out) const;
     // The name entry: upper-case field (zero-padded) and the name as written.
-    bool nameAt(uint64_t offset, const uint8_t*& upper, uint16_t& units, uint16_t& parity,
-                const char*& written) const;
+    bool nameAt(uint64_t offset, const uint8_t*& upper, uint16_t& units, uint16_t& parity, const char*& written) const;
 
 private:
     bool loadTable(const uint8_t* header, const uint8_t* stored, uint64_t storedSize, bool storedIsWholeRest);

@@ -22,8 +22,17 @@ DatHeader DatHeader::parse(const uint8_t* b) {
 
 uint32_t datValidCharCode(uint32_t code) {
     switch (code) {
-    case 932: case 936: case 949: case 950: case 1200: case 1201: case 1252:
-    case 32764: case 32766: case 32767: case 65001:
+    case 932:
+    case 936:
+    case 949:
+    case 950:
+    case 1200:
+    case 1201:
+    case 1252:
+    case 32764:
+    case 32766:
+    case 32767:
+    case 65001:
         return code;
     default:
         return 932;

@@ -67,10 +67,10 @@ struct DatFileEntry {
 };
 
 struct DatDirRecord {
-    uint64_t selfEntry = 0;    // its own file entry
-    uint64_t parent = kNone;   // the parent's record, kNone for the root
+    uint64_t selfEntry = 0;   // its own file entry
+    uint64_t parent = kNone;  // the parent's record, kNone for the root
     uint64_t count = 0;
-    uint64_t firstEntry = 0;   // entries are consecutive
+    uint64_t firstEntry = 0;  // entries are consecutive
 
     static DatDirRecord parse(const uint8_t* bytes);  // kDirRecordSize bytes
 };
@@ -80,8 +80,8 @@ struct DatDirRecord {
 struct DatStoredLayout {
     uint64_t huffmanInput = 0;  // bytes fed to the Huffman coder (LZ size or S)
     bool headAndTail = false;
-    uint64_t headTail = 0;      // N KB; the coded part decodes to 2 x headTail bytes
-    uint64_t middle = 0;        // raw middle piece
+    uint64_t headTail = 0;  // N KB; the coded part decodes to 2 x headTail bytes
+    uint64_t middle = 0;    // raw middle piece
     uint64_t storedLength = 0;
 };
 DatStoredLayout datStoredLayout(const DatFileEntry& entry, uint8_t huffmanKb);

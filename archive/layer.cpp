@@ -161,8 +161,7 @@ std::string extensionInUse() {
 
 int openArchiveLocked(const char* name, int hint) {
     Layer& l = layer();
-    if (hint >= 0 && hint < kMaxCachedArchives && l.cache[size_t(hint)].archive &&
-        l.cache[size_t(hint)].name == name) {
+    if (hint >= 0 && hint < kMaxCachedArchives && l.cache[size_t(hint)].archive && l.cache[size_t(hint)].name == name) {
         ++l.cache[size_t(hint)].references;
         return hint;
     }
@@ -219,8 +218,10 @@ int resolveLocked(const char* path, int& cacheIndex, std::string& inside) {
     }
     const std::string extension = extensionInUse();
     size_t start = 0;
-    if (full.compare(0, 2, "\\\\") == 0) start = 2;
-    else if (!full.empty() && full[0] == '/') start = 1;
+    if (full.compare(0, 2, "\\\\") == 0)
+        start = 2;
+    else if (!full.empty() && full[0] == '/')
+        start = 1;
     size_t componentStart = start;
     size_t pos = start;
     while (pos < full.size()) {
@@ -354,7 +355,8 @@ int64_t datStreamRead(void* buffer, size_t elementSize, size_t count, int handle
     uint64_t bytes;
     if (__builtin_mul_overflow(uint64_t(elementSize), uint64_t(count), &bytes) || bytes > uint64_t(INT64_MAX))
         return -1;
-    int64_t got = f->inArchive ? f->stream.read(buffer, bytes) : platform::RawFileRead(buffer, int64_t(bytes), f->plain);
+    int64_t got =
+        f->inArchive ? f->stream.read(buffer, bytes) : platform::RawFileRead(buffer, int64_t(bytes), f->plain);
     if (got < 0) return -1;
     return got / int64_t(elementSize);
 }
@@ -434,8 +436,10 @@ int datFindClose(int handle) {
     std::lock_guard<std::mutex> guard(l.lock);
     FindRecord* f = findOf(handle);
     if (f == nullptr) return -1;
-    if (f->inArchive) releaseReference(f->cacheIndex);
-    else platform::RawFindClose(f->plain);
+    if (f->inArchive)
+        releaseReference(f->cacheIndex);
+    else
+        platform::RawFindClose(f->plain);
     l.finds[size_t(handle & (kFindMark - 1))].reset();
     return 0;
 }
@@ -452,9 +456,9 @@ int64_t opsRead(void* buffer, int64_t elementSize, int64_t count, int handle) {
 }
 
 const platform::ArchiveFileOps kFileOps = {
-    datStreamOpen,   datStreamClose, datStreamTell,      datStreamSeek,   opsRead,
-    datStreamEof,    datStreamIdle,  datStreamInArchive, datSetCurrentDir, opsGetCurrentDir,
-    opsGetCurrentDirSized, datFindFirst, datFindNext, datFindClose,
+    datStreamOpen,         datStreamClose, datStreamTell,      datStreamSeek,    opsRead,
+    datStreamEof,          datStreamIdle,  datStreamInArchive, datSetCurrentDir, opsGetCurrentDir,
+    opsGetCurrentDirSized, datFindFirst,   datFindNext,        datFindClose,
 };
 
 }  // namespace

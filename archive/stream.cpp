@@ -60,10 +60,17 @@ int DatStream::seek(int64_t offset, int origin) {
     if (archive_ == nullptr) return -1;
     int64_t base;
     switch (origin) {
-    case 0: base = 0; break;
-    case 1: base = int64_t(position_); break;
-    case 2: base = int64_t(entry_.size); break;
-    default: return -1;
+    case 0:
+        base = 0;
+        break;
+    case 1:
+        base = int64_t(position_);
+        break;
+    case 2:
+        base = int64_t(entry_.size);
+        break;
+    default:
+        return -1;
     }
     int64_t target;
     if (__builtin_add_overflow(base, offset, &target)) target = offset < 0 ? 0 : INT64_MAX;

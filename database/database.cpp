@@ -74,9 +74,7 @@ void reportFileProblems(const Zorel::String& path) {
 
 }  // namespace
 
-CDatabase::~CDatabase() {
-    destroyTables();
-}
+CDatabase::~CDatabase() { destroyTables(); }
 
 void CDatabase::load(Zorel::String subfolder) {
     if (!folderFixed) {

@@ -11,9 +11,7 @@ const IconSheet itemIconSheet = {"data/system3/", "item.png", 256, 8, 32, 48, 48
 const IconSheet favIconSheet = {"data/system3/", "fav.png", 8, 8, 1, 24, 24};
 const char* const warningIconPath = "data/system3/warning.png";
 
-Zorel::Sprite loadWholeSprite(const Zorel::String& path) {
-    return Zorel::Sprite(path);
-}
+Zorel::Sprite loadWholeSprite(const Zorel::String& path) { return Zorel::Sprite(path); }
 
 ItemIconLoaders installedLoaders = {Zorel::loadDivSprites, loadWholeSprite};
 
@@ -24,13 +22,9 @@ void loadSheet(const IconSheet& sheet, Zorel::Sprite* cells) {
 
 }  // namespace
 
-ItemIconLoaders defaultItemIconLoaders() {
-    return {Zorel::loadDivSprites, loadWholeSprite};
-}
+ItemIconLoaders defaultItemIconLoaders() { return {Zorel::loadDivSprites, loadWholeSprite}; }
 
-void setItemIconLoaders(ItemIconLoaders loaders) {
-    installedLoaders = loaders;
-}
+void setItemIconLoaders(ItemIconLoaders loaders) { installedLoaders = loaders; }
 
 void loadItemIcons() {
     loadSheet(awakeIconSheet, awakeIcons);

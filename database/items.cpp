@@ -19,9 +19,7 @@ int awakeTypeOf(const Zorel::String& cell) {
     return 3;
 }
 
-int weaponCategoryOf(const Zorel::String& cell) {
-    return cell.empty() ? 0 : weaponTypeIds[cell];
-}
+int weaponCategoryOf(const Zorel::String& cell) { return cell.empty() ? 0 : weaponTypeIds[cell]; }
 
 namespace {
 
@@ -110,13 +108,9 @@ void loadItemCatalogue() {
     itemFavourites.fill(0);
 }
 
-ItemData& itemData(int item) {
-    return itemCatalogue[item];
-}
+ItemData& itemData(int item) { return itemCatalogue[item]; }
 
-EnchantData& enchantData(int enchant) {
-    return enchantCatalogue[enchant];
-}
+EnchantData& enchantData(int enchant) { return enchantCatalogue[enchant]; }
 
 std::vector<int> getCharaItems(int chara) {
     std::vector<int>& items = charaItemLists[chara];

@@ -12,8 +12,8 @@ Zorel::RandomGen latentRandom;
 
 namespace {
 
-constexpr const char* categoryNames[latentCategoryCount] = {"Attri", "Battle", "Heal", "Skill",
-                                                             "Special", "State", "Status"};
+constexpr const char* categoryNames[latentCategoryCount] = {"Attri",   "Battle", "Heal",  "Skill",
+                                                            "Special", "State",  "Status"};
 constexpr const char* rankNames[latentRankCount] = {"C", "B", "A", "S"};
 
 // The pools hold the general awakening items (item numbers 2002 to 2430;
@@ -43,11 +43,8 @@ constexpr AbilityRun abilityCategories[] = {
     {224, 270, LatentCategory::Attri},   // elements
     {271, 324, LatentCategory::State},   // giving, resisting and curing states
     {325, 330, LatentCategory::Skill},   // key skills
-    {331, 381, LatentCategory::Special},
-    {382, 382, LatentCategory::State},
-    {383, 396, LatentCategory::Special},
-    {397, 403, LatentCategory::State},
-    {404, 411, LatentCategory::Status},  // support and link
+    {331, 381, LatentCategory::Special}, {382, 382, LatentCategory::State},  {383, 396, LatentCategory::Special},
+    {397, 403, LatentCategory::State},   {404, 411, LatentCategory::Status},  // support and link
     {412, 457, LatentCategory::Special},
 };
 
@@ -112,8 +109,7 @@ void fillLatentPools() {
         for (auto& pool : ranks) pool.clear();
     for (const auto& [key, item] : itemIds) {
         LatentPlace place;
-        if (latentPlaceOf(key, item, place))
-            latentPools[static_cast<int>(place.category)][place.rank].push_back(item);
+        if (latentPlaceOf(key, item, place)) latentPools[static_cast<int>(place.category)][place.rank].push_back(item);
     }
     for (auto& ranks : latentPools)
         for (auto& pool : ranks) std::sort(pool.begin(), pool.end());

@@ -4,9 +4,7 @@
 
 namespace {
 
-NameTable fromRuns(NameRuns runs) {
-    return NameTable(expandRuns(runs));
-}
+NameTable fromRuns(NameRuns runs) { return NameTable(expandRuns(runs)); }
 
 NameTable weaponTypeNumbers() {
     std::vector<NameEntry> list;

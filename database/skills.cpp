@@ -10,9 +10,7 @@ std::unordered_map<int, SkillEffectList> skillEffectRecords;
 
 namespace {
 
-Zorel::ReturnValue skillCell(int skill, const char* column) {
-    return gameDatabase.skill.get(skill, column);
-}
+Zorel::ReturnValue skillCell(int skill, const char* column) { return gameDatabase.skill.get(skill, column); }
 
 }  // namespace
 
@@ -41,9 +39,7 @@ std::vector<int> getSkillCouplePartners(int skill) {
     return {charaIds[couple]};
 }
 
-SkillEffectList& getSkillEffectList(int skill) {
-    return skillEffectRecords[skill];
-}
+SkillEffectList& getSkillEffectList(int skill) { return skillEffectRecords[skill]; }
 
 bool skillHasEffect(int skill, int effectCode) {
     const SkillEffectList& effects = getSkillEffectList(skill);
@@ -57,7 +53,8 @@ void fillRangeGrid(RangeGrid& grid, int min, int max, int x, int y) {
     // the data cost no more than the grid itself.
     for (int cellX = 0; cellX < rangeGridSize; ++cellX) {
         for (int cellY = 0; cellY < rangeGridSize; ++cellY) {
-            long long distance = std::llabs(static_cast<long long>(cellX) - x) + std::llabs(static_cast<long long>(cellY) - y);
+            long long distance =
+                std::llabs(static_cast<long long>(cellX) - x) + std::llabs(static_cast<long long>(cellY) - y);
             if (distance >= min && distance <= max) grid[cellX][cellY] = 2;
         }
     }

@@ -34,6 +34,4 @@ void loadStateCatalogue() {
     for (const auto& [key, number] : stateIds) stateCatalogue.try_emplace(number, readState(number));
 }
 
-StateRecord& stateData(int state) {
-    return stateCatalogue[state];
-}
+StateRecord& stateData(int state) { return stateCatalogue[state]; }

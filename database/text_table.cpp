@@ -13,6 +13,4 @@ void loadTextTable(Zorel::DB& table) {
     }
 }
 
-Zorel::String textById(int number) {
-    return textTable[number];
-}
+Zorel::String textById(int number) { return textTable[number]; }

@@ -52,8 +52,7 @@ void getDivSpritesFromAtlas(const Zorel::String& path, int count, int nx, int ny
     if (group != atlasSprites.end() && nx > 0) {
         auto sheet = group->second.find(path);
         if (sheet != group->second.end()) {
-            for (int i = 0; i < count; ++i)
-                out[i] = Zorel::Sprite(sheet->second, (i % nx) * w, (i / nx) * h, w, h);
+            for (int i = 0; i < count; ++i) out[i] = Zorel::Sprite(sheet->second, (i % nx) * w, (i / nx) * h, w, h);
             return;
         }
     }

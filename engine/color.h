@@ -12,9 +12,9 @@ public:
     Color& operator=(const Color&) = default;
     virtual ~Color() = default;
 
-    int colour = 0;               // the kit's packed colour
-    platform::FloatColor rgba;    // components 0..1
-    int r = 0, g = 0, b = 0;      // components 0..255
+    int colour = 0;             // the kit's packed colour
+    platform::FloatColor rgba;  // components 0..1
+    int r = 0, g = 0, b = 0;    // components 0..255
 };
 
 class RGB : public Color {

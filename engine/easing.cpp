@@ -47,13 +47,9 @@ constexpr NamedCurve namedCurves[] = {
 };
 
 // The curves divide by the duration; an empty duration has already ended.
-bool ended(float d) {
-    return !(d > 0.0f);
-}
+bool ended(float d) { return !(d > 0.0f); }
 
-double squareRootOfOneMinusSquare(float x) {
-    return std::sqrt(1.0 - static_cast<double>(x * x));
-}
+double squareRootOfOneMinusSquare(float x) { return std::sqrt(1.0 - static_cast<double>(x * x)); }
 
 }  // namespace
 
@@ -274,6 +270,4 @@ EaseFunction EasingTable::operator[](const String& name) const {
 
 }  // namespace Zorel
 
-float pow2f(float x) {
-    return static_cast<float>(std::pow(2.0, static_cast<double>(x)));
-}
+float pow2f(float x) { return static_cast<float>(std::pow(2.0, static_cast<double>(x))); }

@@ -6,14 +6,14 @@
 #include "engine/constants.h"
 
 const std::array<GlyphSheet, 9> glyphSheets = {{
-    {"_han.png", 16, 8, 0},           // single-byte codes 0..127
-    {"_kigou.png", 16, 12, 128},      // lead 0x81
-    {"_base.png", 16, 18, 320},       // lead 0x82, and 0x83 up to trail 0x9F
-    {"_1sui1.png", 25, 25, 1552},     // 0x88 0x90 ..
+    {"_han.png", 16, 8, 0},        // single-byte codes 0..127
+    {"_kigou.png", 16, 12, 128},   // lead 0x81
+    {"_base.png", 16, 18, 320},    // lead 0x82, and 0x83 up to trail 0x9F
+    {"_1sui1.png", 25, 25, 1552},  // 0x88 0x90 ..
     {"_1sui2.png", 25, 25, 2177},
     {"_1sui3.png", 25, 25, 2802},
     {"_1sui4.png", 25, 25, 3427},
-    {"_1sui5.png", 25, 25, 4052},     // .. 0x98 0x9F
+    {"_1sui5.png", 25, 25, 4052},  // .. 0x98 0x9F
     {"_other.png", 25, 25, firstOtherGlyph},
 }};
 
@@ -48,8 +48,8 @@ void loadFont(const Zorel::String& name, int cellSize, int fontSize, bool hanOnl
     const size_t sheets = hanOnly ? 1 : glyphSheets.size();
     for (size_t i = 0; i < sheets; ++i) {
         const GlyphSheet& sheet = glyphSheets[i];
-        getDivSpritesFromAtlas(fontPath + name + sheet.suffix, sheet.columns * sheet.rows, sheet.columns,
-                               sheet.rows, cellSize, cellSize, &font.glyphs[sheet.firstGlyph]);
+        getDivSpritesFromAtlas(fontPath + name + sheet.suffix, sheet.columns * sheet.rows, sheet.columns, sheet.rows,
+                               cellSize, cellSize, &font.glyphs[sheet.firstGlyph]);
     }
     fontTable.try_emplace(name, std::move(font));
 }

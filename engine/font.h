@@ -22,11 +22,11 @@ constexpr int firstOtherGlyph = 4677;
 struct BitmapFont {
     Zorel::String name;
     std::vector<Zorel::Sprite> glyphs;  // a slot without a cell holds an empty Sprite
-    int cellSize = 0;    // pixel size of a (square) glyph cell
-    int fontSize = 0;    // nominal size: a style of size s draws at s / fontSize
-    int advance = 0;     // pen advance of a full-width character at the nominal size
-    int lineHeight = 0;  // line step at the nominal size
-    std::array<int, 128> hanWidth{};  // widths of the single-byte characters 0..127
+    int cellSize = 0;                   // pixel size of a (square) glyph cell
+    int fontSize = 0;                   // nominal size: a style of size s draws at s / fontSize
+    int advance = 0;                    // pen advance of a full-width character at the nominal size
+    int lineHeight = 0;                 // line step at the nominal size
+    std::array<int, 128> hanWidth{};    // widths of the single-byte characters 0..127
 };
 
 // One sheet file of a font: N + suffix under the font folder.

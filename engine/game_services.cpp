@@ -44,8 +44,6 @@ GameServices& gameServices() {
     return installed ? *installed : standIn;
 }
 
-void setGameServices(GameServices* services) {
-    installed = services;
-}
+void setGameServices(GameServices* services) { installed = services; }
 
 }  // namespace Zorel

@@ -17,13 +17,9 @@ void writeLine(const char* format, const String& message) {
 
 }  // namespace
 
-void String::logInfo() const {
-    writeLine("[Info]\t%s\n", *this);
-}
+void String::logInfo() const { writeLine("[Info]\t%s\n", *this); }
 
-void String::logWarn() const {
-    writeLine("[Warn]\t%s\n", *this);
-}
+void String::logWarn() const { writeLine("[Warn]\t%s\n", *this); }
 
 void String::logError() const {
     if (!logEnabled) return;
@@ -32,12 +28,8 @@ void String::logError() const {
     platform::ShowMessageBox(c_str(), "Error", platform::Buttons::Ok);
 }
 
-Debug::Debug() {
-    platform::ConsoleOpen();
-}
+Debug::Debug() { platform::ConsoleOpen(); }
 
-Debug::~Debug() {
-    platform::ConsoleClose();
-}
+Debug::~Debug() { platform::ConsoleClose(); }
 
 }  // namespace Zorel

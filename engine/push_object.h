@@ -29,9 +29,9 @@ public:
     int blendKind = 0;  // 1 additive glow when hovered, 2 half-transparent when not
     bool hovered = false;
     bool disabled = false;
-    int shape = 0;      // 0 rectangle, 2 diamond
+    int shape = 0;  // 0 rectangle, 2 diamond
     DrawCallback drawCallback;
-    int x = 0, y = 0;   // centre
+    int x = 0, y = 0;  // centre
 
 protected:
     PushObject() = default;

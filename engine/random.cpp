@@ -4,9 +4,7 @@
 
 namespace Zorel {
 
-RandomGen::RandomGen() {
-    seed(static_cast<uint32_t>(static_cast<int64_t>(std::time(nullptr))));
-}
+RandomGen::RandomGen() { seed(static_cast<uint32_t>(static_cast<int64_t>(std::time(nullptr)))); }
 
 void RandomGen::seed(uint32_t seedValue) {
     uint32_t* words[] = {&x, &y, &z, &w};

@@ -112,7 +112,8 @@ void tickTempoEffect() {
         if (unit.charaId != tempoCharaId) continue;
         int percent = unit.hp * 100 / (unit.maxHp > 0 ? unit.maxHp : 1);
         if (percent < tempoBelowPercent)
-            platform::SetSoundFrequency(static_cast<int>((100 - percent) * 22050 / 100.0 + 44100.0), bgmHandle(tempoBgm));
+            platform::SetSoundFrequency(static_cast<int>((100 - percent) * 22050 / 100.0 + 44100.0),
+                                        bgmHandle(tempoBgm));
     }
 }
 
@@ -199,8 +200,10 @@ void fadeOutBgm(int frames) {
     if (frames < 0) frames = 0;
     fadeFramesLeft = fadeFramesTotal = frames;
     currentBgm = -1;
-    if (frames > 0) fadeStep = static_cast<float>(255.0 / frames);
-    else stopEveryBgm();
+    if (frames > 0)
+        fadeStep = static_cast<float>(255.0 / frames);
+    else
+        stopEveryBgm();
 }
 
 void playSe(int n) {

@@ -163,7 +163,8 @@ void loadDlcVoices(String name) {
             continue;
         }
         list[number] = static_cast<int>(voiceTable.size());
-        voiceTable.push_back(loadSound(String("%s%s/%s", dlcVoicePath.c_str(), name.c_str(), file.c_str()), false, 1.0f));
+        voiceTable.push_back(
+            loadSound(String("%s%s/%s", dlcVoicePath.c_str(), name.c_str(), file.c_str()), false, 1.0f));
     }
 }
 

@@ -13,10 +13,12 @@ namespace Zorel {
 
 // The voice categories; the names are voice.csv's column names and the names
 // getVoice accepts. "scenario" is filled only by the downloadable voices.
+// clang-format off
 #define ZOREL_VOICE_CATEGORIES(X)                                                                          \
     X(action1) X(action2) X(action3) X(attack) X(critical) X(cutin) X(damage1) X(damage2) X(damage3) X(win) \
     X(lose1) X(lose2) X(cattack) X(ccounter) X(cguard) X(skill1) X(skill2) X(skill3) X(skill4) X(skill5)    \
     X(skill6) X(skill7) X(skill8) X(skill9) X(skill10) X(other) X(scenario)
+// clang-format on
 
 enum class VoiceCategory {
 #define ZOREL_VOICE_ENUM(name) name,

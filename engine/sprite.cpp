@@ -112,8 +112,8 @@ void drawPolygonsAt(const platform::Vertex3D vertices[6], int handle, float x, f
 void drawFloorQuad(int handle, float x, float y, float z, float s) {
     constexpr uint32_t white = 0xFFFFFFFF;
     const platform::Vertex3D vertices[6] = {
-        {-s, 0, s, white, 0, 0},  {s, 0, s, white, 1, 0},   {-s, 0, -s, white, 0, 1},
-        {s, 0, -s, white, 1, 1},  {-s, 0, -s, white, 0, 1}, {s, 0, s, white, 1, 0},
+        {-s, 0, s, white, 0, 0}, {s, 0, s, white, 1, 0},   {-s, 0, -s, white, 0, 1},
+        {s, 0, -s, white, 1, 1}, {-s, 0, -s, white, 0, 1}, {s, 0, s, white, 1, 0},
     };
     drawPolygonsAt(vertices, handle, x, y, z, false);
 }

@@ -17,9 +17,7 @@ bool doubleByteAt(const char* text, size_t length, size_t i) {
            isSjisTrailByte(static_cast<unsigned char>(text[i + 1]));
 }
 
-bool isBrace(char byte) {
-    return byte == '{' || byte == '}';
-}
+bool isBrace(char byte) { return byte == '{' || byte == '}'; }
 
 // One pass over a format, a character at a time: does it hold a brace of its
 // own, and does some double-byte character end in a brace byte?
@@ -62,8 +60,7 @@ bool findCharSjis(const char* begin, const char* end, char ch, const char*& out)
     while (position < end) {
         out = position;
         auto byte = static_cast<unsigned char>(*position);
-        if (isSjisLeadByte(byte) && position + 1 < end &&
-            isSjisTrailByte(static_cast<unsigned char>(position[1]))) {
+        if (isSjisLeadByte(byte) && position + 1 < end && isSjisTrailByte(static_cast<unsigned char>(position[1]))) {
             position += 2;
             continue;
         }
@@ -105,8 +102,7 @@ bool String::formatBracesIfAny(const char* format, std::initializer_list<int> va
 // brace, more fields than values) comes from a data table, so it is logged and
 // kept as it stands rather than stopping the game. The text is formatted into
 // a buffer on the stack first, so the string is allocated once at its size.
-void String::formatBraces(const char* format, size_t length, bool trailBrace,
-                          std::initializer_list<int> values) {
+void String::formatBraces(const char* format, size_t length, bool trailBrace, std::initializer_list<int> values) {
     std::string escaped;
     fmt::string_view view(format, length);
     if (trailBrace) {
@@ -128,9 +124,7 @@ void String::formatBraces(const char* format, size_t length, bool trailBrace,
     assign(out.data(), out.size());
 }
 
-String String::fromCStr() const {
-    return String(c_str());
-}
+String String::fromCStr() const { return String(c_str()); }
 
 String String::fromBytes(const Bytes& bytes, int offset, int count) {
     String result;
@@ -158,9 +152,7 @@ int String::toInt() const {
     return static_cast<int>(value);
 }
 
-float String::toFloat() const {
-    return static_cast<float>(std::atof(c_str()));
-}
+float String::toFloat() const { return static_cast<float>(std::atof(c_str())); }
 
 // Byte-wise split; empty pieces are kept except a trailing one.
 std::vector<String> String::split(const char* delimiter) const {
@@ -182,8 +174,7 @@ std::vector<String> String::split(const char* delimiter) const {
 void String::replaceAll(const String& from, const String& to) {
     size_t patternLength = std::strlen(from.c_str());
     if (patternLength == 0) return;
-    for (size_t position = 0; (position = find(from.c_str(), position, patternLength)) != npos;
-         position += to.size())
+    for (size_t position = 0; (position = find(from.c_str(), position, patternLength)) != npos; position += to.size())
         replace(position, patternLength, to);
 }
 
@@ -198,8 +189,6 @@ String capitalize(String text) {
     return text;
 }
 
-bool isEmpty(const char* text) {
-    return text == nullptr || *text == '\0';
-}
+bool isEmpty(const char* text) { return text == nullptr || *text == '\0'; }
 
 }  // namespace Zorel

@@ -19,8 +19,8 @@ using Bytes = std::vector<std::uint8_t>;
 // Arguments the printf form accepts: numbers, enums and pointers (C strings).
 // Class objects are refused at compile time instead of being passed through "...".
 template <class T>
-concept PrintfArgument = std::is_arithmetic_v<T> || std::is_enum_v<T> || std::is_pointer_v<T> ||
-                         std::is_null_pointer_v<T>;
+concept PrintfArgument =
+    std::is_arithmetic_v<T> || std::is_enum_v<T> || std::is_pointer_v<T> || std::is_null_pointer_v<T>;
 
 class String : public std::string {
 public:
@@ -44,10 +44,8 @@ public:
     // format that holds a brace, the "{}" rules apply ("{}", "{}%", "ボ{}マ");
     // otherwise the C library's printf conventions ("%d", "%02d", "%s", "%.2f").
     template <class... Args>
-        requires(sizeof...(Args) > 0 && (PrintfArgument<Args> && ...))
-    String(const char* format, Args... args) {
-        if constexpr ((std::is_same_v<Args, int> && ...) &&
-                      (sizeof...(Args) == 1 || sizeof...(Args) == 4)) {
+    requires(sizeof...(Args) > 0 && (PrintfArgument<Args> && ...)) String(const char* format, Args... args) {
+        if constexpr ((std::is_same_v<Args, int> && ...) && (sizeof...(Args) == 1 || sizeof...(Args) == 4)) {
             if (formatBracesIfAny(format, {args...})) return;
         }
         formatPrintf(format, args...);
@@ -73,8 +71,7 @@ public:
 
 private:
     bool formatBracesIfAny(const char* format, std::initializer_list<int> values);
-    void formatBraces(const char* format, size_t length, bool trailBrace,
-                      std::initializer_list<int> values);
+    void formatBraces(const char* format, size_t length, bool trailBrace, std::initializer_list<int> values);
 
     template <class... Args>
     void formatPrintf(const char* format, Args... args) {
@@ -117,14 +114,10 @@ bool findCharSjis(const char* begin, const char* end, char ch, const char*& out)
 
 template <>
 struct std::hash<Zorel::String> {
-    size_t operator()(const Zorel::String& text) const noexcept {
-        return std::hash<std::string>()(text);
-    }
+    size_t operator()(const Zorel::String& text) const noexcept { return std::hash<std::string>()(text); }
 };
 
 template <>
 struct std::hash<Zorel::ReturnValue> {
-    size_t operator()(const Zorel::ReturnValue& text) const noexcept {
-        return std::hash<std::string>()(text);
-    }
+    size_t operator()(const Zorel::ReturnValue& text) const noexcept { return std::hash<std::string>()(text); }
 };

@@ -71,7 +71,11 @@ struct Token {
 class TextWalk {
 public:
     TextWalk(const Zorel::String& text, const TextStyle& style, const BitmapFont& font, const TextRequest& request)
-        : text(text), bytes(text.c_str()), length(static_cast<int>(text.size())), style(style), font(font),
+        : text(text),
+          bytes(text.c_str()),
+          length(static_cast<int>(text.size())),
+          style(style),
+          font(font),
           request(request) {}
 
     int run();
@@ -104,11 +108,11 @@ private:
     const BitmapFont& font;
     TextRequest request;
 
-    float s = 1.0f;        // scale
-    float k = 1.0f;        // shrink
-    float h = 0.0f;        // half-font offset
-    float G = 0.0f;        // glyph cell size at the style's size
-    float L = 0.0f;        // line step
+    float s = 1.0f;  // scale
+    float k = 1.0f;  // shrink
+    float h = 0.0f;  // half-font offset
+    float G = 0.0f;  // glyph cell size at the style's size
+    float L = 0.0f;  // line step
     float x = 0.0f, y = 0.0f;
     float lineStartX = 0.0f;
     bool startsHalf = false;
@@ -315,8 +319,8 @@ int TextWalk::skipParenthesis(int at) const { return std::min(find(at + 1, ')') 
 void TextWalk::glyph(int at, int size) {
     const bool doubleByte = size == 2;
     const unsigned char first = static_cast<unsigned char>(bytes[at]);
-    int number = doubleByte ? doubleByteGlyph(first, static_cast<unsigned char>(bytes[at + 1]))
-                            : singleByteGlyph(first);
+    int number =
+        doubleByte ? doubleByteGlyph(first, static_cast<unsigned char>(bytes[at + 1])) : singleByteGlyph(first);
     if (request.mode == 1) tokens.push_back({Token::Glyph, at, size});
     if (number < 0) std::printf("文字表示エラー \"%.*s\"\n", size, bytes + at);
     // A stray byte 0x80..0xFF has no width: it takes no room at all.
@@ -483,12 +487,11 @@ void drawTextLines(const Zorel::String& text, const Zorel::String& styleName, fl
     const TextStyle* style = nullptr;
     const BitmapFont* font = nullptr;
     if (!resolve(styleName, style, font)) return;
-    const int step =
-        style->lineHeight != -1 ? style->lineHeight : font->lineHeight * style->size / font->fontSize;
+    const int step = style->lineHeight != -1 ? style->lineHeight : font->lineHeight * style->size / font->fontSize;
     const std::vector<Zorel::String> lines = text.split("\\n");
     for (size_t i = 0; i < lines.size(); ++i)
-        drawText(lines[i], styleName, x, y + static_cast<float>(static_cast<int>(i) * step), 2, 0, -1, false,
-                 -1.0f, false);
+        drawText(lines[i], styleName, x, y + static_cast<float>(static_cast<int>(i) * step), 2, 0, -1, false, -1.0f,
+                 false);
 }
 
 bool isLineStartForbidden(const Zorel::String& ch) {

@@ -17,8 +17,8 @@
 // Returns the number of lines when measuring with a width, else the width
 // of the widest line. A style or font that was never registered draws
 // nothing and returns 0.
-int drawText(const Zorel::String& text, const Zorel::String& style, float x, float y, int align, int mode,
-             int maxChars, bool measure, float width, bool half);
+int drawText(const Zorel::String& text, const Zorel::String& style, float x, float y, int align, int mode, int maxChars,
+             bool measure, float width, bool half);
 int drawTextAt(const Zorel::String& text, const Zorel::String& style, float x, float y, int align, int maxChars);
 int drawTextBox(const Zorel::String& text, const Zorel::String& style, float x, float y, float width, int align,
                 int mode);

@@ -60,14 +60,14 @@ void SetArchiveKey(const char* key);  // null: no key
 // reader's own (0 = failed open); find entries use FindEntry.
 struct ArchiveFileOps {
     int (*open)(const char* path, int option, int async);  // handle or 0
-    int (*close)(int handle);                                // 0 / -1
-    int64_t (*tell)(int handle);                             // position / -1
-    int (*seek)(int handle, int64_t offset, int origin);    // 0 / -1
+    int (*close)(int handle);                              // 0 / -1
+    int64_t (*tell)(int handle);                           // position / -1
+    int (*seek)(int handle, int64_t offset, int origin);   // 0 / -1
     // whole elements read, or -1 for a bad handle
     int64_t (*read)(void* buffer, int64_t elementSize, int64_t count, int handle);
-    int (*eof)(int handle);          // -1 at the end of the file, else 0
-    int (*idle)(int handle);         // 1 nothing pending, 0 pending
-    int (*inArchive)(int handle);    // 1 archive, 0 plain file, -1 bad handle
+    int (*eof)(int handle);        // -1 at the end of the file, else 0
+    int (*idle)(int handle);       // 1 nothing pending, 0 pending
+    int (*inArchive)(int handle);  // 1 archive, 0 plain file, -1 bad handle
     int (*setCurrentDir)(const char* path);
     int (*getCurrentDir)(char* buffer);  // buffer of at least 1024 bytes
     int (*getCurrentDirSized)(char* buffer, size_t size);

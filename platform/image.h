@@ -11,8 +11,7 @@ namespace platform {
 Handle LoadGraph(const char* path, int unused = 0);
 // Cuts count cells of w x h, row by row (cell i at column i % nx, row i / nx).
 // 0 on success; on failure -1 and out is left untouched.
-int LoadDivGraph(const char* path, int count, int nx, int ny, int w, int h, Handle* out,
-                 int unused = 0);
+int LoadDivGraph(const char* path, int count, int nx, int ny, int w, int h, Handle* out, int unused = 0);
 // A rectangle of src sharing its pixels; outlives src's handle.
 Handle CreateSubGraph(int x, int y, int w, int h, Handle src);
 // An off-screen draw target, created cleared; alpha = 0 makes it opaque.
@@ -31,8 +30,7 @@ int CopyDrawTargetToGraph(int x1, int y1, int x2, int y2, Handle dst);
 //   Hsb (hue degrees, saturation, brightness): -255 saturation gives grey
 //   Mono (cb, cr): luma with the given chroma; (0, 0) is grey
 int ApplyGraphFilter(Handle image, Filter kind, int p1 = 0, int p2 = 0, int p3 = 0);
-int ApplyGraphFilterCopy(Handle src, Handle dst, Filter kind, int p1 = 0, int p2 = 0,
-                         int p3 = 0);
+int ApplyGraphFilterCopy(Handle src, Handle dst, Filter kind, int p1 = 0, int p2 = 0, int p3 = 0);
 
 // A greyscale transition mask for DrawGraphWithBlendMask.
 Handle LoadBlendMaskGraph(const char* path);

@@ -15,7 +15,7 @@ namespace platform {
 
 // The archive settings stored by SetUseArchives, SetArchiveFileExtension and
 // SetArchiveKey, as they were given (the reader applies its own defaults).
-std::string GetArchiveFileExtension();   // empty when never set
+std::string GetArchiveFileExtension();       // empty when never set
 std::optional<std::string> GetArchiveKey();  // nothing when none was set
 
 // The platform's own character code.
@@ -45,8 +45,8 @@ int RawFindNext(int handle, FindEntry* entry);            // 0 / -1
 int RawFindClose(int handle);                             // 0 / -1
 
 // The process's current folder (changes what relative paths mean).
-int SetCurrentDir(const char* path);  // 0 / -1
-std::string GetCurrentDir();          // Shift-JIS; empty on failure
+int SetCurrentDir(const char* path);           // 0 / -1
+std::string GetCurrentDir();                   // Shift-JIS; empty on failure
 int GetCurrentDir(char* buffer, size_t size);  // 0, or -1 when it does not fit
 
 void SleepThread(int milliseconds);

@@ -7,11 +7,11 @@
 namespace platform {
 
 struct SystemInfo {
-    std::string osName;       // e.g. the distribution's pretty name
-    std::string cpuName;      // the processor's model name
-    int cpuSpeed = 0;         // MHz
-    double freeMemory = 0;    // available physical memory, MiB
-    double totalMemory = 0;   // total physical memory, MiB
+    std::string osName;      // e.g. the distribution's pretty name
+    std::string cpuName;     // the processor's model name
+    int cpuSpeed = 0;        // MHz
+    double freeMemory = 0;   // available physical memory, MiB
+    double totalMemory = 0;  // total physical memory, MiB
 };
 
 // Fills `info`; values that cannot be read stay empty or 0. Returns 0, or -1
@@ -34,20 +34,20 @@ int IsPadXInput(int pad);
 namespace sys {
 
 struct Process {
-    std::string name;   // base name of the program file
+    std::string name;  // base name of the program file
     unsigned pid = 0;
 };
 
 // The operating system's side of the start-up report.
 struct Report {
-    std::vector<Process> processes;   // ascending ids; at most 1024 ids looked at
+    std::vector<Process> processes;  // ascending ids; at most 1024 ids looked at
     int logicalProcessors = 0;
-    std::string computerName;         // at most 63 bytes; empty when unreadable
-    std::string userName;             // at most 63 bytes; empty when unreadable
+    std::string computerName;  // at most 63 bytes; empty when unreadable
+    std::string userName;      // at most 63 bytes; empty when unreadable
     int mouseButtons = 0;
-    int screenWidth = 0;              // primary screen; 0 before the window exists
+    int screenWidth = 0;  // primary screen; 0 before the window exists
     int screenHeight = 0;
-    std::string programPath;          // full path, at most 255 bytes
+    std::string programPath;  // full path, at most 255 bytes
 };
 
 Report QueryReport();

@@ -12,7 +12,7 @@ namespace platform::testing {
 void QueueMessageBoxAnswer(Answer answer);
 
 struct MessageBoxRecord {
-    std::string text;     // Shift-JIS, as passed
+    std::string text;  // Shift-JIS, as passed
     std::string caption;
     Buttons buttons = Buttons::Ok;
     Answer answer = Answer::Ok;

@@ -16,7 +16,7 @@ struct Image {
     uint32_t at(int x, int y) const { return pixels[size_t(y) * width + x]; }
 };
 
-Image ReadPixels(Handle target);          // a render target, an image or kBackBuffer
+Image ReadPixels(Handle target);  // a render target, an image or kBackBuffer
 Image Unpremultiplied(const Image& image);
 bool SavePng(const Image& image, const char* path);
 // The present pass rendered at the window's drawable size.

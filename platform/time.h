@@ -4,7 +4,7 @@
 
 namespace platform {
 
-int GetMillisecondTimer();            // ms from an arbitrary start
+int GetMillisecondTimer();  // ms from an arbitrary start
 void GetLocalDateTime(DateRecord* record);
 
 }  // namespace platform

@@ -9,15 +9,15 @@ constexpr int kScreenWidth = 1280;
 constexpr int kScreenHeight = 720;
 
 // Options stored before InitializeKit and applied when the window opens.
-void ChangeWindowMode(int windowed);          // 1 windowed, 0 full screen
-void SetWindowStylePreset(int style);         // 9: caption, system menu, minimise box
-void SetWindowIconResource(int id);           // 101: the game icon
+void ChangeWindowMode(int windowed);   // 1 windowed, 0 full screen
+void SetWindowStylePreset(int style);  // 9: caption, system menu, minimise box
+void SetWindowIconResource(int id);    // 101: the game icon
 void SetScreenMode(int width, int height, int bits, int refreshRate);
 void SetWindowResizable(int resizable, int unused);
-void SetWindowTitle(const char* title);       // Shift-JIS
+void SetWindowTitle(const char* title);  // Shift-JIS
 void SetCursorVisible(int visible);
-void SetCursorLeaveWindowFlag(int free);      // 0 confines the cursor to the window
-void SetRunInBackground(int on);              // 1 keeps running while inactive
+void SetCursorLeaveWindowFlag(int free);  // 0 confines the cursor to the window
+void SetRunInBackground(int on);          // 1 keeps running while inactive
 
 // Always 1280x720: the layout size of every screen.
 void GetClientAreaSize(int* width, int* height);

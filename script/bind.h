@@ -20,18 +20,18 @@ variable mergeArguments(const variable& argument, const variable& defaults);
 // merged arguments as a native pointer and element 1 as text; the merged
 // list is the call's result.
 class BindNativeValue : public NativeBinding {
- public:
-  using Native = void (*)(PSLVM* machine, variable::string group);
+public:
+    using Native = void (*)(PSLVM* machine, variable::string group);
 
-  BindNativeValue(Native native, const variable& defaultArguments) : function(native), defaults(defaultArguments) {}
+    BindNativeValue(Native native, const variable& defaultArguments) : function(native), defaults(defaultArguments) {}
 
-  vBase* clone() const override { return new BindNativeValue(function, defaults); }  // defaults shared
+    vBase* clone() const override { return new BindNativeValue(function, defaults); }  // defaults shared
 
-  Native function;
-  variable defaults;
+    Native function;
+    variable defaults;
 
- protected:
-  variable callNative(const variable& argument) override;
+protected:
+    variable callNative(const variable& argument) override;
 };
 
 }  // namespace PSL

@@ -14,63 +14,63 @@ namespace PSL {
 
 // Growable bytes; numbers are appended little-endian.
 struct CodeBuffer {
-  CodeBuffer() = default;
-  ~CodeBuffer();
-  CodeBuffer(const CodeBuffer&) = delete;
-  CodeBuffer& operator=(const CodeBuffer&) = delete;
+    CodeBuffer() = default;
+    ~CodeBuffer();
+    CodeBuffer(const CodeBuffer&) = delete;
+    CodeBuffer& operator=(const CodeBuffer&) = delete;
 
-  void put(uint8_t byte);                  // a full buffer grows to 2 x capacity + 1
-  void append(const void* bytes, int n);   // grows to max(2 x capacity, length + n)
-  void putInt(int32_t value);
-  void putDouble(double value);
-  void putText(const variable::string& text);  // the bytes up to any NUL, then one NUL
+    void put(uint8_t byte);                 // a full buffer grows to 2 x capacity + 1
+    void append(const void* bytes, int n);  // grows to max(2 x capacity, length + n)
+    void putInt(int32_t value);
+    void putDouble(double value);
+    void putText(const variable::string& text);  // the bytes up to any NUL, then one NUL
 
-  uint8_t* data = nullptr;
-  int capacity = 0;
-  int length = 0;
+    uint8_t* data = nullptr;
+    int capacity = 0;
+    int length = 0;
 };
 
 class Code : public Pooled {
- public:
-  using OpCode = variable::Variable::OpCode;
+public:
+    using OpCode = variable::Variable::OpCode;
 
-  Code() = default;  // empty, one reference
-  // A private copy: clones of the other's instructions, its label names
-  // sharing the other's position values. One reference.
-  Code(const Code& other);
-  Code& operator=(const Code&) = delete;
+    Code() = default;  // empty, one reference
+    // A private copy: clones of the other's instructions, its label names
+    // sharing the other's position values. One reference.
+    Code(const Code& other);
+    Code& operator=(const Code&) = delete;
 
-  void retain() { ++refcount; }
-  void release();  // the last release deletes the instructions
+    void retain() { ++refcount; }
+    void release();  // the last release deletes the instructions
 
-  // Offers a new instruction. Drops a unary plus, turns `x++;` into the
-  // prefix form and computes operators on constants at once. True when the
-  // caller is to append the instruction; false when it was consumed.
-  bool add(OpCode* opcode);
-  void append(OpCode* opcode);
-  // Appends the other code (object concatenation): a final RETURN of this
-  // code goes first, the other's labels are shifted behind this code.
-  void merge(const Code& other);
-  void write(CodeBuffer& buffer) const;
+    // Offers a new instruction. Drops a unary plus, turns `x++;` into the
+    // prefix form and computes operators on constants at once. True when the
+    // caller is to append the instruction; false when it was consumed.
+    bool add(OpCode* opcode);
+    void append(OpCode* opcode);
+    // Appends the other code (object concatenation): a final RETURN of this
+    // code goes first, the other's labels are shifted behind this code.
+    void merge(const Code& other);
+    void write(CodeBuffer& buffer) const;
 
-  void addLabel(const variable::string& name);  // at the current end
-  int labelPosition(const variable::string& name) const;  // -1 when missing
-  // The name of the label with the greatest position not above `position`;
-  // a later label in slot order wins a tie. The absent string when none.
-  variable::string labelBefore(int position) const;
+    void addLabel(const variable::string& name);            // at the current end
+    int labelPosition(const variable::string& name) const;  // -1 when missing
+    // The name of the label with the greatest position not above `position`;
+    // a later label in slot order wins a tie. The absent string when none.
+    variable::string labelBefore(int position) const;
 
-  int count() const { return int(items.size()); }
-  OpCode* at(int index) const { return items[index]; }
-  OpCode* last() const { return items.back(); }
+    int count() const { return int(items.size()); }
+    OpCode* at(int index) const { return items[index]; }
+    OpCode* last() const { return items.back(); }
 
-  std::vector<OpCode*> items;
-  MemberTable labels;  // name -> int value: the index the label stands before
-  int refcount = 1;
+    std::vector<OpCode*> items;
+    MemberTable labels;  // name -> int value: the index the label stands before
+    int refcount = 1;
 
- private:
-  ~Code();
-  bool fold(OpCode* opcode, int operands);
-  void replaceLast(OpCode* opcode);
+private:
+    ~Code();
+    bool fold(OpCode* opcode, int operands);
+    void replaceLast(OpCode* opcode);
 };
 
 }  // namespace PSL

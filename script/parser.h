@@ -27,68 +27,68 @@
 namespace PSL {
 
 class Parser {
- public:
-  // Statements and expressions nest at most this deep (blocks, parentheses,
-  // operands of prefix operators, chained assignments together).
-  static constexpr int maxNesting = 256;
+public:
+    // Statements and expressions nest at most this deep (blocks, parentheses,
+    // operands of prefix operators, chained assignments together).
+    static constexpr int maxNesting = 256;
 
-  explicit Parser(Tokenizer& tokenizer) : tokenizer_(tokenizer) {}
+    explicit Parser(Tokenizer& tokenizer) : tokenizer_(tokenizer) {}
 
-  // Compiles the whole stream into `function`, which first binds its call
-  // argument to the local "arg".
-  void compile(const variable& function);
+    // Compiles the whole stream into `function`, which first binds its call
+    // argument to the local "arg".
+    void compile(const variable& function);
 
-  int errorCount = 0;
+    int errorCount = 0;
 
- private:
-  using OpCode = variable::Variable::OpCode;
+private:
+    using OpCode = variable::Variable::OpCode;
 
-  // One message: types below 10 are errors, the others warnings. `number` is
-  // the character or line some texts print; a line below 0 stands for the
-  // current one.
-  void error(int type, int number, const char* text = "", int line = -1);
+    // One message: types below 10 are errors, the others warnings. `number` is
+    // the character or line some texts print; a line below 0 stands for the
+    // current one.
+    void error(int type, int number, const char* text = "", int line = -1);
 
-  int peek();
-  void consume() { tokenizer_.pushback = -1; }
-  bool peekWord(const char* word);
-  variable::string takeName();  // the identifier just peeked, consumed
+    int peek();
+    void consume() { tokenizer_.pushback = -1; }
+    bool peekWord(const char* word);
+    variable::string takeName();  // the identifier just peeked, consumed
 
-  void parseStatement(const variable& definitions, const variable& code);
-  void parseNamedStatement(const variable& definitions, const variable& code);
-  void parseBlock(const variable& definitions, const variable& code);
-  void parseBody(const variable& definitions, const variable& code);
-  void parseIf(const variable& definitions, const variable& code);
-  void parseWhile(const variable& definitions, const variable& code);
-  void parseFor(const variable& definitions, const variable& code);
-  void parseJumpStatement(const variable& code, OpCode* opcode, const char* word);
-  void parseGoto(const variable& code);
-  void parseDefinition(const variable& definitions, const variable::string& name, int nameLine,
-                       const variable& parameters);
-  void parseExpressionRest(const variable& code, int terminator);
+    void parseStatement(const variable& definitions, const variable& code);
+    void parseNamedStatement(const variable& definitions, const variable& code);
+    void parseBlock(const variable& definitions, const variable& code);
+    void parseBody(const variable& definitions, const variable& code);
+    void parseIf(const variable& definitions, const variable& code);
+    void parseWhile(const variable& definitions, const variable& code);
+    void parseFor(const variable& definitions, const variable& code);
+    void parseJumpStatement(const variable& code, OpCode* opcode, const char* word);
+    void parseGoto(const variable& code);
+    void parseDefinition(const variable& definitions, const variable::string& name, int nameLine,
+                         const variable& parameters);
+    void parseExpressionRest(const variable& code, int terminator);
 
-  void parseExpression(const variable& code, int terminator);
-  void expectTerminator(int terminator);
-  void parseAssignment(const variable& code, bool leftCompiled);
-  void parseConditional(const variable& code, bool leftCompiled);
-  void parseDeclaration(const variable& code, int kind, const char* keyword);
-  void parseLogicalAnd(const variable& code, bool leftCompiled);
-  void parseBinary(int level, const variable& code, bool leftCompiled);
-  void parsePrimary(const variable& code);
-  void parseParenthesised(const variable& code);
-  void parsePostfix(const variable& code);
-  void parseObjectLiteral(const variable& code);
-  void parseObjectElement(const variable& code);
-  void emitDeclaration(const variable& code, int kind, const variable::string& name);
-  void emitInstanceDeclaration(const variable& code);
+    void parseExpression(const variable& code, int terminator);
+    void expectTerminator(int terminator);
+    void parseAssignment(const variable& code, bool leftCompiled);
+    void parseConditional(const variable& code, bool leftCompiled);
+    void parseDeclaration(const variable& code, int kind, const char* keyword);
+    void parseLogicalAnd(const variable& code, bool leftCompiled);
+    void parseBinary(int level, const variable& code, bool leftCompiled);
+    void parsePrimary(const variable& code);
+    void parseParenthesised(const variable& code);
+    void parsePostfix(const variable& code);
+    void parseObjectLiteral(const variable& code);
+    void parseObjectElement(const variable& code);
+    void emitDeclaration(const variable& code, int kind, const variable::string& name);
+    void emitInstanceDeclaration(const variable& code);
 
-  // Nesting guard: false (after one message, and with the rest of the text
-  // dropped) when the limit is passed.
-  bool enter();
-  void leave() { --depth_; }
+    // Nesting guard: false (after one message, and with the rest of the text
+    // dropped) when the limit is passed.
+    bool enter();
+    void leave() { --depth_; }
 
-  Tokenizer& tokenizer_;
-  int depth_ = 0;
-  bool abandoned_ = false;
+    Tokenizer& tokenizer_;
+    int depth_ = 0;
+    bool abandoned_ = false;
 };
 
 }  // namespace PSL

@@ -16,9 +16,9 @@ inline void add(const variable& target, OpCode* opcode) { target.value()->addOpC
 // is known. Jumps are never folded away.
 template <class Jump>
 OpCode* jump(const variable& target, int operand = 0) {
-  OpCode* opcode = new Jump(operand);
-  add(target, opcode);
-  return opcode;
+    OpCode* opcode = new Jump(operand);
+    add(target, opcode);
+    return opcode;
 }
 
 inline int count(const variable& target) { return target.value()->codeLength(); }
@@ -27,15 +27,15 @@ inline bool hasCode(const variable& target) { return target.value()->getCode() !
 // Moves a temporary's instructions, exactly as they are, to the end of the
 // target's code; a target without code takes the temporary as its value.
 inline void move(const variable& target, const variable& temporary) {
-  Code* from = temporary.value()->getCode();
-  if (!from || from->count() == 0) return;
-  Code* to = target.value()->getCode();
-  if (!to) {
-    substituteInto(target.cell(), temporary.cell());
-    return;
-  }
-  for (OpCode* opcode : from->items) to->append(opcode);
-  from->items.clear();
+    Code* from = temporary.value()->getCode();
+    if (!from || from->count() == 0) return;
+    Code* to = target.value()->getCode();
+    if (!to) {
+        substituteInto(target.cell(), temporary.cell());
+        return;
+    }
+    for (OpCode* opcode : from->items) to->append(opcode);
+    from->items.clear();
 }
 
 }  // namespace PSL::emit

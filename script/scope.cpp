@@ -23,16 +23,16 @@ Scope::Scope(Code* body, Scope* enclosing) : parent(enclosing), code(body) { cod
 // The parent chain goes with the scope; it is deleted one link at a time so
 // that a deep chain does not recurse.
 Scope::~Scope() {
-  code->release();
-  Scope* link = parent;
-  parent = nullptr;
-  while (link) {
-    Scope* next = link->parent;
-    link->parent = nullptr;
-    delete link;
-    link = next;
-  }
-  if (locals_) retireLocals(locals_);
+    code->release();
+    Scope* link = parent;
+    parent = nullptr;
+    while (link) {
+        Scope* next = link->parent;
+        link->parent = nullptr;
+        delete link;
+        link = next;
+    }
+    if (locals_) retireLocals(locals_);
 }
 
 namespace {
@@ -44,130 +44,130 @@ unsigned spareCount = 0;
 }  // namespace
 
 Cell* Scope::locals() {
-  if (!locals_) locals_ = spareCount != 0 && poolAlive ? spares[--spareCount] : newEmptyObjectCell();
-  return locals_;
+    if (!locals_) locals_ = spareCount != 0 && poolAlive ? spares[--spareCount] : newEmptyObjectCell();
+    return locals_;
 }
 
 // A locals object that nothing else holds, a plain object with members only
 // (no "destructor" among them), is emptied as its destruction would empty
 // it and kept as a spare; an empty plain object is all a new one would be.
 void Scope::retireLocals(Cell* cell) {
-  auto plainWithMembersOnly = [cell] {
-    if (cell->refcount != 1 || cell->value->shape() != vBase::Shape::Object) return false;
-    auto* object = static_cast<vObject*>(cell->value);
-    return !object->code && !object->life && object->elements.capacity == 0 && object->members.homeSize() <= 2;
-  };
-  if (!poolAlive || spareCount == spareLimit || !plainWithMembersOnly()) {
-    release(cell);
-    return;
-  }
-  auto* object = static_cast<vObject*>(cell->value);
-  if (object->members.entries() != 0) {
-    static const uint32_t destructorHash = MemberTable::hash(destructorName());
-    if (object->members.findCell(destructorName(), destructorHash)) {
-      release(cell);
-      return;
+    auto plainWithMembersOnly = [cell] {
+        if (cell->refcount != 1 || cell->value->shape() != vBase::Shape::Object) return false;
+        auto* object = static_cast<vObject*>(cell->value);
+        return !object->code && !object->life && object->elements.capacity == 0 && object->members.homeSize() <= 2;
+    };
+    if (!poolAlive || spareCount == spareLimit || !plainWithMembersOnly()) {
+        release(cell);
+        return;
     }
-    object->members.clear();  // may run destructors of the values it held
-  }
-  if (spareCount == spareLimit || !plainWithMembersOnly() || object->members.entries() != 0) {
-    release(cell);
-    return;
-  }
-  spares[spareCount++] = cell;
+    auto* object = static_cast<vObject*>(cell->value);
+    if (object->members.entries() != 0) {
+        static const uint32_t destructorHash = MemberTable::hash(destructorName());
+        if (object->members.findCell(destructorName(), destructorHash)) {
+            release(cell);
+            return;
+        }
+        object->members.clear();  // may run destructors of the values it held
+    }
+    if (spareCount == spareLimit || !plainWithMembersOnly() || object->members.entries() != 0) {
+        release(cell);
+        return;
+    }
+    spares[spareCount++] = cell;
 }
 
 Scope* Scope::leave() {
-  Scope* enclosing = parent;
-  parent = nullptr;
-  delete this;
-  return enclosing;
+    Scope* enclosing = parent;
+    parent = nullptr;
+    delete this;
+    return enclosing;
 }
 
 Cell* Scope::find(const variable::string& name) { return find(name, MemberTable::hash(name)); }
 
 Scope* Scope::onReturn() {
-  Scope* result = parent ? parent->onReturn() : nullptr;
-  parent = nullptr;  // the parent's own handling has already left it
-  delete this;
-  return result;
+    Scope* result = parent ? parent->onReturn() : nullptr;
+    parent = nullptr;  // the parent's own handling has already left it
+    delete this;
+    return result;
 }
 
 Scope* Scope::onBreak() {
-  Scope* result = parent ? parent->onBreak() : nullptr;
-  if (result == parent) return leave();
-  parent = nullptr;
-  delete this;
-  return result;
+    Scope* result = parent ? parent->onBreak() : nullptr;
+    if (result == parent) return leave();
+    parent = nullptr;
+    delete this;
+    return result;
 }
 
 Scope* Scope::onContinue() {
-  Scope* result = parent ? parent->onContinue() : nullptr;
-  if (result == parent) return leave();
-  parent = nullptr;
-  delete this;
-  return result;
+    Scope* result = parent ? parent->onContinue() : nullptr;
+    if (result == parent) return leave();
+    parent = nullptr;
+    delete this;
+    return result;
 }
 
 bool Scope::ownsLabel(const variable::string& name) const { return code->labelPosition(name) >= 0; }
 
 Scope* Scope::gotoLabel(const variable::string& name) {
-  int position = code->labelPosition(name);
-  if (position >= 0) {
-    this->position = position;
-    return this;
-  }
-  Scope* found = parent ? parent->gotoLabel(name) : nullptr;
-  if (found) leave();
-  return found;
+    int position = code->labelPosition(name);
+    if (position >= 0) {
+        this->position = position;
+        return this;
+    }
+    Scope* found = parent ? parent->gotoLabel(name) : nullptr;
+    if (found) leave();
+    return found;
 }
 
 Scope* Scope::endOfCode(PSLVM&) { return leave(); }
 
 bool Scope::declareStatic(const variable::string& name, Cell* value, PSLVM* machine) {
-  if (parent) return parent->declareStatic(name, value, machine);
-  if (machine) machine->push(value);
-  return false;
+    if (parent) return parent->declareStatic(name, value, machine);
+    if (machine) machine->push(value);
+    return false;
 }
 
 bool Scope::declareLocal(const variable::string& name, Cell* value, PSLVM* machine) {
-  vBase* own = locals()->value;
-  bool isNew = own->shape() == vBase::Shape::Object ? static_cast<vObject*>(own)->members.set(name, value)
-                                                    : own->setMember(name, value);
-  if (machine) machine->push(value);
-  return isNew;
+    vBase* own = locals()->value;
+    bool isNew = own->shape() == vBase::Shape::Object ? static_cast<vObject*>(own)->members.set(name, value)
+                                                      : own->setMember(name, value);
+    if (machine) machine->push(value);
+    return isNew;
 }
 
 bool Scope::declare(const variable::string& name, Cell* value, PSLVM* machine) {
-  return declareLocal(name, value, machine);
+    return declareLocal(name, value, machine);
 }
 
 Cell* Scope::capture(Cell* function) {
-  if (parent) parent->capture(function);
-  captureLocals(function);
-  return function;
+    if (parent) parent->capture(function);
+    captureLocals(function);
+    return function;
 }
 
 // Captured locals are shared, not copied: the closure and the scope see each
 // other's later assignments. A null pointer is left out.
 void Scope::captureLocals(Cell* function) {
-  if (!locals_) return;
-  variable names = variable::adopted(locals_->value->keys());
-  for (int i = 0, total = names.value()->length(); i < total; ++i) {
-    variable::string name;
-    names.value()->element(unsigned(i))->value->toString(name);
-    Cell* local = locals_->value->member(name);
-    if (local == function) continue;
-    if (local->value->typeCode() == int(TypeCode::Pointer) && !local->value->toBool()) continue;
-    function->value->setMember(name, local);
-  }
+    if (!locals_) return;
+    variable names = variable::adopted(locals_->value->keys());
+    for (int i = 0, total = names.value()->length(); i < total; ++i) {
+        variable::string name;
+        names.value()->element(unsigned(i))->value->toString(name);
+        Cell* local = locals_->value->member(name);
+        if (local == function) continue;
+        if (local->value->typeCode() == int(TypeCode::Pointer) && !local->value->toBool()) continue;
+        function->value->setMember(name, local);
+    }
 }
 
 Scope* Scope::finishClone(Scope* copy) const {
-  if (locals_) copy->locals_ = cloneCell(locals_);
-  if (parent) copy->parent = parent->clone();
-  copy->position = position;
-  return copy;
+    if (locals_) copy->locals_ = cloneCell(locals_);
+    if (parent) copy->parent = parent->clone();
+    copy->position = position;
+    return copy;
 }
 
 // ---------------------------------------------------------------- blocks and loops
@@ -179,16 +179,16 @@ Scope* LoopScope::clone() const { return finishClone(new LoopScope(code, restart
 Scope* LoopScope::onBreak() { return leave(); }
 
 Scope* LoopScope::onContinue() {
-  position = restart;
-  return this;
+    position = restart;
+    return this;
 }
 
 // ---------------------------------------------------------------- functions
 
 FunctionScope::FunctionScope(Code* body, Cell* functionCell, Scope* enclosing)
     : Scope(body, enclosing), function(functionCell) {
-  reach = Reach::Function;
-  retain(function);
+    reach = Reach::Function;
+    retain(function);
 }
 
 FunctionScope::~FunctionScope() { release(function); }
@@ -200,51 +200,51 @@ Scope* FunctionScope::onBreak() { return this; }
 Scope* FunctionScope::onContinue() { return this; }
 
 Scope* FunctionScope::gotoLabel(const variable::string& name) {
-  int position = code->labelPosition(name);
-  if (position < 0) return nullptr;
-  this->position = position;
-  return this;
+    int position = code->labelPosition(name);
+    if (position < 0) return nullptr;
+    this->position = position;
+    return this;
 }
 
 // A static is initialised once: when the function already has the member,
 // the value (and the assignment that follows) goes to a throw-away object.
 bool FunctionScope::declareStatic(const variable::string& name, Cell* value, PSLVM* machine) {
-  if (function->value->hasMember(name)) {
-    if (machine) machine->push(variable());
-    return false;
-  }
-  bool isNew = function->value->setMember(name, value);
-  if (machine) machine->push(value);
-  return isNew;
+    if (function->value->hasMember(name)) {
+        if (machine) machine->push(variable());
+        return false;
+    }
+    bool isNew = function->value->setMember(name, value);
+    if (machine) machine->push(value);
+    return isNew;
 }
 
 Cell* FunctionScope::capture(Cell* target) {
-  captureLocals(target);
-  return target;
+    captureLocals(target);
+    return target;
 }
 
 MethodScope::MethodScope(Code* body, Cell* functionCell, Cell* boundCell, Scope* enclosing)
     : FunctionScope(body, functionCell, enclosing), bound(boundCell) {
-  reach = Reach::Method;
-  if (bound) retain(bound);
+    reach = Reach::Method;
+    if (bound) retain(bound);
 }
 
 MethodScope::~MethodScope() {
-  if (bound) release(bound);
+    if (bound) release(bound);
 }
 
 Scope* MethodScope::clone() const { return finishClone(new MethodScope(code, function, bound, nullptr)); }
 
 // The constructor's result is the new instance, put where its frame value is.
 Scope* ConstructorScope::endOfCode(PSLVM& machine) {
-  machine.top() = variable::shared(bound);
-  return leave();
+    machine.top() = variable::shared(bound);
+    return leave();
 }
 
 bool ConstructorScope::declare(const variable::string& name, Cell* value, PSLVM* machine) {
-  bool isNew = bound->value->setMember(name, value);
-  if (machine) machine->push(value);
-  return isNew;
+    bool isNew = bound->value->setMember(name, value);
+    if (machine) machine->push(value);
+    return isNew;
 }
 
 }  // namespace PSL

@@ -18,136 +18,136 @@
 namespace PSL {
 
 class variable::Variable::Scope : public Pooled {
- public:
-  Scope(Code* code, Scope* parent);  // takes a reference to the code
-  virtual ~Scope();                  // deletes the parent chain as well
-  Scope(const Scope&) = delete;
-  Scope& operator=(const Scope&) = delete;
+public:
+    Scope(Code* code, Scope* parent);  // takes a reference to the code
+    virtual ~Scope();                  // deletes the parent chain as well
+    Scope(const Scope&) = delete;
+    Scope& operator=(const Scope&) = delete;
 
-  // A copy of the whole chain with deep copies of the locals (used when a
-  // thread is copied).
-  virtual Scope* clone() const = 0;
-  // The name among the locals, outward through the enclosing blocks and
-  // loops up to the function scope, which also looks in the function
-  // object's members (a method or constructor scope first in its bound
-  // object's). Globals are the machine's concern.
-  Cell* find(const variable::string& name);
-  inline Cell* find(const variable::string& name, uint32_t nameHash);  // the name's member-table hash
-  virtual Scope* onReturn();
-  virtual Scope* onBreak();
-  virtual Scope* onContinue();
-  // The scope holding the label (position set to it), or null.
-  virtual Scope* gotoLabel(const variable::string& name);
-  virtual Scope* endOfCode(PSLVM& machine);
-  // The value is pushed when a machine is given.
-  virtual bool declareStatic(const variable::string& name, Cell* value, PSLVM* machine);
-  virtual bool declare(const variable::string& name, Cell* value, PSLVM* machine);
-  // Gives `function` the visible locals as shared members; answers it.
-  virtual Cell* capture(Cell* function);
+    // A copy of the whole chain with deep copies of the locals (used when a
+    // thread is copied).
+    virtual Scope* clone() const = 0;
+    // The name among the locals, outward through the enclosing blocks and
+    // loops up to the function scope, which also looks in the function
+    // object's members (a method or constructor scope first in its bound
+    // object's). Globals are the machine's concern.
+    Cell* find(const variable::string& name);
+    inline Cell* find(const variable::string& name, uint32_t nameHash);  // the name's member-table hash
+    virtual Scope* onReturn();
+    virtual Scope* onBreak();
+    virtual Scope* onContinue();
+    // The scope holding the label (position set to it), or null.
+    virtual Scope* gotoLabel(const variable::string& name);
+    virtual Scope* endOfCode(PSLVM& machine);
+    // The value is pushed when a machine is given.
+    virtual bool declareStatic(const variable::string& name, Cell* value, PSLVM* machine);
+    virtual bool declare(const variable::string& name, Cell* value, PSLVM* machine);
+    // Gives `function` the visible locals as shared members; answers it.
+    virtual Cell* capture(Cell* function);
 
-  // Declares into this scope's own locals, whatever the class (LOCAL).
-  bool declareLocal(const variable::string& name, Cell* value, PSLVM* machine);
-  // Detaches the parent, deletes this scope and answers the parent.
-  Scope* leave();
-  bool ownsLabel(const variable::string& name) const;
+    // Declares into this scope's own locals, whatever the class (LOCAL).
+    bool declareLocal(const variable::string& name, Cell* value, PSLVM* machine);
+    // Detaches the parent, deletes this scope and answers the parent.
+    Scope* leave();
+    bool ownsLabel(const variable::string& name) const;
 
-  // The locals object, made on first use: its members are the local
-  // variables, its elements the positional locals @0, @1, ...
-  Cell* locals();
-  Cell* localsIfMade() const { return locals_; }
+    // The locals object, made on first use: its members are the local
+    // variables, its elements the positional locals @0, @1, ...
+    Cell* locals();
+    Cell* localsIfMade() const { return locals_; }
 
-  Scope* parent;
-  Code* code;
-  int position = 0;
+    Scope* parent;
+    Code* code;
+    int position = 0;
 
- protected:
-  // Where `find` stops and what it looks at there.
-  enum class Reach : uint8_t { Block, Function, Method };
-  Reach reach = Reach::Block;
+protected:
+    // Where `find` stops and what it looks at there.
+    enum class Reach : uint8_t { Block, Function, Method };
+    Reach reach = Reach::Block;
 
- protected:
-  void captureLocals(Cell* function);
-  static void retireLocals(Cell* cell);
-  // Copies position, locals and (cloned) parent into a fresh copy.
-  Scope* finishClone(Scope* copy) const;
+protected:
+    void captureLocals(Cell* function);
+    static void retireLocals(Cell* cell);
+    // Copies position, locals and (cloned) parent into a fresh copy.
+    Scope* finishClone(Scope* copy) const;
 
- private:
-  Cell* locals_ = nullptr;  // one reference held
+private:
+    Cell* locals_ = nullptr;  // one reference held
 };
 
 class variable::Variable::AnonymousScope : public Scope {
- public:
-  using Scope::Scope;
-  Scope* clone() const override;
+public:
+    using Scope::Scope;
+    Scope* clone() const override;
 };
 
 class variable::Variable::LoopScope : public Scope {
- public:
-  LoopScope(Code* code, int restartPosition, Scope* parent) : Scope(code, parent), restart(restartPosition) {}
-  Scope* clone() const override;
-  Scope* onBreak() override;
-  Scope* onContinue() override;
+public:
+    LoopScope(Code* code, int restartPosition, Scope* parent) : Scope(code, parent), restart(restartPosition) {}
+    Scope* clone() const override;
+    Scope* onBreak() override;
+    Scope* onContinue() override;
 
-  int restart;
+    int restart;
 };
 
 class variable::Variable::FunctionScope : public Scope {
- public:
-  FunctionScope(Code* code, Cell* function, Scope* parent);
-  ~FunctionScope() override;
-  Scope* clone() const override;
-  Scope* onReturn() override;
-  Scope* onBreak() override;
-  Scope* onContinue() override;
-  Scope* gotoLabel(const variable::string& name) override;
-  bool declareStatic(const variable::string& name, Cell* value, PSLVM* machine) override;
-  Cell* capture(Cell* function) override;
+public:
+    FunctionScope(Code* code, Cell* function, Scope* parent);
+    ~FunctionScope() override;
+    Scope* clone() const override;
+    Scope* onReturn() override;
+    Scope* onBreak() override;
+    Scope* onContinue() override;
+    Scope* gotoLabel(const variable::string& name) override;
+    bool declareStatic(const variable::string& name, Cell* value, PSLVM* machine) override;
+    Cell* capture(Cell* function) override;
 
-  Cell* function;  // one reference held
+    Cell* function;  // one reference held
 };
 
 class variable::Variable::MethodScope : public FunctionScope {
- public:
-  // `bound` may be null: a method whose object is gone runs unbound.
-  MethodScope(Code* code, Cell* function, Cell* bound, Scope* parent);
-  ~MethodScope() override;
-  Scope* clone() const override;
+public:
+    // `bound` may be null: a method whose object is gone runs unbound.
+    MethodScope(Code* code, Cell* function, Cell* bound, Scope* parent);
+    ~MethodScope() override;
+    Scope* clone() const override;
 
-  Cell* bound;  // one reference held, or null
+    Cell* bound;  // one reference held, or null
 };
 
 class variable::Variable::ConstructorScope : public MethodScope {
- public:
-  using MethodScope::MethodScope;
-  Scope* endOfCode(PSLVM& machine) override;
-  bool declare(const variable::string& name, Cell* value, PSLVM* machine) override;
+public:
+    using MethodScope::MethodScope;
+    Scope* endOfCode(PSLVM& machine) override;
+    bool declare(const variable::string& name, Cell* value, PSLVM* machine) override;
 };
 
 // An object's member without inserting; most are plain objects, whose table
 // is read directly.
 inline Cell* findMemberOf(Cell* object, const variable::string& name, uint32_t nameHash) {
-  variable::Variable::vBase* value = object->value;
-  if (value->shape() == variable::Variable::vBase::Shape::Object) {
-    return static_cast<variable::Variable::vObject*>(value)->members.findCell(name, nameHash);
-  }
-  return value->findMember(name);
+    variable::Variable::vBase* value = object->value;
+    if (value->shape() == variable::Variable::vBase::Shape::Object) {
+        return static_cast<variable::Variable::vObject*>(value)->members.findCell(name, nameHash);
+    }
+    return value->findMember(name);
 }
 
 inline Cell* variable::Variable::Scope::find(const variable::string& name, uint32_t nameHash) {
-  for (Scope* scope = this; scope; scope = scope->parent) {
-    if (scope->locals_) {
-      if (Cell* found = findMemberOf(scope->locals_, name, nameHash)) return found;
+    for (Scope* scope = this; scope; scope = scope->parent) {
+        if (scope->locals_) {
+            if (Cell* found = findMemberOf(scope->locals_, name, nameHash)) return found;
+        }
+        if (scope->reach == Reach::Block) continue;
+        if (scope->reach == Reach::Method) {
+            Cell* bound = static_cast<MethodScope*>(scope)->bound;
+            if (bound) {
+                if (Cell* found = findMemberOf(bound, name, nameHash)) return found;
+            }
+        }
+        return findMemberOf(static_cast<FunctionScope*>(scope)->function, name, nameHash);
     }
-    if (scope->reach == Reach::Block) continue;
-    if (scope->reach == Reach::Method) {
-      Cell* bound = static_cast<MethodScope*>(scope)->bound;
-      if (bound) {
-        if (Cell* found = findMemberOf(bound, name, nameHash)) return found;
-      }
-    }
-    return findMemberOf(static_cast<FunctionScope*>(scope)->function, name, nameHash);
-  }
-  return nullptr;
+    return nullptr;
 }
 
 }  // namespace PSL

@@ -14,48 +14,48 @@ PSLVM::PSLVM() : PSLVM(globalObject()) {}
 PSLVM::PSLVM(const variable& globalHandle) : global(globalHandle), vacant_(emptyValue().cell()) {}
 
 PSLVM::~PSLVM() {
-  delete current;
-  current = nullptr;
-  if (stack.length != 0) {
-    char count[16];
-    std::snprintf(count, sizeof count, "%u", stack.length);
-    report(0, count);
-  }
-  countVacantSlots();
+    delete current;
+    current = nullptr;
+    if (stack.length != 0) {
+        char count[16];
+        std::snprintf(count, sizeof count, "%u", stack.length);
+        report(0, count);
+    }
+    countVacantSlots();
 }
 
 void PSLVM::countVacantSlots() {
-  if (!poolAlive) return;
-  for (unsigned i = stack.length; i < stack.capacity; ++i) {
-    if (stack.data[i].cell() == vacant_) retain(vacant_);
-  }
+    if (!poolAlive) return;
+    for (unsigned i = stack.length; i < stack.capacity; ++i) {
+        if (stack.data[i].cell() == vacant_) retain(vacant_);
+    }
 }
 
 void PSLVM::growStack() {
-  countVacantSlots();  // the old slots are destroyed by the growth
-  stack.reserve(2 * stack.capacity + 1);
+    countVacantSlots();  // the old slots are destroyed by the growth
+    stack.reserve(2 * stack.capacity + 1);
 }
 
 variable PSLVM::popEmpty() {
-  report(2, nullptr);
-  return variable();
+    report(2, nullptr);
+    return variable();
 }
 
 variable& PSLVM::topOfEmpty() {
-  report(2, nullptr);
-  push(variable());
-  return stack[stack.length - 1];
+    report(2, nullptr);
+    push(variable());
+    return stack[stack.length - 1];
 }
 
 variable PSLVM::lookup(const variable::string& name) {
-  if (current) {
-    if (Cell* found = current->find(name)) return variable::shared(found);
-  }
-  if (Cell* found = global.value()->findMember(name)) return variable::shared(found);
-  report(1, name);
-  variable fresh;
-  if (current) current->locals()->value->setMember(name, fresh.cell());
-  return fresh;
+    if (current) {
+        if (Cell* found = current->find(name)) return variable::shared(found);
+    }
+    if (Cell* found = global.value()->findMember(name)) return variable::shared(found);
+    report(1, name);
+    variable fresh;
+    if (current) current->locals()->value->setMember(name, fresh.cell());
+    return fresh;
 }
 
 // The scope, its code and the count are fetched again only after an
@@ -63,37 +63,37 @@ variable PSLVM::lookup(const variable::string& name) {
 // never changed in place: whatever appends to a function's code copies it
 // first while a scope still holds it.
 void PSLVM::run() {
-  while (Scope* scope = current) {
-    OpCode* const* items = scope->code->items.data();
-    const int count = scope->code->count();
-    for (;;) {
-      // Compared unsigned: a jump read from damaged compiled code can make
-      // the position negative, which ends the code like one past its end.
-      if (unsigned(scope->position) >= unsigned(count)) {
-        current = scope->endOfCode(*this);
-        break;
-      }
-      int result = items[scope->position++]->Exec(*this);
-      if (result == 0) continue;
-      if (result == 7) return;
-      break;
+    while (Scope* scope = current) {
+        OpCode* const* items = scope->code->items.data();
+        const int count = scope->code->count();
+        for (;;) {
+            // Compared unsigned: a jump read from damaged compiled code can make
+            // the position negative, which ends the code like one past its end.
+            if (unsigned(scope->position) >= unsigned(count)) {
+                current = scope->endOfCode(*this);
+                break;
+            }
+            int result = items[scope->position++]->Exec(*this);
+            if (result == 0) continue;
+            if (result == 7) return;
+            break;
+        }
     }
-  }
 }
 
 void PSLVM::report(int kind, const char* text) {
-  static const char* const lines[] = {
-      "runtime warning : %s stack remained when deleting env\n",
-      "runtime warning : undeclared identidier %s\n",
-      "runtime error : pop empty stack\n",
-      "runtime warning : declared identidier %s already exist, over write\n",
-      "runtime warning : undefined member name %s\n",
-  };
-  if (kind < 0 || kind > 4 || !((0x17 >> kind) & 1)) return;
-  variable::string position;
-  if (current) position = current->code->labelBefore(current->position);
-  std::printf("%s : ", position.c_str());
-  std::printf(lines[kind], text ? text : "");
+    static const char* const lines[] = {
+        "runtime warning : %s stack remained when deleting env\n",
+        "runtime warning : undeclared identidier %s\n",
+        "runtime error : pop empty stack\n",
+        "runtime warning : declared identidier %s already exist, over write\n",
+        "runtime warning : undefined member name %s\n",
+    };
+    if (kind < 0 || kind > 4 || !((0x17 >> kind) & 1)) return;
+    variable::string position;
+    if (current) position = current->code->labelBefore(current->position);
+    std::printf("%s : ", position.c_str());
+    std::printf(lines[kind], text ? text : "");
 }
 
 }  // namespace PSL

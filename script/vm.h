@@ -15,118 +15,118 @@
 namespace PSL {
 
 class PSLVM : public Pooled {
- public:
-  using Scope = variable::Variable::Scope;
-  using OpCode = variable::Variable::OpCode;
+public:
+    using Scope = variable::Variable::Scope;
+    using OpCode = variable::Variable::OpCode;
 
-  PSLVM();  // over the shared global object
-  explicit PSLVM(const variable& global);
-  // Deletes the scope chain, warns about values left on the stack.
-  ~PSLVM();
-  PSLVM(const PSLVM&) = delete;
-  PSLVM& operator=(const PSLVM&) = delete;
+    PSLVM();  // over the shared global object
+    explicit PSLVM(const variable& global);
+    // Deletes the scope chain, warns about values left on the stack.
+    ~PSLVM();
+    PSLVM(const PSLVM&) = delete;
+    PSLVM& operator=(const PSLVM&) = delete;
 
-  // Shares the cell; a full stack grows to 2 x capacity + 1 slots.
-  void push(const variable& value) { push(value.cell()); }
-  void push(Cell* cell) {
-    if (stack.length >= stack.capacity) growStack();
-    retain(cell);
-    vacate(stack.data[stack.length++].exchange(cell));
-  }
-  // Pushes a new cell whose one reference the stack takes over.
-  void pushNew(Cell* cell) {
-    if (stack.length >= stack.capacity) growStack();
-    vacate(stack.data[stack.length++].exchange(cell));
-  }
-  // Pushes a handle's reference itself, leaving the handle holding nothing
-  // the caller may use again.
-  void pushAdopted(variable&& value) {
-    if (stack.length >= stack.capacity) growStack();
-    retain(vacant_);  // the handle's own reference to it
-    Cell* cell = value.exchange(vacant_);
-    vacate(stack.data[stack.length++].exchange(cell));
-  }
-  // The value below the top, taken out: the top moves down into its slot.
-  // With fewer than two values, as two pops and a push would do.
-  variable takeSecond() {
-    if (stack.length < 2) {
-      variable top = pop();
-      variable second = pop();
-      push(top);
-      return second;
+    // Shares the cell; a full stack grows to 2 x capacity + 1 slots.
+    void push(const variable& value) { push(value.cell()); }
+    void push(Cell* cell) {
+        if (stack.length >= stack.capacity) growStack();
+        retain(cell);
+        vacate(stack.data[stack.length++].exchange(cell));
     }
-    variable& below = stack.data[stack.length - 2];
-    variable& above = stack.data[stack.length - 1];
-    --stack.length;
-    return variable::adopted(below.exchange(above.exchange(vacant_)));
-  }
-  // The top value; its slot then holds the shared empty value. An empty
-  // stack reports the error and gives a new empty object.
-  variable pop() {
-    if (stack.length == 0) return popEmpty();
-    return variable::adopted(stack.data[--stack.length].exchange(vacant_));
-  }
-  // Drops the top value (an empty stack reports the error, as pop does).
-  void drop() {
-    if (stack.length == 0) {
-      popEmpty();
-      return;
+    // Pushes a new cell whose one reference the stack takes over.
+    void pushNew(Cell* cell) {
+        if (stack.length >= stack.capacity) growStack();
+        vacate(stack.data[stack.length++].exchange(cell));
     }
-    release(stack.data[--stack.length].exchange(vacant_));
-  }
-  // The top `n` slots' cells, for instructions that look before they pop;
-  // null when the stack holds fewer than `n` values.
-  Cell* cellFromTop(unsigned n) const { return stack.length > n ? stack.data[stack.length - 1 - n].cell() : nullptr; }
-  // The top value replaced by a new cell whose one reference the stack
-  // takes over; the former top cell's reference goes to the caller.
-  Cell* replaceTop(Cell* cell) { return stack.data[stack.length - 1].exchange(cell); }
+    // Pushes a handle's reference itself, leaving the handle holding nothing
+    // the caller may use again.
+    void pushAdopted(variable&& value) {
+        if (stack.length >= stack.capacity) growStack();
+        retain(vacant_);  // the handle's own reference to it
+        Cell* cell = value.exchange(vacant_);
+        vacate(stack.data[stack.length++].exchange(cell));
+    }
+    // The value below the top, taken out: the top moves down into its slot.
+    // With fewer than two values, as two pops and a push would do.
+    variable takeSecond() {
+        if (stack.length < 2) {
+            variable top = pop();
+            variable second = pop();
+            push(top);
+            return second;
+        }
+        variable& below = stack.data[stack.length - 2];
+        variable& above = stack.data[stack.length - 1];
+        --stack.length;
+        return variable::adopted(below.exchange(above.exchange(vacant_)));
+    }
+    // The top value; its slot then holds the shared empty value. An empty
+    // stack reports the error and gives a new empty object.
+    variable pop() {
+        if (stack.length == 0) return popEmpty();
+        return variable::adopted(stack.data[--stack.length].exchange(vacant_));
+    }
+    // Drops the top value (an empty stack reports the error, as pop does).
+    void drop() {
+        if (stack.length == 0) {
+            popEmpty();
+            return;
+        }
+        release(stack.data[--stack.length].exchange(vacant_));
+    }
+    // The top `n` slots' cells, for instructions that look before they pop;
+    // null when the stack holds fewer than `n` values.
+    Cell* cellFromTop(unsigned n) const { return stack.length > n ? stack.data[stack.length - 1 - n].cell() : nullptr; }
+    // The top value replaced by a new cell whose one reference the stack
+    // takes over; the former top cell's reference goes to the caller.
+    Cell* replaceTop(Cell* cell) { return stack.data[stack.length - 1].exchange(cell); }
 
-  // The top slot; an empty stack reports the error and pushes an empty object.
-  variable& top() { return stack.length != 0 ? stack.data[stack.length - 1] : topOfEmpty(); }
+    // The top slot; an empty stack reports the error and pushes an empty object.
+    variable& top() { return stack.length != 0 ? stack.data[stack.length - 1] : topOfEmpty(); }
 
-  // The cell a name stands for: the scope chain up to the function scope,
-  // then the globals; an unknown name is reported and becomes a new local of
-  // the innermost scope.
-  variable lookup(const variable::string& name);
-  // Pushes what `lookup` finds; the name's member-table hash is known, and
-  // `globalSlot` is where the global of that name was found last time.
-  // Defined inline beside the VARIABLE instruction, its one user.
-  inline void pushLookup(const variable::string& name, uint32_t nameHash, int& globalSlot);
+    // The cell a name stands for: the scope chain up to the function scope,
+    // then the globals; an unknown name is reported and becomes a new local of
+    // the innermost scope.
+    variable lookup(const variable::string& name);
+    // Pushes what `lookup` finds; the name's member-table hash is known, and
+    // `globalSlot` is where the global of that name was found last time.
+    // Defined inline beside the VARIABLE instruction, its one user.
+    inline void pushLookup(const variable::string& name, uint32_t nameHash, int& globalSlot);
 
-  // Runs until no scope is left or an instruction yields; the caller tells
-  // the two apart by `current`.
-  void run();
+    // Runs until no scope is left or an instruction yields; the caller tells
+    // the two apart by `current`.
+    void run();
 
-  // Compiles a source text (named `name` in messages, first line 1, macros
-  // of its own), makes the global object take the compiled unit (:=) and
-  // calls it from this machine, so its top-level code waits on `current` for
-  // the call's argument. 0, or 2 when the compiler reported errors (the
-  // global object is then untouched). Defined with the script host.
-  int loadString(const variable::string& source, const variable::string& name);
+    // Compiles a source text (named `name` in messages, first line 1, macros
+    // of its own), makes the global object take the compiled unit (:=) and
+    // calls it from this machine, so its top-level code waits on `current` for
+    // the call's argument. 0, or 2 when the compiler reported errors (the
+    // global object is then untouched). Defined with the script host.
+    int loadString(const variable::string& source, const variable::string& name);
 
-  // Runtime messages, printed to the standard output after the name of the
-  // label nearest before the current position. Kinds: 0 stack left at
-  // deletion, 1 undeclared identifier, 2 pop from an empty stack, 3
-  // redeclaration (never printed), 4 undefined member name.
-  void report(int kind, const char* text);
-  void report(int kind, const variable::string& text) { report(kind, text.c_str()); }
+    // Runtime messages, printed to the standard output after the name of the
+    // label nearest before the current position. Kinds: 0 stack left at
+    // deletion, 1 undeclared identifier, 2 pop from an empty stack, 3
+    // redeclaration (never printed), 4 undefined member name.
+    void report(int kind, const char* text);
+    void report(int kind, const variable::string& text) { report(kind, text.c_str()); }
 
-  variable global;
-  VariableArray stack;
-  Scope* current = nullptr;  // owns the whole chain
+    variable global;
+    VariableArray stack;
+    Scope* current = nullptr;  // owns the whole chain
 
- private:
-  variable popEmpty();
-  // Slots above the top hold the shared empty value without counting a
-  // reference to it (or a counted fresh empty object after growth), so a
-  // push only lets go of what it overwrites when that is something else.
-  void vacate(Cell* former) {
-    if (former != vacant_) release(former);
-  }
-  void growStack();
-  void countVacantSlots();  // before the slots are destroyed
-  variable& topOfEmpty();
-  Cell* vacant_;  // the shared empty value's cell, kept until exit
+private:
+    variable popEmpty();
+    // Slots above the top hold the shared empty value without counting a
+    // reference to it (or a counted fresh empty object after growth), so a
+    // push only lets go of what it overwrites when that is something else.
+    void vacate(Cell* former) {
+        if (former != vacant_) release(former);
+    }
+    void growStack();
+    void countVacantSlots();  // before the slots are destroyed
+    variable& topOfEmpty();
+    Cell* vacant_;  // the shared empty value's cell, kept until exit
 };
 
 }  // namespace PSL

@@ -31,8 +31,7 @@ std::string toTerminal(const std::string& text, int code) {
 }
 
 // Depth first in stored order: each folder's line comes before its contents.
-bool listFolder(const DatArchive& a, uint64_t dir, const std::string& prefix,
-                std::unordered_set<uint64_t>& seen) {
+bool listFolder(const DatArchive& a, uint64_t dir, const std::string& prefix, std::unordered_set<uint64_t>& seen) {
     if (!seen.insert(dir).second) return false;  // a folder loop
     archive::DatDirRecord record;
     if (!a.dirAt(dir, record)) return false;
@@ -97,8 +96,7 @@ int main(int argc, char** argv) {
     std::string file = fromTerminal(argv[2], platform::kPlatformCharCode);
     DatArchive a;
     if (a.openFile(file.c_str(), key.c_str()) != 0) {
-        std::fprintf(stderr, "datx: %s: %s\n", argv[2],
-                     a.damaged() ? "damaged archive" : "cannot open as an archive");
+        std::fprintf(stderr, "datx: %s: %s\n", argv[2], a.damaged() ? "damaged archive" : "cannot open as an archive");
         return 1;
     }
     return command == "list" ? list(a) : cat(a, argv[3]);

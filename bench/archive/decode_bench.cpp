@@ -81,7 +81,8 @@ void ZlibInflate(benchmark::State& state) {
     Bytes out(kPayload);
     for (auto _ : state) {
         uLongf size = uLongf(kPayload);
-        if (uncompress(out.data(), &size, stream.data(), uLong(stream.size())) != Z_OK) state.SkipWithError("inflate failed");
+        if (uncompress(out.data(), &size, stream.data(), uLong(stream.size())) != Z_OK)
+            state.SkipWithError("inflate failed");
         benchmark::DoNotOptimize(out.data());
     }
     report(state, stream.size());

@@ -53,8 +53,8 @@ void BM_RotatedTintedAtlasSprites(benchmark::State& state) {
         ClearDrawTarget();
         for (int i = 0; i < count; ++i) {
             SetDrawTint(255, (i * 7) & 255, (i * 13) & 255);
-            DrawGraphRotatedF(float(i * 37 % 1280), float(i * 53 % 720), 0.5 + (i % 4) * 0.25,
-                              (frame + i) * 0.01, cells[size_t(i) % cells.size()], 1);
+            DrawGraphRotatedF(float(i * 37 % 1280), float(i * 53 % 720), 0.5 + (i % 4) * 0.25, (frame + i) * 0.01,
+                              cells[size_t(i) % cells.size()], 1);
         }
         SetDrawTint(255, 255, 255);
         kit().finish();

@@ -23,115 +23,115 @@
 namespace {
 
 std::string programPath(const char* name, const char* extension) {
-  return std::string(ZOREL_BENCH_PROGRAMS) + "/" + name + "." + extension;
+    return std::string(ZOREL_BENCH_PROGRAMS) + "/" + name + "." + extension;
 }
 
 double processSeconds() {
-  timespec now{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-  return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
 }
 
 double childSeconds() {
-  rusage usage{};
-  getrusage(RUSAGE_CHILDREN, &usage);
-  auto seconds = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) * 1e-6; };
-  return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+    rusage usage{};
+    getrusage(RUSAGE_CHILDREN, &usage);
+    auto seconds = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) * 1e-6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
 // Standard output goes to a scratch file while a script runs; `finish` puts
 // it back and gives what was printed.
 class CapturedOutput {
- public:
-  CapturedOutput() : file_(std::tmpfile()) {
-    if (!file_) return;  // the output then stays on stdout and reads back empty
-    std::fflush(stdout);
-    saved_ = dup(fileno(stdout));
-    dup2(fileno(file_), fileno(stdout));
-  }
-  ~CapturedOutput() {
-    if (file_) std::fclose(file_);
-  }
-  CapturedOutput(const CapturedOutput&) = delete;
-  CapturedOutput& operator=(const CapturedOutput&) = delete;
+public:
+    CapturedOutput() : file_(std::tmpfile()) {
+        if (!file_) return;  // the output then stays on stdout and reads back empty
+        std::fflush(stdout);
+        saved_ = dup(fileno(stdout));
+        dup2(fileno(file_), fileno(stdout));
+    }
+    ~CapturedOutput() {
+        if (file_) std::fclose(file_);
+    }
+    CapturedOutput(const CapturedOutput&) = delete;
+    CapturedOutput& operator=(const CapturedOutput&) = delete;
 
-  std::string finish() {
-    if (!file_) return std::string();
-    std::fflush(stdout);
-    dup2(saved_, fileno(stdout));
-    close(saved_);
-    std::string text;
-    std::rewind(file_);
-    char buffer[256];
-    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, file_)) > 0;) text.append(buffer, n);
-    return text;
-  }
+    std::string finish() {
+        if (!file_) return std::string();
+        std::fflush(stdout);
+        dup2(saved_, fileno(stdout));
+        close(saved_);
+        std::string text;
+        std::rewind(file_);
+        char buffer[256];
+        for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, file_)) > 0;) text.append(buffer, n);
+        return text;
+    }
 
- private:
-  std::FILE* file_;
-  int saved_ = -1;
+private:
+    std::FILE* file_;
+    int saved_ = -1;
 };
 
 // Loads the file with a script host of its own, as the game and pslrun do:
 // read, compile, merge into the global object and run the top level.
 std::string runPsl(const std::string& path) {
-  CapturedOutput output;
-  {
-    Zorel::psl host;
-    host.load(path.c_str());
-  }
-  return output.finish();
+    CapturedOutput output;
+    {
+        Zorel::psl host;
+        host.load(path.c_str());
+    }
+    return output.finish();
 }
 
 void Psl(benchmark::State& state, const char* name, const char* expected) {
-  static const bool headless = [] {
-    platform::PlatformOptions options;
-    options.headless = true;  // a message box goes to stderr instead of waiting
-    platform::ConfigurePlatform(options);
-    return true;
-  }();
-  benchmark::DoNotOptimize(headless);
-  const std::string path = programPath(name, "psl");
-  for (auto _ : state) {
-    double start = processSeconds();
-    std::string printed = runPsl(path);
-    state.SetIterationTime(processSeconds() - start);
-    if (printed != expected) {
-      state.SkipWithError(("unexpected output: " + printed).c_str());
-      break;
+    static const bool headless = [] {
+        platform::PlatformOptions options;
+        options.headless = true;  // a message box goes to stderr instead of waiting
+        platform::ConfigurePlatform(options);
+        return true;
+    }();
+    benchmark::DoNotOptimize(headless);
+    const std::string path = programPath(name, "psl");
+    for (auto _ : state) {
+        double start = processSeconds();
+        std::string printed = runPsl(path);
+        state.SetIterationTime(processSeconds() - start);
+        if (printed != expected) {
+            state.SkipWithError(("unexpected output: " + printed).c_str());
+            break;
+        }
     }
-  }
 }
 
 bool luaInstalled() {
-  static const bool installed = std::system("command -v lua5.4 >/dev/null 2>&1") == 0;
-  return installed;
+    static const bool installed = std::system("command -v lua5.4 >/dev/null 2>&1") == 0;
+    return installed;
 }
 
 void Lua(benchmark::State& state, const char* name, const char* expected) {
-  if (!luaInstalled()) {
-    state.SkipWithError("lua5.4 is not installed");
-    return;
-  }
-  const std::string command = "lua5.4 " + programPath(name, "lua");
-  for (auto _ : state) {
-    double start = childSeconds();
-    std::FILE* pipe = popen(command.c_str(), "r");
-    std::string printed;
-    char buffer[256];
-    for (std::size_t n; pipe && (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) printed.append(buffer, n);
-    int status = pipe ? pclose(pipe) : -1;
-    state.SetIterationTime(childSeconds() - start);
-    if (status != 0 || printed != expected) {
-      state.SkipWithError(("lua5.4 failed or printed: " + printed).c_str());
-      break;
+    if (!luaInstalled()) {
+        state.SkipWithError("lua5.4 is not installed");
+        return;
     }
-  }
+    const std::string command = "lua5.4 " + programPath(name, "lua");
+    for (auto _ : state) {
+        double start = childSeconds();
+        std::FILE* pipe = popen(command.c_str(), "r");
+        std::string printed;
+        char buffer[256];
+        for (std::size_t n; pipe && (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) printed.append(buffer, n);
+        int status = pipe ? pclose(pipe) : -1;
+        state.SetIterationTime(childSeconds() - start);
+        if (status != 0 || printed != expected) {
+            state.SkipWithError(("lua5.4 failed or printed: " + printed).c_str());
+            break;
+        }
+    }
 }
 
-#define COMPARE(name, expected)                                                            \
-  BENCHMARK_CAPTURE(Psl, name, #name, expected)->UseManualTime()->Unit(benchmark::kMillisecond); \
-  BENCHMARK_CAPTURE(Lua, name, #name, expected)->UseManualTime()->Unit(benchmark::kMillisecond)
+#define COMPARE(name, expected)                                                                    \
+    BENCHMARK_CAPTURE(Psl, name, #name, expected)->UseManualTime()->Unit(benchmark::kMillisecond); \
+    BENCHMARK_CAPTURE(Lua, name, #name, expected)->UseManualTime()->Unit(benchmark::kMillisecond)
 
 COMPARE(fib, "832040\n");
 COMPARE(loop, "20000000\n");

@@ -40,14 +40,14 @@ std::vector<NameEntry> stageNames(std::span<const StageSeries> allSeries) {
 // music.csv and se.csv rows; scripts and screens also play some by number.
 constexpr NameRun musicRuns[] = {
     {-1, {"None"}},
-    {0, {"Title", "School_day", "School_enjoy", "School_night", "School_sad", "School_strain",
-         "Intermission1", "Intermission2", "War1", "War1battle"}},
-    {10, {"War2", "War2battle", "War3", "War3battle", "Sayuri", "Kanae", "Mayuri", "Yuri", "Setuna",
-         "Counter1"}},
-    {20, {"Counter2", "Vskouga", "Vskanae", "Vsshakuna", "Vshagi", "Vssetuna", "Vsemi", "Vsmayuri",
-         "Vsyurika", "Counter3"}},
-    {30, {"Op1off", "Ed", "Op1", "Op1_short1", "Op1_short2", "Op2_short1", "Op2_short2", "Op2", "Op2off",
-         "Edoff"}},
+    {0,
+     {"Title", "School_day", "School_enjoy", "School_night", "School_sad", "School_strain", "Intermission1",
+      "Intermission2", "War1", "War1battle"}},
+    {10, {"War2", "War2battle", "War3", "War3battle", "Sayuri", "Kanae", "Mayuri", "Yuri", "Setuna", "Counter1"}},
+    {20,
+     {"Counter2", "Vskouga", "Vskanae", "Vsshakuna", "Vshagi", "Vssetuna", "Vsemi", "Vsmayuri", "Vsyurika",
+      "Counter3"}},
+    {30, {"Op1off", "Ed", "Op1", "Op1_short1", "Op1_short2", "Op2_short1", "Op2_short2", "Op2", "Op2off", "Edoff"}},
     {40, {"D38", "D39", "D40", "D41", "D42", "D43", "D44", "D45", "D46", "D47"}},
     {50, {"City", "Settle", "Dream", "Grace03", "Recollection", "Kaede", "Strain", "Enjoy", "Comical", "Sad1"}},
     {60, {"Grace", "Leaden", "Fdl", "Warning2", "Strain2", "Peace", "Mystic", "Regret", "Sad3", "Strain1"}},
@@ -91,9 +91,7 @@ constinit const NameRuns shops = shopsRuns;
 constinit const NameRuns parts = partsRuns;
 constinit const NameRuns jobs = jobsRuns;
 
-std::vector<NameEntry> maps() {
-    return stageNames(mapSeries);
-}
+std::vector<NameEntry> maps() { return stageNames(mapSeries); }
 
 std::vector<NameEntry> scenarios() {
     std::vector<NameEntry> list = stageNames(mapSeries);

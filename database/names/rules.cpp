@@ -61,33 +61,21 @@ constexpr NameRun itemTypesRuns[] = {
 
 // The expressionless face "None" is 8; no face has 17 to 25.
 constexpr FaceRow faceRows[] = {
-    {"普通", "Default", 0},
-    {"微笑む", "Smile", 1},
-    {"笑う", "Joy", 2},
-    {"嬉しい", "Happy", 3},
-    {"睨む", "Scowl", 4},
-    {"怒る", "Anger", 5},
-    {"苦笑", "Wry", 6},
-    {"悲しむ", "Sad", 7},
-    {"無表情", "None", 8},
-    {"驚く", "Surprise", 9},
-    {"恐怖", "Terror", 10},
-    {"考える", "Think", 11},
-    {"耐える", "Pain", 12},
-    {"本気", "Scowl2", 13},
-    {"激怒", "Anger2", 14},
-    {"無表情2", "None2", 15},
-    {"困る", "Trouble", 16},
-    {"特殊1", "Special1", 26},
-    {"特殊2", "Special2", 27},
+    {"普通", "Default", 0},  {"微笑む", "Smile", 1},    {"笑う", "Joy", 2},        {"嬉しい", "Happy", 3},
+    {"睨む", "Scowl", 4},    {"怒る", "Anger", 5},      {"苦笑", "Wry", 6},        {"悲しむ", "Sad", 7},
+    {"無表情", "None", 8},   {"驚く", "Surprise", 9},   {"恐怖", "Terror", 10},    {"考える", "Think", 11},
+    {"耐える", "Pain", 12},  {"本気", "Scowl2", 13},    {"激怒", "Anger2", 14},    {"無表情2", "None2", 15},
+    {"困る", "Trouble", 16}, {"特殊1", "Special1", 26}, {"特殊2", "Special2", 27},
 };
 
 constexpr NameRun winLoseTypesRuns[] = {
     {0, {"None", "AllDeath", "Death", "Turn", "Area", "MP", "Yakusoku", "CharaToutatu", "NPCDeath", "Burn"}},
-    {10, {"AllArea", "VelkDeath", "Battle", "NoDeath", "PlayerCount", "AllHatena", "UsagiKillKaren",
-         "MatsuriCount", "NoNpcDeath", "OtoyaKillHaya"}},
-    {20, {"MVPHyakka", "SayuriKillKanae", "EnemyCount", "NpcCount", "Search", "BreakRock", "SayuriKillHanabi",
-         "EmiSetsunaDeath", "AllDuskwynDeath", "SayuriKillYurika"}},
+    {10,
+     {"AllArea", "VelkDeath", "Battle", "NoDeath", "PlayerCount", "AllHatena", "UsagiKillKaren", "MatsuriCount",
+      "NoNpcDeath", "OtoyaKillHaya"}},
+    {20,
+     {"MVPHyakka", "SayuriKillKanae", "EnemyCount", "NpcCount", "Search", "BreakRock", "SayuriKillHanabi",
+      "EmiSetsunaDeath", "AllDuskwynDeath", "SayuriKillYurika"}},
 };
 
 constexpr NameRun skillTargetsRuns[] = {
@@ -95,8 +83,9 @@ constexpr NameRun skillTargetsRuns[] = {
 };
 
 constexpr NameRun fieldAttributesRuns[] = {
-    {-1, {"None", "Sanctuary", "Normal", "Fire", "Water", "Wind", "Ground", "Poison", "Light", "Dark",
-         "WaterTerrain", "PoisonTerrain", "Burn"}},
+    {-1,
+     {"None", "Sanctuary", "Normal", "Fire", "Water", "Wind", "Ground", "Poison", "Light", "Dark", "WaterTerrain",
+      "PoisonTerrain", "Burn"}},
 };
 
 // Behaviour numbers 9 to 23, 27, 28 and 30 to 34 have no name.
@@ -118,8 +107,7 @@ constexpr NameRun gameModesRuns[] = {
 };
 
 constexpr NameRun mapOptionsRuns[] = {
-    {0, {"SealAwake", "SealSkill", "SealItem", "Soutou", "Baisoku", "MovePlus", "Typhoon", "Fog", "Storm",
-         "River"}},
+    {0, {"SealAwake", "SealSkill", "SealItem", "Soutou", "Baisoku", "MovePlus", "Typhoon", "Fog", "Storm", "River"}},
     {10, {"Aquarium", "Cloud", "Flare", "Night", "Hell", "Dark", "Grass", "Aura", "Final"}},
 };
 

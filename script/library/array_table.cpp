@@ -11,13 +11,13 @@ namespace PSL {
 namespace {
 
 struct Operands {
-  variable container;
-  variable operand;
+    variable container;
+    variable operand;
 };
 
 Operands operands(variable& self, variable& argument) {
-  if (self.value()->toBool()) return {self, argument};
-  return {variable::shared(elementOrSelf(argument.cell(), 0)), variable::shared(elementOrSelf(argument.cell(), 1))};
+    if (self.value()->toBool()) return {self, argument};
+    return {variable::shared(elementOrSelf(argument.cell(), 0)), variable::shared(elementOrSelf(argument.cell(), 1))};
 }
 
 // The whole argument in the function form, `this` in the method form.
@@ -26,87 +26,88 @@ variable& subject(variable& self, variable& argument) { return self.value()->toB
 variable arrayLength(variable& self, variable& argument) { return variable(subject(self, argument).value()->length()); }
 
 variable arrayPush(variable& self, variable& argument) {
-  Operands on = operands(self, argument);
-  on.container.value()->push(on.operand.cell());
-  return variable(on.container.value()->length());
+    Operands on = operands(self, argument);
+    on.container.value()->push(on.operand.cell());
+    return variable(on.container.value()->length());
 }
 
 variable arrayForeach(variable& self, variable& argument) {
-  Operands on = operands(self, argument);
-  int n = on.container.value()->length();
-  for (int i = 0; i < n; ++i) callValue(on.operand, variable::shared(elementOrSelf(on.container.cell(), unsigned(i))));
-  return variable(n);
+    Operands on = operands(self, argument);
+    int n = on.container.value()->length();
+    for (int i = 0; i < n; ++i)
+        callValue(on.operand, variable::shared(elementOrSelf(on.container.cell(), unsigned(i))));
+    return variable(n);
 }
 
 std::string textOf(Cell* cell) {
-  variable::string out;
-  cell->value->toString(out);
-  return out.absent() ? std::string() : std::string(out.data(), out.length());
+    variable::string out;
+    cell->value->toString(out);
+    return out.absent() ? std::string() : std::string(out.data(), out.length());
 }
 
 variable arrayJoin(variable& self, variable& argument) {
-  Operands on = operands(self, argument);
-  std::string separator = on.operand.value()->toBool() ? textOf(on.operand.cell()) : std::string();
-  std::string joined;
-  for (int i = 0, n = on.container.value()->length(); i < n; ++i) {
-    if (i > 0) joined += separator;
-    joined += textOf(elementOrSelf(on.container.cell(), unsigned(i)));
-  }
-  return variable(variable::string::initHeader(joined.c_str()));
+    Operands on = operands(self, argument);
+    std::string separator = on.operand.value()->toBool() ? textOf(on.operand.cell()) : std::string();
+    std::string joined;
+    for (int i = 0, n = on.container.value()->length(); i < n; ++i) {
+        if (i > 0) joined += separator;
+        joined += textOf(elementOrSelf(on.container.cell(), unsigned(i)));
+    }
+    return variable(variable::string::initHeader(joined.c_str()));
 }
 
 variable tableLength(variable& self, variable& argument) {
-  return variable(subject(self, argument).value()->memberCount());
+    return variable(subject(self, argument).value()->memberCount());
 }
 
 variable tableExist(variable& self, variable& argument) {
-  Operands on = operands(self, argument);
-  return variable(on.container.value()->hasMember(variable::string(textOf(on.operand.cell()).c_str())) ? 1 : 0);
+    Operands on = operands(self, argument);
+    return variable(on.container.value()->hasMember(variable::string(textOf(on.operand.cell()).c_str())) ? 1 : 0);
 }
 
 variable tableDelete(variable& self, variable& argument) {
-  Operands on = operands(self, argument);
-  on.container.value()->eraseMember(variable::string(textOf(on.operand.cell()).c_str()));
-  return variable(TypeCode::Object);
+    Operands on = operands(self, argument);
+    on.container.value()->eraseMember(variable::string(textOf(on.operand.cell()).c_str()));
+    return variable(TypeCode::Object);
 }
 
 variable tableKeys(variable& self, variable& argument) {
-  Cell* names = subject(self, argument).value()->keys();
-  return names ? variable::adopted(names) : variable(TypeCode::Object);
+    Cell* names = subject(self, argument).value()->keys();
+    return names ? variable::adopted(names) : variable(TypeCode::Object);
 }
 
 variable tableForeach(variable& self, variable& argument) {
-  Operands on = operands(self, argument);
-  Cell* listed = on.container.value()->keys();
-  variable names = listed ? variable::adopted(listed) : variable(TypeCode::Object);
-  for (int i = 0, n = names.value()->length(); i < n; ++i) {
-    variable name = variable::shared(elementOrSelf(names.cell(), unsigned(i)));
-    variable::string key;
-    name.value()->toString(key);
-    Cell* member = on.container.value()->member(key);
-    if (!member) continue;
-    int code = member->value->typeCode();
-    if (code == int(TypeCode::Method) || code == int(TypeCode::CMethod)) continue;
-    callValue(on.operand, variable(name, variable::shared(member)));
-  }
-  return names.clone();
+    Operands on = operands(self, argument);
+    Cell* listed = on.container.value()->keys();
+    variable names = listed ? variable::adopted(listed) : variable(TypeCode::Object);
+    for (int i = 0, n = names.value()->length(); i < n; ++i) {
+        variable name = variable::shared(elementOrSelf(names.cell(), unsigned(i)));
+        variable::string key;
+        name.value()->toString(key);
+        Cell* member = on.container.value()->member(key);
+        if (!member) continue;
+        int code = member->value->typeCode();
+        if (code == int(TypeCode::Method) || code == int(TypeCode::CMethod)) continue;
+        callValue(on.operand, variable(name, variable::shared(member)));
+    }
+    return names.clone();
 }
 
 }  // namespace
 
 void installArrayLibrary(variable& library) {
-  setMember(library, "length", variable(arrayLength));
-  setMember(library, "push", variable(arrayPush));
-  setMember(library, "foreach", variable(arrayForeach));
-  setMember(library, "join", variable(arrayJoin));
+    setMember(library, "length", variable(arrayLength));
+    setMember(library, "push", variable(arrayPush));
+    setMember(library, "foreach", variable(arrayForeach));
+    setMember(library, "join", variable(arrayJoin));
 }
 
 void installTableLibrary(variable& library) {
-  setMember(library, "length", variable(tableLength));
-  setMember(library, "exist", variable(tableExist));
-  setMember(library, "delete", variable(tableDelete));
-  setMember(library, "keys", variable(tableKeys));
-  setMember(library, "foreach", variable(tableForeach));
+    setMember(library, "length", variable(tableLength));
+    setMember(library, "exist", variable(tableExist));
+    setMember(library, "delete", variable(tableDelete));
+    setMember(library, "keys", variable(tableKeys));
+    setMember(library, "foreach", variable(tableForeach));
 }
 
 }  // namespace PSL

@@ -15,8 +15,8 @@ constexpr int kindReturn = 22;
 constexpr int endOfCode = 255;
 
 bool isMethodValue(const variable& value) {
-  int code = value.value()->typeCode();
-  return code >= int(TypeCode::Method) && code <= int(TypeCode::BindMethod);
+    int code = value.value()->typeCode();
+    return code >= int(TypeCode::Method) && code <= int(TypeCode::BindMethod);
 }
 }  // namespace
 
@@ -25,92 +25,92 @@ bool isMethodValue(const variable& value) {
 // the RETURN never runs). This instruction may be deleted with its scope's
 // code while it runs, so nothing below touches it.
 int V::CALL::Exec(PSLVM& machine) {
-  variable callee = machine.takeSecond();  // the argument stays on the stack
-  variable argument = machine.top();       // and is held until the call is made
-  Scope* scope = machine.current;
-  int next = scope->position < scope->code->count() ? scope->code->at(scope->position)->Kind() : endOfCode;
-  Cell* bound = nullptr;  // a method's object, held until the call is made
-  if (isMethodValue(callee)) {
-    bound = callee.value()->element(1);
-    if (bound) retain(bound);
-  }
-  if (next == kindReturn) {
-    machine.current = scope->onReturn();
-  } else if (next == endOfCode) {
-    machine.current = scope->endOfCode(machine);
-  }
-  callee.value()->call(machine, callee.cell());
-  if (bound) release(bound);
-  return 1;
+    variable callee = machine.takeSecond();  // the argument stays on the stack
+    variable argument = machine.top();       // and is held until the call is made
+    Scope* scope = machine.current;
+    int next = scope->position < scope->code->count() ? scope->code->at(scope->position)->Kind() : endOfCode;
+    Cell* bound = nullptr;  // a method's object, held until the call is made
+    if (isMethodValue(callee)) {
+        bound = callee.value()->element(1);
+        if (bound) retain(bound);
+    }
+    if (next == kindReturn) {
+        machine.current = scope->onReturn();
+    } else if (next == endOfCode) {
+        machine.current = scope->endOfCode(machine);
+    }
+    callee.value()->call(machine, callee.cell());
+    if (bound) release(bound);
+    return 1;
 }
 
 int V::RETURN::Exec(PSLVM& machine) {
-  machine.current = machine.current->onReturn();
-  return 2;
+    machine.current = machine.current->onReturn();
+    return 2;
 }
 
 int V::BREAK::Exec(PSLVM& machine) {
-  machine.current = machine.current->onBreak();
-  return 4;
+    machine.current = machine.current->onBreak();
+    return 4;
 }
 
 int V::CONTINUE::Exec(PSLVM& machine) {
-  machine.current = machine.current->onContinue();
-  return 5;
+    machine.current = machine.current->onContinue();
+    return 5;
 }
 
 int V::YIELD::Exec(PSLVM&) { return 7; }
 
 int V::GOTO::Exec(PSLVM& machine) {
-  if (Scope* found = machine.current->gotoLabel(name())) machine.current = found;
-  return 6;
+    if (Scope* found = machine.current->gotoLabel(name())) machine.current = found;
+    return 6;
 }
 
 int V::SCOPE::Exec(PSLVM& machine) {
-  machine.current = new AnonymousScope(body(), machine.current);
-  return 8;
+    machine.current = new AnonymousScope(body(), machine.current);
+    return 8;
 }
 
 int V::LOOP::Exec(PSLVM& machine) {
-  machine.current = new LoopScope(body(), restart(), machine.current);
-  return 10;
+    machine.current = new LoopScope(body(), restart(), machine.current);
+    return 10;
 }
 
 // ---------------------------------------------------------------- jumps
 
 int V::JMP::Exec(PSLVM& machine) {
-  machine.current->position = operand();
-  return 0;
+    machine.current->position = operand();
+    return 0;
 }
 
 int V::JT::Exec(PSLVM& machine) {
-  if (machine.pop().value()->toBool()) machine.current->position = operand();
-  return 0;
+    if (machine.pop().value()->toBool()) machine.current->position = operand();
+    return 0;
 }
 
 int V::JF::Exec(PSLVM& machine) {
-  if (!machine.pop().value()->toBool()) machine.current->position = operand();
-  return 0;
+    if (!machine.pop().value()->toBool()) machine.current->position = operand();
+    return 0;
 }
 
 int V::JR::Exec(PSLVM& machine) {
-  machine.current->position += operand();
-  return 0;
+    machine.current->position += operand();
+    return 0;
 }
 
 // The true value of || stays as the expression's value.
 int V::JRT::Exec(PSLVM& machine) {
-  if (machine.top().value()->toBool()) {
-    machine.current->position += operand();
-  } else {
-    machine.pop();
-  }
-  return 0;
+    if (machine.top().value()->toBool()) {
+        machine.current->position += operand();
+    } else {
+        machine.pop();
+    }
+    return 0;
 }
 
 int V::JRF::Exec(PSLVM& machine) {
-  if (!machine.pop().value()->toBool()) machine.current->position += operand();
-  return 0;
+    if (!machine.pop().value()->toBool()) machine.current->position += operand();
+    return 0;
 }
 
 }  // namespace PSL

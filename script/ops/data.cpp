@@ -15,84 +15,96 @@ using V = variable::Variable;
 // ---------------------------------------------------------------- pushes
 
 // A constant is pushed by sharing its own cell.
-int V::PUSH_INT::Exec(PSLVM& machine) { machine.push(constant()); return 0; }
-int V::PUSH_HEX::Exec(PSLVM& machine) { machine.push(constant()); return 0; }
-int V::PUSH_FLOAT::Exec(PSLVM& machine) { machine.push(constant()); return 0; }
-int V::PUSH_STRING::Exec(PSLVM& machine) { machine.push(constant()); return 0; }
+int V::PUSH_INT::Exec(PSLVM& machine) {
+    machine.push(constant());
+    return 0;
+}
+int V::PUSH_HEX::Exec(PSLVM& machine) {
+    machine.push(constant());
+    return 0;
+}
+int V::PUSH_FLOAT::Exec(PSLVM& machine) {
+    machine.push(constant());
+    return 0;
+}
+int V::PUSH_STRING::Exec(PSLVM& machine) {
+    machine.push(constant());
+    return 0;
+}
 
 int V::PUSH_NULL::Exec(PSLVM& machine) {
-  machine.pushNew(newEmptyObjectCell());
-  return 0;
+    machine.pushNew(newEmptyObjectCell());
+    return 0;
 }
 
 // A function literal runs as a fresh copy each time it is reached.
 int V::PUSH_CODE::Exec(PSLVM& machine) {
-  machine.push(function().clone());
-  return 0;
+    machine.push(function().clone());
+    return 0;
 }
 
 inline void PSLVM::pushLookup(const variable::string& name, uint32_t nameHash, int& globalSlot) {
-  if (current) {
-    if (Cell* found = current->find(name, nameHash)) {
-      push(found);
-      return;
+    if (current) {
+        if (Cell* found = current->find(name, nameHash)) {
+            push(found);
+            return;
+        }
     }
-  }
-  variable::Variable::vBase* globals = global.value();
-  Cell* found = globals->shape() == variable::Variable::vBase::Shape::Object
-                    ? static_cast<variable::Variable::vObject*>(globals)->members.findCell(name, nameHash, globalSlot)
-                    : globals->findMember(name);
-  if (found) {
-    push(found);
-    return;
-  }
-  push(lookup(name));
+    variable::Variable::vBase* globals = global.value();
+    Cell* found = globals->shape() == variable::Variable::vBase::Shape::Object
+                      ? static_cast<variable::Variable::vObject*>(globals)->members.findCell(name, nameHash, globalSlot)
+                      : globals->findMember(name);
+    if (found) {
+        push(found);
+        return;
+    }
+    push(lookup(name));
 }
 
 int V::VARIABLE::Exec(PSLVM& machine) {
-  machine.pushLookup(name(), nameHash(), slotHint_);
-  return 0;
+    machine.pushLookup(name(), nameHash(), slotHint_);
+    return 0;
 }
 
 int V::POP::Exec(PSLVM& machine) {
-  machine.drop();
-  return 0;
+    machine.drop();
+    return 0;
 }
 
 // ---------------------------------------------------------------- declarations
 
 int V::GLOBAL::Exec(PSLVM& machine) {
-  Cell* value = machine.top().cell();
-  if (!machine.global.value()->setMember(name(), value)) machine.report(3, name());
-  return 0;
+    Cell* value = machine.top().cell();
+    if (!machine.global.value()->setMember(name(), value)) machine.report(3, name());
+    return 0;
 }
 
 int V::LOCAL::Exec(PSLVM& machine) {
-  Cell* value = machine.top().cell();
-  if (machine.current && !machine.current->declareLocal(name(), value, nullptr)) machine.report(3, name());
-  return 0;
+    Cell* value = machine.top().cell();
+    if (machine.current && !machine.current->declareLocal(name(), value, nullptr)) machine.report(3, name());
+    return 0;
 }
 
 int V::STATIC::Exec(PSLVM& machine) {
-  variable value = machine.pop();
-  if (machine.current) {
-    machine.current->declareStatic(name(), value.cell(), &machine);
-  } else {
-    machine.push(value);
-  }
-  return 0;
+    variable value = machine.pop();
+    if (machine.current) {
+        machine.current->declareStatic(name(), value.cell(), &machine);
+    } else {
+        machine.push(value);
+    }
+    return 0;
 }
 
 int V::DECLARATION::Exec(PSLVM& machine) {
-  Cell* value = machine.top().cell();
-  if (machine.current && !machine.current->declare(name(), value, nullptr)) machine.report(3, name());
-  return 0;
+    Cell* value = machine.top().cell();
+    if (machine.current && !machine.current->declare(name(), value, nullptr)) machine.report(3, name());
+    return 0;
 }
 
 int V::INSTANCE::Exec(PSLVM& machine) {
-  variable prototype = machine.pop();
-  prototype.value()->instantiate(machine, prototype.cell());
-  return 1;
+    variable prototype = machine.pop();
+    prototype.value()->instantiate(machine, prototype.cell());
+    return 1;
 }
 
 // ---------------------------------------------------------------- members and elements
@@ -101,101 +113,102 @@ int V::INSTANCE::Exec(PSLVM& machine) {
 // a pointer to the instance), would lose its object the moment the value
 // leaves the stack: it gets a copy that keeps the value alive instead.
 static Cell* methodOfTemporary(Cell* object, Cell* member) {
-  if (object->refcount != 1) return nullptr;
-  switch (TypeCode(member->value->typeCode())) {
+    if (object->refcount != 1) return nullptr;
+    switch (TypeCode(member->value->typeCode())) {
     case TypeCode::Method: {
-      auto* method = static_cast<V::vMethod*>(member->value->clone());
-      method->binding.hold(object);
-      return newCell(method);
+        auto* method = static_cast<V::vMethod*>(member->value->clone());
+        method->binding.hold(object);
+        return newCell(method);
     }
     case TypeCode::CMethod: {
-      auto* method = static_cast<V::vCMethod*>(member->value->clone());
-      method->binding.hold(object);
-      return newCell(method);
+        auto* method = static_cast<V::vCMethod*>(member->value->clone());
+        method->binding.hold(object);
+        return newCell(method);
     }
-    default: return nullptr;
-  }
+    default:
+        return nullptr;
+    }
 }
 
 // A value without members stands for itself: 5.x is 5.
 int V::MEMBER::Exec(PSLVM& machine) {
-  variable object = machine.pop();
-  Cell* found = nullptr;
-  if (object.value()->shape() == V::vBase::Shape::Object) {
-    found = static_cast<V::vObject*>(object.value())->members.findCell(name(), nameHash(), slotHint_);
-  }
-  if (!found) found = object.value()->member(name());
-  if (!found) {
-    machine.push(object.cell());
-  } else if (Cell* kept = methodOfTemporary(object.cell(), found)) {
-    machine.push(variable::adopted(kept));
-  } else {
-    machine.push(found);
-  }
-  return 0;
+    variable object = machine.pop();
+    Cell* found = nullptr;
+    if (object.value()->shape() == V::vBase::Shape::Object) {
+        found = static_cast<V::vObject*>(object.value())->members.findCell(name(), nameHash(), slotHint_);
+    }
+    if (!found) found = object.value()->member(name());
+    if (!found) {
+        machine.push(object.cell());
+    } else if (Cell* kept = methodOfTemporary(object.cell(), found)) {
+        machine.push(variable::adopted(kept));
+    } else {
+        machine.push(found);
+    }
+    return 0;
 }
 
 int V::INDEX::Exec(PSLVM& machine) {
-  variable index = machine.pop();
-  variable object = machine.pop();
-  machine.push(object[index]);
-  return 0;
+    variable index = machine.pop();
+    variable object = machine.pop();
+    machine.push(object[index]);
+    return 0;
 }
 
 int V::LOCALINDEX::Exec(PSLVM& machine) {
-  if (!machine.current) {
-    machine.push(variable());
+    if (!machine.current) {
+        machine.push(variable());
+        return 0;
+    }
+    Cell* locals = machine.current->locals();
+    machine.push(operand() < 0 ? locals : elementOrSelf(locals, unsigned(operand())));
     return 0;
-  }
-  Cell* locals = machine.current->locals();
-  machine.push(operand() < 0 ? locals : elementOrSelf(locals, unsigned(operand())));
-  return 0;
 }
 
 int V::SET_MEMBER::Exec(PSLVM& machine) {
-  variable value = ops::detachLiterals(machine.pop());
-  machine.top().value()->setMember(name(), value.cell());
-  return 0;
+    variable value = ops::detachLiterals(machine.pop());
+    machine.top().value()->setMember(name(), value.cell());
+    return 0;
 }
 
 // A negative position counts from the end and stops at the first element.
 int V::SET_INDEX::Exec(PSLVM& machine) {
-  variable value = machine.pop();
-  Cell* object = machine.top().cell();
-  int position = operand();
-  if (position < 0) {
-    position += object->value->length();
-    if (position < 0) position = 0;
-  }
-  Cell* target = elementOrSelf(object, unsigned(position));
-  substituteInto(target, ops::mayBindReference(target) ? ops::detachLiterals(value).cell() : value.cell());
-  return 0;
+    variable value = machine.pop();
+    Cell* object = machine.top().cell();
+    int position = operand();
+    if (position < 0) {
+        position += object->value->length();
+        if (position < 0) position = 0;
+    }
+    Cell* target = elementOrSelf(object, unsigned(position));
+    substituteInto(target, ops::mayBindReference(target) ? ops::detachLiterals(value).cell() : value.cell());
+    return 0;
 }
 
 int V::ARRAY_PUSH::Exec(PSLVM& machine) {
-  variable value = machine.pop();
-  machine.top().value()->push(value.cell());
-  return 0;
+    variable value = machine.pop();
+    machine.top().value()->push(value.cell());
+    return 0;
 }
 
 int V::LIST::Exec(PSLVM& machine) {
-  variable second = machine.pop();
-  variable first = machine.pop();
-  if (first.type() == TypeCode::Tuple) {
-    first.value()->push(second.cell());
-    machine.push(first);
-  } else {
-    machine.push(variable(first, second));
-  }
-  return 0;
+    variable second = machine.pop();
+    variable first = machine.pop();
+    if (first.type() == TypeCode::Tuple) {
+        first.value()->push(second.cell());
+        machine.push(first);
+    } else {
+        machine.push(variable(first, second));
+    }
+    return 0;
 }
 
 int V::PARENTHESES::Exec(PSLVM& machine) {
-  variable value = machine.pop();
-  variable tuple(TypeCode::Tuple);
-  tuple.value()->push(value.cell());
-  machine.push(tuple);
-  return 0;
+    variable value = machine.pop();
+    variable tuple(TypeCode::Tuple);
+    tuple.value()->push(value.cell());
+    machine.push(tuple);
+    return 0;
 }
 
 }  // namespace PSL

@@ -11,25 +11,25 @@
 namespace PSL {
 
 class variable::Variable::OpCode : public Pooled {
- public:
-  OpCode() = default;
-  OpCode& operator=(const OpCode&) = delete;
-  virtual ~OpCode() = default;
+public:
+    OpCode() = default;
+    OpCode& operator=(const OpCode&) = delete;
+    virtual ~OpCode() = default;
 
-  // Performs the instruction. The result tells the run loop what happened:
-  // 0 go on in the same scope, 7 yield; anything else means the current
-  // scope may have changed (1 call, 2 return, 4 break, 5 continue, 6 goto,
-  // 8 block, 10 loop).
-  virtual int Exec(PSLVM& machine) = 0;
-  virtual OpCode* Clone() = 0;
-  virtual void SetJump(int) {}
-  virtual int Kind() = 0;
-  // The byte followed by the operand.
-  virtual void Write(CodeBuffer& buffer) = 0;
-  virtual int Byte() const = 0;
+    // Performs the instruction. The result tells the run loop what happened:
+    // 0 go on in the same scope, 7 yield; anything else means the current
+    // scope may have changed (1 call, 2 return, 4 break, 5 continue, 6 goto,
+    // 8 block, 10 loop).
+    virtual int Exec(PSLVM& machine) = 0;
+    virtual OpCode* Clone() = 0;
+    virtual void SetJump(int) {}
+    virtual int Kind() = 0;
+    // The byte followed by the operand.
+    virtual void Write(CodeBuffer& buffer) = 0;
+    virtual int Byte() const = 0;
 
- protected:
-  OpCode(const OpCode&) = default;
+protected:
+    OpCode(const OpCode&) = default;
 };
 
 namespace ops {
@@ -42,92 +42,92 @@ const char* opcodeName(int byte);
 // ---- operand families
 
 class Plain : public OpCode {
- public:
-  Plain() = default;
-  void Write(CodeBuffer& buffer) override { buffer.put(uint8_t(Byte())); }
+public:
+    Plain() = default;
+    void Write(CodeBuffer& buffer) override { buffer.put(uint8_t(Byte())); }
 };
 
 // A constant of its own: an int, hex, float or string value in a cell that
 // nothing else owns. The push shares that cell, so references bound to it
 // must take a copy (see isLiteral).
 class Constant : public OpCode {
- public:
-  explicit Constant(const variable& value);
-  Constant(const Constant& other);
-  ~Constant() override;
-  void Write(CodeBuffer& buffer) override;
-  const variable& constant() const { return constant_; }
+public:
+    explicit Constant(const variable& value);
+    Constant(const Constant& other);
+    ~Constant() override;
+    void Write(CodeBuffer& buffer) override;
+    const variable& constant() const { return constant_; }
 
- private:
-  variable constant_;
+private:
+    variable constant_;
 };
 
 class Function : public OpCode {
- public:
-  explicit Function(const variable& function) : function_(function) {}
-  void Write(CodeBuffer& buffer) override;
-  const variable& function() const { return function_; }
+public:
+    explicit Function(const variable& function) : function_(function) {}
+    void Write(CodeBuffer& buffer) override;
+    const variable& function() const { return function_; }
 
- private:
-  variable function_;
+private:
+    variable function_;
 };
 
 class Name : public OpCode {
- public:
-  explicit Name(const variable::string& name)
-      : name_(variable::string::intern(name)), hash_(MemberTable::hash(name_)) {}
-  explicit Name(const char* name) : Name(variable::string::initHeader(name)) {}
-  void Write(CodeBuffer& buffer) override;
-  const variable::string& name() const { return name_; }
-  uint32_t nameHash() const { return hash_; }  // its member-table hash
+public:
+    explicit Name(const variable::string& name)
+        : name_(variable::string::intern(name)), hash_(MemberTable::hash(name_)) {}
+    explicit Name(const char* name) : Name(variable::string::initHeader(name)) {}
+    void Write(CodeBuffer& buffer) override;
+    const variable::string& name() const { return name_; }
+    uint32_t nameHash() const { return hash_; }  // its member-table hash
 
- protected:
-  // Where a table held the name last time, tried first next time.
-  int slotHint_ = -1;
+protected:
+    // Where a table held the name last time, tried first next time.
+    int slotHint_ = -1;
 
- private:
-  variable::string name_;
-  uint32_t hash_;
+private:
+    variable::string name_;
+    uint32_t hash_;
 };
 
 class Number : public OpCode {
- public:
-  explicit Number(int operand) : operand_(operand) {}
-  void Write(CodeBuffer& buffer) override;
-  int operand() const { return operand_; }
+public:
+    explicit Number(int operand) : operand_(operand) {}
+    void Write(CodeBuffer& buffer) override;
+    int operand() const { return operand_; }
 
- protected:
-  int operand_;
+protected:
+    int operand_;
 };
 
 // Jumps: JMP, JT and JF hold an index into the scope's code; JR, JRT and
 // JRF an offset counted from the instruction after the jump.
 class Jump : public Number {
- public:
-  explicit Jump(int target = 0) : Number(target) {}
-  void SetJump(int target) override { operand_ = target; }
+public:
+    explicit Jump(int target = 0) : Number(target) {}
+    void SetJump(int target) override { operand_ = target; }
 };
 
 class Block : public OpCode {
- public:
-  explicit Block(Code* code);  // takes one more reference
-  Block(const Block& other);
-  ~Block() override;
-  void Write(CodeBuffer& buffer) override;
-  Code* body() const { return body_; }
+public:
+    explicit Block(Code* code);  // takes one more reference
+    Block(const Block& other);
+    ~Block() override;
+    void Write(CodeBuffer& buffer) override;
+    Code* body() const { return body_; }
 
- private:
-  Code* body_;
+private:
+    Code* body_;
 };
 
 class Loop : public Block {
- public:
-  Loop(Code* code, int restart) : Block(code), restart_(restart) {}
-  void Write(CodeBuffer& buffer) override;
-  int restart() const { return restart_; }
+public:
+    Loop(Code* code, int restart) : Block(code), restart_(restart) {}
+    void Write(CodeBuffer& buffer) override;
+    int restart() const { return restart_; }
 
- private:
-  int restart_;
+private:
+    int restart_;
 };
 
 // True while the cell is the constant of a push instruction.
@@ -136,16 +136,16 @@ bool isLiteral(Cell* cell);
 }  // namespace ops
 
 // The instruction classes, one per line of the list.
-#define PSL_DEFINE_OPCODE(name, byte_, kind, family)                            \
-  class variable::Variable::name final : public ops::family {                  \
-   public:                                                                      \
-    using ops::family::family;                                                  \
-    int Exec(PSLVM& machine) override;                                          \
-    OpCode* Clone() override { return new name(*this); }                       \
-    int Kind() override { return kind; }                                        \
-    int Byte() const override { return byte_; }                                 \
-    static constexpr int opcodeByte = byte_;                                    \
-  };
+#define PSL_DEFINE_OPCODE(name, byte_, kind, family)            \
+    class variable::Variable::name final : public ops::family { \
+    public:                                                     \
+        using ops::family::family;                              \
+        int Exec(PSLVM& machine) override;                      \
+        OpCode* Clone() override { return new name(*this); }    \
+        int Kind() override { return kind; }                    \
+        int Byte() const override { return byte_; }             \
+        static constexpr int opcodeByte = byte_;                \
+    };
 PSL_OPCODES(PSL_DEFINE_OPCODE)
 #undef PSL_DEFINE_OPCODE
 

@@ -10,13 +10,15 @@
 namespace PSL::ops {
 
 const char* opcodeName(int byte) {
-  switch (byte) {
+    switch (byte) {
 #define PSL_NAME_CASE(name, byte, ...) \
-  case byte: return #name;
-    PSL_OPCODES(PSL_NAME_CASE)
+    case byte:                         \
+        return #name;
+        PSL_OPCODES(PSL_NAME_CASE)
 #undef PSL_NAME_CASE
-    default: return nullptr;
-  }
+    default:
+        return nullptr;
+    }
 }
 
 // ---------------------------------------------------------------- literals
@@ -25,8 +27,8 @@ namespace {
 // Cells that are constants of push instructions. Kept for the life of the
 // program (instructions may still be destroyed during exit).
 std::unordered_set<Cell*>& literals() {
-  static auto* cells = new std::unordered_set<Cell*>;
-  return *cells;
+    static auto* cells = new std::unordered_set<Cell*>;
+    return *cells;
 }
 }  // namespace
 
@@ -35,7 +37,7 @@ bool isLiteral(Cell* cell) { return literals().count(cell) != 0; }
 Constant::Constant(const variable& value) : constant_(value.clone()) { literals().insert(constant_.cell()); }
 
 Constant::Constant(const Constant& other) : OpCode(other), constant_(other.constant_.clone()) {
-  literals().insert(constant_.cell());
+    literals().insert(constant_.cell());
 }
 
 Constant::~Constant() { literals().erase(constant_.cell()); }
@@ -44,33 +46,33 @@ Constant::~Constant() { literals().erase(constant_.cell()); }
 // now: a script can deep-assign (:=) another kind of value into a literal,
 // and the bytes must still read back in step.
 void Constant::Write(CodeBuffer& buffer) {
-  buffer.put(uint8_t(Byte()));
-  if (dynamic_cast<variable::Variable::PUSH_FLOAT*>(this)) {
-    buffer.putDouble(constant_.value()->toDouble());
-  } else if (dynamic_cast<variable::Variable::PUSH_STRING*>(this)) {
-    variable::string text;
-    buffer.putText(constant_.value()->toString(text));
-  } else {
-    buffer.putInt(constant_.value()->toInt());
-  }
+    buffer.put(uint8_t(Byte()));
+    if (dynamic_cast<variable::Variable::PUSH_FLOAT*>(this)) {
+        buffer.putDouble(constant_.value()->toDouble());
+    } else if (dynamic_cast<variable::Variable::PUSH_STRING*>(this)) {
+        variable::string text;
+        buffer.putText(constant_.value()->toString(text));
+    } else {
+        buffer.putInt(constant_.value()->toInt());
+    }
 }
 
 // ---------------------------------------------------------------- the others
 
 // A function literal: its compiled form under the empty name.
 void Function::Write(CodeBuffer& buffer) {
-  buffer.put(uint8_t(Byte()));
-  function_.value()->writeCode(variable::string(), buffer);
+    buffer.put(uint8_t(Byte()));
+    function_.value()->writeCode(variable::string(), buffer);
 }
 
 void Name::Write(CodeBuffer& buffer) {
-  buffer.put(uint8_t(Byte()));
-  buffer.putText(name_);
+    buffer.put(uint8_t(Byte()));
+    buffer.putText(name_);
 }
 
 void Number::Write(CodeBuffer& buffer) {
-  buffer.put(uint8_t(Byte()));
-  buffer.putInt(operand_);
+    buffer.put(uint8_t(Byte()));
+    buffer.putInt(operand_);
 }
 
 Block::Block(Code* code) : body_(code) { body_->retain(); }
@@ -80,14 +82,14 @@ Block::Block(const Block& other) : OpCode(other), body_(other.body_) { body_->re
 Block::~Block() { body_->release(); }
 
 void Block::Write(CodeBuffer& buffer) {
-  buffer.put(uint8_t(Byte()));
-  body_->write(buffer);
+    buffer.put(uint8_t(Byte()));
+    body_->write(buffer);
 }
 
 void Loop::Write(CodeBuffer& buffer) {
-  buffer.put(uint8_t(Byte()));
-  buffer.putInt(restart_);
-  body()->write(buffer);
+    buffer.put(uint8_t(Byte()));
+    buffer.putInt(restart_);
+    body()->write(buffer);
 }
 
 }  // namespace PSL::ops
@@ -95,23 +97,26 @@ void Loop::Write(CodeBuffer& buffer) {
 namespace PSL::ops {
 
 bool mayBindReference(Cell* target) {
-  switch (TypeCode(target->value->typeCode())) {
+    switch (TypeCode(target->value->typeCode())) {
     case TypeCode::Pointer:
-    case TypeCode::Tuple: return true;
-    case TypeCode::Object: return target->value->length() != 0 || target->value->memberCount() != 0;
-    default: return false;
-  }
+    case TypeCode::Tuple:
+        return true;
+    case TypeCode::Object:
+        return target->value->length() != 0 || target->value->memberCount() != 0;
+    default:
+        return false;
+    }
 }
 
 variable detachLiterals(const variable& value) {
-  if (isLiteral(value.cell())) return value.clone();
-  if (value.type() == TypeCode::Tuple) {
-    auto* tuple = static_cast<variable::Variable::vRArray*>(value.value());
-    for (unsigned i = 0; i < tuple->elements.length; ++i) {
-      tuple->elements[i] = detachLiterals(tuple->elements[i]);
+    if (isLiteral(value.cell())) return value.clone();
+    if (value.type() == TypeCode::Tuple) {
+        auto* tuple = static_cast<variable::Variable::vRArray*>(value.value());
+        for (unsigned i = 0; i < tuple->elements.length; ++i) {
+            tuple->elements[i] = detachLiterals(tuple->elements[i]);
+        }
     }
-  }
-  return value;
+    return value;
 }
 
 }  // namespace PSL::ops

@@ -16,65 +16,66 @@ using vBase = variable::Variable::vBase;
 // A destructor method may store its own object somewhere while it runs; the
 // value then stays alive instead of leaving a dangling handle behind.
 void releaseLast(Cell* cell) {
-  vBase* value = cell->value;
-  if (value->shape() == vBase::Shape::Int) {  // nothing to run before the delete
-    delete static_cast<variable::Variable::vInt*>(value);
+    vBase* value = cell->value;
+    if (value->shape() == vBase::Shape::Int) {  // nothing to run before the delete
+        delete static_cast<variable::Variable::vInt*>(value);
+        Pool::instance().cells().giveBack(cell);
+        return;
+    }
+    if (value->shape() == vBase::Shape::Object &&
+        static_cast<variable::Variable::vObject*>(value)->members.entries() == 0) {
+        delete static_cast<variable::Variable::vObject*>(value);  // no destructor member to run
+        Pool::instance().cells().giveBack(cell);
+        return;
+    }
+    value->beforeDelete();
+    if (cell->refcount != 1) {
+        --cell->refcount;
+        return;
+    }
+    delete value;
     Pool::instance().cells().giveBack(cell);
-    return;
-  }
-  if (value->shape() == vBase::Shape::Object && static_cast<variable::Variable::vObject*>(value)->members.entries() == 0) {
-    delete static_cast<variable::Variable::vObject*>(value);  // no destructor member to run
-    Pool::instance().cells().giveBack(cell);
-    return;
-  }
-  value->beforeDelete();
-  if (cell->refcount != 1) {
-    --cell->refcount;
-    return;
-  }
-  delete value;
-  Pool::instance().cells().giveBack(cell);
 }
 
 Cell* cloneCell(Cell* cell) {
-  Cell* copy = newCell(cell->value->clone());
-  copy->value->setOwner(copy);
-  return copy;
+    Cell* copy = newCell(cell->value->clone());
+    copy->value->setOwner(copy);
+    return copy;
 }
 
 void substituteInto(Cell* target, Cell* right) {
-  target->value = target->value->substitute(right);
-  target->value->setOwner(target);
+    target->value = target->value->substitute(right);
+    target->value->setOwner(target);
 }
 
 void assignInto(Cell* target, Cell* right) {
-  target->value = target->value->assign(right);
-  target->value->setOwner(target);
+    target->value = target->value->assign(right);
+    target->value->setOwner(target);
 }
 
 Cell* elementOrSelf(Cell* cell, unsigned index) {
-  Cell* element = cell->value->element(index);
-  return element ? element : cell;
+    Cell* element = cell->value->element(index);
+    return element ? element : cell;
 }
 
 void countHeldCell(Cell* held, Cell* target, int& count) {
-  if (held->refcount & reachableMark) return;
-  if (!(held->refcount & visitedMark)) {
-    held->refcount |= visitedMark;
-    held->value->countRefs(target, count);
-  } else if (held == target) {
-    ++count;
-  }
+    if (held->refcount & reachableMark) return;
+    if (!(held->refcount & visitedMark)) {
+        held->refcount |= visitedMark;
+        held->value->countRefs(target, count);
+    } else if (held == target) {
+        ++count;
+    }
 }
 
 void markHeldCell(Cell* held) {
-  if (held->refcount & reachableMark) return;
-  held->refcount |= reachableMark;
-  held->value->mark();
+    if (held->refcount & reachableMark) return;
+    held->refcount |= reachableMark;
+    held->value->mark();
 }
 
 void reportElementRefused(unsigned index) {
-  std::printf("runtime warning : element index %u is out of range\n", index);
+    std::printf("runtime warning : element index %u is out of range\n", index);
 }
 
 // ---------------------------------------------------------------- vBase defaults
@@ -88,10 +89,10 @@ void vBase::mark() {}
 void vBase::beforeDelete() {}
 
 vBase* vBase::substitute(Cell* right) {
-  vBase* copy = right->value->clone();
-  beforeDelete();
-  delete this;
-  return copy;
+    vBase* copy = right->value->clone();
+    beforeDelete();
+    delete this;
+    return copy;
 }
 
 vBase* vBase::assign(Cell* right) { return vBase::substitute(right); }
@@ -123,8 +124,8 @@ int vBase::toInt() { return 0; }
 double vBase::toDouble() { return 0.0; }
 
 variable::string& vBase::toString(variable::string& out) {
-  out.clear();
-  return out;
+    out.clear();
+    return out;
 }
 
 void* vBase::toPointer() { return nullptr; }
@@ -144,22 +145,22 @@ void vBase::setOwner(Cell*) {}
 // Calling a value that is no function casts the argument to the value's
 // kind: int("12") is 12, and calling nil gives a copy of the argument.
 void vBase::call(PSLVM& machine, Cell* self) {
-  variable argument = machine.pop();
-  variable copy = variable::adopted(cloneCell(self));
-  substituteInto(copy.cell(), argument.cell());
-  machine.push(copy);
+    variable argument = machine.pop();
+    variable copy = variable::adopted(cloneCell(self));
+    substituteInto(copy.cell(), argument.cell());
+    machine.push(copy);
 }
 
 void vBase::instantiate(PSLVM& machine, Cell* self) { machine.push(variable::adopted(cloneCell(self))); }
 
 variable& vBase::invoke(variable& out, PSLVM&, const variable&, Cell*) {
-  out = variable(TypeCode::Nil);
-  return out;
+    out = variable(TypeCode::Nil);
+    return out;
 }
 
 variable& vBase::invokeNoArg(variable& out, PSLVM&, Cell* self) {
-  out = variable::adopted(cloneCell(self));
-  return out;
+    out = variable::adopted(cloneCell(self));
+    return out;
 }
 
 int vBase::codeLength() { return 0; }

@@ -17,96 +17,96 @@
 namespace PSL {
 
 class variable::Variable::vBase : public Pooled {
- public:
-  vBase() = default;
-  vBase(const vBase&) = delete;
-  vBase& operator=(const vBase&) = delete;
-  virtual ~vBase();
+public:
+    vBase() = default;
+    vBase(const vBase&) = delete;
+    vBase& operator=(const vBase&) = delete;
+    virtual ~vBase();
 
-  virtual int typeCode() const;
-  virtual vBase* clone() const;
-  // Collector passes: count the references to `target` held by unreachable
-  // values, and mark everything reachable.
-  virtual void countRefs(Cell* target, int& count);
-  virtual void mark();
-  virtual void beforeDelete();
+    virtual int typeCode() const;
+    virtual vBase* clone() const;
+    // Collector passes: count the references to `target` held by unreachable
+    // values, and mark everything reachable.
+    virtual void countRefs(Cell* target, int& count);
+    virtual void mark();
+    virtual void beforeDelete();
 
-  virtual vBase* substitute(Cell* right);  // the = assignment
-  virtual vBase* assign(Cell* right);      // the := assignment
+    virtual vBase* substitute(Cell* right);  // the = assignment
+    virtual vBase* assign(Cell* right);      // the := assignment
 
-  virtual void addAssign(Cell* right);
-  virtual void subAssign(Cell* right);
-  virtual void mulAssign(Cell* right);
-  virtual void divAssign(Cell* right);
-  virtual void modAssign(Cell* right);
-  virtual void andAssign(Cell* right);
-  virtual void orAssign(Cell* right);
-  virtual void xorAssign(Cell* right);
-  virtual void shlAssign(Cell* right);
-  virtual void shrAssign(Cell* right);
+    virtual void addAssign(Cell* right);
+    virtual void subAssign(Cell* right);
+    virtual void mulAssign(Cell* right);
+    virtual void divAssign(Cell* right);
+    virtual void modAssign(Cell* right);
+    virtual void andAssign(Cell* right);
+    virtual void orAssign(Cell* right);
+    virtual void xorAssign(Cell* right);
+    virtual void shlAssign(Cell* right);
+    virtual void shrAssign(Cell* right);
 
-  virtual bool equal(Cell* right);
-  virtual bool notEqual(Cell* right);
-  virtual bool lessEqual(Cell* right);
-  virtual bool greaterEqual(Cell* right);
-  virtual bool less(Cell* right);
-  virtual bool greater(Cell* right);
+    virtual bool equal(Cell* right);
+    virtual bool notEqual(Cell* right);
+    virtual bool lessEqual(Cell* right);
+    virtual bool greaterEqual(Cell* right);
+    virtual bool less(Cell* right);
+    virtual bool greater(Cell* right);
 
-  virtual void negate();
-  virtual void complement();
-  virtual Cell* target();
+    virtual void negate();
+    virtual void complement();
+    virtual Cell* target();
 
-  virtual bool toBool();
-  virtual int toInt();
-  virtual double toDouble();
-  virtual variable::string& toString(variable::string& out);
-  virtual void* toPointer();
+    virtual bool toBool();
+    virtual int toInt();
+    virtual double toDouble();
+    virtual variable::string& toString(variable::string& out);
+    virtual void* toPointer();
 
-  virtual int length();
-  virtual int memberCount();
-  virtual bool hasMember(const variable::string& name);
-  virtual Cell* element(unsigned index);
-  virtual Cell* member(const variable::string& name);
-  virtual void push(Cell* cell);
-  virtual Cell* keys();
-  virtual Cell* findMember(const variable::string& name);
-  virtual bool setMember(const variable::string& name, Cell* cell);
-  virtual void eraseMember(const variable::string& name);
-  virtual void setOwner(Cell* cell);
+    virtual int length();
+    virtual int memberCount();
+    virtual bool hasMember(const variable::string& name);
+    virtual Cell* element(unsigned index);
+    virtual Cell* member(const variable::string& name);
+    virtual void push(Cell* cell);
+    virtual Cell* keys();
+    virtual Cell* findMember(const variable::string& name);
+    virtual bool setMember(const variable::string& name, Cell* cell);
+    virtual void eraseMember(const variable::string& name);
+    virtual void setOwner(Cell* cell);
 
-  // Calls from the machine: the argument lies on top of the machine's stack;
-  // `call` pops it and pushes a result (or enters a scope that will leave one).
-  virtual void call(PSLVM& machine, Cell* self);
-  virtual void instantiate(PSLVM& machine, Cell* self);
-  // Calls from native code; the result holds one reference for the caller.
-  virtual variable& invoke(variable& out, PSLVM& machine, const variable& argument, Cell* self);
-  virtual variable& invokeNoArg(variable& out, PSLVM& machine, Cell* self);
+    // Calls from the machine: the argument lies on top of the machine's stack;
+    // `call` pops it and pushes a result (or enters a scope that will leave one).
+    virtual void call(PSLVM& machine, Cell* self);
+    virtual void instantiate(PSLVM& machine, Cell* self);
+    // Calls from native code; the result holds one reference for the caller.
+    virtual variable& invoke(variable& out, PSLVM& machine, const variable& argument, Cell* self);
+    virtual variable& invokeNoArg(variable& out, PSLVM& machine, Cell* self);
 
-  virtual int codeLength();
-  virtual Code* getCode();
-  virtual void addOpCode(Variable::OpCode* opcode);  // takes ownership
-  virtual void addLabel(const variable::string& name);
-  virtual void writeCode(const variable::string& name, CodeBuffer& buffer);
+    virtual int codeLength();
+    virtual Code* getCode();
+    virtual void addOpCode(Variable::OpCode* opcode);  // takes ownership
+    virtual void addLabel(const variable::string& name);
+    virtual void writeCode(const variable::string& name, CodeBuffer& buffer);
 
-  virtual void dump();
+    virtual void dump();
 
-  // The final classes the machine has fast paths for say so here, so that
-  // a hot path can tell them without a virtual call.
-  enum class Shape : uint8_t { Other, Int, Object };
-  Shape shape() const { return shape_; }
+    // The final classes the machine has fast paths for say so here, so that
+    // a hot path can tell them without a virtual call.
+    enum class Shape : uint8_t { Other, Int, Object };
+    Shape shape() const { return shape_; }
 
- protected:
-  Shape shape_ = Shape::Other;
+protected:
+    Shape shape_ = Shape::Other;
 };
 
 // ---- cells
 
 // A new cell with count 1 holding `value`.
 inline Cell* newCell(variable::Variable::vBase* value) {
-  Cell* cell = Pool::instance().cells().take();
-  cell->value = value;
-  cell->refcount = 1;
-  return cell;
+    Cell* cell = Pool::instance().cells().take();
+    cell->value = value;
+    cell->refcount = 1;
+    return cell;
 }
 // A new cell with count 1 holding a new empty object.
 Cell* newEmptyObjectCell();

@@ -16,31 +16,31 @@
 namespace PSL {
 
 struct BindingLife : Pooled {
-  unsigned holders = 0;
-  bool alive = true;
+    unsigned holders = 0;
+    bool alive = true;
 };
 
 class Binding {
- public:
-  Binding() = default;
-  explicit Binding(Cell* cell) { bind(cell); }
-  Binding(const Binding& other);
-  Binding& operator=(const Binding&) = delete;
-  ~Binding();
+public:
+    Binding() = default;
+    explicit Binding(Cell* cell) { bind(cell); }
+    Binding(const Binding& other);
+    Binding& operator=(const Binding&) = delete;
+    ~Binding();
 
-  void bind(Cell* cell);  // null unbinds
-  Cell* cell() const;     // null when unbound or the object is gone
+    void bind(Cell* cell);  // null unbinds
+    Cell* cell() const;     // null when unbound or the object is gone
 
-  // Keeps `keeper` alive with a reference, until the binding is dropped or
-  // bound to another cell.
-  void hold(Cell* keeper);
-  Cell* held() const { return held_; }
+    // Keeps `keeper` alive with a reference, until the binding is dropped or
+    // bound to another cell.
+    void hold(Cell* keeper);
+    Cell* held() const { return held_; }
 
- private:
-  void drop();
-  Cell* cell_ = nullptr;
-  BindingLife* life_ = nullptr;  // null for a cell that holds no object
-  Cell* held_ = nullptr;         // counted, or null
+private:
+    void drop();
+    Cell* cell_ = nullptr;
+    BindingLife* life_ = nullptr;  // null for a cell that holds no object
+    Cell* held_ = nullptr;         // counted, or null
 };
 
 }  // namespace PSL

@@ -14,97 +14,97 @@
 namespace PSL {
 
 class MemberTable {
- public:
-  struct Entry : Pooled {
-    Entry(const variable::string& name, const variable& handle) : key(name), value(handle) {}
-    variable::string key;
-    variable value;
-  };
+public:
+    struct Entry : Pooled {
+        Entry(const variable::string& name, const variable& handle) : key(name), value(handle) {}
+        variable::string key;
+        variable value;
+    };
 
-  MemberTable() = default;
-  ~MemberTable();
-  MemberTable(const MemberTable&) = delete;
-  MemberTable& operator=(const MemberTable&) = delete;
+    MemberTable() = default;
+    ~MemberTable();
+    MemberTable(const MemberTable&) = delete;
+    MemberTable& operator=(const MemberTable&) = delete;
 
-  // Slot index or -1.
-  int find(const variable::string& key) const { return n_ == 0 ? -1 : find(key, hash(key)); }
-  // The same with the key's hash already known.
-  int find(const variable::string& key, uint32_t keyHash) const {
-    if (n_ == 0) return -1;
-    unsigned homeSlot = keyHash & (n_ - 1);
-    if (!slots_[homeSlot]) return -1;
-    if (hashes_[homeSlot] == keyHash && slots_[homeSlot]->key == key) return int(homeSlot);
-    if (!slots_[n_ + homeSlot] && !holes_) return -1;  // where the scan would stop at once
-    return scanOverflow(homeSlot, key, keyHash);
-  }
-  // The key's cell, or null.
-  Cell* findCell(const variable::string& key) const {
-    int index = find(key);
-    return index < 0 ? nullptr : slots_[index]->value.cell();
-  }
-  Cell* findCell(const variable::string& key, uint32_t keyHash) const {
-    int index = find(key, keyHash);
-    return index < 0 ? nullptr : slots_[index]->value.cell();
-  }
-  // The same, trying the slot `hint` first: keys are unique, so a slot that
-  // holds the key is where find would find it. The hint becomes the slot
-  // found (or -1).
-  Cell* findCell(const variable::string& key, uint32_t keyHash, int& hint) const {
-    if (hint >= 0 && unsigned(hint) < 2 * n_ && slots_[hint] && slots_[hint]->key == key) {
-      return slots_[hint]->value.cell();
+    // Slot index or -1.
+    int find(const variable::string& key) const { return n_ == 0 ? -1 : find(key, hash(key)); }
+    // The same with the key's hash already known.
+    int find(const variable::string& key, uint32_t keyHash) const {
+        if (n_ == 0) return -1;
+        unsigned homeSlot = keyHash & (n_ - 1);
+        if (!slots_[homeSlot]) return -1;
+        if (hashes_[homeSlot] == keyHash && slots_[homeSlot]->key == key) return int(homeSlot);
+        if (!slots_[n_ + homeSlot] && !holes_) return -1;  // where the scan would stop at once
+        return scanOverflow(homeSlot, key, keyHash);
     }
-    hint = find(key, keyHash);
-    return hint < 0 ? nullptr : slots_[hint]->value.cell();
-  }
-  // The key's handle; a new entry holding an empty object when missing.
-  variable& getOrInsert(const variable::string& key);
-  // Shares `cell` under the key; true when the key was new.
-  bool set(const variable::string& key, Cell* cell);
-  bool set(const variable::string& key, const variable& value) { return set(key, value.cell()); }
-  void erase(const variable::string& key);
-  // Deletes every entry in slot order, as the destructor does, keeping the
-  // slots for reuse. Only for a table of at most two home slots, which then
-  // places keys exactly as a new table does.
-  void clear();
-  void grow();
-
-  unsigned entries() const { return entries_; }
-  unsigned homeSize() const { return n_; }
-  unsigned slotCount() const { return 2 * n_; }
-  Entry* slot(unsigned index) const { return slots_[index]; }
-
-  // Visits the occupied slots in index order.
-  template <class Visit>
-  void forEach(Visit visit) const {
-    if (entries_ == 0) return;
-    for (unsigned i = 0; i < 2 * n_; ++i) {
-      if (slots_[i]) visit(*slots_[i]);
+    // The key's cell, or null.
+    Cell* findCell(const variable::string& key) const {
+        int index = find(key);
+        return index < 0 ? nullptr : slots_[index]->value.cell();
     }
-  }
+    Cell* findCell(const variable::string& key, uint32_t keyHash) const {
+        int index = find(key, keyHash);
+        return index < 0 ? nullptr : slots_[index]->value.cell();
+    }
+    // The same, trying the slot `hint` first: keys are unique, so a slot that
+    // holds the key is where find would find it. The hint becomes the slot
+    // found (or -1).
+    Cell* findCell(const variable::string& key, uint32_t keyHash, int& hint) const {
+        if (hint >= 0 && unsigned(hint) < 2 * n_ && slots_[hint] && slots_[hint]->key == key) {
+            return slots_[hint]->value.cell();
+        }
+        hint = find(key, keyHash);
+        return hint < 0 ? nullptr : slots_[hint]->value.cell();
+    }
+    // The key's handle; a new entry holding an empty object when missing.
+    variable& getOrInsert(const variable::string& key);
+    // Shares `cell` under the key; true when the key was new.
+    bool set(const variable::string& key, Cell* cell);
+    bool set(const variable::string& key, const variable& value) { return set(key, value.cell()); }
+    void erase(const variable::string& key);
+    // Deletes every entry in slot order, as the destructor does, keeping the
+    // slots for reuse. Only for a table of at most two home slots, which then
+    // places keys exactly as a new table does.
+    void clear();
+    void grow();
 
-  // Two bytes and the length: (last | first << 8) ^ (length << 4), the bytes
-  // sign-extended. The absent key and a present empty key hash to 0.
-  static uint32_t hash(const variable::string& key) {
-    unsigned length = key.length();
-    if (length == 0) return 0;
-    auto first = uint32_t(int32_t(static_cast<signed char>(key.data()[0])));
-    auto last = uint32_t(int32_t(static_cast<signed char>(key.data()[length - 1])));
-    return (last | (first << 8)) ^ (length << 4);
-  }
+    unsigned entries() const { return entries_; }
+    unsigned homeSize() const { return n_; }
+    unsigned slotCount() const { return 2 * n_; }
+    Entry* slot(unsigned index) const { return slots_[index]; }
 
- private:
-  void place(Entry* entry, uint32_t keyHash);
-  int scanOverflow(unsigned homeSlot, const variable::string& key, uint32_t keyHash) const;
-  Entry* insert(const variable::string& key, Cell* cell);
+    // Visits the occupied slots in index order.
+    template <class Visit>
+    void forEach(Visit visit) const {
+        if (entries_ == 0) return;
+        for (unsigned i = 0; i < 2 * n_; ++i) {
+            if (slots_[i]) visit(*slots_[i]);
+        }
+    }
 
-  unsigned entries_ = 0;
-  unsigned n_ = 0;
-  Entry** slots_ = nullptr;
-  // The hash of each occupied slot's key, beside the slots, so that a scan
-  // of the overflow half compares numbers before it looks at any key.
-  uint32_t* hashes_ = nullptr;
-  // Whether an overflow slot has been emptied since the last layout.
-  bool holes_ = false;
+    // Two bytes and the length: (last | first << 8) ^ (length << 4), the bytes
+    // sign-extended. The absent key and a present empty key hash to 0.
+    static uint32_t hash(const variable::string& key) {
+        unsigned length = key.length();
+        if (length == 0) return 0;
+        auto first = uint32_t(int32_t(static_cast<signed char>(key.data()[0])));
+        auto last = uint32_t(int32_t(static_cast<signed char>(key.data()[length - 1])));
+        return (last | (first << 8)) ^ (length << 4);
+    }
+
+private:
+    void place(Entry* entry, uint32_t keyHash);
+    int scanOverflow(unsigned homeSlot, const variable::string& key, uint32_t keyHash) const;
+    Entry* insert(const variable::string& key, Cell* cell);
+
+    unsigned entries_ = 0;
+    unsigned n_ = 0;
+    Entry** slots_ = nullptr;
+    // The hash of each occupied slot's key, beside the slots, so that a scan
+    // of the overflow half compares numbers before it looks at any key.
+    uint32_t* hashes_ = nullptr;
+    // Whether an overflow slot has been emptied since the last layout.
+    bool holes_ = false;
 };
 
 }  // namespace PSL

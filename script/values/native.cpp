@@ -10,75 +10,75 @@ using vBase = variable::Variable::vBase;
 
 // A native function is replaced only by another function.
 vBase* vCFunction::substitute(Cell* right) {
-  int code = right->value->typeCode();
-  bool function = code == int(TypeCode::CFunction) || code == int(TypeCode::BindFunction) ||
-                  (code == int(TypeCode::Object) && right->value->getCode());
-  return function ? vBase::substitute(right) : this;
+    int code = right->value->typeCode();
+    bool function = code == int(TypeCode::CFunction) || code == int(TypeCode::BindFunction) ||
+                    (code == int(TypeCode::Object) && right->value->getCode());
+    return function ? vBase::substitute(right) : this;
 }
 
 variable::string& vCFunction::toString(variable::string& out) {
-  out = variable::string("[CFunction]");
-  return out;
+    out = variable::string("[CFunction]");
+    return out;
 }
 
 // The result a script sees is a copy of what the native returned.
 void vCFunction::call(PSLVM& machine, Cell*) {
-  variable argument = machine.pop();
-  variable result = function(argument);
-  machine.push(variable::adopted(cloneCell(result.cell())));
+    variable argument = machine.pop();
+    variable result = function(argument);
+    machine.push(variable::adopted(cloneCell(result.cell())));
 }
 
 variable& vCFunction::invoke(variable& out, PSLVM&, const variable& argument, Cell*) {
-  variable shared = argument;
-  out = function(shared);
-  return out;
+    variable shared = argument;
+    out = function(shared);
+    return out;
 }
 
 // Another method takes this one's place, bound to the same object.
 vBase* vCMethod::clone() const {
-  auto* copy = new vCMethod(method, binding.cell());
-  if (Cell* held = binding.held()) copy->binding.hold(held);
-  return copy;
+    auto* copy = new vCMethod(method, binding.cell());
+    if (Cell* held = binding.held()) copy->binding.hold(held);
+    return copy;
 }
 
 void vCMethod::countRefs(Cell* target, int& count) {
-  if (Cell* held = binding.held()) countHeldCell(held, target, count);
+    if (Cell* held = binding.held()) countHeldCell(held, target, count);
 }
 
 void vCMethod::mark() {
-  if (Cell* held = binding.held()) markHeldCell(held);
+    if (Cell* held = binding.held()) markHeldCell(held);
 }
 
 vBase* vCMethod::substitute(Cell* right) {
-  int code = right->value->typeCode();
-  if (code < int(TypeCode::Method) || code > int(TypeCode::BindMethod)) return this;
-  vBase* copy = right->value->clone();
-  if (Cell* bound = binding.cell()) copy->push(bound);
-  delete this;
-  return copy;
+    int code = right->value->typeCode();
+    if (code < int(TypeCode::Method) || code > int(TypeCode::BindMethod)) return this;
+    vBase* copy = right->value->clone();
+    if (Cell* bound = binding.cell()) copy->push(bound);
+    delete this;
+    return copy;
 }
 
 variable::string& vCMethod::toString(variable::string& out) {
-  out = variable::string("[CMethod]");
-  return out;
+    out = variable::string("[CMethod]");
+    return out;
 }
 
 variable vCMethod::callNative(const variable& argument) {
-  Cell* bound = binding.cell();
-  variable self = bound ? variable::shared(bound) : variable(TypeCode::Nil);
-  variable shared = argument;
-  return method(self, shared);
+    Cell* bound = binding.cell();
+    variable self = bound ? variable::shared(bound) : variable(TypeCode::Nil);
+    variable shared = argument;
+    return method(self, shared);
 }
 
 // Unlike a native function's, a native method's result is pushed as it is.
 void vCMethod::call(PSLVM& machine, Cell*) {
-  variable argument = machine.pop();
-  machine.push(callNative(argument));
+    variable argument = machine.pop();
+    machine.push(callNative(argument));
 }
 
 variable& vCMethod::invoke(variable& out, PSLVM&, const variable& argument, Cell*) {
-  out = callNative(argument);
-  return out;
+    out = callNative(argument);
+    return out;
 }
 
 }  // namespace PSL

@@ -11,45 +11,45 @@
 namespace PSL {
 
 class variable::Variable::vCFunction : public variable::Variable::vBase {
- public:
-  explicit vCFunction(CFunction native) : function(native) {}
+public:
+    explicit vCFunction(CFunction native) : function(native) {}
 
-  int typeCode() const override { return int(TypeCode::CFunction); }
-  vBase* clone() const override { return new vCFunction(function); }
-  vBase* substitute(Cell* right) override;
-  bool toBool() override { return true; }
-  int toInt() override { return 1; }
-  int length() override { return 1; }
-  variable::string& toString(variable::string& out) override;
-  void call(PSLVM& machine, Cell* self) override;
-  variable& invoke(variable& out, PSLVM& machine, const variable& argument, Cell* self) override;
+    int typeCode() const override { return int(TypeCode::CFunction); }
+    vBase* clone() const override { return new vCFunction(function); }
+    vBase* substitute(Cell* right) override;
+    bool toBool() override { return true; }
+    int toInt() override { return 1; }
+    int length() override { return 1; }
+    variable::string& toString(variable::string& out) override;
+    void call(PSLVM& machine, Cell* self) override;
+    variable& invoke(variable& out, PSLVM& machine, const variable& argument, Cell* self) override;
 
-  CFunction function;
+    CFunction function;
 };
 
 class variable::Variable::vCMethod : public variable::Variable::vBase {
- public:
-  explicit vCMethod(CMethod native, Cell* boundCell = nullptr) : method(native), binding(boundCell) {}
+public:
+    explicit vCMethod(CMethod native, Cell* boundCell = nullptr) : method(native), binding(boundCell) {}
 
-  int typeCode() const override { return int(TypeCode::CMethod); }
-  vBase* clone() const override;
-  void countRefs(Cell* target, int& count) override;
-  void mark() override;
-  vBase* substitute(Cell* right) override;
-  bool toBool() override { return true; }
-  int toInt() override { return binding.cell() ? 1 : 0; }
-  int length() override { return 1; }
-  variable::string& toString(variable::string& out) override;
-  Cell* element(unsigned index) override { return index == 0 ? nullptr : binding.cell(); }
-  void push(Cell* cell) override { binding.bind(cell); }
-  void call(PSLVM& machine, Cell* self) override;
-  variable& invoke(variable& out, PSLVM& machine, const variable& argument, Cell* self) override;
+    int typeCode() const override { return int(TypeCode::CMethod); }
+    vBase* clone() const override;
+    void countRefs(Cell* target, int& count) override;
+    void mark() override;
+    vBase* substitute(Cell* right) override;
+    bool toBool() override { return true; }
+    int toInt() override { return binding.cell() ? 1 : 0; }
+    int length() override { return 1; }
+    variable::string& toString(variable::string& out) override;
+    Cell* element(unsigned index) override { return index == 0 ? nullptr : binding.cell(); }
+    void push(Cell* cell) override { binding.bind(cell); }
+    void call(PSLVM& machine, Cell* self) override;
+    variable& invoke(variable& out, PSLVM& machine, const variable& argument, Cell* self) override;
 
-  CMethod method;
-  Binding binding;  // not counted unless held; null once the object is gone
+    CMethod method;
+    Binding binding;  // not counted unless held; null once the object is gone
 
- private:
-  variable callNative(const variable& argument);
+private:
+    variable callNative(const variable& argument);
 };
 
 }  // namespace PSL

@@ -18,124 +18,124 @@ bool isMethodKind(int code) { return code >= int(TypeCode::Method) && code <= in
 }  // namespace
 
 vObject::~vObject() {
-  if (code) code->release();
-  if (life) {
-    life->alive = false;
-    if (--life->holders == 0) delete life;
-  }
+    if (code) code->release();
+    if (life) {
+        life->alive = false;
+        if (--life->holders == 0) delete life;
+    }
 }
 
 BindingLife* vObject::bindingLife() {
-  if (!life) {
-    life = new BindingLife;
-    life->holders = 1;
-  }
-  return life;
+    if (!life) {
+        life = new BindingLife;
+        life->holders = 1;
+    }
+    return life;
 }
 
 void vObject::takeCode(Code* other) {
-  if (other) other->retain();
-  if (code) code->release();
-  code = other;
+    if (other) other->retain();
+    if (code) code->release();
+    code = other;
 }
 
 // The own code is copied first when something else shares it.
 void vObject::appendCode(Code* other) {
-  if (!other) return;
-  if (!code) {
-    takeCode(other);
-    return;
-  }
-  if (code->refcount > 1) {
-    Code* own = new Code(*code);
-    code->release();
-    code = own;
-  }
-  code->merge(*other);
+    if (!other) return;
+    if (!code) {
+        takeCode(other);
+        return;
+    }
+    if (code->refcount > 1) {
+        Code* own = new Code(*code);
+        code->release();
+        code = own;
+    }
+    code->merge(*other);
 }
 
 int vObject::codeLength() { return code ? code->count() : 0; }
 
 void vObject::addOpCode(Variable::OpCode* opcode) {
-  if (!code) code = new Code;
-  if (code->add(opcode)) code->append(opcode);
+    if (!code) code = new Code;
+    if (code->add(opcode)) code->append(opcode);
 }
 
 void vObject::addLabel(const variable::string& name) {
-  if (!code) code = new Code;
-  code->addLabel(name);
+    if (!code) code = new Code;
+    code->addLabel(name);
 }
 
 // ---------------------------------------------------------------- calls
 
 // The argument stays on the stack for the code's prologue to take.
 void vObject::call(PSLVM& machine, Cell* self) {
-  if (!code) {
-    vBase::call(machine, self);
-    return;
-  }
-  machine.current = new variable::Variable::FunctionScope(code, self, machine.current);
+    if (!code) {
+        vBase::call(machine, self);
+        return;
+    }
+    machine.current = new variable::Variable::FunctionScope(code, self, machine.current);
 }
 
 variable& vObject::invoke(variable& out, PSLVM& machine, const variable& argument, Cell* self) {
-  if (!code) {
-    out = variable(TypeCode::Nil);
+    if (!code) {
+        out = variable(TypeCode::Nil);
+        return out;
+    }
+    machine.current = new variable::Variable::FunctionScope(code, self, machine.current);
+    machine.push(argument);
+    machine.run();
+    out = machine.pop();
     return out;
-  }
-  machine.current = new variable::Variable::FunctionScope(code, self, machine.current);
-  machine.push(argument);
-  machine.run();
-  out = machine.pop();
-  return out;
 }
 
 // Data members are copied; function members become methods bound to the
 // instance, sharing the prototype's function cell.
 Cell* vObject::makeInstance() {
-  auto* instance = new vObject;
-  Cell* cell = newCell(instance);
-  instance->elements.reserve(elements.length);
-  for (unsigned i = 0; i < elements.length; ++i) {
-    variable copy = variable::adopted(cloneCell(elements[i].cell()));
-    instance->elements.append(copy.cell());
-  }
-  members.forEach([&](const MemberTable::Entry& entry) {
-    vBase* value = entry.value.value();
-    variable member;
-    if (isMethodKind(value->typeCode())) {
-      member = variable::adopted(newCell(value->clone()));
-      member.value()->push(cell);
-    } else if (value->getCode()) {
-      member = variable::adopted(newCell(new variable::Variable::vMethod(entry.value.cell(), cell)));
-    } else {
-      member = entry.value.clone();
+    auto* instance = new vObject;
+    Cell* cell = newCell(instance);
+    instance->elements.reserve(elements.length);
+    for (unsigned i = 0; i < elements.length; ++i) {
+        variable copy = variable::adopted(cloneCell(elements[i].cell()));
+        instance->elements.append(copy.cell());
     }
-    instance->members.set(entry.key, member);
-  });
-  return cell;
+    members.forEach([&](const MemberTable::Entry& entry) {
+        vBase* value = entry.value.value();
+        variable member;
+        if (isMethodKind(value->typeCode())) {
+            member = variable::adopted(newCell(value->clone()));
+            member.value()->push(cell);
+        } else if (value->getCode()) {
+            member = variable::adopted(newCell(new variable::Variable::vMethod(entry.value.cell(), cell)));
+        } else {
+            member = entry.value.clone();
+        }
+        instance->members.set(entry.key, member);
+    });
+    return cell;
 }
 
 // With code, the prototype's code is the constructor: it runs with the
 // instance as its bound object and leaves the instance as its result.
 void vObject::instantiate(PSLVM& machine, Cell* self) {
-  variable instance = variable::adopted(makeInstance());
-  if (!code) {
-    machine.push(instance);
-    return;
-  }
-  machine.current = new variable::Variable::ConstructorScope(code, self, instance.cell(), machine.current);
-  machine.push(variable());
+    variable instance = variable::adopted(makeInstance());
+    if (!code) {
+        machine.push(instance);
+        return;
+    }
+    machine.current = new variable::Variable::ConstructorScope(code, self, instance.cell(), machine.current);
+    machine.push(variable());
 }
 
 variable& vObject::invokeNoArg(variable& out, PSLVM& machine, Cell* self) {
-  if (!code) {
-    out = variable::adopted(makeInstance());
+    if (!code) {
+        out = variable::adopted(makeInstance());
+        return out;
+    }
+    instantiate(machine, self);
+    machine.run();
+    out = machine.pop();
     return out;
-  }
-  instantiate(machine, self);
-  machine.run();
-  out = machine.pop();
-  return out;
 }
 
 // ---------------------------------------------------------------- compiled form
@@ -143,11 +143,11 @@ variable& vObject::invokeNoArg(variable& out, PSLVM& machine, Cell* self) {
 // F1, the name and a NUL, the function members' own compiled forms, then the
 // code. Members holding data write nothing.
 void vObject::writeCode(const variable::string& name, CodeBuffer& buffer) {
-  if (!code) return;
-  buffer.put(0xF1);
-  buffer.putText(name);
-  members.forEach([&buffer](const MemberTable::Entry& entry) { entry.value.value()->writeCode(entry.key, buffer); });
-  code->write(buffer);
+    if (!code) return;
+    buffer.put(0xF1);
+    buffer.putText(name);
+    members.forEach([&buffer](const MemberTable::Entry& entry) { entry.value.value()->writeCode(entry.key, buffer); });
+    code->write(buffer);
 }
 
 }  // namespace PSL

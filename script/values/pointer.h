@@ -8,86 +8,86 @@
 namespace PSL {
 
 class variable::Variable::vPointer : public variable::Variable::vBase {
- public:
-  explicit vPointer(Cell* targetCell = nullptr);  // shares the target
-  ~vPointer() override;
+public:
+    explicit vPointer(Cell* targetCell = nullptr);  // shares the target
+    ~vPointer() override;
 
-  int typeCode() const override { return int(TypeCode::Pointer); }
-  vBase* clone() const override { return new vPointer(target_); }
-  void countRefs(Cell* target, int& count) override;
-  void mark() override;
-  vBase* substitute(Cell* right) override;
+    int typeCode() const override { return int(TypeCode::Pointer); }
+    vBase* clone() const override { return new vPointer(target_); }
+    void countRefs(Cell* target, int& count) override;
+    void mark() override;
+    vBase* substitute(Cell* right) override;
 
-  void addAssign(Cell* right) override;
-  void subAssign(Cell* right) override;
-  void mulAssign(Cell* right) override;
-  void divAssign(Cell* right) override;
-  void modAssign(Cell* right) override;
-  void andAssign(Cell* right) override;
-  void orAssign(Cell* right) override;
-  void xorAssign(Cell* right) override;
-  void shlAssign(Cell* right) override;
-  void shrAssign(Cell* right) override;
+    void addAssign(Cell* right) override;
+    void subAssign(Cell* right) override;
+    void mulAssign(Cell* right) override;
+    void divAssign(Cell* right) override;
+    void modAssign(Cell* right) override;
+    void andAssign(Cell* right) override;
+    void orAssign(Cell* right) override;
+    void xorAssign(Cell* right) override;
+    void shlAssign(Cell* right) override;
+    void shrAssign(Cell* right) override;
 
-  bool equal(Cell* right) override;
-  bool notEqual(Cell* right) override;
-  bool lessEqual(Cell* right) override;
-  bool greaterEqual(Cell* right) override;
-  bool less(Cell* right) override;
-  bool greater(Cell* right) override;
-  void negate() override;
+    bool equal(Cell* right) override;
+    bool notEqual(Cell* right) override;
+    bool lessEqual(Cell* right) override;
+    bool greaterEqual(Cell* right) override;
+    bool less(Cell* right) override;
+    bool greater(Cell* right) override;
+    void negate() override;
 
-  Cell* target() override { return target_; }
-  bool toBool() override { return target_ != nullptr; }
-  int toInt() override;
-  double toDouble() override;
-  variable::string& toString(variable::string& out) override;
-  void* toPointer() override;
-  int length() override;
-  bool hasMember(const variable::string& name) override;
-  Cell* element(unsigned index) override;
-  Cell* member(const variable::string& name) override;
-  Cell* keys() override;
-  bool setMember(const variable::string& name, Cell* cell) override;
-  void eraseMember(const variable::string& name) override;
+    Cell* target() override { return target_; }
+    bool toBool() override { return target_ != nullptr; }
+    int toInt() override;
+    double toDouble() override;
+    variable::string& toString(variable::string& out) override;
+    void* toPointer() override;
+    int length() override;
+    bool hasMember(const variable::string& name) override;
+    Cell* element(unsigned index) override;
+    Cell* member(const variable::string& name) override;
+    Cell* keys() override;
+    bool setMember(const variable::string& name, Cell* cell) override;
+    void eraseMember(const variable::string& name) override;
 
-  void call(PSLVM& machine, Cell* self) override;
-  void instantiate(PSLVM& machine, Cell* self) override;
-  variable& invoke(variable& out, PSLVM& machine, const variable& argument, Cell* self) override;
-  variable& invokeNoArg(variable& out, PSLVM& machine, Cell* self) override;
+    void call(PSLVM& machine, Cell* self) override;
+    void instantiate(PSLVM& machine, Cell* self) override;
+    variable& invoke(variable& out, PSLVM& machine, const variable& argument, Cell* self) override;
+    variable& invokeNoArg(variable& out, PSLVM& machine, Cell* self) override;
 
-  int codeLength() override;
-  Code* getCode() override;
-  void addOpCode(Variable::OpCode* opcode) override;
-  void addLabel(const variable::string& name) override;
-  void writeCode(const variable::string& name, CodeBuffer& buffer) override;
+    int codeLength() override;
+    Code* getCode() override;
+    void addOpCode(Variable::OpCode* opcode) override;
+    void addLabel(const variable::string& name) override;
+    void writeCode(const variable::string& name, CodeBuffer& buffer) override;
 
- private:
-  // Applies an in-place operator to the target's value.
-  void applyToTarget(void (vBase::*operation)(Cell*), Cell* right);
-  Cell* target_;
+private:
+    // Applies an in-place operator to the target's value.
+    void applyToTarget(void (vBase::*operation)(Cell*), Cell* right);
+    Cell* target_;
 };
 
 class variable::Variable::vCPointer : public variable::Variable::vBase {
- public:
-  explicit vCPointer(void* native = nullptr) : pointer(native) {}
+public:
+    explicit vCPointer(void* native = nullptr) : pointer(native) {}
 
-  int typeCode() const override { return int(TypeCode::CPointer); }
-  vBase* clone() const override { return new vCPointer(pointer); }
-  vBase* substitute(Cell* right) override;
-  bool equal(Cell* right) override;
-  bool notEqual(Cell* right) override;
-  bool lessEqual(Cell* right) override;
-  bool greaterEqual(Cell* right) override;
-  bool less(Cell* right) override;
-  bool greater(Cell* right) override;
-  bool toBool() override { return pointer != nullptr; }
-  int toInt() override { return pointer ? 1 : 0; }
-  variable::string& toString(variable::string& out) override;
-  void* toPointer() override { return pointer; }
-  int length() override { return pointer ? 1 : 0; }
+    int typeCode() const override { return int(TypeCode::CPointer); }
+    vBase* clone() const override { return new vCPointer(pointer); }
+    vBase* substitute(Cell* right) override;
+    bool equal(Cell* right) override;
+    bool notEqual(Cell* right) override;
+    bool lessEqual(Cell* right) override;
+    bool greaterEqual(Cell* right) override;
+    bool less(Cell* right) override;
+    bool greater(Cell* right) override;
+    bool toBool() override { return pointer != nullptr; }
+    int toInt() override { return pointer ? 1 : 0; }
+    variable::string& toString(variable::string& out) override;
+    void* toPointer() override { return pointer; }
+    int length() override { return pointer ? 1 : 0; }
 
-  void* pointer;
+    void* pointer;
 };
 
 }  // namespace PSL

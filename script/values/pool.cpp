@@ -14,100 +14,100 @@ FreeList::FreeList(std::size_t objectSize, unsigned perBlock)
     : objectSize_(objectSize < sizeof(void*) ? sizeof(void*) : objectSize), perBlock_(perBlock) {}
 
 FreeList::~FreeList() {
-  while (chain_) {
-    Block* next = chain_->next;
-    ::operator delete(chain_);
-    chain_ = next;
-  }
+    while (chain_) {
+        Block* next = chain_->next;
+        ::operator delete(chain_);
+        chain_ = next;
+    }
 }
 
 // A block is its chain link followed by perBlock objects, chained free in
 // address order.
 void FreeList::addBlock() {
-  std::size_t header = (sizeof(Block) + alignof(std::max_align_t) - 1) / alignof(std::max_align_t) *
-                       alignof(std::max_align_t);
-  auto* block = static_cast<Block*>(::operator new(header + objectSize_ * perBlock_));
-  block->next = chain_;
-  chain_ = block;
-  ++blocks_;
-  char* first = reinterpret_cast<char*>(block) + header;
-  void* next = head_;
-  for (unsigned i = perBlock_; i-- > 0;) {
-    void* object = first + i * objectSize_;
-    *static_cast<void**>(object) = next;
-    next = object;
-  }
-  head_ = next;
+    std::size_t header =
+        (sizeof(Block) + alignof(std::max_align_t) - 1) / alignof(std::max_align_t) * alignof(std::max_align_t);
+    auto* block = static_cast<Block*>(::operator new(header + objectSize_ * perBlock_));
+    block->next = chain_;
+    chain_ = block;
+    ++blocks_;
+    char* first = reinterpret_cast<char*>(block) + header;
+    void* next = head_;
+    for (unsigned i = perBlock_; i-- > 0;) {
+        void* object = first + i * objectSize_;
+        *static_cast<void**>(object) = next;
+        next = object;
+    }
+    head_ = next;
 }
 
 // ---------------------------------------------------------------- CellList
 
 CellList::CellList() {
-  first_.next = nullptr;
-  for (Cell& cell : first_.cells) cell.value = nullptr;
-  Cell* tail = nullptr;
-  chainFree(first_, head_, tail);
+    first_.next = nullptr;
+    for (Cell& cell : first_.cells) cell.value = nullptr;
+    Cell* tail = nullptr;
+    chainFree(first_, head_, tail);
 }
 
 CellList::~CellList() {
-  Block* block = first_.next;
-  while (block) {
-    Block* next = block->next;
-    delete block;
-    block = next;
-  }
+    Block* block = first_.next;
+    while (block) {
+        Block* next = block->next;
+        delete block;
+        block = next;
+    }
 }
 
 // Appends the block's free cells, in address order, to the chain from
 // `head` to `tail`.
 void CellList::chainFree(Block& block, Cell*& head, Cell*& tail) {
-  for (Cell& cell : block.cells) {
-    if (cell.value) continue;
-    cell.nextFree = nullptr;
-    if (tail) {
-      tail->nextFree = &cell;
-    } else {
-      head = &cell;
+    for (Cell& cell : block.cells) {
+        if (cell.value) continue;
+        cell.nextFree = nullptr;
+        if (tail) {
+            tail->nextFree = &cell;
+        } else {
+            head = &cell;
+        }
+        tail = &cell;
     }
-    tail = &cell;
-  }
 }
 
 void CellList::addBlock() {
-  auto* block = new Block;
-  for (Cell& cell : block->cells) cell.value = nullptr;
-  Cell* tail = nullptr;
-  chainFree(*block, head_, tail);
-  block->next = first_.next;
-  first_.next = block;
+    auto* block = new Block;
+    for (Cell& cell : block->cells) cell.value = nullptr;
+    Cell* tail = nullptr;
+    chainFree(*block, head_, tail);
+    block->next = first_.next;
+    first_.next = block;
 }
 
 unsigned CellList::blockCount() const {
-  unsigned count = 1;
-  for (const Block* block = first_.next; block; block = block->next) ++count;
-  return count;
+    unsigned count = 1;
+    for (const Block* block = first_.next; block; block = block->next) ++count;
+    return count;
 }
 
 void CellList::releaseEmptyBlocks() {
-  Block* previous = &first_;
-  while (Block* block = previous->next) {
-    bool empty = true;
-    for (const Cell& cell : block->cells) {
-      if (cell.value) {
-        empty = false;
-        break;
-      }
+    Block* previous = &first_;
+    while (Block* block = previous->next) {
+        bool empty = true;
+        for (const Cell& cell : block->cells) {
+            if (cell.value) {
+                empty = false;
+                break;
+            }
+        }
+        if (empty) {
+            previous->next = block->next;
+            delete block;
+        } else {
+            previous = block;
+        }
     }
-    if (empty) {
-      previous->next = block->next;
-      delete block;
-    } else {
-      previous = block;
-    }
-  }
-  head_ = nullptr;
-  Cell* tail = nullptr;
-  for (Block* block = &first_; block; block = block->next) chainFree(*block, head_, tail);
+    head_ = nullptr;
+    Cell* tail = nullptr;
+    for (Block* block = &first_; block; block = block->next) chainFree(*block, head_, tail);
 }
 
 // ---------------------------------------------------------------- Pool
@@ -115,82 +115,82 @@ void CellList::releaseEmptyBlocks() {
 Pool::Pool() = default;
 
 Pool::~Pool() {
-  for (FreeList* list : lists_) delete list;
+    for (FreeList* list : lists_) delete list;
 }
 
 // The pool lives until the process ends; an exit-time teardown first
 // releases the shared static values, then frees every block. Values still
 // alive at that point are not destroyed one by one.
 Pool& Pool::create() {
-  static std::once_flag once;
-  std::call_once(once, [] {
-    current_ = new Pool;
-    poolAlive = true;
-    std::atexit(teardown);
-  });
-  return *current_;
+    static std::once_flag once;
+    std::call_once(once, [] {
+        current_ = new Pool;
+        poolAlive = true;
+        std::atexit(teardown);
+    });
+    return *current_;
 }
 
 void Pool::teardown() {
-  Pool* pool = current_;
-  // Handles first: releasing the global object looks up its "destructor"
-  // member by a kept name. The global object goes first of all, while the
-  // shared empty value that the machines of its destructors use is alive.
-  for (unsigned i = 0; i < pool->handleCount_; ++i) {
-    if (pool->keptHandles_[i] != pool->global_) continue;
-    for (unsigned j = i + 1; j < pool->handleCount_; ++j) pool->keptHandles_[j - 1] = pool->keptHandles_[j];
-    --pool->handleCount_;
-    delete pool->global_;
-    break;
-  }
-  while (pool->handleCount_ > 0) delete pool->keptHandles_[--pool->handleCount_];
-  while (pool->textCount_ > 0) delete pool->keptTexts_[--pool->textCount_];
-  poolAlive = false;
-  for (FreeList*& list : pool->lists_) {
-    delete list;
-    list = nullptr;
-  }
-  pool->cells_.~CellList();
-  new (&pool->cells_) CellList;
+    Pool* pool = current_;
+    // Handles first: releasing the global object looks up its "destructor"
+    // member by a kept name. The global object goes first of all, while the
+    // shared empty value that the machines of its destructors use is alive.
+    for (unsigned i = 0; i < pool->handleCount_; ++i) {
+        if (pool->keptHandles_[i] != pool->global_) continue;
+        for (unsigned j = i + 1; j < pool->handleCount_; ++j) pool->keptHandles_[j - 1] = pool->keptHandles_[j];
+        --pool->handleCount_;
+        delete pool->global_;
+        break;
+    }
+    while (pool->handleCount_ > 0) delete pool->keptHandles_[--pool->handleCount_];
+    while (pool->textCount_ > 0) delete pool->keptTexts_[--pool->textCount_];
+    poolAlive = false;
+    for (FreeList*& list : pool->lists_) {
+        delete list;
+        list = nullptr;
+    }
+    pool->cells_.~CellList();
+    new (&pool->cells_) CellList;
 }
 
 FreeList* Pool::addList(std::size_t index) {
-  lists_[index] = new FreeList((index + 1) * granularity, 256);
-  return lists_[index];
+    lists_[index] = new FreeList((index + 1) * granularity, 256);
+    return lists_[index];
 }
 
 variable* Pool::keepUntilExit(const variable& handle) {
-  auto* kept = new variable(handle);
-  keptHandles_[handleCount_++] = kept;
-  return kept;
+    auto* kept = new variable(handle);
+    keptHandles_[handleCount_++] = kept;
+    return kept;
 }
 
 variable* Pool::keepGlobalUntilExit(const variable& handle) {
-  global_ = keepUntilExit(handle);
-  return global_;
+    global_ = keepUntilExit(handle);
+    return global_;
 }
 
 variable::string* Pool::keepUntilExit(const variable::string& text) {
-  auto* kept = new variable::string(text);
-  keptTexts_[textCount_++] = kept;
-  return kept;
+    auto* kept = new variable::string(text);
+    keptTexts_[textCount_++] = kept;
+    return kept;
 }
 
 // ---------------------------------------------------------------- statics
 
 variable& globalObject() {
-  static variable* handle = Pool::instance().keepGlobalUntilExit(variable());
-  return *handle;
+    static variable* handle = Pool::instance().keepGlobalUntilExit(variable());
+    return *handle;
 }
 
 variable& emptyValue() {
-  static variable* handle = Pool::instance().keepUntilExit(variable());
-  return *handle;
+    static variable* handle = Pool::instance().keepUntilExit(variable());
+    return *handle;
 }
 
 const variable::string& destructorName() {
-  static variable::string* text = Pool::instance().keepUntilExit(variable::string("destructor"));
-  return *text;
+    static variable::string* text = Pool::instance().keepUntilExit(variable::string("destructor"));
+    return *text;
 }
 
 }  // namespace PSL

@@ -14,139 +14,139 @@ namespace PSL {
 
 // Free list of objects of one size, in blocks of `perBlock` objects.
 class FreeList {
- public:
-  FreeList(std::size_t objectSize, unsigned perBlock);
-  ~FreeList();
-  FreeList(const FreeList&) = delete;
-  FreeList& operator=(const FreeList&) = delete;
+public:
+    FreeList(std::size_t objectSize, unsigned perBlock);
+    ~FreeList();
+    FreeList(const FreeList&) = delete;
+    FreeList& operator=(const FreeList&) = delete;
 
-  void* take() {
-    if (!head_) addBlock();
-    void* object = head_;
-    head_ = *static_cast<void**>(object);
-    return object;
-  }
-  void giveBack(void* object) {
-    *static_cast<void**>(object) = head_;
-    head_ = object;
-  }
-  unsigned blockCount() const { return blocks_; }
+    void* take() {
+        if (!head_) addBlock();
+        void* object = head_;
+        head_ = *static_cast<void**>(object);
+        return object;
+    }
+    void giveBack(void* object) {
+        *static_cast<void**>(object) = head_;
+        head_ = object;
+    }
+    unsigned blockCount() const { return blocks_; }
 
- private:
-  struct Block {
-    Block* next;
-  };
-  void addBlock();
+private:
+    struct Block {
+        Block* next;
+    };
+    void addBlock();
 
-  std::size_t objectSize_;
-  unsigned perBlock_;
-  void* head_ = nullptr;
-  Block* chain_ = nullptr;
-  unsigned blocks_ = 0;
+    std::size_t objectSize_;
+    unsigned perBlock_;
+    void* head_ = nullptr;
+    Block* chain_ = nullptr;
+    unsigned blocks_ = 0;
 };
 
 // The list of cells. Blocks form a chain that starts with the first block,
 // which is never freed; a new block goes directly after the first one. The
 // collector walks the blocks in chain order and the cells in address order.
 class CellList {
- public:
-  static constexpr unsigned cellsPerBlock = 256;
-  struct Block {
-    Block* next;
-    Cell cells[cellsPerBlock];
-  };
+public:
+    static constexpr unsigned cellsPerBlock = 256;
+    struct Block {
+        Block* next;
+        Cell cells[cellsPerBlock];
+    };
 
-  CellList();
-  ~CellList();
-  CellList(const CellList&) = delete;
-  CellList& operator=(const CellList&) = delete;
+    CellList();
+    ~CellList();
+    CellList(const CellList&) = delete;
+    CellList& operator=(const CellList&) = delete;
 
-  // Count 0, value null; the caller fills both.
-  Cell* take() {
-    if (!head_) addBlock();
-    Cell* cell = head_;
-    head_ = cell->nextFree;
-    cell->refcount = 0;
-    return cell;
-  }
-  // The value must already be null.
-  void giveBack(Cell* cell) {
-    cell->value = nullptr;
-    cell->nextFree = head_;
-    head_ = cell;
-  }
-  Block* firstBlock() { return &first_; }
-  unsigned blockCount() const;
+    // Count 0, value null; the caller fills both.
+    Cell* take() {
+        if (!head_) addBlock();
+        Cell* cell = head_;
+        head_ = cell->nextFree;
+        cell->refcount = 0;
+        return cell;
+    }
+    // The value must already be null.
+    void giveBack(Cell* cell) {
+        cell->value = nullptr;
+        cell->nextFree = head_;
+        head_ = cell;
+    }
+    Block* firstBlock() { return &first_; }
+    unsigned blockCount() const;
 
-  // After a collection: frees every block after the first whose cells are all
-  // free, then rebuilds the free list block by block in address order.
-  void releaseEmptyBlocks();
+    // After a collection: frees every block after the first whose cells are all
+    // free, then rebuilds the free list block by block in address order.
+    void releaseEmptyBlocks();
 
- private:
-  static void chainFree(Block& block, Cell*& head, Cell*& tail);
-  void addBlock();
-  Block first_;
-  Cell* head_ = nullptr;
+private:
+    static void chainFree(Block& block, Cell*& head, Cell*& tail);
+    void addBlock();
+    Block first_;
+    Cell* head_ = nullptr;
 };
 
 class Pool {
- public:
-  static Pool& instance() { return current_ ? *current_ : create(); }
-  // False once the exit-time teardown has freed the blocks: handles released
-  // after that (by objects destroyed later at exit) leave memory alone.
-  static bool alive() { return poolAlive; }
+public:
+    static Pool& instance() { return current_ ? *current_ : create(); }
+    // False once the exit-time teardown has freed the blocks: handles released
+    // after that (by objects destroyed later at exit) leave memory alone.
+    static bool alive() { return poolAlive; }
 
-  CellList& cells() { return cells_; }
-  void* take(std::size_t size) {
-    if (size > largestPooled) return ::operator new(size);
-    std::size_t index = (size + granularity - 1) / granularity - 1;
-    FreeList* list = lists_[index];
-    if (!list) list = addList(index);
-    return list->take();
-  }
-  void giveBack(void* object, std::size_t size) {
-    if (size > largestPooled) {
-      ::operator delete(object);
-      return;
+    CellList& cells() { return cells_; }
+    void* take(std::size_t size) {
+        if (size > largestPooled) return ::operator new(size);
+        std::size_t index = (size + granularity - 1) / granularity - 1;
+        FreeList* list = lists_[index];
+        if (!list) list = addList(index);
+        return list->take();
     }
-    if (!poolAlive) return;
-    lists_[(size + granularity - 1) / granularity - 1]->giveBack(object);
-  }
-  // Keeps a shared static handle until exit; teardown releases it first.
-  variable* keepUntilExit(const variable& handle);
-  // The same for the global object, which the teardown releases before the
-  // other kept handles: the destructors it runs make machines of their own.
-  variable* keepGlobalUntilExit(const variable& handle);
-  variable::string* keepUntilExit(const variable::string& text);
+    void giveBack(void* object, std::size_t size) {
+        if (size > largestPooled) {
+            ::operator delete(object);
+            return;
+        }
+        if (!poolAlive) return;
+        lists_[(size + granularity - 1) / granularity - 1]->giveBack(object);
+    }
+    // Keeps a shared static handle until exit; teardown releases it first.
+    variable* keepUntilExit(const variable& handle);
+    // The same for the global object, which the teardown releases before the
+    // other kept handles: the destructors it runs make machines of their own.
+    variable* keepGlobalUntilExit(const variable& handle);
+    variable::string* keepUntilExit(const variable::string& text);
 
-  Pool(const Pool&) = delete;
-  Pool& operator=(const Pool&) = delete;
+    Pool(const Pool&) = delete;
+    Pool& operator=(const Pool&) = delete;
 
- private:
-  Pool();
-  ~Pool();
-  static Pool& create();
-  FreeList* addList(std::size_t index);
-  static void teardown();
-  static inline Pool* current_ = nullptr;
-  static constexpr std::size_t granularity = 8;
-  static constexpr std::size_t largestPooled = 512;
-  static constexpr unsigned listCount = largestPooled / granularity;
+private:
+    Pool();
+    ~Pool();
+    static Pool& create();
+    FreeList* addList(std::size_t index);
+    static void teardown();
+    static inline Pool* current_ = nullptr;
+    static constexpr std::size_t granularity = 8;
+    static constexpr std::size_t largestPooled = 512;
+    static constexpr unsigned listCount = largestPooled / granularity;
 
-  FreeList* lists_[listCount] = {};
-  CellList cells_;
-  variable* keptHandles_[4] = {};
-  variable::string* keptTexts_[4] = {};
-  unsigned handleCount_ = 0;
-  variable* global_ = nullptr;
-  unsigned textCount_ = 0;
+    FreeList* lists_[listCount] = {};
+    CellList cells_;
+    variable* keptHandles_[4] = {};
+    variable::string* keptTexts_[4] = {};
+    unsigned handleCount_ = 0;
+    variable* global_ = nullptr;
+    unsigned textCount_ = 0;
 };
 
 // Objects that come from the pool derive from Pooled: their new and delete go
 // to the free list of their own size.
 struct Pooled {
-  static void* operator new(std::size_t size) { return Pool::instance().take(size); }
-  static void operator delete(void* object, std::size_t size) { Pool::instance().giveBack(object, size); }
+    static void* operator new(std::size_t size) { return Pool::instance().take(size); }
+    static void operator delete(void* object, std::size_t size) { Pool::instance().giveBack(object, size); }
 };
 
 }  // namespace PSL

@@ -8,36 +8,36 @@
 namespace PSL {
 
 class variable::Variable::vString : public variable::Variable::vBase {
- public:
-  vString() = default;
-  explicit vString(const variable::string& content) : text(content) {}
+public:
+    vString() = default;
+    explicit vString(const variable::string& content) : text(content) {}
 
-  int typeCode() const override { return int(TypeCode::String); }
-  vBase* clone() const override { return new vString(text); }
-  vBase* substitute(Cell* right) override;
-  void addAssign(Cell* right) override;
-  void subAssign(Cell* right) override;
-  void mulAssign(Cell* right) override;
-  void divAssign(Cell* right) override;
-  void modAssign(Cell* right) override;
-  bool equal(Cell* right) override;
-  bool notEqual(Cell* right) override;
-  bool lessEqual(Cell* right) override;
-  bool greaterEqual(Cell* right) override;
-  bool less(Cell* right) override;
-  bool greater(Cell* right) override;
-  void negate() override;
-  bool toBool() override { return text.length() != 0; }
-  int toInt() override;
-  double toDouble() override;
-  variable::string& toString(variable::string& out) override;
-  int length() override { return 1; }
+    int typeCode() const override { return int(TypeCode::String); }
+    vBase* clone() const override { return new vString(text); }
+    vBase* substitute(Cell* right) override;
+    void addAssign(Cell* right) override;
+    void subAssign(Cell* right) override;
+    void mulAssign(Cell* right) override;
+    void divAssign(Cell* right) override;
+    void modAssign(Cell* right) override;
+    bool equal(Cell* right) override;
+    bool notEqual(Cell* right) override;
+    bool lessEqual(Cell* right) override;
+    bool greaterEqual(Cell* right) override;
+    bool less(Cell* right) override;
+    bool greater(Cell* right) override;
+    void negate() override;
+    bool toBool() override { return text.length() != 0; }
+    int toInt() override;
+    double toDouble() override;
+    variable::string& toString(variable::string& out) override;
+    int length() override { return 1; }
 
-  variable::string text;
+    variable::string text;
 
- private:
-  static variable::string textOf(Cell* right);
-  void keepBytes(unsigned from, unsigned count);
+private:
+    static variable::string textOf(Cell* right);
+    void keepBytes(unsigned from, unsigned count);
 };
 
 // The int a script text stands for: blanks and tabs skipped, one optional

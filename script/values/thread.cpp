@@ -9,13 +9,13 @@ using vBase = variable::Variable::vBase;
 using vThread = variable::Variable::vThread;
 
 vThread::vThread(Cell* functionCell) : function(functionCell) {
-  if (function) retain(function);
+    if (function) retain(function);
 }
 
 vThread::~vThread() {
-  if (function) release(function);
-  delete machine;
-  delete retired_;
+    if (function) release(function);
+    delete machine;
+    delete retired_;
 }
 
 bool vThread::ready() const { return function && !machine && function->value->getCode(); }
@@ -23,91 +23,91 @@ bool vThread::ready() const { return function && !machine && function->value->ge
 bool vThread::toBool() { return ready() || (machine && machine->current); }
 
 vBase* vThread::clone() const {
-  auto* copy = new vThread(function);
-  if (!machine) return copy;
-  copy->machine = new PSLVM(machine->global);
-  if (machine->current) copy->machine->current = machine->current->clone();
-  for (unsigned i = 0; i < machine->stack.length; ++i) copy->machine->push(machine->stack[i]);
-  return copy;
+    auto* copy = new vThread(function);
+    if (!machine) return copy;
+    copy->machine = new PSLVM(machine->global);
+    if (machine->current) copy->machine->current = machine->current->clone();
+    for (unsigned i = 0; i < machine->stack.length; ++i) copy->machine->push(machine->stack[i]);
+    return copy;
 }
 
 void vThread::countRefs(Cell* target, int& count) {
-  if (function) countHeldCell(function, target, count);
+    if (function) countHeldCell(function, target, count);
 }
 
 void vThread::mark() {
-  if (function) markHeldCell(function);
+    if (function) markHeldCell(function);
 }
 
 // A machine that is running right now (the thread replaced itself from its
 // own code) is kept until its run returns.
 void vThread::dropMachine() {
-  if (running_) {
-    delete retired_;
-    retired_ = machine;
-  } else {
-    delete machine;
-  }
-  machine = nullptr;
+    if (running_) {
+        delete retired_;
+        retired_ = machine;
+    } else {
+        delete machine;
+    }
+    machine = nullptr;
 }
 
 vBase* vThread::substitute(Cell* right) {
-  retain(right);
-  if (function) release(function);
-  function = right;
-  dropMachine();
-  return this;
+    retain(right);
+    if (function) release(function);
+    function = right;
+    dropMachine();
+    return this;
 }
 
 variable::string& vThread::toString(variable::string& out) {
-  out = variable::string("[Thread]");
-  return out;
+    out = variable::string("[Thread]");
+    return out;
 }
 
 Cell* vThread::element(unsigned index) { return index == 0 ? nullptr : function; }
 
 Cell* vThread::member(const variable::string& name) {
-  if (!machine || !machine->current) return nullptr;
-  return machine->lookup(name).cell();  // held by the scope chain or the globals
+    if (!machine || !machine->current) return nullptr;
+    return machine->lookup(name).cell();  // held by the scope chain or the globals
 }
 
 // Enters the function's scope on a new machine over the caller's globals;
 // nothing runs yet.
 void vThread::start(PSLVM& caller) {
-  if (machine) return;
-  machine = new PSLVM(caller.global);
-  function->value->call(*machine, function);
+    if (machine) return;
+    machine = new PSLVM(caller.global);
+    function->value->call(*machine, function);
 }
 
 // Runs the thread up to its next yield or its end; the value on top of its
 // stack then is the result. A thread resumed from inside its own code does
 // not run again: that call gives nil.
 variable vThread::resume(PSLVM& caller, const variable& argument) {
-  if (running_) return variable(TypeCode::Nil);
-  start(caller);
-  PSLVM* own = machine;
-  own->push(argument);
-  running_ = true;
-  own->run();
-  running_ = false;
-  variable result = own->pop();
-  delete retired_;
-  retired_ = nullptr;
-  return result;
+    if (running_) return variable(TypeCode::Nil);
+    start(caller);
+    PSLVM* own = machine;
+    own->push(argument);
+    running_ = true;
+    own->run();
+    running_ = false;
+    variable result = own->pop();
+    delete retired_;
+    retired_ = nullptr;
+    return result;
 }
 
 void vThread::call(PSLVM& caller, Cell*) {
-  variable argument = caller.pop();
-  if (!toBool()) {
-    caller.push(variable::adopted(newCell(new vThread(argument.cell()))));
-    return;
-  }
-  caller.push(resume(caller, argument));
+    variable argument = caller.pop();
+    if (!toBool()) {
+        caller.push(variable::adopted(newCell(new vThread(argument.cell()))));
+        return;
+    }
+    caller.push(resume(caller, argument));
 }
 
 variable& vThread::invoke(variable& out, PSLVM& caller, const variable& argument, Cell*) {
-  out = toBool() ? resume(caller, argument) : variable(TypeCode::Nil);
-  return out;
+    out = toBool() ? resume(caller, argument) : variable(TypeCode::Nil);
+    return out;
 }
 
 }  // namespace PSL

@@ -17,43 +17,43 @@
 namespace PSL {
 
 class variable::Variable::vThread : public variable::Variable::vBase {
- public:
-  vThread() = default;
-  explicit vThread(Cell* functionCell);  // shares the cell
-  ~vThread() override;
+public:
+    vThread() = default;
+    explicit vThread(Cell* functionCell);  // shares the cell
+    ~vThread() override;
 
-  int typeCode() const override { return int(TypeCode::Thread); }
-  // A second coroutine at the same point: the scope chain and the stack are
-  // copied, the values on the stack shared.
-  vBase* clone() const override;
-  void countRefs(Cell* target, int& count) override;
-  void mark() override;
-  // t = f restarts the thread on f.
-  vBase* substitute(Cell* right) override;
-  bool toBool() override;
-  int toInt() override { return function ? 1 : 0; }
-  int length() override { return function ? 1 : 0; }
-  variable::string& toString(variable::string& out) override;
-  Cell* element(unsigned index) override;
-  // A variable of the suspended thread's scope chain (or a global).
-  Cell* member(const variable::string& name) override;
-  // From a script: resumes an alive thread, or makes a new ready thread for
-  // the argument when this one is dead.
-  void call(PSLVM& machine, Cell* self) override;
-  // From native code: resumes an alive thread; nil when it is dead.
-  variable& invoke(variable& out, PSLVM& machine, const variable& argument, Cell* self) override;
+    int typeCode() const override { return int(TypeCode::Thread); }
+    // A second coroutine at the same point: the scope chain and the stack are
+    // copied, the values on the stack shared.
+    vBase* clone() const override;
+    void countRefs(Cell* target, int& count) override;
+    void mark() override;
+    // t = f restarts the thread on f.
+    vBase* substitute(Cell* right) override;
+    bool toBool() override;
+    int toInt() override { return function ? 1 : 0; }
+    int length() override { return function ? 1 : 0; }
+    variable::string& toString(variable::string& out) override;
+    Cell* element(unsigned index) override;
+    // A variable of the suspended thread's scope chain (or a global).
+    Cell* member(const variable::string& name) override;
+    // From a script: resumes an alive thread, or makes a new ready thread for
+    // the argument when this one is dead.
+    void call(PSLVM& machine, Cell* self) override;
+    // From native code: resumes an alive thread; nil when it is dead.
+    variable& invoke(variable& out, PSLVM& machine, const variable& argument, Cell* self) override;
 
-  Cell* function = nullptr;  // one reference held, or null
-  PSLVM* machine = nullptr;  // owned; null until the thread starts
+    Cell* function = nullptr;  // one reference held, or null
+    PSLVM* machine = nullptr;  // owned; null until the thread starts
 
- private:
-  bool ready() const;
-  void start(PSLVM& caller);
-  variable resume(PSLVM& caller, const variable& argument);
-  void dropMachine();
+private:
+    bool ready() const;
+    void start(PSLVM& caller);
+    variable resume(PSLVM& caller, const variable& argument);
+    void dropMachine();
 
-  bool running_ = false;
-  PSLVM* retired_ = nullptr;  // a machine replaced while it was running
+    bool running_ = false;
+    PSLVM* retired_ = nullptr;  // a machine replaced while it was running
 };
 
 }  // namespace PSL

@@ -9,23 +9,23 @@ using vRArray = variable::Variable::vRArray;
 using vBase = variable::Variable::vBase;
 
 void countHeldCells(const VariableArray& cells, Cell* target, int& count) {
-  for (unsigned i = 0; i < cells.capacity; ++i) countHeldCell(cells[i].cell(), target, count);
+    for (unsigned i = 0; i < cells.capacity; ++i) countHeldCell(cells[i].cell(), target, count);
 }
 
 void markHeldCells(const VariableArray& cells) {
-  for (unsigned i = 0; i < cells.capacity; ++i) markHeldCell(cells[i].cell());
+    for (unsigned i = 0; i < cells.capacity; ++i) markHeldCell(cells[i].cell());
 }
 
 // One element: a copy of that element's value. Any other length: an object
 // holding copies of the elements.
 vBase* vRArray::clone() const {
-  if (Cell* one = single()) return one->value->clone();
-  auto* copy = new vObject;
-  for (unsigned i = 0; i < elements.length; ++i) {
-    variable element = variable::adopted(cloneCell(elements[i].cell()));
-    copy->elements.append(element.cell());
-  }
-  return copy;
+    if (Cell* one = single()) return one->value->clone();
+    auto* copy = new vObject;
+    for (unsigned i = 0; i < elements.length; ++i) {
+        variable element = variable::adopted(cloneCell(elements[i].cell()));
+        copy->elements.append(element.cell());
+    }
+    return copy;
 }
 
 void vRArray::countRefs(Cell* target, int& count) { countHeldCells(elements, target, count); }
@@ -34,37 +34,37 @@ void vRArray::mark() { markHeldCells(elements); }
 // Pointer elements on the left take the right side's own element (or the
 // right cell) rather than a copy, so (p, q) = (x, y) can retarget them.
 void vRArray::destructure(Cell* right, void (*store)(Cell*, Cell*)) {
-  variable work = right->value->typeCode() == int(TypeCode::Tuple) ? variable::adopted(cloneCell(right))
-                                                                    : variable::shared(right);
-  unsigned count = elements.length;
-  unsigned available = unsigned(work.value()->length() < 0 ? 0 : work.value()->length());
-  for (unsigned i = 0; i < count && i < available; ++i) {
-    Cell* left = elements[i].cell();
-    Cell* source = left->value->typeCode() == int(TypeCode::Pointer) ? elementOrSelf(right, i)
-                                                                     : elementOrSelf(work.cell(), i);
-    store(left, source);
-  }
+    variable work = right->value->typeCode() == int(TypeCode::Tuple) ? variable::adopted(cloneCell(right))
+                                                                     : variable::shared(right);
+    unsigned count = elements.length;
+    unsigned available = unsigned(work.value()->length() < 0 ? 0 : work.value()->length());
+    for (unsigned i = 0; i < count && i < available; ++i) {
+        Cell* left = elements[i].cell();
+        Cell* source =
+            left->value->typeCode() == int(TypeCode::Pointer) ? elementOrSelf(right, i) : elementOrSelf(work.cell(), i);
+        store(left, source);
+    }
 }
 
 vBase* vRArray::substitute(Cell* right) {
-  destructure(right, substituteInto);
-  return this;
+    destructure(right, substituteInto);
+    return this;
 }
 
 vBase* vRArray::assign(Cell* right) {
-  destructure(right, assignInto);
-  return this;
+    destructure(right, assignInto);
+    return this;
 }
 
 void vRArray::applyToSingle(void (vBase::*operation)(Cell*), Cell* right) {
-  if (Cell* one = single()) (one->value->*operation)(right);
+    if (Cell* one = single()) (one->value->*operation)(right);
 }
 
 void vRArray::addAssign(Cell* right) {
-  Cell* one = single();
-  if (!one) return;
-  one->value->addAssign(right);
-  one->value->setOwner(one);
+    Cell* one = single();
+    if (!one) return;
+    one->value->addAssign(right);
+    one->value->setOwner(one);
 }
 
 void vRArray::subAssign(Cell* right) { applyToSingle(&vBase::subAssign, right); }
@@ -80,17 +80,17 @@ void vRArray::shrAssign(Cell* right) { applyToSingle(&vBase::shrAssign, right); 
 // Equal lengths and no element unequal to the right value's element at the
 // same position (or to the right value itself where it has none).
 bool vRArray::equal(Cell* right) {
-  if (Cell* one = single()) return one->value->equal(right);
-  if (right->value->length() != int(elements.length)) return false;
-  for (unsigned i = 0; i < elements.length; ++i) {
-    if (elements[i].value()->notEqual(elementOrSelf(right, i))) return false;
-  }
-  return true;
+    if (Cell* one = single()) return one->value->equal(right);
+    if (right->value->length() != int(elements.length)) return false;
+    for (unsigned i = 0; i < elements.length; ++i) {
+        if (elements[i].value()->notEqual(elementOrSelf(right, i))) return false;
+    }
+    return true;
 }
 
 bool vRArray::compareSingle(bool (vBase::*comparison)(Cell*), Cell* right) {
-  Cell* one = single();
-  return one && (one->value->*comparison)(right);
+    Cell* one = single();
+    return one && (one->value->*comparison)(right);
 }
 
 bool vRArray::lessEqual(Cell* right) { return compareSingle(&vBase::lessEqual, right); }
@@ -99,123 +99,123 @@ bool vRArray::less(Cell* right) { return compareSingle(&vBase::less, right); }
 bool vRArray::greater(Cell* right) { return compareSingle(&vBase::greater, right); }
 
 Cell* vRArray::target() {
-  Cell* one = single();
-  if (!one) return nullptr;
-  Cell* found = one->value->target();
-  return found ? found : one;
+    Cell* one = single();
+    if (!one) return nullptr;
+    Cell* found = one->value->target();
+    return found ? found : one;
 }
 
 bool vRArray::toBool() {
-  Cell* one = single();
-  return one ? one->value->toBool() : elements.length != 0;
+    Cell* one = single();
+    return one ? one->value->toBool() : elements.length != 0;
 }
 
 int vRArray::toInt() {
-  Cell* one = single();
-  return one ? one->value->toInt() : int(elements.length);
+    Cell* one = single();
+    return one ? one->value->toInt() : int(elements.length);
 }
 
 double vRArray::toDouble() {
-  Cell* one = single();
-  return one ? one->value->toDouble() : double(elements.length);
+    Cell* one = single();
+    return one ? one->value->toDouble() : double(elements.length);
 }
 
 variable::string& vRArray::toString(variable::string& out) {
-  if (Cell* one = single()) return one->value->toString(out);
-  out = variable::string("[tuple]");
-  return out;
+    if (Cell* one = single()) return one->value->toString(out);
+    out = variable::string("[tuple]");
+    return out;
 }
 
 void* vRArray::toPointer() {
-  Cell* one = single();
-  return one ? one->value->toPointer() : nullptr;
+    Cell* one = single();
+    return one ? one->value->toPointer() : nullptr;
 }
 
 int vRArray::length() {
-  Cell* one = single();
-  return one ? one->value->length() : int(elements.length);
+    Cell* one = single();
+    return one ? one->value->length() : int(elements.length);
 }
 
 bool vRArray::hasMember(const variable::string& name) {
-  Cell* one = single();
-  return one && one->value->hasMember(name);
+    Cell* one = single();
+    return one && one->value->hasMember(name);
 }
 
 // Reading past the end extends the tuple with empty objects.
 Cell* vRArray::element(unsigned index) {
-  if (Cell* one = single()) return elementOrSelf(one, index);
-  if (index >= VariableArray::maxLength) {
-    reportElementRefused(index);
-    return nullptr;
-  }
-  elements.extend(index + 1);
-  return elements[index].cell();
+    if (Cell* one = single()) return elementOrSelf(one, index);
+    if (index >= VariableArray::maxLength) {
+        reportElementRefused(index);
+        return nullptr;
+    }
+    elements.extend(index + 1);
+    return elements[index].cell();
 }
 
 Cell* vRArray::member(const variable::string& name) {
-  Cell* one = single();
-  if (!one) return nullptr;
-  Cell* found = one->value->member(name);
-  return found ? found : one;
+    Cell* one = single();
+    if (!one) return nullptr;
+    Cell* found = one->value->member(name);
+    return found ? found : one;
 }
 
 Cell* vRArray::keys() {
-  Cell* one = single();
-  return one ? one->value->keys() : newEmptyObjectCell();
+    Cell* one = single();
+    return one ? one->value->keys() : newEmptyObjectCell();
 }
 
 bool vRArray::setMember(const variable::string& name, Cell* cell) {
-  Cell* one = single();
-  return one && one->value->setMember(name, cell);
+    Cell* one = single();
+    return one && one->value->setMember(name, cell);
 }
 
 void vRArray::eraseMember(const variable::string& name) {
-  if (Cell* one = single()) one->value->eraseMember(name);
+    if (Cell* one = single()) one->value->eraseMember(name);
 }
 
 // Calling a longer tuple does nothing: the argument stays as the result.
 void vRArray::call(PSLVM& machine, Cell*) {
-  if (Cell* one = single()) one->value->call(machine, one);
+    if (Cell* one = single()) one->value->call(machine, one);
 }
 
 void vRArray::instantiate(PSLVM& machine, Cell*) {
-  if (Cell* one = single()) one->value->instantiate(machine, one);
+    if (Cell* one = single()) one->value->instantiate(machine, one);
 }
 
 variable& vRArray::invoke(variable& out, PSLVM& machine, const variable& argument, Cell* self) {
-  if (Cell* one = single()) return one->value->invoke(out, machine, argument, one);
-  return vBase::invoke(out, machine, argument, self);
+    if (Cell* one = single()) return one->value->invoke(out, machine, argument, one);
+    return vBase::invoke(out, machine, argument, self);
 }
 
 variable& vRArray::invokeNoArg(variable& out, PSLVM& machine, Cell* self) {
-  if (Cell* one = single()) return one->value->invokeNoArg(out, machine, one);
-  return vBase::invokeNoArg(out, machine, self);
+    if (Cell* one = single()) return one->value->invokeNoArg(out, machine, one);
+    return vBase::invokeNoArg(out, machine, self);
 }
 
 int vRArray::codeLength() {
-  Cell* one = single();
-  return one ? one->value->codeLength() : 0;
+    Cell* one = single();
+    return one ? one->value->codeLength() : 0;
 }
 
 Code* vRArray::getCode() {
-  Cell* one = single();
-  return one ? one->value->getCode() : nullptr;
+    Cell* one = single();
+    return one ? one->value->getCode() : nullptr;
 }
 
 void vRArray::addOpCode(Variable::OpCode* opcode) {
-  if (Cell* one = single()) {
-    one->value->addOpCode(opcode);
-  } else {
-    vBase::addOpCode(opcode);
-  }
+    if (Cell* one = single()) {
+        one->value->addOpCode(opcode);
+    } else {
+        vBase::addOpCode(opcode);
+    }
 }
 
 void vRArray::addLabel(const variable::string& name) {
-  if (Cell* one = single()) one->value->addLabel(name);
+    if (Cell* one = single()) one->value->addLabel(name);
 }
 
 void vRArray::writeCode(const variable::string& name, CodeBuffer& buffer) {
-  if (Cell* one = single()) one->value->writeCode(name, buffer);
+    if (Cell* one = single()) one->value->writeCode(name, buffer);
 }
 
 }  // namespace PSL

@@ -10,69 +10,69 @@
 namespace PSL {
 
 class variable::Variable::vRArray : public variable::Variable::vBase {
- public:
-  explicit vRArray(unsigned room = 2) : elements(room) {}
+public:
+    explicit vRArray(unsigned room = 2) : elements(room) {}
 
-  int typeCode() const override { return int(TypeCode::Tuple); }
-  vBase* clone() const override;
-  void countRefs(Cell* target, int& count) override;
-  void mark() override;
-  vBase* substitute(Cell* right) override;
-  vBase* assign(Cell* right) override;
+    int typeCode() const override { return int(TypeCode::Tuple); }
+    vBase* clone() const override;
+    void countRefs(Cell* target, int& count) override;
+    void mark() override;
+    vBase* substitute(Cell* right) override;
+    vBase* assign(Cell* right) override;
 
-  void addAssign(Cell* right) override;
-  void subAssign(Cell* right) override;
-  void mulAssign(Cell* right) override;
-  void divAssign(Cell* right) override;
-  void modAssign(Cell* right) override;
-  void andAssign(Cell* right) override;
-  void orAssign(Cell* right) override;
-  void xorAssign(Cell* right) override;
-  void shlAssign(Cell* right) override;
-  void shrAssign(Cell* right) override;
+    void addAssign(Cell* right) override;
+    void subAssign(Cell* right) override;
+    void mulAssign(Cell* right) override;
+    void divAssign(Cell* right) override;
+    void modAssign(Cell* right) override;
+    void andAssign(Cell* right) override;
+    void orAssign(Cell* right) override;
+    void xorAssign(Cell* right) override;
+    void shlAssign(Cell* right) override;
+    void shrAssign(Cell* right) override;
 
-  bool equal(Cell* right) override;
-  bool notEqual(Cell* right) override { return !equal(right); }
-  bool lessEqual(Cell* right) override;
-  bool greaterEqual(Cell* right) override;
-  bool less(Cell* right) override;
-  bool greater(Cell* right) override;
+    bool equal(Cell* right) override;
+    bool notEqual(Cell* right) override { return !equal(right); }
+    bool lessEqual(Cell* right) override;
+    bool greaterEqual(Cell* right) override;
+    bool less(Cell* right) override;
+    bool greater(Cell* right) override;
 
-  Cell* target() override;
-  bool toBool() override;
-  int toInt() override;
-  double toDouble() override;
-  variable::string& toString(variable::string& out) override;
-  void* toPointer() override;
-  int length() override;
-  bool hasMember(const variable::string& name) override;
-  Cell* element(unsigned index) override;
-  Cell* member(const variable::string& name) override;
-  void push(Cell* cell) override { elements.append(cell); }
-  Cell* keys() override;
-  bool setMember(const variable::string& name, Cell* cell) override;
-  void eraseMember(const variable::string& name) override;
+    Cell* target() override;
+    bool toBool() override;
+    int toInt() override;
+    double toDouble() override;
+    variable::string& toString(variable::string& out) override;
+    void* toPointer() override;
+    int length() override;
+    bool hasMember(const variable::string& name) override;
+    Cell* element(unsigned index) override;
+    Cell* member(const variable::string& name) override;
+    void push(Cell* cell) override { elements.append(cell); }
+    Cell* keys() override;
+    bool setMember(const variable::string& name, Cell* cell) override;
+    void eraseMember(const variable::string& name) override;
 
-  void call(PSLVM& machine, Cell* self) override;
-  void instantiate(PSLVM& machine, Cell* self) override;
-  variable& invoke(variable& out, PSLVM& machine, const variable& argument, Cell* self) override;
-  variable& invokeNoArg(variable& out, PSLVM& machine, Cell* self) override;
+    void call(PSLVM& machine, Cell* self) override;
+    void instantiate(PSLVM& machine, Cell* self) override;
+    variable& invoke(variable& out, PSLVM& machine, const variable& argument, Cell* self) override;
+    variable& invokeNoArg(variable& out, PSLVM& machine, Cell* self) override;
 
-  int codeLength() override;
-  Code* getCode() override;
-  void addOpCode(Variable::OpCode* opcode) override;
-  void addLabel(const variable::string& name) override;
-  void writeCode(const variable::string& name, CodeBuffer& buffer) override;
+    int codeLength() override;
+    Code* getCode() override;
+    void addOpCode(Variable::OpCode* opcode) override;
+    void addLabel(const variable::string& name) override;
+    void writeCode(const variable::string& name, CodeBuffer& buffer) override;
 
-  VariableArray elements;
+    VariableArray elements;
 
- private:
-  // The one element's cell, or null for any other length.
-  Cell* single() const { return elements.length == 1 ? elements[0].cell() : nullptr; }
-  void applyToSingle(void (vBase::*operation)(Cell*), Cell* right);
-  bool compareSingle(bool (vBase::*comparison)(Cell*), Cell* right);
-  // (a, b) = value: element by element, the right tuple copied first.
-  void destructure(Cell* right, void (*store)(Cell*, Cell*));
+private:
+    // The one element's cell, or null for any other length.
+    Cell* single() const { return elements.length == 1 ? elements[0].cell() : nullptr; }
+    void applyToSingle(void (vBase::*operation)(Cell*), Cell* right);
+    bool compareSingle(bool (vBase::*comparison)(Cell*), Cell* right);
+    // (a, b) = value: element by element, the right tuple copied first.
+    void destructure(Cell* right, void (*store)(Cell*, Cell*));
 };
 
 // Elements at `capacity` slots of an array, for the collector's passes (the

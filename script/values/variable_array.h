@@ -9,29 +9,29 @@
 namespace PSL {
 
 class VariableArray {
- public:
-  // Positions beyond this are refused by the containers: a script asking for
-  // such an element gets none instead of exhausting memory.
-  static constexpr unsigned maxLength = 1u << 20;
+public:
+    // Positions beyond this are refused by the containers: a script asking for
+    // such an element gets none instead of exhausting memory.
+    static constexpr unsigned maxLength = 1u << 20;
 
-  explicit VariableArray(unsigned n = 0) : data(n ? new variable[n] : nullptr), capacity(n), length(0) {}
-  ~VariableArray() { delete[] data; }
-  VariableArray(const VariableArray&) = delete;
-  VariableArray& operator=(const VariableArray&) = delete;
+    explicit VariableArray(unsigned n = 0) : data(n ? new variable[n] : nullptr), capacity(n), length(0) {}
+    ~VariableArray() { delete[] data; }
+    VariableArray(const VariableArray&) = delete;
+    VariableArray& operator=(const VariableArray&) = delete;
 
-  // Grows to at least n slots: the larger of n and twice the capacity.
-  void reserve(unsigned n);
-  // Appends a handle sharing `cell`, growing a full array to 2 x capacity + 1.
-  void append(Cell* cell);
-  // Extends the length to n (new elements are the slots' empty objects).
-  void extend(unsigned n);
+    // Grows to at least n slots: the larger of n and twice the capacity.
+    void reserve(unsigned n);
+    // Appends a handle sharing `cell`, growing a full array to 2 x capacity + 1.
+    void append(Cell* cell);
+    // Extends the length to n (new elements are the slots' empty objects).
+    void extend(unsigned n);
 
-  variable& operator[](unsigned index) { return data[index]; }
-  const variable& operator[](unsigned index) const { return data[index]; }
+    variable& operator[](unsigned index) { return data[index]; }
+    const variable& operator[](unsigned index) const { return data[index]; }
 
-  variable* data;
-  unsigned capacity;
-  unsigned length;
+    variable* data;
+    unsigned capacity;
+    unsigned length;
 };
 
 }  // namespace PSL

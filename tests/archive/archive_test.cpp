@@ -56,8 +56,8 @@ TEST(ArchiveObject, EveryLayoutReadsBackByteForByte) {
     for (const Variant& v : variants) {
         SCOPED_TRACE(v.what);
         archive::DatArchive a;
-        ASSERT_TRUE(openPacked(a, packer::pack(withCoding(files, v.lz, v.huffman), v.options),
-                               v.options.keyText.c_str()));
+        ASSERT_TRUE(
+            openPacked(a, packer::pack(withCoding(files, v.lz, v.huffman), v.options), v.options.keyText.c_str()));
         for (const File& f : files) {
             Bytes got;
             EXPECT_TRUE(fixtures::readAll(a, f.path, got)) << f.path;
@@ -110,7 +110,7 @@ TEST(ArchiveObject, LookupIgnoresCaseAndWalksFolders) {
         {"chara/face", false},
         {"ソ/ヂホ.txt", true},
         {"ソ/ヂホ.TXT", true},
-        {"A.png", false},                // only the folder of that name is at the root
+        {"A.png", false},  // only the folder of that name is at the root
         {"a.PNG/X.TXT", true},
     };
     for (const Case& c : cases) EXPECT_EQ(a.findFileEntry(c.path, nullptr), c.found) << c.path;
@@ -180,10 +180,9 @@ TEST(ArchiveObject, WildcardsTakeTheFirstMatchAfterAStar) {
         const char* pattern;
         bool match;
     } cases[] = {
-        {"A.PNG", "*.PNG", true},     {"A.B.PNG", "*.PNG", false}, {"ABC", "A*", true},
-        {"ABC", "*", true},           {"ABB", "*B", false},        {"AB", "A**B", true},
-        {"AB", "AB*", true},          {"AB", "A?", true},          {"A", "A?", false},
-        {"ソA", "?A", true},          {"", "*", true},             {"", "?", false},
+        {"A.PNG", "*.PNG", true}, {"A.B.PNG", "*.PNG", false}, {"ABC", "A*", true}, {"ABC", "*", true},
+        {"ABB", "*B", false},     {"AB", "A**B", true},        {"AB", "AB*", true}, {"AB", "A?", true},
+        {"A", "A?", false},       {"ソA", "?A", true},         {"", "*", true},     {"", "?", false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(archive::datWildcardMatch(c.name, c.pattern, 932) == 0, c.match) << c.name << " " << c.pattern;

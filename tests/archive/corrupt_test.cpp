@@ -19,8 +19,7 @@ void exercise(const archive::DatArchive& a, const std::vector<packer::File>& fil
         archive::DatStream s;
         if (s.open(&a, f.path.c_str()) != 0) continue;
         uint8_t buffer[4096];
-        while (s.read(buffer, sizeof(buffer)) > 0) {
-        }
+        while (s.read(buffer, sizeof(buffer)) > 0) {}
         s.seek(-3, 2);
         s.read(buffer, 10);
     }
@@ -28,8 +27,7 @@ void exercise(const archive::DatArchive& a, const std::vector<packer::File>& fil
         platform::FindEntry entry;
         auto search = a.findFirst(pattern, &entry);
         int guard = 0;
-        while (search && a.findNext(*search, &entry) == 0 && ++guard < 1000) {
-        }
+        while (search && a.findNext(*search, &entry) == 0 && ++guard < 1000) {}
     }
 }
 
@@ -72,7 +70,8 @@ TEST(DamagedArchives, TruncatedAndBitFlippedArchivesFailCleanly) {
             Bytes damaged = packed;
             // Half the flips land in the table block, where they do the most harm.
             size_t from = i % 2 ? 0 : size_t(layout.tableOffset);
-            for (int k = 0; k <= i % 3; ++k) damaged[from + random() % (packed.size() - from)] ^= uint8_t(1u << (random() % 8));
+            for (int k = 0; k <= i % 3; ++k)
+                damaged[from + random() % (packed.size() - from)] ^= uint8_t(1u << (random() % 8));
             tryAll(damaged, files, key);
         }
     }

@@ -57,7 +57,9 @@ TEST(LzDecoder, DecodesHandMadeCodes) {
         {"bit 2 brings a further length byte", 0xFF, {'q', 0xFF, 0x04, 0x03, 0x00}, Bytes(101, 'q')},
         {"two distance bytes", 0xFF, concat(hundred, {0xFF, 0x01, 0x2B, 0x01}),
          concat(hundred, Bytes(hundred.begin(), hundred.begin() + 4))},
-        {"selector 3 takes the previous distance plus one", 0xFF, {'a', 'b', 0xFF, 0x00, 0x01, 0xFF, 0x03},
+        {"selector 3 takes the previous distance plus one",
+         0xFF,
+         {'a', 'b', 0xFF, 0x00, 0x01, 0xFF, 0x03},
          toBytes("abababbabb")},
         {"selector 3 before any match takes distance 1", 0xFF, {'c', 0xFF, 0x03}, Bytes(5, 'c')},
     };
@@ -92,7 +94,8 @@ TEST(LzDecoder, RefusesStreamsThatReachOutsideTheirBuffers) {
     }
     Bytes stream = lzStream(4, 0xFF, {'a', 'b', 'c', 'd'});
     Bytes out(4);
-    EXPECT_EQ(archive::datDecodeLz(stream.data(), stream.size() - 1, out.data(), 4), -1) << "encoded size past the bytes";
+    EXPECT_EQ(archive::datDecodeLz(stream.data(), stream.size() - 1, out.data(), 4), -1)
+        << "encoded size past the bytes";
     EXPECT_EQ(archive::datDecodeLz(stream.data(), stream.size(), out.data(), 3), -1) << "destination too small";
     EXPECT_EQ(archive::datDecodeLz(stream.data(), 8, nullptr, 0), -1) << "header cut short";
 }
@@ -156,8 +159,7 @@ TEST(HuffmanDecoder, ZeroWeightsGiveEveryByteAnEightBitCodeByIndex) {
 
     EXPECT_EQ(archive::datDecodeHuffman(stream.data(), stream.size(), nullptr, 0), int64_t(message.size()));
     Bytes out(message.size());
-    EXPECT_EQ(archive::datDecodeHuffman(stream.data(), stream.size(), out.data(), out.size()),
-              int64_t(message.size()));
+    EXPECT_EQ(archive::datDecodeHuffman(stream.data(), stream.size(), out.data(), out.size()), int64_t(message.size()));
     EXPECT_EQ(out, message);
 }
 
@@ -171,7 +173,7 @@ TEST(HuffmanDecoder, RoundTripsThePackersStreams) {
     }
     for (int i = 0; i < 256; ++i) everyByte[size_t(i)] = uint8_t(i);
     const Bytes inputs[] = {Bytes{}, toBytes("x"), Bytes(17, 'a'), Bytes(18, 'a'), toBytes("a short text"),
-                            uniform, skewed, everyByte, Bytes(70000, 0)};
+                            uniform, skewed,       everyByte,      Bytes(70000, 0)};
     for (const Bytes& data : inputs) {
         SCOPED_TRACE(data.size());
         Bytes stream = packer::huffmanEncode(data);

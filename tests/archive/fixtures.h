@@ -59,8 +59,6 @@ inline bool readAll(const archive::DatArchive& a, const std::string& path, Bytes
 inline std::string hostPath(const std::string& sjis) {
     return platform::ToUtf8(platform::NormalisePath(sjis)).value_or(sjis);
 }
-inline void writeFile(const std::string& sjisPath, const Bytes& data) {
-    packer::writeFile(hostPath(sjisPath), data);
-}
+inline void writeFile(const std::string& sjisPath, const Bytes& data) { packer::writeFile(hostPath(sjisPath), data); }
 
 }  // namespace fixtures

@@ -216,8 +216,8 @@ Bytes makeKey(const std::string& keyText) {
     Bytes even, odd;
     for (size_t i = 0; i < t.size(); ++i) (i % 2 ? odd : even).push_back(uint8_t(t[i]));
     uint32_t a = crc32(even), b = crc32(odd);
-    return {uint8_t(a), uint8_t(a >> 8), uint8_t(a >> 16), uint8_t(a >> 24), uint8_t(b), uint8_t(b >> 8),
-            uint8_t(b >> 16)};
+    return {uint8_t(a), uint8_t(a >> 8), uint8_t(a >> 16), uint8_t(a >> 24),
+            uint8_t(b), uint8_t(b >> 8), uint8_t(b >> 16)};
 }
 
 namespace {
@@ -413,8 +413,8 @@ Bytes pack(const std::vector<File>& files, const Options& o) {
 
 Layout layoutOf(const Bytes& archive) {
     Layout l;
-    l.tableSize = uint64_t(archive[4]) | uint64_t(archive[5]) << 8 | uint64_t(archive[6]) << 16 |
-                  uint64_t(archive[7]) << 24;
+    l.tableSize =
+        uint64_t(archive[4]) | uint64_t(archive[5]) << 8 | uint64_t(archive[6]) << 16 | uint64_t(archive[7]) << 24;
     l.dataStart = getU64(archive, 8);
     l.tableOffset = getU64(archive, 16);
     l.fileTableOffset = getU64(archive, 24);

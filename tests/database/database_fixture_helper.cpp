@@ -40,8 +40,7 @@ void writeShiftJis(const fs::path& path, const std::string& utf8Text) {
 
 std::vector<std::string> requestedIcons;
 
-void recordSheet(const Zorel::String& path, int count, int across, int down, int width, int height,
-                 Zorel::Sprite*) {
+void recordSheet(const Zorel::String& path, int count, int across, int down, int width, int height, Zorel::Sprite*) {
     requestedIcons.push_back(std::string(path) + " " + std::to_string(count) + " " + std::to_string(across) + " " +
                              std::to_string(down) + " " + std::to_string(width) + " " + std::to_string(height));
 }
@@ -53,9 +52,7 @@ Zorel::Sprite recordPicture(const Zorel::String& path) {
 
 }  // namespace
 
-const std::vector<std::string>& iconRequests() {
-    return requestedIcons;
-}
+const std::vector<std::string>& iconRequests() { return requestedIcons; }
 
 std::string sourceTable(const std::string& file) {
     std::ifstream in(sourceFolder / file, std::ios::binary);
@@ -97,8 +94,6 @@ ScopedTable::ScopedTable(std::string file, const std::string& utf8Text) : file(s
     writeShiftJis(privateFolder.root / "data" / "db" / this->file, utf8Text);
 }
 
-ScopedTable::~ScopedTable() {
-    writeShiftJis(privateFolder.root / "data" / "db" / file, sourceTable(file));
-}
+ScopedTable::~ScopedTable() { writeShiftJis(privateFolder.root / "data" / "db" / file, sourceTable(file)); }
 
 }  // namespace DatabaseFixture

@@ -87,8 +87,7 @@ TEST_F(DatabaseLoadTest, BrokenFilesAreReportedAndReadAsEmptyText) {
         {"no line end at all", "no,name,detail", "data/db/medal.csv is missing or empty", ""},
         {"header only", "no,name,detail\n", "data/db/medal.csv has no data rows", ""},
         {"header without no", "id,name,detail\n0,a,b\n", "data/db/medal.csv has no column \"no\"", "b"},
-        {"short rows", "no,name,detail\n0,x\n1\n", "data/db/medal.csv has 2 rows with fewer fields than its 3",
-         ""},
+        {"short rows", "no,name,detail\n0,x\n1\n", "data/db/medal.csv has 2 rows with fewer fields than its 3", ""},
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.name);

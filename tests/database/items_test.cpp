@@ -120,8 +120,8 @@ TEST_F(ItemCatalogueTest, LatentPoolsFollowTheItemData) {
     EXPECT_EQ(pool(LatentCategory::Status, 1), std::vector<int>{2003});
     EXPECT_EQ(pool(LatentCategory::Status, 2), std::vector<int>{2004});
     EXPECT_EQ(pool(LatentCategory::Status, 3), (std::vector<int>{2005, 2007}));  // Atk4, Atk10
-    EXPECT_EQ(pool(LatentCategory::Heal, 0), std::vector<int>{2055});   // Regene1
-    EXPECT_EQ(pool(LatentCategory::State, 0), std::vector<int>{2155});  // Venomattack
+    EXPECT_EQ(pool(LatentCategory::Heal, 0), std::vector<int>{2055});            // Regene1
+    EXPECT_EQ(pool(LatentCategory::State, 0), std::vector<int>{2155});           // Venomattack
     int pooled = 0;
     for (const auto& ranks : latentPools)
         for (const auto& items : ranks) pooled += static_cast<int>(items.size());

@@ -21,7 +21,7 @@ struct RosterRow {
     const char* name;
     const NameTable* table;
     size_t keys;
-    const char* firstName;  // the first listed name, whose value the empty name shares
+    const char* firstName;         // the first listed name, whose value the empty name shares
     std::vector<Interval> values;  // empty: checked by a test of its own
 };
 
@@ -355,7 +355,8 @@ TEST(NameTables, SpotValues) {
         {TABLE(partIds), "P4", 3},
         {TABLE(eventIds), "EventImoni", 0},
     };
-    for (const Spot& spot : spots) EXPECT_EQ(spot.lookup(spot.name), spot.value) << spot.table << " \"" << spot.name << '"';
+    for (const Spot& spot : spots)
+        EXPECT_EQ(spot.lookup(spot.name), spot.value) << spot.table << " \"" << spot.name << '"';
 }
 
 // The labels are Shift-JIS text; the weapon-type label "両手剣" is these bytes.

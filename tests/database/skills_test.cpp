@@ -45,9 +45,9 @@ TEST_F(SkillTest, GettersReadTheCellsOfTheSkillsRow) {
 }
 
 TEST_F(SkillTest, UseCountedSkillsHaveANegativeMpCost) {
-    EXPECT_TRUE(isSkillUseCounted(skillIds["Firesword"]));   // -1
+    EXPECT_TRUE(isSkillUseCounted(skillIds["Firesword"]));      // -1
     EXPECT_FALSE(isSkillUseCounted(skillIds["Iyasinonegai"]));  // 0
-    EXPECT_FALSE(isSkillUseCounted(skillIds["Bladerush"]));  // empty
+    EXPECT_FALSE(isSkillUseCounted(skillIds["Bladerush"]));     // empty
     EXPECT_EQ(getSkillMp(skillIds["Bladerush"]), 0);
 }
 
@@ -99,11 +99,9 @@ TEST(RangeGridTest, MarksCellsByDistanceInsideTheGrid) {
         {0, 0, 5, 7, 1},     // the cell itself
         {1, 1, 0, 0, 2},     // (1, 0) and (0, 1); nothing wraps
         {2, 3, 24, 24, 20},  // 8 + 12
-        {1, 1, 47, 47, 2},
-        {0, 2, 10, 10, 13},
-        {3, 1, 10, 10, 0},   // max below min
-        {0, -2, 10, 10, 0},
-        {0, 2147483647, 0, 0, 48 * 48},
+        {1, 1, 47, 47, 2},  {0, 2, 10, 10, 13},
+        {3, 1, 10, 10, 0},  // max below min
+        {0, -2, 10, 10, 0}, {0, 2147483647, 0, 0, 48 * 48},
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(testing::Message() << test.min << ".." << test.max << " at " << test.x << "," << test.y);

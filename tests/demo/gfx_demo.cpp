@@ -60,7 +60,8 @@ void drawFrame(int frame, Handle sprite, Handle glow) {
         for (int row = 0; row < 4; ++row) {
             const double angle = (frame * 0.05) + row * 0.4;
             SetDrawTint(255, 255 - row * 60, 255);
-            DrawGraphRotated(200 + column * 400, 120 + row * 150, 1.0 + row * 0.25, angle, column == 1 ? glow : sprite, 1);
+            DrawGraphRotated(200 + column * 400, 120 + row * 150, 1.0 + row * 0.25, angle, column == 1 ? glow : sprite,
+                             1);
         }
     }
     SetDrawTint(255, 255, 255);

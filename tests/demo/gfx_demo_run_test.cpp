@@ -20,8 +20,8 @@ TEST(GfxDemo, WritesTheScreenshotOfItsLastFrame) {
     const std::string command = std::string(ZOREL_GFX_DEMO) + " --headless --frames 3 --shot " + shot;
     ASSERT_EQ(std::system(command.c_str()), 0);
 
-    platform::ConfigurePlatform({.headless = true, .syncLoads = true, .pace60 = false,
-                                 .audio = platform::AudioBackend::Null});
+    platform::ConfigurePlatform(
+        {.headless = true, .syncLoads = true, .pace60 = false, .audio = platform::AudioBackend::Null});
     ASSERT_EQ(platform::InitializeKit(), 0);
     platform::Handle image = platform::LoadGraph(shot.c_str());
     int w = 0, h = 0;

@@ -32,10 +32,10 @@ TEST(AngleTest, NormalizeAngle) {
 
 TEST(AngleTest, DiamondCellsGoRingByRingInTheirOrder) {
     EXPECT_EQ(Zorel::diamondCells(0, 0, 1), (Cells{{0, 0}, {1, 0}, {0, -1}, {0, 1}, {-1, 0}}));
-    EXPECT_EQ(Zorel::diamondCells(5, 7, 2), (Cells{{5, 7},
-                                                   {6, 7}, {5, 6}, {5, 8}, {4, 7},
-                                                   {6, 8}, {6, 6}, {4, 8}, {4, 6},
-                                                   {7, 7}, {5, 5}, {5, 9}, {3, 7}}));
+    EXPECT_EQ(
+        Zorel::diamondCells(5, 7, 2),
+        (Cells{
+            {5, 7}, {6, 7}, {5, 6}, {5, 8}, {4, 7}, {6, 8}, {6, 6}, {4, 8}, {4, 6}, {7, 7}, {5, 5}, {5, 9}, {3, 7}}));
     EXPECT_EQ(Zorel::diamondCells(3, 4, 0), (Cells{{3, 4}}));
     EXPECT_EQ(Zorel::diamondCells(3, 4, -2), (Cells{{3, 4}}));
 }

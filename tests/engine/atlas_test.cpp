@@ -33,11 +33,12 @@ protected:
         ASSERT_TRUE(writePicture(("data/font/" + name + ".png").c_str(), 128, 96,
                                  [](int x, int y) { return uint32_t(x) << 16 | uint32_t(y) << 8; }));
         std::ofstream("data/font/" + name + ".xml")
-            << "<TextureAtlas imagePath=\"" + name + ".png\">\n"
-               "<sprite n=\"font_han.png\" x=\"0\" y=\"0\" w=\"4\" h=\"4\"/>\n"
-               "<sprite n=\"font_han.png\" x=\"8\" y=\"8\" w=\"96\" h=\"72\"/>\n"
-               "<sprite n=\"outside.png\" x=\"100\" y=\"8\" w=\"48\" h=\"48\"/>\n"
-               "</TextureAtlas>\n";
+            << "<TextureAtlas imagePath=\"" + name +
+                   ".png\">\n"
+                   "<sprite n=\"font_han.png\" x=\"0\" y=\"0\" w=\"4\" h=\"4\"/>\n"
+                   "<sprite n=\"font_han.png\" x=\"8\" y=\"8\" w=\"96\" h=\"72\"/>\n"
+                   "<sprite n=\"outside.png\" x=\"100\" y=\"8\" w=\"48\" h=\"48\"/>\n"
+                   "</TextureAtlas>\n";
         atlasImages.clear();
         atlasEntries.clear();
         atlasSprites.clear();
@@ -70,13 +71,13 @@ TEST_F(AtlasTest, EntriesAreKeyedUnderTheFontFolderAndTheLaterNameWins) {
 TEST_F(AtlasTest, CellSeventeenIsCutFromTheSheetWithoutALogLine) {
     loadBothSteps();
     Sprite cells[128];
-    const std::string out = captureStdout(
-        [&] { getDivSpritesFromAtlas("data/font/font_han.png", 128, 16, 8, 24, 24, cells); });
+    const std::string out =
+        captureStdout([&] { getDivSpritesFromAtlas("data/font/font_han.png", 128, 16, 8, 24, 24, cells); });
     EXPECT_EQ(out, "");
     EXPECT_EQ(cells[17].width, 24);
     auto p = pt::ReadPixels(cells[17].getHandle());
     ASSERT_EQ(p.width, 24);
-    EXPECT_TRUE(PixelIs(p, 0, 0, 0x202000));    // atlas (8 + 24, 8 + 24)
+    EXPECT_TRUE(PixelIs(p, 0, 0, 0x202000));  // atlas (8 + 24, 8 + 24)
     EXPECT_TRUE(PixelIs(p, 23, 23, 0x373700));
 }
 
@@ -90,8 +91,7 @@ TEST_F(AtlasTest, RectangleOutsideTheAtlasIsRefusedWithALogLine) {
 TEST_F(AtlasTest, SheetsMissingFromTheAtlasComeFromTheirFiles) {
     ASSERT_TRUE(writePicture("data/font/loose.png", 8, 4, [](int x, int) { return x < 4 ? 0xFF0000u : 0x0000FFu; }));
     Sprite cells[2];
-    const std::string out =
-        captureStdout([&] { getDivSpritesFromAtlas("data/font/loose.png", 2, 2, 1, 4, 4, cells); });
+    const std::string out = captureStdout([&] { getDivSpritesFromAtlas("data/font/loose.png", 2, 2, 1, 4, 4, cells); });
     EXPECT_EQ(out, "[Info]\tNo Exist Atlus: data/font/loose.png\n");
     EXPECT_TRUE(PixelIs(pt::ReadPixels(cells[1].getHandle()), 1, 1, 0x0000FF));
 }

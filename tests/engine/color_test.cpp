@@ -39,10 +39,14 @@ TEST(InputTest, KeysAndButtonsArePushedOnlyInTheirFirstFrame) {
         int key, mode;
         bool expected;
     };
-    const Case keys[] = {{platform::key::Return, 0, true},  {platform::key::Return, 1, true},
-                         {platform::key::Escape, 0, false}, {platform::key::Escape, 1, true},
-                         {platform::key::Return, 2, false}, {platform::key::Space, 1, false},
-                         {300, 1, false},                   {-1, 0, false}};
+    const Case keys[] = {{platform::key::Return, 0, true},
+                         {platform::key::Return, 1, true},
+                         {platform::key::Escape, 0, false},
+                         {platform::key::Escape, 1, true},
+                         {platform::key::Return, 2, false},
+                         {platform::key::Space, 1, false},
+                         {300, 1, false},
+                         {-1, 0, false}};
     for (const Case& c : keys) EXPECT_EQ(Zorel::checkKey(c.key, c.mode), c.expected) << c.key << "/" << c.mode;
     EXPECT_TRUE(Zorel::checkMouse(1, 0));
     EXPECT_FALSE(Zorel::checkMouse(0, 1));
@@ -82,7 +86,8 @@ TEST(PushDiamondTest, InsideOnlyWhenTheSumIsBelowTheRadius) {
         int x, y;
         bool expected;
     };
-    for (const Case& c : {Case{3, 6, true}, Case{4, 6, false}, Case{-3, -6, true}, Case{0, -10, false}, Case{0, 0, true}}) {
+    for (const Case& c :
+         {Case{3, 6, true}, Case{4, 6, false}, Case{-3, -6, true}, Case{0, -10, false}, Case{0, 0, true}}) {
         services.input().mouseX = c.x;
         services.input().mouseY = c.y;
         EXPECT_EQ(diamond.isHover(), c.expected) << c.x << "," << c.y;

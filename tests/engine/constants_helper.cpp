@@ -3,14 +3,8 @@
 
 namespace constants_helper {
 
-Zorel::RandomGen& otherRandomGen() {
-    return randomGen;
-}
-const Zorel::EasingTable& otherEasingTable() {
-    return easingTable;
-}
-const Zorel::String& otherMusic3Path() {
-    return music3Path;
-}
+Zorel::RandomGen& otherRandomGen() { return randomGen; }
+const Zorel::EasingTable& otherEasingTable() { return easingTable; }
+const Zorel::String& otherMusic3Path() { return music3Path; }
 
 }  // namespace constants_helper

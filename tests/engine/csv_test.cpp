@@ -57,9 +57,9 @@ TEST_F(CsvTest, FieldsKeepEveryByte) {
 TEST_F(CsvTest, EmptyLinesDuplicatesAndSpaces) {
     Zorel::DB& odd = table("no,name,name\n5,first,second\n\n5,again,x\n 9,spaced,y\n");
     EXPECT_EQ(odd.rowCount(), 4);
-    EXPECT_EQ(odd.get(5, "name"), "first");    // first row of a number, first column of a name
-    EXPECT_EQ(odd.get(0, "no"), "");           // the empty line is a row keyed 0
-    EXPECT_EQ(odd.get(9, "name"), "spaced");   // key through atoi
+    EXPECT_EQ(odd.get(5, "name"), "first");   // first row of a number, first column of a name
+    EXPECT_EQ(odd.get(0, "no"), "");          // the empty line is a row keyed 0
+    EXPECT_EQ(odd.get(9, "name"), "spaced");  // key through atoi
     EXPECT_EQ(odd.get(9, "no").toInt(), 9);
 }
 

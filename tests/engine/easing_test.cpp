@@ -7,10 +7,10 @@
 namespace {
 
 const char* const curveNames[] = {
-    "Linear",    "InQuad",    "OutQuad",   "InOutQuad",  "InCubic",   "OutCubic",  "InOutCubic",
+    "Linear",    "InQuad",    "OutQuad",    "InOutQuad", "InCubic",   "OutCubic",   "InOutCubic",
     "InQuart",   "OutQuart",  "InOutQuart", "InQuint",   "OutQuint",  "InOutQuint", "InSine",
-    "OutSine",   "InOutSine", "InExpo",    "OutExpo",    "InOutExpo", "InCirc",    "OutCirc",
-    "InOutCirc", "InBack",    "OutBack",   "InOutBack",  "InBounce",  "OutBounce", "InOutBounce",
+    "OutSine",   "InOutSine", "InExpo",     "OutExpo",   "InOutExpo", "InCirc",     "OutCirc",
+    "InOutCirc", "InBack",    "OutBack",    "InOutBack", "InBounce",  "OutBounce",  "InOutBounce",
 };
 
 const Zorel::EasingTable table;
@@ -41,17 +41,38 @@ TEST(EasingTest, CurvesBetweenTheirEnds) {
         float expected;
     } cases[] = {
         // d = 30, start 0, end 100.
-        {"Linear", 15, 50},          {"InQuad", 15, 25},         {"OutQuad", 15, 75},
-        {"InOutQuad", 15, 50},       {"InOutQuad", 7.5f, 12.5f}, {"InCubic", 15, 12.5f},
-        {"OutCubic", 15, 87.5f},     {"InOutCubic", 7.5f, 6.25f}, {"InOutCubic", 22.5f, 93.75f},
-        {"InQuart", 15, 6.25f},      {"OutQuart", 15, 93.75f},   {"InOutQuart", 22.5f, 96.875f},
-        {"InQuint", 15, 3.125f},     {"OutQuint", 15, 96.875f},  {"InOutQuint", 22.5f, 98.4375f},
-        {"InSine", 15, 29.28932f},   {"OutSine", 15, 70.71068f}, {"InOutSine", 15, 50},
-        {"InExpo", 15, 3.125f},      {"OutExpo", 15, 96.875f},   {"InOutExpo", 15, 50},
-        {"InOutExpo", 7.5f, 1.5625f}, {"InCirc", 15, 13.39746f}, {"OutCirc", 15, 86.60254f},
-        {"InOutCirc", 7.5f, 6.69873f}, {"InBack", 15, 0},        {"OutBack", 15, 100},
-        {"InOutBack", 7.5f, -3.28125f}, {"OutBounce", 15, 76.5625f}, {"InBounce", 15, 23.4375f},
-        {"InOutBounce", 7.5f, 11.71875f}, {"InOutBounce", 22.5f, 88.28125f},
+        {"Linear", 15, 50},
+        {"InQuad", 15, 25},
+        {"OutQuad", 15, 75},
+        {"InOutQuad", 15, 50},
+        {"InOutQuad", 7.5f, 12.5f},
+        {"InCubic", 15, 12.5f},
+        {"OutCubic", 15, 87.5f},
+        {"InOutCubic", 7.5f, 6.25f},
+        {"InOutCubic", 22.5f, 93.75f},
+        {"InQuart", 15, 6.25f},
+        {"OutQuart", 15, 93.75f},
+        {"InOutQuart", 22.5f, 96.875f},
+        {"InQuint", 15, 3.125f},
+        {"OutQuint", 15, 96.875f},
+        {"InOutQuint", 22.5f, 98.4375f},
+        {"InSine", 15, 29.28932f},
+        {"OutSine", 15, 70.71068f},
+        {"InOutSine", 15, 50},
+        {"InExpo", 15, 3.125f},
+        {"OutExpo", 15, 96.875f},
+        {"InOutExpo", 15, 50},
+        {"InOutExpo", 7.5f, 1.5625f},
+        {"InCirc", 15, 13.39746f},
+        {"OutCirc", 15, 86.60254f},
+        {"InOutCirc", 7.5f, 6.69873f},
+        {"InBack", 15, 0},
+        {"OutBack", 15, 100},
+        {"InOutBack", 7.5f, -3.28125f},
+        {"OutBounce", 15, 76.5625f},
+        {"InBounce", 15, 23.4375f},
+        {"InOutBounce", 7.5f, 11.71875f},
+        {"InOutBounce", 22.5f, 88.28125f},
     };
     for (const Case& c : cases) EXPECT_NEAR(table[c.name](c.t, 30, 0, 100), c.expected, 1e-3f) << c.name;
 }

@@ -15,13 +15,9 @@ namespace {
 
 using Zorel::Bytes;
 
-std::string text(const Bytes& bytes) {
-    return {bytes.begin(), bytes.end()};
-}
+std::string text(const Bytes& bytes) { return {bytes.begin(), bytes.end()}; }
 
-Bytes bytesOf(const std::string& text) {
-    return {text.begin(), text.end()};
-}
+Bytes bytesOf(const std::string& text) { return {text.begin(), text.end()}; }
 
 // A 2 x 2 RGBA picture as libpng writes it (ending in IEND).
 std::string smallPng() {
@@ -207,10 +203,18 @@ TEST(BytesToIntTest, LittleEndianWithinTheBytes) {
         int count;
         int expected;
     } cases[] = {
-        {0, 4, 0x04030201}, {0, 2, 0x0201}, {0, 1, 1},   {0, 0, 0},  {0, -3, 0},
-        {0, 9, 0x04030201}, {1, 4, static_cast<int>(0xFF040302u)},
+        {0, 4, 0x04030201},
+        {0, 2, 0x0201},
+        {0, 1, 1},
+        {0, 0, 0},
+        {0, -3, 0},
+        {0, 9, 0x04030201},
+        {1, 4, static_cast<int>(0xFF040302u)},
         // Bytes past the end count as 0; a bad offset gives 0.
-        {3, 4, 0xFF04},     {5, 4, 0},      {-1, 4, 0},  {INT_MAX, 4, 0},
+        {3, 4, 0xFF04},
+        {5, 4, 0},
+        {-1, 4, 0},
+        {INT_MAX, 4, 0},
     };
     for (const Case& c : cases)
         EXPECT_EQ(Zorel::bytesToInt(bytes, c.offset, c.count), c.expected) << c.offset << "," << c.count;

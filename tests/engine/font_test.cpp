@@ -47,8 +47,8 @@ TEST(FontGlyphNumbers, FollowTheShiftJisCode) {
         SCOPED_TRACE(c.name);
         const auto* bytes = reinterpret_cast<const unsigned char*>(c.bytes);
         const int length = static_cast<int>(std::strlen(c.bytes));
-        const int glyph = isDoubleByteAt(c.bytes, length, 0) ? doubleByteGlyph(bytes[0], bytes[1])
-                                                              : singleByteGlyph(bytes[0]);
+        const int glyph =
+            isDoubleByteAt(c.bytes, length, 0) ? doubleByteGlyph(bytes[0], bytes[1]) : singleByteGlyph(bytes[0]);
         EXPECT_EQ(glyph, c.glyph);
     }
     // A lead byte without a trail byte is a single byte.
@@ -153,8 +153,8 @@ TEST_F(FontSheetTest, FullFontCutsEachSheetIntoItsSlots) {
 
 TEST_F(FontSheetTest, SheetsComeFromTheAtlasWhenItHoldsThem) {
     writeSheet("data/font/cut_atlas.png", 16, 8);
-    atlasSprites["data/font/"]["data/font/cut_han.png"] = Zorel::Sprite(Zorel::Sprite("data/font/cut_atlas.png"), 0, 0,
-                                                                        16 * cell, 8 * cell);
+    atlasSprites["data/font/"]["data/font/cut_han.png"] =
+        Zorel::Sprite(Zorel::Sprite("data/font/cut_atlas.png"), 0, 0, 16 * cell, 8 * cell);
     ::testing::internal::CaptureStdout();
     loadFont("cut", cell, 4, true, 4, 6);
     EXPECT_THAT(::testing::internal::GetCapturedStdout(), Not(HasSubstr("No Exist Atlus")));

@@ -13,8 +13,8 @@ namespace enginetest {
 class KitTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        platform::ConfigurePlatform({.headless = true, .syncLoads = true, .pace60 = false,
-                                     .audio = platform::AudioBackend::Null});
+        platform::ConfigurePlatform(
+            {.headless = true, .syncLoads = true, .pace60 = false, .audio = platform::AudioBackend::Null});
         ASSERT_EQ(platform::InitializeKit(), 0);
     }
     void TearDown() override {

@@ -17,9 +17,7 @@ protected:
     }
 };
 
-TEST_F(LogTest, IsOnFromProgramLoad) {
-    EXPECT_TRUE(Zorel::logEnabled);
-}
+TEST_F(LogTest, IsOnFromProgramLoad) { EXPECT_TRUE(Zorel::logEnabled); }
 
 TEST_F(LogTest, LinesCarryTheirLevelATabAndTheBytesUnchanged) {
     EXPECT_EQ(captured(&Zorel::String::logInfo, "読み込み"), "[Info]\t読み込み\n");
@@ -33,8 +31,7 @@ TEST_F(LogTest, MessageEndsAtItsFirstNul) {
 
 TEST_F(LogTest, ErrorAlsoShowsABoxCaptionedError) {
     platform::testing::ClearMessageBoxLog();
-    EXPECT_EQ(captured(&Zorel::String::logError, "テーブルがありません"),
-              "[Error]\tテーブルがありません\n");
+    EXPECT_EQ(captured(&Zorel::String::logError, "テーブルがありません"), "[Error]\tテーブルがありません\n");
     auto boxes = platform::testing::MessageBoxLog();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, "テーブルがありません");

@@ -92,8 +92,8 @@ TEST_F(SpriteTest, NineSlicePlacesCornersEdgesAndCentreInOrder) {
     const auto& log = pt::DrawLog();
     ASSERT_EQ(log.size(), 9u);
     const char* ops[9] = {"DrawGraphRotatedPivot", "DrawGraphRotatedPivot", "DrawGraphRotatedPivot",
-                          "DrawGraphRotatedPivot", "DrawGraphQuad", "DrawGraphQuad", "DrawGraphQuad",
-                          "DrawGraphQuad", "DrawGraphQuad"};
+                          "DrawGraphRotatedPivot", "DrawGraphQuad",         "DrawGraphQuad",
+                          "DrawGraphQuad",         "DrawGraphQuad",         "DrawGraphQuad"};
     const int piece[9] = {0, 2, 6, 8, 1, 3, 5, 7, 4};
     for (int i = 0; i < 9; ++i) {
         EXPECT_EQ(log[i].op, ops[i]) << i;
@@ -110,8 +110,8 @@ TEST_F(SpriteTest, NineSlicePlacesCornersEdgesAndCentreInOrder) {
     EXPECT_TRUE(PixelIs(p, 284, 134, 0x900000));
     EXPECT_TRUE(PixelIs(p, 299, 149, 0x900000));
     EXPECT_TRUE(PixelIs(p, 300, 149, 0x000000));
-    EXPECT_TRUE(PixelIs(p, 200, 60, 0x200000));   // top edge
-    EXPECT_TRUE(PixelIs(p, 116, 66, 0x500000));   // centre
+    EXPECT_TRUE(PixelIs(p, 200, 60, 0x200000));  // top edge
+    EXPECT_TRUE(PixelIs(p, 116, 66, 0x500000));  // centre
     EXPECT_TRUE(PixelIs(p, 283, 133, 0x500000));
     EXPECT_TRUE(PixelIs(p, 110, 100, 0x400000));  // left edge
 }
@@ -142,7 +142,7 @@ TEST_F(SpriteTest, DrawsPassTheirPlacementToTheKit) {
     EXPECT_EQ(log[0].op, "DrawGraphRotatedPivot");
     EXPECT_EQ(log[0].args.back(), 0);  // top-left draws never mirror
     EXPECT_EQ(log[1].op, "DrawGraphRotated");
-    EXPECT_EQ(log[1].args[5], 1);      // centred draws mirror left-right
+    EXPECT_EQ(log[1].args[5], 1);  // centred draws mirror left-right
     EXPECT_EQ(log[2].op, "DrawSubGraphRotatedPivot");
     EXPECT_EQ(log[2].args[11], 0);
 }

@@ -13,25 +13,37 @@ using Zorel::String;
 
 namespace {
 
-std::vector<std::string> plain(const std::vector<String>& pieces) {
-    return {pieces.begin(), pieces.end()};
-}
+std::vector<std::string> plain(const std::vector<String>& pieces) { return {pieces.begin(), pieces.end()}; }
 
 TEST(StringTest, ToIntSkipsSpacesTakesOneSignAndStopsAtOtherBytes) {
     struct Case {
         const char* text;
         int expected;
     } cases[] = {
-        {" -12abc", -12}, {"+7", 7}, {"", 0}, {"abc", 0}, {"-", 0}, {"1 2", 1}, {"\t5", 0},
-        {"--3", 0},       {"007", 7}, {"2147483647", INT_MAX}, {"-2147483648", INT_MIN},
+        {" -12abc", -12},
+        {"+7", 7},
+        {"", 0},
+        {"abc", 0},
+        {"-", 0},
+        {"1 2", 1},
+        {"\t5", 0},
+        {"--3", 0},
+        {"007", 7},
+        {"2147483647", INT_MAX},
+        {"-2147483648", INT_MIN},
         // Beyond the int range the value wraps instead of being undefined.
-        {"2147483648", INT_MIN}, {"4294967297", 1}, {"99999999999999999999", static_cast<int>(1661992959u)},
+        {"2147483648", INT_MIN},
+        {"4294967297", 1},
+        {"99999999999999999999", static_cast<int>(1661992959u)},
     };
     for (const Case& c : cases) EXPECT_EQ(String(c.text).toInt(), c.expected) << '"' << c.text << '"';
 }
 
 TEST(StringTest, ToIntStopsAtEmbeddedNulOnlyAsANonDigit) {
-    String text(std::string("12\0" "34", 5));
+    String text(
+        std::string("12\0"
+                    "34",
+                    5));
     EXPECT_EQ(text.toInt(), 12);
 }
 
@@ -77,10 +89,8 @@ TEST(StringTest, ReplaceAllDoesNotSearchInsertedText) {
         const char* to;
         const char* expected;
     } cases[] = {
-        {"aa", "a", "aa", "aaaa"},
-        {"one\\ntwo\\n", "\\n", "\n", "one\ntwo\n"},
-        {"a b  c", " ", "", "abc"},
-        {"abc", "x", "y", "abc"},
+        {"aa", "a", "aa", "aaaa"},  {"one\\ntwo\\n", "\\n", "\n", "one\ntwo\n"},
+        {"a b  c", " ", "", "abc"}, {"abc", "x", "y", "abc"},
         {"abab", "ab", "b", "bb"},
     };
     for (const Case& c : cases) {
@@ -114,7 +124,9 @@ TEST(StringTest, BraceFormIsShiftJisAware) {
     // 'ボ' is 83 7B and 'マ' is 83 7D: their second bytes are braces.
     String formatted("ボ{}マ", 1);
     EXPECT_EQ(formatted, "ボ1マ");
-    EXPECT_EQ(formatted, std::string("\x83\x7B" "1" "\x83\x7D"));
+    EXPECT_EQ(formatted, std::string("\x83\x7B"
+                                     "1"
+                                     "\x83\x7D"));
     EXPECT_EQ(String(String("ボ{}マ"), 1), "ボ1マ");
     EXPECT_EQ(String("{{{}}}", 2), "{2}");
     EXPECT_EQ(String(String("{}/{}/{}/{}"), 1, 2, 3, 4), "1/2/3/4");
@@ -142,7 +154,7 @@ TEST(StringTest, FromBytesStopsAtNulCountOrEnd) {
         int count;
         const char* expected;
     } cases[] = {
-        {0, 6, "abc"}, {0, 2, "ab"}, {4, 10, "de"}, {3, 3, ""}, {1, 0, ""},
+        {0, 6, "abc"}, {0, 2, "ab"}, {4, 10, "de"}, {3, 3, ""},        {1, 0, ""},
         {1, -1, ""},   {6, 1, ""},   {-1, 3, ""},   {5, INT_MAX, "e"},
     };
     for (const Case& c : cases)

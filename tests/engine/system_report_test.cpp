@@ -71,8 +71,7 @@ TEST(SystemReport, WritesEveryLineInItsFixedForm) {
 TEST(SystemReport, PadLinesAreNumberedFromZero) {
     Zorel::SystemReport report = sampleReport();
     report.pads = {{"Pad A", "Product A", false}, {"Pad B", "Product B", true}};
-    const std::vector<std::string> lines =
-        loggedLines([&] { Zorel::writeSystemReport(report); });
+    const std::vector<std::string> lines = loggedLines([&] { Zorel::writeSystemReport(report); });
 
     const auto count = std::find(lines.begin(), lines.end(), "[Info]\tJoypadNum: 2");
     ASSERT_NE(count, lines.end());
@@ -89,8 +88,8 @@ TEST(SystemReport, PadLinesAreNumberedFromZero) {
 }
 
 TEST(SystemReport, WithTheLogOffNothingIsWrittenButTheKitStarts) {
-    platform::ConfigurePlatform({.headless = true, .syncLoads = true, .pace60 = false,
-                                 .audio = platform::AudioBackend::Null});
+    platform::ConfigurePlatform(
+        {.headless = true, .syncLoads = true, .pace60 = false, .audio = platform::AudioBackend::Null});
     Zorel::logEnabled = false;
     EXPECT_EQ(loggedLines([] { Zorel::initEngine(); }), std::vector<std::string>{});
     Zorel::logEnabled = true;
@@ -101,8 +100,8 @@ TEST(SystemReport, WithTheLogOffNothingIsWrittenButTheKitStarts) {
 // The real machine: this test program shows up in the process list before
 // the heading, and the path names it.
 TEST(SystemReport, DescribesTheRunningProgram) {
-    platform::ConfigurePlatform({.headless = true, .syncLoads = true, .pace60 = false,
-                                 .audio = platform::AudioBackend::Null});
+    platform::ConfigurePlatform(
+        {.headless = true, .syncLoads = true, .pace60 = false, .audio = platform::AudioBackend::Null});
     const std::vector<std::string> lines = loggedLines([] { Zorel::initEngine(); });
     platform::ShutdownKit();
 

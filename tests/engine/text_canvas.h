@@ -17,8 +17,8 @@ constexpr int glyphHandleBase = 1000000;
 
 struct GlyphDraw {
     int glyph;
-    float x, y;       // centre
-    float scale;      // centred draws
+    float x, y;   // centre
+    float scale;  // centred draws
     bool stretched;
     float x1, y1, x2, y2;  // stretched draws
     int tint[3];
@@ -40,12 +40,20 @@ public:
         tint[2] = b;
     }
     void drawGlyph(const Zorel::Sprite& glyph, float x, float y, float scale) override {
-        draws.push_back({glyph.getHandle() - glyphHandleBase, x, y, scale, false, 0, 0, 0, 0,
-                         {tint[0], tint[1], tint[2]}});
+        draws.push_back(
+            {glyph.getHandle() - glyphHandleBase, x, y, scale, false, 0, 0, 0, 0, {tint[0], tint[1], tint[2]}});
     }
     void drawGlyphStretched(const Zorel::Sprite& glyph, float x1, float y1, float x2, float y2) override {
-        draws.push_back({glyph.getHandle() - glyphHandleBase, (x1 + x2) / 2, (y1 + y2) / 2, 1.0f, true, x1, y1, x2,
-                         y2, {tint[0], tint[1], tint[2]}});
+        draws.push_back({glyph.getHandle() - glyphHandleBase,
+                         (x1 + x2) / 2,
+                         (y1 + y2) / 2,
+                         1.0f,
+                         true,
+                         x1,
+                         y1,
+                         x2,
+                         y2,
+                         {tint[0], tint[1], tint[2]}});
     }
 
     std::vector<float> centresX() const {

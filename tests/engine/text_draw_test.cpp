@@ -26,7 +26,8 @@ protected:
     // The line of each drawn glyph, from its centre line (first line 0).
     std::vector<int> drawnLines(float lineStep = 32.0f) const {
         std::vector<int> lines;
-        for (const GlyphDraw& draw : canvas.draws) lines.push_back(static_cast<int>((draw.y - 12.0f) / lineStep + 0.5f));
+        for (const GlyphDraw& draw : canvas.draws)
+            lines.push_back(static_cast<int>((draw.y - 12.0f) / lineStep + 0.5f));
         return lines;
     }
 };
@@ -108,7 +109,9 @@ TEST_F(TextDrawTest, WrappingKeepsJapaneseLineBreakingRules) {
         {"no line starts with 。", "あい。う", {"あ", "い", "。", "う"}, {0, 1, 1, 2}},
         {"a small kana is carried with the character before", "あいっ", {"あ", "い", "っ"}, {0, 1, 1}},
         {"「 at a line end moves down", "あ「いう", {"あ", "「", "い", "う"}, {0, 1, 1, 2}},
-        {"a command before the break moves with the text", "あ@color[255,0,0]「いう", {"あ", "「", "い", "う"},
+        {"a command before the break moves with the text",
+         "あ@color[255,0,0]「いう",
+         {"あ", "「", "い", "う"},
          {0, 1, 1, 2}},
         {"a half-width word moves as a whole", "あABC", {"あ", "A", "B", "C"}, {0, 1, 1, 1}},
     };
@@ -287,7 +290,10 @@ TEST_F(TextDrawTest, CorruptionReplacesGlyphsEveryThirtyFrames) {
 TEST_F(TextDrawTest, CharactersWithoutGlyphs) {
     // A stray byte 0x80..0xFF takes no room and is not drawn.
     ::testing::internal::CaptureStdout();
-    EXPECT_EQ(drawTextAt("A\xB1" "B", "main", 100, 0, 0, -1), drawTextAt("AB", "main", 100, 0, 0, -1));
+    EXPECT_EQ(drawTextAt("A\xB1"
+                         "B",
+                         "main", 100, 0, 0, -1),
+              drawTextAt("AB", "main", 100, 0, 0, -1));
     const std::string output = ::testing::internal::GetCapturedStdout();
     EXPECT_THAT(canvas.centresX(), ElementsAre(109, 128, 109, 128));
     EXPECT_THAT(output, HasSubstr("文字表示エラー \"\xB1\""));
@@ -312,8 +318,7 @@ TEST_F(TextDrawTest, UnregisteredStyleOrFontDrawsNothing) {
         drawTextLines("A\\nB", style, 0, 0);
         const std::string output = ::testing::internal::GetCapturedStdout();
         int warnings = 0;
-        for (size_t at = output.find("[Warn]"); at != std::string::npos; at = output.find("[Warn]", at + 1))
-            ++warnings;
+        for (size_t at = output.find("[Warn]"); at != std::string::npos; at = output.find("[Warn]", at + 1)) ++warnings;
         EXPECT_EQ(warnings, 3);  // one per call
     }
     EXPECT_TRUE(canvas.draws.empty());
@@ -332,7 +337,8 @@ TEST(TextLineStart, FortyOneForbiddenCharacters) {
     int count = 0;
     for (const char* p = forbidden; *p; p += 2, ++count) EXPECT_TRUE(isLineStartForbidden(std::string(p, 2))) << count;
     EXPECT_EQ(count, 41);
-    for (const char* allowed : {"あ", "「", "ア", "A", "", "。。"}) EXPECT_FALSE(isLineStartForbidden(allowed)) << allowed;
+    for (const char* allowed : {"あ", "「", "ア", "A", "", "。。"})
+        EXPECT_FALSE(isLineStartForbidden(allowed)) << allowed;
 }
 
 }  // namespace

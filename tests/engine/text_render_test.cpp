@@ -92,9 +92,9 @@ TEST_F(TextRenderTest, WrappedParagraphWithRubyInAWindow) {
     // Every line carries glyphs, the reading sits above the first line, and
     // nothing reaches past the wrap width into the window's right margin.
     for (int line = 0; line < lines; ++line)
-        EXPECT_GT(brightPixels(screen, int(textX), int(textY) + line * 32, int(textX + width),
-                               int(textY) + line * 32 + 24),
-                  100)
+        EXPECT_GT(
+            brightPixels(screen, int(textX), int(textY) + line * 32, int(textX + width), int(textY) + line * 32 + 24),
+            100)
             << "line " << line;
     EXPECT_GT(brightPixels(screen, int(textX), int(textY) - 16, int(textX + width), int(textY)), 20);
     EXPECT_EQ(brightPixels(screen, int(textX + width) + 24, int(textY), 436, int(textY) + lines * 32), 0);

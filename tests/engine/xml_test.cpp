@@ -11,10 +11,9 @@ class XmlTest : public testing::Test {
 protected:
     void SetUp() override {
         path = std::string("xml_") + ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".xml";
-        std::ofstream(path)
-            << "<?xml version=\"1.0\"?>\n<TextureAtlas imagePath=\"x.png\">\n"
-               "  <sprite n=\"a\" x=\"1\"/>\n  <other/>\n  <sprite n=\"b\" x=\"22\"/>\n"
-               "  <group><inner n=\"deep\"/></group>\n</TextureAtlas>\n";
+        std::ofstream(path) << "<?xml version=\"1.0\"?>\n<TextureAtlas imagePath=\"x.png\">\n"
+                               "  <sprite n=\"a\" x=\"1\"/>\n  <other/>\n  <sprite n=\"b\" x=\"22\"/>\n"
+                               "  <group><inner n=\"deep\"/></group>\n</TextureAtlas>\n";
         document = std::make_unique<Zorel::XML>(path.c_str());
     }
     std::string path;

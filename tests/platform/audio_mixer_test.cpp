@@ -79,11 +79,9 @@ TEST_F(AudioMixer, LoopingJumpsFromLoopEndToLoopPointOnTheExactFrame) {
     };
     // 20000 frames at 44.1 kHz; 100 ms = 4410 frames, 200 ms = 8820.
     const Case cases[] = {
-        {100, 200, 8820, 4410},
-        {100, 0, 20000, 4410},    // no loop end: the sound's end
-        {0, 0, 20000, 0},
-        {200, 100, 20000, 8820},  // an end at or before the point is ignored
-        {0, 99999, 20000, 0},     // clamped to the length
+        {100, 200, 8820, 4410}, {100, 0, 20000, 4410},    // no loop end: the sound's end
+        {0, 0, 20000, 0},       {200, 100, 20000, 8820},  // an end at or before the point is ignored
+        {0, 99999, 20000, 0},                             // clamped to the length
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << "point " << c.pointMs << " end " << c.endMs);

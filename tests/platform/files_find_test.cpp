@@ -73,10 +73,14 @@ TEST(Wildcard, MatchesCharactersNotBytes) {
         {"abc.png", "a??c.*", false},
         {"", "*", true},
         {"abc", "", false},
-        {"\x83\x41.txt", "?.txt", true},        // one double-byte character
+        {"\x83\x41.txt", "?.txt", true},  // one double-byte character
         {"\x83\x41.txt", "??.txt", false},
         {"\x83\x61.txt", "\x83\x41.txt", false},  // trail bytes are never case-folded
-        {"\x83\x41" "a", "\x83\x41" "A", true},
+        {"\x83\x41"
+         "a",
+         "\x83\x41"
+         "A",
+         true},
         {"aXbXc", "*X*c", true},
     };
     for (const Case& c : cases)

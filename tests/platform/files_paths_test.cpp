@@ -10,9 +10,9 @@
 
 namespace {
 
+using platform::FileCloseRead;
 using platform::FileOpenRead;
 using platform::FileReadBytes;
-using platform::FileCloseRead;
 using platform::FileSizeByPath;
 using platform::OpenStdio;
 namespace fs = platform::fs;

@@ -57,7 +57,11 @@ TEST(CharCodes, UpperCaseSkipsMultiByteCharacters) {
         std::string text, expected;
     } cases[] = {
         {932, "data/\x83\x61x.png", "DATA/\x83\x61X.PNG"},  // 0x61 is a trail byte here
-        {936, "a\x81\x61" "b", "A\x81\x61" "B"},
+        {936,
+         "a\x81\x61"
+         "b",
+         "A\x81\x61"
+         "B"},
         {65001, "a\xE3\x82\xBDz", "A\xE3\x82\xBDZ"},
         {1252, "ab\xE9", "AB\xE9"},
         {1200, std::string("a\0\x61\x30", 4), std::string("A\0\x61\x30", 4)},
@@ -89,7 +93,8 @@ TEST(CharCodes, CharactersAndConversions) {
     for (int code : {932, 1200, 1201, 65001, 32767}) {
         const int length = platform::CodePutChar(0x41, code, out);
         EXPECT_EQ(platform::CodePutChar(0x41, code, nullptr), length);
-        EXPECT_EQ(platform::CodeGetChar((std::string(out, length) + std::string(4, '\0')).c_str(), code, &bytes), 0x41u);
+        EXPECT_EQ(platform::CodeGetChar((std::string(out, length) + std::string(4, '\0')).c_str(), code, &bytes),
+                  0x41u);
         EXPECT_EQ(bytes, length) << code;
     }
 

@@ -50,8 +50,7 @@ TEST_F(FileReads, ReadsStopAtTheEndAndFollowSeeks) {
 TEST_F(FileReads, BadHandlesAndArgumentsAreRefused) {
     makeFile("a.bin", "ab");
     char buffer[4];
-    for (int handle : {0, -1, 12345678})
-        EXPECT_EQ(platform::FileReadBytes(buffer, 1, handle), -1) << handle;
+    for (int handle : {0, -1, 12345678}) EXPECT_EQ(platform::FileReadBytes(buffer, 1, handle), -1) << handle;
     const int handle = platform::FileOpenRead("a.bin");
     EXPECT_EQ(platform::FileReadBytes(buffer, -1, handle), -1);
     EXPECT_EQ(platform::FileReadBytes(nullptr, 1, handle), -1);
@@ -100,7 +99,10 @@ struct FakeReader {
         position = 0;
         return std::strcmp(path, "in/archive.txt") == 0 ? kHandle : 0;
     }
-    static int close(int) { calls.push_back("close"); return 0; }
+    static int close(int) {
+        calls.push_back("close");
+        return 0;
+    }
     static int64_t tell(int) { return position; }
     static int seek(int, int64_t offset, int origin) {
         position = (origin == 2 ? 8 : origin == 1 ? position : 0) + offset;
@@ -125,14 +127,16 @@ struct FakeReader {
         return 77;
     }
     static int findNext(int, platform::FindEntry*) { return -1; }
-    static int findClose(int) { calls.push_back("findClose"); return 0; }
+    static int findClose(int) {
+        calls.push_back("findClose");
+        return 0;
+    }
 };
 
 constexpr platform::ArchiveFileOps kFakeOps = {
-    FakeReader::open,     FakeReader::close,     FakeReader::tell,        FakeReader::seek,
-    FakeReader::read,     FakeReader::eof,       FakeReader::idle,        FakeReader::inArchive,
-    FakeReader::setDir,   FakeReader::getDir,    FakeReader::getDirSized, FakeReader::findFirst,
-    FakeReader::findNext, FakeReader::findClose,
+    FakeReader::open,        FakeReader::close,     FakeReader::tell,      FakeReader::seek,      FakeReader::read,
+    FakeReader::eof,         FakeReader::idle,      FakeReader::inArchive, FakeReader::setDir,    FakeReader::getDir,
+    FakeReader::getDirSized, FakeReader::findFirst, FakeReader::findNext,  FakeReader::findClose,
 };
 
 TEST_F(FileReads, WithArchivesOnEveryOpenGoesThroughTheReader) {
@@ -153,7 +157,7 @@ TEST_F(FileReads, WithArchivesOnEveryOpenGoesThroughTheReader) {
     EXPECT_STREQ(entry.name, "ARCHIVE.TXT");
     EXPECT_EQ(platform::FileFindClose(77), 0);
     const std::vector<std::string> expected = {
-        "open in/archive.txt", "close", "open in/archive.txt", "read", "close", "open loose.txt",
+        "open in/archive.txt", "close",    "open in/archive.txt", "read", "close", "open loose.txt",
         "find in/*.txt",       "findClose"};
     EXPECT_EQ(FakeReader::calls, expected);
 

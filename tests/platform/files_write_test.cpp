@@ -49,8 +49,7 @@ TEST_F(FileWrites, FailedWriteLeavesTheOldFileIntact) {
 TEST_F(FileWrites, WritesOutsideTheGameFolderAreRefused) {
     std::filesystem::create_directory("data");
     const std::string outside = (folder_ / "outside.txt").string();
-    for (const char* path : {outside.c_str(), "../escape.txt", "data/../../escape.txt", "data\\..\\x.txt", "",
-                             "data/"})
+    for (const char* path : {outside.c_str(), "../escape.txt", "data/../../escape.txt", "data\\..\\x.txt", "", "data/"})
         EXPECT_FALSE(fs::WriteFileCreateAlways(path, "x", 1)) << path;
     EXPECT_FALSE(std::filesystem::exists(outside));
     EXPECT_FALSE(std::filesystem::exists(folder_.parent_path() / "escape.txt"));

@@ -141,9 +141,9 @@ TEST_F(Gfx, PivotRotationByQuarterTurnIsClockwise) {
 TEST_F(Gfx, CentredDrawsPlaceAndMirrorThePicture) {
     Handle image = picture(4, 2, [](int x, int) { return x == 0 ? 0xFFFF0000u : 0xFF00FF00u; });
     SetSamplingFilter(0);
-    DrawGraphRotated(100, 100, 1.0, 0.0, image, 1);          // top-left at (98, 99)
-    DrawGraphRotated(200, 100, 1.0, 0.0, image, 1, 1, 0);    // mirrored: red on the right
-    DrawGraphRotated(300, 100, 2.0, 0.0, image, 1);          // 8 x 4 around (300, 100)
+    DrawGraphRotated(100, 100, 1.0, 0.0, image, 1);        // top-left at (98, 99)
+    DrawGraphRotated(200, 100, 1.0, 0.0, image, 1, 1, 0);  // mirrored: red on the right
+    DrawGraphRotated(300, 100, 2.0, 0.0, image, 1);        // 8 x 4 around (300, 100)
     DrawGraphStretchedF(400.0f, 100.0f, 408.0f, 101.0f, image, 1);
     auto p = pt::ReadPixels(kBackBuffer);
     EXPECT_TRUE(PixelIs(p, 98, 99, 0xFFFF0000));
@@ -201,9 +201,8 @@ TEST_F(Gfx, FloorPlaneAtDepthZeroMapsOneToOneWithYUp) {
     EXPECT_NEAR(up.y, 320, 1e-2);
     // Two triangles covering world x 100..120, y 600..620 at z = 0, moved
     // by the world matrix: screen rows 720 - 620 = 100 .. 120.
-    const Vertex3D v[6] = {{0, 20, 0, 0xFFFFFFFF, 0, 0},  {20, 20, 0, 0xFFFFFFFF, 1, 0},
-                           {0, 0, 0, 0xFFFFFFFF, 0, 1},   {20, 0, 0, 0xFFFFFFFF, 1, 1},
-                           {0, 0, 0, 0xFFFFFFFF, 0, 1},   {20, 20, 0, 0xFFFFFFFF, 1, 0}};
+    const Vertex3D v[6] = {{0, 20, 0, 0xFFFFFFFF, 0, 0}, {20, 20, 0, 0xFFFFFFFF, 1, 0}, {0, 0, 0, 0xFFFFFFFF, 0, 1},
+                           {20, 0, 0, 0xFFFFFFFF, 1, 1}, {0, 0, 0, 0xFFFFFFFF, 0, 1},   {20, 20, 0, 0xFFFFFFFF, 1, 0}};
     Mat4 m;
     MakeTranslationMatrix(&m, 100, 600, 0);
     SetWorldMatrix(m);

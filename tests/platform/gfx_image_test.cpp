@@ -169,8 +169,7 @@ TEST_F(Gfx, PendingLoadsAreDrawableDeletableAndRefuseSizeUntilDone) {
     EXPECT_EQ(DrawGraphAt(0, 0, pending, 1), -1);  // draws nothing
     EXPECT_EQ(DeleteGraph(cancelled), 0);
     EXPECT_EQ(GetPendingAsyncLoads(), 3);
-    while (pt::RunLoaderOnce()) {
-    }
+    while (pt::RunLoaderOnce()) {}
     EXPECT_EQ(GetPendingAsyncLoads(), 0);
     EXPECT_EQ(GetGraphDimensions(pending, &w, &h), 0);
     EXPECT_EQ(w, 4);
@@ -203,8 +202,8 @@ TEST_F(Gfx, MoviePathsGoToTheMovieLoaderAndDrawTheirFrame) {
     Handle frame = solid(4, 4, 0xFF00FF00);
     movieFrame = impl::gl::LookupView(frame);
     impl::gl::SetMovieHooks({[](const char*) {
-                                 return movieHandle = impl::RegisterHandle(impl::HandleKind::Movie,
-                                                                           std::make_shared<int>(0));
+                                 return movieHandle =
+                                            impl::RegisterHandle(impl::HandleKind::Movie, std::make_shared<int>(0));
                              },
                              [](Handle h) { return h == movieHandle ? movieFrame : nullptr; }});
     Handle movie = LoadGraph("data\\movie\\op.MP4");

@@ -21,8 +21,8 @@ namespace pt = platform::testing;
 class Gfx : public ::testing::Test {
 protected:
     void SetUp() override {
-        platform::ConfigurePlatform({.headless = true, .syncLoads = true, .pace60 = false,
-                                     .audio = platform::AudioBackend::Null});
+        platform::ConfigurePlatform(
+            {.headless = true, .syncLoads = true, .pace60 = false, .audio = platform::AudioBackend::Null});
         ASSERT_EQ(platform::InitializeKit(), 0);
     }
     void TearDown() override {
@@ -67,11 +67,10 @@ protected:
     }
 };
 
-inline ::testing::AssertionResult PixelIs(const pt::Image& image, int x, int y, uint32_t expected,
-                                          int tolerance = 2) {
+inline ::testing::AssertionResult PixelIs(const pt::Image& image, int x, int y, uint32_t expected, int tolerance = 2) {
     if (x < 0 || y < 0 || x >= image.width || y >= image.height)
-        return ::testing::AssertionFailure() << "(" << x << ", " << y << ") outside " << image.width << "x"
-                                             << image.height;
+        return ::testing::AssertionFailure()
+               << "(" << x << ", " << y << ") outside " << image.width << "x" << image.height;
     const uint32_t actual = image.at(x, y);
     if (pt::PixelNear(actual, expected, tolerance)) return ::testing::AssertionSuccess();
     char text[96];

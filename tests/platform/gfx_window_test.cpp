@@ -83,15 +83,15 @@ TEST(KeyTable, EveryKeyTheGameReadsComesFromItsScancode) {
         int scancode, code;
     };
     const Case cases[] = {
-        {SDL_SCANCODE_ESCAPE, 1},   {SDL_SCANCODE_1, 2},         {SDL_SCANCODE_0, 11},
-        {SDL_SCANCODE_Q, 16},       {SDL_SCANCODE_W, 17},        {SDL_SCANCODE_E, 18},
-        {SDL_SCANCODE_R, 19},       {SDL_SCANCODE_T, 20},        {SDL_SCANCODE_Y, 21},
-        {SDL_SCANCODE_U, 22},       {SDL_SCANCODE_P, 25},        {SDL_SCANCODE_RETURN, 28},
-        {SDL_SCANCODE_LCTRL, 29},   {SDL_SCANCODE_S, 31},        {SDL_SCANCODE_F1, 59},
-        {SDL_SCANCODE_F5, 63},      {SDL_SCANCODE_F12, 88},      {SDL_SCANCODE_RCTRL, 157},
-        {SDL_SCANCODE_UP, 200},     {SDL_SCANCODE_LEFT, 203},    {SDL_SCANCODE_RIGHT, 205},
-        {SDL_SCANCODE_DOWN, 208},   {SDL_SCANCODE_KP_1, 79},     {SDL_SCANCODE_KP_0, 82},
-        {SDL_SCANCODE_KP_5, 76},    {SDL_SCANCODE_KP_9, 73},     {SDL_SCANCODE_INTERNATIONAL3, 125},
+        {SDL_SCANCODE_ESCAPE, 1},     {SDL_SCANCODE_1, 2},        {SDL_SCANCODE_0, 11},
+        {SDL_SCANCODE_Q, 16},         {SDL_SCANCODE_W, 17},       {SDL_SCANCODE_E, 18},
+        {SDL_SCANCODE_R, 19},         {SDL_SCANCODE_T, 20},       {SDL_SCANCODE_Y, 21},
+        {SDL_SCANCODE_U, 22},         {SDL_SCANCODE_P, 25},       {SDL_SCANCODE_RETURN, 28},
+        {SDL_SCANCODE_LCTRL, 29},     {SDL_SCANCODE_S, 31},       {SDL_SCANCODE_F1, 59},
+        {SDL_SCANCODE_F5, 63},        {SDL_SCANCODE_F12, 88},     {SDL_SCANCODE_RCTRL, 157},
+        {SDL_SCANCODE_UP, 200},       {SDL_SCANCODE_LEFT, 203},   {SDL_SCANCODE_RIGHT, 205},
+        {SDL_SCANCODE_DOWN, 208},     {SDL_SCANCODE_KP_1, 79},    {SDL_SCANCODE_KP_0, 82},
+        {SDL_SCANCODE_KP_5, 76},      {SDL_SCANCODE_KP_9, 73},    {SDL_SCANCODE_INTERNATIONAL3, 125},
         {SDL_SCANCODE_KP_ENTER, 156}, {SDL_SCANCODE_DELETE, 211},
     };
     for (const Case& c : cases) EXPECT_EQ(pt::KeyCodeForScancode(c.scancode), c.code) << c.scancode;
@@ -132,8 +132,8 @@ TEST_F(Gfx, DebugTextDrawsAsciiGlyphs) {
     PresentScreen();
     DebugPrintClear();
     auto p = pt::ReadPixels(kBackBuffer);
-    EXPECT_TRUE(PixelIs(p, 3, 4, 0xFFFFFFFF));   // top bar
-    EXPECT_TRUE(PixelIs(p, 3, 7, 0xFFFFFFFF));   // stem
+    EXPECT_TRUE(PixelIs(p, 3, 4, 0xFFFFFFFF));  // top bar
+    EXPECT_TRUE(PixelIs(p, 3, 7, 0xFFFFFFFF));  // stem
     EXPECT_TRUE(PixelIs(p, 1, 7, 0xFF000000));
     EXPECT_TRUE(PixelIs(p, 3, 12, 0xFF000000));  // below the glyph
 }

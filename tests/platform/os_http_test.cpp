@@ -57,8 +57,7 @@ TEST(HttpGet, KeepsTheBodyOfAnErrorPage) {
 
 TEST(HttpGet, FollowsRedirectsWithinTheWeb) {
     LoopbackServer server([](const std::string& request) -> std::optional<std::string> {
-        if (request.rfind("GET /old ", 0) == 0)
-            return HttpResponse("moved", "302 Found", "Location: /new\r\n");
+        if (request.rfind("GET /old ", 0) == 0) return HttpResponse("moved", "302 Found", "Location: /new\r\n");
         return HttpResponse("fresh");
     });
     char buffer[16] = {};
@@ -69,8 +68,7 @@ TEST(HttpGet, FollowsRedirectsWithinTheWeb) {
 // Nothing outside http and https is ever read, whether asked for directly or
 // reached through a redirect from a server.
 TEST(HttpGet, RefusesOtherSchemes) {
-    LoopbackServer server(
-        always(HttpResponse("", "302 Found", "Location: file:///etc/hostname\r\n")));
+    LoopbackServer server(always(HttpResponse("", "302 Found", "Location: file:///etc/hostname\r\n")));
     for (const std::string& url : {server.url("/redirect"), std::string("file:///etc/hostname")}) {
         std::vector<char> buffer(256, '\x7f');
         EXPECT_EQ(platform::HttpGet(url.c_str(), buffer.data(), 256), 0) << url;

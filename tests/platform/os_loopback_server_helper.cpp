@@ -105,10 +105,9 @@ void LoopbackServer::answer(int connection) {
     close(connection);
 }
 
-std::string HttpResponse(const std::string& body, const std::string& status,
-                         const std::string& extraHeaders) {
-    return "HTTP/1.1 " + status + "\r\nContent-Length: " + std::to_string(body.size()) +
-           "\r\nConnection: close\r\n" + extraHeaders + "\r\n" + body;
+std::string HttpResponse(const std::string& body, const std::string& status, const std::string& extraHeaders) {
+    return "HTTP/1.1 " + status + "\r\nContent-Length: " + std::to_string(body.size()) + "\r\nConnection: close\r\n" +
+           extraHeaders + "\r\n" + body;
 }
 
 int ClosedPort() {

@@ -13,8 +13,8 @@ namespace {
 class OpenUrl : public ::testing::Test {
 protected:
     void SetUp() override {
-        platform::ConfigurePlatform({.headless = true, .syncLoads = true, .pace60 = false,
-                                     .audio = platform::AudioBackend::Null});
+        platform::ConfigurePlatform(
+            {.headless = true, .syncLoads = true, .pace60 = false, .audio = platform::AudioBackend::Null});
         platform::testing::ClearOpenUrlLog();
         platform::testing::ClearKitLog();
     }
@@ -22,9 +22,8 @@ protected:
 };
 
 TEST_F(OpenUrl, OpensWebLinks) {
-    const std::vector<std::string> links = {"https://example.test/event?id=3",
-                                            "http://example.test/", "HTTPS://EXAMPLE.TEST/",
-                                            "https://example.test/\x83\x7b"};
+    const std::vector<std::string> links = {"https://example.test/event?id=3", "http://example.test/",
+                                            "HTTPS://EXAMPLE.TEST/", "https://example.test/\x83\x7b"};
     for (const std::string& link : links) EXPECT_EQ(platform::OpenUrl(link.c_str()), 0) << link;
     EXPECT_EQ(platform::testing::OpenUrlLog(), links);
 }
@@ -38,12 +37,12 @@ TEST_F(OpenUrl, RefusesEverythingElse) {
         "C:\\Windows\\notepad.exe",
         "ftp://example.test/",
         "mailto:someone@example.test",
-        " https://example.test/",             // leading blank
+        " https://example.test/",  // leading blank
         "httpx://example.test/",
         "http:/example.test/",
-        "https://example.test/\n--help",      // control bytes
+        "https://example.test/\n--help",  // control bytes
         "https://example.test/\x1b[2J",
-        "https://example.test/\x82",            // not Shift-JIS text
+        "https://example.test/\x82",  // not Shift-JIS text
         "",
         nullptr,
     };

@@ -16,10 +16,10 @@ TEST(NormalisePath, BackslashesBecomeSlashesOutsideDoubleByteCharacters) {
     } cases[] = {
         {"data\\db\\item.csv", "data/db/item.csv"},
         {"ss\\%03d.png", "ss/%03d.png"},
-        {"\x83\x5C\\a.txt", "\x83\x5C/a.txt"},      // "ソ" ends in 0x5C
+        {"\x83\x5C\\a.txt", "\x83\x5C/a.txt"},  // "ソ" ends in 0x5C
         {"a\\\x83\x5C\\\x95\x5C", "a/\x83\x5C/\x95\x5C"},
-        {"\xB1\\x", "\xB1/x"},                      // half-width katakana is one byte
-        {"\x83", "\x83"},                           // a lead byte at the very end
+        {"\xB1\\x", "\xB1/x"},  // half-width katakana is one byte
+        {"\x83", "\x83"},       // a lead byte at the very end
         {"already/fine", "already/fine"},
     };
     for (const Case& c : cases) EXPECT_EQ(platform::NormalisePath(c.input), c.expected) << c.input;
@@ -37,9 +37,9 @@ TEST(Sjis, ConvertsBothWaysAndRefusesWhatDoesNotConvert) {
     EXPECT_EQ(platform::ToUtf8("\x83\x5C"), "ソ");
     EXPECT_EQ(platform::ToUtf8("plain ascii"), "plain ascii");
     EXPECT_EQ(platform::ToUtf8(""), "");
-    EXPECT_FALSE(platform::ToUtf8("ab\x81").has_value());      // lead byte without trail
+    EXPECT_FALSE(platform::ToUtf8("ab\x81").has_value());              // lead byte without trail
     EXPECT_FALSE(platform::FromUtf8("\xF0\x9F\x98\x80").has_value());  // no Shift-JIS form
-    EXPECT_FALSE(platform::FromUtf8("\xE3\x82").has_value());  // broken UTF-8
+    EXPECT_FALSE(platform::FromUtf8("\xE3\x82").has_value());          // broken UTF-8
 }
 
 TEST(Sjis, ConvertersAreSafeOnManyThreads) {

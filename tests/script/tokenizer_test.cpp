@@ -16,241 +16,246 @@ std::string fixture(const char* name) { return std::string(ZOREL_TEST_DATA) + "/
 // One token as text: names bare, decimals as #n, hexadecimals as 0xN, floats
 // as fN, strings in brackets, operators as written.
 std::string describe(Tokenizer& tokenizer, int kind) {
-  auto text = [](const variable::string& s) { return std::string(s.data() ? s.data() : "", s.length()); };
-  char buffer[64];
-  switch (kind) {
-    case Tokenizer::Identifier: return text(tokenizer.stringValue);
-    case Tokenizer::Decimal: return "#" + std::to_string(tokenizer.intValue);
+    auto text = [](const variable::string& s) { return std::string(s.data() ? s.data() : "", s.length()); };
+    char buffer[64];
+    switch (kind) {
+    case Tokenizer::Identifier:
+        return text(tokenizer.stringValue);
+    case Tokenizer::Decimal:
+        return "#" + std::to_string(tokenizer.intValue);
     case Tokenizer::Hexadecimal:
-      std::snprintf(buffer, sizeof buffer, "0x%X", unsigned(tokenizer.intValue));
-      return buffer;
+        std::snprintf(buffer, sizeof buffer, "0x%X", unsigned(tokenizer.intValue));
+        return buffer;
     case Tokenizer::Float:
-      std::snprintf(buffer, sizeof buffer, "f%g", tokenizer.doubleValue);
-      return buffer;
-    case Tokenizer::String: return "[" + text(tokenizer.stringValue) + "]";
-  }
-  static const char* const operators[] = {":=", "++", "--", "==", "!=", "<=", ">=", "+=", "-=", "*=", "/=",
-                                          "%=", "&=", "|=", "^=", "<<", ">>", "<<=", ">>=", "&&", "||"};
-  if (kind >= Tokenizer::ColonAssign && kind <= Tokenizer::LogicalOr) return operators[kind - Tokenizer::ColonAssign];
-  return std::string(1, char(kind));
+        std::snprintf(buffer, sizeof buffer, "f%g", tokenizer.doubleValue);
+        return buffer;
+    case Tokenizer::String:
+        return "[" + text(tokenizer.stringValue) + "]";
+    }
+    static const char* const operators[] = {":=", "++", "--", "==", "!=", "<=", ">=",  "+=",  "-=", "*=", "/=",
+                                            "%=", "&=", "|=", "^=", "<<", ">>", "<<=", ">>=", "&&", "||"};
+    if (kind >= Tokenizer::ColonAssign && kind <= Tokenizer::LogicalOr) return operators[kind - Tokenizer::ColonAssign];
+    return std::string(1, char(kind));
 }
 
 std::string tokensOf(Tokenizer& tokenizer) {
-  std::string out;
-  for (int kind = tokenizer.get(), guard = 0; kind != Tokenizer::End && guard < 10000; kind = tokenizer.get(), ++guard) {
-    if (!out.empty()) out += ' ';
-    out += describe(tokenizer, kind);
-  }
-  return out;
+    std::string out;
+    for (int kind = tokenizer.get(), guard = 0; kind != Tokenizer::End && guard < 10000;
+         kind = tokenizer.get(), ++guard) {
+        if (!out.empty()) out += ' ';
+        out += describe(tokenizer, kind);
+    }
+    return out;
 }
 
 std::string tokensOf(const std::string& source) {
-  Tokenizer tokenizer(variable::string(source.c_str()), variable::string("test"), 1, nullptr);
-  return tokensOf(tokenizer);
+    Tokenizer tokenizer(variable::string(source.c_str()), variable::string("test"), 1, nullptr);
+    return tokensOf(tokenizer);
 }
 
 // Tokens and everything printed while reading them.
 struct Read {
-  std::string tokens;
-  std::string output;
+    std::string tokens;
+    std::string output;
 };
 
 Read readWithOutput(const std::string& source) {
-  testing::internal::CaptureStdout();
-  Read read;
-  read.tokens = tokensOf(source);
-  std::fflush(stdout);
-  read.output = testing::internal::GetCapturedStdout();
-  return read;
+    testing::internal::CaptureStdout();
+    Read read;
+    read.tokens = tokensOf(source);
+    std::fflush(stdout);
+    read.output = testing::internal::GetCapturedStdout();
+    return read;
 }
 
 struct TokenCase {
-  const char* source;
-  const char* tokens;
+    const char* source;
+    const char* tokens;
 };
 
 TEST(TokenizerTest, TokenForms) {
-  const TokenCase cases[] = {
-      {"", ""},
-      {"  \t\r\n // only a comment\n /* and\n another */ ", ""},
-      {"x_1 _y Z9", "x_1 _y Z9"},
-      {"0x 0xff 0XAbC 0x1g", "0x0 0xFF 0xABC 0x1 g"},
-      {"012 4294967297 2147483648", "#12 #1 #-2147483648"},
-      {"1.5 1e3 2. .5 7", "f1.5 f1000 f2 f0.5 #7"},
-      {"3.x", "f3 x"},
-      {"1..2", "f1 f0.2"},
-      {"a.b", "a . b"},
-      {"a<<=b>>=c<=d>=e<<f>>g<h>i", "a <<= b >>= c <= d >= e << f >> g < h > i"},
-      {"a&&b||c|d&e&=f|=g^=h^i", "a && b || c | d & e &= f |= g ^= h ^ i"},
-      {"a:=b:c==d=e!=f!g", "a := b : c == d = e != f ! g"},
-      {"++a--+=b-=c*=d/=e%=f+-*/%", "++ a -- += b -= c *= d /= e %= f + - * / %"},
-      {"$,;()[]{}?@~`", "$ , ; ( ) [ ] { } ? @ ~ `"},
-      {"a/*x*/b//y\nc", "a b c"},
-      // Names take every byte from 0x80 up, so Shift-JIS names stay whole.
-      {"\x83\x8A\x83\x93\x83\x4E x\x82\xa0", "\x83\x8A\x83\x93\x83\x4E x\x82\xa0"},
-  };
-  for (const TokenCase& c : cases) EXPECT_EQ(tokensOf(c.source), c.tokens) << c.source;
+    const TokenCase cases[] = {
+        {"", ""},
+        {"  \t\r\n // only a comment\n /* and\n another */ ", ""},
+        {"x_1 _y Z9", "x_1 _y Z9"},
+        {"0x 0xff 0XAbC 0x1g", "0x0 0xFF 0xABC 0x1 g"},
+        {"012 4294967297 2147483648", "#12 #1 #-2147483648"},
+        {"1.5 1e3 2. .5 7", "f1.5 f1000 f2 f0.5 #7"},
+        {"3.x", "f3 x"},
+        {"1..2", "f1 f0.2"},
+        {"a.b", "a . b"},
+        {"a<<=b>>=c<=d>=e<<f>>g<h>i", "a <<= b >>= c <= d >= e << f >> g < h > i"},
+        {"a&&b||c|d&e&=f|=g^=h^i", "a && b || c | d & e &= f |= g ^= h ^ i"},
+        {"a:=b:c==d=e!=f!g", "a := b : c == d = e != f ! g"},
+        {"++a--+=b-=c*=d/=e%=f+-*/%", "++ a -- += b -= c *= d /= e %= f + - * / %"},
+        {"$,;()[]{}?@~`", "$ , ; ( ) [ ] { } ? @ ~ `"},
+        {"a/*x*/b//y\nc", "a b c"},
+        // Names take every byte from 0x80 up, so Shift-JIS names stay whole.
+        {"\x83\x8A\x83\x93\x83\x4E x\x82\xa0", "\x83\x8A\x83\x93\x83\x4E x\x82\xa0"},
+    };
+    for (const TokenCase& c : cases) EXPECT_EQ(tokensOf(c.source), c.tokens) << c.source;
 }
 
 TEST(TokenizerTest, StringLiterals) {
-  const TokenCase cases[] = {
-      {R"("a\tb")", "[a\tb]"},
-      {R"('a\tb')", "[a\\tb]"},
-      {R"("a\nb\"c\\d")", "[a\nb\"c\\d]"},
-      {R"("\q" '\q')", "[\\q] [\\q]"},
-      {"\"one\ntwo\" 'it''s'", "[one\ntwo] [it] [s]"},
-      {"\"\" ''", "[] []"},
-      // A Shift-JIS character ending in 0x5C escapes the byte after it.
-      {"\"\x95\\n\"", "[\x95\n]"},
-      // Cut off by the end: only what came up to the last escape stays.
-      {"\"ab\\tcd", "[ab\t]"},
-      {"\"abcd", "[]"},
-      {"'abcd", "[]"},
-  };
-  for (const TokenCase& c : cases) EXPECT_EQ(tokensOf(c.source), c.tokens) << c.source;
+    const TokenCase cases[] = {
+        {R"("a\tb")", "[a\tb]"},
+        {R"('a\tb')", "[a\\tb]"},
+        {R"("a\nb\"c\\d")", "[a\nb\"c\\d]"},
+        {R"("\q" '\q')", "[\\q] [\\q]"},
+        {"\"one\ntwo\" 'it''s'", "[one\ntwo] [it] [s]"},
+        {"\"\" ''", "[] []"},
+        // A Shift-JIS character ending in 0x5C escapes the byte after it.
+        {"\"\x95\\n\"", "[\x95\n]"},
+        // Cut off by the end: only what came up to the last escape stays.
+        {"\"ab\\tcd", "[ab\t]"},
+        {"\"abcd", "[]"},
+        {"'abcd", "[]"},
+    };
+    for (const TokenCase& c : cases) EXPECT_EQ(tokensOf(c.source), c.tokens) << c.source;
 }
 
 TEST(TokenizerTest, MacrosAndConditions) {
-  const TokenCase cases[] = {
-      {"#define A 1\nA+A", "#1 + #1"},
-      {"#define F(x) x\nF", "( x ) x"},
-      {"#define A B\n#define B 2\nA", "#2"},
-      {"#define A 1\n#define A 2\nA", "#2"},
-      {"#define A 1\n#undef A\nA", "A"},
-      {"#define E\nx E y", "x y"},
-      {"#define E\n#ifdef E\nyes\n#endif", "yes"},
-      {"#ifdef X\nno\n#else\nyes\n#endif after", "yes"},
-      {"#ifndef X\nyes\n#else\nno\n#endif\nafter", "yes after"},
-      {"#ifdef X\na\n#ifdef Y\nb\n#define Z\n#include \"nowhere\"\n#endif\nc\n#endif\nZ", "Z"},
-      {"#define Y\n#ifdef X\na\n#ifdef Y\nb\n#else\nc\n#endif\nd\n#else\ne\n#endif", "e"},
-      {"#ifdef X rest of line\n#endif\nz", "z"},
-      {"#else\nx", "x"},
-      {"#!/usr/bin/env run\nx", "x"},
-      {"# define A 1\nA", "#1"},
-      {"x #define A 1\nA", "x #1"},
-      {"x\n#endif", "x"},
-      {"x\n#define", "x"},
-      {"/* #define A 1 */ A '#define B' B", "A [#define B] B"},
-  };
-  for (const TokenCase& c : cases) EXPECT_EQ(tokensOf(c.source), c.tokens) << c.source;
+    const TokenCase cases[] = {
+        {"#define A 1\nA+A", "#1 + #1"},
+        {"#define F(x) x\nF", "( x ) x"},
+        {"#define A B\n#define B 2\nA", "#2"},
+        {"#define A 1\n#define A 2\nA", "#2"},
+        {"#define A 1\n#undef A\nA", "A"},
+        {"#define E\nx E y", "x y"},
+        {"#define E\n#ifdef E\nyes\n#endif", "yes"},
+        {"#ifdef X\nno\n#else\nyes\n#endif after", "yes"},
+        {"#ifndef X\nyes\n#else\nno\n#endif\nafter", "yes after"},
+        {"#ifdef X\na\n#ifdef Y\nb\n#define Z\n#include \"nowhere\"\n#endif\nc\n#endif\nZ", "Z"},
+        {"#define Y\n#ifdef X\na\n#ifdef Y\nb\n#else\nc\n#endif\nd\n#else\ne\n#endif", "e"},
+        {"#ifdef X rest of line\n#endif\nz", "z"},
+        {"#else\nx", "x"},
+        {"#!/usr/bin/env run\nx", "x"},
+        {"# define A 1\nA", "#1"},
+        {"x #define A 1\nA", "x #1"},
+        {"x\n#endif", "x"},
+        {"x\n#define", "x"},
+        {"/* #define A 1 */ A '#define B' B", "A [#define B] B"},
+    };
+    for (const TokenCase& c : cases) EXPECT_EQ(tokensOf(c.source), c.tokens) << c.source;
 }
 
 TEST(TokenizerTest, MessagesGoToStandardOutputAndReadingGoesOn) {
-  struct Case {
-    const char* source;
-    const char* tokens;
-    const char* output;
-  } cases[] = {
-      {"a \\ b\x7f", "a b", "warning test 1: unknown token '\\'(5C)\nwarning test 1: unknown token '\x7f'(7F)\n"},
-      {"a\n/* open\n\nb", "a", "error test 4: comment not closed from 2\n"},
-      {"#endif\nx", "x", "warning test 1: endif syntax error\n"},
-      {"#pragma once\nx", "x", "tokenizer test 1: unknown tokenizer directive #pragma\n"},
-      {"#define 1\n#undef\t\"\"\n#ifdef ;\nx", "x",
-       "warning test 1: define syntax error\nwarning test 2: undef syntax error\nwarning test 3: ifdef syntax error\n"},
-      {"# (\nx", "x", "warning test 1: tokenizer directive syntax error\n"},
-      {"#include \"no/such.psl\"\nx", "x", "tokenizer test 1: can't open include file <no/such.psl>\n"},
-      {"#include x", "x", ""},
-  };
-  for (const Case& c : cases) {
-    Read read = readWithOutput(c.source);
-    EXPECT_EQ(read.tokens, c.tokens) << c.source;
-    EXPECT_EQ(read.output, c.output) << c.source;
-  }
+    struct Case {
+        const char* source;
+        const char* tokens;
+        const char* output;
+    } cases[] = {
+        {"a \\ b\x7f", "a b", "warning test 1: unknown token '\\'(5C)\nwarning test 1: unknown token '\x7f'(7F)\n"},
+        {"a\n/* open\n\nb", "a", "error test 4: comment not closed from 2\n"},
+        {"#endif\nx", "x", "warning test 1: endif syntax error\n"},
+        {"#pragma once\nx", "x", "tokenizer test 1: unknown tokenizer directive #pragma\n"},
+        {"#define 1\n#undef\t\"\"\n#ifdef ;\nx", "x",
+         "warning test 1: define syntax error\nwarning test 2: undef syntax error\nwarning test 3: ifdef syntax "
+         "error\n"},
+        {"# (\nx", "x", "warning test 1: tokenizer directive syntax error\n"},
+        {"#include \"no/such.psl\"\nx", "x", "tokenizer test 1: can't open include file <no/such.psl>\n"},
+        {"#include x", "x", ""},
+    };
+    for (const Case& c : cases) {
+        Read read = readWithOutput(c.source);
+        EXPECT_EQ(read.tokens, c.tokens) << c.source;
+        EXPECT_EQ(read.output, c.output) << c.source;
+    }
 }
 
 TEST(TokenizerTest, EndStaysEndAndPushbackIsHonoured) {
-  Tokenizer tokenizer(variable::string("a"), variable::string("test"), 1, nullptr);
-  EXPECT_EQ(tokenizer.get(), Tokenizer::Identifier);
-  EXPECT_EQ(tokenizer.get(), Tokenizer::End);
-  EXPECT_EQ(tokenizer.get(), Tokenizer::End);
-  tokenizer.pushback = '(';
-  EXPECT_EQ(tokenizer.get(), '(');
-  tokenizer.pushback = 0;
-  EXPECT_EQ(tokenizer.get(), Tokenizer::End);
-  EXPECT_EQ(tokenizer.pushback, 0);
+    Tokenizer tokenizer(variable::string("a"), variable::string("test"), 1, nullptr);
+    EXPECT_EQ(tokenizer.get(), Tokenizer::Identifier);
+    EXPECT_EQ(tokenizer.get(), Tokenizer::End);
+    EXPECT_EQ(tokenizer.get(), Tokenizer::End);
+    tokenizer.pushback = '(';
+    EXPECT_EQ(tokenizer.get(), '(');
+    tokenizer.pushback = 0;
+    EXPECT_EQ(tokenizer.get(), Tokenizer::End);
+    EXPECT_EQ(tokenizer.pushback, 0);
 }
 
 TEST(TokenizerTest, LinesAndColumns) {
-  Tokenizer tokenizer(variable::string("ab c\nd\r\ne\n\n\nf"), variable::string("test"), 10, nullptr);
-  struct Expect {
-    int line, tokenLine, column;
-  } expected[] = {{10, 10, 2}, {10, 10, 4}, {11, 10, 2}, {12, 11, 3}, {15, 12, 2}};
-  for (const Expect& e : expected) {
-    ASSERT_EQ(tokenizer.get(), Tokenizer::Identifier);
-    EXPECT_EQ(tokenizer.line(), e.line);
-    EXPECT_EQ(tokenizer.tokenLine(), e.tokenLine);
-    EXPECT_EQ(tokenizer.column(), e.column);
-  }
+    Tokenizer tokenizer(variable::string("ab c\nd\r\ne\n\n\nf"), variable::string("test"), 10, nullptr);
+    struct Expect {
+        int line, tokenLine, column;
+    } expected[] = {{10, 10, 2}, {10, 10, 4}, {11, 10, 2}, {12, 11, 3}, {15, 12, 2}};
+    for (const Expect& e : expected) {
+        ASSERT_EQ(tokenizer.get(), Tokenizer::Identifier);
+        EXPECT_EQ(tokenizer.line(), e.line);
+        EXPECT_EQ(tokenizer.tokenLine(), e.tokenLine);
+        EXPECT_EQ(tokenizer.column(), e.column);
+    }
 }
 
 TEST(TokenizerTest, ExpansionIsNamedAfterTheMacroAndTheLineOfUse) {
-  Tokenizer tokenizer(variable::string("#define A 1 \\ 2\n\nx A"), variable::string("main"), 1, nullptr);
-  testing::internal::CaptureStdout();
-  EXPECT_EQ(tokensOf(tokenizer), "x #1 #2");
-  std::fflush(stdout);
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), "warning main define:A 3: unknown token '\\'(5C)\n");
+    Tokenizer tokenizer(variable::string("#define A 1 \\ 2\n\nx A"), variable::string("main"), 1, nullptr);
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(tokensOf(tokenizer), "x #1 #2");
+    std::fflush(stdout);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "warning main define:A 3: unknown token '\\'(5C)\n");
 
-  Tokenizer unnamed(variable::string("#define A 1\nA"), variable::string(), 1, nullptr);
-  ASSERT_EQ(unnamed.get(), Tokenizer::Decimal);
-  EXPECT_EQ(std::string(unnamed.innermost().name().c_str()), " define:A");
-  EXPECT_EQ(unnamed.line(), 2);
+    Tokenizer unnamed(variable::string("#define A 1\nA"), variable::string(), 1, nullptr);
+    ASSERT_EQ(unnamed.get(), Tokenizer::Decimal);
+    EXPECT_EQ(std::string(unnamed.innermost().name().c_str()), " define:A");
+    EXPECT_EQ(unnamed.line(), 2);
 }
 
 TEST(TokenizerTest, AGivenMacroTableIsFilledAndKept) {
-  MemberTable defines;
-  Tokenizer tokenizer(variable::string("#define W 3\nW"), variable::string("test"), 1, &defines);
-  EXPECT_EQ(tokensOf(tokenizer), "#3");
-  EXPECT_EQ(defines.entries(), 1u);
+    MemberTable defines;
+    Tokenizer tokenizer(variable::string("#define W 3\nW"), variable::string("test"), 1, &defines);
+    EXPECT_EQ(tokensOf(tokenizer), "#3");
+    EXPECT_EQ(defines.entries(), 1u);
 }
 
 TEST(TokenizerTest, IncludeReadsBesideTheIncludingFile) {
-  std::string path = fixture("main.psl");
-  std::unique_ptr<Tokenizer> tokenizer(Tokenizer::open(path.c_str(), nullptr));
-  ASSERT_TRUE(tokenizer);
-  EXPECT_EQ(tokenizer->get(), Tokenizer::Identifier);
-  EXPECT_EQ(tokenizer->get(), Tokenizer::Identifier);
-  EXPECT_EQ(std::string(tokenizer->stringValue.c_str()), "inside");
-  EXPECT_EQ(std::string(tokenizer->innermost().name().c_str()), fixture("part.psl"));
-  EXPECT_EQ(tokenizer->line(), 1);
-  EXPECT_EQ(tokensOf(*tokenizer), "after");
+    std::string path = fixture("main.psl");
+    std::unique_ptr<Tokenizer> tokenizer(Tokenizer::open(path.c_str(), nullptr));
+    ASSERT_TRUE(tokenizer);
+    EXPECT_EQ(tokenizer->get(), Tokenizer::Identifier);
+    EXPECT_EQ(tokenizer->get(), Tokenizer::Identifier);
+    EXPECT_EQ(std::string(tokenizer->stringValue.c_str()), "inside");
+    EXPECT_EQ(std::string(tokenizer->innermost().name().c_str()), fixture("part.psl"));
+    EXPECT_EQ(tokenizer->line(), 1);
+    EXPECT_EQ(tokensOf(*tokenizer), "after");
 
-  path = fixture("backslash.psl");
-  std::unique_ptr<Tokenizer> windowsStyle(Tokenizer::open(path.c_str(), nullptr));
-  ASSERT_TRUE(windowsStyle);
-  EXPECT_EQ(tokensOf(*windowsStyle), "outer deep tail");
+    path = fixture("backslash.psl");
+    std::unique_ptr<Tokenizer> windowsStyle(Tokenizer::open(path.c_str(), nullptr));
+    ASSERT_TRUE(windowsStyle);
+    EXPECT_EQ(tokensOf(*windowsStyle), "outer deep tail");
 }
 
 TEST(TokenizerTest, IncludedFilesReadLikeTextFiles) {
-  auto folder = std::filesystem::temp_directory_path() / "zorel_tokenizer_text";
-  std::filesystem::create_directories(folder);
-  {
-    std::ofstream out(folder / "crlf.psl", std::ios::binary);
-    out << "a\r\n'x\r\ny'\r\nb\x1A c";
-  }
-  std::unique_ptr<Tokenizer> tokenizer(Tokenizer::open((folder / "crlf.psl").c_str(), nullptr));
-  ASSERT_TRUE(tokenizer);
-  EXPECT_EQ(tokensOf(*tokenizer), "a [x\ny] b");
-  EXPECT_EQ(tokenizer->line(), 3);
-  std::filesystem::remove_all(folder);
-  EXPECT_EQ(Tokenizer::open((folder / "crlf.psl").c_str(), nullptr), nullptr);
+    auto folder = std::filesystem::temp_directory_path() / "zorel_tokenizer_text";
+    std::filesystem::create_directories(folder);
+    {
+        std::ofstream out(folder / "crlf.psl", std::ios::binary);
+        out << "a\r\n'x\r\ny'\r\nb\x1A c";
+    }
+    std::unique_ptr<Tokenizer> tokenizer(Tokenizer::open((folder / "crlf.psl").c_str(), nullptr));
+    ASSERT_TRUE(tokenizer);
+    EXPECT_EQ(tokensOf(*tokenizer), "a [x\ny] b");
+    EXPECT_EQ(tokenizer->line(), 3);
+    std::filesystem::remove_all(folder);
+    EXPECT_EQ(Tokenizer::open((folder / "crlf.psl").c_str(), nullptr), nullptr);
 }
 
 TEST(TokenizerTest, SelfReferenceStopsAtTheNestingLimit) {
-  std::string path = fixture("self.psl");
-  std::unique_ptr<Tokenizer> tokenizer(Tokenizer::open(path.c_str(), nullptr));
-  ASSERT_TRUE(tokenizer);
-  testing::internal::CaptureStdout();
-  std::string tokens = tokensOf(*tokenizer);
-  std::fflush(stdout);
-  std::string output = testing::internal::GetCapturedStdout();
-  EXPECT_EQ(tokens.size(), 2u * Tokenizer::maxNesting - 1);  // "x x ... x"
-  EXPECT_NE(output.find("include self.psl nested more than 64 deep"), std::string::npos) << output;
+    std::string path = fixture("self.psl");
+    std::unique_ptr<Tokenizer> tokenizer(Tokenizer::open(path.c_str(), nullptr));
+    ASSERT_TRUE(tokenizer);
+    testing::internal::CaptureStdout();
+    std::string tokens = tokensOf(*tokenizer);
+    std::fflush(stdout);
+    std::string output = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(tokens.size(), 2u * Tokenizer::maxNesting - 1);  // "x x ... x"
+    EXPECT_NE(output.find("include self.psl nested more than 64 deep"), std::string::npos) << output;
 
-  Read read = readWithOutput("#define A A+1\nA");
-  EXPECT_EQ(read.tokens.substr(0, 6), "A + #1");
-  EXPECT_NE(read.output.find("define A nested more than 64 deep"), std::string::npos) << read.output;
-  Read pair = readWithOutput("#define A B\n#define B A\nA;");
-  EXPECT_EQ(pair.tokens, "B ;");
+    Read read = readWithOutput("#define A A+1\nA");
+    EXPECT_EQ(read.tokens.substr(0, 6), "A + #1");
+    EXPECT_NE(read.output.find("define A nested more than 64 deep"), std::string::npos) << read.output;
+    Read pair = readWithOutput("#define A B\n#define B A\nA;");
+    EXPECT_EQ(pair.tokens, "B ;");
 }
 
 }  // namespace

@@ -10,19 +10,19 @@ namespace PSL::testing {
 
 // The value's text form, "<absent>" for the absent string.
 inline std::string text(const variable& value) {
-  variable::string out;
-  value.value()->toString(out);
-  return out.absent() ? "<absent>" : std::string(out.data(), out.length());
+    variable::string out;
+    value.value()->toString(out);
+    return out.absent() ? "<absent>" : std::string(out.data(), out.length());
 }
 
 inline variable tuple(std::initializer_list<variable> items) {
-  variable result(TypeCode::Tuple);
-  for (const variable& item : items) result.value()->push(item.cell());
-  return result;
+    variable result(TypeCode::Tuple);
+    for (const variable& item : items) result.value()->push(item.cell());
+    return result;
 }
 
 inline variable element(const variable& container, unsigned index) {
-  return variable::shared(container.value()->element(index));
+    return variable::shared(container.value()->element(index));
 }
 
 }  // namespace PSL::testing

@@ -185,8 +185,8 @@ int main(int argc, char** argv) {
         std::vector<uint8_t> pixels(static_cast<size_t>(width) * height * 4, 0);
         for (int j = 0; j < sheet.columns * sheet.rows; ++j) {
             const int slot = sheet.firstGlyph + j;
-            const int advance = renderer.render(characterOfSlot(slot, other), pixels, width,
-                                                j % sheet.columns * cell, j / sheet.columns * cell);
+            const int advance = renderer.render(characterOfSlot(slot, other), pixels, width, j % sheet.columns * cell,
+                                                j / sheet.columns * cell);
             if (slot < 128) hanAdvance[slot] = advance;
         }
         const std::string path = outDir + "/" + name + sheet.suffix + ".png";

@@ -13,26 +13,26 @@
 #include "script/host.h"
 
 int main(int argc, char** argv) {
-  if (argc < 2) {
-    std::fprintf(stderr, "usage: pslrun FILE [FILE...]\n");
-    return 1;
-  }
-  // Headless: message boxes go to stderr and a Retry/Cancel box answers
-  // Cancel, with or without a display.
-  platform::PlatformOptions options;
-  options.headless = true;
-  platform::ConfigurePlatform(options);
-  Zorel::psl::standardInput = true;
-
-  for (int i = 1; i < argc; ++i) {
-    if (platform::FileSizeByPath(argv[i]) < 0) {
-      std::fflush(stdout);
-      std::fprintf(stderr, "pslrun: cannot open %s\n", argv[i]);
-      return 1;
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: pslrun FILE [FILE...]\n");
+        return 1;
     }
-    Zorel::psl host;
-    host.load(argv[i]);
-  }
-  std::fflush(stdout);
-  return 0;
+    // Headless: message boxes go to stderr and a Retry/Cancel box answers
+    // Cancel, with or without a display.
+    platform::PlatformOptions options;
+    options.headless = true;
+    platform::ConfigurePlatform(options);
+    Zorel::psl::standardInput = true;
+
+    for (int i = 1; i < argc; ++i) {
+        if (platform::FileSizeByPath(argv[i]) < 0) {
+            std::fflush(stdout);
+            std::fprintf(stderr, "pslrun: cannot open %s\n", argv[i]);
+            return 1;
+        }
+        Zorel::psl host;
+        host.load(argv[i]);
+    }
+    std::fflush(stdout);
+    return 0;
 }

@@ -18,8 +18,7 @@ int64_t whole(uint64_t position) { return int64_t(position >> 32); }
 // Reads frames by index from memory or from a stream's decoded blocks.
 class FrameReader {
 public:
-    explicit FrameReader(const SoundSource& source)
-        : source_(source), channels_(source.format.channels) {
+    explicit FrameReader(const SoundSource& source) : source_(source), channels_(source.format.channels) {
         if (source.stream) lock_ = source.stream->lockBlocks();
     }
 

@@ -23,9 +23,9 @@ struct SoundSource {
 
 // What the audio thread reports back to the game thread.
 struct VoiceFeedback {
-    std::atomic<int64_t> position{0};         // frames at the sound's own rate
-    std::atomic<uint32_t> endedPlay{0};       // serial of the last play that ran to its end
-    std::atomic<uint32_t> appliedPosition{0}; // serial of the last position change applied
+    std::atomic<int64_t> position{0};          // frames at the sound's own rate
+    std::atomic<uint32_t> endedPlay{0};        // serial of the last play that ran to its end
+    std::atomic<uint32_t> appliedPosition{0};  // serial of the last position change applied
 };
 
 // Audio-thread state of a voice; touched only while mixing.
@@ -55,8 +55,8 @@ struct AudioCommand {
     enum class Kind : uint8_t { Play, Stop, Volume, Rate, Pan, Seek, Loop, Release };
     Kind kind;
     std::shared_ptr<Voice> voice;
-    int64_t a = 0;  // Play: fromStart; Volume 0..255; Rate Hz; Pan; Seek frame; Loop point
-    int64_t b = 0;  // Play: looping; Loop end
+    int64_t a = 0;                // Play: fromStart; Volume 0..255; Rate Hz; Pan; Seek frame; Loop point
+    int64_t b = 0;                // Play: looping; Loop end
     uint32_t playSerial = 0;      // Play: which play this is
     uint32_t positionSerial = 0;  // Play and Seek: the game thread's latest position change
 };
@@ -89,14 +89,14 @@ private:
     void finishVoice(Voice& voice);
 
     std::mutex queueMutex_;
-    std::vector<AudioCommand> framing_;                // being queued by the game thread
-    std::vector<std::vector<AudioCommand>> published_; // waiting for the audio thread
-    std::vector<std::vector<AudioCommand>> spent_;     // applied; freed by the game thread
-    std::vector<std::shared_ptr<Voice>> released_;     // let go by the audio thread
+    std::vector<AudioCommand> framing_;                 // being queued by the game thread
+    std::vector<std::vector<AudioCommand>> published_;  // waiting for the audio thread
+    std::vector<std::vector<AudioCommand>> spent_;      // applied; freed by the game thread
+    std::vector<std::shared_ptr<Voice>> released_;      // let go by the audio thread
 
-    std::mutex renderMutex_;  // held while mixing; reset() takes it too
-    std::vector<std::shared_ptr<Voice>> active_;       // audio thread only
-    std::vector<std::vector<AudioCommand>> waiting_;   // audio thread only
+    std::mutex renderMutex_;                          // held while mixing; reset() takes it too
+    std::vector<std::shared_ptr<Voice>> active_;      // audio thread only
+    std::vector<std::vector<AudioCommand>> waiting_;  // audio thread only
     int framesBatchWaited_ = 0;
 
     std::mutex streamsMutex_;

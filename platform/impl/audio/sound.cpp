@@ -114,7 +114,6 @@ int64_t millisecondsToFrames(int64_t milliseconds, const SoundFormat& format) {
 
 }  // namespace
 
-
 }  // namespace impl
 
 using impl::AudioCommand;

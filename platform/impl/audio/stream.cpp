@@ -13,8 +13,7 @@ LoopSpan EffectiveLoop(int64_t loopPoint, int64_t loopEnd, int64_t length) {
     return span;
 }
 
-Stream::Stream(std::string path, SoundFormat format)
-    : path_(std::move(path)), format_(format), rate_(format.rate) {}
+Stream::Stream(std::string path, SoundFormat format) : path_(std::move(path)), format_(format), rate_(format.rate) {}
 
 Stream::~Stream() = default;
 

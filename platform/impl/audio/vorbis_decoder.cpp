@@ -54,8 +54,8 @@ public:
             int64_t wantBytes = (count - done) * frameBytes;
             if (wantBytes > 65536) wantBytes = 65536;
             int section = 0;
-            long got = ov_read(&vorbis_, reinterpret_cast<char*>(out + done * format_.channels), int(wantBytes),
-                               0, 2, 1, &section);
+            long got = ov_read(&vorbis_, reinterpret_cast<char*>(out + done * format_.channels), int(wantBytes), 0, 2,
+                               1, &section);
             if (got == OV_HOLE) continue;  // a gap in the stream: carry on with the next packet
             if (got < 0) return done > 0 ? done : -1;
             if (got == 0) break;

@@ -18,12 +18,10 @@ struct CodeInfo {
 };
 
 constexpr CodeInfo kCodes[] = {
-    {932, "CP932", Unit::DoubleByte},   {936, "CP936", Unit::DoubleByte},
-    {949, "CP949", Unit::DoubleByte},   {950, "CP950", Unit::DoubleByte},
-    {1200, "UTF-16LE", Unit::Utf16Le},  {1201, "UTF-16BE", Unit::Utf16Be},
-    {1252, "CP1252", Unit::Byte},       {65001, "UTF-8", Unit::Utf8},
-    {32764, nullptr, Unit::Byte},       {32766, nullptr, Unit::FourLe},
-    {32767, nullptr, Unit::FourBe},
+    {932, "CP932", Unit::DoubleByte}, {936, "CP936", Unit::DoubleByte},  {949, "CP949", Unit::DoubleByte},
+    {950, "CP950", Unit::DoubleByte}, {1200, "UTF-16LE", Unit::Utf16Le}, {1201, "UTF-16BE", Unit::Utf16Be},
+    {1252, "CP1252", Unit::Byte},     {65001, "UTF-8", Unit::Utf8},      {32764, nullptr, Unit::Byte},
+    {32766, nullptr, Unit::FourLe},   {32767, nullptr, Unit::FourBe},
 };
 
 // Unknown codes are taken as 932.
@@ -38,9 +36,7 @@ bool isLead(int code, unsigned char byte) {
     return byte >= 0x81 && byte <= 0xFE;
 }
 
-uint32_t readUnit16(const unsigned char* p, bool little) {
-    return little ? (p[0] | p[1] << 8) : (p[0] << 8 | p[1]);
-}
+uint32_t readUnit16(const unsigned char* p, bool little) { return little ? (p[0] | p[1] << 8) : (p[0] << 8 | p[1]); }
 
 void writeUnit16(char* out, uint32_t value, bool little) {
     out[little ? 0 : 1] = static_cast<char>(value & 0xFF);
@@ -121,34 +117,34 @@ uint32_t CodeGetChar(const char* text, int code, int* bytes) {
     if (p) {
         const CodeInfo& info = infoFor(code);
         switch (info.unit) {
-            case Unit::Byte:
+        case Unit::Byte:
+            value = p[0];
+            length = value ? 1 : 0;
+            break;
+        case Unit::DoubleByte:
+            if (isLead(info.code, p[0]) && p[1] != 0) {
+                value = static_cast<uint32_t>(p[0] << 8 | p[1]);
+                length = 2;
+            } else {
                 value = p[0];
                 length = value ? 1 : 0;
-                break;
-            case Unit::DoubleByte:
-                if (isLead(info.code, p[0]) && p[1] != 0) {
-                    value = static_cast<uint32_t>(p[0] << 8 | p[1]);
-                    length = 2;
-                } else {
-                    value = p[0];
-                    length = value ? 1 : 0;
-                }
-                break;
-            case Unit::Utf16Le:
-            case Unit::Utf16Be:
-                value = getUtf16(p, info.unit == Unit::Utf16Le, &length);
-                break;
-            case Unit::Utf8:
-                value = getUtf8(p, &length);
-                break;
-            case Unit::FourLe:
-                value = static_cast<uint32_t>(p[0] | p[1] << 8 | p[2] << 16) | static_cast<uint32_t>(p[3]) << 24;
-                length = value ? 4 : 0;
-                break;
-            case Unit::FourBe:
-                value = static_cast<uint32_t>(p[0]) << 24 | static_cast<uint32_t>(p[1] << 16 | p[2] << 8 | p[3]);
-                length = value ? 4 : 0;
-                break;
+            }
+            break;
+        case Unit::Utf16Le:
+        case Unit::Utf16Be:
+            value = getUtf16(p, info.unit == Unit::Utf16Le, &length);
+            break;
+        case Unit::Utf8:
+            value = getUtf8(p, &length);
+            break;
+        case Unit::FourLe:
+            value = static_cast<uint32_t>(p[0] | p[1] << 8 | p[2] << 16) | static_cast<uint32_t>(p[3]) << 24;
+            length = value ? 4 : 0;
+            break;
+        case Unit::FourBe:
+            value = static_cast<uint32_t>(p[0]) << 24 | static_cast<uint32_t>(p[1] << 16 | p[2] << 8 | p[3]);
+            length = value ? 4 : 0;
+            break;
         }
     }
     if (bytes) *bytes = length;
@@ -158,43 +154,43 @@ uint32_t CodeGetChar(const char* text, int code, int* bytes) {
 int CodePutChar(uint32_t character, int code, char* out) {
     const CodeInfo& info = infoFor(code);
     switch (info.unit) {
-        case Unit::Byte:
-            if (out) out[0] = static_cast<char>(character);
-            return 1;
-        case Unit::DoubleByte:
-            if (character > 0xFF) {
-                if (out) {
-                    out[0] = static_cast<char>(character >> 8);
-                    out[1] = static_cast<char>(character & 0xFF);
-                }
-                return 2;
+    case Unit::Byte:
+        if (out) out[0] = static_cast<char>(character);
+        return 1;
+    case Unit::DoubleByte:
+        if (character > 0xFF) {
+            if (out) {
+                out[0] = static_cast<char>(character >> 8);
+                out[1] = static_cast<char>(character & 0xFF);
             }
-            if (out) out[0] = static_cast<char>(character);
-            return 1;
-        case Unit::Utf16Le:
-        case Unit::Utf16Be: {
-            const bool little = info.unit == Unit::Utf16Le;
-            if (character >= 0x10000) {
-                if (out) {
-                    const uint32_t rest = character - 0x10000;
-                    writeUnit16(out, 0xD800 + (rest >> 10), little);
-                    writeUnit16(out + 2, 0xDC00 + (rest & 0x3FF), little);
-                }
-                return 4;
-            }
-            if (out) writeUnit16(out, character, little);
             return 2;
         }
-        case Unit::Utf8:
-            return putUtf8(character, out);
-        case Unit::FourLe:
-        case Unit::FourBe:
-            if (out)
-                for (int i = 0; i < 4; ++i) {
-                    const int shift = info.unit == Unit::FourLe ? 8 * i : 8 * (3 - i);
-                    out[i] = static_cast<char>((character >> shift) & 0xFF);
-                }
+        if (out) out[0] = static_cast<char>(character);
+        return 1;
+    case Unit::Utf16Le:
+    case Unit::Utf16Be: {
+        const bool little = info.unit == Unit::Utf16Le;
+        if (character >= 0x10000) {
+            if (out) {
+                const uint32_t rest = character - 0x10000;
+                writeUnit16(out, 0xD800 + (rest >> 10), little);
+                writeUnit16(out + 2, 0xDC00 + (rest & 0x3FF), little);
+            }
             return 4;
+        }
+        if (out) writeUnit16(out, character, little);
+        return 2;
+    }
+    case Unit::Utf8:
+        return putUtf8(character, out);
+    case Unit::FourLe:
+    case Unit::FourBe:
+        if (out)
+            for (int i = 0; i < 4; ++i) {
+                const int shift = info.unit == Unit::FourLe ? 8 * i : 8 * (3 - i);
+                out[i] = static_cast<char>((character >> shift) & 0xFF);
+            }
+        return 4;
     }
     return 0;
 }

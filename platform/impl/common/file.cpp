@@ -136,8 +136,7 @@ FILE* OpenStdio(const char* path, const char* mode) {
     auto host = impl::ResolveGamePath(path);
     if (!host) return nullptr;
     FILE* file = std::fopen(host->c_str(), mode);
-    if (file && std::string_view(mode).find_first_of("wa+") != std::string_view::npos)
-        impl::InvalidateFolderOf(*host);
+    if (file && std::string_view(mode).find_first_of("wa+") != std::string_view::npos) impl::InvalidateFolderOf(*host);
     return file;
 }
 

@@ -55,8 +55,7 @@ bool lessIgnoringCase(const FindEntry& a, const FindEntry& b) {
 DateRecord toDate(time_t seconds) {
     tm local{};
     localtime_r(&seconds, &local);
-    return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
-            local.tm_hour,        local.tm_min,     local.tm_sec};
+    return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec};
 }
 
 void describe(const std::string& hostPath, FindEntry& entry) {

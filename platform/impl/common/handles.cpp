@@ -62,8 +62,8 @@ Handle RegisterHandle(HandleKind kind, std::shared_ptr<void> object) {
     Slot& slot = t.slots[index];
     slot.kind = static_cast<int>(kind);
     slot.object = std::move(object);
-    return static_cast<Handle>((static_cast<uint32_t>(kind) << kKindShift) |
-                               (slot.generation << kGenerationShift) | index);
+    return static_cast<Handle>((static_cast<uint32_t>(kind) << kKindShift) | (slot.generation << kGenerationShift) |
+                               index);
 }
 
 std::shared_ptr<void> LookupHandle(Handle handle, HandleKind kind) {

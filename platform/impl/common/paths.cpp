@@ -79,9 +79,8 @@ private:
     };
 
     static bool sameStamp(const Entry& entry, const struct stat& info) {
-        return entry.modified.tv_sec == info.st_mtim.tv_sec &&
-               entry.modified.tv_nsec == info.st_mtim.tv_nsec && entry.inode == info.st_ino &&
-               entry.device == info.st_dev;
+        return entry.modified.tv_sec == info.st_mtim.tv_sec && entry.modified.tv_nsec == info.st_mtim.tv_nsec &&
+               entry.inode == info.st_ino && entry.device == info.st_dev;
     }
 
     static bool settled(const struct stat& info) {

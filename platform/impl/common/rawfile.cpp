@@ -136,10 +136,17 @@ int RawFileSeek(int handle, int64_t offset, int origin) {
     if (!file) return -1;
     int64_t base;
     switch (origin) {
-        case 0: base = 0; break;
-        case 1: base = file->position; break;
-        case 2: base = impl::sizeOf(file->fd); break;
-        default: return -1;
+    case 0:
+        base = 0;
+        break;
+    case 1:
+        base = file->position;
+        break;
+    case 2:
+        base = impl::sizeOf(file->fd);
+        break;
+    default:
+        return -1;
     }
     if (base < 0) return -1;
     if (offset < 0 ? base < -offset : base > INT64_MAX - offset) return -1;
@@ -198,8 +205,7 @@ int SetCurrentDir(const char* path) {
 
 std::string MakeFullPath(const char* path) {
     std::string normalised = NormalisePath(path ? path : "");
-    std::string full = (!normalised.empty() && normalised[0] == '/') ? normalised
-                                                                     : GetCurrentDir() + "/" + normalised;
+    std::string full = (!normalised.empty() && normalised[0] == '/') ? normalised : GetCurrentDir() + "/" + normalised;
     // Fold "." and ".." and repeated separators.
     std::vector<std::string> parts;
     size_t start = 0;

@@ -5,9 +5,9 @@
 
 namespace platform::impl {
 
-bool StartVideo(const PlatformOptions& options);   // window, GL context, input
+bool StartVideo(const PlatformOptions& options);  // window, GL context, input
 void StopVideo();
-bool StartAudio(const PlatformOptions& options);   // mixer and device (or null backend)
+bool StartAudio(const PlatformOptions& options);  // mixer and device (or null backend)
 void StopAudio();
 
 // Called by the window layer: PumpWindowMessages and PresentScreen publish the

@@ -48,8 +48,7 @@ public:
         }
         char* out = output.data() + used;
         size_t outLeft = output.size() - used;
-        if (iconv(handle_, nullptr, nullptr, &out, &outLeft) == static_cast<size_t>(-1))
-            return std::nullopt;
+        if (iconv(handle_, nullptr, nullptr, &out, &outLeft) == static_cast<size_t>(-1)) return std::nullopt;
         output.resize(output.size() - outLeft);
         return output;
     }
@@ -73,8 +72,7 @@ Converter& converterFor(const char* to, const char* from) {
 
 }  // namespace
 
-std::optional<std::string> ConvertWithIconv(std::string_view text, const char* to,
-                                            const char* from) {
+std::optional<std::string> ConvertWithIconv(std::string_view text, const char* to, const char* from) {
     return converterFor(to, from).convert(text);
 }
 

@@ -48,8 +48,7 @@ public:
         out_.push_back(shapeVertex(b, cb > 0 ? solid_ : clear_));
         out_.push_back(shapeVertex(c, cc > 0 ? solid_ : clear_));
     }
-    void quad(Point a, Point b, Point c, Point d, float ca = 1, float cb = 1, float cc = 1,
-              float cd = 1) {
+    void quad(Point a, Point b, Point c, Point d, float ca = 1, float cb = 1, float cc = 1, float cd = 1) {
         triangle(a, b, c, ca, cb, cc);
         triangle(a, c, d, ca, cc, cd);
     }
@@ -129,14 +128,14 @@ struct Source {
     float x, y, w, h;
 };
 
-int drawImageQuad(const ImageView& view, const Point corner[4], Source src, bool flipX, bool flipY,
-                  int trans, const Point* maskUv = nullptr, BatchKey* keyOverride = nullptr) {
+int drawImageQuad(const ImageView& view, const Point corner[4], Source src, bool flipX, bool flipY, int trans,
+                  const Point* maskUv = nullptr, BatchKey* keyOverride = nullptr) {
     Renderer* r = R();
     const float left = float(view.left()), top = float(view.top());
     float x0 = left + src.x, x1 = left + src.x + src.w;
     float y0 = top + src.y, y1 = top + src.y + src.h;
-    float rect[4] = {std::max(x0, left), std::max(y0, top),
-                     std::min(x1, left + float(view.width())), std::min(y1, top + float(view.height()))};
+    float rect[4] = {std::max(x0, left), std::max(y0, top), std::min(x1, left + float(view.width())),
+                     std::min(y1, top + float(view.height()))};
     if (flipX) std::swap(x0, x1);
     if (flipY) std::swap(y0, y1);
     const Point texel[4] = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
@@ -167,8 +166,7 @@ int drawImageQuad(const ImageView& view, const Point corner[4], Source src, bool
 }
 
 // Image point (cx, cy) placed at (x, y), scaled and turned about it.
-void placeAbout(float x, float y, float cx, float cy, float w, float h, double scale, double angle,
-                Point out[4]) {
+void placeAbout(float x, float y, float cx, float cy, float w, float h, double scale, double angle, Point out[4]) {
     const double c = std::cos(angle), s = std::sin(angle);
     const float local[4][2] = {{0, 0}, {w, 0}, {w, h}, {0, h}};
     for (int i = 0; i < 4; ++i) {
@@ -177,8 +175,8 @@ void placeAbout(float x, float y, float cx, float cy, float w, float h, double s
     }
 }
 
-int drawAbout(Handle image, float x, float y, float cx, float cy, Source src, double scale,
-              double angle, int trans, int flipX, int flipY) {
+int drawAbout(Handle image, float x, float y, float cx, float cy, Source src, double scale, double angle, int trans,
+              int flipX, int flipY) {
     auto view = LookupReadyView(image);
     if (!R() || !view) return -1;
     Point corner[4];
@@ -359,10 +357,11 @@ int DrawCircleSmooth(float x, float y, float radius, int segments, int colour, i
 }
 
 int DrawQuadShape(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4, int colour, int fill) {
-    RecordDraw("DrawQuadShape", {double(x1), double(y1), double(x2), double(y2), double(x3), double(y3),
-                                 double(x4), double(y4), double(colour), double(fill)});
+    RecordDraw("DrawQuadShape", {double(x1), double(y1), double(x2), double(y2), double(x3), double(y3), double(x4),
+                                 double(y4), double(colour), double(fill)});
     if (!R()) return -1;
-    std::vector<Point> quad{{float(x1), float(y1)}, {float(x2), float(y2)}, {float(x3), float(y3)}, {float(x4), float(y4)}};
+    std::vector<Point> quad{
+        {float(x1), float(y1)}, {float(x2), float(y2)}, {float(x3), float(y3)}, {float(x4), float(y4)}};
     ShapeBuilder s(colour);
     if (fill)
         fillConvex(s, quad, false);
@@ -372,8 +371,8 @@ int DrawQuadShape(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4
     return 0;
 }
 
-int DrawQuadShapeAA(float x1, float y1, float x2, float y2, float x3, float y3, float x4, float y4,
-                    int colour, int fill, float thickness) {
+int DrawQuadShapeAA(float x1, float y1, float x2, float y2, float x3, float y3, float x4, float y4, int colour,
+                    int fill, float thickness) {
     RecordDraw("DrawQuadShapeAA", {x1, y1, x2, y2, x3, y3, x4, y4, double(colour), double(fill), thickness});
     if (!R()) return -1;
     std::vector<Point> quad{{x1, y1}, {x2, y2}, {x3, y3}, {x4, y4}};
@@ -396,52 +395,59 @@ int DrawGraphAt(int x, int y, Handle image, int trans) {
 }
 
 int DrawGraphRotated(int x, int y, double scale, double angle, Handle image, int trans, int flipX, int flipY) {
-    RecordDraw("DrawGraphRotated", {double(x), double(y), scale, angle, double(trans), double(flipX), double(flipY)}, image);
+    RecordDraw("DrawGraphRotated", {double(x), double(y), scale, angle, double(trans), double(flipX), double(flipY)},
+               image);
     auto view = LookupReadyView(image);
     if (!R() || !view) return -1;
-    return drawAbout(image, float(x), float(y), float(view->width() / 2), float(view->height() / 2),
-                     whole(*view), scale, angle, trans, flipX, flipY);
+    return drawAbout(image, float(x), float(y), float(view->width() / 2), float(view->height() / 2), whole(*view),
+                     scale, angle, trans, flipX, flipY);
 }
 
 int DrawGraphRotatedF(float x, float y, double scale, double angle, Handle image, int trans, int flipX, int flipY) {
     RecordDraw("DrawGraphRotatedF", {x, y, scale, angle, double(trans), double(flipX), double(flipY)}, image);
     auto view = LookupReadyView(image);
     if (!R() || !view) return -1;
-    return drawAbout(image, x, y, view->width() / 2.0f, view->height() / 2.0f, whole(*view), scale, angle,
-                     trans, flipX, flipY);
+    return drawAbout(image, x, y, view->width() / 2.0f, view->height() / 2.0f, whole(*view), scale, angle, trans, flipX,
+                     flipY);
 }
 
-int DrawGraphRotatedPivot(int x, int y, int cx, int cy, double scale, double angle, Handle image, int trans,
-                          int flipX, int flipY) {
-    RecordDraw("DrawGraphRotatedPivot", {double(x), double(y), double(cx), double(cy), scale, angle, double(trans),
-                                         double(flipX), double(flipY)}, image);
+int DrawGraphRotatedPivot(int x, int y, int cx, int cy, double scale, double angle, Handle image, int trans, int flipX,
+                          int flipY) {
+    RecordDraw(
+        "DrawGraphRotatedPivot",
+        {double(x), double(y), double(cx), double(cy), scale, angle, double(trans), double(flipX), double(flipY)},
+        image);
     auto view = LookupReadyView(image);
     if (!R() || !view) return -1;
     return drawAbout(image, float(x), float(y), float(cx), float(cy), whole(*view), scale, angle, trans, flipX, flipY);
 }
 
-int DrawGraphRotatedPivotF(float x, float y, float cx, float cy, double scale, double angle, Handle image,
-                           int trans, int flipX, int flipY) {
-    RecordDraw("DrawGraphRotatedPivotF", {x, y, cx, cy, scale, angle, double(trans), double(flipX), double(flipY)}, image);
+int DrawGraphRotatedPivotF(float x, float y, float cx, float cy, double scale, double angle, Handle image, int trans,
+                           int flipX, int flipY) {
+    RecordDraw("DrawGraphRotatedPivotF", {x, y, cx, cy, scale, angle, double(trans), double(flipX), double(flipY)},
+               image);
     auto view = LookupReadyView(image);
     if (!R() || !view) return -1;
     return drawAbout(image, x, y, cx, cy, whole(*view), scale, angle, trans, flipX, flipY);
 }
 
-int DrawSubGraphRotatedPivot(int x, int y, int srcX, int srcY, int w, int h, int cx, int cy, double scale,
-                             double angle, Handle image, int trans, int flipX, int flipY) {
-    RecordDraw("DrawSubGraphRotatedPivot", {double(x), double(y), double(srcX), double(srcY), double(w), double(h),
-                                            double(cx), double(cy), scale, angle, double(trans), double(flipX),
-                                            double(flipY)}, image);
+int DrawSubGraphRotatedPivot(int x, int y, int srcX, int srcY, int w, int h, int cx, int cy, double scale, double angle,
+                             Handle image, int trans, int flipX, int flipY) {
+    RecordDraw("DrawSubGraphRotatedPivot",
+               {double(x), double(y), double(srcX), double(srcY), double(w), double(h), double(cx), double(cy), scale,
+                angle, double(trans), double(flipX), double(flipY)},
+               image);
     if (w <= 0 || h <= 0) return -1;
-    return drawAbout(image, float(x), float(y), float(cx), float(cy),
-                     {float(srcX), float(srcY), float(w), float(h)}, scale, angle, trans, flipX, flipY);
+    return drawAbout(image, float(x), float(y), float(cx), float(cy), {float(srcX), float(srcY), float(w), float(h)},
+                     scale, angle, trans, flipX, flipY);
 }
 
 int DrawSubGraphRotated(int x, int y, int srcX, int srcY, int w, int h, double scale, double angle, Handle image,
                         int trans, int flipX, int flipY) {
-    RecordDraw("DrawSubGraphRotated", {double(x), double(y), double(srcX), double(srcY), double(w), double(h), scale,
-                                       angle, double(trans), double(flipX), double(flipY)}, image);
+    RecordDraw("DrawSubGraphRotated",
+               {double(x), double(y), double(srcX), double(srcY), double(w), double(h), scale, angle, double(trans),
+                double(flipX), double(flipY)},
+               image);
     if (w <= 0 || h <= 0) return -1;
     return drawAbout(image, float(x), float(y), float(w / 2), float(h / 2),
                      {float(srcX), float(srcY), float(w), float(h)}, scale, angle, trans, flipX, flipY);
@@ -456,16 +462,20 @@ int DrawGraphStretchedF(float x1, float y1, float x2, float y2, Handle image, in
 }
 
 int DrawGraphQuad(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4, Handle image, int trans) {
-    RecordDraw("DrawGraphQuad", {double(x1), double(y1), double(x2), double(y2), double(x3), double(y3), double(x4),
-                                 double(y4), double(trans)}, image);
+    RecordDraw(
+        "DrawGraphQuad",
+        {double(x1), double(y1), double(x2), double(y2), double(x3), double(y3), double(x4), double(y4), double(trans)},
+        image);
     auto view = LookupReadyView(image);
     if (!R() || !view) return -1;
-    const Point corner[4] = {{float(x1), float(y1)}, {float(x2), float(y2)}, {float(x3), float(y3)}, {float(x4), float(y4)}};
+    const Point corner[4] = {
+        {float(x1), float(y1)}, {float(x2), float(y2)}, {float(x3), float(y3)}, {float(x4), float(y4)}};
     return drawImageQuad(*view, corner, whole(*view), false, false, trans);
 }
 
 int DrawGraphWithBlendMask(int x, int y, Handle image, int trans, Handle mask, int border, int range) {
-    RecordDraw("DrawGraphWithBlendMask", {double(x), double(y), double(trans), double(mask), double(border), double(range)}, image);
+    RecordDraw("DrawGraphWithBlendMask",
+               {double(x), double(y), double(trans), double(mask), double(border), double(range)}, image);
     auto view = LookupReadyView(image);
     auto maskStore = impl::LookupAs<MaskStore>(mask, impl::HandleKind::Mask);
     if (!R() || !view || !maskStore) return -1;
@@ -586,8 +596,8 @@ int DrawGraphBillboard(float x, float y, float z, float cx, float cy, float size
     const float w = size, h = size * float(view->height()) / float(view->width());
     // Camera space has y up; a positive angle still turns clockwise on screen.
     const float c = std::cos(-angle), s = std::sin(-angle);
-    const float local[4][2] = {{-cx * w, cy * h}, {(1 - cx) * w, cy * h}, {(1 - cx) * w, (cy - 1) * h},
-                               {-cx * w, (cy - 1) * h}};
+    const float local[4][2] = {
+        {-cx * w, cy * h}, {(1 - cx) * w, cy * h}, {(1 - cx) * w, (cy - 1) * h}, {-cx * w, (cy - 1) * h}};
     Point corner[4];
     for (int i = 0; i < 4; ++i)
         corner[i] = {centre.x + local[i][0] * c - local[i][1] * s, centre.y + local[i][0] * s + local[i][1] * c};
@@ -597,7 +607,9 @@ int DrawGraphBillboard(float x, float y, float z, float cx, float cy, float size
     const float left = float(view->left()), top = float(view->top());
     uint8_t colour[4];
     R()->imageColour(colour);
-    const Point texel[4] = {{left, top}, {left + view->width(), top}, {left + view->width(), top + view->height()},
+    const Point texel[4] = {{left, top},
+                            {left + view->width(), top},
+                            {left + view->width(), top + view->height()},
                             {left, top + view->height()}};
     Vertex quad[4];
     for (int i = 0; i < 4; ++i) {

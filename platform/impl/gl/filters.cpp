@@ -71,49 +71,49 @@ std::vector<float> gaussKernel(int width, int strength) {
 // every kind first renders into a scratch texture.
 int runFilter(Renderer& r, const Area& src, const Area& dst, bool inPlace, Filter kind, int p1, int p2, int p3) {
     switch (kind) {
-        case Filter::Gauss: {
-            auto weights = gaussKernel(p1, p2);
-            if (weights.size() < 2) return 0;
+    case Filter::Gauss: {
+        auto weights = gaussKernel(p1, p2);
+        if (weights.size() < 2) return 0;
+        Area tmp = scratchArea(r, 1, src.w, src.h);
+        pass(r, Pass::Gauss, src, tmp, src.w, src.h, src.w, src.h, {1, 0}, weights);
+        pass(r, Pass::Gauss, tmp, dst, src.w, src.h, std::min(src.w, dst.w), std::min(src.h, dst.h), {0, 1}, weights);
+        return 0;
+    }
+    case Filter::Downscale: {
+        const int d = std::clamp(p1, 1, 32);
+        const int w = src.w / d, h = src.h / d;
+        if (w <= 0 || h <= 0) return -1;
+        const int ow = std::min(w, dst.w), oh = std::min(h, dst.h);
+        if (inPlace) {
+            Area tmp = scratchArea(r, 1, w, h);
+            pass(r, Pass::Downscale, src, tmp, float(w * d), float(h * d), w, h, {float(d), 0, 0, 0});
+            pass(r, Pass::Draw, tmp, dst, float(ow), float(oh), ow, oh);
+        } else {
+            pass(r, Pass::Downscale, src, dst, float(w * d), float(h * d), ow, oh,
+                 {float(d), 0, float(dst.x), float(dst.y)});
+        }
+        return 0;
+    }
+    case Filter::Resample: {
+        if (inPlace) return 0;
+        const float sx = float(src.w) / float(dst.w), sy = float(src.h) / float(dst.h);
+        pass(r, Pass::Resample, src, dst, src.w, src.h, dst.w, dst.h, {sx, sy}, {}, true);
+        return 0;
+    }
+    case Filter::Hsb:
+    case Filter::Mono: {
+        const Pass kindPass = kind == Filter::Hsb ? Pass::Hsb : Pass::Mono;
+        const int ow = std::min(src.w, dst.w), oh = std::min(src.h, dst.h);
+        const std::initializer_list<float> params = {float(p1), float(p2), float(p3), 0};
+        if (inPlace) {
             Area tmp = scratchArea(r, 1, src.w, src.h);
-            pass(r, Pass::Gauss, src, tmp, src.w, src.h, src.w, src.h, {1, 0}, weights);
-            pass(r, Pass::Gauss, tmp, dst, src.w, src.h, std::min(src.w, dst.w), std::min(src.h, dst.h), {0, 1}, weights);
-            return 0;
+            pass(r, kindPass, src, tmp, src.w, src.h, src.w, src.h, params);
+            pass(r, Pass::Draw, tmp, dst, ow, oh, ow, oh);
+        } else {
+            pass(r, kindPass, src, dst, ow, oh, ow, oh, params);
         }
-        case Filter::Downscale: {
-            const int d = std::clamp(p1, 1, 32);
-            const int w = src.w / d, h = src.h / d;
-            if (w <= 0 || h <= 0) return -1;
-            const int ow = std::min(w, dst.w), oh = std::min(h, dst.h);
-            if (inPlace) {
-                Area tmp = scratchArea(r, 1, w, h);
-                pass(r, Pass::Downscale, src, tmp, float(w * d), float(h * d), w, h, {float(d), 0, 0, 0});
-                pass(r, Pass::Draw, tmp, dst, float(ow), float(oh), ow, oh);
-            } else {
-                pass(r, Pass::Downscale, src, dst, float(w * d), float(h * d), ow, oh,
-                     {float(d), 0, float(dst.x), float(dst.y)});
-            }
-            return 0;
-        }
-        case Filter::Resample: {
-            if (inPlace) return 0;
-            const float sx = float(src.w) / float(dst.w), sy = float(src.h) / float(dst.h);
-            pass(r, Pass::Resample, src, dst, src.w, src.h, dst.w, dst.h, {sx, sy}, {}, true);
-            return 0;
-        }
-        case Filter::Hsb:
-        case Filter::Mono: {
-            const Pass kindPass = kind == Filter::Hsb ? Pass::Hsb : Pass::Mono;
-            const int ow = std::min(src.w, dst.w), oh = std::min(src.h, dst.h);
-            const std::initializer_list<float> params = {float(p1), float(p2), float(p3), 0};
-            if (inPlace) {
-                Area tmp = scratchArea(r, 1, src.w, src.h);
-                pass(r, kindPass, src, tmp, src.w, src.h, src.w, src.h, params);
-                pass(r, Pass::Draw, tmp, dst, ow, oh, ow, oh);
-            } else {
-                pass(r, kindPass, src, dst, ow, oh, ow, oh, params);
-            }
-            return 0;
-        }
+        return 0;
+    }
     }
     return -1;
 }

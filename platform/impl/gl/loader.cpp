@@ -27,8 +27,8 @@ enum class Mode { Sync, Thread, Manual };
 struct Loader {
     std::mutex mutex;
     std::condition_variable wake;
-    std::deque<std::shared_ptr<Job>> queue;     // not yet decoded
-    std::deque<std::shared_ptr<Job>> jobs;      // not yet final, in order
+    std::deque<std::shared_ptr<Job>> queue;  // not yet decoded
+    std::deque<std::shared_ptr<Job>> jobs;   // not yet final, in order
     std::thread worker;
     bool stopping = false;
     Mode mode = Mode::Sync;

@@ -18,8 +18,8 @@ bool LoadsAreAsynchronous();
 // Queues a load into a pending store. When it fails, the handles (the image
 // or the divided cells) turn stale. cellsNeeded: the width and height the
 // picture must reach (divided images), else 0.
-void QueueLoad(std::shared_ptr<Store> store, std::string path, std::vector<Handle> handles,
-               int neededWidth, int neededHeight);
+void QueueLoad(std::shared_ptr<Store> store, std::string path, std::vector<Handle> handles, int neededWidth,
+               int neededHeight);
 
 // Main thread: uploads finished loads.
 void FinishLoads();
@@ -33,4 +33,3 @@ void SetManualLoads(bool syncLoads);
 bool RunOneLoad();
 
 }  // namespace platform::impl::gl
-

@@ -9,7 +9,7 @@
 namespace platform::impl::gl {
 
 struct MovieHooks {
-    Handle (*load)(const char* path) = nullptr;               // a movie-kind handle or -1
+    Handle (*load)(const char* path) = nullptr;                  // a movie-kind handle or -1
     std::shared_ptr<ImageView> (*view)(Handle movie) = nullptr;  // its current frame, or null
 };
 

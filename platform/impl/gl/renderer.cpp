@@ -91,8 +91,7 @@ void SetCurrentRenderer(Renderer* renderer) { current = renderer; }
 // Camera: world y points up, the camera looks along +z. A camera-space
 // point maps to the 1280x720 screen at (640 + x*D/z, 360 - y*D/z) with
 // D = 360 / tan 30deg, then to the target's pixels like any 2-D draw.
-void CameraMatrix(const Camera& camera, const Mat4* world, int targetWidth, int targetHeight,
-                  float out[16]) {
+void CameraMatrix(const Camera& camera, const Mat4* world, int targetWidth, int targetHeight, float out[16]) {
     const float d = CameraDistance();
     const float n = camera.nearZ, f = camera.farZ;
     float projection[16] = {};
@@ -109,11 +108,11 @@ void CameraMatrix(const Camera& camera, const Mat4* world, int targetWidth, int 
     const float cp = std::cos(camera.angles.x), sp = std::sin(camera.angles.x);
     const float cy = std::cos(camera.angles.y), sy = std::sin(camera.angles.y);
     const float cr = std::cos(camera.angles.z), sr = std::sin(camera.angles.z);
-    float ry[16] = {cy, 0, sy, 0, 0, 1, 0, 0, -sy, 0, cy, 0, 0, 0, 0, 1};    // yaw^-1
-    float rx[16] = {1, 0, 0, 0, 0, cp, -sp, 0, 0, sp, cp, 0, 0, 0, 0, 1};    // pitch^-1
-    float rz[16] = {cr, -sr, 0, 0, sr, cr, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};    // roll^-1
-    float move[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0,
-                      -camera.position.x, -camera.position.y, -camera.position.z, 1};
+    float ry[16] = {cy, 0, sy, 0, 0, 1, 0, 0, -sy, 0, cy, 0, 0, 0, 0, 1};  // yaw^-1
+    float rx[16] = {1, 0, 0, 0, 0, cp, -sp, 0, 0, sp, cp, 0, 0, 0, 0, 1};  // pitch^-1
+    float rz[16] = {cr, -sr, 0, 0, sr, cr, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};  // roll^-1
+    float move[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, -camera.position.x, -camera.position.y, -camera.position.z,
+                      1};
     float view[16];
     multiply(rz, rx, view);
     multiply(view, ry, view);
@@ -186,8 +185,8 @@ void Renderer::stop() {
 }
 
 bool Renderer::buildPrograms() {
-    const char* bodies[6] = {shaders::kDraw, shaders::kGauss, shaders::kDownscale,
-                             shaders::kResample, shaders::kHsb, shaders::kMono};
+    const char* bodies[6] = {shaders::kDraw,     shaders::kGauss, shaders::kDownscale,
+                             shaders::kResample, shaders::kHsb,   shaders::kMono};
     for (int i = 0; i < 6; ++i) {
         Program& p = programs_[i];
         p.id = link(bodies[i]);
@@ -219,8 +218,7 @@ void Renderer::selectTarget(Handle handle, std::shared_ptr<Store> store) {
 
 void Renderer::setClip(Rect area) {
     Rect c{std::max(0, std::min(area.x1, area.x2)), std::max(0, std::min(area.y1, area.y2)),
-           std::min(target->width, std::max(area.x1, area.x2)),
-           std::min(target->height, std::max(area.y1, area.y2))};
+           std::min(target->width, std::max(area.x1, area.x2)), std::min(target->height, std::max(area.y1, area.y2))};
     if (c.x2 < c.x1) c.x2 = c.x1;
     if (c.y2 < c.y1) c.y2 = c.y1;
     if (c.x1 == clip.x1 && c.y1 == clip.y1 && c.x2 == clip.x2 && c.y2 == clip.y2) return;
@@ -298,24 +296,32 @@ void Renderer::applyBlend(int mode) {
     api.Enable(GL_BLEND);
     api.BlendEquation(GL_FUNC_ADD);
     switch (mode) {
-        case 18: api.BlendFuncSeparate(GL_ONE, GL_ONE, GL_ZERO, GL_ONE); break;
-        case 11: api.BlendFuncSeparate(GL_ZERO, GL_SRC_COLOR, GL_ZERO, GL_ONE); break;
-        default:
-            api.BlendFuncSeparate(GL_ONE, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    case 18:
+        api.BlendFuncSeparate(GL_ONE, GL_ONE, GL_ZERO, GL_ONE);
+        break;
+    case 11:
+        api.BlendFuncSeparate(GL_ZERO, GL_SRC_COLOR, GL_ZERO, GL_ONE);
+        break;
+    default:
+        api.BlendFuncSeparate(GL_ONE, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     }
 }
 
 void Renderer::transformFor(Transform t, int width, int height, float out[16]) const {
     switch (t) {
-        case Transform::Screen: screenTransform(width, height, false, out); break;
-        case Transform::World: CameraMatrix(camera, &world, width, height, out); break;
-        case Transform::Camera: {
-            Camera straight = camera;
-            straight.position = Vec3{};
-            straight.angles = Vec3{};
-            CameraMatrix(straight, nullptr, width, height, out);
-            break;
-        }
+    case Transform::Screen:
+        screenTransform(width, height, false, out);
+        break;
+    case Transform::World:
+        CameraMatrix(camera, &world, width, height, out);
+        break;
+    case Transform::Camera: {
+        Camera straight = camera;
+        straight.position = Vec3{};
+        straight.angles = Vec3{};
+        CameraMatrix(straight, nullptr, width, height, out);
+        break;
+    }
     }
 }
 
@@ -384,8 +390,8 @@ void Renderer::runPass(const PassParams& pp) {
     corner.r = corner.g = corner.b = corner.a = 255;
     std::copy(s, s + 4, corner.rect);
     Vertex quad[6];
-    const float pos[4][4] = {{d[0], d[1], s[0], s[1]}, {d[2], d[1], s[2], s[1]},
-                             {d[2], d[3], s[2], s[3]}, {d[0], d[3], s[0], s[3]}};
+    const float pos[4][4] = {
+        {d[0], d[1], s[0], s[1]}, {d[2], d[1], s[2], s[1]}, {d[2], d[3], s[2], s[3]}, {d[0], d[3], s[0], s[3]}};
     const int order[6] = {0, 1, 2, 0, 2, 3};
     for (int i = 0; i < 6; ++i) {
         quad[i] = corner;

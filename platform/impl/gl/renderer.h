@@ -13,10 +13,10 @@ namespace platform::impl::gl {
 
 struct Vertex {
     float x, y, z;
-    float u, v;              // texels of the store
-    uint8_t r, g, b, a;      // premultiplied modulation
-    float rect[4];           // source rectangle in texels: x0, y0, x1, y1
-    float opaque;            // 1: take the texel's alpha as 1
+    float u, v;          // texels of the store
+    uint8_t r, g, b, a;  // premultiplied modulation
+    float rect[4];       // source rectangle in texels: x0, y0, x1, y1
+    float opaque;        // 1: take the texel's alpha as 1
     float maskU, maskV;
 };
 
@@ -50,12 +50,12 @@ public:
 
     // Draw state
     Handle targetHandle = kBackBuffer;
-    std::shared_ptr<Store> target;      // never null while running
+    std::shared_ptr<Store> target;  // never null while running
     std::shared_ptr<Store> backBuffer;
     int blend = 17, param = 255;
-    int reportedBlend = 17;              // the mode last set, even an unknown one
+    int reportedBlend = 17;  // the mode last set, even an unknown one
     int tint[3] = {255, 255, 255};
-    Rect clip;                           // always inside the target
+    Rect clip;  // always inside the target
     bool linear = true;
     Camera camera;
     Mat4 world;
@@ -81,14 +81,14 @@ public:
         Pass pass = Pass::Draw;
         GLuint sourceTexture = 0;
         int sourceWidth = 1, sourceHeight = 1;
-        float srcRect[4] = {0, 0, 1, 1};       // texels x0, y0, x1, y1
+        float srcRect[4] = {0, 0, 1, 1};  // texels x0, y0, x1, y1
         GLuint framebuffer = 0;
         int targetWidth = 1, targetHeight = 1;  // framebuffer size
-        float dstRect[4] = {0, 0, 1, 1};       // pixels x0, y0, x1, y1
+        float dstRect[4] = {0, 0, 1, 1};        // pixels x0, y0, x1, y1
         bool flipY = false;                     // window framebuffer
         bool linear = false;
         float params[4] = {0, 0, 0, 0};
-        std::vector<float> weights;             // Gauss kernel, centre first
+        std::vector<float> weights;  // Gauss kernel, centre first
     };
     void runPass(const PassParams& p);
 
@@ -101,8 +101,8 @@ public:
 private:
     struct Program {
         GLuint id = 0;
-        GLint transform = -1, texture = -1, mask = -1, textureSize = -1, multiply = -1,
-              useMask = -1, maskEdge = -1, params = -1, weights = -1, taps = -1;
+        GLint transform = -1, texture = -1, mask = -1, textureSize = -1, multiply = -1, useMask = -1, maskEdge = -1,
+              params = -1, weights = -1, taps = -1;
     };
     bool buildPrograms();
     void applyBlend(int mode);
@@ -134,7 +134,6 @@ Camera DefaultCamera();
 struct Projection {
     float m[16];  // column-major clip transform
 };
-void CameraMatrix(const Camera& camera, const Mat4* world, int targetWidth, int targetHeight,
-                  float out[16]);
+void CameraMatrix(const Camera& camera, const Mat4* world, int targetWidth, int targetHeight, float out[16]);
 
 }  // namespace platform::impl::gl

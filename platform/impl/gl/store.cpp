@@ -27,13 +27,16 @@ MaskStore::~MaskStore() {
 
 std::shared_ptr<ImageView> LookupView(Handle handle) {
     switch (KindOfHandle(handle)) {
-        case int(HandleKind::Image): return LookupAs<ImageView>(handle, HandleKind::Image);
-        case int(HandleKind::RenderTarget):
-            return LookupAs<ImageView>(handle, HandleKind::RenderTarget);
-        case int(HandleKind::SubImage): return LookupAs<ImageView>(handle, HandleKind::SubImage);
-        case int(HandleKind::Movie):
-            return CurrentMovieHooks().view ? CurrentMovieHooks().view(handle) : nullptr;
-        default: return nullptr;
+    case int(HandleKind::Image):
+        return LookupAs<ImageView>(handle, HandleKind::Image);
+    case int(HandleKind::RenderTarget):
+        return LookupAs<ImageView>(handle, HandleKind::RenderTarget);
+    case int(HandleKind::SubImage):
+        return LookupAs<ImageView>(handle, HandleKind::SubImage);
+    case int(HandleKind::Movie):
+        return CurrentMovieHooks().view ? CurrentMovieHooks().view(handle) : nullptr;
+    default:
+        return nullptr;
     }
 }
 

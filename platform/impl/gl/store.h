@@ -15,7 +15,7 @@ struct Store {
     GLuint texture = 0;
     GLuint framebuffer = 0;
     int width = 0, height = 0;
-    bool alpha = true;          // false: opaque target, alpha stays 1
+    bool alpha = true;  // false: opaque target, alpha stays 1
     LoadState state = LoadState::Ready;
 
     Store() = default;

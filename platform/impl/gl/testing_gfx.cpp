@@ -123,9 +123,7 @@ void EnableDrawLog(bool on) { logOn = on; }
 const std::vector<DrawRecord>& DrawLog() { return records(); }
 void ClearDrawLog() { records().clear(); }
 
-void SetSyncLoads(bool on) {
-    SetManualLoads(on);
-}
+void SetSyncLoads(bool on) { SetManualLoads(on); }
 
 bool RunLoaderOnce() { return RunOneLoad(); }
 

@@ -22,8 +22,8 @@
 namespace platform {
 namespace {
 
-constexpr size_t kNameBytes = 63;    // names fit 64-byte buffers
-constexpr size_t kPathBytes = 255;   // the program path fits 256 bytes
+constexpr size_t kNameBytes = 63;   // names fit 64-byte buffers
+constexpr size_t kPathBytes = 255;  // the program path fits 256 bytes
 constexpr size_t kModuleNameBytes = 259;
 constexpr size_t kMaxProcessIds = 1024;
 
@@ -34,8 +34,10 @@ std::string gameText(std::string_view utf8) {
     std::string shown;
     for (char c : utf8) {
         const auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x80) shown += c;
-        else if (byte >= 0xC0) shown += '?';  // one mark per character, not per byte
+        if (byte < 0x80)
+            shown += c;
+        else if (byte >= 0xC0)
+            shown += '?';  // one mark per character, not per byte
     }
     return shown;
 }

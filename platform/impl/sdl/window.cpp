@@ -215,13 +215,16 @@ int PumpWindowMessages() {
     w.quitRequested = false;
     auto handle = [&](const SDL_Event& e) {
         switch (e.type) {
-            case SDL_QUIT: quit = true; break;
-            case SDL_WINDOWEVENT:
-                if (e.window.event == SDL_WINDOWEVENT_CLOSE) quit = true;
-                if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) w.focused = true;
-                if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) w.focused = false;
-                break;
-            default: impl::sdl::HandleInputEvent(e);
+        case SDL_QUIT:
+            quit = true;
+            break;
+        case SDL_WINDOWEVENT:
+            if (e.window.event == SDL_WINDOWEVENT_CLOSE) quit = true;
+            if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) w.focused = true;
+            if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) w.focused = false;
+            break;
+        default:
+            impl::sdl::HandleInputEvent(e);
         }
     };
     while (SDL_PollEvent(&event)) handle(event);

@@ -15,20 +15,20 @@ using testing::text;
 
 int destructorRuns = 0;
 variable countDestructor(variable&, variable&) {
-  ++destructorRuns;
-  return variable();
+    ++destructorRuns;
+    return variable();
 }
 
 variable withDestructor(CMethod destructor) {
-  variable object;
-  object["data"] = 1;
-  object.value()->setMember(destructorName(), variable(destructor).cell());
-  object.value()->setOwner(object.cell());
-  return object;
+    variable object;
+    object["data"] = 1;
+    object.value()->setMember(destructorName(), variable(destructor).cell());
+    object.value()->setOwner(object.cell());
+    return object;
 }
 
 void link(const variable& from, const char* name, const variable& to) {
-  from.value()->setMember(variable::string(name), to.cell());
+    from.value()->setMember(variable::string(name), to.cell());
 }
 
 bool isFree(Cell* cell) { return cell->value == nullptr; }
@@ -37,112 +37,112 @@ void collect() { collectGarbage(Pool::instance().cells()); }
 
 // Starts from a pool without garbage left by earlier tests.
 class GarbageCollector : public ::testing::Test {
- protected:
-  void SetUp() override {
-    collect();
-    destructorRuns = 0;
-  }
+protected:
+    void SetUp() override {
+        collect();
+        destructorRuns = 0;
+    }
 };
 
 TEST_F(GarbageCollector, FreesACycleAndRunsEachDestructorOnce) {
-  Cell* first;
-  Cell* second;
-  Cell* self;
-  {
-    variable a = withDestructor(countDestructor);
-    variable b = withDestructor(countDestructor);
-    link(a, "other", b);
-    link(b, "other", a);
-    variable loop = withDestructor(countDestructor);
-    link(loop, "me", loop);
-    first = a.cell();
-    second = b.cell();
-    self = loop.cell();
-  }
-  EXPECT_EQ(destructorRuns, 0);
-  collect();
-  EXPECT_EQ(destructorRuns, 3);
-  EXPECT_TRUE(isFree(first));
-  EXPECT_TRUE(isFree(second));
-  EXPECT_TRUE(isFree(self));
-  collect();
-  EXPECT_EQ(destructorRuns, 3);
+    Cell* first;
+    Cell* second;
+    Cell* self;
+    {
+        variable a = withDestructor(countDestructor);
+        variable b = withDestructor(countDestructor);
+        link(a, "other", b);
+        link(b, "other", a);
+        variable loop = withDestructor(countDestructor);
+        link(loop, "me", loop);
+        first = a.cell();
+        second = b.cell();
+        self = loop.cell();
+    }
+    EXPECT_EQ(destructorRuns, 0);
+    collect();
+    EXPECT_EQ(destructorRuns, 3);
+    EXPECT_TRUE(isFree(first));
+    EXPECT_TRUE(isFree(second));
+    EXPECT_TRUE(isFree(self));
+    collect();
+    EXPECT_EQ(destructorRuns, 3);
 }
 
 TEST_F(GarbageCollector, KeepsCellsHeldFromOutsideOrFromTheGlobals) {
-  {
-    variable held = withDestructor(countDestructor);
     {
-      variable partner = withDestructor(countDestructor);
-      link(held, "other", partner);
-      link(partner, "other", held);
+        variable held = withDestructor(countDestructor);
+        {
+            variable partner = withDestructor(countDestructor);
+            link(held, "other", partner);
+            link(partner, "other", held);
+        }
+        Cell* partnerCell = held.value()->findMember(variable::string("other"));
+        {
+            variable global = withDestructor(countDestructor);
+            link(global, "me", global);
+            link(globalObject(), "gcKept", global);
+        }
+        uint32_t before = held.cell()->refcount;
+        collect();
+        EXPECT_EQ(destructorRuns, 0);
+        EXPECT_EQ(held.cell()->refcount, before);  // marks are cleared again
+        EXPECT_EQ(partnerCell->value->typeCode(), int(TypeCode::Object));
+        EXPECT_EQ(text(globalObject()["gcKept"]["data"]), "1");
+        globalObject().value()->eraseMember(variable::string("gcKept"));
     }
-    Cell* partnerCell = held.value()->findMember(variable::string("other"));
-    {
-      variable global = withDestructor(countDestructor);
-      link(global, "me", global);
-      link(globalObject(), "gcKept", global);
-    }
-    uint32_t before = held.cell()->refcount;
-    collect();
-    EXPECT_EQ(destructorRuns, 0);
-    EXPECT_EQ(held.cell()->refcount, before);  // marks are cleared again
-    EXPECT_EQ(partnerCell->value->typeCode(), int(TypeCode::Object));
-    EXPECT_EQ(text(globalObject()["gcKept"]["data"]), "1");
-    globalObject().value()->eraseMember(variable::string("gcKept"));
-  }
-  collect();  // both cycles are garbage now: leave none behind
-  EXPECT_EQ(destructorRuns, 3);
+    collect();  // both cycles are garbage now: leave none behind
+    EXPECT_EQ(destructorRuns, 3);
 }
 
 // A count above 2^24 must be compared whole: its low bits alone could match
 // the references the cycle explains.
 TEST_F(GarbageCollector, AHugeOutsideCountIsNeverTakenForGarbage) {
-  variable a = withDestructor(countDestructor);
-  Cell* cell = a.cell();
-  link(a, "me", a);
-  // Pretend 2^24 further handles are held outside: bits 0..23 now read 1,
-  // which the self-reference alone would explain.
-  cell->refcount = (cell->refcount - 1) + (1u << 24);
-  collect();
-  EXPECT_EQ(destructorRuns, 0);
-  ASSERT_FALSE(isFree(cell));
-  cell->refcount = (cell->refcount - (1u << 24)) + 1;
-  a.value()->eraseMember(variable::string("me"));
+    variable a = withDestructor(countDestructor);
+    Cell* cell = a.cell();
+    link(a, "me", a);
+    // Pretend 2^24 further handles are held outside: bits 0..23 now read 1,
+    // which the self-reference alone would explain.
+    cell->refcount = (cell->refcount - 1) + (1u << 24);
+    collect();
+    EXPECT_EQ(destructorRuns, 0);
+    ASSERT_FALSE(isFree(cell));
+    cell->refcount = (cell->refcount - (1u << 24)) + 1;
+    a.value()->eraseMember(variable::string("me"));
 }
 
 variable rescueSelf(variable& self, variable&) {
-  globalObject().value()->setMember(variable::string("gcRescued"), self.cell());
-  return variable();
+    globalObject().value()->setMember(variable::string("gcRescued"), self.cell());
+    return variable();
 }
 
 // A destructor that stores its garbage object away leaves the int 0 there.
 TEST_F(GarbageCollector, AnObjectStoredByItsDestructorBecomesZero) {
-  {
-    variable a = withDestructor(rescueSelf);
-    link(a, "me", a);
-  }
-  collect();
-  variable stored = globalObject()["gcRescued"];
-  EXPECT_EQ(stored.type(), TypeCode::Int);
-  EXPECT_EQ(text(stored), "0");
-  globalObject().value()->eraseMember(variable::string("gcRescued"));
+    {
+        variable a = withDestructor(rescueSelf);
+        link(a, "me", a);
+    }
+    collect();
+    variable stored = globalObject()["gcRescued"];
+    EXPECT_EQ(stored.type(), TypeCode::Int);
+    EXPECT_EQ(text(stored), "0");
+    globalObject().value()->eraseMember(variable::string("gcRescued"));
 }
 
 TEST_F(GarbageCollector, GivesBackBlocksThatBecameEmpty) {
-  CellList& cells = Pool::instance().cells();
-  unsigned before = cells.blockCount();
-  {
-    for (int i = 0; i < 2000; ++i) {
-      variable a;
-      link(a, "me", a);
+    CellList& cells = Pool::instance().cells();
+    unsigned before = cells.blockCount();
+    {
+        for (int i = 0; i < 2000; ++i) {
+            variable a;
+            link(a, "me", a);
+        }
     }
-  }
-  EXPECT_GT(cells.blockCount(), before);
-  collect();
-  EXPECT_EQ(cells.blockCount(), before);
-  variable after(5);  // the rebuilt free list still works
-  EXPECT_EQ(text(after), "5");
+    EXPECT_GT(cells.blockCount(), before);
+    collect();
+    EXPECT_EQ(cells.blockCount(), before);
+    variable after(5);  // the rebuilt free list still works
+    EXPECT_EQ(text(after), "5");
 }
 
 }  // namespace

@@ -16,137 +16,137 @@ using string = variable::string;
 
 // Slot contents, "-" for a free slot.
 std::vector<std::string> layout(const MemberTable& table) {
-  std::vector<std::string> slots;
-  for (unsigned i = 0; i < table.slotCount(); ++i) {
-    MemberTable::Entry* entry = table.slot(i);
-    slots.push_back(entry ? std::string(entry->key.data(), entry->key.length()) : "-");
-  }
-  return slots;
+    std::vector<std::string> slots;
+    for (unsigned i = 0; i < table.slotCount(); ++i) {
+        MemberTable::Entry* entry = table.slot(i);
+        slots.push_back(entry ? std::string(entry->key.data(), entry->key.length()) : "-");
+    }
+    return slots;
 }
 
 std::vector<std::string> order(const MemberTable& table) {
-  std::vector<std::string> keys;
-  table.forEach([&](const MemberTable::Entry& entry) { keys.emplace_back(entry.key.data(), entry.key.length()); });
-  return keys;
+    std::vector<std::string> keys;
+    table.forEach([&](const MemberTable::Entry& entry) { keys.emplace_back(entry.key.data(), entry.key.length()); });
+    return keys;
 }
 
 TEST(MemberTable, HashLooksAtTwoBytesAndTheLength) {
-  EXPECT_EQ(MemberTable::hash(string("ab")), 0x6142u);
-  EXPECT_EQ(MemberTable::hash(string("xb")), 0x7842u);
-  EXPECT_EQ(MemberTable::hash(string()), 0u);
-  EXPECT_EQ(MemberTable::hash(string::initHeader("")), 0u);
-  // A byte of 0x80 or more is sign-extended: it sets every bit above its own.
-  EXPECT_EQ(MemberTable::hash(string("\x82\xa0")), (0xFFFFFFA0u | 0xFFFF8200u) ^ 0x20u);
+    EXPECT_EQ(MemberTable::hash(string("ab")), 0x6142u);
+    EXPECT_EQ(MemberTable::hash(string("xb")), 0x7842u);
+    EXPECT_EQ(MemberTable::hash(string()), 0u);
+    EXPECT_EQ(MemberTable::hash(string::initHeader("")), 0u);
+    // A byte of 0x80 or more is sign-extended: it sets every bit above its own.
+    EXPECT_EQ(MemberTable::hash(string("\x82\xa0")), (0xFFFFFFA0u | 0xFFFF8200u) ^ 0x20u);
 }
 
 TEST(MemberTable, FirstKeyAndGrowth) {
-  MemberTable table;
-  EXPECT_EQ(table.homeSize(), 0u);
-  table.getOrInsert(string("ab"));
-  EXPECT_EQ(table.homeSize(), 2u);
-  EXPECT_EQ(table.slotCount(), 4u);
-  table.getOrInsert(string("xb"));
-  // Both have home slot 0; the second goes to the overflow half.
-  EXPECT_EQ(layout(table), (std::vector<std::string>{"ab", "-", "xb", "-"}));
+    MemberTable table;
+    EXPECT_EQ(table.homeSize(), 0u);
+    table.getOrInsert(string("ab"));
+    EXPECT_EQ(table.homeSize(), 2u);
+    EXPECT_EQ(table.slotCount(), 4u);
+    table.getOrInsert(string("xb"));
+    // Both have home slot 0; the second goes to the overflow half.
+    EXPECT_EQ(layout(table), (std::vector<std::string>{"ab", "-", "xb", "-"}));
 
-  // The third key doubles the table; the old entries are re-placed in old
-  // slot order: both now have home slot 2.
-  table.getOrInsert(string("c"));
-  EXPECT_EQ(table.homeSize(), 4u);
-  EXPECT_EQ(layout(table), (std::vector<std::string>{"-", "-", "ab", "c", "-", "-", "xb", "-"}));
-  EXPECT_EQ(order(table), (std::vector<std::string>{"ab", "c", "xb"}));
-  EXPECT_EQ(table.find(string("xb")), 6);
-  EXPECT_EQ(table.find(string("zz")), -1);
+    // The third key doubles the table; the old entries are re-placed in old
+    // slot order: both now have home slot 2.
+    table.getOrInsert(string("c"));
+    EXPECT_EQ(table.homeSize(), 4u);
+    EXPECT_EQ(layout(table), (std::vector<std::string>{"-", "-", "ab", "c", "-", "-", "xb", "-"}));
+    EXPECT_EQ(order(table), (std::vector<std::string>{"ab", "c", "xb"}));
+    EXPECT_EQ(table.find(string("xb")), 6);
+    EXPECT_EQ(table.find(string("zz")), -1);
 }
 
 // Four keys ending in 'c' all have home slot 3 once n is 4: the overflow
 // scan runs from slot 7 and wraps round to slot 4.
 TEST(MemberTable, OverflowScanWrapsRound) {
-  MemberTable table;
-  for (const char* key : {"ac", "bc", "dc", "ec"}) table.getOrInsert(string(key));
-  ASSERT_EQ(table.homeSize(), 4u);
-  EXPECT_EQ(layout(table), (std::vector<std::string>{"-", "-", "-", "ac", "dc", "ec", "-", "bc"}));
-  EXPECT_EQ(order(table), (std::vector<std::string>{"ac", "dc", "ec", "bc"}));
+    MemberTable table;
+    for (const char* key : {"ac", "bc", "dc", "ec"}) table.getOrInsert(string(key));
+    ASSERT_EQ(table.homeSize(), 4u);
+    EXPECT_EQ(layout(table), (std::vector<std::string>{"-", "-", "-", "ac", "dc", "ec", "-", "bc"}));
+    EXPECT_EQ(order(table), (std::vector<std::string>{"ac", "dc", "ec", "bc"}));
 
-  // Erasing the home entry brings the lowest overflow entry of that home in.
-  table.erase(string("ac"));
-  EXPECT_EQ(layout(table), (std::vector<std::string>{"-", "-", "-", "dc", "-", "ec", "-", "bc"}));
-  EXPECT_EQ(table.find(string("ec")), 5);
-  EXPECT_EQ(table.find(string("bc")), 7);
+    // Erasing the home entry brings the lowest overflow entry of that home in.
+    table.erase(string("ac"));
+    EXPECT_EQ(layout(table), (std::vector<std::string>{"-", "-", "-", "dc", "-", "ec", "-", "bc"}));
+    EXPECT_EQ(table.find(string("ec")), 5);
+    EXPECT_EQ(table.find(string("bc")), 7);
 }
 
 TEST(MemberTable, EraseMovesAnOverflowEntryHome) {
-  MemberTable table;
-  table.getOrInsert(string("ab"));
-  table.getOrInsert(string("xb"));
-  table.erase(string("ab"));
-  EXPECT_EQ(layout(table), (std::vector<std::string>{"xb", "-", "-", "-"}));
-  EXPECT_EQ(table.entries(), 1u);
-  EXPECT_EQ(table.find(string("xb")), 0);
+    MemberTable table;
+    table.getOrInsert(string("ab"));
+    table.getOrInsert(string("xb"));
+    table.erase(string("ab"));
+    EXPECT_EQ(layout(table), (std::vector<std::string>{"xb", "-", "-", "-"}));
+    EXPECT_EQ(table.entries(), 1u);
+    EXPECT_EQ(table.find(string("xb")), 0);
 
-  table.erase(string("missing"));
-  EXPECT_EQ(table.entries(), 1u);
-  table.erase(string("xb"));
-  EXPECT_EQ(table.entries(), 0u);
-  EXPECT_EQ(table.find(string("xb")), -1);
-  EXPECT_EQ(table.homeSize(), 2u);  // tables never shrink
+    table.erase(string("missing"));
+    EXPECT_EQ(table.entries(), 1u);
+    table.erase(string("xb"));
+    EXPECT_EQ(table.entries(), 0u);
+    EXPECT_EQ(table.find(string("xb")), -1);
+    EXPECT_EQ(table.homeSize(), 2u);  // tables never shrink
 }
 
 TEST(MemberTable, SetSharesTheCell) {
-  MemberTable table;
-  variable value(5);
-  EXPECT_TRUE(table.set(string("x"), value));
-  EXPECT_EQ(table.getOrInsert(string("x")).cell(), value.cell());
-  variable other(6);
-  EXPECT_FALSE(table.set(string("x"), other));
-  EXPECT_EQ(table.getOrInsert(string("x")).cell(), other.cell());
-  EXPECT_EQ(table.entries(), 1u);
-  // A new entry from getOrInsert holds an empty object.
-  EXPECT_EQ(table.getOrInsert(string("fresh")).type(), TypeCode::Object);
+    MemberTable table;
+    variable value(5);
+    EXPECT_TRUE(table.set(string("x"), value));
+    EXPECT_EQ(table.getOrInsert(string("x")).cell(), value.cell());
+    variable other(6);
+    EXPECT_FALSE(table.set(string("x"), other));
+    EXPECT_EQ(table.getOrInsert(string("x")).cell(), other.cell());
+    EXPECT_EQ(table.entries(), 1u);
+    // A new entry from getOrInsert holds an empty object.
+    EXPECT_EQ(table.getOrInsert(string("fresh")).type(), TypeCode::Object);
 }
 
 // Many keys that share a home slot still all find themselves after growth
 // and erasing.
 TEST(MemberTable, CollidingKeysSurviveGrowthAndErase) {
-  MemberTable table;
-  std::vector<std::string> keys;
-  for (char first = 'a'; first <= 'z'; ++first) keys.push_back(std::string(1, first) + "_x");
-  for (const std::string& key : keys) table.set(string(key.c_str()), variable(int(key[0])));
-  for (const std::string& key : keys) ASSERT_GE(table.find(string(key.c_str())), 0) << key;
-  for (size_t i = 0; i < keys.size(); i += 2) table.erase(string(keys[i].c_str()));
-  for (size_t i = 0; i < keys.size(); ++i) {
-    int slot = table.find(string(keys[i].c_str()));
-    if (i % 2 == 0) {
-      EXPECT_EQ(slot, -1) << keys[i];
-    } else {
-      ASSERT_GE(slot, 0) << keys[i];
-      EXPECT_EQ(table.slot(unsigned(slot))->value.value()->toInt(), int(keys[i][0]));
+    MemberTable table;
+    std::vector<std::string> keys;
+    for (char first = 'a'; first <= 'z'; ++first) keys.push_back(std::string(1, first) + "_x");
+    for (const std::string& key : keys) table.set(string(key.c_str()), variable(int(key[0])));
+    for (const std::string& key : keys) ASSERT_GE(table.find(string(key.c_str())), 0) << key;
+    for (size_t i = 0; i < keys.size(); i += 2) table.erase(string(keys[i].c_str()));
+    for (size_t i = 0; i < keys.size(); ++i) {
+        int slot = table.find(string(keys[i].c_str()));
+        if (i % 2 == 0) {
+            EXPECT_EQ(slot, -1) << keys[i];
+        } else {
+            ASSERT_GE(slot, 0) << keys[i];
+            EXPECT_EQ(table.slot(unsigned(slot))->value.value()->toInt(), int(keys[i][0]));
+        }
     }
-  }
 }
 
 // A hint is only a first guess: a slot that no longer holds the key, or a
 // hint out of range, falls back to the full search and corrects the hint.
 TEST(MemberTable, HintedLookupsCheckTheSlot) {
-  MemberTable table;
-  variable first(1), second(2), third(3);
-  table.set(string("ab"), first);
-  table.set(string("xb"), second);  // same home slot as "ab"
-  int hint = -1;
-  EXPECT_EQ(table.findCell(string("xb"), MemberTable::hash(string("xb")), hint), second.cell());
-  EXPECT_EQ(hint, table.find(string("xb")));
+    MemberTable table;
+    variable first(1), second(2), third(3);
+    table.set(string("ab"), first);
+    table.set(string("xb"), second);  // same home slot as "ab"
+    int hint = -1;
+    EXPECT_EQ(table.findCell(string("xb"), MemberTable::hash(string("xb")), hint), second.cell());
+    EXPECT_EQ(hint, table.find(string("xb")));
 
-  table.erase(string("ab"));  // "xb" moves to its home slot
-  table.set(string("zz"), third);
-  EXPECT_EQ(table.findCell(string("xb"), MemberTable::hash(string("xb")), hint), second.cell());
-  EXPECT_EQ(hint, table.find(string("xb")));
+    table.erase(string("ab"));  // "xb" moves to its home slot
+    table.set(string("zz"), third);
+    EXPECT_EQ(table.findCell(string("xb"), MemberTable::hash(string("xb")), hint), second.cell());
+    EXPECT_EQ(hint, table.find(string("xb")));
 
-  table.erase(string("xb"));
-  EXPECT_EQ(table.findCell(string("xb"), MemberTable::hash(string("xb")), hint), nullptr);
-  EXPECT_EQ(hint, -1);
-  hint = 99;
-  EXPECT_EQ(table.findCell(string("zz"), MemberTable::hash(string("zz")), hint), third.cell());
-  EXPECT_EQ(hint, table.find(string("zz")));
+    table.erase(string("xb"));
+    EXPECT_EQ(table.findCell(string("xb"), MemberTable::hash(string("xb")), hint), nullptr);
+    EXPECT_EQ(hint, -1);
+    hint = 99;
+    EXPECT_EQ(table.findCell(string("zz"), MemberTable::hash(string("zz")), hint), third.cell());
+    EXPECT_EQ(hint, table.find(string("zz")));
 }
 
 }  // namespace

@@ -13,95 +13,95 @@ namespace {
 using testing::text;
 
 TEST(Pointer, AssignmentGoesThroughToTheTarget) {
-  variable x(1);
-  variable p(TypeCode::Pointer);
-  substituteInto(p.cell(), x.pointer().cell());  // p = &x
-  EXPECT_EQ(p.value()->target(), x.cell());
-  EXPECT_TRUE(p.value()->equal(x.pointer().cell()));   // p == &x
-  EXPECT_FALSE(p.value()->notEqual(x.pointer().cell()));
+    variable x(1);
+    variable p(TypeCode::Pointer);
+    substituteInto(p.cell(), x.pointer().cell());  // p = &x
+    EXPECT_EQ(p.value()->target(), x.cell());
+    EXPECT_TRUE(p.value()->equal(x.pointer().cell()));  // p == &x
+    EXPECT_FALSE(p.value()->notEqual(x.pointer().cell()));
 
-  substituteInto(p.cell(), variable(3).cell());  // p = 3 stores into x
-  EXPECT_EQ(p.type(), TypeCode::Pointer);
-  EXPECT_EQ(text(x), "3");
-  EXPECT_EQ(text(p), "3");
-  EXPECT_EQ(p.value()->toInt(), 3);
+    substituteInto(p.cell(), variable(3).cell());  // p = 3 stores into x
+    EXPECT_EQ(p.type(), TypeCode::Pointer);
+    EXPECT_EQ(text(x), "3");
+    EXPECT_EQ(text(p), "3");
+    EXPECT_EQ(p.value()->toInt(), 3);
 
-  // Through the pointer, x keeps its int kind.
-  substituteInto(p.cell(), variable(4.5).cell());
-  EXPECT_EQ(text(x), "4");
+    // Through the pointer, x keeps its int kind.
+    substituteInto(p.cell(), variable(4.5).cell());
+    EXPECT_EQ(text(x), "4");
 
-  assignInto(p.cell(), variable(3).cell());  // p := 3 replaces the pointer
-  EXPECT_EQ(p.type(), TypeCode::Int);
-  EXPECT_EQ(x.cell()->refcount, 1u);
+    assignInto(p.cell(), variable(3).cell());  // p := 3 replaces the pointer
+    EXPECT_EQ(p.type(), TypeCode::Int);
+    EXPECT_EQ(x.cell()->refcount, 1u);
 }
 
 TEST(Pointer, NullPointerTakesTheCellItIsGiven) {
-  variable x("target");
-  variable p(TypeCode::Pointer);
-  EXPECT_EQ(text(p), "[nullptr]");
-  EXPECT_EQ(p.value()->toInt(), 0);
-  EXPECT_FALSE(p.value()->toBool());
-  EXPECT_EQ(p.value()->element(0), nullptr);
+    variable x("target");
+    variable p(TypeCode::Pointer);
+    EXPECT_EQ(text(p), "[nullptr]");
+    EXPECT_EQ(p.value()->toInt(), 0);
+    EXPECT_FALSE(p.value()->toBool());
+    EXPECT_EQ(p.value()->element(0), nullptr);
 
-  variable other(TypeCode::Pointer);
-  EXPECT_TRUE(p.value()->equal(other.cell()));
-  EXPECT_FALSE(p.value()->notEqual(other.cell()));
-  EXPECT_FALSE(p.value()->equal(variable(0).cell()));
+    variable other(TypeCode::Pointer);
+    EXPECT_TRUE(p.value()->equal(other.cell()));
+    EXPECT_FALSE(p.value()->notEqual(other.cell()));
+    EXPECT_FALSE(p.value()->equal(variable(0).cell()));
 
-  substituteInto(p.cell(), x.cell());
-  EXPECT_EQ(p.value()->target(), x.cell());
-  EXPECT_EQ(text(p), "target");
+    substituteInto(p.cell(), x.cell());
+    EXPECT_EQ(p.value()->target(), x.cell());
+    EXPECT_EQ(text(p), "target");
 }
 
 TEST(Pointer, InPlaceOperatorsAndComparisonsUseTheTarget) {
-  variable x(10);
-  variable p = x.pointer();
-  p.value()->addAssign(variable(5).cell());
-  EXPECT_EQ(text(x), "15");
-  EXPECT_TRUE(p.value()->greater(variable(14).cell()));
-  EXPECT_FALSE(variable(TypeCode::Pointer).value()->less(variable(1).cell()));
+    variable x(10);
+    variable p = x.pointer();
+    p.value()->addAssign(variable(5).cell());
+    EXPECT_EQ(text(x), "15");
+    EXPECT_TRUE(p.value()->greater(variable(14).cell()));
+    EXPECT_FALSE(variable(TypeCode::Pointer).value()->less(variable(1).cell()));
 
-  variable object;
-  variable q = object.pointer();
-  variable member = variable::shared(q.value()->member(variable::string("m")));
-  EXPECT_TRUE(object.value()->hasMember(variable::string("m")));
-  // A target without elements answers with its own cell.
-  EXPECT_EQ(p.value()->element(0), x.cell());
+    variable object;
+    variable q = object.pointer();
+    variable member = variable::shared(q.value()->member(variable::string("m")));
+    EXPECT_TRUE(object.value()->hasMember(variable::string("m")));
+    // A target without elements answers with its own cell.
+    EXPECT_EQ(p.value()->element(0), x.cell());
 }
 
 // Calling a null pointer makes a reference to the argument.
 TEST(Pointer, CallingANullPointerMakesAReference) {
-  variable ref(TypeCode::Pointer);
-  variable x(8);
-  PSLVM machine;
-  machine.push(x);
-  ref.value()->call(machine, ref.cell());
-  variable made = machine.pop();
-  EXPECT_EQ(made.type(), TypeCode::Pointer);
-  EXPECT_EQ(made.value()->target(), x.cell());
+    variable ref(TypeCode::Pointer);
+    variable x(8);
+    PSLVM machine;
+    machine.push(x);
+    ref.value()->call(machine, ref.cell());
+    variable made = machine.pop();
+    EXPECT_EQ(made.type(), TypeCode::Pointer);
+    EXPECT_EQ(made.value()->target(), x.cell());
 
-  // Calling a pointer to a number casts, as calling the number does.
-  machine.push(variable("12"));
-  made.value()->call(machine, made.cell());
-  variable cast = machine.pop();
-  EXPECT_EQ(cast.type(), TypeCode::Int);
-  EXPECT_EQ(text(cast), "12");
+    // Calling a pointer to a number casts, as calling the number does.
+    machine.push(variable("12"));
+    made.value()->call(machine, made.cell());
+    variable cast = machine.pop();
+    EXPECT_EQ(cast.type(), TypeCode::Int);
+    EXPECT_EQ(text(cast), "12");
 }
 
 TEST(NativePointer, ComparesAddresses) {
-  int values[2] = {};
-  variable low(static_cast<void*>(&values[0]));
-  variable high(static_cast<void*>(&values[1]));
-  EXPECT_TRUE(low.value()->less(high.cell()));
-  EXPECT_TRUE(low.value()->equal(variable(static_cast<void*>(&values[0])).cell()));
-  EXPECT_EQ(low.value()->toInt(), 1);
-  EXPECT_EQ(low.value()->length(), 1);
-  EXPECT_EQ(variable(static_cast<void*>(nullptr)).value()->toInt(), 0);
+    int values[2] = {};
+    variable low(static_cast<void*>(&values[0]));
+    variable high(static_cast<void*>(&values[1]));
+    EXPECT_TRUE(low.value()->less(high.cell()));
+    EXPECT_TRUE(low.value()->equal(variable(static_cast<void*>(&values[0])).cell()));
+    EXPECT_EQ(low.value()->toInt(), 1);
+    EXPECT_EQ(low.value()->length(), 1);
+    EXPECT_EQ(variable(static_cast<void*>(nullptr)).value()->toInt(), 0);
 
-  variable holder(static_cast<void*>(nullptr));
-  substituteInto(holder.cell(), high.cell());
-  EXPECT_EQ(holder.value()->toPointer(), &values[1]);
-  EXPECT_EQ(holder.type(), TypeCode::CPointer);
+    variable holder(static_cast<void*>(nullptr));
+    substituteInto(holder.cell(), high.cell());
+    EXPECT_EQ(holder.value()->toPointer(), &values[1]);
+    EXPECT_EQ(holder.type(), TypeCode::CPointer);
 }
 
 }  // namespace
