@@ -10,6 +10,7 @@
 
 #include "engine/sprite.h"
 #include "engine/string.h"
+#include "shell/game_env.h"
 #include "tactical/map_option.h"
 #include "tactical/terrain.h"
 #include "tactical/spawn_record.h"
@@ -63,12 +64,12 @@ struct PathCell {
     bool operator==(const PathCell&) const = default;
 };
 
-class CMap {
+class CMap : public CObject<GameEnv> {
 public:
     CMap();
     CMap(const CMap&) = delete;
     CMap& operator=(const CMap&) = delete;
-    virtual ~CMap() = default;
+    ~CMap() override = default;
 
     // Terrain id of the cell; 0 off the grid. On map 31, once game variable
     // 118 is 1, the second magma reads as the first.
