@@ -17,14 +17,19 @@
 #include <string>
 #include <vector>
 
+#include "bindings/effect.h"
+#include "bindings/natives.h"
 #include "database/database.h"
 #include "database/item_icons.h"
 #include "database/items.h"
 #include "database/states.h"
 #include "database/text_table.h"
+#include "engine/font.h"
 #include "engine/log.h"
+#include "engine/text_style.h"
 #include "platform/base64.h"
 #include "platform/sjis.h"
+#include "script/host.h"
 
 extern char** environ;
 
@@ -337,6 +342,79 @@ TEST(DemoData, DatabaseLoadWritesNoError) {
     EXPECT_EQ(gameDatabase.state.rowCount(), 92);
     EXPECT_EQ(gameDatabase.se.rowCount(), 73);
     EXPECT_EQ(gameDatabase.music.rowCount(), 10);
+}
+
+// The font script with the game's natives: the font it registers and every
+// style the screens draw with.
+TEST(DemoData, FontScriptRegistersEveryStyleTheScreensUse) {
+    const fs::path previous = fs::current_path();
+    fs::current_path(ZOREL_DEMO_DIR);
+    Zorel::psl::bindHook = registerScriptNatives;
+    {
+        Zorel::psl host;
+        host.load("data/psl/font.psl");
+    }
+    Zorel::psl::bindHook = nullptr;
+    fs::current_path(previous);
+
+    const BitmapFont* font = lookupFont("gothic");
+    ASSERT_NE(font, nullptr);
+    EXPECT_EQ(font->glyphs.size(), 6400u);
+    EXPECT_GT(font->hanWidth['A'], 0);
+    const char* styles[] = {
+        // the shell and its widgets
+        "config", "configSelect", "dialog", "menuTitle", "menuItem", "menuItemSelect", "menuItemDisable", "notice",
+        "noticeTitle", "default", "defaultDisable", "titleRankSelectBase", "titleRankSelectHeader",
+        "titleRankSelectRule",
+        // the talk scene in its three text types
+        "talk0", "talk1", "talk2", "choice0", "choice1", "choice2", "choice0Select", "choice1Select", "choice2Select",
+        "talkPlace", "talkTime",
+        // unit windows, war map, intermission, saves, gallery, ending
+        "windowName", "windowLabel", "windowValue", "windowDetail", "windowFlavor", "windowEnchant", "windowEmpty",
+        "warTurnLabel", "warTurnNum", "warTerrainName", "warTerrainLabel", "warTerrainNum", "warTitleCondition",
+        "warTitleConditionRank", "warSkill", "warBattleSkill", "warBattleSkillSmall", "warBattleLargeNum",
+        "warClearMVP", "troopTitle", "troopHead", "troopMain", "trooper", "trooperSelect", "trooperCache",
+        "trooperSmallCache", "imItemName", "imItemNameSelect", "imItemHave", "imItemHaveSelect", "imStorageLabel",
+        "imStorageLabelSelect", "imCharaNum", "imTicket", "saveMain", "saveMain2", "saveSub", "saveTab", "savePage",
+        "savePageSelect", "galleryMenu", "galleryItem", "galleryItemNoSelect", "endingLyric"};
+    for (const char* name : styles) {
+        const TextStyle* style = lookupStyle(name);
+        ASSERT_NE(style, nullptr) << name;
+        EXPECT_EQ(style->font, "gothic") << name;
+        EXPECT_GT(style->size, 0) << name;
+    }
+}
+
+// Every effect the viewer lists runs to its end without a script complaint,
+// drawing with the pictures it loads.
+TEST(DemoData, EveryEffectRunsToItsEnd) {
+    const fs::path previous = fs::current_path();
+    fs::current_path(ZOREL_DEMO_DIR);
+    Zorel::psl::bindHook = registerScriptNatives;
+    CEffect* manager = new CEffect();
+    Zorel::setEffectSlot(&manager);
+    testing::internal::CaptureStdout();
+    manager->init();
+    manager->loadViewer();
+    const std::vector<Zorel::String> names = manager->effectNames;
+    int unfinished = 0;
+    for (const Zorel::String& name : names) {
+        manager->start(name, 100, 100, 400, 300, 0, false);
+        int frames = 0;
+        for (; manager->isRunning() && frames < 600; ++frames) manager->update();
+        if (manager->isRunning()) ++unfinished;
+        while (manager->isRunning()) manager->tasks.clear();
+    }
+    const std::string output = testing::internal::GetCapturedStdout();
+    Zorel::setEffectSlot(nullptr);
+    delete manager;
+    Zorel::psl::bindHook = nullptr;
+    fs::current_path(previous);
+
+    EXPECT_EQ(names.size(), 11u);
+    EXPECT_EQ(unfinished, 0);
+    EXPECT_EQ(output.find("warning"), std::string::npos) << output;
+    EXPECT_EQ(output.find("error"), std::string::npos) << output;
 }
 
 // Two generator runs from the same sources write the same files, byte for byte.
