@@ -117,9 +117,10 @@ void reset(CEffect& effect) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Zorel::fuzz::enterScratch();
-    static Natives* natives = new Natives;
-    reset(natives->effect);
-    PSL::PSLVM& machine = natives->machine;
+    // Made once, and let go at exit before the script pool it lives in.
+    static Natives natives;
+    reset(natives.effect);
+    PSL::PSLVM& machine = natives.machine;
     Reader in(data, size);
     for (int calls = 0; calls < 64 && !in.empty(); ++calls) {
         const char* name = nativeNames[in.byte() % nativeCount];
@@ -138,8 +139,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             native(argument);
         }
     }
-    for (int frame = 0; frame < 3; ++frame) natives->effect.update();
-    natives->effect.draw();
-    reset(natives->effect);
+    for (int frame = 0; frame < 3; ++frame) natives.effect.update();
+    natives.effect.draw();
+    reset(natives.effect);
     return 0;
 }
