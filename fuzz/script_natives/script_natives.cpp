@@ -46,6 +46,7 @@ public:
     PSL::variable::string text() {
         size_t length = byte() % 32;
         if (length > size_ - at_) length = size_ - at_;
+        if (length == 0) return PSL::variable::string();
         PSL::variable::string result(reinterpret_cast<const char*>(data_ + at_), unsigned(length));
         at_ += length;
         return result;

@@ -2,10 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "bindings/effect.h"
+#include "bindings/natives.h"
 #include "platform/image.h"
 #include "platform/testing_gfx.h"
 #include "tests/engine/kit_fixture.h"
@@ -157,6 +159,44 @@ TEST_F(EffectDrawTest, FillShowsOnTheScreenWithItsStrength) {
     EXPECT_TRUE(pt::PixelNear(shot.at(640, 360), 0xFF808000u, 3)) << std::hex << shot.at(640, 360);
     EXPECT_TRUE(pt::PixelNear(shot.at(1279, 719), 0xFF808000u, 3));
 }
+
+#ifdef ZOREL_DEMO_DIR
+// The demo data folder's effects, each started alone: every one that is more
+// than a wait draws its pictures.
+TEST_F(EffectDrawTest, DemoEffectsRunAndDraw) {
+    namespace fs = std::filesystem;
+    const fs::path previous = fs::current_path();
+    fs::current_path(ZOREL_DEMO_DIR);
+    Zorel::psl::bindHook = registerScriptNatives;
+    CEffect* manager = new CEffect();
+    Zorel::setEffectSlot(&manager);
+    manager->init();
+    manager->loadViewer();
+    ASSERT_FALSE(manager->effectNames.empty());
+    for (const Zorel::String& name : manager->effectNames) {
+        SCOPED_TRACE(name);
+        manager->init();
+        manager->start(name, 200, 300, 800, 300, 0, false);
+        int images = 0;
+        pt::ClearDrawLog();
+        pt::EnableDrawLog(true);
+        for (int frame = 0; frame < 600 && manager->isRunning(); ++frame) {
+            manager->update();
+            manager->draw();
+        }
+        pt::EnableDrawLog(false);
+        for (const pt::DrawRecord& record : pt::DrawLog()) images += record.op == "DrawGraphRotated" ? 1 : 0;
+        EXPECT_FALSE(manager->isRunning());
+        if (name.rfind("Wait", 0) != 0) {
+            EXPECT_GT(images, 0);
+        }
+    }
+    Zorel::setEffectSlot(nullptr);
+    delete manager;
+    Zorel::psl::bindHook = nullptr;
+    fs::current_path(previous);
+}
+#endif
 
 }  // namespace
 }  // namespace bindingstest

@@ -99,5 +99,31 @@ TEST_F(FontScriptTest, FontScriptRegistersFontsAndStylesThatDraw) {
     expectEveryStyleDraws();
 }
 
+#ifdef ZOREL_DEMO_DIR
+// The demo data folder's font script: every style it registers draws.
+TEST_F(FontScriptTest, DemoFontScriptStylesAllDraw) {
+    fs::current_path(ZOREL_DEMO_DIR);
+    std::ifstream file("data/psl/font.psl");
+    ASSERT_TRUE(file.good());
+    std::stringstream source;
+    source << file.rdbuf();
+    Zorel::psl host;
+    host.load("data/psl/font.psl");
+
+    const std::string text = source.str();
+    const std::string call = "\nRegisterStyle(\"";
+    int named = 0;
+    for (size_t at = text.find(call); at != std::string::npos; at = text.find(call, at + 1)) {
+        size_t start = at + call.size();
+        std::string name = text.substr(start, text.find('"', start) - start);
+        SCOPED_TRACE(name);
+        ++named;
+        ASSERT_NE(lookupStyle(name), nullptr);
+    }
+    EXPECT_GT(named, 20);
+    expectEveryStyleDraws();
+}
+#endif
+
 }  // namespace
 }  // namespace bindingstest
