@@ -115,6 +115,8 @@ int CMap::healAt(int x, int y) const {
 
 int CMap::defenceAt(int x, int y) const { return terrainAt(x, y).def; }
 
+bool CMap::isWaterTerrain(int x, int y) const { return terrainAt(x, y).water; }
+
 bool CMap::isGoalCell(int x, int y) const { return terrainIdAt(x, y) == TerrainId::Toutatu; }
 
 Zorel::String CMap::cellName(int x, int y) const {

@@ -20,8 +20,9 @@ namespace Zorel {
 class XML;
 }
 
-// Cells are addressed (x, y), 0..47 each (gridSize); cell arrays are
-// column-major.
+// Cells are addressed (x, y), 0..47 each; cell arrays are column-major.
+constexpr int gridSize = WarGrid::size;
+constexpr int gridCells = WarGrid::cells;
 constexpr int cellPixels = 64;
 
 constexpr int cellIndex(int x, int y) { return x * gridSize + y; }
@@ -79,8 +80,9 @@ public:
     Zorel::String cellName(int x, int y) const;
     int moveCost(int x, int y, bool flying, int deepWaterCost, bool noTerrain, bool wallThrough) const override;
     int stepCost(int x, int y) const;
-    int healAt(int x, int y) const;
-    int defenceAt(int x, int y) const;
+    int healAt(int x, int y) const override;
+    int defenceAt(int x, int y) const override;
+    bool isWaterTerrain(int x, int y) const override;
     bool isGoalCell(int x, int y) const;
     // Lays the overlay for 3 turns on the cells within two steps of (x, y).
     void placeFormation(int x, int y, int kind);

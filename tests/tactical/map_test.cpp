@@ -186,6 +186,9 @@ TEST_F(MapTest, DefenceGoalAndStrayIds) {
     setTile(2, 0, 4294967295u);
     setTile(3, 0, 300);
     EXPECT_EQ(map.defenceAt(0, 0), 10);
+    setTile(4, 0, 4);
+    EXPECT_TRUE(map.isWaterTerrain(4, 0));
+    EXPECT_FALSE(map.isWaterTerrain(0, 0));
     EXPECT_TRUE(map.isGoalCell(1, 0));
     EXPECT_FALSE(map.isGoalCell(0, 0));
     for (int x : {2, 3}) {
