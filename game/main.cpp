@@ -103,6 +103,7 @@ void configureKit(bool headless) {
     kit.headless = headless || (driver && !std::strcmp(driver, "offscreen"));
     kit.pace60 = !kit.headless;
     kit.audio = kit.headless ? platform::AudioBackend::Null : platform::AudioBackend::Sdl;
+    kit.consoleUtf8 = true;  // the log and the scripts write Shift-JIS; terminals read UTF-8
     platform::ConfigurePlatform(kit);
 }
 

@@ -1,5 +1,8 @@
 #include "shell/seams.h"
 
+#include "shell/dialog.h"
+#include "shell/toast.h"
+
 namespace Zorel {
 namespace {
 
@@ -10,7 +13,29 @@ BindingsSeam bindingsStandIn;
 StorySeam storyStandIn;
 SavesSeam savesStandIn;
 TitleSeam titleStandIn;
-WidgetsSeam widgetsStandIn;
+
+class ShellWidgets : public WidgetsSeam {
+public:
+    void loadDialog() override { ::loadDialog(); }
+    void loadSubWindow() override { ::loadSubWindow(); }
+    bool dialogOpen() override { return ::dialogOpen; }
+    void updateDialog() override { ::updateDialog(); }
+    void drawDialog() override { ::drawDialog(); }
+    // Neither callback runs, and neither survives.
+    void closeDialog() override {
+        ::dialogOpen = false;
+        dialogCallbacks = {};
+    }
+    CToast* createToast() override { return new CToast; }
+    void deleteToast(CToast* toast) override { delete toast; }
+    void updateToast() override {
+        if (gameEnv->toast) gameEnv->toast->update();
+    }
+    void drawToast() override {
+        if (gameEnv->toast) gameEnv->toast->draw();
+    }
+};
+ShellWidgets widgetsStandIn;
 
 GameSeams installed{&unitsStandIn, &tacticalStandIn, &battleStandIn, &bindingsStandIn,
                     &storyStandIn, &savesStandIn,    &titleStandIn,  &widgetsStandIn};
@@ -24,6 +49,8 @@ Seam* orStandIn(Seam* given, Seam* standIn) {
 
 GameSeams& seams() { return installed; }
 
+WidgetsSeam& shellWidgets() { return widgetsStandIn; }
+
 void installSeams(const GameSeams& parts) {
     installed.units = orStandIn(parts.units, &unitsStandIn);
     installed.tactical = orStandIn(parts.tactical, &tacticalStandIn);
@@ -32,7 +59,7 @@ void installSeams(const GameSeams& parts) {
     installed.story = orStandIn(parts.story, &storyStandIn);
     installed.saves = orStandIn(parts.saves, &savesStandIn);
     installed.title = orStandIn(parts.title, &titleStandIn);
-    installed.widgets = orStandIn(parts.widgets, &widgetsStandIn);
+    installed.widgets = orStandIn<WidgetsSeam>(parts.widgets, &widgetsStandIn);
 }
 
 }  // namespace Zorel

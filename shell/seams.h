@@ -141,7 +141,8 @@ public:
 };
 
 // The shared widgets the top-level scene drives: the modal dialog, the
-// sub-window frame and the toasts.
+// sub-window frame and the toasts. They live in this folder, so the part
+// installed by default is the real one (shellWidgets); tests record instead.
 class WidgetsSeam {
 public:
     virtual ~WidgetsSeam() = default;
@@ -158,6 +159,9 @@ public:
     virtual void drawToast() {}
 };
 
+// The modal dialog and the toasts of shell/dialog.h and shell/toast.h.
+WidgetsSeam& shellWidgets();
+
 struct GameSeams {
     UnitsSeam* units;
     TacticalSeam* tactical;
@@ -169,7 +173,8 @@ struct GameSeams {
     WidgetsSeam* widgets;
 };
 
-// The installed parts; stand-ins for every one not installed.
+// The installed parts; stand-ins for every one not installed (the shell's
+// own widgets for the widgets).
 GameSeams& seams();
 // Installs the given parts; a null member puts that part's stand-in back.
 void installSeams(const GameSeams& parts);
