@@ -49,27 +49,27 @@ int warTurn() { return 1; }
 CMap::CMap() { clearCells(); }
 
 void CMap::clearCells() {
-    tileId.fill(0);
+    tileIds.fill(0);
     broken.fill(0);
-    overlayKind.fill(noOverlay);
-    overlayTurns.fill(0);
+    overlayKinds.fill(noOverlay);
+    overlayTurnCounts.fill(0);
 }
 
 std::uint32_t CMap::tileAt(int x, int y) const {
     if (!isOnGrid(x, y)) return 0;
-    std::uint32_t tile = tileId[cellIndex(x, y)];
+    std::uint32_t tile = tileIds[cellIndex(x, y)];
     if (mapNo == magmaMap && gameVar(magmaCooledVar) == 1 && tile == TerrainId::Magma2) return TerrainId::Magma;
     return tile;
 }
 
 const TerrainType& CMap::terrainAt(int x, int y) const { return terrainRow(tileAt(x, y)); }
 
-bool CMap::overlayActive(int x, int y) const { return isOnGrid(x, y) && overlayTurns[cellIndex(x, y)] > 0; }
+bool CMap::overlayActive(int x, int y) const { return isOnGrid(x, y) && overlayTurnCounts[cellIndex(x, y)] > 0; }
 
 void CMap::breakTile(int x, int y, bool force) {
     if (!isOnGrid(x, y)) return;
     if (!terrainAt(x, y).breakable && !force) return;
-    tileId[cellIndex(x, y)] = TerrainId::Areti;
+    tileIds[cellIndex(x, y)] = TerrainId::Areti;
     broken[cellIndex(x, y)] = 1;
 }
 
@@ -106,7 +106,7 @@ int CMap::moveCost(int x, int y, bool flying, int deepWaterCost, bool noTerrain,
 int CMap::stepCost(int x, int y) const { return walkCost(x, y); }
 
 int CMap::healAt(int x, int y) const {
-    if (overlayActive(x, y) && overlayKind[cellIndex(x, y)] == 0) return 5;
+    if (overlayActive(x, y) && overlayKinds[cellIndex(x, y)] == 0) return 5;
     return terrainAt(x, y).heal;
 }
 
@@ -115,7 +115,7 @@ int CMap::defenceAt(int x, int y) const { return terrainAt(x, y).def; }
 bool CMap::isGoalCell(int x, int y) const { return tileAt(x, y) == TerrainId::Toutatu; }
 
 Zorel::String CMap::cellName(int x, int y) const {
-    if (overlayActive(x, y)) return overlayName(overlayKind[cellIndex(x, y)]);
+    if (overlayActive(x, y)) return overlayName(overlayKinds[cellIndex(x, y)]);
     if (isRotatingBlocked(x, y)) return terrainRow(TerrainId::Nonemizu).name;
     return terrainAt(x, y).name;
 }
@@ -124,8 +124,8 @@ void CMap::placeFormation(int x, int y, int kind) {
     for (const auto& offset : formationOffsets) {
         int cellX = x + offset[0], cellY = y + offset[1];
         if (!isOnGrid(cellX, cellY)) continue;
-        overlayKind[cellIndex(cellX, cellY)] = kind;
-        overlayTurns[cellIndex(cellX, cellY)] = formationTurns;
+        overlayKinds[cellIndex(cellX, cellY)] = kind;
+        overlayTurnCounts[cellIndex(cellX, cellY)] = formationTurns;
     }
 }
 

@@ -107,10 +107,10 @@ public:
 
     // The cell arrays, column-major (cellIndex). Skills and the save loader
     // write the overlays and terrain directly.
-    std::array<std::uint32_t, gridCells> tileId{};
+    std::array<std::uint32_t, gridCells> tileIds{};
     std::array<std::uint8_t, gridCells> broken{};
-    std::array<std::int32_t, gridCells> overlayKind{};
-    std::array<std::int32_t, gridCells> overlayTurns{};
+    std::array<std::int32_t, gridCells> overlayKinds{};
+    std::array<std::int32_t, gridCells> overlayTurnCounts{};
 
     int mapNo = 0;
     int width = 0;

@@ -134,7 +134,7 @@ bool CMap::loadStage(int newMapNo) {
     Zorel::GameServices& game = Zorel::gameServices();
     int takenTreasures = game.var(treasureVarBase + game.scenarioNumber());
     for (int t = 0; t < width * height; ++t)
-        tileId[cellIndex(t % width, t / width)] = treasureState(gidAt(layer.tiles, t) - 1, takenTreasures);
+        tileIds[cellIndex(t % width, t / width)] = treasureState(gidAt(layer.tiles, t) - 1, takenTreasures);
 
     loadObjects(xml, table.get(mapNo, "baselv"), path);
 

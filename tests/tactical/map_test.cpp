@@ -13,7 +13,7 @@ protected:
         StageTest::SetUp();
         map.width = map.height = gridSize;
     }
-    void setTile(int x, int y, std::uint32_t tile) { map.tileId[cellIndex(x, y)] = tile; }
+    void setTile(int x, int y, std::uint32_t tile) { map.tileIds[cellIndex(x, y)] = tile; }
     void setWarTurn(int) {}
 
     CMap map;
@@ -152,8 +152,8 @@ TEST_F(MapTest, FormationsLayOverlaysOnADiamond) {
         for (int y = 0; y < gridSize; ++y) {
             int i = cellIndex(x, y);
             bool inside = std::abs(x - 1) + std::abs(y - 1) <= 2;
-            EXPECT_EQ(map.overlayKind[i], inside ? 2 : noOverlay) << x << "," << y;
-            EXPECT_EQ(map.overlayTurns[i], inside ? 3 : 0);
+            EXPECT_EQ(map.overlayKinds[i], inside ? 2 : noOverlay) << x << "," << y;
+            EXPECT_EQ(map.overlayTurnCounts[i], inside ? 3 : 0);
             written += inside;
         }
     EXPECT_EQ(written, 11) << "the two cells with a coordinate of -1 are skipped";
@@ -165,19 +165,19 @@ TEST_F(MapTest, FormationsLayOverlaysOnADiamond) {
 TEST_F(MapTest, OverlaysCountOnlyWhileTheyHaveTurnsLeft) {
     setTile(4, 4, 10);  // heals 10
     int i = cellIndex(4, 4);
-    map.overlayKind[i] = 0;  // Sanctuary
-    map.overlayTurns[i] = 0;
+    map.overlayKinds[i] = 0;  // Sanctuary
+    map.overlayTurnCounts[i] = 0;
     EXPECT_EQ(map.healAt(4, 4), 10);
     EXPECT_EQ(map.cellName(4, 4), "回復");
-    map.overlayTurns[i] = 1;
+    map.overlayTurnCounts[i] = 1;
     EXPECT_EQ(map.healAt(4, 4), 5);
     EXPECT_EQ(map.cellName(4, 4), "聖域");
-    map.overlayKind[i] = 11;
+    map.overlayKinds[i] = 11;
     EXPECT_EQ(map.healAt(4, 4), 10) << "only a sanctuary heals";
     EXPECT_EQ(map.cellName(4, 4), "炎上");
-    map.overlayKind[i] = 13;
+    map.overlayKinds[i] = 13;
     EXPECT_EQ(map.cellName(4, 4), "") << "a kind without a name";
-    map.overlayKind[i] = -5;
+    map.overlayKinds[i] = -5;
     EXPECT_EQ(map.cellName(4, 4), "");
 }
 

@@ -35,7 +35,8 @@ protected:
     }
     bool cellsEmpty() const {
         for (int i = 0; i < gridCells; ++i)
-            if (map.tileId[i] != 0 || map.broken[i] || map.overlayKind[i] != noOverlay || map.overlayTurns[i] != 0)
+            if (map.tileIds[i] != 0 || map.broken[i] || map.overlayKinds[i] != noOverlay ||
+                map.overlayTurnCounts[i] != 0)
                 return false;
         return true;
     }
@@ -46,7 +47,7 @@ protected:
 
 TEST_F(StageLoaderTest, TheLayerFillsTheGridFromCellZero) {
     map.placeFormation(10, 10, 3);
-    map.tileId[cellIndex(40, 40)] = 9;
+    map.tileIds[cellIndex(40, 40)] = 9;
     ASSERT_TRUE(load(10)) << log;
     EXPECT_EQ(map.mapNo, 10);
     EXPECT_EQ(map.width, 2);
@@ -57,8 +58,8 @@ TEST_F(StageLoaderTest, TheLayerFillsTheGridFromCellZero) {
     EXPECT_EQ(map.cellName(0, 1), terrainTable[0].name) << "reads as terrain 0";
     EXPECT_EQ(map.tileAt(1, 1), 13u);
     EXPECT_EQ(map.tileAt(40, 40), 0u) << "the previous stage is cleared";
-    EXPECT_EQ(map.overlayKind[cellIndex(10, 10)], noOverlay);
-    EXPECT_EQ(map.overlayTurns[cellIndex(10, 10)], 0);
+    EXPECT_EQ(map.overlayKinds[cellIndex(10, 10)], noOverlay);
+    EXPECT_EQ(map.overlayTurnCounts[cellIndex(10, 10)], 0);
     EXPECT_EQ(map.anime, 3);
     EXPECT_TRUE(platform::testing::MessageBoxLog().empty());
 }
