@@ -75,7 +75,7 @@ void PSLVM::run() {
             }
             int result = items[scope->position++]->Exec(*this);
             if (result == 0) continue;
-            if (result == 7) return;
+            if (result == 7 || stepsSpent()) return;
             break;
         }
     }

@@ -78,9 +78,10 @@ int V::LOOP::Exec(PSLVM& machine) {
 
 // ---------------------------------------------------------------- jumps
 
+// The loops' jump back: a bounded run ends here like a yield.
 int V::JMP::Exec(PSLVM& machine) {
     machine.current->position = operand();
-    return 0;
+    return PSLVM::stepsSpent() ? 7 : 0;
 }
 
 int V::JT::Exec(PSLVM& machine) {
