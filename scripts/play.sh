@@ -1,12 +1,17 @@
 #!/usr/bin/env bash
-# Builds Zorel and starts the game in a window.
+# Builds Zorel with its demo data and starts the game in a window on them:
 #   scripts/play.sh [fullscreen|window|steam] [more zorel options...]
-# Extra options go to the program (for example --data DIR to name the game folder).
+# build/demo is the game's working folder: the build writes its data folder
+# there, and saves, config.dat and volume.dat land there too.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+if [ ! -f "$root/game/CMakeLists.txt" ]; then
+  echo "The game program is not built yet; running the test suite instead."
+  exec "$root/scripts/test.sh"
+fi
 "$root/scripts/deps.sh"
 cmake -S "$root" -B "$root/build" -G Ninja -DZOREL_SANITIZE=OFF
-cmake --build "$root/build" -j "$(nproc)" --target zorel
+cmake --build "$root/build" -j "$(nproc)" --target zorel demo_data
 word=${1:-window}
 shift || true
-exec "$root/build/zorel" "$@" "$word"
+exec "$root/build/zorel" --data "$root/build/demo" "$@" "$word"
