@@ -190,198 +190,198 @@ void step(PSLVM& machine, void (vBase::*operation)(Cell*), bool postfix) {
 
 }  // namespace
 
-int V::SUBSTITUTION::Exec(PSLVM& machine) {
+ExecResult V::SUBSTITUTION::Exec(PSLVM& machine) {
     storeInto(machine, substituteInto);
-    return 0;
+    return ExecResult::Next;
 }
-int V::ASSIGNMENT::Exec(PSLVM& machine) {
+ExecResult V::ASSIGNMENT::Exec(PSLVM& machine) {
     storeInto(machine, assignInto);
-    return 0;
+    return ExecResult::Next;
 }
 
 // The parameter pattern on top receives the call's argument below it.
-int V::ARGUMENT::Exec(PSLVM& machine) {
+ExecResult V::ARGUMENT::Exec(PSLVM& machine) {
     variable pattern = machine.pop();
     variable argument = machine.pop();
     if (substituteInt(pattern.cell(), argument.cell())) {
         machine.pushAdopted(std::move(pattern));
-        return 0;
+        return ExecResult::Next;
     }
     variable source = ops::mayBindReference(pattern.cell()) ? ops::detachLiterals(argument) : argument;
     substituteInto(pattern.cell(), source.cell());
     machine.push(pattern);
-    return 0;
+    return ExecResult::Next;
 }
 
-int V::PLUS::Exec(PSLVM&) { return 0; }
-int V::MINUS::Exec(PSLVM& machine) {
+ExecResult V::PLUS::Exec(PSLVM&) { return ExecResult::Next; }
+ExecResult V::MINUS::Exec(PSLVM& machine) {
     unary(machine, &vBase::negate);
-    return 0;
+    return ExecResult::Next;
 }
-int V::COMPL::Exec(PSLVM& machine) {
+ExecResult V::COMPL::Exec(PSLVM& machine) {
     unary(machine, &vBase::complement);
-    return 0;
+    return ExecResult::Next;
 }
 
-int V::NOT::Exec(PSLVM& machine) {
+ExecResult V::NOT::Exec(PSLVM& machine) {
     machine.push(newInt(machine.pop().value()->toBool() ? 0 : 1));
-    return 0;
+    return ExecResult::Next;
 }
 
-int V::DEREF::Exec(PSLVM& machine) {
+ExecResult V::DEREF::Exec(PSLVM& machine) {
     variable value = machine.pop();
     Cell* target = value.value()->target();
     machine.push(target ? target : value.cell());
-    return 0;
+    return ExecResult::Next;
 }
 
 // &5 refers to a copy of the literal, never to the literal itself.
-int V::REF::Exec(PSLVM& machine) {
+ExecResult V::REF::Exec(PSLVM& machine) {
     machine.push(ops::detachLiterals(machine.pop()).pointer());
-    return 0;
+    return ExecResult::Next;
 }
 
-int V::INC::Exec(PSLVM& machine) {
+ExecResult V::INC::Exec(PSLVM& machine) {
     step(machine, &vBase::addAssign, true);
-    return 0;
+    return ExecResult::Next;
 }
-int V::DEC::Exec(PSLVM& machine) {
+ExecResult V::DEC::Exec(PSLVM& machine) {
     step(machine, &vBase::subAssign, true);
-    return 0;
+    return ExecResult::Next;
 }
-int V::PINC::Exec(PSLVM& machine) {
+ExecResult V::PINC::Exec(PSLVM& machine) {
     step(machine, &vBase::addAssign, false);
-    return 0;
+    return ExecResult::Next;
 }
-int V::PDEC::Exec(PSLVM& machine) {
+ExecResult V::PDEC::Exec(PSLVM& machine) {
     step(machine, &vBase::subAssign, false);
-    return 0;
+    return ExecResult::Next;
 }
 
-int V::CLOSURE::Exec(PSLVM& machine) {
+ExecResult V::CLOSURE::Exec(PSLVM& machine) {
     if (machine.current) machine.current->capture(machine.top().cell());
-    return 0;
+    return ExecResult::Next;
 }
 
-int V::ADD::Exec(PSLVM& machine) {
+ExecResult V::ADD::Exec(PSLVM& machine) {
     arithmetic(machine, &variable::operator+);
-    return 0;
+    return ExecResult::Next;
 }
-int V::SUB::Exec(PSLVM& machine) {
+ExecResult V::SUB::Exec(PSLVM& machine) {
     arithmetic(machine, &variable::operator-);
-    return 0;
+    return ExecResult::Next;
 }
-int V::MUL::Exec(PSLVM& machine) {
+ExecResult V::MUL::Exec(PSLVM& machine) {
     arithmetic(machine, &variable::operator*);
-    return 0;
+    return ExecResult::Next;
 }
-int V::DIV::Exec(PSLVM& machine) {
+ExecResult V::DIV::Exec(PSLVM& machine) {
     arithmetic(machine, &variable::operator/);
-    return 0;
+    return ExecResult::Next;
 }
-int V::MOD::Exec(PSLVM& machine) {
+ExecResult V::MOD::Exec(PSLVM& machine) {
     arithmetic(machine, &variable::operator%);
-    return 0;
+    return ExecResult::Next;
 }
-int V::AND::Exec(PSLVM& machine) {
+ExecResult V::AND::Exec(PSLVM& machine) {
     arithmetic(machine, &variable::operator&);
-    return 0;
+    return ExecResult::Next;
 }
-int V::OR::Exec(PSLVM& machine) {
+ExecResult V::OR::Exec(PSLVM& machine) {
     arithmetic(machine, &variable::operator|);
-    return 0;
+    return ExecResult::Next;
 }
-int V::XOR::Exec(PSLVM& machine) {
+ExecResult V::XOR::Exec(PSLVM& machine) {
     arithmetic(machine, &variable::operator^);
-    return 0;
+    return ExecResult::Next;
 }
-int V::SHL::Exec(PSLVM& machine) {
+ExecResult V::SHL::Exec(PSLVM& machine) {
     arithmetic(machine, &variable::operator<<);
-    return 0;
+    return ExecResult::Next;
 }
-int V::SHR::Exec(PSLVM& machine) {
+ExecResult V::SHR::Exec(PSLVM& machine) {
     arithmetic(machine, &variable::operator>>);
-    return 0;
+    return ExecResult::Next;
 }
 
-int V::SADD::Exec(PSLVM& machine) {
+ExecResult V::SADD::Exec(PSLVM& machine) {
     compound(machine, &vBase::addAssign);
-    return 0;
+    return ExecResult::Next;
 }
-int V::SSUB::Exec(PSLVM& machine) {
+ExecResult V::SSUB::Exec(PSLVM& machine) {
     compound(machine, &vBase::subAssign);
-    return 0;
+    return ExecResult::Next;
 }
-int V::SMUL::Exec(PSLVM& machine) {
+ExecResult V::SMUL::Exec(PSLVM& machine) {
     compound(machine, &vBase::mulAssign);
-    return 0;
+    return ExecResult::Next;
 }
-int V::SDIV::Exec(PSLVM& machine) {
+ExecResult V::SDIV::Exec(PSLVM& machine) {
     compound(machine, &vBase::divAssign);
-    return 0;
+    return ExecResult::Next;
 }
-int V::SMOD::Exec(PSLVM& machine) {
+ExecResult V::SMOD::Exec(PSLVM& machine) {
     compound(machine, &vBase::modAssign);
-    return 0;
+    return ExecResult::Next;
 }
-int V::SAND::Exec(PSLVM& machine) {
+ExecResult V::SAND::Exec(PSLVM& machine) {
     compound(machine, &vBase::andAssign);
-    return 0;
+    return ExecResult::Next;
 }
-int V::SOR::Exec(PSLVM& machine) {
+ExecResult V::SOR::Exec(PSLVM& machine) {
     compound(machine, &vBase::orAssign);
-    return 0;
+    return ExecResult::Next;
 }
-int V::SXOR::Exec(PSLVM& machine) {
+ExecResult V::SXOR::Exec(PSLVM& machine) {
     compound(machine, &vBase::xorAssign);
-    return 0;
+    return ExecResult::Next;
 }
-int V::SSHL::Exec(PSLVM& machine) {
+ExecResult V::SSHL::Exec(PSLVM& machine) {
     compound(machine, &vBase::shlAssign);
-    return 0;
+    return ExecResult::Next;
 }
-int V::SSHR::Exec(PSLVM& machine) {
+ExecResult V::SSHR::Exec(PSLVM& machine) {
     compound(machine, &vBase::shrAssign);
-    return 0;
+    return ExecResult::Next;
 }
 
-int V::EQ::Exec(PSLVM& machine) {
+ExecResult V::EQ::Exec(PSLVM& machine) {
     compare(machine, &vBase::equal);
-    return 0;
+    return ExecResult::Next;
 }
-int V::NEQ::Exec(PSLVM& machine) {
+ExecResult V::NEQ::Exec(PSLVM& machine) {
     compare(machine, &vBase::notEqual);
-    return 0;
+    return ExecResult::Next;
 }
-int V::LE::Exec(PSLVM& machine) {
+ExecResult V::LE::Exec(PSLVM& machine) {
     compare(machine, &vBase::lessEqual);
-    return 0;
+    return ExecResult::Next;
 }
-int V::GE::Exec(PSLVM& machine) {
+ExecResult V::GE::Exec(PSLVM& machine) {
     compare(machine, &vBase::greaterEqual);
-    return 0;
+    return ExecResult::Next;
 }
-int V::LT::Exec(PSLVM& machine) {
+ExecResult V::LT::Exec(PSLVM& machine) {
     compare(machine, &vBase::less);
-    return 0;
+    return ExecResult::Next;
 }
-int V::GT::Exec(PSLVM& machine) {
+ExecResult V::GT::Exec(PSLVM& machine) {
     compare(machine, &vBase::greater);
-    return 0;
+    return ExecResult::Next;
 }
 
-int V::BAND::Exec(PSLVM& machine) {
+ExecResult V::BAND::Exec(PSLVM& machine) {
     variable right = machine.pop();
     variable left = machine.pop();
     machine.push(newInt(left.value()->toBool() && right.value()->toBool() ? 1 : 0));
-    return 0;
+    return ExecResult::Next;
 }
 
-int V::BOR::Exec(PSLVM& machine) {
+ExecResult V::BOR::Exec(PSLVM& machine) {
     variable right = machine.pop();
     variable left = machine.pop();
     machine.push(newInt(left.value()->toBool() || right.value()->toBool() ? 1 : 0));
-    return 0;
+    return ExecResult::Next;
 }
 
 }  // namespace PSL
