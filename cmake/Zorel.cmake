@@ -1,8 +1,12 @@
 # Helpers shared by every folder's CMakeLists.txt.
 
 # The game's own code is written in UTF-8 and runs on Shift-JIS bytes:
-# Japanese literals are converted at compile time.
+# Japanese literals are converted at compile time. The fuzz build (clang, which
+# knows no other execution charset) keeps literals in UTF-8.
 function(zorel_game_charset target)
+  if(ZOREL_FUZZ)
+    return()
+  endif()
   target_compile_options(${target} PRIVATE -finput-charset=UTF-8 -fexec-charset=CP932)
 endfunction()
 

@@ -28,6 +28,7 @@ struct InputRecords {
     std::array<bool, 3> prevMouseButtons{};
     int mouseX = 0;
     int mouseY = 0;
+    int mouseWheel = 0;  // notches turned since the previous frame
 };
 
 // A unit of the war map, as the sound playback reads it.

@@ -1,0 +1,177 @@
+#include "shell/moving_object.h"
+
+#include <charconv>
+#include <string>
+
+namespace {
+
+// The channel names of the move texts, compared whole and case-sensitively.
+struct ChannelName {
+    const char* name;
+    MoveChannel channel;
+};
+constexpr ChannelName channelNames[] = {
+    {"x", MoveChannel::X},           {"y", MoveChannel::Y},         {"z", MoveChannel::Z},
+    {"speed", MoveChannel::Speed},   {"angle", MoveChannel::Angle}, {"extend", MoveChannel::Extend},
+    {"rotate", MoveChannel::Rotate}, {"alpha", MoveChannel::Alpha},
+};
+
+// Sets one target; numbers outside 0..7 name no channel.
+void setTarget(MoveValues& targets, int channel, float value) {
+    switch (channel) {
+    case 0:
+        targets.x = value;
+        break;
+    case 1:
+        targets.y = value;
+        break;
+    case 2:
+        targets.z = value;
+        break;
+    case 3:
+        targets.speed = value;
+        break;
+    case 4:
+        targets.angle = value;
+        break;
+    case 5:
+        targets.extend = value;
+        break;
+    case 6:
+        targets.rotate = value;
+        break;
+    case 7:
+        targets.alpha = static_cast<int>(value);
+        break;
+    default:
+        break;
+    }
+}
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+}  // namespace
+
+namespace Zorel {
+
+float parseDecimal(const String& text) {
+    const char* p = text.c_str();
+    while (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r' || *p == '\v' || *p == '\f') ++p;
+    bool negative = false;
+    if (*p == '+' || *p == '-') negative = *p++ == '-';
+    // The longest prefix that is a decimal number: digits, a fraction, and an
+    // exponent only when at least one digit follows its sign.
+    const char* begin = p;
+    const char* q = p;
+    bool digits = false;
+    while (isDigit(*q)) ++q, digits = true;
+    if (*q == '.') {
+        ++q;
+        while (isDigit(*q)) ++q, digits = true;
+    }
+    if (!digits) return 0.0f;
+    const char* end = q;
+    if (*q == 'e' || *q == 'E') {
+        const char* e = q + 1;
+        if (*e == '+' || *e == '-') ++e;
+        if (isDigit(*e)) {
+            while (isDigit(*e)) ++e;
+            end = e;
+        }
+    }
+    float value = 0.0f;
+    const std::from_chars_result result = std::from_chars(begin, end, value, std::chars_format::general);
+    if (result.ec == std::errc::result_out_of_range) {
+        // Too small rounds to 0, too large to infinity, as a C reader does.
+        const std::string digitsText(begin, end);
+        value = static_cast<float>(std::strtod(digitsText.c_str(), nullptr));
+    }
+    return negative ? -value : value;
+}
+
+}  // namespace Zorel
+
+MoveValues CMovingObject::values() const { return {x, y, z, speed, angle, extend, rotate, alpha}; }
+
+void CMovingObject::setValues(const MoveValues& v) {
+    x = v.x;
+    y = v.y;
+    z = v.z;
+    speed = v.speed;
+    angle = v.angle;
+    extend = v.extend;
+    rotate = v.rotate;
+    alpha = v.alpha;
+}
+
+void CMovingObject::step() {
+    if (queue.empty()) return;
+    MoveSegment& front = queue.front();
+    if (front.frame >= front.frames) return;
+    const float t = static_cast<float>(front.frame + 1);
+    const float d = static_cast<float>(front.frames);
+    const Zorel::EaseFunction ease = front.ease ? front.ease : Zorel::easeLinear;
+    const MoveValues& a = front.start;
+    const MoveValues& b = front.end;
+    x = ease(t, d, a.x, b.x);
+    y = ease(t, d, a.y, b.y);
+    z = ease(t, d, a.z, b.z);
+    speed = ease(t, d, a.speed, b.speed);
+    angle = ease(t, d, a.angle, b.angle);
+    extend = ease(t, d, a.extend, b.extend);
+    rotate = ease(t, d, a.rotate, b.rotate);
+    alpha = static_cast<int>(ease(t, d, static_cast<float>(a.alpha), static_cast<float>(b.alpha)));
+    if (++front.frame < front.frames) return;
+    queue.erase(queue.begin());
+    if (!queue.empty()) queue.front().start = values();
+}
+
+void CMovingObject::queueSegment(const MoveValues& targets, int frames, Zorel::EaseFunction ease) {
+    queue.push_back({values(), targets, 0, frames, ease ? ease : Zorel::easeLinear});
+}
+
+// A negative length counts as 0: the values are set at once instead of
+// queueing a segment that could never end.
+void CMovingObject::addMove(int frames, Zorel::EaseFunction ease, const std::vector<MoveTarget>& targets) {
+    MoveValues goal = values();
+    for (const auto& [channel, value] : targets) setTarget(goal, static_cast<int>(channel), value);
+    if (frames <= 0) {
+        setValues(goal);
+        return;
+    }
+    queueSegment(goal, frames, ease);
+}
+
+void CMovingObject::addMoveText(const Zorel::String& text, int frames, Zorel::EaseFunction ease) {
+    Zorel::String compact;
+    for (char c : std::string(text.c_str()))
+        if (c != ' ') compact.push_back(c);
+    MoveValues goal = values();
+    for (const Zorel::String& piece : compact.split(",")) {
+        // Empty pieces and pieces without a value name nothing.
+        const size_t colon = piece.find(':');
+        if (colon == std::string::npos || colon + 1 >= piece.size()) continue;
+        const std::string name = piece.substr(0, colon);
+        const Zorel::String value = piece.substr(colon + 1);
+        for (const ChannelName& entry : channelNames) {
+            if (name != entry.name) continue;
+            if (entry.channel == MoveChannel::Alpha)
+                goal.alpha = value.toInt();
+            else
+                setTarget(goal, static_cast<int>(entry.channel), Zorel::parseDecimal(value));
+        }
+    }
+    if (frames <= 0) {
+        x = goal.x;
+        y = goal.y;
+        z = goal.z;
+        return;
+    }
+    queueSegment(goal, frames, ease);
+}
+
+void CMovingObject::finish() {
+    if (queue.empty()) return;
+    setValues(queue.back().end);
+    queue.clear();
+}

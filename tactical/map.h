@@ -1,0 +1,141 @@
+#pragma once
+// CMap: the battle grid of the war map. A fixed 48 x 48 grid of cells, each
+// with a terrain id, a destroyed flag and an overlay with its turns, plus the
+// loaded stage's size, options, placement markers, spawn records and images.
+// The war scene owns one and each stage load refills it.
+#include <array>
+#include <cstdint>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/sprite.h"
+#include "engine/string.h"
+#include "shell/game_env.h"
+#include "tactical/map_option.h"
+#include "tactical/terrain.h"
+#include "tactical/spawn_record.h"
+
+namespace Zorel {
+class XML;
+}
+
+// Cells are addressed (x, y), 0..47 each; cell arrays are column-major.
+constexpr int gridSize = 48;
+constexpr int gridCells = gridSize * gridSize;
+constexpr int cellPixels = 64;
+
+constexpr int cellIndex(int x, int y) { return x * gridSize + y; }
+constexpr bool isOnGrid(int x, int y) { return x >= 0 && y >= 0 && x < gridSize && y < gridSize; }
+
+// Terrain ids the grid's rules name.
+namespace TerrainId {
+constexpr std::uint32_t Areti = 6;     // destroyed ground
+constexpr std::uint32_t Nonemizu = 8;  // deep water
+constexpr std::uint32_t Toutatu = 12;  // goal
+constexpr std::uint32_t Hatena = 13;
+constexpr std::uint32_t Hatena2 = 14;
+constexpr std::uint32_t Hatena3 = 15;
+constexpr std::uint32_t Hatena4 = 32;
+constexpr std::uint32_t Magma = 35;
+constexpr std::uint32_t River1 = 36;
+constexpr std::uint32_t River3 = 38;
+constexpr std::uint32_t Magma2 = 39;
+constexpr std::uint32_t Baria = 48;  // barrier
+constexpr std::uint32_t Hatenaend = 55;
+}  // namespace TerrainId
+
+// Overlay kinds a skill or a talk command lays on cells; -1 is none.
+constexpr int noOverlay = -1;
+constexpr int overlayKindCount = 13;
+constexpr int formationTurns = 3;
+
+// A party placement marker of the stage: slot 1..22 at a cell.
+struct PlacementSlot {
+    int slot = 0;
+    int x = 0;
+    int y = 0;
+    bool operator==(const PlacementSlot&) const = default;
+};
+
+// One step of a route.
+struct PathCell {
+    int x = 0;
+    int y = 0;
+    bool operator==(const PathCell&) const = default;
+};
+
+class CMap : public CObject<GameEnv> {
+public:
+    CMap();
+    CMap(const CMap&) = delete;
+    CMap& operator=(const CMap&) = delete;
+    ~CMap() override = default;
+
+    // Terrain id of the cell; 0 off the grid. On map 31, once game variable
+    // 118 is 1, the second magma reads as the first.
+    std::uint32_t tileAt(int x, int y) const;
+    // Turns breakable terrain (any terrain with force) into destroyed ground.
+    void breakTile(int x, int y, bool force);
+    // The stage rectangle as the talk commands address it: centred in the grid.
+    bool isInsideMap(int x, int y) const;
+    // Under the River option two of the three river tiles are closed each
+    // turn; a closed one counts as deep water for names and costs.
+    bool isRotatingBlocked(int x, int y) const;
+    Zorel::String cellName(int x, int y) const;
+    int moveCost(int x, int y, bool flying, int deepWaterCost, bool noTerrain, bool wallThrough) const;
+    int stepCost(int x, int y) const;
+    int healAt(int x, int y) const;
+    int defenceAt(int x, int y) const;
+    bool isGoalCell(int x, int y) const;
+    // Lays the overlay for 3 turns on the cells within two steps of (x, y).
+    void placeFormation(int x, int y, int kind);
+    bool hasOption(MapOption id) const;
+    int getOffsetX() const { return offsetX; }
+    int getOffsetY() const { return offsetY; }
+
+    // Switches to map `mapNo` (0 keeps the current one) and rebuilds the
+    // option set from its map.csv "option" cell.
+    void loadOptions(int mapNo);
+
+    // Loads stage `mapNo` from its map.csv row and TMX file. A stage file
+    // that cannot be used is reported (error line and message box) and
+    // leaves the grid empty; the result is then false.
+    bool loadStage(int mapNo);
+
+    // Clears the four cell arrays: terrain 0, not broken, no overlay.
+    void clearCells();
+
+    // The cell arrays, column-major (cellIndex). Skills and the save loader
+    // write the overlays and terrain directly.
+    std::array<std::uint32_t, gridCells> tileIds{};
+    std::array<std::uint8_t, gridCells> broken{};
+    std::array<std::int32_t, gridCells> overlayKinds{};
+    std::array<std::int32_t, gridCells> overlayTurnCounts{};
+
+    int mapNo = 0;
+    int width = 0;
+    int height = 0;
+    int offsetX = 0;
+    int offsetY = 0;
+    int anime = 0;
+    std::array<Zorel::Sprite, 4> stageImages;
+    std::vector<PlacementSlot> placementSlots;
+    std::vector<SpawnRecord> spawnRecords;
+    std::unordered_map<int, bool> options;
+    int frameCounter = 0;
+    int countdown = 0;
+
+private:
+    const TerrainType& terrainAt(int x, int y) const;
+    bool overlayActive(int x, int y) const;
+    int walkCost(int x, int y) const;
+    void loadObjects(Zorel::XML& xml, int baseLevel, const Zorel::String& path);
+};
+
+// Display name of an overlay kind; the empty text for a kind without one.
+Zorel::String overlayName(int kind);
+
+// How the stage loader makes its images: the sprite loader unless a program
+// without a window (a test) installs another. Null restores the default.
+using StageImageLoader = Zorel::Sprite (*)(const Zorel::String& path);
+void setStageImageLoader(StageImageLoader loader);

@@ -1,0 +1,71 @@
+#include "tactical/spawn_record.h"
+
+#include "database/database.h"
+#include "database/name_tables.h"
+
+namespace {
+
+// A unit's default skills: "name'minLevel" entries separated by "|"; those
+// the level reaches are taken. An entry without a level counts as level 0.
+std::vector<int> defaultSkills(const Zorel::String& text, int level, int charaId) {
+    std::vector<int> skills;
+    for (const Zorel::String& entry : text.split("|")) {
+        std::vector<Zorel::String> parts = entry.split("'");
+        if (parts.size() < 2)
+            Zorel::String("chara.csv: defskill entry \"%s\" of character %d has no level; read as 0", entry.c_str(),
+                          charaId)
+                .logWarn();
+        int minLevel = parts.size() >= 2 ? parts[1].toInt() : 0;
+        if (level >= minLevel)
+            skills.push_back(skillIds[Zorel::capitalize(parts.empty() ? Zorel::String() : parts[0])]);
+    }
+    return skills;
+}
+
+}  // namespace
+
+SpawnRecord::SpawnRecord(int charaId, int x, int y, int level) : charaId(charaId), level(level), x(x), y(y) {
+    Zorel::DB& chara = gameDatabase.chara;
+    skills = defaultSkills(chara.get(charaId, "defskill"), level, charaId);
+}
+
+// Properties named "NN_name" are ordered by their prefix in the editor only.
+void SpawnRecord::applyProperty(Zorel::String name, const Zorel::String& value) {
+    if (value.empty()) return;
+    if (name.size() >= 3 && name[2] == '_') name = Zorel::String(name, 3, 256);
+    Zorel::String cap = Zorel::capitalize(value);
+    if (name == "lv")
+        level = value.toInt();
+    else if (name == "sight")
+        sight = value.toInt();
+    else if (name == "boss")
+        boss = boss || value == "true";
+    else if (name == "skill") {
+        for (const Zorel::String& piece : value.split("|")) skills.push_back(skillIds[Zorel::capitalize(piece)]);
+    } else if (name == "ai")
+        aiType = aiTypeIds[value];
+    else if (name == "active")
+        active = value.toInt();
+    else if (name == "parent")
+        parent = value;
+    else if (name == "uid")
+        uid = value;
+    else if (name == "escape")
+        escape = value.toInt();
+    else if (name == "chara")
+        charaId = charaIds[cap];
+    else if (name == "npc")
+        npc = npc || value == "true";
+    else if (name == "object")
+        object = object || value == "true";
+    else if (name == "state")
+        state = stateIds[cap];
+    else if (name == "stateTurn")
+        stateTurn = value.toInt();
+    else if (name == "stateParam")
+        stateParam = value.toInt();
+    else if (name == "emotion")
+        emotion = value.toInt();
+    else if (name == "reserve")
+        reserve = reserve || value == "true";
+}

@@ -1,0 +1,35 @@
+#pragma once
+// A unit the stage places: its character, level, cell and the values the
+// custom properties of its stage object set.
+#include <vector>
+
+#include "engine/string.h"
+
+struct SpawnRecord {
+    // Takes the unit's weapon, armour, latent items and skills from the
+    // character's chara.csv defaults at the given level.
+    SpawnRecord(int charaId, int x, int y, int level);
+
+    // Applies one custom property of the stage object (name, value).
+    void applyProperty(Zorel::String name, const Zorel::String& value);
+
+    int charaId = 0;
+    int level = 0;
+    int x = 0;
+    int y = 0;
+    int sight = 0;
+    std::vector<int> skills;
+    bool boss = false;
+    int aiType = 0;
+    int active = 0;
+    Zorel::String parent;
+    Zorel::String uid;
+    int escape = 0;
+    bool npc = false;
+    bool object = false;
+    int state = 0;
+    int stateTurn = 0;
+    int stateParam = 0;
+    int emotion = 0;
+    bool reserve = false;
+};

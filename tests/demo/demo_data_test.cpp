@@ -1,0 +1,440 @@
+// The generated demo data folder (build/demo/data): the bytes the game's
+// readers rely on, the picture sizes its screens cut, a clean database load,
+// and a generator that gives the same bytes every time.
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <tinyxml2.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "bindings/effect.h"
+#include "bindings/natives.h"
+#include "database/database.h"
+#include "database/item_icons.h"
+#include "database/items.h"
+#include "database/states.h"
+#include "database/text_table.h"
+#include "engine/font.h"
+#include "engine/log.h"
+#include "engine/text_style.h"
+#include "platform/base64.h"
+#include "platform/sjis.h"
+#include "script/host.h"
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const fs::path sourceFolder = fs::path(ZOREL_SOURCE_DIR) / "demo";
+const fs::path dataFolder = fs::path(ZOREL_DEMO_DIR) / "data";
+
+std::string readFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::vector<fs::path> filesIn(const fs::path& folder, const std::string& extension) {
+    std::vector<fs::path> files;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder))
+        if (entry.path().extension() == extension) files.push_back(entry.path());
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+std::vector<std::string> splitLines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::string line;
+    std::istringstream in(text);
+    while (std::getline(in, line)) lines.push_back(line);
+    return lines;
+}
+
+// Runs a program and returns its exit status (-1 when it did not exit).
+int run(std::vector<std::string> args) {
+    std::vector<char*> argv;
+    for (std::string& arg : args) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    pid_t child = 0;
+    int status = 0;
+    if (posix_spawn(&child, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return -1;
+    if (waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
+    return WEXITSTATUS(status);
+}
+
+TEST(DemoData, HoldsExactlyTheTwentyOneTables) {
+    std::set<std::string> names;
+    for (const fs::path& file : filesIn(dataFolder / "db", ".csv")) names.insert(file.filename().string());
+    const std::set<std::string> expected = {
+        "map.csv",   "chara.csv",   "job.csv",     "charadic.csv", "state.csv",    "music.csv",   "se.csv",
+        "voice.csv", "shop.csv",    "terrain.csv", "part.csv",     "scenario.csv", "skill.csv",   "item.csv",
+        "cutin.csv", "enchant.csv", "medal.csv",   "gallery.csv",  "text.csv",     "ability.csv", "skillAbility.csv"};
+    EXPECT_EQ(names, expected);
+}
+
+// Shift-JIS that turns back into the source exactly, LF line ends only, the
+// last line included (the table reader drops a last line without one).
+TEST(DemoData, TablesConvertBackToTheirSourcesAndEndEveryLineWithLf) {
+    for (const fs::path& file : filesIn(dataFolder / "db", ".csv")) {
+        SCOPED_TRACE(file.filename().string());
+        const std::string bytes = readFile(file);
+        std::optional<std::string> utf8 = platform::ToUtf8(bytes);
+        ASSERT_TRUE(utf8);
+        EXPECT_EQ(*utf8, readFile(sourceFolder / "db" / file.filename()));
+        EXPECT_EQ(bytes.find('\r'), std::string::npos);
+        ASSERT_FALSE(bytes.empty());
+        EXPECT_EQ(bytes.back(), '\n');
+        const std::vector<std::string> lines = splitLines(bytes);
+        ASSERT_GE(lines.size(), 2u) << "a header and at least one data row";
+        std::istringstream header(lines[0]);
+        bool hasNo = false;
+        for (std::string column; std::getline(header, column, ',');) {
+            EXPECT_LE(column.size(), 15u) << column;
+            hasNo = hasNo || column == "no";
+        }
+        EXPECT_TRUE(hasNo);
+    }
+}
+
+// Talk files are split at CR LF only, and the effect viewer reads the
+// effect script's lines up to the one that is exactly "}" and CR.
+TEST(DemoData, ScriptsAndTalkFilesEndEveryLineWithCrLf) {
+    std::vector<fs::path> files = filesIn(dataFolder / "psl", ".psl");
+    for (const fs::path& talk : filesIn(dataFolder / "scenario", ".txt")) files.push_back(talk);
+    EXPECT_GE(files.size(), 7u);
+    for (const fs::path& file : files) {
+        SCOPED_TRACE(file.string());
+        const std::string bytes = readFile(file);
+        ASSERT_GE(bytes.size(), 2u);
+        EXPECT_EQ(bytes.substr(bytes.size() - 2), "\r\n");
+        for (size_t i = 0; i < bytes.size(); ++i) {
+            if (bytes[i] == '\n') {
+                ASSERT_TRUE(i > 0 && bytes[i - 1] == '\r') << "bare LF at byte " << i;
+            } else if (bytes[i] == '\r') {
+                ASSERT_TRUE(i + 1 < bytes.size() && bytes[i + 1] == '\n') << "bare CR at byte " << i;
+            }
+        }
+        EXPECT_TRUE(platform::ToUtf8(bytes));
+    }
+}
+
+TEST(DemoData, ConfigurationAndGlobalScriptsAreThere) {
+    for (const char* name : {"zorel.psl", "define.psl", "common.psl", "font.psl", "effect.psl"})
+        EXPECT_TRUE(fs::is_regular_file(dataFolder / "psl" / name)) << name;
+    const std::string config = readFile(dataFolder / "psl" / "zorel.psl");
+    for (const char* line : {"global dev = 1;", "global width = 1280;", "global height = 720;",
+                             "global debugLoader = 1;", "global ver = 1;"})
+        EXPECT_NE(config.find(line), std::string::npos) << line;
+    // No server address is configured, so boot makes no network request.
+    EXPECT_EQ(config.find("http"), std::string::npos);
+    for (const char* absent : {"patcher.dat", "launcher.dat", "dlc1.dat"})
+        EXPECT_FALSE(fs::exists(dataFolder / absent)) << absent;
+}
+
+// The viewer's rule: a line that starts with a tab and a lower-case letter,
+// or whose second byte is an upper-case letter, names an effect by the text
+// before its "(" less its first byte.
+TEST(DemoData, EffectScriptNamesEveryEffectBeforeItsClosingLine) {
+    const std::string text = readFile(dataFolder / "psl" / "effect.psl");
+    std::vector<std::string> names;
+    bool closed = false;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        if (line.empty()) continue;
+        if (line == "}\r") {
+            closed = true;
+            break;
+        }
+        const bool taken = (line.size() > 1 && line[0] == '\t' && line[1] >= 'a' && line[1] <= 'z') ||
+                           (line.size() > 1 && line[1] >= 'A' && line[1] <= 'Z');
+        if (taken) names.push_back(line.substr(1, line.find('(') - 1));
+    }
+    EXPECT_TRUE(closed);
+    std::set<std::string> defined(names.begin(), names.end());
+    for (const char* name :
+         {"Magic", "Wait30", "WaitKyrie", "WaitSanctus", "Kirie", "Resshou", "Zunda", "Crash", "EmotionUP"})
+        EXPECT_TRUE(defined.count(name)) << name;
+    // The skills' effects are played by name.
+    const std::vector<std::string> skillRows = splitLines(readFile(sourceFolder / "db" / "skill.csv"));
+    std::vector<std::string> header;
+    std::istringstream headerLine(skillRows[0]);
+    for (std::string column; std::getline(headerLine, column, ',');) header.push_back(column);
+    const size_t effectColumn = std::find(header.begin(), header.end(), "effect") - header.begin();
+    for (size_t row = 1; row < skillRows.size(); ++row) {
+        std::istringstream cells(skillRows[row]);
+        std::string cell;
+        for (size_t column = 0; column <= effectColumn; ++column) std::getline(cells, cell, ',');
+        if (!cell.empty()) {
+            EXPECT_TRUE(defined.count(cell)) << cell;
+        }
+    }
+}
+
+TEST(DemoData, GeneratedScriptsCompile) {
+    for (const fs::path& file : filesIn(dataFolder / "psl", ".psl")) {
+        SCOPED_TRACE(file.string());
+        // pslrun ends with 255 when a file does not compile.
+        EXPECT_EQ(run({ZOREL_PSLRUN, file.string()}), 0);
+    }
+}
+
+// The stage: its terrain layer decodes to one 32-bit gid per cell, each the
+// gid of a terrain row, and its objects place two party members and two
+// soldiers with their properties.
+TEST(DemoData, StageLayerDecodesToWidthTimesHeightCells) {
+    tinyxml2::XMLDocument document;
+    ASSERT_EQ(document.LoadFile((dataFolder / "map" / "S1_1.tmx").c_str()), tinyxml2::XML_SUCCESS);
+    const tinyxml2::XMLElement* map = document.FirstChildElement("map");
+    ASSERT_NE(map, nullptr);
+    const int width = map->IntAttribute("width"), height = map->IntAttribute("height");
+    EXPECT_LT(width, 48);
+    EXPECT_LT(height, 48);
+    const std::vector<uint8_t> bytes =
+        platform::Base64Decode(map->FirstChildElement("layer")->FirstChildElement("data")->GetText());
+    ASSERT_EQ(bytes.size(), static_cast<size_t>(width) * height * 4);
+
+    std::set<uint32_t> terrainRows;
+    for (const std::string& line : splitLines(readFile(sourceFolder / "db" / "terrain.csv")))
+        if (line[0] >= '0' && line[0] <= '9') terrainRows.insert(std::stoul(line));
+    for (size_t at = 0; at < bytes.size(); at += 4) {
+        const uint32_t gid = bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16 | uint32_t(bytes[at + 3]) << 24;
+        ASSERT_TRUE(gid >= 1 && terrainRows.count(gid - 1)) << "cell " << at / 4 << " gid " << gid;
+    }
+
+    std::multiset<int> gids;
+    int soldiersWithProperties = 0;
+    for (const tinyxml2::XMLElement* object = map->FirstChildElement("objectgroup")->FirstChildElement("object");
+         object; object = object->NextSiblingElement("object")) {
+        gids.insert(object->IntAttribute("gid"));
+        const tinyxml2::XMLElement* properties = object->FirstChildElement("properties");
+        std::set<std::string> names;
+        for (const tinyxml2::XMLElement* property = properties ? properties->FirstChildElement("property") : nullptr;
+             property; property = property->NextSiblingElement("property"))
+            names.insert(property->Attribute("name"));
+        if (object->IntAttribute("gid") == 105 && names == std::set<std::string>{"ai", "lv", "uid"})
+            ++soldiersWithProperties;
+    }
+    EXPECT_EQ(gids, (std::multiset<int>{66, 67, 105, 105}));
+    EXPECT_EQ(soldiersWithProperties, 2);
+
+    const std::string events = readFile(dataFolder / "scenario" / "S1_1.txt");
+    EXPECT_EQ(events.rfind("*warstart\r\n", 0), 0u);
+    EXPECT_NE(events.find("\r\n*player(1)\r\n"), std::string::npos);
+}
+
+// Width and height from a PNG's header chunk.
+std::pair<int, int> pngSize(const fs::path& path) {
+    const std::string bytes = readFile(path);
+    if (bytes.size() < 24 || bytes.compare(0, 8, "\x89PNG\r\n\x1a\n") != 0 || bytes.compare(12, 4, "IHDR") != 0)
+        return {-1, -1};
+    auto word = [&bytes](size_t at) {
+        return int(uint8_t(bytes[at])) << 24 | int(uint8_t(bytes[at + 1])) << 16 | int(uint8_t(bytes[at + 2])) << 8 |
+               int(uint8_t(bytes[at + 3]));
+    };
+    return {word(16), word(20)};
+}
+
+TEST(DemoData, PicturesHaveTheSizesTheScreensCutThemTo) {
+    struct Case {
+        const char* path;
+        int width, height;
+    };
+    const Case cases[] = {
+        {"system2/loading.png", 1280, 720},     {"system2/dialogbutton.png", 512, 64},
+        {"system2/awakeicon.png", 1120, 840},   {"system/subwindow.png", 96, 96},
+        {"system/handle.png", 24, 72},          {"system/bar.png", 24, 72},
+        {"system/toasticon.png", 128, 128},     {"system/titleback.png", 1280, 1700},
+        {"system/titledia.png", 1500, 600},     {"system/rankdia.png", 600, 600},
+        {"system/attri.png", 384, 48},          {"system/heart.png", 160, 32},
+        {"system3/item.png", 384, 1536},        {"system3/fav.png", 192, 24},
+        {"system3/skill.png", 370, 37},         {"transition/white.png", 1280, 720},
+        {"transition/cloud.png", 1280, 720},    {"battler/yurika_summer.png", 480, 240},
+        {"system/subwindowback.png", 192, 128},
+    };
+    for (const Case& c : cases) EXPECT_EQ(pngSize(dataFolder / c.path), std::make_pair(c.width, c.height)) << c.path;
+    // Present, whatever their size.
+    for (const char* path : {"system2/subwindowback2.png",
+                             "system2/configbar.png",
+                             "system2/configcur.png",
+                             "system2/configsep.png",
+                             "system2/configcheck.png",
+                             "system2/configcheck2.png",
+                             "system2/configbox.png",
+                             "system2/configok.png",
+                             "system2/configcancel.png",
+                             "system/toast.png",
+                             "system/titlelogo.png",
+                             "system/titlesayuri.png",
+                             "system/square.png",
+                             "system3/titlelogo2.png",
+                             "system3/titlelogo3.png",
+                             "system3/titlelogo4.png",
+                             "system3/oldfont.png",
+                             "system3/warning.png",
+                             "chara2/titlesayuri2.png",
+                             "battler/duskwyn1.png",
+                             "music2/s1_1.png",
+                             "font/atlus.png",
+                             "font/gothic_1sui1.png",
+                             "font/gothic_other.png"})
+        EXPECT_GT(pngSize(dataFolder / path).first, 0) << path;
+}
+
+// Every sound the tables name exists: music.csv's tracks under music3/,
+// se.csv's effects under sound/, and the voices of voice.csv.
+TEST(DemoData, EverySoundTheTablesNameIsThere) {
+    int tracks = 0, effects = 0;
+    for (const std::string& line : splitLines(readFile(sourceFolder / "db" / "music.csv"))) {
+        if (line.rfind("no,", 0) == 0) continue;
+        const std::string name =
+            line.substr(line.find(',') + 1, line.find(',', line.find(',') + 1) - line.find(',') - 1);
+        EXPECT_EQ(readFile(dataFolder / "music3" / (name + ".wav")).substr(0, 4), "RIFF") << name;
+        ++tracks;
+    }
+    for (const std::string& line : splitLines(readFile(sourceFolder / "db" / "se.csv"))) {
+        if (line.rfind("no,", 0) == 0) continue;
+        const std::string name =
+            line.substr(line.find(',') + 1, line.find(',', line.find(',') + 1) - line.find(',') - 1);
+        EXPECT_EQ(readFile(dataFolder / "sound" / name).substr(8, 4), "WAVE") << name;
+        ++effects;
+    }
+    EXPECT_EQ(tracks, 10);
+    EXPECT_EQ(effects, 73);
+    for (const char* voice : {"sayuri-01.wav", "sayuri2-01.wav", "hyakka-04.wav"})
+        EXPECT_TRUE(fs::is_regular_file(dataFolder / "voice" / voice)) << voice;
+}
+
+// The game's start-up load of the demo's tables, run in the working folder.
+TEST(DemoData, DatabaseLoadWritesNoError) {
+    const fs::path previous = fs::current_path();
+    fs::current_path(ZOREL_DEMO_DIR);
+    Zorel::logEnabled = true;
+    testing::internal::CaptureStdout();
+    gameDatabase.load("");
+    loadTextTable(gameDatabase.text);
+    loadStateCatalogue();
+    setItemIconLoaders({[](const Zorel::String&, int, int, int, int, int, Zorel::Sprite*) {},
+                        [](const Zorel::String&) { return Zorel::Sprite(); }});
+    loadItemCatalogue();
+    const std::string log = testing::internal::GetCapturedStdout();
+    setItemIconLoaders(defaultItemIconLoaders());
+    fs::current_path(previous);
+
+    EXPECT_EQ(log.find("[Error]"), std::string::npos) << log;
+    EXPECT_EQ(log.find("[Warn]"), std::string::npos) << log;
+    for (int key = 0; key <= 53; ++key) EXPECT_FALSE(textById(key).empty()) << "text " << key;
+    EXPECT_EQ(platform::ToUtf8(std::string(gameDatabase.map.get(0, "name"))), "S1_1");
+    EXPECT_EQ(platform::ToUtf8(std::string(gameDatabase.chara.get(116, "id"))), "Soldier1");
+    EXPECT_EQ(gameDatabase.medal.rowCount(), 72);
+    EXPECT_EQ(gameDatabase.state.rowCount(), 92);
+    EXPECT_EQ(gameDatabase.se.rowCount(), 73);
+    EXPECT_EQ(gameDatabase.music.rowCount(), 10);
+}
+
+// The font script with the game's natives: the font it registers and every
+// style the screens draw with.
+TEST(DemoData, FontScriptRegistersEveryStyleTheScreensUse) {
+    const fs::path previous = fs::current_path();
+    fs::current_path(ZOREL_DEMO_DIR);
+    Zorel::psl::bindHook = registerScriptNatives;
+    {
+        Zorel::psl host;
+        host.load("data/psl/font.psl");
+    }
+    Zorel::psl::bindHook = nullptr;
+    fs::current_path(previous);
+
+    const BitmapFont* font = lookupFont("gothic");
+    ASSERT_NE(font, nullptr);
+    EXPECT_EQ(font->glyphs.size(), 6400u);
+    EXPECT_GT(font->hanWidth['A'], 0);
+    const char* styles[] = {
+        // the shell and its widgets
+        "config", "configSelect", "dialog", "menuTitle", "menuItem", "menuItemSelect", "menuItemDisable", "notice",
+        "noticeTitle", "default", "defaultDisable", "titleRankSelectBase", "titleRankSelectHeader",
+        "titleRankSelectRule",
+        // the talk scene in its three text types
+        "talk0", "talk1", "talk2", "choice0", "choice1", "choice2", "choice0Select", "choice1Select", "choice2Select",
+        "talkPlace", "talkTime",
+        // unit windows, war map, intermission, saves, gallery, ending
+        "windowName", "windowLabel", "windowValue", "windowDetail", "windowFlavor", "windowEnchant", "windowEmpty",
+        "warTurnLabel", "warTurnNum", "warTerrainName", "warTerrainLabel", "warTerrainNum", "warTitleCondition",
+        "warTitleConditionRank", "warSkill", "warBattleSkill", "warBattleSkillSmall", "warBattleLargeNum",
+        "warClearMVP", "troopTitle", "troopHead", "troopMain", "trooper", "trooperSelect", "trooperCache",
+        "trooperSmallCache", "imItemName", "imItemNameSelect", "imItemHave", "imItemHaveSelect", "imStorageLabel",
+        "imStorageLabelSelect", "imCharaNum", "imTicket", "saveMain", "saveMain2", "saveSub", "saveTab", "savePage",
+        "savePageSelect", "galleryMenu", "galleryItem", "galleryItemNoSelect", "endingLyric"};
+    for (const char* name : styles) {
+        const TextStyle* style = lookupStyle(name);
+        ASSERT_NE(style, nullptr) << name;
+        EXPECT_EQ(style->font, "gothic") << name;
+        EXPECT_GT(style->size, 0) << name;
+    }
+}
+
+// Every effect the viewer lists runs to its end without a script complaint,
+// drawing with the pictures it loads.
+TEST(DemoData, EveryEffectRunsToItsEnd) {
+    const fs::path previous = fs::current_path();
+    fs::current_path(ZOREL_DEMO_DIR);
+    Zorel::psl::bindHook = registerScriptNatives;
+    CEffect* manager = new CEffect();
+    Zorel::setEffectSlot(&manager);
+    testing::internal::CaptureStdout();
+    manager->init();
+    manager->loadViewer();
+    const std::vector<Zorel::String> names = manager->effectNames;
+    int unfinished = 0;
+    for (const Zorel::String& name : names) {
+        manager->start(name, 100, 100, 400, 300, 0, false);
+        int frames = 0;
+        for (; manager->isRunning() && frames < 600; ++frames) manager->update();
+        if (manager->isRunning()) ++unfinished;
+        while (manager->isRunning()) manager->tasks.clear();
+    }
+    const std::string output = testing::internal::GetCapturedStdout();
+    Zorel::setEffectSlot(nullptr);
+    delete manager;
+    Zorel::psl::bindHook = nullptr;
+    fs::current_path(previous);
+
+    EXPECT_EQ(names.size(), 11u);
+    EXPECT_EQ(unfinished, 0);
+    EXPECT_EQ(output.find("warning"), std::string::npos) << output;
+    EXPECT_EQ(output.find("error"), std::string::npos) << output;
+}
+
+// Two generator runs from the same sources write the same files, byte for byte.
+TEST(DemoData, TwoGeneratorRunsGiveIdenticalBytes) {
+    const fs::path again = fs::temp_directory_path() / ("zorel-demodata-" + std::to_string(getpid()));
+    fs::remove_all(again);
+    ASSERT_EQ(run({ZOREL_DEMODATA, sourceFolder.string(), again.string(), ZOREL_FONTSHEET, ZOREL_DEMO_FONT}), 0);
+    std::map<std::string, std::string> first, second;
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(dataFolder))
+        if (entry.is_regular_file()) first[fs::relative(entry.path(), dataFolder).string()] = readFile(entry.path());
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(again / "data"))
+        if (entry.is_regular_file())
+            second[fs::relative(entry.path(), again / "data").string()] = readFile(entry.path());
+    fs::remove_all(again);
+    ASSERT_EQ(first.size(), second.size());
+    for (const auto& [path, bytes] : first) {
+        auto other = second.find(path);
+        ASSERT_NE(other, second.end()) << path;
+        EXPECT_TRUE(other->second == bytes) << path << " differs";
+    }
+}
+
+}  // namespace

@@ -1,0 +1,28 @@
+#pragma once
+// The units' test data: the database fixture tables with the tables of
+// tests/data/units/db laid over them, converted to Shift-JIS into a private
+// working folder and loaded the way the game loads them at start-up (tables,
+// state and item catalogues, chara data table). Each test gets a fresh local
+// war scene and party installed.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "units/party_stock.h"
+#include "units/war_scene.h"
+
+namespace UnitFixture {
+
+// Loads everything once per program.
+void loadGameData();
+
+}  // namespace UnitFixture
+
+class UnitTest : public testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    LocalWarScene scene;
+    LocalPartyStock party;
+};

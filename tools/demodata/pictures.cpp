@@ -1,0 +1,164 @@
+#include "tools/demodata/pictures.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+namespace demodata {
+namespace {
+
+// clang-format off
+const std::vector<PictureSpec> specs = {
+    // path                            width height cellW cellH  colour
+    {"system2/loading.png",            1280,  720,    0,   0, {40, 64, 112}},
+    {"system2/dialogbutton.png",        512,   64,  128,  32, {200, 96, 48}},
+    {"system2/subwindowback2.png",      256,  128,    0,   0, {72, 56, 104}},
+    {"system2/configbar.png",           268,   16,    0,   0, {96, 96, 128}},
+    {"system2/configcur.png",            12,   24,    0,   0, {240, 200, 64}},
+    {"system2/configsep.png",          1028,    4,    0,   0, {160, 160, 176}},
+    {"system2/configcheck.png",          24,   24,    0,   0, {64, 64, 80}},
+    {"system2/configcheck2.png",         24,   24,    0,   0, {64, 200, 96}},
+    {"system2/configbox.png",           470,   32,    0,   0, {24, 32, 48}},
+    {"system2/configok.png",            115,   30,    0,   0, {48, 144, 80}},
+    {"system2/configcancel.png",        115,   30,    0,   0, {144, 56, 56}},
+    {"system2/awakeicon.png",          1120,  840,   35,  35, {120, 88, 168}},
+    {"system/subwindow.png",             96,   96,   32,  32, {32, 40, 72}},
+    {"system/subwindowback.png",        192,  128,    0,   0, {56, 72, 112}},
+    {"system/handle.png",                24,   72,   24,  24, {200, 200, 216}},
+    {"system/bar.png",                   24,   72,   24,  24, {80, 80, 96}},
+    {"system/toast.png",                272,   88,    0,   0, {24, 88, 88}},
+    {"system/toasticon.png",            128,  128,   32,  32, {232, 168, 40}},
+    {"system/titleback.png",           1280, 1700,    0,   0, {64, 128, 192}},
+    {"system/titlelogo.png",            560,  240,    0,   0, {240, 64, 64}},
+    {"system/titlesayuri.png",          560,  800,    0,   0, {248, 160, 208}},
+    {"system/square.png",               640,  640,    0,   0, {96, 48, 144}},
+    {"system/titledia.png",            1500,  600,  300, 300, {48, 160, 160}},
+    {"system/rankdia.png",              600,  600,  300, 300, {160, 160, 48}},
+    {"system/attri.png",                384,   48,   48,  48, {176, 120, 64}},
+    {"system/heart.png",                160,   32,   32,  32, {224, 48, 96}},
+    {"system3/titlelogo2.png",          560,  240,    0,   0, {240, 128, 32}},
+    {"system3/titlelogo3.png",          560,  240,    0,   0, {32, 192, 96}},
+    {"system3/titlelogo4.png",          560,  240,    0,   0, {160, 32, 224}},
+    {"system3/oldfont.png",             256,   24,    0,   0, {112, 112, 112}},
+    {"system3/item.png",                384, 1536,   48,  48, {88, 136, 72}},
+    {"system3/fav.png",                 192,   24,   24,  24, {248, 216, 72}},
+    {"system3/warning.png",              32,   32,    0,   0, {248, 96, 0}},
+    {"system3/skill.png",               370,   37,   37,  37, {72, 112, 200}},
+    {"chara2/titlesayuri2.png",         560,  800,    0,   0, {192, 224, 248}},
+    {"transition/white.png",           1280,  720,    0,   0, {255, 255, 255}},
+    {"transition/cloud.png",           1280,  720,    0,   0, {128, 128, 128}, Look::Gradient},
+    {"battler/yurika_summer.png",       480,  240,   80,  80, {216, 104, 72}},
+    {"battler/duskwyn1.png",             80,   80,    0,   0, {64, 64, 64}},
+    {"effect/spark.png",                 64,   64,    0,   0, {255, 224, 128}, Look::Disc},
+    {"effect/ring.png",                  64,   64,    0,   0, {128, 224, 255}, Look::Disc},
+    {"effect/glow.png",                  64,   64,    0,   0, {255, 255, 255}, Look::Disc},
+};
+// clang-format on
+
+// Digits 0-9, three columns by five rows, one bit a pixel, top row first.
+constexpr uint16_t digitBits[10] = {
+    0b111'101'101'101'111, 0b010'110'010'010'111, 0b111'001'111'100'111, 0b111'001'111'001'111, 0b101'101'111'001'001,
+    0b111'100'111'001'111, 0b111'100'111'101'111, 0b111'001'010'010'010, 0b111'101'111'101'111, 0b111'101'111'001'111,
+};
+
+Rgba darker(Rgba colour) {
+    return {static_cast<uint8_t>(colour.r / 2), static_cast<uint8_t>(colour.g / 2), static_cast<uint8_t>(colour.b / 2),
+            255};
+}
+
+Rgba contrasting(Rgba colour) {
+    const int luminance = (colour.r * 3 + colour.g * 6 + colour.b) / 10;
+    return luminance > 128 ? Rgba{0, 0, 0, 255} : Rgba{255, 255, 255, 255};
+}
+
+void drawNumber(Picture& picture, int number, int x, int y, int scale, Rgba colour) {
+    const std::string text = std::to_string(number);
+    for (char ch : text) {
+        const uint16_t bits = digitBits[ch - '0'];
+        for (int row = 0; row < 5; ++row)
+            for (int column = 0; column < 3; ++column)
+                if (bits >> (14 - row * 3 - column) & 1)
+                    picture.fill(x + column * scale, y + row * scale, scale, scale, colour);
+        x += 4 * scale;
+    }
+}
+
+// A cell in the colour, with a two-pixel outline and its number in the
+// top-left corner when the cell has room for it.
+void drawCell(Picture& picture, int x, int y, int w, int h, int number, Rgba colour) {
+    picture.fill(x, y, w, h, colour);
+    const int border = std::min({2, w / 4, h / 4});
+    if (border > 0) {
+        const Rgba edge = darker(colour);
+        picture.fill(x, y, w, border, edge);
+        picture.fill(x, y + h - border, w, border, edge);
+        picture.fill(x, y, border, h, edge);
+        picture.fill(x + w - border, y, border, h, edge);
+    }
+    const int scale = std::clamp(std::min(w, h) / 24, 1, 4);
+    if (h >= 5 * scale + 2 * border + 2 && w >= 3 * scale + 2 * border + 2)
+        drawNumber(picture, number, x + border + 1, y + border + 1, scale, contrasting(colour));
+}
+
+void drawGradient(Picture& picture) {
+    for (int x = 0; x < picture.width; ++x) {
+        const auto grey = static_cast<uint8_t>(x * 255 / (picture.width - 1));
+        picture.fill(x, 0, 1, picture.height, {grey, grey, grey, 255});
+    }
+}
+
+// Premultiplied: the colour fades with the alpha towards the rim.
+void drawDisc(Picture& picture, Rgba colour) {
+    const double centre = (picture.width - 1) / 2.0, radius = picture.width / 2.0;
+    for (int y = 0; y < picture.height; ++y)
+        for (int x = 0; x < picture.width; ++x) {
+            const double distance = std::hypot(x - centre, y - centre) / radius;
+            const double strength = std::clamp(1.0 - distance, 0.0, 1.0);
+            const auto scaled = [strength](uint8_t channel) {
+                return static_cast<uint8_t>(std::lround(channel * strength));
+            };
+            picture.set(x, y,
+                        {scaled(colour.r), scaled(colour.g), scaled(colour.b), static_cast<uint8_t>(255 * strength)});
+        }
+}
+
+}  // namespace
+
+const std::vector<PictureSpec>& pictureSpecs() { return specs; }
+
+Picture drawPicture(const PictureSpec& spec) {
+    Picture picture(spec.width, spec.height);
+    switch (spec.look) {
+    case Look::Gradient:
+        drawGradient(picture);
+        break;
+    case Look::Disc:
+        drawDisc(picture, spec.colour);
+        break;
+    case Look::Cells: {
+        const int cellWidth = spec.cellWidth ? spec.cellWidth : spec.width;
+        const int cellHeight = spec.cellHeight ? spec.cellHeight : spec.height;
+        const int columns = spec.width / cellWidth;
+        for (int row = 0; row < spec.height / cellHeight; ++row)
+            for (int column = 0; column < columns; ++column)
+                drawCell(picture, column * cellWidth, row * cellHeight, cellWidth, cellHeight, row * columns + column,
+                         spec.colour);
+        break;
+    }
+    }
+    return picture;
+}
+
+Picture drawStage(int columns, int rows, const std::vector<uint32_t>& gids, const std::vector<Rgba>& terrainColours) {
+    constexpr int cell = 64;
+    Picture picture(columns * cell, rows * cell);
+    for (int row = 0; row < rows; ++row)
+        for (int column = 0; column < columns; ++column) {
+            const uint32_t terrain = gids[static_cast<size_t>(row) * columns + column] - 1;
+            const Rgba colour = terrain < terrainColours.size() ? terrainColours[terrain] : Rgba{0, 0, 0, 255};
+            drawCell(picture, column * cell, row * cell, cell, cell, static_cast<int>(terrain), colour);
+        }
+    return picture;
+}
+
+}  // namespace demodata

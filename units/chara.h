@@ -1,0 +1,255 @@
+#pragma once
+// CChara: one unit on the war map or in the party. It carries its character,
+// level, experience, HP, MP and emotion, growth points and stat bonuses,
+// weapon, armor and awakening items, state slots and ability totals, its
+// reach grid, its skills, its battle actor and the small animation state of
+// its map sprite. Stats are computed on demand from these fields.
+//
+// The unit's map position lives in the moving object's channels x and y:
+// the pixel centre of its cell (cell * 64 + 32), so a queued tween glides it
+// between cells.
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "engine/sprite.h"
+#include "engine/string.h"
+#include "shell/moving_object.h"
+#include "units/item_object.h"
+#include "units/war_scene.h"
+
+class CBattler;
+struct CharaData;
+
+// A unit's 48 x 48 reach grid, indexed x * 48 + y.
+using UnitRangeGrid = std::array<uint8_t, gridCells>;
+
+struct StateSlot {
+    int value = 0;
+    int turns = 0;  // 0 not running, 1..98 counting down, 99 or more permanent
+};
+
+struct LimitedSkillUse {
+    int skill = 0;
+    int usesLeft = 0;
+};
+
+constexpr int stateSlotCount = 192;
+constexpr int abilityCount = 512;
+constexpr int statCount = 8;
+// Passed as turns or value to addState: the state.csv default.
+constexpr int stateDefault = -65536;
+
+// Stat order of growth points and bonuses.
+enum class Stat : int { Hp = 0, Mp = 1, Atk = 2, Matk = 3, Def = 4, Mdef = 5, Luk = 6, Link = 7 };
+
+class CChara : public CMovingObject {
+public:
+    // A unit of the character at cell (tileX, tileY); a levelOverride of 0
+    // takes chara.csv "deflv".
+    CChara(int charaId, int levelOverride, int tileX, int tileY, int side);
+    ~CChara() override;
+    CChara(const CChara&) = delete;
+    CChara& operator=(const CChara&) = delete;
+
+    // Stage-start reset; states and emotion are cleared only when asked.
+    void resetForStage(bool clearStates);
+    void update() override;
+    void openDetailScreen();
+
+    // Chara data, voices.
+    static void buildCharaTable();
+    const CharaData& data() const;
+    bool hasAltVoice() const;
+    int voiceId() const;
+
+    // Position and plain readings.
+    int pixelX() const { return static_cast<int>(x); }
+    int pixelY() const { return static_cast<int>(y); }
+    int tileX() const { return static_cast<int>(x * (1.0f / 64)); }
+    int tileY() const { return static_cast<int>(y * (1.0f / 64)); }
+    Zorel::String name() const;
+    int baseMove() const;
+    int awakeSlotCount(int group) const;
+    int abilityValue(int code) const;
+    int stateTurns(int id) const;
+    int stateValue(int id) const;
+    bool isWeaponless() const;
+    bool cannotCounter() const;
+    bool isDead() const { return hp <= 0; }
+    bool isNotEnemy() const { return side != 1; }
+    bool isStopped() const;
+    bool isDone() const { return done; }
+    bool isSummoned() const { return summoned; }
+    bool isGuest() const { return guest; }
+    bool isHpAtOrBelowPercent(int code) const;
+    void setHp(int n) { hp = n; }
+    void setMp(int n) { mp = n; }
+    void setEmotion(int n) { emotion = n; }
+    void setAiMode(int n) { aiMode = n; }
+    void addEmotion(int n);
+    void setRematch(bool on) { rematch = on; }
+    void setExtraAction(bool on) { extraAction = on; }
+    void addKill() { ++killCount; }
+    int getKillCount() const { return killCount; }
+    bool hasExtraAction() const { return extraAction; }
+    void setLastSkill(int skill) { lastSkill = skill; }
+    void setTurnCount(int n) { turnCount = n; }
+    void setParent(const Zorel::String& text) { parent = text; }
+    void setUid(const Zorel::String& text) { uid = text; }
+    int directionTo(const CChara& other) const;
+    int distanceTo(const CChara& other) const;
+    int distanceToTile(int x, int y) const;
+
+    // Stats.
+    int maxHp() const;
+    int maxMp() const;
+    int atk() const;
+    int matk() const;
+    int def() const;
+    int mdef() const;
+    int luk() const;
+    int link() const;
+    int commonBonus() const;
+    int atkBonus() const;
+    int matkBonus() const;
+    int defBonus() const;
+    int mdefBonus() const;
+    int lukBonus() const;
+    int linkBonus() const;
+    int lukTotal(int unused = 0) const;
+    int moveBonus() const;
+    int movePoints() const;
+    int waterMoveCost() const;
+
+    // Experience.
+    void addExp(int n);
+    void addGrowthPoints(int stat, int n);
+    void levelUp(int n);
+
+    // Equipment, abilities, skills.
+    bool canEquip(const ItemObject& item) const;
+    bool equipAwakeItem(const ItemObject& item);
+    void removeWeapon(bool force);
+    void removeArmor();
+    void recalcAbilities();
+    void addItemEffects(const ItemObject& item);
+    void returnEquipmentToStock();
+    void refreshSkillLists();
+    std::vector<ItemObject> personalAwakeItemsInStock() const;
+
+    // States.
+    void addState(int id, int turns, int value, CChara* source, bool ignoreGuards, bool quiet);
+    void clearTemporaryStates();
+    void cureAilments();
+
+    // HP changes and the end of an action.
+    int takeDamage(int amount, bool lethal, bool quiet);
+    void checkTileEvents(bool refreshRanges, bool skipTiles);
+    // Rebuilds the reach grid (skill -1: the weapon and the usable skills).
+    void buildRangeGrid(int skill, int withSkills, int extra);
+
+    // Map sprite (pictures come with the map drawing).
+    void loadWalkFrames() {}
+
+    // The large, medium and small state icons, 128 of each.
+    static std::array<Zorel::Sprite, 384> stateIcons;
+
+    std::array<Zorel::Sprite, 8> walkFrames;
+    int walkFrameCount = 0;
+    int walkFrameTicks = 18;
+    Zorel::Sprite moveSprite;
+    Zorel::Sprite statusPicture;
+    int charaId = 0;
+    std::array<int, 3> reserved{};
+    int aiMode = 0;
+    int side = 0;
+    UnitRangeGrid rangeGrid{};
+    bool done = false;
+    int level = 1;
+    int exp = 0;
+    int hp = 0;
+    int mp = 0;
+    // HP and MP read from a save; 0 for a unit that was not read from one.
+    int savedHp = 0;
+    int savedMp = 0;
+    int emotion = 0;
+    std::array<int, statCount> growthPoints{};
+    std::array<int, statCount> statBonus{};
+    ItemObject weapon;
+    ItemObject armor;
+    AwakeSlots awakeSlots;
+    std::array<std::array<bool, 8>, 4> slotUsedUp{};
+    std::array<int, 4> coupleBond{};
+    int coupleLevel = 0;
+    std::array<int, 6> coupleBonus{};  // ATK, MATK, DEF, MDEF, LUK, LINK
+    int coupleExtra = 0;
+    bool adjacentAlly = false;
+    int sight = 0;
+    bool boss = false;
+    bool summoned = false;
+    bool guest = false;
+    bool alerted = false;
+    int activeTurn = 0;
+    Zorel::String parent;
+    Zorel::String uid;
+    int escapePercent = 0;
+    bool resurrectUsed = false;
+    bool rematch = false;
+    int turnStartX = 0;
+    int turnStartY = 0;
+    int hitCount = 0;
+    int killCount = 0;
+    int keySkillCount = 0;
+    int turnCount = 0;
+    int lastSkill = -1;
+    bool extraAction = false;
+    bool turnStartPending = true;
+    bool favouriteAwakeEquipped = false;
+    bool actionEnded = false;
+    std::vector<GridCell> movePath;
+    CBattler* battler = nullptr;
+    std::array<StateSlot, stateSlotCount> states{};
+    std::array<int, abilityCount> abilityTotals{};
+    std::vector<int> skills;
+    std::vector<int> personalItems;
+    std::vector<LimitedSkillUse> limitedSkillUses;
+    CChara* copiedUnit = nullptr;
+    int counterSkill = -1;
+    bool declinedCounter = false;
+    int actionsThisTurn = 0;
+    std::array<int, 2> recordedTargets{-1, -1};
+    bool detailRedraw = false;
+    int iconPopTimer = 0;
+    int iconPopIndex = 0;
+    int gaugeTimer = 0;
+    int gaugeDelta = 0;
+    int gaugeKind = 0;
+    int gaugeIcon = 0;
+    bool attacked = false;
+    int mapMotionKind = 0;
+    int mapMotionDir = 0;
+    int mapMotionTimer = 0;
+    int warpTimer = 0;
+    int warpTargetX = 0;
+    int warpTargetY = 0;
+    int detailChoice = 0;
+    bool flipX = false;
+    int detailFrame = 0;
+    int frameCounter = 0;
+
+private:
+    static bool validState(int id) { return id >= 0 && id < stateSlotCount; }
+    StateSlot& slot(int id) { return states[static_cast<size_t>(id)]; }
+    const CChara& statSource() const;
+    int hpForBonus() const;
+    int linkShare(int flat, int percent) const;
+    int growthOf(Stat stat) const;
+    bool stateRunning(int id) const { return stateTurns(id) > 0; }
+    void handOutPersonalItems();
+    void followGlideFacing(float oldX, float oldY);
+    void stepWarp();
+};
+
+// The skill numbers whose skill.csv "user" names the character, ascending.
+std::vector<int> skillsUsedBy(int charaId);

@@ -1,0 +1,228 @@
+#pragma once
+// What the unit rules ask of the battle map they stand on, in two narrow
+// interfaces:
+//
+//   MapQueries  the battle grid: terrain, overlays, step costs, options,
+//               map number and the path search. Implemented by the grid
+//               CMap (tactical/); LocalMap below stands in until a grid is
+//               installed and in tests.
+//   WarScene    the war scene: the unit list, turn and acting side, side
+//               bonuses, losses, last skill, fight target count, skip mode,
+//               default facing, scenario, game variables and the hooks the
+//               unit rules call back into. Implemented by the war scene
+//               CWar; LocalWarScene below stands in until then and in tests.
+//
+// Units reach the scene through warScene(), which never returns null: before
+// a war scene is installed the local stand-in (no units, an empty grid)
+// answers.
+#include <array>
+#include <set>
+#include <vector>
+
+#include "engine/string.h"
+#include "units/item_object.h"
+
+class CChara;
+
+constexpr int gridSize = 48;
+constexpr int gridCells = gridSize * gridSize;
+
+// A cell of the 48 x 48 grid.
+struct GridCell {
+    int x = 0;
+    int y = 0;
+    bool operator==(const GridCell&) const = default;
+};
+
+// Rows of the war map's side bonus table (`CWar::sideBonus`).
+enum class SideStat : int { Atk = 0, Matk = 1, Def = 2, Mdef = 3, Luk = 4, Link = 5, Move = 6 };
+constexpr int sideStatCount = 7;
+constexpr int sideCount = 3;
+
+class MapQueries {
+public:
+    virtual ~MapQueries() = default;
+
+    // Terrain id of the cell (`terrainIds`); 0 outside 0..47.
+    virtual int tileAt(int x, int y) const = 0;
+    // Whether map option `option` (`mapOptionIds`) is in force.
+    virtual bool hasOption(int option) const = 0;
+    // The cell's overlay (`fieldAttributeIds`, -1 none) and its turns; an
+    // overlay is active while its turns are above 0. Outside the grid: -1, 0.
+    virtual int overlayKind(int x, int y) const = 0;
+    virtual int overlayTurns(int x, int y) const = 0;
+    // Step cost of entering the cell for a mover with these traits.
+    virtual int moveCost(int x, int y, bool flying, int deepWaterCost, bool noTerrain, bool wallThrough) const = 0;
+    // A river cell closed on this turn.
+    virtual bool isRotatingBlocked(int x, int y) const = 0;
+    // The map.csv row of the loaded stage.
+    virtual int mapNumber() const = 0;
+    // The route from the start to the goal, without the start cell.
+    virtual std::vector<GridCell> findPath(int startX, int startY, int goalX, int goalY, bool moverIsAlly,
+                                           bool passThrough, bool flying, int deepWaterCost, bool noTerrain,
+                                           bool wallThrough) const = 0;
+};
+
+class WarScene {
+public:
+    virtual ~WarScene() = default;
+
+    // Every unit on the map, of all sides, in placement order.
+    virtual int unitCount() const = 0;
+    virtual CChara* unitAt(int index) const = 0;
+    // The first listed unit standing on the cell, or null.
+    virtual CChara* unitAtCell(int x, int y) const = 0;
+
+    virtual int getTurn() const = 0;
+    // Whose turn runs: 0 the party, 1 the enemies, 2 the third side.
+    virtual int actingSide() const = 0;
+    virtual int sideBonus(SideStat stat, int side) const = 0;
+    // Counted units lost this map by the side.
+    virtual int losses(int side) const = 0;
+    // The skill of the war map's last attack (-1 the weapon).
+    virtual int lastSkill() const = 0;
+    // The number of units the running fight hits.
+    virtual int fightTargetCount() const = 0;
+    virtual bool isSkipMode() const = 0;
+    virtual bool isFastForward() const = 0;
+
+    virtual MapQueries& map() = 0;
+    virtual const MapQueries& map() const = 0;
+    // map.csv "defdirection1" / "defdirection2" of the current map equal 1.
+    virtual bool isDefDirection1() const = 0;
+    virtual bool isDefDirection2() const = 0;
+
+    // The current scenario number (row of scenario.csv).
+    virtual int scenarioId() const = 0;
+    // Game variable `index`; by default the shell's game variables.
+    virtual int& var(int index);
+
+    // Hooks the unit rules call.
+    virtual void recomputeRangesNear(int x, int y, int extra) = 0;
+    virtual void refreshRangeView() = 0;
+    virtual void toggleRangeView(CChara* unit, bool mergeOnly) = 0;
+    // Rebuilds the fog-of-war vision (maps with the option Dark).
+    virtual void updateFogVision() = 0;
+    virtual bool isCellFree(int x, int y) const = 0;
+    virtual CChara* spawnFromScript(const std::vector<Zorel::String>& args, bool search) = 0;
+    virtual CChara* spawnUnit(int charaId, int x, int y, bool fromParty, bool search, int level, int side,
+                              const ItemObject& weapon, const ItemObject& armour,
+                              const std::vector<ItemObject>& awakeItems) = 0;
+    virtual void fireMapEvent(int type, const Zorel::String& uid, int charaId, const Zorel::String& skillName, int x,
+                              int y) = 0;
+};
+
+// The installed scene, or the local stand-in.
+WarScene& warScene();
+// Installs a scene; null puts the stand-in back.
+void setWarScene(WarScene* scene);
+
+// A grid held in memory: terrain ids, overlays, options and a step cost per
+// terrain id. Stage size 48 x 48 unless set smaller.
+class LocalMap : public MapQueries {
+public:
+    LocalMap();
+
+    int tileAt(int x, int y) const override;
+    bool hasOption(int option) const override { return options.contains(option); }
+    int overlayKind(int x, int y) const override;
+    int overlayTurns(int x, int y) const override;
+    // wallThrough: 1 inside the stage, 99 outside. Flying: 1. Terrain 8 (deep
+    // water): the caller's cost. Otherwise the tile's cost, 1 when noTerrain
+    // and the cost is below 4, and 99 outside the stage.
+    int moveCost(int x, int y, bool flying, int deepWaterCost, bool noTerrain, bool wallThrough) const override;
+    bool isRotatingBlocked(int x, int y) const override;
+    int mapNumber() const override { return mapNo; }
+    // A straight path: along x first, then along y.
+    std::vector<GridCell> findPath(int startX, int startY, int goalX, int goalY, bool moverIsAlly, bool passThrough,
+                                   bool flying, int deepWaterCost, bool noTerrain, bool wallThrough) const override;
+
+    void setTile(int x, int y, int tile);
+    void setOverlay(int x, int y, int kind, int turns);
+
+    static int index(int x, int y) { return x * gridSize + y; }
+    static bool inGrid(int x, int y) { return x >= 0 && y >= 0 && x < gridSize && y < gridSize; }
+
+    std::array<int, gridCells> tiles{};
+    std::array<int, gridCells> overlayKinds;
+    std::array<int, gridCells> overlayTurnCounts{};
+    std::array<bool, gridCells> riverBlocked{};
+    std::array<int, 256> tileCosts;
+    std::set<int> options;
+    int mapNo = 0;
+    int width = gridSize;
+    int height = gridSize;
+};
+
+// A war scene held in memory. The hooks record their calls.
+class LocalWarScene : public WarScene {
+public:
+    LocalWarScene();
+
+    int unitCount() const override { return static_cast<int>(units.size()); }
+    CChara* unitAt(int index) const override { return units[static_cast<size_t>(index)]; }
+    CChara* unitAtCell(int x, int y) const override;
+    int getTurn() const override { return turn; }
+    int actingSide() const override { return side; }
+    int sideBonus(SideStat stat, int s) const override;
+    int losses(int s) const override;
+    int lastSkill() const override { return lastSkillNo; }
+    int fightTargetCount() const override { return fightTargets; }
+    bool isSkipMode() const override { return skipMode; }
+    bool isFastForward() const override { return fastForward || skipMode; }
+    MapQueries& map() override { return grid; }
+    const MapQueries& map() const override { return grid; }
+    bool isDefDirection1() const override { return defDirection1; }
+    bool isDefDirection2() const override { return defDirection2; }
+    int scenarioId() const override { return scenario; }
+
+    void recomputeRangesNear(int x, int y, int extra) override;
+    void refreshRangeView() override { ++rangeViewRefreshes; }
+    void toggleRangeView(CChara* unit, bool mergeOnly) override;
+    void updateFogVision() override { ++fogUpdates; }
+    bool isCellFree(int x, int y) const override;
+    CChara* spawnFromScript(const std::vector<Zorel::String>& args, bool search) override;
+    CChara* spawnUnit(int charaId, int x, int y, bool fromParty, bool search, int level, int side,
+                      const ItemObject& weapon, const ItemObject& armour,
+                      const std::vector<ItemObject>& awakeItems) override;
+    void fireMapEvent(int type, const Zorel::String& uid, int charaId, const Zorel::String& skillName, int x,
+                      int y) override;
+
+    struct RangeRequest {
+        int x, y, extra;
+    };
+    struct SpawnRequest {
+        int charaId, x, y;
+        bool fromParty, search;
+        int level, side;
+    };
+    struct MapEventRequest {
+        int type;
+        Zorel::String uid;
+        int charaId;
+        Zorel::String skillName;
+        int x, y;
+    };
+
+    std::vector<CChara*> units;
+    int turn = 0;
+    int side = 0;
+    std::array<std::array<int, sideCount>, sideStatCount> sideBonusTable{};
+    std::array<int, sideCount> lossCounts{};
+    int lastSkillNo = -1;
+    int fightTargets = 0;
+    bool skipMode = false;
+    bool fastForward = false;
+    bool defDirection1 = false;
+    bool defDirection2 = false;
+    int scenario = 0;
+    LocalMap grid;
+
+    std::vector<RangeRequest> rangeRequests;
+    int rangeViewRefreshes = 0;
+    int fogUpdates = 0;
+    std::vector<std::pair<CChara*, bool>> rangeViewToggles;
+    std::vector<std::vector<Zorel::String>> scriptSpawns;
+    std::vector<SpawnRequest> spawns;
+    std::vector<MapEventRequest> mapEvents;
+};
