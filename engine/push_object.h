@@ -61,6 +61,8 @@ public:
     bool isHover() override;
     void drawArea(Color) override {}
     int radius = 0;
+    int index = 0;        // the owner's number for the area
+    bool hidden = false;  // neither tested nor drawn by its owner
 };
 
 }  // namespace Zorel

@@ -77,6 +77,32 @@ variable privateCopy(const variable& constant) {
     return variable(text);
 }
 
+// Folding never makes a text longer than this. A longer one is left to be
+// made when, and if, the code runs, under the run-time rules: loading a
+// script must not build a text its code may never ask for.
+constexpr unsigned long long maxFoldedText = 65536;
+
+unsigned long long textLength(const variable& constant) {
+    variable::string text;
+    constant.value()->toString(text);
+    return text.length();
+}
+
+// The most bytes the operator can make from these constants when the first
+// one is a text (0 otherwise): only + and * make a text longer than it.
+unsigned long long foldedTextLength(OpCode* opcode, const variable& left, const variable* right) {
+    using V = variable::Variable;
+    if (left.type() != TypeCode::String) return 0;
+    unsigned long long length = textLength(left);
+    if (!right) return length;
+    if (dynamic_cast<V::ADD*>(opcode) || dynamic_cast<V::SADD*>(opcode)) return length + textLength(*right);
+    if (dynamic_cast<V::MUL*>(opcode) || dynamic_cast<V::SMUL*>(opcode)) {
+        int count = right->value()->toInt();
+        return count > 0 ? length * unsigned(count) : 0;
+    }
+    return length;
+}
+
 // A push of exactly the folded value, of the value's own class.
 OpCode* pushOf(const variable& value) {
     using V = variable::Variable;
@@ -155,6 +181,9 @@ bool Code::fold(OpCode* opcode, int operands) {
     for (int i = n - operands; i < n; ++i) {
         if (!isFoldable(at(i))) return false;
     }
+    const variable& left = static_cast<ops::Constant*>(at(n - operands))->constant();
+    const variable* right = operands == 2 ? &static_cast<ops::Constant*>(at(n - 1))->constant() : nullptr;
+    if (foldedTextLength(opcode, left, right) > maxFoldedText) return false;
     variable result;
     {
         PSLVM scratch;

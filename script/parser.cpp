@@ -16,6 +16,7 @@ void Parser::compile(const variable& function) {
     emit::add(function, new V::LOCAL(variable::string("arg")));
     emit::add(function, new V::ARGUMENT);
     while (peek() != Tokenizer::End) parseStatement(function, function);
+    if (tokenizer_.expansionTooLarge()) ++errorCount;  // its message is printed already
     if (errorCount > 0) std::printf("%d error in compile %s\n", errorCount, tokenizer_.innermost().name().c_str());
 }
 

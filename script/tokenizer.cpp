@@ -6,6 +6,7 @@
 #include <cstring>
 #include <locale.h>
 #include <string>
+#include <sys/stat.h>
 
 #include "platform/file.h"
 #include "script/values/base.h"
@@ -81,16 +82,23 @@ Tokenizer::~Tokenizer() {
 Tokenizer* Tokenizer::open(const char* path, MemberTable* defines) {
     FILE* file = platform::OpenStdio(path, "rb");
     if (!file) return nullptr;
-    std::string raw;
-    if (std::fseek(file, 0, SEEK_END) == 0) {
-        long length = std::ftell(file);
-        std::fseek(file, 0, SEEK_SET);
-        if (length > 0) {
-            raw.resize(std::size_t(length));
-            raw.resize(std::fread(raw.data(), 1, raw.size(), file));
-        }
+    // Only a regular file has a text: a folder or a device opens as well, but
+    // reading it fails, blocks or never ends, and a folder may even report a
+    // huge length. The text is read to its end rather than sized by seeking.
+    struct stat info;
+    if (fstat(fileno(file), &info) != 0 || !S_ISREG(info.st_mode)) {
+        std::fclose(file);
+        return nullptr;
     }
+    std::string raw;
+    char chunk[65536];
+    while (std::size_t got = std::fread(chunk, 1, sizeof chunk, file)) {
+        raw.append(chunk, got);
+        if (raw.size() >= 0x7fffffffu) break;  // the script string's limit
+    }
+    bool failed = std::ferror(file) != 0;
     std::fclose(file);
+    if (failed) return nullptr;
     std::string text = textModeBytes(raw);
     return new Tokenizer(fromBytes(text.data(), text.size()), variable::string(path), 1, defines);
 }
@@ -134,6 +142,7 @@ int Tokenizer::takeNested(int kind) {
 int Tokenizer::scanOnce() {
     tokenLine_ = line_;
     if (nested_) return scanNested();
+    if (inMacro_ && !spendExpansionWork()) return End;
     if (!skipWhiteSpace()) return End;
     unsigned char c = current();
     if (c == '/' && byteAt(pos_ + 1) == '/') {
@@ -370,9 +379,25 @@ int Tokenizer::expandMacro() {
     variable::string text;
     cell->value->toString(text);
     variable::string nestedName = name_.concat(variable::string(" define:")).concat(macroName);
-    nested_ = new Tokenizer(text, nestedName, line_, defines_);
-    nested_->depth_ = depth_ + 1;
+    adopt(new Tokenizer(text, nestedName, line_, defines_), true);
     return takeNested(nested_->get());
+}
+
+void Tokenizer::adopt(Tokenizer* nested, bool macro) {
+    nested->depth_ = depth_ + 1;
+    nested->root_ = root_;
+    nested->inMacro_ = inMacro_ || macro;
+    nested_ = nested;
+}
+
+bool Tokenizer::spendExpansionWork() {
+    Tokenizer& root = *root_;
+    if (root.expansionTooLarge_) return false;
+    root.expansionWork_ += unsigned(depth_);
+    if (root.expansionWork_ <= maxExpansionWork) return true;
+    root.expansionTooLarge_ = true;
+    std::printf("tokenizer %s %d: macro expansion too large\n", name_.c_str(), line_);
+    return false;
 }
 
 // After '#'. Recognised anywhere outside comments and strings.
@@ -426,8 +451,7 @@ int Tokenizer::includeDirective() {
         std::printf("tokenizer %s %d: can't open include file <%s>\n", name_.c_str(), line_, includeName.c_str());
         return again;
     }
-    included->depth_ = depth_ + 1;
-    nested_ = included;
+    adopt(included, false);
     return again;
 }
 

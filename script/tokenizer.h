@@ -51,6 +51,13 @@ public:
     // Includes and macro expansions nest at most this deep; a macro that names
     // itself or a file that includes itself stops here with a message.
     static constexpr int maxNesting = 64;
+    // Macro expansion is bounded in total too: a macro naming another one
+    // twice, sixty levels deep, would otherwise expand for ever. Each scan in
+    // macro text (a token, a comment, an expansion to nothing) spends as much
+    // as the tokenizers its token passes through on the way out; past the
+    // budget every expansion ends at once, one message is printed and the
+    // compile fails.
+    static constexpr unsigned maxExpansionWork = 1000000;
 
     // Reads `text`, naming it `name` in messages. With a null table the
     // tokenizer makes its own macro table.
@@ -74,6 +81,8 @@ public:
     int tokenLine() const;  // line when the latest scan began
     int column() const;     // read position minus the latest line break
     const Tokenizer& innermost() const;
+    // True once macro expansion went past its budget in this compile.
+    bool expansionTooLarge() const { return root_->expansionTooLarge_; }
 
     const variable::string& name() const { return name_; }
 
@@ -113,6 +122,8 @@ private:
     bool isDefined(const variable::string& key) const;
     Tokenizer* openInclude(const variable::string& includeName) const;
     bool nestingAllowed(const char* what, const variable::string& subject) const;
+    void adopt(Tokenizer* nested, bool macro);
+    bool spendExpansionWork();
 
     variable::string name_;
     int line_;
@@ -127,7 +138,11 @@ private:
     bool ownsDefines_ = false;
     int ifDepth_ = 0;
     int skipLevel_ = 0;
-    int depth_ = 0;  // how many tokenizers enclose this one
+    int depth_ = 0;           // how many tokenizers enclose this one
+    Tokenizer* root_ = this;  // the outermost one, which keeps the budget
+    bool inMacro_ = false;    // macro text, or a file included from it
+    unsigned expansionWork_ = 0;
+    bool expansionTooLarge_ = false;
 };
 
 }  // namespace PSL

@@ -30,6 +30,8 @@
 #include "platform/base64.h"
 #include "platform/sjis.h"
 #include "script/host.h"
+#include "tactical/map.h"
+#include "tactical/terrain.h"
 
 extern char** environ;
 
@@ -342,6 +344,47 @@ TEST(DemoData, DatabaseLoadWritesNoError) {
     EXPECT_EQ(gameDatabase.state.rowCount(), 92);
     EXPECT_EQ(gameDatabase.se.rowCount(), 73);
     EXPECT_EQ(gameDatabase.music.rowCount(), 10);
+}
+
+// The demo stage through the game's stage loader: its size, terrain,
+// markers and the two soldiers with their properties.
+TEST(DemoData, StageLoadsWithTheGamesLoader) {
+    const fs::path previous = fs::current_path();
+    fs::current_path(ZOREL_DEMO_DIR);
+    static std::vector<std::string> images;
+    setStageImageLoader([](const Zorel::String& path) {
+        images.push_back(std::string(path));
+        return Zorel::Sprite();
+    });
+    testing::internal::CaptureStdout();
+    gameDatabase.load("");
+    loadTerrainTable();
+    CMap map;
+    const bool loaded = map.loadStage(0);
+    const std::string log = testing::internal::GetCapturedStdout();
+    setStageImageLoader(nullptr);
+    const bool pictureThere = fs::is_regular_file("data/music2/s1_1.png");
+    fs::current_path(previous);
+
+    ASSERT_TRUE(loaded) << log;
+    EXPECT_EQ(log.find("[Error]"), std::string::npos) << log;
+    EXPECT_EQ(images, std::vector<std::string>{"data/music2/s1_1.png"});
+    EXPECT_TRUE(pictureThere);
+    EXPECT_EQ(map.width, 16);
+    EXPECT_EQ(map.height, 12);
+    EXPECT_EQ(map.tileAt(13, 1), 11u);  // the fort
+    EXPECT_EQ(map.tileAt(2, 4), 13u);   // a hidden treasure
+    EXPECT_EQ(platform::ToUtf8(std::string(terrainRow(11).name)), "砦");
+    ASSERT_EQ(map.placementSlots.size(), 2u);
+    EXPECT_EQ(map.placementSlots[0].slot, 0);
+    EXPECT_EQ(map.placementSlots[1].slot, 1);
+    ASSERT_EQ(map.spawnRecords.size(), 2u);
+    for (const SpawnRecord& soldier : map.spawnRecords) EXPECT_EQ(soldier.charaId, 116);
+    EXPECT_EQ(map.spawnRecords[0].level, 2);
+    EXPECT_EQ(map.spawnRecords[0].uid, "guard1");
+    EXPECT_EQ(map.spawnRecords[1].level, 1);
+    EXPECT_EQ(map.spawnRecords[1].uid, "guard2");
+    EXPECT_EQ(map.spawnRecords[1].aiType, 5);  // Guard
 }
 
 // The font script with the game's natives: the font it registers and every

@@ -193,6 +193,19 @@ TEST(ByteCode, ElementsReadFromBytes) {
     }
 }
 
+// A repetition that the code never runs is not made while the code is read:
+// the three instructions stay as they were written, and write back the same.
+TEST(ByteCode, UnusedLongRepetitionIsReadWithoutBuildingIt) {
+    Bytes bytes = {0xF1, 0, 0xF1, 'f', 0, 5, 'a', 0, 2, 0x00, 0x94, 0x35, 0x77, 48, 9, 0xFF, 6, 0xFF};
+    variable unit = readUnit(bytes);
+    EXPECT_EQ(memberListing(unit, "f"), "PUSH_STRING \"a\"; PUSH_INT 2000000000; MUL; POP");
+    EXPECT_EQ(writeUnit(unit), bytes);
+
+    variable source = compiled("f(){ local s = \"a\" * 2000000000; }");
+    EXPECT_NE(memberListing(source, "f").find("PUSH_STRING \"a\"; PUSH_INT 2000000000; MUL"), std::string::npos)
+        << memberListing(source, "f");
+}
+
 // Jumps are read as written; one that leads before the first opcode ends
 // the code when it runs instead of reaching outside it.
 TEST(ByteCode, JumpBeforeTheCodeEndsItWhenRun) {

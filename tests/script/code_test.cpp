@@ -65,6 +65,31 @@ TEST(CodeAdd, FoldingGivesWhatRunningGives) {
     }
 }
 
+// Folding never builds a text longer than 64 KB while the code is loaded: the
+// operator stays, to run when (and if) the code runs, with the same result.
+TEST(CodeAdd, LongTextsAreLeftToTheRun) {
+    const std::string kept[] = {
+        "PUSH_STRING \"a\"; PUSH_INT 2000000000; MUL",
+        "PUSH_STRING \"a\"; PUSH_INT 2000000000; SMUL",
+        "PUSH_STRING \"ab\"; PUSH_INT 32769; MUL",
+        "PUSH_STRING \"" + std::string(40000, 'x') + "\"; PUSH_STRING \"" + std::string(40000, 'y') + "\"; ADD",
+    };
+    for (const std::string& source : kept)
+        EXPECT_EQ(assemble(source).value()->getCode()->count(), 3) << source.substr(0, 60);
+    const std::string folded[] = {
+        "PUSH_STRING \"ab\"; PUSH_INT 32768; MUL",  // exactly 64 KB
+        "PUSH_STRING \"a\"; PUSH_INT -5; MUL",
+        "PUSH_STRING \"" + std::string(40000, 'x') + "\"; PUSH_INT 3; SUB",
+    };
+    for (const std::string& source : folded)
+        EXPECT_EQ(assemble(source).value()->getCode()->count(), 1) << source.substr(0, 60);
+
+    for (const char* count : {"32768", "32769"}) {
+        std::string source = std::string("POP; PUSH_STRING \"ab\"; PUSH_INT ") + count + "; MUL";
+        EXPECT_EQ(text(callFunction(assemble(source))), text(callFunction(assembleRaw(source)))) << count;
+    }
+}
+
 TEST(CodeAdd, FoldedComparisonsAreInts) {
     variable equalFloats = assemble("PUSH_FLOAT 1.5; PUSH_FLOAT 1.5; EQ");
     EXPECT_EQ(listing(equalFloats), "PUSH_INT 1");

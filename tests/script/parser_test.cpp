@@ -225,6 +225,16 @@ TEST(ParserTest, DeepNestingIsACompileErrorNotACrash) {
     EXPECT_EQ(body(fine.function), "POP; PUSH_INT 1");
 }
 
+// Macro expansion past its budget fails the compile with one line of its
+// own, however much the source would expand.
+TEST(ParserTest, MacroExpansionTooLargeIsACompileError) {
+    Compiled compiled = compileText("#define A A A\nA;\nprint(1);");
+    EXPECT_GE(compiled.errors, 1);
+    size_t first = compiled.output.find("macro expansion too large");
+    ASSERT_NE(first, std::string::npos);
+    EXPECT_EQ(compiled.output.find("macro expansion too large", first + 1), std::string::npos);
+}
+
 // Compiled code run from native code: the jump operands and the frame
 // convention hold up when executed.
 TEST(ParserTest, CompiledCodeRuns) {

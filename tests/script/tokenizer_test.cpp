@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <unistd.h>
 
 namespace PSL {
 namespace {
@@ -256,6 +257,67 @@ TEST(TokenizerTest, SelfReferenceStopsAtTheNestingLimit) {
     EXPECT_NE(read.output.find("define A nested more than 64 deep"), std::string::npos) << read.output;
     Read pair = readWithOutput("#define A B\n#define B A\nA;");
     EXPECT_EQ(pair.tokens, "B ;");
+}
+
+// Only a regular file can be included: a folder opens with the C library and
+// once reported a huge length, which ended the program; a device may block or
+// never end. Each fails like a missing file, and reading goes on.
+TEST(TokenizerTest, IncludeOfAFolderOrADeviceCannotOpen) {
+    for (const char* name : {"/", ".", "/dev/null", "/dev/zero"}) {
+        Read read = readWithOutput(std::string("a #include \"") + name + "\" b\nc");
+        EXPECT_EQ(read.tokens, "a b c") << name;
+        EXPECT_EQ(read.output, std::string("tokenizer test 1: can't open include file <") + name + ">\n") << name;
+    }
+    // An unreadable file too (the superuser reads every file, so only others can see it).
+    if (geteuid() != 0) {
+        std::filesystem::path file = std::filesystem::temp_directory_path() / "zorel_tokenizer_unreadable.psl";
+        std::ofstream(file) << "hidden";
+        std::filesystem::permissions(file, std::filesystem::perms::none);
+        Read read = readWithOutput("#include \"" + file.string() + "\"\nshown");
+        EXPECT_EQ(read.tokens, "shown");
+        EXPECT_NE(read.output.find("can't open include file"), std::string::npos) << read.output;
+        std::filesystem::remove(file);
+    }
+}
+
+// Macro expansion is bounded in total, not only in depth. Each source here
+// would expand to about 2^60 tokens; each ends with one message instead.
+TEST(TokenizerTest, MacroExpansionStopsPastItsBudget) {
+    auto chain = [](const char* bottom, int levels) {
+        std::string text = std::string("#define M0 ") + bottom + "\n";
+        for (int i = 1; i <= levels; ++i) {
+            text +=
+                "#define M" + std::to_string(i) + " M" + std::to_string(i - 1) + " M" + std::to_string(i - 1) + "\n";
+        }
+        return text + "M" + std::to_string(levels) + ";";
+    };
+    const std::string sources[] = {
+        "#define A A A\nA;",      // names itself twice
+        chain("x", 60),           // distinct macros, each repeating the one before
+        chain("", 60),            // ... down to one that expands to nothing
+        chain("/* note */", 60),  // ... or to a comment only
+    };
+    for (const std::string& source : sources) {
+        testing::internal::CaptureStdout();
+        Tokenizer tokenizer(variable::string(source.c_str()), variable::string("test"), 1, nullptr);
+        long tokens = 0;
+        while (tokenizer.get() != Tokenizer::End) ++tokens;
+        std::fflush(stdout);
+        std::string output = testing::internal::GetCapturedStdout();
+        EXPECT_TRUE(tokenizer.expansionTooLarge()) << source.substr(0, 40);
+        EXPECT_LT(tokens, long(Tokenizer::maxExpansionWork)) << source.substr(0, 40);
+        size_t first = output.find("macro expansion too large");
+        ASSERT_NE(first, std::string::npos) << source.substr(0, 40);
+        EXPECT_EQ(output.find("macro expansion too large", first + 1), std::string::npos) << "printed twice";
+    }
+    // A script's ordinary use stays well inside the budget.
+    std::string ordinary = "#define TEN x x x x x x x x x x\n#define HUNDRED TEN TEN TEN TEN TEN TEN TEN TEN TEN TEN\n";
+    for (int i = 0; i < 1000; ++i) ordinary += "HUNDRED\n";
+    Tokenizer tokenizer(variable::string(ordinary.c_str()), variable::string("test"), 1, nullptr);
+    long tokens = 0;
+    while (tokenizer.get() != Tokenizer::End) ++tokens;
+    EXPECT_EQ(tokens, 100000);
+    EXPECT_FALSE(tokenizer.expansionTooLarge());
 }
 
 }  // namespace

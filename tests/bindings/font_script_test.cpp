@@ -1,0 +1,129 @@
+// A font script run with the game's bind hook: its fonts and styles land in
+// the text renderer's tables and every style it names draws text.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "bindings/natives.h"
+#include "engine/font.h"
+#include "engine/text.h"
+#include "engine/text_style.h"
+#include "platform/testing_gfx.h"
+#include "script/host.h"
+#include "tests/engine/kit_fixture.h"
+
+namespace bindingstest {
+namespace {
+
+namespace fs = std::filesystem;
+namespace pt = platform::testing;
+
+// Runs in a scratch folder of its own holding data/font/ with the test
+// glyph sheets, as the game's data folder would.
+class FontScriptTest : public enginetest::KitTest {
+protected:
+    void SetUp() override {
+        KitTest::SetUp();
+        Zorel::psl::bindHook = registerScriptNatives;
+        previous = fs::current_path();
+        folder = fs::temp_directory_path() / ("zorel_font_script_" + std::to_string(::getpid()));
+        fs::create_directories(folder / "data/font");
+        fs::create_directories(folder / "data/psl");
+        for (const fs::directory_entry& entry : fs::directory_iterator(ZOREL_TEST_DATA "/fonts")) {
+            fs::copy_file(entry.path(), folder / "data/font" / entry.path().filename(),
+                          fs::copy_options::overwrite_existing);
+        }
+        fs::current_path(folder);
+        clearTables();
+    }
+    void TearDown() override {
+        clearTables();
+        fs::current_path(previous);
+        fs::remove_all(folder);
+        Zorel::psl::bindHook = nullptr;
+        KitTest::TearDown();
+    }
+    static void clearTables() {
+        fontTable.clear();
+        styleTable.clear();
+        otherText.clear();
+        clearTextCache();
+    }
+
+    // Every registered style draws a short text: a width above 0 and glyph
+    // draws in the log.
+    static void expectEveryStyleDraws() {
+        ASSERT_FALSE(styleTable.empty());
+        for (const auto& [name, style] : styleTable) {
+            SCOPED_TRACE(name);
+            if (style.font.empty()) continue;  // line-height entries made before their style
+            pt::ClearDrawLog();
+            pt::EnableDrawLog(true);
+            int width = drawTextAt("Abc", name, 100, 100, 0, -1);
+            pt::EnableDrawLog(false);
+            EXPECT_GT(width, 0);
+            EXPECT_FALSE(pt::DrawLog().empty());
+        }
+    }
+
+    fs::path previous, folder;
+};
+
+TEST_F(FontScriptTest, FontScriptRegistersFontsAndStylesThatDraw) {
+    std::ifstream widthFile("data/font/gothic_han.txt");
+    std::stringstream widths;
+    widths << widthFile.rdbuf();
+    std::string widthList = widths.str();
+    while (!widthList.empty() && (widthList.back() == '\n' || widthList.back() == '\r')) widthList.pop_back();
+    std::ofstream("data/psl/font.psl") << "bind(this, \"font\");\n"
+                                          "RegisterFont(\"gothic\", 24, 24, 0, 24, 32);\n"
+                                          "SetHanFontSeparate(\"gothic\", \""
+                                       << widthList
+                                       << "\");\n"
+                                          "RegisterStyle(\"default\", \"gothic\", 20, 255, 255, 255);\n"
+                                          "RegisterStyle(\"title\", \"gothic\", 40, 255, 216, 96);\n"
+                                          "SetLineHeight(\"title\", 48);\n";
+    Zorel::psl host;
+    host.load("data/psl/font.psl");
+    const BitmapFont* font = lookupFont("gothic");
+    ASSERT_NE(font, nullptr);
+    EXPECT_EQ(font->cellSize, 24);
+    EXPECT_GT(font->hanWidth['A'], 0);
+    ASSERT_NE(lookupStyle("title"), nullptr);
+    EXPECT_EQ(lookupStyle("title")->lineHeight, 48);
+    expectEveryStyleDraws();
+}
+
+#ifdef ZOREL_DEMO_DIR
+// The demo data folder's font script: every style it registers draws.
+TEST_F(FontScriptTest, DemoFontScriptStylesAllDraw) {
+    fs::current_path(ZOREL_DEMO_DIR);
+    std::ifstream file("data/psl/font.psl");
+    ASSERT_TRUE(file.good());
+    std::stringstream source;
+    source << file.rdbuf();
+    Zorel::psl host;
+    host.load("data/psl/font.psl");
+
+    const std::string text = source.str();
+    const std::string call = "\nRegisterStyle(\"";
+    int named = 0;
+    for (size_t at = text.find(call); at != std::string::npos; at = text.find(call, at + 1)) {
+        size_t start = at + call.size();
+        std::string name = text.substr(start, text.find('"', start) - start);
+        SCOPED_TRACE(name);
+        ++named;
+        ASSERT_NE(lookupStyle(name), nullptr);
+    }
+    EXPECT_GT(named, 20);
+    expectEveryStyleDraws();
+}
+#endif
+
+}  // namespace
+}  // namespace bindingstest
