@@ -143,8 +143,10 @@ PSL::variable callWithFive(const PSL::variable& callable, int a, int b, int c, i
 
 namespace Zorel {
 
-// The effect manager the natives and the scenes use: the shell points this at
-// its GameEnv::effect slot when it starts, and load phase 1 fills the slot.
+// The effect manager the natives and the scenes use: the shell may point this
+// at its GameEnv::effect slot, which load phase 1 fills. Without a slot (or
+// after setEffectSlot(nullptr)) it is the CEffect made last and still alive,
+// which in the game is the one load phase 1 made.
 void setEffectSlot(CEffect* const* slot);
 CEffect* effectManager();
 

@@ -95,7 +95,7 @@ void PSLVM::run() {
             }
             ExecResult result = items[scope->position++]->Exec(*this);
             if (result == ExecResult::Next) continue;
-            if (result == ExecResult::Yield) return;
+            if (result == ExecResult::Yield || stepsSpent()) return;
             break;
         }
     }

@@ -119,6 +119,14 @@ public:
     void report(Message message, const char* text);
     void report(Message message, const variable::string& text) { report(message, text.c_str()); }
 
+    // An optional bound on how long scripts run, for tools that run text
+    // nobody has checked (the fuzz targets); the game leaves it off. Every
+    // scope change, call, goto and loop round spends one step; once they are
+    // spent every run loop returns as at a yield.
+    static inline bool stepsBounded = false;
+    static inline long long stepsLeft = 0;
+    static bool stepsSpent() { return stepsBounded && stepsLeft-- <= 0; }
+
     variable global;
     VariableArray stack;
     Scope* current = nullptr;  // owns the whole chain

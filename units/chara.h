@@ -22,7 +22,7 @@ class CBattler;
 struct CharaData;
 
 // A unit's 48 x 48 reach grid, indexed x * 48 + y.
-using UnitRangeGrid = std::array<uint8_t, gridCells>;
+using UnitRangeGrid = std::array<uint8_t, WarGrid::cells>;
 
 struct StateSlot {
     int value = 0;

@@ -55,6 +55,12 @@ bool LocalMap::isRotatingBlocked(int x, int y) const {
     return inGrid(x, y) && riverBlocked[static_cast<size_t>(index(x, y))];
 }
 
+int LocalMap::healAt(int x, int y) const {
+    constexpr int sanctuary = 0;
+    if (overlayTurns(x, y) > 0 && overlayKind(x, y) == sanctuary) return 5;
+    return tileHeal[row(x, y)];
+}
+
 std::vector<GridCell> LocalMap::findPath(int startX, int startY, int goalX, int goalY, bool, bool, bool, int, bool,
                                          bool) const {
     std::vector<GridCell> path;

@@ -24,8 +24,11 @@
 
 class CChara;
 
-constexpr int gridSize = 48;
-constexpr int gridCells = gridSize * gridSize;
+// The battle grid is 48 x 48 cells; cell arrays are indexed x * 48 + y.
+namespace WarGrid {
+constexpr int size = 48;
+constexpr int cells = size * size;
+}  // namespace WarGrid
 
 // A cell of the 48 x 48 grid.
 struct GridCell {
@@ -55,6 +58,11 @@ public:
     virtual int moveCost(int x, int y, bool flying, int deepWaterCost, bool noTerrain, bool wallThrough) const = 0;
     // A river cell closed on this turn.
     virtual bool isRotatingBlocked(int x, int y) const = 0;
+    // The terrain's defence ("def") and healing ("heal", 5 on an active
+    // Sanctuary overlay) at the cell, and whether its terrain row is water.
+    virtual int defenceAt(int x, int y) const = 0;
+    virtual int healAt(int x, int y) const = 0;
+    virtual bool isWaterTerrain(int x, int y) const = 0;
     // The map.csv row of the loaded stage.
     virtual int mapNumber() const = 0;
     // The route from the start to the goal, without the start cell.
@@ -132,6 +140,9 @@ public:
     // and the cost is below 4, and 99 outside the stage.
     int moveCost(int x, int y, bool flying, int deepWaterCost, bool noTerrain, bool wallThrough) const override;
     bool isRotatingBlocked(int x, int y) const override;
+    int defenceAt(int x, int y) const override { return tileDefence[row(x, y)]; }
+    int healAt(int x, int y) const override;
+    bool isWaterTerrain(int x, int y) const override { return tileWater[row(x, y)]; }
     int mapNumber() const override { return mapNo; }
     // A straight path: along x first, then along y.
     std::vector<GridCell> findPath(int startX, int startY, int goalX, int goalY, bool moverIsAlly, bool passThrough,
@@ -140,18 +151,26 @@ public:
     void setTile(int x, int y, int tile);
     void setOverlay(int x, int y, int kind, int turns);
 
-    static int index(int x, int y) { return x * gridSize + y; }
-    static bool inGrid(int x, int y) { return x >= 0 && y >= 0 && x < gridSize && y < gridSize; }
+    static int index(int x, int y) { return x * WarGrid::size + y; }
+    size_t row(int x, int y) const {
+        int tile = tileAt(x, y);
+        return tile >= 0 && tile < 256 ? static_cast<size_t>(tile) : 0;
+    }
+    static bool inGrid(int x, int y) { return x >= 0 && y >= 0 && x < WarGrid::size && y < WarGrid::size; }
 
-    std::array<int, gridCells> tiles{};
-    std::array<int, gridCells> overlayKinds;
-    std::array<int, gridCells> overlayTurnCounts{};
-    std::array<bool, gridCells> riverBlocked{};
+    std::array<int, WarGrid::cells> tiles{};
+    std::array<int, WarGrid::cells> overlayKinds;
+    std::array<int, WarGrid::cells> overlayTurnCounts{};
+    std::array<bool, WarGrid::cells> riverBlocked{};
+    // Per terrain id: step cost, defence, healing and the water flag.
     std::array<int, 256> tileCosts;
+    std::array<int, 256> tileDefence{};
+    std::array<int, 256> tileHeal{};
+    std::array<bool, 256> tileWater{};
     std::set<int> options;
     int mapNo = 0;
-    int width = gridSize;
-    int height = gridSize;
+    int width = WarGrid::size;
+    int height = WarGrid::size;
 };
 
 // A war scene held in memory. The hooks record their calls.

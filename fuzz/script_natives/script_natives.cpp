@@ -6,7 +6,8 @@
 //
 // Input: records of [native][count][path], then `count` values, each a kind
 // byte followed by its bytes (int and float: 4 bytes; string: a length byte
-// and up to 31 bytes; tuple: a length byte and up to 3 plain values).
+// and up to 31 bytes; tuple: a length byte and up to 3 plain values), at
+// most 16 records.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -123,7 +124,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     reset(natives.effect);
     PSL::PSLVM& machine = natives.machine;
     Reader in(data, size);
-    for (int calls = 0; calls < 64 && !in.empty(); ++calls) {
+    for (int calls = 0; calls < 16 && !in.empty(); ++calls) {
         const char* name = nativeNames[in.byte() % nativeCount];
         int count = in.byte() % 11;
         bool fromMachine = in.byte() & 1;

@@ -77,9 +77,10 @@ ExecResult V::LOOP::Exec(PSLVM& machine) {
 
 // ---------------------------------------------------------------- jumps
 
+// The loops' jump back: a bounded run ends here like a yield.
 ExecResult V::JMP::Exec(PSLVM& machine) {
     machine.current->position = operand();
-    return ExecResult::Next;
+    return PSLVM::stepsSpent() ? ExecResult::Yield : ExecResult::Next;
 }
 
 ExecResult V::JT::Exec(PSLVM& machine) {

@@ -122,20 +122,20 @@ TEST_F(EffectViewerTest, ClicksMoveTheOriginAndStartTheSelectedEffectOnTheGrid) 
     CEffect effect;
     effect.effectNames = {"Spark", "Slash"};
     effect.selectedIndex = 1;
-    click(1, 100, 70);
+    click(1, 300, 31);
     effect.updateViewer();
-    EXPECT_EQ(effect.originX, 112);
-    EXPECT_EQ(effect.originY, 72);
+    EXPECT_EQ(effect.originX, 304);
+    EXPECT_EQ(effect.originY, 8);
     EXPECT_FALSE(effect.isRunning());
 
-    click(0, 300, 31);
+    click(0, 100, 70);
     effect.updateViewer();
     ASSERT_EQ(effect.tasks.size(), 1u);
     const EffectTask& task = effect.tasks[0];
-    EXPECT_EQ(task.x, 112);
-    EXPECT_EQ(task.y, 72);
-    EXPECT_EQ(task.tx, 304);
-    EXPECT_EQ(task.ty, 8);
+    EXPECT_EQ(task.x, 304);
+    EXPECT_EQ(task.y, 8);
+    EXPECT_EQ(task.tx, 112);
+    EXPECT_EQ(task.ty, 72);
     EXPECT_EQ(task.target, 0);
     EXPECT_FALSE(task.mirror);
 

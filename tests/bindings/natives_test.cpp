@@ -104,10 +104,23 @@ TEST_F(EffectNativesTest, CreateExtObjectSetsItsMotionOrRefusesWhenFull) {
     EXPECT_EQ(effect.objects[511].motion, -1);
 }
 
-TEST_F(EffectNativesTest, WithoutAManagerEffectNativesDoNothing) {
-    Zorel::setEffectSlot(nullptr);
+TEST_F(EffectNativesTest, AnEmptySlotMeansNoManagerAndNoSlotTheLatestOne) {
+    CEffect* none = nullptr;
+    Zorel::setEffectSlot(&none);
     run("global r = CreateObject(1, 2, 3, 0, 10, 0); SetEffPos(0, 1); SetFixAngle(0, 1);");
     EXPECT_EQ(resultInt(), -1);
+    EXPECT_FALSE(effect.objects[0].inUse);
+
+    Zorel::setEffectSlot(nullptr);
+    {
+        CEffect later;
+        run("global r = CreateObject(1, 2, 3, 0, 10, 0);");
+        EXPECT_EQ(resultInt(), 0);
+        EXPECT_TRUE(later.objects[0].inUse);
+        EXPECT_FALSE(effect.objects[0].inUse);
+    }
+    run("global r = CreateObject(1, 2, 3, 0, 10, 0);");
+    EXPECT_EQ(resultInt(), -1);  // the latest is gone
 }
 
 TEST_F(EffectNativesTest, RandomNumbersStayInTheirRange) {

@@ -131,5 +131,37 @@ TEST(Machine, YieldStopsTheRunAndTheNextRunGoesOn) {
     EXPECT_EQ(text(machine.pop()), "2");
 }
 
+// A bounded run ends an endless loop, an endless tail call and an endless goto
+// like a yield once its steps are spent; unbounded runs are not touched.
+TEST(Machine, BoundedRunsStopWhenTheirStepsAreSpent) {
+    const char* endless[] = {
+        "while (1) {}",
+        "f() { return f(); }\nf();",
+        "again: goto again;",
+        "t = thread(); t = () { while (1) {} }; t();",
+    };
+    for (const char* source : endless) {
+        PSLVM::stepsBounded = true;
+        PSLVM::stepsLeft = 1000;
+        CaptureStdout();
+        {
+            PSLVM machine;
+            ASSERT_EQ(machine.loadString(variable::string(source), variable::string("test")), 0) << source;
+            machine.push(variable(0));
+            machine.run();
+            EXPECT_LT(PSLVM::stepsLeft, 0) << source;
+            delete machine.current;
+            machine.current = nullptr;
+            while (machine.stack.length > 0) machine.pop();
+        }
+        GetCapturedStdout();
+        PSLVM::stepsBounded = false;
+    }
+    for (const char* name : {"f", "t"}) globalObject().value()->eraseMember(variable::string(name));
+    variable function = assemble("POP; PUSH_INT 7");
+    PSLVM::stepsLeft = 0;
+    EXPECT_EQ(text(callFunction(function)), "7");
+}
+
 }  // namespace
 }  // namespace PSL::testing
