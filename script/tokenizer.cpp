@@ -394,7 +394,7 @@ bool Tokenizer::spendExpansionWork() {
     Tokenizer& root = *root_;
     if (root.expansionTooLarge_) return false;
     root.expansionWork_ += unsigned(depth_);
-    if (root.expansionWork_ <= maxExpansionWork) return true;
+    if (root.expansionWork_ <= expansionBudget) return true;
     root.expansionTooLarge_ = true;
     std::printf("tokenizer %s %d: macro expansion too large\n", name_.c_str(), line_);
     return false;

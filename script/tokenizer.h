@@ -56,8 +56,9 @@ public:
     // macro text (a token, a comment, an expansion to nothing) spends as much
     // as the tokenizers its token passes through on the way out; past the
     // budget every expansion ends at once, one message is printed and the
-    // compile fails.
-    static constexpr unsigned maxExpansionWork = 1000000;
+    // compile fails. Tools that compile text by the million (the fuzz
+    // targets) lower it to keep each compile short.
+    static inline unsigned expansionBudget = 1000000;
 
     // Reads `text`, naming it `name` in messages. With a null table the
     // tokenizer makes its own macro table.

@@ -54,7 +54,10 @@ for name in "${targets[@]}"; do
     mkdir -p "$corpus" "$findings"
     mapfile -t seeds < <(grep -v '^$' "$build/fuzz/targets/$name.seeds")
     dict=$(head -n 1 "$build/fuzz/targets/$name.dict")
-    options=(-max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -malloc_limit_mb=1024 -close_fd_mask=1
+    # Leaks are left to the seed replay under the ASan build: the script pools
+    # keep memory from one input to the next, and checking after every input
+    # would stop the fuzzer for a full heap scan each time.
+    options=(-max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -malloc_limit_mb=1024 -close_fd_mask=1 -detect_leaks=0
              -print_final_stats=1 -artifact_prefix="$findings/")
     [ -n "$dict" ] && options+=(-dict="$dict")
     echo "== $name: ${seconds}s, log in $log"

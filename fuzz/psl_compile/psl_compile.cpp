@@ -12,6 +12,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Zorel::fuzz::enterScratch();
+    // Macro expansion past a smaller budget takes the same paths, sooner.
+    PSL::Tokenizer::expansionBudget = 20000;
     PSL::variable::string source(reinterpret_cast<const char*>(data), unsigned(size));
     PSL::variable unit;
     PSL::Tokenizer tokenizer(source, PSL::variable::string("fuzz"), 1, nullptr);

@@ -10,6 +10,7 @@
 #include "script/host.h"
 #include "script/library/globals.h"
 #include "script/scope.h"
+#include "script/tokenizer.h"
 #include "script/values/base.h"
 #include "script/vm.h"
 
@@ -27,6 +28,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Zorel::fuzz::enterScratch();
+    PSL::Tokenizer::expansionBudget = 20000;  // see psl_compile
     PSL::PSLVM::stepsBounded = true;
     PSL::PSLVM::stepsLeft = stepsPerInput;
     {

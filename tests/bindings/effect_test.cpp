@@ -1,5 +1,7 @@
 // The effect manager: tasks, allocation, delays, keyframes and motions.
 #include "bindings/effect.h"
+#include "engine/file.h"
+#include "platform/file.h"
 
 #include <gtest/gtest.h>
 
@@ -101,6 +103,16 @@ TEST_F(EffectTest, DelayCountsFromTheCreatingUpdate) {
         }
         EXPECT_FALSE(effect->isRunning());
     }
+}
+
+TEST_F(EffectTest, StartLeavesAsynchronousLoadingOff) {
+    platform::SetAsyncLoading(1);
+    Zorel::asyncLoadMirror = true;
+    effect->start("Make", 0, 0, 0, 0, 0, false);
+    EXPECT_EQ(platform::GetAsyncLoading(), 0);
+    EXPECT_FALSE(Zorel::asyncLoadMirror);
+    effect->update();
+    EXPECT_EQ(platform::GetAsyncLoading(), 0);
 }
 
 TEST_F(EffectTest, TasksRunOncePerUpdateAndEndWhenTheirThreadEnds) {

@@ -305,7 +305,7 @@ TEST(TokenizerTest, MacroExpansionStopsPastItsBudget) {
         std::fflush(stdout);
         std::string output = testing::internal::GetCapturedStdout();
         EXPECT_TRUE(tokenizer.expansionTooLarge()) << source.substr(0, 40);
-        EXPECT_LT(tokens, long(Tokenizer::maxExpansionWork)) << source.substr(0, 40);
+        EXPECT_LT(tokens, long(Tokenizer::expansionBudget)) << source.substr(0, 40);
         size_t first = output.find("macro expansion too large");
         ASSERT_NE(first, std::string::npos) << source.substr(0, 40);
         EXPECT_EQ(output.find("macro expansion too large", first + 1), std::string::npos) << "printed twice";

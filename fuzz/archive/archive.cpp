@@ -1,0 +1,74 @@
+// Data archives: the input is an archive, opened from memory (in place, and
+// as a kept scrambled copy) and as a file, listed folder by folder, and every
+// file in it read to its end and seeked about.
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "archive/archive.h"
+#include "archive/stream.h"
+#include "fuzz/support/fuzz.h"
+
+namespace {
+
+constexpr const char* keyText = "Zorel01";
+
+void readWhole(const archive::DatArchive& a, const std::string& path) {
+    archive::DatStream stream;
+    if (stream.open(&a, path.c_str()) != 0) return;
+    uint8_t buffer[4096];
+    for (int rounds = 0; stream.read(buffer, sizeof buffer) > 0 && rounds < 4096; ++rounds) {}
+    stream.seek(-3, 2);
+    stream.read(buffer, 10);
+    stream.seek(1, 0);
+    stream.read(buffer, 1);
+}
+
+// Every entry below `folder` ("" or "name/"), folders first seen first.
+void walk(const archive::DatArchive& a, const std::string& folder, int depth, int& budget) {
+    platform::FindEntry entry;
+    auto search = a.findFirst((folder + "*").c_str(), &entry);
+    if (!search) return;
+    std::vector<std::string> folders;
+    do {
+        if (--budget < 0) return;
+        std::string path = folder + entry.name;
+        if (entry.folder) {
+            folders.push_back(path + "/");
+        } else {
+            readWhole(a, path);
+        }
+    } while (a.findNext(*search, &entry) == 0);
+    if (depth >= 8) return;
+    for (const std::string& inner : folders) walk(a, inner, depth + 1, budget);
+}
+
+void exercise(const archive::DatArchive& a) {
+    int budget = 2000;
+    walk(a, "", 0, budget);
+    readWhole(a, "readme.txt");
+    readWhole(a, "missing/none.bin");
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    Zorel::fuzz::enterScratch();
+    {
+        std::vector<uint8_t> image(data, data + size);
+        archive::DatArchive inPlace;
+        if (inPlace.openMemory(image.data(), image.size(), false, false, keyText, "mem") == 0) exercise(inPlace);
+    }
+    {
+        archive::DatArchive copied;
+        std::vector<uint8_t> image(data, data + size);
+        if (copied.openMemory(image.data(), image.size(), true, true, keyText, "copy") == 0) exercise(copied);
+    }
+    Zorel::fuzz::writeFile("case.dat", data, size);
+    archive::DatArchive streamed;
+    if (streamed.openFile("case.dat", keyText) == 0) exercise(streamed);
+    return 0;
+}

@@ -1,0 +1,38 @@
+// Game paths and texts at the platform boundary: Shift-JIS separators turned
+// into '/', conversion to UTF-8 and back, and the whole resolution of a game
+// path to a host path (in the scratch folder, which holds one file and one
+// folder for the case matching to find).
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "fuzz/support/fuzz.h"
+#include "platform/impl/common/paths.h"
+#include "platform/sjis.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    Zorel::fuzz::enterScratch();
+    std::filesystem::create_directory("Data");
+    Zorel::fuzz::writeFile("Data/File.txt", "x");
+    platform::impl::ClearFolderCache();
+
+    std::string_view text = Zorel::fuzz::textOf(data, size);
+    std::string normal = platform::NormalisePath(text);
+    if (normal.size() != text.size()) std::abort();  // only separators change
+    if (platform::NormalisePath(normal) != normal) std::abort();
+
+    if (auto utf8 = platform::ToUtf8(text)) {
+        // What came from Shift-JIS goes back to the same bytes, unless the
+        // text holds characters with two Shift-JIS forms.
+        (void)platform::FromUtf8(*utf8);
+    }
+    if (auto sjis = platform::FromUtf8(text)) {
+        auto back = platform::ToUtf8(*sjis);
+        if (!back) std::abort();  // every Shift-JIS text made here converts back
+    }
+    std::string path(text.substr(0, text.find('\0')));
+    (void)platform::impl::ResolveGamePath(path.c_str());
+    return 0;
+}
