@@ -9,6 +9,7 @@
 #include <sstream>
 #include <string>
 
+#include "bindings/effect.h"
 #include "bindings/natives.h"
 #include "engine/font.h"
 #include "engine/text.h"
@@ -97,6 +98,26 @@ TEST_F(FontScriptTest, FontScriptRegistersFontsAndStylesThatDraw) {
     ASSERT_NE(lookupStyle("title"), nullptr);
     EXPECT_EQ(lookupStyle("title")->lineHeight, 48);
     expectEveryStyleDraws();
+}
+
+// The viewer names the selected effect in the style "default".
+TEST_F(FontScriptTest, ViewerWritesTheSelectedNameInTheDefaultStyle) {
+    loadFont("gothic", 24, 24, false, 24, 32);
+    registerStyle("default", "gothic", 20, 255, 255, 255);
+    CEffect effect("no/such/effect.psl");
+    auto glyphDraws = [&effect] {
+        pt::ClearDrawLog();
+        pt::EnableDrawLog(true);
+        effect.drawViewer();
+        pt::EnableDrawLog(false);
+        int glyphs = 0;
+        for (const pt::DrawRecord& record : pt::DrawLog()) glyphs += record.op != "DrawRect" ? 1 : 0;
+        return glyphs;
+    };
+    EXPECT_EQ(glyphDraws(), 0);  // nothing listed, nothing written
+    effect.effectNames = {"Abc", "Slash"};
+    effect.selectedIndex = 1;
+    EXPECT_GE(glyphDraws(), 5);
 }
 
 #ifdef ZOREL_DEMO_DIR
