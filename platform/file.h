@@ -93,6 +93,9 @@ bool MakeDirectory(const char* path);
 // leaves the old file as it was. Refuses absolute paths and ".." components.
 // True only when every byte reached the disk and the rename succeeded.
 bool WriteFileCreateAlways(const char* path, const void* data, size_t size);
+// The same for a file the user named on a command line: a host path, absolute
+// or relative to the working folder, taken as given.
+bool WriteUserFile(const char* path, const void* data, size_t size);
 bool DeleteFile(const char* path);
 
 }  // namespace fs

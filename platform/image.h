@@ -41,6 +41,9 @@ int GetPendingAsyncLoads();
 // PNG output; failures are silent. From the back buffer this is the frame
 // last presented.
 int SaveDrawTargetPng(int x1, int y1, int x2, int y2, const char* path);
+// The same to a file the user named on a command line (absolute or relative
+// to the working folder; see fs::WriteUserFile).
+int SaveDrawTargetPngToUserPath(int x1, int y1, int x2, int y2, const char* path);
 int SaveGraphPng(const char* path, int x1, int y1, int x2, int y2, Handle image);
 
 // Images always load premultiplied; the call is accepted and ignored.

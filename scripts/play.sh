@@ -1,14 +1,17 @@
 #!/usr/bin/env bash
-# Builds Zorel and starts the game in a window on the bundled demo data.
-# The game program does not exist yet: until it does, this builds everything
-# and runs the test programs instead.
+# Builds Zorel with its demo data and starts the game in a window on them:
+#   scripts/play.sh [fullscreen|window|steam] [more zorel options...]
+# build/demo is the game's working folder: the build writes its data folder
+# there, and saves, config.dat and volume.dat land there too.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-if [ -f "$root/game/CMakeLists.txt" ]; then
-  "$root/scripts/deps.sh"
-  cmake -S "$root" -B "$root/build" -G Ninja -DZOREL_SANITIZE=OFF
-  cmake --build "$root/build" -j "$(nproc)" --target zorel
-  cd "$root/demo" && exec "$root/build/game/zorel" "${1:-window}"
+if [ ! -f "$root/game/CMakeLists.txt" ]; then
+  echo "The game program is not built yet; running the test suite instead."
+  exec "$root/scripts/test.sh"
 fi
-echo "The game program is not built yet; running the test suite instead."
-exec "$root/scripts/test.sh"
+"$root/scripts/deps.sh"
+cmake -S "$root" -B "$root/build" -G Ninja -DZOREL_SANITIZE=OFF
+cmake --build "$root/build" -j "$(nproc)" --target zorel demo_data
+word=${1:-window}
+shift || true
+exec "$root/build/zorel" --data "$root/build/demo" "$@" "$word"

@@ -2,6 +2,7 @@
 // The one global game environment, the base of every scene and game object,
 // and the mode numbers that select the running screen.
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <unordered_map>
 #include <vector>
@@ -62,7 +63,7 @@ public:
 
 // Deferred work run by the frame loop once its own counter reaches `due`.
 struct TimedCallback {
-    int due = 0;
+    long long due = 0;
     std::function<void()> callback;
 };
 
@@ -128,7 +129,7 @@ struct GameEnv {
     std::vector<TimedCallback> timedCallbacks;
     // The timed callbacks' own monotonic counter, advanced with frameCount but
     // never reset by a new game or a load.
-    int callbackClock = 0;
+    long long callbackClock = 0;
 };
 
 // The one environment; valid from the entry until the teardown.

@@ -1,6 +1,8 @@
 #include "shell/moving_object.h"
 
+#include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <string>
 
 namespace {
@@ -50,6 +52,34 @@ void setTarget(MoveValues& targets, int channel, float value) {
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
+// The power of ten just above a decimal number's first significant digit
+// (1 for "0.5e1", 3 for "123"), for numbers too large or too small to read.
+long decimalOrder(const char* begin, const char* end) {
+    long order = 0;
+    bool significant = false, fraction = false;
+    const char* p = begin;
+    for (; p != end && (isDigit(*p) || *p == '.'); ++p) {
+        if (*p == '.') {
+            fraction = true;
+        } else if (!fraction) {
+            if (significant || *p != '0') ++order, significant = true;
+        } else if (!significant) {
+            if (*p != '0')
+                significant = true;
+            else
+                --order;
+        }
+    }
+    if (p != end) {  // the exponent: e, an optional sign, digits
+        const bool negative = p[1] == '-';
+        long exponent = 0;
+        for (p += p[1] == '-' || p[1] == '+' ? 2 : 1; p != end; ++p)
+            exponent = std::min(exponent * 10 + (*p - '0'), 100000L);
+        order += negative ? -exponent : exponent;
+    }
+    return order;
+}
+
 }  // namespace
 
 namespace Zorel {
@@ -80,11 +110,13 @@ float parseDecimal(const String& text) {
         }
     }
     float value = 0.0f;
-    const std::from_chars_result result = std::from_chars(begin, end, value, std::chars_format::general);
-    if (result.ec == std::errc::result_out_of_range) {
-        // Too small rounds to 0, too large to infinity, as a C reader does.
-        const std::string digitsText(begin, end);
-        value = static_cast<float>(std::strtod(digitsText.c_str(), nullptr));
+    if (std::from_chars(begin, end, value, std::chars_format::general).ec == std::errc::result_out_of_range) {
+        // Beyond a float: too large becomes infinity, too small 0 or the
+        // nearest tiny value, as a C reader gives them.
+        double wide = 0.0;
+        if (std::from_chars(begin, end, wide, std::chars_format::general).ec == std::errc::result_out_of_range)
+            wide = decimalOrder(begin, end) > 0 ? HUGE_VAL : 0.0;
+        value = static_cast<float>(wide);
     }
     return negative ? -value : value;
 }

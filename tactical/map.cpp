@@ -43,9 +43,6 @@ Zorel::String overlayName(int kind) {
     return overlayNames[kind];
 }
 
-// Placeholder until the war scene reports its turn.
-int warTurn() { return 1; }
-
 CMap::CMap() { clearCells(); }
 
 void CMap::clearCells() {
@@ -55,14 +52,20 @@ void CMap::clearCells() {
     overlayTurnCounts.fill(0);
 }
 
-std::uint32_t CMap::tileAt(int x, int y) const {
+int CMap::tileAt(int x, int y) const {
     if (!isOnGrid(x, y)) return 0;
     std::uint32_t tile = tileIds[cellIndex(x, y)];
     if (mapNo == magmaMap && gameVar(magmaCooledVar) == 1 && tile == TerrainId::Magma2) return TerrainId::Magma;
-    return tile;
+    return static_cast<int>(tile);
 }
 
-const TerrainType& CMap::terrainAt(int x, int y) const { return terrainRow(tileAt(x, y)); }
+int CMap::overlayKind(int x, int y) const { return isOnGrid(x, y) ? overlayKinds[cellIndex(x, y)] : noOverlay; }
+
+int CMap::overlayTurns(int x, int y) const { return isOnGrid(x, y) ? overlayTurnCounts[cellIndex(x, y)] : 0; }
+
+std::uint32_t CMap::terrainIdAt(int x, int y) const { return static_cast<std::uint32_t>(tileAt(x, y)); }
+
+const TerrainType& CMap::terrainAt(int x, int y) const { return terrainRow(terrainIdAt(x, y)); }
 
 bool CMap::overlayActive(int x, int y) const { return isOnGrid(x, y) && overlayTurnCounts[cellIndex(x, y)] > 0; }
 
@@ -79,15 +82,15 @@ bool CMap::isInsideMap(int x, int y) const {
 
 bool CMap::isRotatingBlocked(int x, int y) const {
     if (!hasOption(MapOption::River)) return false;
-    std::uint32_t tile = tileAt(x, y);
+    std::uint32_t tile = terrainIdAt(x, y);
     if (tile < TerrainId::River1 || tile > TerrainId::River3) return false;
-    return tile != TerrainId::River1 + static_cast<std::uint32_t>((warTurn() + 2) % 3);
+    return tile != TerrainId::River1 + static_cast<std::uint32_t>((warScene().getTurn() + 2) % 3);
 }
 
 // The cost of entering a cell on foot, rivers and the lowered barrier included.
 int CMap::walkCost(int x, int y) const {
     if (isRotatingBlocked(x, y)) return terrainRow(TerrainId::Nonemizu).move + 1;
-    std::uint32_t tile = tileAt(x, y);
+    std::uint32_t tile = terrainIdAt(x, y);
     if (barrierDown(tile)) return 1;
     return terrainRow(tile).move + 1;
 }
@@ -96,7 +99,7 @@ int CMap::walkCost(int x, int y) const {
 // loader puts the stage; deep water is priced entirely by the caller.
 int CMap::moveCost(int x, int y, bool flying, int deepWaterCost, bool noTerrain, bool wallThrough) const {
     if (wallThrough) return x < 0 || y < 0 || x >= width || y >= height ? 99 : 1;
-    std::uint32_t tile = tileAt(x, y);
+    std::uint32_t tile = terrainIdAt(x, y);
     if (flying) return barrierDown(tile) ? 1 : terrainRow(tile).flymove + 1;
     if (tile == TerrainId::Nonemizu) return deepWaterCost;
     if (noTerrain && walkCost(x, y) < 4) return 1;
@@ -112,7 +115,9 @@ int CMap::healAt(int x, int y) const {
 
 int CMap::defenceAt(int x, int y) const { return terrainAt(x, y).def; }
 
-bool CMap::isGoalCell(int x, int y) const { return tileAt(x, y) == TerrainId::Toutatu; }
+bool CMap::isWaterTerrain(int x, int y) const { return terrainAt(x, y).water; }
+
+bool CMap::isGoalCell(int x, int y) const { return terrainIdAt(x, y) == TerrainId::Toutatu; }
 
 Zorel::String CMap::cellName(int x, int y) const {
     if (overlayActive(x, y)) return overlayName(overlayKinds[cellIndex(x, y)]);
@@ -129,8 +134,10 @@ void CMap::placeFormation(int x, int y, int kind) {
     }
 }
 
-bool CMap::hasOption(MapOption id) const {
-    auto found = options.find(static_cast<int>(id));
+bool CMap::hasOption(MapOption id) const { return hasOption(static_cast<int>(id)); }
+
+bool CMap::hasOption(int option) const {
+    auto found = options.find(option);
     return found != options.end() && found->second;
 }
 

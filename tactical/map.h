@@ -14,14 +14,15 @@
 #include "tactical/map_option.h"
 #include "tactical/terrain.h"
 #include "tactical/spawn_record.h"
+#include "units/war_scene.h"
 
 namespace Zorel {
 class XML;
 }
 
 // Cells are addressed (x, y), 0..47 each; cell arrays are column-major.
-constexpr int gridSize = 48;
-constexpr int gridCells = gridSize * gridSize;
+constexpr int gridSize = WarGrid::size;
+constexpr int gridCells = WarGrid::cells;
 constexpr int cellPixels = 64;
 
 constexpr int cellIndex(int x, int y) { return x * gridSize + y; }
@@ -57,14 +58,7 @@ struct PlacementSlot {
     bool operator==(const PlacementSlot&) const = default;
 };
 
-// One step of a route.
-struct PathCell {
-    int x = 0;
-    int y = 0;
-    bool operator==(const PathCell&) const = default;
-};
-
-class CMap : public CObject<GameEnv> {
+class CMap : public CObject<GameEnv>, public MapQueries {
 public:
     CMap();
     CMap(const CMap&) = delete;
@@ -73,23 +67,31 @@ public:
 
     // Terrain id of the cell; 0 off the grid. On map 31, once game variable
     // 118 is 1, the second magma reads as the first.
-    std::uint32_t tileAt(int x, int y) const;
+    // Ids past the terrain table (an empty editor cell) come back as loaded,
+    // 4294967295 reading -1; every terrain look-up treats them as row 0.
+    int tileAt(int x, int y) const override;
     // Turns breakable terrain (any terrain with force) into destroyed ground.
     void breakTile(int x, int y, bool force);
     // The stage rectangle as the talk commands address it: centred in the grid.
     bool isInsideMap(int x, int y) const;
     // Under the River option two of the three river tiles are closed each
     // turn; a closed one counts as deep water for names and costs.
-    bool isRotatingBlocked(int x, int y) const;
+    bool isRotatingBlocked(int x, int y) const override;
     Zorel::String cellName(int x, int y) const;
-    int moveCost(int x, int y, bool flying, int deepWaterCost, bool noTerrain, bool wallThrough) const;
+    int moveCost(int x, int y, bool flying, int deepWaterCost, bool noTerrain, bool wallThrough) const override;
     int stepCost(int x, int y) const;
-    int healAt(int x, int y) const;
-    int defenceAt(int x, int y) const;
+    int healAt(int x, int y) const override;
+    int defenceAt(int x, int y) const override;
+    bool isWaterTerrain(int x, int y) const override;
     bool isGoalCell(int x, int y) const;
     // Lays the overlay for 3 turns on the cells within two steps of (x, y).
     void placeFormation(int x, int y, int kind);
     bool hasOption(MapOption id) const;
+    bool hasOption(int option) const override;
+    // The cell's overlay kind (-1 none) and turns left; -1, 0 off the grid.
+    int overlayKind(int x, int y) const override;
+    int overlayTurns(int x, int y) const override;
+    int mapNumber() const override { return mapNo; }
     int getOffsetX() const { return offsetX; }
     int getOffsetY() const { return offsetY; }
 
@@ -101,6 +103,11 @@ public:
     // that cannot be used is reported (error line and message box) and
     // leaves the grid empty; the result is then false.
     bool loadStage(int mapNo);
+
+    // The route a unit walks to the goal, without its own cell; the units of
+    // the war scene stand in the way (tactical/path_search.h).
+    std::vector<GridCell> findPath(int startX, int startY, int goalX, int goalY, bool moverIsAlly, bool passThrough,
+                                   bool flying, int deepWaterCost, bool noTerrain, bool wallThrough) const override;
 
     // Clears the four cell arrays: terrain 0, not broken, no overlay.
     void clearCells();
@@ -126,6 +133,7 @@ public:
     int countdown = 0;
 
 private:
+    std::uint32_t terrainIdAt(int x, int y) const;
     const TerrainType& terrainAt(int x, int y) const;
     bool overlayActive(int x, int y) const;
     int walkCost(int x, int y) const;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "units/chara.h"
+
 namespace {
 
 constexpr int blockPenalty = 100;
@@ -28,7 +30,7 @@ public:
     PathSearch(const CMap& map, const PathQuery& query, const PathOccupancy& occupancy)
         : map(map), query(query), occupancy(occupancy) {}
 
-    std::vector<PathCell> run() {
+    std::vector<GridCell> run() {
         if (!isOnGrid(query.startX, query.startY)) return {};
         int current = cellIndex(query.startX, query.startY);
         nodes[current] = {Open, 0, distance(query.startX, query.startY, query.goalX, query.goalY), -1};
@@ -96,8 +98,8 @@ private:
         return best;
     }
 
-    std::vector<PathCell> routeTo(int cell) const {
-        std::vector<PathCell> route;
+    std::vector<GridCell> routeTo(int cell) const {
+        std::vector<GridCell> route;
         for (; nodes[cell].parent >= 0; cell = nodes[cell].parent) route.push_back({cell / gridSize, cell % gridSize});
         std::reverse(route.begin(), route.end());
         return route;
@@ -112,6 +114,24 @@ private:
 
 }  // namespace
 
-std::vector<PathCell> searchPath(const CMap& map, const PathQuery& query, const PathOccupancy& occupancy) {
+std::vector<GridCell> searchPath(const CMap& map, const PathQuery& query, const PathOccupancy& occupancy) {
     return PathSearch(map, query, occupancy).run();
+}
+
+// The war scene's units as the search sees them: the first listed unit on a
+// cell (its pixel position over 64) is the one that counts.
+std::vector<GridCell> CMap::findPath(int startX, int startY, int goalX, int goalY, bool moverIsAlly, bool passThrough,
+                                     bool flying, int deepWaterCost, bool noTerrain, bool wallThrough) const {
+    const WarScene& war = warScene();
+    PathOccupancy occupancy;
+    for (int i = 0; i < war.unitCount(); ++i) {
+        const CChara* unit = war.unitAt(i);
+        if (!unit || !isOnGrid(unit->tileX(), unit->tileY())) continue;
+        std::int8_t& side = occupancy.side[cellIndex(unit->tileX(), unit->tileY())];
+        if (side < 0) side = static_cast<std::int8_t>(unit->side);
+    }
+    occupancy.goalHeld = war.unitAtCell(goalX, goalY) != nullptr;
+    PathQuery query{startX,      startY, goalX,         goalY,     moverIsAlly,
+                    passThrough, flying, deepWaterCost, noTerrain, wallThrough};
+    return searchPath(*this, query, occupancy);
 }

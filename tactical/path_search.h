@@ -35,4 +35,4 @@ struct PathOccupancy {
 
 // The route from the start, without the start cell; empty when the start is
 // the goal or lies off the grid.
-std::vector<PathCell> searchPath(const CMap& map, const PathQuery& query, const PathOccupancy& occupancy);
+std::vector<GridCell> searchPath(const CMap& map, const PathQuery& query, const PathOccupancy& occupancy);

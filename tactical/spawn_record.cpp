@@ -22,11 +22,38 @@ std::vector<int> defaultSkills(const Zorel::String& text, int level, int charaId
     return skills;
 }
 
+ItemObject item(int itemId) { return ItemObject(itemId, 0, 0, 0, 0, false); }
+
+// A chara.csv default item: written as the item table has it; empty is none.
+int defaultItemId(const Zorel::String& text) { return text.empty() ? -1 : itemIds[text]; }
+
+constexpr int haveItemState = 35;
+constexpr int haveItemTurns = 99;
+
 }  // namespace
 
 SpawnRecord::SpawnRecord(int charaId, int x, int y, int level) : charaId(charaId), level(level), x(x), y(y) {
     Zorel::DB& chara = gameDatabase.chara;
     skills = defaultSkills(chara.get(charaId, "defskill"), level, charaId);
+    weapon = item(defaultItemId(chara.get(charaId, "defweapon")));
+    armor = item(defaultItemId(chara.get(charaId, "defarmor")));
+    for (const Zorel::String& piece : chara.get(charaId, "defawake").split("|"))
+        awakeItems.push_back(item(itemIds[Zorel::capitalize(piece)]));
+}
+
+// An attribute name ("fire") turns the character's own default weapon into
+// its variant of that attribute: the variants follow it in the item table.
+void SpawnRecord::setWeapon(const Zorel::String& value) {
+    if (isAttributeName(value))
+        weapon = item(defaultItemId(gameDatabase.chara.get(charaId, "defweapon")) + attributeIds[value]);
+    else
+        weapon = item(itemIds[value]);
+}
+
+// Properties name the enchantment slots 1 to 3.
+void SpawnRecord::setEnchant(ItemObject& target, int slot, const Zorel::String& value) {
+    target.enchant[static_cast<size_t>(slot - 1)] = enchantIds[value];
+    target.rebuildEffects();
 }
 
 // Properties named "NN_name" are ordered by their prefix in the editor only.
@@ -38,8 +65,18 @@ void SpawnRecord::applyProperty(Zorel::String name, const Zorel::String& value) 
         level = value.toInt();
     else if (name == "sight")
         sight = value.toInt();
+    else if (name == "weapon")
+        setWeapon(cap);
+    else if (name == "weaponEnchant1" || name == "weaponEnchant2" || name == "weaponEnchant3")
+        setEnchant(weapon, name.back() - '0', cap);
+    else if (name == "armor")
+        armor = item(itemIds[cap]);
+    else if (name == "armorEnchant1" || name == "armorEnchant2" || name == "armorEnchant3")
+        setEnchant(armor, name.back() - '0', cap);
     else if (name == "boss")
         boss = boss || value == "true";
+    else if (name.find("awake") != Zorel::String::npos)
+        awakeItems.push_back(item(itemIds[cap]));
     else if (name == "skill") {
         for (const Zorel::String& piece : value.split("|")) skills.push_back(skillIds[Zorel::capitalize(piece)]);
     } else if (name == "ai")
@@ -64,7 +101,11 @@ void SpawnRecord::applyProperty(Zorel::String name, const Zorel::String& value) 
         stateTurn = value.toInt();
     else if (name == "stateParam")
         stateParam = value.toInt();
-    else if (name == "emotion")
+    else if (name == "dropItem") {
+        state = haveItemState;
+        stateTurn = haveItemTurns;
+        stateParam = itemIds[cap];
+    } else if (name == "emotion")
         emotion = value.toInt();
     else if (name == "reserve")
         reserve = reserve || value == "true";

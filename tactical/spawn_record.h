@@ -4,13 +4,16 @@
 #include <vector>
 
 #include "engine/string.h"
+#include "units/item_object.h"
 
 struct SpawnRecord {
     // Takes the unit's weapon, armour, latent items and skills from the
     // character's chara.csv defaults at the given level.
     SpawnRecord(int charaId, int x, int y, int level);
 
-    // Applies one custom property of the stage object (name, value).
+    // Applies one custom property of the stage object (name, value). Each
+    // works on the record as the earlier ones left it: a "chara" changes the
+    // defaults a later "weapon" attribute builds on.
     void applyProperty(Zorel::String name, const Zorel::String& value);
 
     int charaId = 0;
@@ -18,6 +21,9 @@ struct SpawnRecord {
     int x = 0;
     int y = 0;
     int sight = 0;
+    ItemObject weapon;
+    ItemObject armor;
+    std::vector<ItemObject> awakeItems;
     std::vector<int> skills;
     bool boss = false;
     int aiType = 0;
@@ -32,4 +38,8 @@ struct SpawnRecord {
     int stateParam = 0;
     int emotion = 0;
     bool reserve = false;
+
+private:
+    void setWeapon(const Zorel::String& value);
+    static void setEnchant(ItemObject& target, int slot, const Zorel::String& value);
 };

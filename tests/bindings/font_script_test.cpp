@@ -9,13 +9,14 @@
 #include <sstream>
 #include <string>
 
+#include "bindings/effect.h"
 #include "bindings/natives.h"
 #include "engine/font.h"
 #include "engine/text.h"
 #include "engine/text_style.h"
 #include "platform/testing_gfx.h"
 #include "script/host.h"
-#include "tests/engine/kit_fixture.h"
+#include "tests/support/headless_kit.h"
 
 namespace bindingstest {
 namespace {
@@ -25,10 +26,10 @@ namespace pt = platform::testing;
 
 // Runs in a scratch folder of its own holding data/font/ with the test
 // glyph sheets, as the game's data folder would.
-class FontScriptTest : public enginetest::KitTest {
+class FontScriptTest : public testsupport::HeadlessKit {
 protected:
     void SetUp() override {
-        KitTest::SetUp();
+        HeadlessKit::SetUp();
         Zorel::psl::bindHook = registerScriptNatives;
         previous = fs::current_path();
         folder = fs::temp_directory_path() / ("zorel_font_script_" + std::to_string(::getpid()));
@@ -46,7 +47,7 @@ protected:
         fs::current_path(previous);
         fs::remove_all(folder);
         Zorel::psl::bindHook = nullptr;
-        KitTest::TearDown();
+        HeadlessKit::TearDown();
     }
     static void clearTables() {
         fontTable.clear();
@@ -97,6 +98,26 @@ TEST_F(FontScriptTest, FontScriptRegistersFontsAndStylesThatDraw) {
     ASSERT_NE(lookupStyle("title"), nullptr);
     EXPECT_EQ(lookupStyle("title")->lineHeight, 48);
     expectEveryStyleDraws();
+}
+
+// The viewer names the selected effect in the style "default".
+TEST_F(FontScriptTest, ViewerWritesTheSelectedNameInTheDefaultStyle) {
+    loadFont("gothic", 24, 24, false, 24, 32);
+    registerStyle("default", "gothic", 20, 255, 255, 255);
+    CEffect effect("no/such/effect.psl");
+    auto glyphDraws = [&effect] {
+        pt::ClearDrawLog();
+        pt::EnableDrawLog(true);
+        effect.drawViewer();
+        pt::EnableDrawLog(false);
+        int glyphs = 0;
+        for (const pt::DrawRecord& record : pt::DrawLog()) glyphs += record.op != "DrawRect" ? 1 : 0;
+        return glyphs;
+    };
+    EXPECT_EQ(glyphDraws(), 0);  // nothing listed, nothing written
+    effect.effectNames = {"Abc", "Slash"};
+    effect.selectedIndex = 1;
+    EXPECT_GE(glyphDraws(), 5);
 }
 
 #ifdef ZOREL_DEMO_DIR

@@ -146,6 +146,34 @@ TEST_F(DiaMenuTest, PicturesOfAFadingClose) {
     EXPECT_TRUE(PixelIs(image, 1000, 300, normalColour(4))) << "item 4 not yet fading";
 }
 
+// Closing on item 2: everything fades together, the chosen item grows, and
+// the hover picture is not shown although the mouse stays on the item.
+TEST_F(DiaMenuTest, PicturesOfAChosenClose) {
+    auto menu = fiveItems();
+    for (int i = 0; i < 100; ++i) {
+        mouse(600, 300);
+        menu->update();
+    }
+    ASSERT_TRUE(menu->items[2].hovered);
+    menu->close(2);
+    for (int i = 0; i < 8; ++i) {
+        mouse(600, 300);
+        menu->update();
+    }
+    EXPECT_TRUE(menu->items[2].hovered) << "hover flags are still refreshed";
+    clearScreen();
+    menu->draw();
+    const auto image = screen();
+    auto half = [](uint32_t colour) {
+        auto c = [&](int shift) { return ((colour >> shift & 255) * 128 + 127) / 255 << shift; };
+        return c(16) | c(8) | c(0);
+    };
+    EXPECT_TRUE(PixelIs(image, 600, 300, half(normalColour(2)), 3)) << "normal picture at opacity 128";
+    // Scale 1 + 0.5 x 0.5^3 = 1.0625: the diamond reaches 159 pixels up.
+    EXPECT_TRUE(PixelIs(image, 600, 300 - 155, half(normalColour(2)), 3));
+    EXPECT_TRUE(PixelIs(image, 200, 300 - 155, 0x000000)) << "the others keep their size";
+}
+
 // The menu while appearing: items pop in 4 frames apart with an overshoot,
 // the hovered one shows its hover picture, the shadows lie right and below.
 TEST_F(DiaMenuTest, SnapshotWhileAppearing) {

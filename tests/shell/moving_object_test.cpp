@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <functional>
+#include <string>
 
 #include "engine/easing.h"
 #include "shell/moving_object.h"
@@ -152,6 +153,16 @@ TEST(MovingObjectTest, DecimalNumbersAreReadAlike) {
         SCOPED_TRACE(c.text);
         EXPECT_FLOAT_EQ(Zorel::parseDecimal(c.text), c.value);
     }
+    // Beyond what a float or even a double holds.
+    const std::string zeros(400, '0');
+    EXPECT_EQ(Zorel::parseDecimal(("0." + zeros + "1").c_str()), 0.0f);
+    EXPECT_EQ(Zorel::parseDecimal(("-1" + zeros).c_str()), -HUGE_VALF);
+    EXPECT_EQ(Zorel::parseDecimal("1e-99999999999"), 0.0f);
+    EXPECT_EQ(Zorel::parseDecimal(("0.0" + zeros + "1e-10").c_str()), 0.0f);
+    EXPECT_EQ(Zorel::parseDecimal(("0.0" + zeros + "1e500").c_str()), HUGE_VALF);
+    EXPECT_FLOAT_EQ(Zorel::parseDecimal(("0.0" + zeros + "1e400").c_str()), 0.01f);
+    EXPECT_EQ(Zorel::parseDecimal(("0.0" + zeros + "1e999").c_str()), HUGE_VALF);
+    EXPECT_FLOAT_EQ(Zorel::parseDecimal("1e-40"), 1e-40f);
 }
 
 }  // namespace

@@ -14,7 +14,7 @@ protected:
         map.width = map.height = gridSize;
     }
     void setTile(int x, int y, std::uint32_t tile) { map.tileIds[cellIndex(x, y)] = tile; }
-    void setWarTurn(int) {}
+    void setWarTurn(int turn) { war.turn = turn; }
 
     CMap map;
 };
@@ -22,11 +22,11 @@ protected:
 TEST_F(MapTest, OffTheGridReadsTerrainZero) {
     for (int x = 0; x < gridSize; ++x)
         for (int y = 0; y < gridSize; ++y) setTile(x, y, 1);
-    EXPECT_EQ(map.tileAt(-1, 5), 0u);
-    EXPECT_EQ(map.tileAt(48, 0), 0u);
-    EXPECT_EQ(map.tileAt(5, -1), 0u);
-    EXPECT_EQ(map.tileAt(0, 48), 0u);
-    EXPECT_EQ(map.tileAt(47, 47), 1u);
+    EXPECT_EQ(map.tileAt(-1, 5), 0);
+    EXPECT_EQ(map.tileAt(48, 0), 0);
+    EXPECT_EQ(map.tileAt(5, -1), 0);
+    EXPECT_EQ(map.tileAt(0, 48), 0);
+    EXPECT_EQ(map.tileAt(47, 47), 1);
     EXPECT_EQ(map.cellName(-1, 0), "なし");
     EXPECT_EQ(map.healAt(48, 48), 0);
 }
@@ -42,7 +42,7 @@ TEST_F(MapTest, CooledMagmaReadsAsMagmaOnlyOnItsMapOnceTheVariableIsSet) {
                    Case{30, 1, TerrainId::Magma2}}) {
         map.mapNo = c.mapNo;
         game.vars[118] = c.var118;
-        EXPECT_EQ(map.tileAt(3, 3), c.tile) << "map " << c.mapNo << ", variable " << c.var118;
+        EXPECT_EQ(map.tileAt(3, 3), static_cast<int>(c.tile)) << "map " << c.mapNo << ", variable " << c.var118;
         EXPECT_EQ(map.healAt(3, 3), terrainTable[c.tile].heal);
         EXPECT_EQ(map.cellName(3, 3), terrainTable[c.tile].name);
         EXPECT_EQ(map.stepCost(3, 3), terrainTable[c.tile].move + 1);
@@ -54,12 +54,12 @@ TEST_F(MapTest, BreakingTerrain) {
     setTile(2, 1, 3);  // not breakable
     map.breakTile(1, 1, false);
     map.breakTile(2, 1, false);
-    EXPECT_EQ(map.tileAt(1, 1), TerrainId::Areti);
+    EXPECT_EQ(map.tileIds[cellIndex(1, 1)], TerrainId::Areti);
     EXPECT_TRUE(map.broken[cellIndex(1, 1)]);
-    EXPECT_EQ(map.tileAt(2, 1), 3u);
+    EXPECT_EQ(map.tileAt(2, 1), 3);
     EXPECT_FALSE(map.broken[cellIndex(2, 1)]);
     map.breakTile(2, 1, true);
-    EXPECT_EQ(map.tileAt(2, 1), TerrainId::Areti);
+    EXPECT_EQ(map.tileIds[cellIndex(2, 1)], TerrainId::Areti);
     EXPECT_TRUE(map.broken[cellIndex(2, 1)]);
     map.breakTile(-1, 0, true);  // off the grid: nothing to break
 }
@@ -67,7 +67,6 @@ TEST_F(MapTest, BreakingTerrain) {
 // With the River option, river k + 1 is open on turns k + 1, k + 4, ...; a
 // closed river is named and priced like deep water.
 TEST_F(MapTest, RiversRotateWithTheTurn) {
-    GTEST_SKIP() << "needs the war scene's turn";
     setTile(0, 0, 36);
     setTile(1, 0, 37);
     setTile(2, 0, 38);
@@ -187,10 +186,13 @@ TEST_F(MapTest, DefenceGoalAndStrayIds) {
     setTile(2, 0, 4294967295u);
     setTile(3, 0, 300);
     EXPECT_EQ(map.defenceAt(0, 0), 10);
+    setTile(4, 0, 4);
+    EXPECT_TRUE(map.isWaterTerrain(4, 0));
+    EXPECT_FALSE(map.isWaterTerrain(0, 0));
     EXPECT_TRUE(map.isGoalCell(1, 0));
     EXPECT_FALSE(map.isGoalCell(0, 0));
     for (int x : {2, 3}) {
-        EXPECT_EQ(map.tileAt(x, 0), x == 2 ? 4294967295u : 300u) << "the id stays as loaded";
+        EXPECT_EQ(map.tileIds[cellIndex(x, 0)], x == 2 ? 4294967295u : 300u) << "the id stays as loaded";
         EXPECT_EQ(map.cellName(x, 0), terrainTable[0].name) << "but reads terrain 0";
         EXPECT_EQ(map.stepCost(x, 0), terrainTable[0].move + 1);
         EXPECT_EQ(map.defenceAt(x, 0), terrainTable[0].def);

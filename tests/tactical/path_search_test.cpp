@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "database/name_tables.h"
 #include "tactical/stage_fixture.h"
+#include "units/chara.h"
 
 namespace {
 
@@ -28,7 +30,7 @@ protected:
             ++y;
         }
     }
-    std::vector<PathCell> search(int startX, int startY, int goalX, int goalY) {
+    std::vector<GridCell> search(int startX, int startY, int goalX, int goalY) {
         PathQuery query;
         query.startX = startX;
         query.startY = startY;
@@ -48,7 +50,7 @@ protected:
     bool wallThrough = false;
 };
 
-using Route = std::vector<PathCell>;
+using Route = std::vector<GridCell>;
 
 TEST_F(PathSearchTest, StartAtTheGoalGoesNowhere) {
     draw({"..."});
@@ -110,7 +112,7 @@ TEST_F(PathSearchTest, WallThroughIgnoresTerrain) {
     EXPECT_EQ(search(0, 0, 3, 0), (Route{{1, 0}, {2, 0}, {3, 0}}));
     Route around = search(0, 0, 47, 47);
     EXPECT_EQ(around.size(), 94u);
-    EXPECT_EQ(around.back(), (PathCell{47, 47}));
+    EXPECT_EQ(around.back(), (GridCell{47, 47}));
 }
 
 TEST_F(PathSearchTest, AnUnreachableGoalGivesTheRouteToTheLastCellExpanded) {
@@ -118,6 +120,26 @@ TEST_F(PathSearchTest, AnUnreachableGoalGivesTheRouteToTheLastCellExpanded) {
     Route route = search(0, 0, 4, 0);
     EXPECT_EQ(route, (Route{{1, 0}, {2, 0}}));
     EXPECT_EQ(search(0, 0, -1, -1), route) << "a goal off the grid is never reached";
+}
+
+// Through the grid: the war scene's units in list order, each at its cell.
+TEST_F(PathSearchTest, TheGridAsksTheWarSceneWhoStandsWhere) {
+    draw({"......"});
+    int sayuri = charaIds["Sayuri"];
+    CChara ally(sayuri, 1, 3, 0, 0), enemy(sayuri, 1, 3, 0, 1), onGoal(sayuri, 1, 5, 0, 1), byGoal(sayuri, 1, 4, 0, 0);
+    auto route = [&](bool moverIsAlly) {
+        return map.findPath(0, 0, 5, 0, moverIsAlly, false, false, 99, false, false);
+    };
+    EXPECT_EQ(route(true).size(), 5u);
+    war.units = {&enemy, &ally};
+    EXPECT_EQ(route(true), (Route{{1, 0}, {2, 0}})) << "the enemy listed first holds the cell";
+    war.units = {&ally, &enemy};
+    EXPECT_EQ(route(true).size(), 5u) << "the ally listed first holds it";
+    EXPECT_EQ(route(false), (Route{{1, 0}, {2, 0}})) << "and blocks an enemy mover";
+    war.units = {&onGoal};
+    EXPECT_EQ(route(true).size(), 5u) << "a hostile unit on the goal costs nothing extra";
+    war.units = {&onGoal, &byGoal};
+    EXPECT_EQ(route(true), (Route{{1, 0}, {2, 0}, {3, 0}})) << "next to an occupied goal even an ally is avoided";
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/game_services.h"
+#include "units/war_scene.h"
 
 namespace StageFixture {
 
@@ -34,11 +35,13 @@ std::string logOf(Body body) {
 
 }  // namespace StageFixture
 
-// Installs the folder and a fresh set of game services for each test.
+// Installs the folder, a fresh set of game services and an empty war scene
+// for each test.
 class StageTest : public testing::Test {
 protected:
     void SetUp() override;
     void TearDown() override;
 
     Zorel::LocalGameServices game;
+    LocalWarScene war;
 };

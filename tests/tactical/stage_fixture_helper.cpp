@@ -10,6 +10,7 @@
 #include "platform/sjis.h"
 #include "platform/testing_files.h"
 #include "tactical/terrain.h"
+#include "units/chara_data.h"
 
 namespace fs = std::filesystem;
 
@@ -56,7 +57,10 @@ void install() {
         for (const std::string& stage : dataFiles("map"))
             writeFile(fs::current_path() / "data" / "map" / stage, dataFile("map/" + stage));
         DatabaseFixture::loadGameDatabase();
-        logOf(loadTerrainTable);
+        logOf([] {
+            buildCharaTable();
+            loadTerrainTable();
+        });
         return true;
     }();
     (void)installed;
@@ -67,7 +71,11 @@ void install() {
 void StageTest::SetUp() {
     StageFixture::install();
     Zorel::setGameServices(&game);
+    setWarScene(&war);
     platform::testing::ClearMessageBoxLog();
 }
 
-void StageTest::TearDown() { Zorel::setGameServices(nullptr); }
+void StageTest::TearDown() {
+    setWarScene(nullptr);
+    Zorel::setGameServices(nullptr);
+}

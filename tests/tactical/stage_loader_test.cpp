@@ -52,12 +52,13 @@ TEST_F(StageLoaderTest, TheLayerFillsTheGridFromCellZero) {
     EXPECT_EQ(map.mapNo, 10);
     EXPECT_EQ(map.width, 2);
     EXPECT_EQ(map.height, 2);
-    EXPECT_EQ(map.tileAt(0, 0), 1u);
-    EXPECT_EQ(map.tileAt(1, 0), 0u);
-    EXPECT_EQ(map.tileAt(0, 1), 4294967295u) << "an empty cell (gid 0)";
+    EXPECT_EQ(map.tileAt(0, 0), 1);
+    EXPECT_EQ(map.tileAt(1, 0), 0);
+    EXPECT_EQ(map.tileIds[cellIndex(0, 1)], 4294967295u) << "an empty cell (gid 0)";
+    EXPECT_EQ(map.tileAt(0, 1), -1);
     EXPECT_EQ(map.cellName(0, 1), terrainTable[0].name) << "reads as terrain 0";
-    EXPECT_EQ(map.tileAt(1, 1), 13u);
-    EXPECT_EQ(map.tileAt(40, 40), 0u) << "the previous stage is cleared";
+    EXPECT_EQ(map.tileAt(1, 1), 13);
+    EXPECT_EQ(map.tileAt(40, 40), 0) << "the previous stage is cleared";
     EXPECT_EQ(map.overlayKinds[cellIndex(10, 10)], noOverlay);
     EXPECT_EQ(map.overlayTurnCounts[cellIndex(10, 10)], 0);
     EXPECT_EQ(map.anime, 3);
@@ -69,12 +70,12 @@ TEST_F(StageLoaderTest, TakenTreasuresStayTaken) {
     for (int bits : {0, 1, 2, 0xE}) {
         game.vars[907] = bits;
         ASSERT_TRUE(load(10));
-        EXPECT_EQ(map.tileAt(1, 1), bits & 1 ? 55u : 13u) << "variable " << bits;
+        EXPECT_EQ(map.tileAt(1, 1), bits & 1 ? 55 : 13) << "variable " << bits;
     }
     game.vars[907] = 1;
     game.scenario = 8;
     ASSERT_TRUE(load(10));
-    EXPECT_EQ(map.tileAt(1, 1), 13u) << "another scenario's bits";
+    EXPECT_EQ(map.tileAt(1, 1), 13) << "another scenario's bits";
 }
 
 TEST_F(StageLoaderTest, StageImagesFillTheirSlotsAndKeepTheRest) {
@@ -140,9 +141,9 @@ TEST_F(StageLoaderTest, SizeAndOffsets) {
     EXPECT_EQ(map.height, 15);
     EXPECT_EQ(map.getOffsetX(), 14);
     EXPECT_EQ(map.getOffsetY(), 16);
-    EXPECT_EQ(map.tileAt(19, 14), 1u) << "the stage starts at cell (0, 0)";
-    EXPECT_EQ(map.tileAt(20, 14), 0u);
-    EXPECT_EQ(map.tileAt(19, 15), 0u);
+    EXPECT_EQ(map.tileAt(19, 14), 1) << "the stage starts at cell (0, 0)";
+    EXPECT_EQ(map.tileAt(20, 14), 0);
+    EXPECT_EQ(map.tileAt(19, 15), 0);
     EXPECT_TRUE(map.hasOption(MapOption::River)) << "the stage's options are loaded";
     EXPECT_TRUE(map.hasOption(MapOption::SealAwake));
 }

@@ -78,14 +78,11 @@ bool MakeDirectory(const char* path) {
     return made;
 }
 
-bool WriteFileCreateAlways(const char* path, const void* data, size_t size) {
-    if (!path || (!data && size > 0)) return false;
-    auto host = impl::HostPath(path);
-    if (!host || !staysInsideGameFolder(*host)) {
-        impl::Warn("a file write outside the game folder was refused");
-        return false;
-    }
-    const std::string target = impl::ResolveCase(*host);
+namespace {
+
+// The bytes go to a temporary file beside the target that replaces it only
+// when every byte reached the disk.
+bool writeReplacing(const std::string& target, const void* data, size_t size) {
     std::string temporary = target + ".tmpXXXXXX";
     const int fd = mkstemp(temporary.data());
     if (fd < 0) return false;
@@ -96,6 +93,23 @@ bool WriteFileCreateAlways(const char* path, const void* data, size_t size) {
     impl::InvalidateFolderOf(target);
     if (ok) syncFolder(impl::ParentOf(target));
     return ok;
+}
+
+}  // namespace
+
+bool WriteFileCreateAlways(const char* path, const void* data, size_t size) {
+    if (!path || (!data && size > 0)) return false;
+    auto host = impl::HostPath(path);
+    if (!host || !staysInsideGameFolder(*host)) {
+        impl::Warn("a file write outside the game folder was refused");
+        return false;
+    }
+    return writeReplacing(impl::ResolveCase(*host), data, size);
+}
+
+bool WriteUserFile(const char* path, const void* data, size_t size) {
+    if (!path || !*path || (!data && size > 0)) return false;
+    return writeReplacing(path, data, size);
 }
 
 bool DeleteFile(const char* path) {

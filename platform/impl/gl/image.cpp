@@ -7,6 +7,7 @@
 #include <cstring>
 #include <strings.h>
 
+#include "platform/file.h"
 #include "platform/impl/common/handles.h"
 #include "platform/impl/gl/file_bytes.h"
 #include "platform/impl/gl/loader.h"
@@ -190,6 +191,16 @@ int SaveDrawTargetPng(int x1, int y1, int x2, int y2, const char* path) {
     Pixels pixels;
     if (!ReadStoreRect(*r->target, x1, y1, x2 - x1, y2 - y1, pixels)) return -1;
     return writePng(std::move(pixels), path) ? 0 : -1;
+}
+
+int SaveDrawTargetPngToUserPath(int x1, int y1, int x2, int y2, const char* path) {
+    Renderer* r = R();
+    if (!r || !path) return -1;
+    Pixels pixels;
+    if (!ReadStoreRect(*r->target, x1, y1, x2 - x1, y2 - y1, pixels)) return -1;
+    Unpremultiply(pixels);
+    std::vector<uint8_t> bytes;
+    return EncodePng(pixels, bytes) && fs::WriteUserFile(path, bytes.data(), bytes.size()) ? 0 : -1;
 }
 
 int SaveGraphPng(const char* path, int x1, int y1, int x2, int y2, Handle image) {

@@ -97,7 +97,7 @@ int main(int argc, char** argv) {
         if (PumpWindowMessages()) break;
         drawFrame(frame, sprite, glow);
         if (!options.shot.empty() && frame + 1 == options.frames &&
-            SaveDrawTargetPng(0, 0, 1280, 720, options.shot.c_str()) != 0) {
+            SaveDrawTargetPngToUserPath(0, 0, 1280, 720, options.shot.c_str()) != 0) {
             std::fprintf(stderr, "screenshot not written: %s\n", options.shot.c_str());
             ShutdownKit();
             return 1;

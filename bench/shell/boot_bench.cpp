@@ -1,0 +1,206 @@
+// Start-up and the two load phases, without the 64 frames the loading scene
+// waits by design, on a game folder of full size: the test game folder's
+// scripts with the database fixture grown to the row counts of the full game
+// and the pictures load phase 1 asks for. And one pass of the frame loop with
+// the parts stubbed, with and without the present.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <stdexcept>
+
+#include "database/name_tables.h"
+#include "engine/log.h"
+#include "platform/draw.h"
+#include "platform/image.h"
+#include "platform/kit.h"
+#include "platform/sjis.h"
+#include "platform/time.h"
+#include "platform/testing_gfx.h"
+#include "shell/frame_loop.h"
+#include "shell/framework.h"
+#include "shell/game.h"
+#include "shell/services.h"
+#include "shell/startup.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::set<int> numbersOf(const NameTable& table) {
+    std::set<int> numbers;
+    for (const auto& [name, number] : table) numbers.insert(number);
+    return numbers;
+}
+
+std::set<int> numbersFromZero(int count) {
+    std::set<int> numbers;
+    for (int number = 0; number < count; ++number) numbers.insert(number);
+    return numbers;
+}
+
+struct TableSize {
+    const char* file;
+    std::set<int> numbers;
+};
+
+// Row counts of the full game's tables.
+std::vector<TableSize> fullSizes() {
+    return {
+        {"map.csv", numbersOf(mapIds)},
+        {"chara.csv", numbersOf(charaIds)},
+        {"job.csv", numbersOf(jobIds)},
+        {"charadic.csv", numbersOf(charadicIds)},
+        {"state.csv", numbersOf(stateIds)},
+        {"music.csv", numbersFromZero(83)},
+        {"se.csv", numbersFromZero(120)},
+        {"voice.csv", numbersOf(voiceIds)},
+        {"shop.csv", numbersOf(shopIds)},
+        {"terrain.csv", numbersOf(terrainIds)},
+        {"part.csv", numbersOf(partIds)},
+        {"scenario.csv", numbersOf(scenarioIds)},
+        {"skill.csv", numbersOf(skillIds)},
+        {"item.csv", numbersOf(itemIds)},
+        {"cutin.csv", numbersFromZero(200)},
+        {"enchant.csv", numbersOf(enchantIds)},
+        {"medal.csv", numbersOf(medalIds)},
+        {"gallery.csv", numbersFromZero(120)},
+        {"text.csv", numbersOf(textKeyIds)},
+        {"ability.csv", numbersOf(abilityIds)},
+        {"skillAbility.csv", numbersOf(skillEffectIds)},
+    };
+}
+
+// The fixture table with one row per number, its rows copied round-robin
+// with their "no" (the first column) replaced.
+std::string grownTable(const TableSize& size) {
+    std::ifstream in(fs::path(ZOREL_TEST_DATA) / "database" / "db" / size.file, std::ios::binary);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    if (lines.size() < 2) throw std::runtime_error(std::string("fixture table without rows: ") + size.file);
+    std::ostringstream text;
+    text << lines[0] << '\n';
+    size_t source = 1;
+    for (int number : size.numbers) {
+        const std::string& row = lines[source];
+        text << number << row.substr(row.find(',')) << '\n';
+        source = source + 1 < lines.size() ? source + 1 : 1;
+    }
+    return text.str();
+}
+
+void writePicture(const std::string& path, int width, int height) {
+    platform::testing::Image image;
+    image.width = width;
+    image.height = height;
+    image.pixels.assign(static_cast<size_t>(width) * height, 0xFF406080u);
+    fs::create_directories(fs::path(path).parent_path());
+    if (!platform::testing::SavePng(image, path.c_str())) throw std::runtime_error("cannot write " + path);
+}
+
+struct GameFolder {
+    fs::path root;
+    ~GameFolder() {
+        std::error_code ignored;
+        if (!root.empty()) fs::remove_all(root, ignored);
+    }
+};
+GameFolder gameFolder;
+
+void writeGameFolder() {
+    if (!gameFolder.root.empty()) return;
+    std::string pattern = (fs::temp_directory_path() / "zorel-shell-bench-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot create " + pattern);
+    gameFolder.root = pattern;
+    fs::copy(fs::path(ZOREL_TEST_DATA) / "shell", gameFolder.root, fs::copy_options::recursive);
+    fs::create_directories(gameFolder.root / "data" / "db");
+    for (const TableSize& size : fullSizes()) {
+        std::optional<std::string> sjis = platform::FromUtf8(grownTable(size));
+        if (!sjis) throw std::runtime_error(std::string("no Shift-JIS form: ") + size.file);
+        std::ofstream(gameFolder.root / "data" / "db" / size.file, std::ios::binary) << *sjis;
+    }
+    fs::current_path(gameFolder.root);
+    writePicture("data/system2/loading.png", 1280, 720);
+    writePicture("data/font/atlas.png", 16, 16);
+    writePicture("data/system2/awakeicon.png", 1120, 840);
+    writePicture("data/system3/item.png", 512, 512);
+    writePicture("data/system3/fav.png", 192, 24);
+    writePicture("data/system3/warning.png", 64, 64);
+}
+
+void configureKit() {
+    platform::ConfigurePlatform(
+        {.headless = true, .syncLoads = false, .pace60 = false, .audio = platform::AudioBackend::Null});
+}
+
+// Start-up, load phase 1, the wait for the loader thread, load phase 2.
+void BM_BootToTitle(benchmark::State& state) {
+    writeGameFolder();
+    configureKit();
+    double steps[4] = {};
+    for (auto _ : state) {
+        int begin = platform::GetMillisecondTimer();
+        auto lap = [&](int step) {
+            const int now = platform::GetMillisecondTimer();
+            steps[step] += now - begin;
+            begin = now;
+        };
+        createGameEnv("window");
+        startUp();
+        lap(0);
+        Zorel::logEnabled = false;
+        CGame::loadResources();
+        lap(1);
+        while (platform::GetPendingAsyncLoads() > 0) {}
+        lap(2);
+        CGame::finishLoading();
+        lap(3);
+        state.PauseTiming();
+        { CFrameWork teardown; }
+        state.ResumeTiming();
+    }
+    const char* names[4] = {"startUpMs", "phase1Ms", "loaderMs", "phase2Ms"};
+    for (int i = 0; i < 4; ++i) state.counters[names[i]] = steps[i] / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_BootToTitle)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The frame loop's own work in the title mode with every part stubbed: input,
+// clock, timed callbacks, the top-level scene's update and draw.
+void BM_FramePass(benchmark::State& state) {
+    writeGameFolder();
+    configureKit();
+    createGameEnv("window");
+    startUp();
+    Zorel::logEnabled = false;
+    gameEnv->mode = static_cast<int>(GameMode::Title);
+    gameEnv->settings["drawFPS"] = 0;
+    for (int i = 0; i < 4; ++i) addTimedCallback(1000000 + i, [] {});
+    for (auto _ : state) {
+        Zorel::readInput();
+        ++gameEnv->frameCount;
+        ++gameEnv->callbackClock;
+        Zorel::runTimedCallbacks();
+        gameEnv->game->update();
+        gameEnv->game->draw();
+    }
+    { CFrameWork teardown; }
+}
+BENCHMARK(BM_FramePass)->Unit(benchmark::kMicrosecond);
+
+// The whole frame, the present on the software renderer included.
+void BM_FrameWithPresent(benchmark::State& state) {
+    writeGameFolder();
+    configureKit();
+    createGameEnv("window");
+    startUp();
+    Zorel::logEnabled = false;
+    gameEnv->mode = static_cast<int>(GameMode::Title);
+    for (auto _ : state) Zorel::runFrame();
+    { CFrameWork teardown; }
+}
+BENCHMARK(BM_FrameWithPresent)->Unit(benchmark::kMillisecond)->Iterations(30);
+
+}  // namespace

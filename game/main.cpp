@@ -1,0 +1,149 @@
+// The game program.
+//   zorel [--headless] [--frames N] [--shot FILE] [--input FILE] [--data DIR] fullscreen|window|steam
+// --headless runs without a visible window or sound; --frames ends the run
+// after N frames; --shot saves the frame presented last as a PNG; --input
+// plays keys and mouse from a file (format in the README); --data names the
+// game folder. Paths may be absolute or relative to the folder the program
+// started in.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "game/parts.h"
+#include "platform/draw.h"
+#include "platform/image.h"
+#include "platform/kit.h"
+#include "shell/frame_loop.h"
+#include "shell/framework.h"
+#include "shell/input_script.h"
+#include "shell/startup.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Options {
+    bool headless = false;
+    int frames = -1;
+    std::string shot;
+    std::string input;
+    std::string data;
+    std::vector<std::string> words;
+};
+
+bool readCount(const char* text, int& out) {
+    char* end = nullptr;
+    const long value = std::strtol(text, &end, 10);
+    if (!*text || *end || value < 0 || value > 1000000000) return false;
+    out = static_cast<int>(value);
+    return true;
+}
+
+bool parse(int argc, char** argv, Options& o) {
+    for (int i = 1; i < argc; ++i) {
+        const char* arg = argv[i];
+        const bool hasValue = i + 1 < argc;
+        if (!std::strcmp(arg, "--headless")) {
+            o.headless = true;
+        } else if (!std::strcmp(arg, "--frames") && hasValue) {
+            if (!readCount(argv[++i], o.frames)) return false;
+        } else if (!std::strcmp(arg, "--shot") && hasValue) {
+            o.shot = argv[++i];
+        } else if (!std::strcmp(arg, "--input") && hasValue) {
+            o.input = argv[++i];
+        } else if (!std::strcmp(arg, "--data") && hasValue) {
+            o.data = argv[++i];
+        } else if (!std::strncmp(arg, "--", 2)) {
+            return false;
+        } else {
+            o.words.push_back(arg);
+        }
+    }
+    return o.words.size() == 1 && readCommandLineWord(o.words[0].c_str()) != CommandLineWord::Refused;
+}
+
+int usage(const char* program) {
+    std::fprintf(stderr,
+                 "usage: %s [--headless] [--frames N] [--shot FILE] [--input FILE] [--data DIR] "
+                 "fullscreen|window|steam\n",
+                 program);
+    return 2;
+}
+
+// A path the user gave, made absolute against the folder the program started in.
+std::string fromStartFolder(const std::string& path) {
+    return path.empty() ? path : fs::absolute(fs::path(path)).lexically_normal().string();
+}
+
+bool loadInputScript(const std::string& path, Zorel::InputScript& script) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        std::fprintf(stderr, "zorel: cannot read the input file %s\n", path.c_str());
+        return false;
+    }
+    std::ostringstream text;
+    text << in.rdbuf();
+    std::string error;
+    if (!script.parse(text.str(), error)) {
+        std::fprintf(stderr, "zorel: %s: %s\n", path.c_str(), error.c_str());
+        return false;
+    }
+    return true;
+}
+
+void configureKit(bool headless) {
+    const char* driver = std::getenv("SDL_VIDEODRIVER");
+    platform::PlatformOptions kit;
+    kit.headless = headless || (driver && !std::strcmp(driver, "offscreen"));
+    kit.pace60 = !kit.headless;
+    kit.audio = kit.headless ? platform::AudioBackend::Null : platform::AudioBackend::Sdl;
+    kit.consoleUtf8 = true;  // the log and the scripts write Shift-JIS; terminals read UTF-8
+    platform::ConfigurePlatform(kit);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Options options;
+    if (!parse(argc, argv, options)) return usage(argv[0]);
+    options.shot = fromStartFolder(options.shot);
+    options.input = fromStartFolder(options.input);
+
+    auto script = std::make_shared<Zorel::InputScript>();
+    if (!options.input.empty() && !loadInputScript(options.input, *script)) return 2;
+    if (!options.data.empty()) {
+        std::error_code error;
+        fs::current_path(options.data, error);
+        if (error) {
+            std::fprintf(stderr, "zorel: cannot enter the game folder %s\n", options.data.c_str());
+            return 1;
+        }
+    }
+
+    configureKit(options.headless);
+    installGameParts();
+    Zorel::LoopControl control;
+    control.maxFrames = options.frames;
+    if (!options.input.empty()) {
+        control.scriptInput = [script](int frame, Zorel::InputRecords& input) { script->apply(frame, input); };
+    }
+    Zorel::setLoopControl(control);
+    {
+        CFrameWork framework;
+        createGameEnv(options.words[0].c_str());
+        runMainLoop();
+        if (!options.shot.empty()) {
+            platform::SelectDrawTarget(platform::kBackBuffer);
+            if (platform::SaveDrawTargetPngToUserPath(0, 0, 1280, 720, options.shot.c_str()) != 0) {
+                std::fprintf(stderr, "zorel: the picture could not be written to %s\n", options.shot.c_str());
+            }
+        }
+    }
+    return 0;
+}

@@ -1,0 +1,68 @@
+#include "game/parts.h"
+
+#include "bindings/effect.h"
+#include "bindings/natives.h"
+#include "shell/game_env.h"
+#include "shell/seams.h"
+#include "units/chara.h"
+#include "units/unit_effects.h"
+
+namespace {
+
+// The effect manager, the native groups and the effect viewer.
+class BindingsPart : public Zorel::BindingsSeam {
+public:
+    Zorel::psl::BindHook scriptNatives() override { return registerScriptNatives; }
+    CEffect* createEffect() override {
+        auto* effect = new CEffect;
+        effect->init();
+        return effect;
+    }
+    void deleteEffect(CEffect* effect) override { delete effect; }
+    void update() override {
+        if (gameEnv->effect) gameEnv->effect->update();
+    }
+    void draw() override {
+        if (gameEnv->effect) gameEnv->effect->draw();
+    }
+    void clearDrawPasses() override {
+        if (gameEnv->effect) gameEnv->effect->layeredDraw = false;
+    }
+    void updateViewer(bool reloadPushed) override {
+        if (!gameEnv->effect) return;
+        if (reloadPushed) {
+            gameEnv->effect->init();
+            gameEnv->effect->loadViewer();
+        }
+        gameEnv->effect->updateViewer();
+    }
+    void drawViewer() override {
+        if (gameEnv->effect) gameEnv->effect->drawViewer();
+    }
+};
+
+BindingsPart bindingsPart;
+
+// The chara data table, and the effects the unit rules start through the
+// effect manager.
+class UnitsPart : public Zorel::UnitsSeam {
+public:
+    void buildCharaTable() override {
+        CChara::buildCharaTable();
+        setUnitEffectStarter([](const Zorel::String& name, int x, int y, int targetX, int targetY) {
+            if (gameEnv->effect) gameEnv->effect->start(name, x, y, targetX, targetY, 0, false);
+        });
+    }
+};
+
+UnitsPart unitsPart;
+
+}  // namespace
+
+// Every part not built yet keeps the shell's stand-in.
+void installGameParts() {
+    Zorel::GameSeams parts{};
+    parts.bindings = &bindingsPart;
+    parts.units = &unitsPart;
+    Zorel::installSeams(parts);
+}

@@ -1,0 +1,40 @@
+#include "shell/framework.h"
+
+#include "engine/log.h"
+#include "platform/kit.h"
+#include "script/host.h"
+#include "shell/game.h"
+#include "shell/game_env.h"
+#include "shell/loading.h"
+#include "shell/services.h"
+
+namespace {
+
+Zorel::ShellServices shellServices;
+
+}  // namespace
+
+void createGameEnv(const Zorel::String& commandLine) {
+    gameEnv = new GameEnv;
+    gameEnv->commandLine = commandLine;
+    Zorel::setGameServices(&shellServices);
+}
+
+CFrameWork::~CFrameWork() {
+    if (gameEnv) {
+        delete gameEnv->game;
+        gameEnv->game = nullptr;
+        if (gameEnv->dev && gameEnv->console) {
+            delete gameEnv->console;
+            gameEnv->console = nullptr;
+            Zorel::psl::standardInput = false;
+        }
+        delete gameEnv->loading;
+        gameEnv->loading = nullptr;
+        Zorel::setGameServices(nullptr);
+        delete gameEnv;
+        gameEnv = nullptr;
+    }
+    Zorel::psl::destroyCache();
+    platform::ShutdownKit();
+}

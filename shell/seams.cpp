@@ -1,0 +1,65 @@
+#include "shell/seams.h"
+
+#include "shell/dialog.h"
+#include "shell/toast.h"
+
+namespace Zorel {
+namespace {
+
+UnitsSeam unitsStandIn;
+TacticalSeam tacticalStandIn;
+BattleSeam battleStandIn;
+BindingsSeam bindingsStandIn;
+StorySeam storyStandIn;
+SavesSeam savesStandIn;
+TitleSeam titleStandIn;
+
+class ShellWidgets : public WidgetsSeam {
+public:
+    void loadDialog() override { ::loadDialog(); }
+    void loadSubWindow() override { ::loadSubWindow(); }
+    bool dialogOpen() override { return ::dialogOpen; }
+    void updateDialog() override { ::updateDialog(); }
+    void drawDialog() override { ::drawDialog(); }
+    // Neither callback runs, and neither survives.
+    void closeDialog() override {
+        ::dialogOpen = false;
+        dialogCallbacks = {};
+    }
+    CToast* createToast() override { return new CToast; }
+    void deleteToast(CToast* toast) override { delete toast; }
+    void updateToast() override {
+        if (gameEnv->toast) gameEnv->toast->update();
+    }
+    void drawToast() override {
+        if (gameEnv->toast) gameEnv->toast->draw();
+    }
+};
+ShellWidgets widgetsStandIn;
+
+GameSeams installed{&unitsStandIn, &tacticalStandIn, &battleStandIn, &bindingsStandIn,
+                    &storyStandIn, &savesStandIn,    &titleStandIn,  &widgetsStandIn};
+
+template <class Seam>
+Seam* orStandIn(Seam* given, Seam* standIn) {
+    return given ? given : standIn;
+}
+
+}  // namespace
+
+GameSeams& seams() { return installed; }
+
+WidgetsSeam& shellWidgets() { return widgetsStandIn; }
+
+void installSeams(const GameSeams& parts) {
+    installed.units = orStandIn(parts.units, &unitsStandIn);
+    installed.tactical = orStandIn(parts.tactical, &tacticalStandIn);
+    installed.battle = orStandIn(parts.battle, &battleStandIn);
+    installed.bindings = orStandIn(parts.bindings, &bindingsStandIn);
+    installed.story = orStandIn(parts.story, &storyStandIn);
+    installed.saves = orStandIn(parts.saves, &savesStandIn);
+    installed.title = orStandIn(parts.title, &titleStandIn);
+    installed.widgets = orStandIn<WidgetsSeam>(parts.widgets, &widgetsStandIn);
+}
+
+}  // namespace Zorel

@@ -1,0 +1,12 @@
+#pragma once
+// Start-up: the first act of the frame loop, before any window exists.
+#include "engine/string.h"
+
+// The one word the program accepts on its command line.
+enum class CommandLineWord { Fullscreen, Window, Steam, Refused };
+
+// Compared whole and case-sensitively: "fullscreen", "window" or "steam".
+CommandLineWord readCommandLineWord(const Zorel::String& commandLine);
+
+// False only when the command line is refused (nothing else is then done).
+bool startUp();
