@@ -93,6 +93,7 @@ void CChara::resetForStage(bool clearStates) {
 }
 
 void CChara::update() {
+    updatePartnerBonus();
     float oldX = x;
     float oldY = y;
     step();

@@ -21,8 +21,11 @@
 class CBattler;
 struct CharaData;
 
-// A unit's 48 x 48 reach grid, indexed x * 48 + y.
-using UnitRangeGrid = std::array<uint8_t, WarGrid::cells>;
+#include "database/skills.h"
+
+// A unit's 48 x 48 reach grid, grid[x][y]: 0 nothing, 1 move, 2 weapon
+// strike, 3 skill reach only, 101 jump cell.
+using UnitRangeGrid = RangeGrid;
 
 struct StateSlot {
     int value = 0;
@@ -143,11 +146,57 @@ public:
     void clearTemporaryStates();
     void cureAilments();
 
-    // HP changes and the end of an action.
+    // Ability totals and states by name.
+    int total(const char* ability) const;
+    bool has(const char* ability) const { return total(ability) != 0; }
+    bool lasts(const char* state) const;
+    int valueOf(const char* state) const;
+    // Full HP, or at or below n percent of it (ForceHPMax counts as full).
+    bool atFullHp() const;
+    bool atOrBelowPercent(int percent) const;
+
+    // Hits, healing, HP and MP.
+    bool isCritical(int skill, const CChara& target) const;
+    int attackCount(int skill, const CChara* target, bool initiator) const;
+    int healAmount(int skill, const CChara& target) const;
     int takeDamage(int amount, bool lethal, bool quiet);
+    void heal(int amount, const void* unused, bool noSplash, bool force);
+    void changeMp(int delta);
+    void spendMp(int n);
+
     void checkTileEvents(bool refreshRanges, bool skipTiles);
-    // Rebuilds the reach grid (skill -1: the weapon and the usable skills).
-    void buildRangeGrid(int skill, int withSkills, int extra);
+
+    // Reach and movement.
+    void buildRangeGrid(UnitRangeGrid& grid, int skill, bool includeUsableSkills, bool includeGivenSkill) const;
+    void computeRange(bool includeUsableSkills) { buildRangeGrid(rangeGrid, -1, includeUsableSkills, false); }
+    void refreshRangeGrid();
+    void copyRangeGrid(UnitRangeGrid& destination) const { destination = rangeGrid; }
+    int weaponMaxRange() const;
+    int weaponMinRange() const;
+    void buildSkillRangeArea(UnitRangeGrid& grid, int skill) const;
+    void buildSkillScopeArea(UnitRangeGrid& grid, int skill) const;
+    int attribute() const;
+    Zorel::String cutinName(int index) const;
+    GridCell moveToward(int x, int y, bool stopBeforeOccupied, int stopDistance, int unused1, int unused2,
+                        bool instant);
+    void updatePartnerBonus();
+    void slideToTile(int x, int y);
+    void warpToTile(int x, int y, int frames);
+    // Step cost of entering the cell for this unit (no wind).
+    int stepCostAt(int x, int y, bool useAbilities = true) const;
+
+    // Skill use and counters.
+    std::vector<int> usableSkills() const;
+    bool canUseSkill(int skill) const;
+    int skillMpCost(int skill) const;
+    bool canReachTile(int x, int y, bool counter, int skill) const;
+    std::vector<int> counterSkillsAgainst(const CChara& attacker) const;
+    void chooseCounterSkill(const CChara& attacker);
+
+    // Damage.
+    int calcDamage(int skill, const CChara& target, bool initiator, bool critical, bool multiAttack) const;
+    float attributeAffinity(int skill, const CChara& target) const;
+    float gravityFactor() const;
 
     // Map sprite (pictures come with the map drawing).
     void loadWalkFrames() {}
@@ -246,6 +295,7 @@ private:
     int linkShare(int flat, int percent) const;
     int growthOf(Stat stat) const;
     bool stateRunning(int id) const { return stateTurns(id) > 0; }
+    bool redirectingDamage = false;
     void handOutPersonalItems();
     void followGlideFacing(float oldX, float oldY);
     void stepWarp();
@@ -253,3 +303,7 @@ private:
 
 // The skill numbers whose skill.csv "user" names the character, ascending.
 std::vector<int> skillsUsedBy(int charaId);
+
+// Cells within two steps of (x, y), the cell included, that are water: a
+// closed river, a water terrain or a puddle overlay.
+int countWaterCellsNear(const MapQueries& map, int x, int y);

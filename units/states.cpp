@@ -86,7 +86,7 @@ void CChara::addState(int id, int turns, int value, CChara* source, bool ignoreG
     hp = std::min(hp, maxHp());
 
     if (record.resetability) recalcAbilities();
-    if (record.resetrange && !quiet) buildRangeGrid(-1, 1, 0);
+    if (record.resetrange && !quiet) computeRange(true);
 }
 
 void CChara::clearTemporaryStates() {
@@ -106,6 +106,6 @@ void CChara::cureAilments() {
     }
     if (wasFrozen && !actionEnded) {
         extraAction = done = attacked = false;
-        buildRangeGrid(-1, 1, 0);
+        computeRange(true);
     }
 }

@@ -1,5 +1,7 @@
 #include "units/unit_codes.h"
 
+#include <unordered_map>
+
 #include "database/name_tables.h"
 
 namespace UnitCodes {
@@ -99,7 +101,39 @@ States readStates() {
     return c;
 }
 
+std::vector<std::string>& unknown() {
+    static std::vector<std::string> names;
+    return names;
+}
+
+int cached(std::unordered_map<const char*, int>& cache, const NameTable& table, const char* name) {
+    auto [entry, inserted] = cache.try_emplace(name, 0);
+    // A name the table lacks is no code at all, rather than code 0.
+    if (inserted) {
+        entry->second = table.contains(name) ? table[name] : -1;
+        if (entry->second == -1 && !table.contains(name)) unknown().push_back(name);
+    }
+    return entry->second;
+}
+
 }  // namespace
+
+const std::vector<std::string>& unknownNames() { return unknown(); }
+
+int ability(const char* name) {
+    static std::unordered_map<const char*, int> cache;
+    return cached(cache, abilityIds, name);
+}
+
+int state(const char* name) {
+    static std::unordered_map<const char*, int> cache;
+    return cached(cache, stateIds, name);
+}
+
+int effect(const char* name) {
+    static std::unordered_map<const char*, int> cache;
+    return cached(cache, skillEffectIds, name);
+}
 
 const Abilities& abilities() {
     static const Abilities codes = readAbilities();

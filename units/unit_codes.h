@@ -1,6 +1,9 @@
 #pragma once
 // The ability codes and state ids the unit rules name, looked up once in the
 // name tables on first use.
+#include <string>
+#include <vector>
+
 namespace UnitCodes {
 
 struct Abilities {
@@ -24,5 +27,14 @@ struct States {
 
 const Abilities& abilities();
 const States& states();
+
+// The code of an ability, state or skill effect named by a string literal,
+// looked up once per literal.
+int ability(const char* name);
+int state(const char* name);
+int effect(const char* name);
+// Names asked for that their table does not hold (a misspelt name reads as
+// no code at all); kept so tests can see them.
+const std::vector<std::string>& unknownNames();
 
 }  // namespace UnitCodes

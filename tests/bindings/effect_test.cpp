@@ -240,8 +240,8 @@ TEST_F(EffectTest, HomingTurnsTowardsItsTarget) {
         {0, 500, 0, 0, 6, 0},             // target (0, 0) straight behind
         {-1, 500, 1, 0, -6, 0},           // target (0, 1) straight behind
         {0, 500, 0, 171, 180, 1},         // within 10 degrees: locks on
-        {100100, 500, 100, 90, 96, 0},    // target (100, 100) to the left: turns up... by +6
-        {100100, 500, 100, -90, -96, 0},  // and the other way from below
+        {100100, 500, 100, 90, 96, 0},    // pointing down, target to the left: +6
+        {100100, 500, 100, -90, -96, 0},  // pointing up, target to the left: -6
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.param);

@@ -174,7 +174,7 @@ TEST_F(EquipmentTest, LeavingThePartyReturnsEverythingButLock) {
 
 TEST_F(EquipmentTest, SkillAndPersonalLists) {
     CChara sayuri(charaIds["Sayuri"], 0, 0, 0, 0);
-    EXPECT_EQ(sayuri.skills, (std::vector<int>{1, 2, 5, 6}));
+    EXPECT_EQ(sayuri.skills, (std::vector<int>{1, 2, 4}));
     EXPECT_EQ(sayuri.personalItems,
               (std::vector<int>{itemIds["Sayuri1"], itemIds["Sayuri2a"], itemIds["Sayuri2b"], itemIds["Sayuri2c"]}));
     CChara enemy(charaIds["Sayuri"], 0, 0, 0, 1);

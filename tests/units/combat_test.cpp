@@ -1,0 +1,380 @@
+#include "database/name_tables.h"
+#include "database/skills.h"
+#include "units/chara.h"
+#include "units/chara_data.h"
+#include "units/unit_codes.h"
+#include "units/unit_effects.h"
+#include "units/unit_fixture.h"
+
+namespace {
+
+// Two units of a test character with all stats 10 and 100 HP, side by side
+// on plain ground; the attacker's ATK and MATK are raised to 60, so a plain
+// weapon hit deals 60 - 10 = 50.
+class CombatTest : public UnitTest {
+protected:
+    static constexpr int attackerChara = 4200;
+    static constexpr int targetChara = 4201;
+
+    void SetUp() override {
+        UnitTest::SetUp();
+        for (int chara : {attackerChara, targetChara}) {
+            CharaData& data = getCharaData(chara);
+            data = CharaData();
+            data.hp = {100, 0, 0};
+            data.mp = {50, 0, 0};
+            data.move = 4;
+            for (StatGrowth* g : {&data.atk, &data.def, &data.matk, &data.mdef, &data.luk, &data.link}) *g = {10, 0, 0};
+        }
+        getCharaData(attackerChara).atk = {60, 0, 0};
+        getCharaData(attackerChara).matk = {60, 0, 0};
+        for (int x = 0; x < 48; ++x)
+            for (int y = 0; y < 48; ++y) scene.grid.setTile(x, y, 1);
+        a = std::make_unique<CChara>(attackerChara, 1, 5, 5, 0);
+        t = std::make_unique<CChara>(targetChara, 1, 6, 5, 1);
+        scene.units = {a.get(), t.get()};
+        scene.turn = 1;
+    }
+    void TearDown() override {
+        for (int skill : touchedSkills) getSkillEffectList(skill).clear();
+        UnitTest::TearDown();
+    }
+
+    static void set(CChara& unit, const char* ability, int value) {
+        unit.abilityTotals[static_cast<size_t>(abilityIds[ability])] = value;
+    }
+    static void state(CChara& unit, const char* name, int turns, int value) {
+        unit.states[static_cast<size_t>(stateIds[name])] = {value, turns};
+    }
+    void effects(int skill, std::vector<SkillEffect> list) {
+        getSkillEffectList(skill) = std::move(list);
+        touchedSkills.push_back(skill);
+    }
+    static SkillEffect effect(const char* name, int p1 = 0, int p2 = 0) {
+        return {skillEffectIds[name], {p1, p2, 0, 0}};
+    }
+    int hit(int skill = -1, bool critical = false) { return a->calcDamage(skill, *t, true, critical, false); }
+
+    std::unique_ptr<CChara> a, t;
+    std::vector<int> touchedSkills;
+};
+
+TEST_F(CombatTest, EarlyOutcomes) {
+    EXPECT_EQ(hit(), 50);
+    state(*t, "EnemyFire", 2, 0);
+    EXPECT_EQ(hit(1), 0) << "a skill against EnemyFire";
+    EXPECT_EQ(hit(), 50) << "the normal attack still hits";
+    set(*t, "FixRevDam", 10);
+    EXPECT_EQ(hit(1), 10) << "FixRevDam wins over every immunity";
+    set(*t, "FixRevDam", 0);
+    state(*t, "EnemyFire", 0, 0);
+
+    effects(3, {effect("Gravity", 50)});
+    t->hp = 80;
+    EXPECT_EQ(hit(3), 40);
+    state(*t, "SimbolBoss", 3, 0);
+    EXPECT_EQ(hit(3), 20);
+    set(*t, "NoGravity", 1);
+    EXPECT_EQ(hit(3), 0);
+}
+
+TEST_F(CombatTest, AttributeAdvantageLowersDefenceForPhysicalHitsOnly) {
+    set(*a, "AttriFire", 1);
+    set(*t, "AttriGround", 1);
+    EXPECT_GT(a->attributeAffinity(-1, *t), 1.0f);
+    EXPECT_EQ(hit(), 60 - 8) << "defPct 80";
+    // Fire magic: MATK 60 + power 20 - MDEF 10, no change.
+    EXPECT_EQ(hit(2), 70);
+    set(*t, "AttriGround", 0);
+    set(*t, "AttriWater", 1);
+    EXPECT_FLOAT_EQ(a->attributeAffinity(-1, *t), 0.5f);
+    EXPECT_EQ(hit(), 50);
+}
+
+TEST_F(CombatTest, ColouredFloorsByTurn) {
+    struct Case {
+        int tile, turn, skill, expected;
+    };
+    const Case cases[] = {
+        {49, 2, -1, 0}, {49, 3, -1, 50}, {49, 3, 2, 0},  {49, 2, 2, 70},
+        {50, 2, 2, 0},  {50, 3, 2, 70},  {50, 3, -1, 0}, {50, 2, -1, 50},
+    };
+    for (const Case& c : cases) {
+        scene.grid.setTile(5, 5, c.tile);
+        scene.turn = c.turn;
+        EXPECT_EQ(hit(c.skill), c.expected) << "tile " << c.tile << " turn " << c.turn << " skill " << c.skill;
+    }
+}
+
+TEST_F(CombatTest, SpiralScalesByTheDefenceTerm) {
+    set(*a, "Spiral", 1);
+    const std::pair<int, int> cases[] = {{50, 60}, {75, 90}, {0, 0}, {10, 12}};
+    for (auto [defence, expected] : cases) {
+        getCharaData(targetChara).def = {defence, 0, 0};
+        EXPECT_EQ(hit(), expected) << "defence " << defence;
+    }
+}
+
+TEST_F(CombatTest, FinalStageOrder) {
+    getCharaData(attackerChara).atk = {57, 0, 0};
+    state(*a, "Venom", 2, 0);  // × 0.7: 47 → 32.9
+    EXPECT_EQ(hit(), 32);
+    EXPECT_EQ(hit(-1, true), 48) << "the critical factor applies after truncation";
+
+    getCharaData(attackerChara).atk = {60, 0, 0};
+    state(*a, "Venom", 0, 0);
+    effects(3, {effect("Least", 40)});
+    t->hp = 30;
+    set(*a, "NoKill", 1);
+    EXPECT_EQ(hit(), 29) << "NoKill leaves 1 HP";
+    set(*t, "LimitDam", 20);
+    EXPECT_EQ(hit(), 20) << "LimitDam caps after NoKill";
+    EXPECT_EQ(hit(3), 40) << "the Least floor is applied last";
+
+    effects(1, {effect("VenomKill")});
+    state(*t, "Venom", 2, 0);
+    EXPECT_EQ(hit(1), t->maxHp());
+}
+
+TEST_F(CombatTest, FightTargetCountIsReadEvenForForecasts) {
+    effects(3, {effect("InRangeManyEnemyDamExt")});
+    scene.fightTargets = 3;
+    EXPECT_EQ(hit(3), static_cast<int>(55 * 1.4f));
+    scene.fightTargets = 0;
+    EXPECT_EQ(hit(3), 44);
+}
+
+TEST_F(CombatTest, StateCountCoversEverySlot) {
+    set(*a, "StateNumDamUp", 1);
+    state(*t, "DrugCount", 99, 1);
+    t->states[191] = {0, 3};
+    EXPECT_EQ(hit(), 52);
+}
+
+TEST_F(CombatTest, CriticalsAndHitCounts) {
+    a->emotion = 99;
+    EXPECT_FALSE(a->isCritical(-1, *t));
+    a->emotion = 100;
+    EXPECT_TRUE(a->isCritical(-1, *t));
+    set(*t, "NoRevCri", 1);
+    EXPECT_FALSE(a->isCritical(-1, *t));
+
+    EXPECT_EQ(a->attackCount(-1, t.get(), true), 1);
+    set(*a, "SplitDamage", 3);
+    EXPECT_EQ(a->attackCount(-1, t.get(), true), 3);
+    set(*t, "MultiGuard", 1);
+    EXPECT_EQ(a->attackCount(-1, t.get(), true), 1);
+    set(*a, "AttackCount", 1);
+    EXPECT_EQ(a->attackCount(-1, t.get(), true), 2);
+    set(*a, "AttackCount", 0);
+
+    effects(3, {effect("AttackNum", 3, 100)});
+    EXPECT_EQ(a->attackCount(3, t.get(), true), 3);
+    effects(1, {effect("AttackNum", 1, 100)});
+    EXPECT_EQ(a->attackCount(1, t.get(), true), 1);
+    EXPECT_EQ(a->attackCount(1, nullptr, true), 1);
+}
+
+TEST_F(CombatTest, HealAmountIsCapped) {
+    EXPECT_EQ(a->healAmount(4, *t), 30 + 60 / 4);
+    getCharaData(attackerChara).matk = {900, 0, 0};
+    EXPECT_EQ(a->healAmount(4, *t), 99);
+    getCharaData(attackerChara).matk = {10, 0, 0};
+    set(*a, "HealUp", -200);
+    EXPECT_EQ(a->healAmount(4, *t), 0);
+    set(*a, "HealUp", 0);
+    state(*t, "NoHeal", 2, 0);
+    EXPECT_EQ(a->healAmount(4, *t), 0);
+}
+
+TEST_F(CombatTest, TakingDamage) {
+    struct Case {
+        bool lethal;
+        bool overflow;
+        int expected;
+    };
+    for (const Case& c : {Case{false, false, 1}, Case{true, false, 0}, Case{true, true, 80}}) {
+        t->hp = 30;
+        set(*t, "DamOverflow", c.overflow ? 1 : 0);
+        int change = t->takeDamage(50, c.lethal, false);
+        EXPECT_EQ(t->hp, c.expected);
+        EXPECT_EQ(change, c.expected - 30);
+        EXPECT_EQ(t->gaugeDelta, change);
+        EXPECT_TRUE(t->alerted);
+    }
+    set(*t, "HPUp", -200);  // max HP below 1
+    t->hp = 5;
+    t->takeDamage(50, true, true);
+    EXPECT_EQ(t->hp, 0) << "an overflow with no maximum to add ends at 0";
+    set(*t, "HPUp", 0);
+    set(*t, "DamOverflow", 0);
+
+    t->hp = 100;
+    state(*t, "DamDeath", 2, 0);
+    t->takeDamage(1, true, true);
+    EXPECT_EQ(t->hp, 0);
+}
+
+TEST_F(CombatTest, FreezeBreaksOnAHit) {
+    t->addState(stateIds["Freeze"], 2, 0, nullptr, true, true);
+    EXPECT_TRUE(t->done);
+    t->takeDamage(5, false, true);
+    EXPECT_EQ(t->stateTurns(stateIds["Freeze"]), 0);
+    EXPECT_FALSE(t->done);
+}
+
+TEST_F(CombatTest, DivortionRedirectsOnceEvenBetweenTwoBoundUnits) {
+    static int kirie = 0;
+    kirie = 0;
+    setUnitEffectStarter([](const Zorel::String& name, int, int, int, int) { kirie += name == "Kirie"; });
+    state(*a, "Divortion", 3, targetChara);
+    state(*t, "Divortion", 3, attackerChara);
+    a->hp = 100;
+    t->hp = 100;
+    a->takeDamage(30, false, true);
+    EXPECT_EQ(a->hp, 100);
+    EXPECT_EQ(t->hp, 70) << "the partner takes it directly";
+    EXPECT_EQ(kirie, 1);
+
+    set(*t, "DivortionDamUp", 50);  // LINK 10: 30 - 5
+    a->takeDamage(30, false, true);
+    EXPECT_EQ(t->hp, 45);
+    setUnitEffectStarter(nullptr);
+}
+
+TEST_F(CombatTest, SplashHealing) {
+    auto ally = std::make_unique<CChara>(targetChara, 1, 5, 7, 0);
+    auto far = std::make_unique<CChara>(targetChara, 1, 5, 9, 0);
+    scene.units.push_back(ally.get());
+    scene.units.push_back(far.get());
+    getCharaData(attackerChara).link = {50, 0, 0};
+    set(*a, "RevSplashHeal", 40);
+    ally->hp = 50;
+    far->hp = 50;
+    t->hp = 50;
+    a->hp = 10;
+    a->heal(20, nullptr, false, false);
+    EXPECT_EQ(a->hp, 30);
+    EXPECT_EQ(ally->hp, 54);
+    EXPECT_EQ(far->hp, 50) << "beyond two cells";
+    EXPECT_EQ(t->hp, 50) << "the other side group";
+    EXPECT_EQ(a->mapMotionKind, 3);
+
+    a->mp = 45;
+    a->changeMp(20);
+    EXPECT_EQ(a->mp, 50);
+    EXPECT_EQ(a->gaugeDelta, 5);
+    a->spendMp(70);
+    EXPECT_EQ(a->mp, 0);
+}
+
+TEST_F(CombatTest, UsableSkillsFollowLevelCouplesAndTiles) {
+    a->skills = {1, 3, 4};
+    a->level = 9;
+    EXPECT_EQ(a->usableSkills(), (std::vector<int>{1})) << "lv 10 skill and couple skill left out";
+    t->skills = {1, 3};
+    t->level = 9;
+    EXPECT_EQ(t->usableSkills(), (std::vector<int>{1, 3})) << "enemies ignore the level";
+    a->level = 10;
+    for (auto [variable, expected] :
+         std::array<std::pair<int, std::vector<int>>, 3>{{{0, {1, 3}}, {1, {1, 3, 4}}, {2, {1, 3, 4}}}}) {
+        Zorel::gameServices().var(16) = variable;
+        EXPECT_EQ(a->usableSkills(), expected) << "variable 16 = " << variable;
+    }
+    scene.grid.setTile(5, 5, 57);
+    EXPECT_EQ(a->usableSkills().back(), 1120);
+}
+
+TEST_F(CombatTest, MpCostsAndUse) {
+    set(*a, "UseMPExt", 50);
+    set(*a, "UseFireMPExt", -50);
+    EXPECT_EQ(a->skillMpCost(2), 7);
+    a->mp = 6;
+    EXPECT_FALSE(a->canUseSkill(2));
+    a->mp = 7;
+    EXPECT_TRUE(a->canUseSkill(2));
+    EXPECT_FALSE(a->canUseSkill(7)) << "a use-limited skill without uses";
+    a->limitedSkillUses.push_back({7, 1});
+    EXPECT_TRUE(a->canUseSkill(7));
+    state(*a, "Seal", 2, 0);
+    EXPECT_FALSE(a->canUseSkill(1));
+    EXPECT_TRUE(a->canUseSkill(-1));
+}
+
+TEST_F(CombatTest, CounterReach) {
+    t->weapon = ItemObject(itemIds["Joukyusouken"], 0, 0, 0, 0, false);  // bow 2..3
+    EXPECT_FALSE(t->canReachTile(5, 5, true, -1)) << "a bow cannot counter an adjacent attacker";
+    set(*t, "NearRev", 1);
+    EXPECT_TRUE(t->canReachTile(5, 5, true, -1));
+    set(*t, "NearRev", 0);
+    set(*t, "LongWeaponAllRev", 1);
+    EXPECT_TRUE(t->canReachTile(5, 5, true, -1));
+    set(*t, "NearRev", 1);
+    set(*t, "NoNearRev", 2);
+    EXPECT_FALSE(t->canReachTile(5, 5, true, -1));
+    EXPECT_FALSE(t->canReachTile(4, 5, true, -1));
+    EXPECT_TRUE(t->canReachTile(3, 5, true, -1));
+    EXPECT_FALSE(t->canReachTile(5, 5, false, -1)) << "outside a counter the bow's own range counts";
+
+    set(*t, "NoNearRev", 0);
+    state(*t, "Terror", 2, 0);
+    EXPECT_EQ(t->counterSkillsAgainst(*a), (std::vector<int>{1001}));
+}
+
+TEST_F(CombatTest, CounterChoiceTakesTheStrongestAndTheLaterOnATie) {
+    a->skills = {1, 3};
+    t->weapon = ItemObject(itemIds["Hanyousouken"], 0, 0, 0, 0, false);
+    t->skills = {1, 3};
+    EXPECT_EQ(t->counterSkillsAgainst(*a), (std::vector<int>{-1, 1, 3, 1001}));
+    t->chooseCounterSkill(*a);
+    EXPECT_EQ(t->counterSkill, 1);
+    effects(3, {effect("Fix", t->calcDamage(1, *a, false, false, false))});
+    t->chooseCounterSkill(*a);
+    EXPECT_EQ(t->counterSkill, 3) << "a tie goes to the later candidate";
+    a->chooseCounterSkill(*t);
+    EXPECT_EQ(a->counterSkill, -1) << "the player chooses for party units";
+}
+
+TEST_F(CombatTest, CoupleCountersNeedVariable16AtOne) {
+    auto partner = std::make_unique<CChara>(charaIds["Hyakka"], 1, 5, 6, 0);
+    partner->emotion = 100;
+    scene.units.push_back(partner.get());
+    for (auto [variable, offered] : std::array<std::pair<int, bool>, 3>{{{0, false}, {1, true}, {2, false}}}) {
+        Zorel::gameServices().var(16) = variable;
+        std::vector<int> list = a->counterSkillsAgainst(*t);
+        bool found = std::find(list.begin(), list.end(), 1002 + charaIds["Hyakka"]) != list.end();
+        EXPECT_EQ(found, offered) << "variable 16 = " << variable;
+        EXPECT_EQ(list.back(), 1001);
+    }
+}
+
+TEST_F(CombatTest, PartnerBonusFromNearbyPartnersEachFrame) {
+    auto sayuri = std::make_unique<CChara>(charaIds["Sayuri"], 1, 10, 10, 0);  // partner: Hyakka
+    auto hyakka = std::make_unique<CChara>(charaIds["Hyakka"], 1, 10, 11, 0);
+    auto stranger = std::make_unique<CChara>(charaIds["Norvi"], 1, 12, 10, 0);
+    scene.units = {sayuri.get(), hyakka.get(), stranger.get()};
+    set(*hyakka, "CoupleRelativeUp", 3);
+    state(*hyakka, "CoupleUp", 2, 4);
+    set(*stranger, "AllCoupleUp", 1);
+    set(*stranger, "CoupleRelativeUp", 50);
+    sayuri->update();
+    EXPECT_TRUE(sayuri->adjacentAlly);
+    EXPECT_EQ(sayuri->coupleBonus, (std::array<int, 6>{8, 8, 8, 8, 8, 8}));
+    EXPECT_EQ(sayuri->coupleExtra, 8);
+    EXPECT_EQ(sayuri->coupleLevel, 0);
+    hyakka->y = 13 * 64 + 32;
+    sayuri->update();
+    EXPECT_EQ(sayuri->coupleBonus[0], 1) << "a partner three cells away adds nothing";
+    EXPECT_FALSE(sayuri->adjacentAlly);
+    stranger->update();
+    EXPECT_EQ(stranger->coupleBonus[0], 0) << "a unit without partners gets nothing";
+}
+
+TEST_F(CombatTest, EveryNamedCodeExists) {
+    hit(1, true);
+    a->attackCount(-1, t.get(), false);
+    a->skillMpCost(2);
+    EXPECT_TRUE(UnitCodes::unknownNames().empty()) << UnitCodes::unknownNames().front();
+}
+
+}  // namespace

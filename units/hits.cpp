@@ -1,0 +1,197 @@
+// Hits and HP: the critical test, the number of hits, heal amounts, taking
+// damage, healing, MP changes, and the end of an action.
+#include <algorithm>
+#include <unordered_set>
+
+#include "database/skills.h"
+#include "engine/color.h"
+#include "engine/game_services.h"
+#include "engine/sound_playback.h"
+#include "shell/game_env.h"
+#include "units/battler.h"
+#include "units/chara.h"
+#include "units/unit_codes.h"
+#include "units/unit_effects.h"
+
+namespace {
+
+constexpr int leftCtrlKey = 29;
+constexpr int kaede = 20;
+constexpr int healSound = 13;
+constexpr int skillKindAttack = 0;
+constexpr int skillKindMagic = 1;
+
+bool skillHas(int skill, const char* effect) { return skill != -1 && skillHasEffect(skill, UnitCodes::effect(effect)); }
+
+int effectParam(int skill, const char* effect, int index) {
+    if (skill == -1) return 0;
+    int code = UnitCodes::effect(effect);
+    for (const SkillEffect& entry : getSkillEffectList(skill)) {
+        if (entry.code == code) return entry.params[static_cast<size_t>(index)];
+    }
+    return 0;
+}
+
+bool sameSideGroup(const CChara& a, const CChara& b) { return (a.side == 1) == (b.side == 1); }
+
+}  // namespace
+
+int CChara::total(const char* ability) const { return abilityValue(UnitCodes::ability(ability)); }
+bool CChara::lasts(const char* state) const { return stateTurns(UnitCodes::state(state)) != 0; }
+int CChara::valueOf(const char* state) const { return stateValue(UnitCodes::state(state)); }
+
+bool CChara::atFullHp() const {
+    int max = maxHp();
+    int current = has("ForceHPMax") ? max : hp;
+    return current >= double(max * 100) / 100.0;
+}
+
+bool CChara::atOrBelowPercent(int percent) const {
+    int max = maxHp();
+    int current = has("ForceHPMax") ? max : hp;
+    return double(max * percent) / 100.0 >= current;
+}
+
+bool CChara::isCritical(int skill, const CChara& target) const {
+    if (has("NoCri") || target.has("NoRevCri")) return false;
+    if (skillHas(skill, "Critical")) return true;
+    return emotion == 100;
+}
+
+int CChara::attackCount(int skill, const CChara* target, bool initiator) const {
+    int kind = skill == -1 ? skillKindAttack : getSkillType(skill);
+    int extra = kind == skillKindAttack || kind == skillKindMagic ? total("AttackCount") : 0;
+    if (has("KeySkillAttackNum") && skillHas(skill, "Key")) extra += total("KeySkillAttackNum");
+    if (skill != -1) return extra + std::max(1, effectParam(skill, "AttackNum", 0));
+    if (!target || target->has("MultiGuard")) return extra + 1;
+    if (has("SplitDamage")) return extra + total("SplitDamage");
+    bool twice = lasts("MultiNormalAttack") || (has("HPMaxDoubleAttack") && atFullHp()) ||
+                 (has("HPDecDoubleAttack") && atOrBelowPercent(total("HPDecDoubleAttack"))) || has("DoubleAttack") ||
+                 (has("RevDoubleAttack") && !initiator) ||
+                 (has("NoArmorDoDoubleAttack") && initiator && armor.isEmpty()) ||
+                 (has("RevHPMaxDoubleAttack") && target->atFullHp());
+    if (!twice) {
+        bool kaedeNear = false;
+        int friendsNear = 0;
+        WarScene& scene = warScene();
+        for (int i = 0; i < scene.unitCount(); ++i) {
+            const CChara* other = scene.unitAt(i);
+            if (!other || other == this || distanceTo(*other) > 2) continue;
+            if (other->charaId == kaede) kaedeNear = true;
+            if (other->side == side) ++friendsNear;
+        }
+        twice = (has("NearKaedeDoubleAttack") && kaedeNear) || (has("NearNoFriendDoubleAttack") && friendsNear == 0) ||
+                (has("NearManyFriendDoubleAttack") && friendsNear > 1);
+    }
+    return extra + (twice ? 2 : 1);
+}
+
+int CChara::healAmount(int skill, const CChara& target) const {
+    if (target.lasts("NoHeal") && !skillHas(skill, "ForceHeal")) return 0;
+    int amount = total("HealUp") + target.total("RevHealUp") + getSkillPower(skill) + (matk() + matkBonus()) / 4;
+    return amount <= 0 ? 0 : std::min(amount, 99);
+}
+
+// A hit on a unit bound by Divortion falls on its partner instead; the
+// partner takes it directly, so two units bound to each other pass a hit on
+// once and never back and forth.
+int CChara::takeDamage(int amount, bool lethal, bool quiet) {
+    const UnitCodes::States& s = UnitCodes::states();
+    int damage = lasts("DamDeath") ? 9999 : amount;
+    if (stateTurns(s.freeze) != 0) {
+        slot(s.freeze).turns = 0;
+        if (!actionEnded) {
+            extraAction = done = attacked = false;
+            computeRange(true);
+        }
+    }
+    if (lasts("Cloaking")) slot(UnitCodes::state("Cloaking")).turns = 0;
+    if (lasts("Divortion") && !redirectingDamage) {
+        WarScene& scene = warScene();
+        for (int i = 0; i < scene.unitCount(); ++i) {
+            CChara* partner = scene.unitAt(i);
+            if (!partner || partner->hp <= 0 || partner->charaId != valueOf("Divortion")) continue;
+            bool animationsOn = Zorel::gameServices().setting("animeOff") == 0;
+            int ex = animationsOn && battler ? static_cast<int>(battler->x) : pixelX();
+            int ey = animationsOn && battler ? static_cast<int>(battler->y) : pixelY();
+            startUnitEffect("Kirie", ex, ey, ex, ey);
+            int passed = damage;
+            if (partner->has("DivortionDamUp")) {
+                float linkFactor = static_cast<float>((partner->link() + partner->linkBonus()) / 100.0);
+                passed = static_cast<int>(static_cast<float>(damage) -
+                                          static_cast<float>(partner->total("DivortionDamUp")) * linkFactor);
+            }
+            partner->redirectingDamage = true;
+            int change = partner->takeDamage(passed, lethal, quiet);
+            partner->redirectingDamage = false;
+            return change;
+        }
+    }
+    int oldHp = hp;
+    hp -= damage;
+    if (lethal) {
+        if (hp < 0) {
+            int max = maxHp();
+            // A maximum of 0 or less could never lift HP back; it ends at 0.
+            if (has("DamOverflow") && max > 0) {
+                while (hp < 0) hp += max;
+            } else {
+                hp = 0;
+            }
+        }
+    } else if (hp <= 0) {
+        hp = 1;
+    }
+    int change = hp - oldHp;
+    alerted = true;
+    gaugeTimer = 60;
+    gaugeKind = 0;
+    gaugeDelta = change;
+    mapMotionKind = 4;
+    mapMotionTimer = 32;
+    if (!quiet && battler) battler->shakeTimer = 30;
+    return change;
+}
+
+void CChara::heal(int amount, const void*, bool noSplash, bool force) {
+    if (lasts("NoHeal") && !force) return;
+    int oldHp = hp;
+    hp = std::clamp(hp + amount, 0, std::max(0, maxHp()));
+    gaugeTimer = 60;
+    gaugeKind = 0;
+    gaugeDelta = hp - oldHp;
+    if (has("RevSplashHeal") && !noSplash) {
+        float linkFactor = static_cast<float>((link() + linkBonus()) / 100.0);
+        int splash = static_cast<int>(
+            double(static_cast<float>(amount) * linkFactor * static_cast<float>(total("RevSplashHeal"))) / 100);
+        WarScene& scene = warScene();
+        for (int i = 0; i < scene.unitCount(); ++i) {
+            CChara* other = scene.unitAt(i);
+            if (other && other != this && sameSideGroup(*this, *other) && distanceTo(*other) <= 2)
+                other->heal(splash, nullptr, true, false);
+        }
+    }
+    Zorel::playSe(healSound);
+    mapMotionKind = 3;
+    mapMotionTimer = 32;
+}
+
+void CChara::changeMp(int delta) {
+    int oldMp = mp;
+    mp = std::clamp(mp + delta, 0, std::max(0, maxMp()));
+    gaugeTimer = 60;
+    gaugeKind = 1;
+    gaugeDelta = mp - oldMp;
+}
+
+void CChara::spendMp(int n) { mp = std::max(mp - n, 0); }
+
+// Ends the unit's action: marks it done (in developer mode the left Ctrl
+// key keeps it free) and lets the war map refresh what depends on it.
+void CChara::checkTileEvents(bool refreshRanges, bool skipTiles) {
+    bool keepFree = gameEnv && gameEnv->dev && Zorel::isKeyDown(leftCtrlKey);
+    if (!keepFree) done = true;
+    if (!skipTiles) actionEnded = true;
+    warScene().updateFogVision();
+    if (refreshRanges) warScene().recomputeRangesNear(tileX(), tileY(), movePoints() + 4);
+}

@@ -1,0 +1,323 @@
+// Where a unit can move and strike this turn, and its walks over the grid.
+//
+// The grid is built in a wider working grid: each cell holds a signed 16-bit
+// value, -1 untouched, -2 passed inside the weapon's minimum range, or a band
+// base plus the move points or range steps left. The bands are far apart, so
+// any move points and reaches fit, and the finished grid is normalised to the
+// five codes 0, 1, 2, 3 and 101.
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <deque>
+
+#include "database/database.h"
+#include "database/items.h"
+#include "database/name_tables.h"
+#include "engine/game_services.h"
+#include "database/skills.h"
+#include "units/chara.h"
+#include "units/range_fill.h"
+#include "units/chara_data.h"
+#include "units/unit_codes.h"
+
+using namespace RangeFill;
+
+namespace {
+
+constexpr int jumpCell = 101;
+constexpr int skillKindHeal = 2;
+constexpr int skillKindSupport = 3;
+constexpr int skillTargetEnemy = 1;
+constexpr int skillTargetChara = 4;
+constexpr int scenarioWithoutStrikes = 22;
+
+// Stationary AI modes: the unit never moves.
+bool isStationary(int aiMode) {
+    static const std::array<int, 9> modes = {aiTypeIds["Nomove"],    aiTypeIds["OnlyUp"],     aiTypeIds["No"],
+                                             aiTypeIds["NpcMayuri"], aiTypeIds["NpcMatsuri"], aiTypeIds["Hanabi"],
+                                             aiTypeIds["Setsuna"],   aiTypeIds["Mayuri1"],    aiTypeIds["FinalYurika"]};
+    return std::find(modes.begin(), modes.end(), aiMode) != modes.end();
+}
+
+struct BuildState {
+    const CChara& unit;
+    const MapQueries& map;
+    WorkGrid grid;
+    ByteGrid occupancy;
+    ByteGrid edge{};
+    int wind = 0;
+    bool throughFoes = false;
+    bool flying = false;
+    int waterCost = 99;
+    bool noTerrain = false;
+    bool wallThrough = false;
+
+    int stepCost(int x, int y) const { return map.moveCost(x, y, flying, waterCost, noTerrain, wallThrough); }
+
+    // Depth-first move fill; a neighbour is entered only when it would gain.
+    void moveFill(int x, int y, int px, int py, int budget, int direction) {
+        if (!onGrid(x, y)) return;
+        int left = budget - stepCost(x, y) - (wind != 0 && wind == direction ? 1 : 0);
+        int occupant = occupancy[x][y];
+        if (occupant != freeCell && (occupant == 0) != (unit.side == 1) && !throughFoes) left -= 99;
+        if (left < 0) {
+            edge[px][py] = 1;
+            return;
+        }
+        grid[x][y] = static_cast<int16_t>(moveBase + left);
+        static constexpr std::array<int, 4> directions = {1, 0, -1, 0};
+        for (size_t i = 0; i < neighbourOffsets.size(); ++i) {
+            int nx = x + neighbourOffsets[i][0], ny = y + neighbourOffsets[i][1];
+            if (onGrid(nx, ny) && grid[nx][ny] - moveBase < left - 1) moveFill(nx, ny, x, y, left, directions[i]);
+        }
+    }
+
+    // The weapon (or given skill) strike fill, as the game does it: every
+    // path up to the range is walked, cells inside the minimum range are
+    // passed as -2, and a -2 cell stops every later strike through it.
+    void strikeFill(int x, int y, int range, int minLeft, int maxLeft) {
+        if (!onGrid(x, y) || range - 1 < 0 || maxLeft < 1) return;
+        int value = grid[x][y];
+        if (value == 1 || inMoveBand(value) || value == minRangePass) return;
+        grid[x][y] = static_cast<int16_t>(minLeft < 2 ? strikeBase + (range - 1) : minRangePass);
+        for (const auto& offset : neighbourOffsets)
+            strikeFill(x + offset[0], y + offset[1], range - 1, minLeft - 1, maxLeft - 1);
+    }
+
+    template <class Visit>
+    void forEachEdgeNeighbour(Visit visit) const {
+        RangeFill::forEachEdgeNeighbour(occupancy, edge, visit);
+    }
+};
+
+}  // namespace
+
+int CChara::stepCostAt(int x, int y, bool useAbilities) const {
+    bool flying = stateTurns(UnitCodes::states().simbolFly) != 0;
+    return warScene().map().moveCost(x, y, flying, waterMoveCost(), useAbilities && has("NoTerrain"),
+                                     useAbilities && has("WallThrough"));
+}
+
+void CChara::buildRangeGrid(UnitRangeGrid& out, int skill, bool includeUsableSkills, bool includeGivenSkill) const {
+    WarScene& scene = warScene();
+    BuildState build{*this, scene.map(), {}, {}};
+    for (auto& column : build.grid) column.fill(untouched);
+    for (auto& column : build.occupancy) column.fill(freeCell);
+    const int x0 = tileX(), y0 = tileY();
+
+    const CChara* jumpPartner = nullptr;
+    for (int i = 0; i < scene.unitCount(); ++i) {
+        const CChara* other = scene.unitAt(i);
+        if (!other || other == this) continue;
+        if (onGrid(other->tileX(), other->tileY()))
+            build.occupancy[other->tileX()][other->tileY()] = other->side != 1 ? 1 : 0;
+        if (other->side == side && other->has("NearFriendMoveToMy") && distanceTo(*other) < 4) jumpPartner = other;
+    }
+
+    static const int storm = mapOptionIds["Storm"];
+    if (build.map.hasOption(storm)) build.wind = scene.getTurn() % 2 == 0 ? 1 : -1;
+    build.flying = stateTurns(UnitCodes::states().simbolFly) != 0;
+    build.waterCost = waterMoveCost();
+    build.noTerrain = has("NoTerrain");
+    build.wallThrough = has("WallThrough");
+    build.throughFoes = has("Through") || build.wallThrough;
+
+    int budget = isStationary(aiMode) ? 0 : movePoints() + build.stepCost(x0, y0);
+    build.moveFill(x0, y0, x0, y0, budget, 0);
+
+    bool sealed = lasts("Seal");
+    int maxReach = 0;
+    if (includeUsableSkills && !sealed) {
+        for (int s : usableSkills()) {
+            int reach = getSkillScopeMax(s) + getSkillRangeMax(s);
+            if (reach >= 99 && Zorel::gameServices().setting("no99Range") == 1) continue;
+            int kind = getSkillType(s);
+            int target = getSkillTarget(s);
+            bool aimsAtUnits = kind != skillKindSupport || target == skillTargetEnemy || target == skillTargetChara;
+            if (canUseSkill(s) && kind != skillKindHeal && aimsAtUnits) maxReach = std::max(maxReach, reach);
+        }
+    }
+    if (includeGivenSkill && !sealed && canUseSkill(skill))
+        maxReach = std::max(maxReach, getSkillScopeMax(skill) + getSkillRangeMax(skill));
+
+    bool reachDone = false;
+    if (maxReach >= 99 || maxReach == 15) {
+        for (int x = 0; x < WarGrid::size; ++x) {
+            for (int y = 0; y < WarGrid::size; ++y) {
+                bool inside = maxReach >= 99 || std::abs(x - x0) + std::abs(y - y0) <= 15;
+                if (inside && build.grid[x][y] < 1) build.grid[x][y] = reachBase;
+            }
+        }
+        reachDone = true;
+    }
+
+    int range = skill == -1 ? weaponMaxRange() : getSkillScopeMax(skill);
+    int minRange = skill == -1 ? weaponMinRange() : getSkillScopeMin(skill);
+    build.forEachEdgeNeighbour([&](int x, int y) { build.strikeFill(x, y, range, minRange, range); });
+
+    if (!reachDone && ((includeUsableSkills && skill == -1) || includeGivenSkill))
+        reachFill(build.grid, build.occupancy, build.edge, maxReach);
+
+    bool onlyMovement = scene.scenarioId() == scenarioWithoutStrikes;
+    for (int x = 0; x < WarGrid::size; ++x) {
+        for (int y = 0; y < WarGrid::size; ++y) {
+            int value = build.grid[x][y];
+            uint8_t code = value < 0           ? 0
+                           : value < moveBase  ? static_cast<uint8_t>(value)
+                           : inMoveBand(value) ? 1
+                           : value < reachBase ? 2
+                                               : 3;
+            if (onlyMovement && (code == 2 || code == 3)) code = 0;
+            out[x][y] = code;
+        }
+    }
+
+    auto markJump = [&](int x, int y, bool partnerRule) {
+        if (!onGrid(x, y)) return;
+        if (partnerRule && stepCostAt(x, y, false) >= 5) return;
+        out[x][y] = jumpCell;
+    };
+    if (jumpPartner) {
+        int px = jumpPartner->tileX(), py = jumpPartner->tileY();
+        if (px > 0) markJump(px - 1, py, true);
+        if (py > 0) markJump(px, py - 1, true);
+        markJump(px + 1, py, true);
+        markJump(px, py + 1, true);
+    }
+    if (has("MoveToNearFriend")) {
+        for (int i = 0; i < scene.unitCount(); ++i) {
+            const CChara* other = scene.unitAt(i);
+            if (!other || other == this || distanceTo(*other) > 5) continue;
+            int vx = other->tileX(), vy = other->tileY();
+            if (vx > 0) markJump(vx - 1, vy, false);
+            if (vy > 0) markJump(vx, vy - 1, false);
+            markJump(vx + 1, vy, false);
+            markJump(vx, vy + 1, false);
+        }
+    }
+}
+
+void CChara::refreshRangeGrid() {
+    done = false;
+    attacked = false;
+    buildRangeGrid(rangeGrid, -1, true, false);
+}
+
+int CChara::weaponMaxRange() const { return lasts("NormalScopeUp") ? 3 : weapon.maxScope(); }
+
+int CChara::weaponMinRange() const { return lasts("NormalScopeUp") ? 1 : itemData(weapon.itemId).minscope; }
+
+void CChara::buildSkillRangeArea(UnitRangeGrid& grid, int skill) const {
+    if (skill == -1) {
+        makeSkillScopeGrid(skill, tileX(), tileY(), grid, weaponMinRange(), weaponMaxRange());
+        return;
+    }
+    int max = getSkillScopeMax(skill);
+    if (skill > 0 && skillHasEffect(skill, UnitCodes::effect("Key")) && has("KeySkillScope"))
+        max += total("KeySkillScope");
+    makeSkillScopeGrid(skill, tileX(), tileY(), grid, getSkillScopeMin(skill), max);
+}
+
+void CChara::buildSkillScopeArea(UnitRangeGrid& grid, int skill) const {
+    if (skill == -1) {
+        makeSkillRangeGrid(skill, grid, 0, 0);
+        return;
+    }
+    int max = getSkillRangeMax(skill);
+    if (skillHasEffect(skill, UnitCodes::effect("Key"))) {
+        if (has("KeySkillRange")) max = getSkillRangeMax(skill) + total("KeySkillRange");
+        if (lasts("KeySkillRange")) max = valueOf("KeySkillRange") + getSkillRangeMax(skill);
+    }
+    makeSkillRangeGrid(skill, grid, -1, max);
+}
+
+int CChara::attribute() const {
+    if (lasts("Stone")) return 4;
+    if (lasts("Freeze")) return 2;
+    if (has("LastUseAttri")) return getSkillAttribute(warScene().lastSkill());
+    if (lasts("Attri")) return valueOf("Attri");
+    static constexpr std::array<const char*, 7> attributeAbilities = {
+        "AttriFire", "AttriWater", "AttriWind", "AttriGround", "AttriPoison", "AttriLight", "AttriDark"};
+    for (size_t i = 0; i < attributeAbilities.size(); ++i) {
+        if (has(attributeAbilities[i])) return static_cast<int>(i) + 1;
+    }
+    return itemData(weapon.itemId).attri;
+}
+
+Zorel::String CChara::cutinName(int index) const {
+    Zorel::String column = hasAltVoice() ? Zorel::String("cutin%d2", index + 1) : Zorel::String("cutin%d", index + 1);
+    return gameDatabase.chara.get(charaId, column);
+}
+
+// Walks the sprite along the searched path, one 6-frame move per step
+// taken; steps onto occupied cells or past the move points are skipped when
+// asked, and the walk ends once it is within the stop distance.
+GridCell CChara::moveToward(int x, int y, bool stopBeforeOccupied, int stopDistance, int, int, bool instant) {
+    if (instant) {
+        warpTargetX = x;
+        warpTargetY = y;
+        warpTimer = 0;
+        this->x = static_cast<float>(x * 64 + 32);
+        this->y = static_cast<float>(y * 64 + 32);
+        return {x, y};
+    }
+    WarScene& scene = warScene();
+    bool flying = stateTurns(UnitCodes::states().simbolFly) != 0;
+    movePath = scene.map().findPath(tileX(), tileY(), x, y, side != 1, has("Through"), flying, waterMoveCost(),
+                                    has("NoTerrain"), has("WallThrough"));
+    int budget = movePoints() + 1;
+    GridCell result{tileX(), tileY()};
+    for (const GridCell& cell : movePath) {
+        budget -= stepCostAt(cell.x, cell.y);
+        bool blocked = stopBeforeOccupied && (budget <= 0 || scene.unitAtCell(cell.x, cell.y));
+        bool closeEnough = stopDistance > 0 && std::abs(x - result.x) + std::abs(y - result.y) <= stopDistance;
+        if (blocked || closeEnough) continue;
+        addMove(6, nullptr,
+                {{MoveChannel::X, static_cast<float>(cell.x * 64 + 32)},
+                 {MoveChannel::Y, static_cast<float>(cell.y * 64 + 32)}});
+        result = cell;
+        if (stopDistance > 0 && std::abs(x - cell.x) + std::abs(y - cell.y) <= stopDistance) break;
+    }
+    return result;
+}
+
+void CChara::updatePartnerBonus() {
+    coupleBonus.fill(0);
+    coupleExtra = 0;
+    coupleLevel = 0;
+    adjacentAlly = false;
+    const std::array<int, 4>& partners = data().couple;
+    if (partners[0] == -1) return;
+    int acc = 0;
+    WarScene& scene = warScene();
+    for (int i = 0; i < scene.unitCount(); ++i) {
+        const CChara* other = scene.unitAt(i);
+        if (!other || other == this || other->side != side) continue;
+        int distance = distanceTo(*other);
+        if (distance == 1) adjacentAlly = true;
+        acc += other->total("AllCoupleUp");
+        bool partner = std::find(partners.begin(), partners.end(), other->charaId) != partners.end();
+        if (partner && distance <= 2) {
+            acc += other->total("CoupleRelativeUp");
+            if (other->lasts("CoupleUp")) acc += other->valueOf("CoupleUp");
+        }
+    }
+    for (int& bonus : coupleBonus) bonus += acc;
+    coupleExtra += acc;
+}
+
+void CChara::slideToTile(int tx, int ty) {
+    int frames = warScene().isSkipMode() ? 0 : 30;
+    addMove(frames, nullptr,
+            {{MoveChannel::X, static_cast<float>(tx * 64 + 32)}, {MoveChannel::Y, static_cast<float>(ty * 64 + 32)}});
+}
+
+void CChara::warpToTile(int tx, int ty, int frames) {
+    warpTargetX = tx;
+    warpTargetY = ty;
+    warpTimer = warScene().isSkipMode() ? 0 : frames;
+    if (warpTimer == 0) {
+        x = static_cast<float>(tx * 64 + 32);
+        y = static_cast<float>(ty * 64 + 32);
+    }
+}

@@ -1,0 +1,158 @@
+// Which skills a unit may use now, what they cost, what it can reach, and
+// how it answers an attack.
+#include <algorithm>
+#include <cmath>
+
+#include "database/items.h"
+#include "database/name_tables.h"
+#include "database/skills.h"
+#include "units/chara.h"
+#include "units/unit_codes.h"
+
+namespace {
+
+constexpr int shootTile = 57;
+constexpr int longRangeSkill = 1120;
+constexpr int agnusDei = 603;
+constexpr int yorusanoide = 321;
+constexpr int noCounter = 1001;
+constexpr int coupleCounterBase = 1002;
+constexpr int skillKindAttack = 0;
+constexpr int skillKindMagic = 1;
+constexpr int skillKindHeal = 2;
+constexpr int skillKindSupport = 3;
+
+bool skillHas(int skill, const char* effect) { return skill != -1 && skillHasEffect(skill, UnitCodes::effect(effect)); }
+
+// A water cell: a closed river, a water terrain, or a puddle overlay.
+bool isWaterCell(const MapQueries& map, int x, int y) {
+    static const int puddle = fieldAttributeIds["WaterTerrain"];
+    return map.isRotatingBlocked(x, y) || map.isWaterTerrain(x, y) || map.overlayKind(x, y) == puddle;
+}
+
+}  // namespace
+
+int countWaterCellsNear(const MapQueries& map, int cx, int cy) {
+    int count = 0;
+    for (int dx = -2; dx <= 2; ++dx) {
+        for (int dy = -2; dy <= 2; ++dy) {
+            int x = cx + dx, y = cy + dy;
+            if (std::abs(dx) + std::abs(dy) > 2 || x < 0 || y < 0 || x >= WarGrid::size || y >= WarGrid::size) continue;
+            if (isWaterCell(map, x, y)) ++count;
+        }
+    }
+    return count;
+}
+
+std::vector<int> CChara::usableSkills() const {
+    WarScene& scene = warScene();
+    std::vector<int> list;
+    for (int s : skills) {
+        if (side == 0 && level < getSkillLevel(s)) continue;
+        if (!skillHasCouple(s)) {
+            if (!(s == yorusanoide && scene.var(119) == 1)) list.push_back(s);
+        } else if (scene.var(16) != 0) {
+            list.push_back(s);
+        }
+    }
+    if (scene.map().tileAt(tileX(), tileY()) == shootTile) list.push_back(longRangeSkill);
+    if (scene.var(120) == 1 && charaId == 80) list.push_back(agnusDei);
+    return list;
+}
+
+bool CChara::canUseSkill(int skill) const {
+    if (skill == -1) return true;
+    if (lasts("Seal")) return false;
+    if (skillHas(skill, "OnlyResurrection") && !resurrectUsed) return false;
+    if (skillHas(skill, "RepeatTurn") && warScene().var(112) == 1) return false;
+    if (!isSkillUseCounted(skill)) return mp >= skillMpCost(skill);
+    auto use = std::find_if(limitedSkillUses.begin(), limitedSkillUses.end(),
+                            [&](const LimitedSkillUse& entry) { return entry.skill == skill; });
+    return use != limitedSkillUses.end() && use->usesLeft > 0;
+}
+
+int CChara::skillMpCost(int skill) const {
+    bool key = skillHas(skill, "Key");
+    if (has("KeySkillCallPowerUP") && key) return 0;
+    auto scaled = [](float f, int k) { return k != 0 ? static_cast<float>(f * (1 + k / 100.0f)) : f; };
+    float f = 1 + total("UseMPExt") / 100.0f;
+    static constexpr std::array<const char*, 8> byAttribute = {nullptr,         "UseFireMPExt",   "UseWaterMPExt",
+                                                               "UseWindMPExt",  "UseGroundMPExt", "UsePoisonMPExt",
+                                                               "UseLightMPExt", "UseDarkMPExt"};
+    int attribute = getSkillAttribute(skill);
+    if (attribute >= 1 && attribute <= 7) f = scaled(f, total(byAttribute[static_cast<size_t>(attribute)]));
+    int kind = getSkillType(skill);
+    if (kind == skillKindHeal || kind == skillKindSupport) f = scaled(f, total("UseHealSupportMPExt"));
+    if (has("NearWaterUseMPExt") && countWaterCellsNear(warScene().map(), tileX(), tileY()) > 0)
+        f = scaled(f, total("NearWaterUseMPExt"));
+    if (lasts("UseMPExt")) f = static_cast<float>(f * (1 + valueOf("UseMPExt") / 100.0f));
+    if (lasts("UseMPExtOnce")) f = static_cast<float>(f * (1 + valueOf("UseMPExtOnce") / 100.0f));
+    if (key && has("KeySkillUseMPExt")) f = scaled(f, total("KeySkillUseMPExt"));
+    int cost = static_cast<int>(static_cast<float>(getSkillMp(skill)) * f);
+    return std::max(cost, 0);
+}
+
+bool CChara::canReachTile(int x, int y, bool counter, int skill) const {
+    int d = distanceToTile(x, y);
+    if (counter) {
+        if (lasts("AllStop") || lasts("Freeze") || lasts("Terror") || lasts("NoRev")) return false;
+        if (skillHas(skill, "MyNoRev") && !has("LostMyNoRev")) return false;
+        if (has("NoMyRev")) return false;
+        int noNear = total("NoNearRev");
+        if ((noNear == 1 && d == 1) || (noNear == 2 && (d == 1 || d == 2))) return false;
+    }
+    if (skill != -1) return getSkillScopeMin(skill) <= d && d <= getSkillScopeMax(skill);
+    if (counter && lasts("SimbolBoss")) return true;
+    int min = itemData(weapon.itemId).minscope;
+    int max = weapon.maxScope();
+    if (counter) {
+        if (max > 1 && has("LongWeaponAllRev")) return true;
+        if (d == 1 && has("NearRev")) return true;
+        if (d > 1 && has("FarRev")) return true;
+    }
+    return min <= d && d <= max;
+}
+
+std::vector<int> CChara::counterSkillsAgainst(const CChara& attacker) const {
+    std::vector<int> candidates;
+    int ax = attacker.tileX(), ay = attacker.tileY();
+    if (canReachTile(ax, ay, true, -1)) candidates.push_back(-1);
+    for (int s : usableSkills()) {
+        int kind = getSkillType(s);
+        if (kind != skillKindAttack && kind != skillKindMagic) continue;
+        if (getSkillRangeMax(s) != 0 && !has("RevAllRangeSkill")) continue;
+        if (skillHasCouple(s) || !canUseSkill(s) || !canReachTile(ax, ay, true, s)) continue;
+        candidates.push_back(s);
+    }
+    WarScene& scene = warScene();
+    if (scene.var(16) == 1 && side == 0) {
+        for (int i = 0; i < scene.unitCount(); ++i) {
+            const CChara* other = scene.unitAt(i);
+            if (!other || other == this || other->side != 0 || distanceTo(*other) > 1) continue;
+            if (other->charaId >= 0 && other->charaId <= 18 && other->emotion >= 100)
+                candidates.push_back(coupleCounterBase + other->charaId);
+        }
+    }
+    candidates.push_back(noCounter);
+    return candidates;
+}
+
+// Units the player does not lead answer with the strongest counter; a tie
+// goes to the later candidate.
+void CChara::chooseCounterSkill(const CChara& attacker) {
+    if (side == 0) {
+        counterSkill = -1;
+        return;
+    }
+    int best = -1;
+    int max = -1;
+    for (int candidate : counterSkillsAgainst(attacker)) {
+        if (candidate == noCounter) continue;
+        int damage = calcDamage(candidate, attacker, false, false, false);
+        if (damage >= max) {
+            best = candidate;
+            max = damage;
+        }
+    }
+    counterSkill = best;
+}
