@@ -4,6 +4,10 @@
 #include "bindings/natives.h"
 #include "shell/game_env.h"
 #include "shell/seams.h"
+#include "shell/toast.h"
+#include "story/player.h"
+#include "units/chara.h"
+#include "units/unit_effects.h"
 
 namespace {
 
@@ -41,11 +45,44 @@ public:
 
 BindingsPart bindingsPart;
 
+// The chara data table, and the effects the unit rules start through the
+// effect manager.
+class UnitsPart : public Zorel::UnitsSeam {
+public:
+    void buildCharaTable() override {
+        CChara::buildCharaTable();
+        setUnitEffectStarter([](const Zorel::String& name, int x, int y, int targetX, int targetY) {
+            if (gameEnv->effect) gameEnv->effect->start(name, x, y, targetX, targetY, 0, false);
+        });
+    }
+};
+
+UnitsPart unitsPart;
+
+// The party: the units' stock while it lives, its notices shown as toasts.
+class StoryPart : public Zorel::StorySeam {
+public:
+    CPlayer* createPlayer() override {
+        auto* player = new CPlayer;
+        player->toastSink = [](const Zorel::String& text, int kind) { CToast::add(text, kind); };
+        setPartyStock(player);
+        return player;
+    }
+    void deletePlayer(CPlayer* player) override {
+        setPartyStock(nullptr);
+        delete player;
+    }
+};
+
+StoryPart storyPart;
+
 }  // namespace
 
 // Every part not built yet keeps the shell's stand-in.
 void installGameParts() {
     Zorel::GameSeams parts{};
     parts.bindings = &bindingsPart;
+    parts.units = &unitsPart;
+    parts.story = &storyPart;
     Zorel::installSeams(parts);
 }
