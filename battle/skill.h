@@ -9,13 +9,16 @@
 // `skillEffectRecords`, which the unit rules read too; a SkillRecord holds
 // the state entries and the text and reads its effects from there.
 #include <array>
+#include <functional>
 #include <unordered_map>
 #include <vector>
 
 #include "database/skills.h"
+#include "engine/random.h"
 #include "engine/sprite.h"
 #include "engine/string.h"
 #include "shell/game_env.h"
+#include "units/war_scene.h"
 
 class CChara;
 
@@ -63,6 +66,13 @@ Zorel::String formatSummonText(const Zorel::String& format, const Zorel::String&
 // Builds the records of every skill of `skillIds` (once; later calls keep the
 // first records).
 void buildSkillRecords();
+
+// The first cell around (x, y) that `accepts`: distance 1 in the eight
+// directions (+x first, then clockwise), then distance 2, up to 47; cells
+// off the grid never pass. (-1, -1) when none does.
+GridCell findCellAround(int x, int y, const std::function<bool(int, int)>& accepts);
+// The random generator of the skill effects.
+Zorel::RandomGen& skillRandom();
 
 // The names the Summon text shows by p1.
 Zorel::String summonName(int p1);
