@@ -14,14 +14,14 @@ namespace {
 
 // A dead or slow server must never hold the game for long: the call blocks the
 // frame loop.
-constexpr long kConnectTimeoutMs = 5000;
-constexpr long kTotalTimeoutMs = 10000;
-constexpr long kMaxRedirects = 5;
+constexpr long defaultConnectTimeoutMs = 5000;
+constexpr long defaultTotalTimeoutMs = 10000;
+constexpr long maxRedirects = 5;
 
 struct HttpSettings {
     testing::HttpHandler handler;
-    long connectTimeoutMs = kConnectTimeoutMs;
-    long totalTimeoutMs = kTotalTimeoutMs;
+    long connectTimeoutMs = defaultConnectTimeoutMs;
+    long totalTimeoutMs = defaultTotalTimeoutMs;
 };
 
 HttpSettings& settings() {
@@ -64,7 +64,7 @@ int fetchWithCurl(const char* url, Transfer& transfer) {
     curl_easy_setopt(curl, CURLOPT_PROXY, "");  // always a direct connection
     curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
     curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(curl, CURLOPT_MAXREDIRS, kMaxRedirects);
+    curl_easy_setopt(curl, CURLOPT_MAXREDIRS, maxRedirects);
     curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
@@ -105,8 +105,8 @@ namespace testing {
 void SetHttpHandler(HttpHandler handler) { settings().handler = std::move(handler); }
 
 void SetHttpTimeouts(long connectMs, long totalMs) {
-    settings().connectTimeoutMs = connectMs > 0 ? connectMs : kConnectTimeoutMs;
-    settings().totalTimeoutMs = totalMs > 0 ? totalMs : kTotalTimeoutMs;
+    settings().connectTimeoutMs = connectMs > 0 ? connectMs : defaultConnectTimeoutMs;
+    settings().totalTimeoutMs = totalMs > 0 ? totalMs : defaultTotalTimeoutMs;
 }
 
 }  // namespace testing
