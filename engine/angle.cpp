@@ -1,12 +1,13 @@
 #include "engine/angle.h"
 
 #include <cmath>
+#include <numbers>
 
 namespace Zorel {
 
 namespace {
 
-constexpr float pi = 3.1415927f;
+constexpr float pi = std::numbers::pi_v<float>;
 
 }  // namespace
 

@@ -1,13 +1,14 @@
 #include "engine/easing.h"
 
 #include <cmath>
+#include <numbers>
 
 namespace Zorel {
 
 namespace {
 
-constexpr float halfPi = 1.5707964f;
-constexpr float pi = 3.1415927f;
+constexpr float pi = std::numbers::pi_v<float>;
+constexpr float halfPi = pi / 2;
 
 // The name table: one entry per curve, the empty name first.
 struct NamedCurve {

@@ -1,6 +1,7 @@
 #include "engine/push_object.h"
 
 #include <cmath>
+#include <numbers>
 
 #include "engine/game_services.h"
 #include "platform/draw.h"
@@ -39,7 +40,8 @@ void PushObject::draw(float angleDegrees) {
         drawCallback(image, hoverImage, x, y, hovered);
         return;
     }
-    const float angle = static_cast<float>(angleDegrees / 180.0 * 3.1415927410125732);
+    // π as a float, widened: the turn is computed as the game computes it.
+    const float angle = static_cast<float>(angleDegrees / 180.0 * double(std::numbers::pi_v<float>));
     auto put = [&](const Sprite* picture, float pictureScale) {
         if (picture) platform::DrawGraphRotated(x, y, pictureScale, angle, picture->getHandle(), 1, 0, 0);
     };

@@ -47,15 +47,37 @@ bool isOneOf(const char* text, int length, const char* const (&list)[N]) {
     return false;
 }
 
+// Where a line goes relative to x.
+enum class Align { Left, Centre, Right };
+// What a line wider than the width does: shrink to fit, wrap, or nothing.
+enum class Layout { Shrink, Wrap, Free };
+
+Align alignFromCode(int align) { return align == 1 ? Align::Centre : align == 2 ? Align::Right : Align::Left; }
+Layout layoutFromCode(int mode) { return mode == 0 ? Layout::Shrink : mode == 1 ? Layout::Wrap : Layout::Free; }
+
+// Everything one drawText call was asked for.
 struct TextRequest {
     float x = 0, y = 0;
-    int align = 0;
-    int mode = 0;
-    int maxChars = -1;
-    bool measure = false;
-    float width = -1.0f;
-    bool half = false;
+    Align align = Align::Left;
+    Layout layout = Layout::Shrink;
+    int maxChars = -1;     // glyphs to draw; negative for all
+    bool measure = false;  // lay out only, draw nothing
+    float width = -1.0f;   // the limit in pixels; not above 0 for none
+    bool half = false;     // half scale (ruby readings)
 };
+
+// A ruby reading's glyphs stand at least this far apart; a base too narrow
+// for that centres its reading instead, shifted left a little.
+constexpr float rubyMinimumStep = 12.0f;
+constexpr float rubyShiftLeft = 8.0f;
+// A full-width glyph after a half-width one leaves this gap (at scale 1).
+constexpr float halfToFullGap = 11.0f;
+// A half-width glyph advances half its width plus this padding.
+constexpr int halfWidthPadding = 4;
+// Game variable that corrupts the text above 1; the corruption changes every
+// so many frames.
+constexpr int corruptionVar = 10;
+constexpr int corruptionFrames = 30;
 
 // A piece of the laid-out text in wrap mode: a glyph, a command or a break.
 // Glyphs and commands point into the source text, so that a wrap can resume
@@ -108,11 +130,11 @@ private:
     const BitmapFont& font;
     TextRequest request;
 
-    float s = 1.0f;  // scale
-    float k = 1.0f;  // shrink
-    float h = 0.0f;  // half-font offset
-    float G = 0.0f;  // glyph cell size at the style's size
-    float L = 0.0f;  // line step
+    float scale = 1.0f;       // the style's size over the font's
+    float shrink = 1.0f;      // horizontal squeeze of a shrinking line
+    float halfOffset = 0.0f;  // half a glyph: where the first full-width glyph's centre sits
+    float cellSize = 0.0f;    // glyph cell size at the style's size
+    float lineStep = 0.0f;    // line height before scaling
     float x = 0.0f, y = 0.0f;
     float lineStartX = 0.0f;
     bool startsHalf = false;
@@ -127,7 +149,7 @@ private:
     size_t lineFirstToken = 0;  // the first token of the current line
 };
 
-bool shrinking(const TextRequest& request) { return request.width > 0 && request.mode == 0; }
+bool shrinking(const TextRequest& request) { return request.width > 0 && request.layout == Layout::Shrink; }
 
 int TextWalk::measureUnwrapped() const {
     TextRequest measuring;
@@ -139,33 +161,33 @@ int TextWalk::measureUnwrapped() const {
 int TextWalk::run() {
     int savedR = 255, savedG = 255, savedB = 255;
     if (!request.measure) currentCanvas->getTint(&savedR, &savedG, &savedB);
-    s = static_cast<float>(style.size) / static_cast<float>(font.fontSize);
-    G = static_cast<float>(font.cellSize) * s;
+    scale = static_cast<float>(style.size) / static_cast<float>(font.fontSize);
+    cellSize = static_cast<float>(font.cellSize) * scale;
     if (shrinking(request)) {
         const int natural = measureUnwrapped();
-        if (static_cast<float>(natural) > request.width) k = request.width / static_cast<float>(natural);
+        if (static_cast<float>(natural) > request.width) shrink = request.width / static_cast<float>(natural);
     }
-    if (request.half) s *= 0.5f;
-    h = static_cast<float>(font.fontSize / 2) * s * k;
+    if (request.half) scale *= 0.5f;
+    halfOffset = static_cast<float>(font.fontSize / 2) * scale * shrink;
     if (!request.measure) setTint(style.colour);
 
     x = request.x;
     startsHalf = startsHalfWidth();
-    if (!startsHalf) x += h;
-    y = request.y + static_cast<float>(font.fontSize / 2) * s;
-    if (request.align == 1 || request.align == 2) {
-        float W = static_cast<float>(measureUnwrapped());
-        if (request.width > 0) W = std::min(request.width, W);
-        x -= request.align == 1 ? W * 0.5f : W;
+    if (!startsHalf) x += halfOffset;
+    y = request.y + static_cast<float>(font.fontSize / 2) * scale;
+    if (request.align != Align::Left) {
+        float lineWidth = static_cast<float>(measureUnwrapped());
+        if (request.width > 0) lineWidth = std::min(request.width, lineWidth);
+        x -= request.align == Align::Centre ? lineWidth * 0.5f : lineWidth;
     }
     lineStartX = x;
-    L = static_cast<float>(style.lineHeight != -1 ? style.lineHeight : font.lineHeight);
+    lineStep = static_cast<float>(style.lineHeight != -1 ? style.lineHeight : font.lineHeight);
 
     walk();
 
     if (!request.measure) currentCanvas->setTint(savedR, savedG, savedB);
     lineEnds.push_back(static_cast<int>(x));
-    if (request.mode == 1 && !request.measure) drawJoinedTokens();
+    if (request.layout == Layout::Wrap && !request.measure) drawJoinedTokens();
     if (request.measure && request.width > 0) return lineCount;
     const int widest = *std::max_element(lineEnds.begin(), lineEnds.end());
     return static_cast<int>(static_cast<float>(widest) - lineStartX);
@@ -213,7 +235,7 @@ void TextWalk::walk() {
             i = skipParenthesis(i);
         } else {
             // Never break before a line's first glyph, so that any width ends.
-            if (request.mode == 1 && request.width >= 0 && column > 0 &&
+            if (request.layout == Layout::Wrap && request.width >= 0 && column > 0 &&
                 x - static_cast<float>(static_cast<int>(request.x)) >= request.width) {
                 i = wrap(i);
                 continue;
@@ -232,7 +254,7 @@ void TextWalk::newLine(Token::Kind kind) {
     column = 0;
     prevHalf = false;
     x = lineStartX;
-    if (request.mode == 1) {
+    if (request.layout == Layout::Wrap) {
         tokens.push_back({kind, 0, 0});
         lineFirstToken = tokens.size();
     }
@@ -240,13 +262,13 @@ void TextWalk::newLine(Token::Kind kind) {
 
 void TextWalk::lineBreak(int next) {
     newLine(Token::LineBreak);
-    y += L * s;
-    if (startsHalf && isDoubleByteAt(bytes, length, next)) x = lineStartX + h;
+    y += lineStep * scale;
+    if (startsHalf && isDoubleByteAt(bytes, length, next)) x = lineStartX + halfOffset;
 }
 
 void TextWalk::shortBreak() {
     newLine(Token::ShortBreak);
-    y += L * 0.25f * s;
+    y += lineStep * 0.25f * scale;
 }
 
 // The first `ch` at or after `from`, byte by byte; length when there is none.
@@ -261,7 +283,7 @@ int TextWalk::command(int at) {
     const int open = find(at + 1, '[');
     const int close = open < length ? find(open + 1, ']') : length;
     const int end = std::min(close + 1, length);
-    if (request.mode == 1) tokens.push_back({Token::Command, at, end - at});
+    if (request.layout == Layout::Wrap) tokens.push_back({Token::Command, at, end - at});
     if (!request.measure) {
         const Zorel::String name(text, at + 1, open - at - 1);
         const Zorel::String arguments = open < length ? Zorel::String(text, open + 1, close - open - 1) : "";
@@ -292,22 +314,24 @@ void TextWalk::ruby(int at) {
     const int close = static_cast<int>(closing - bytes);
     const int open = find(close, '(');
     const int end = open < length ? find(open + 1, ')') : length;
-    const int nBase = close - at - 1;
-    const int nRead = open < length ? (end - open - 1) / 2 : 0;
+    const int baseBytes = close - at - 1;
+    const int readingGlyphs = open < length ? (end - open - 1) / 2 : 0;
     if (request.measure) return;
 
-    const float P = static_cast<float>(font.advance) * s;
-    float t = static_cast<float>(nBase) * P * 0.5f / static_cast<float>(nRead + 1);
-    float o = 0.0f;
-    if (t <= 12.0f) {
-        t = 12.0f;
-        o = -6.0f - (static_cast<float>(nRead) * 12.0f - static_cast<float>(nBase / 2) * P) * 0.5f;
+    const float advance = static_cast<float>(font.advance) * scale;
+    float step = static_cast<float>(baseBytes) * advance * 0.5f / static_cast<float>(readingGlyphs + 1);
+    float offset = 0.0f;
+    if (step <= rubyMinimumStep) {
+        step = rubyMinimumStep;
+        offset =
+            -rubyMinimumStep * 0.5f -
+            (static_cast<float>(readingGlyphs) * rubyMinimumStep - static_cast<float>(baseBytes / 2) * advance) * 0.5f;
     }
     TextRequest reading;
     reading.half = true;
-    for (int j = 0; j < nRead; ++j) {
-        reading.x = static_cast<float>(j + 1) * t + o + x - P * 0.5f - 8.0f;
-        reading.y = y - L * s * 0.5f - L * s / 6.0f;
+    for (int j = 0; j < readingGlyphs; ++j) {
+        reading.x = static_cast<float>(j + 1) * step + offset + x - advance * 0.5f - rubyShiftLeft;
+        reading.y = y - lineStep * scale * 0.5f - lineStep * scale / 6.0f;
         const Zorel::String character(text, open + 1 + 2 * j, 2);
         TextWalk(character, style, font, reading).run();
     }
@@ -321,7 +345,7 @@ void TextWalk::glyph(int at, int size) {
     const unsigned char first = static_cast<unsigned char>(bytes[at]);
     int number =
         doubleByte ? doubleByteGlyph(first, static_cast<unsigned char>(bytes[at + 1])) : singleByteGlyph(first);
-    if (request.mode == 1) tokens.push_back({Token::Glyph, at, size});
+    if (request.layout == Layout::Wrap) tokens.push_back({Token::Glyph, at, size});
     if (number < 0) std::printf("文字表示エラー \"%.*s\"\n", size, bytes + at);
     // A stray byte 0x80..0xFF has no width: it takes no room at all.
     if (!doubleByte && number < 0) {
@@ -331,35 +355,36 @@ void TextWalk::glyph(int at, int size) {
 
     float step = 0.0f;
     if (doubleByte) {
-        if (column > 0 && prevHalf) x = x + static_cast<float>(lastHalfStep) + 11.0f * s * k;
-        step = static_cast<float>(static_cast<int>(static_cast<float>(font.advance) * s * k));
+        if (column > 0 && prevHalf) x = x + static_cast<float>(lastHalfStep) + halfToFullGap * scale * shrink;
+        step = static_cast<float>(static_cast<int>(static_cast<float>(font.advance) * scale * shrink));
     } else {
-        const int w = font.hanWidth[number];
+        const int glyphWidth = font.hanWidth[number];
         if (column > 0 && !prevHalf)
-            x = x - static_cast<float>(font.advance) * s * k * 0.5f + static_cast<float>(w / 2) * s * k;
+            x = x - static_cast<float>(font.advance) * scale * shrink * 0.5f +
+                static_cast<float>(glyphWidth / 2) * scale * shrink;
         else if (column == 0 && lineCount > 1)
-            x = x - h;
-        const float a = static_cast<float>(w / 2 + 4) * s * k;
-        lastHalfStep = static_cast<int>(a);
-        x = x + a;
+            x = x - halfOffset;
+        const float advance = static_cast<float>(glyphWidth / 2 + halfWidthPadding) * scale * shrink;
+        lastHalfStep = static_cast<int>(advance);
+        x = x + advance;
         step = static_cast<float>(lastHalfStep);
     }
-    if (number >= 0 && !request.measure && request.mode != 1) drawGlyph(number);
+    if (number >= 0 && !request.measure && request.layout != Layout::Wrap) drawGlyph(number);
     ++column;
     ++glyphCount;
     x += step;
     prevHalf = !doubleByte;
 }
 
-// Game variable 10 above 1 corrupts the text: every p-th glyph of the call
-// is swapped for another, changing every 30 frames.
+// The corruption variable above 1 corrupts the text: every few glyphs of the
+// call one is swapped for another, changing every so many frames.
 void TextWalk::drawGlyph(int number) {
-    const int level = Zorel::gameServices().var(10);
+    const int level = Zorel::gameServices().var(corruptionVar);
     if (level > 1) {
-        const int p = 8 - std::min(level, 7);
-        if (drawnCount % p == 0) {
-            const int t = Zorel::gameServices().frameCount() / 30;
-            number = (((t % 5000) + (t % 3000)) * number) % 4500;
+        const int every = 8 - std::min(level, 7);
+        if (drawnCount % every == 0) {
+            const int period = Zorel::gameServices().frameCount() / corruptionFrames;
+            number = (((period % 5000) + (period % 3000)) * number) % 4500;
         }
     }
     ++drawnCount;
@@ -367,12 +392,12 @@ void TextWalk::drawGlyph(int number) {
     const Zorel::Sprite& sprite = font.glyphs[number];
     if (sprite.empty()) return;
     if (shrinking(request)) {
-        const float x1 = x - k * G * 0.5f;
-        const float y1 = y - G * 0.5f;
-        currentCanvas->drawGlyphStretched(sprite, x1, y1, x1 + static_cast<float>(static_cast<int>(k * G)),
-                                          y1 + static_cast<float>(static_cast<int>(G)));
+        const float x1 = x - shrink * cellSize * 0.5f;
+        const float y1 = y - cellSize * 0.5f;
+        currentCanvas->drawGlyphStretched(sprite, x1, y1, x1 + static_cast<float>(static_cast<int>(shrink * cellSize)),
+                                          y1 + static_cast<float>(static_cast<int>(cellSize)));
     } else {
-        currentCanvas->drawGlyph(sprite, x, y, s);
+        currentCanvas->drawGlyph(sprite, x, y, scale);
     }
 }
 
@@ -424,7 +449,7 @@ int TextWalk::wrap(int at) {
     }
     tokens.resize(n);
     newLine(Token::LineBreak);
-    y += L * s;
+    y += lineStep * scale;
     return resume;
 }
 
@@ -445,7 +470,7 @@ void TextWalk::drawJoinedTokens() {
     TextRequest second = request;
     second.x = static_cast<float>(static_cast<int>(request.x));
     second.y = static_cast<float>(static_cast<int>(request.y));
-    second.mode = 0;
+    second.layout = Layout::Shrink;
     second.width = -1.0f;
     TextWalk(joined, style, font, second).run();
 }
@@ -459,28 +484,42 @@ bool resolve(const Zorel::String& styleName, const TextStyle*& style, const Bitm
     return false;
 }
 
-}  // namespace
-
-int drawText(const Zorel::String& text, const Zorel::String& styleName, float x, float y, int align, int mode,
-             int maxChars, bool measure, float width, bool half) {
+// One call laid out and drawn (or measured) with the style's font.
+int layOut(const Zorel::String& text, const Zorel::String& styleName, const TextRequest& request) {
     const TextStyle* style = nullptr;
     const BitmapFont* font = nullptr;
     if (!resolve(styleName, style, font)) return 0;
-    return TextWalk(text, *style, *font, {x, y, align, mode, maxChars, measure, width, half}).run();
+    return TextWalk(text, *style, *font, request).run();
+}
+
+}  // namespace
+
+int drawText(const Zorel::String& text, const Zorel::String& style, float x, float y, int align, int mode, int maxChars,
+             bool measure, float width, bool half) {
+    return layOut(text, style,
+                  {.x = x,
+                   .y = y,
+                   .align = alignFromCode(align),
+                   .layout = layoutFromCode(mode),
+                   .maxChars = maxChars,
+                   .measure = measure,
+                   .width = width,
+                   .half = half});
 }
 
 int drawTextAt(const Zorel::String& text, const Zorel::String& style, float x, float y, int align, int maxChars) {
-    return drawText(text, style, x, y, align, 0, maxChars, false, -1.0f, false);
+    return layOut(text, style, {.x = x, .y = y, .align = alignFromCode(align), .maxChars = maxChars});
 }
 
 int drawTextBox(const Zorel::String& text, const Zorel::String& style, float x, float y, float width, int align,
                 int mode) {
-    return drawText(text, style, x, y, align, mode, -1, false, width, false);
+    return layOut(text, style,
+                  {.x = x, .y = y, .align = alignFromCode(align), .layout = layoutFromCode(mode), .width = width});
 }
 
 int measureText(const Zorel::String& text, const Zorel::String& style, float width) {
     if (text.empty()) return 0;
-    return drawText(text, style, 0, 0, 0, 1, -1, true, width, false);
+    return layOut(text, style, {.layout = Layout::Wrap, .measure = true, .width = width});
 }
 
 void drawTextLines(const Zorel::String& text, const Zorel::String& styleName, float x, float y) {
@@ -490,8 +529,8 @@ void drawTextLines(const Zorel::String& text, const Zorel::String& styleName, fl
     const int step = style->lineHeight != -1 ? style->lineHeight : font->lineHeight * style->size / font->fontSize;
     const std::vector<Zorel::String> lines = text.split("\\n");
     for (size_t i = 0; i < lines.size(); ++i)
-        drawText(lines[i], styleName, x, y + static_cast<float>(static_cast<int>(i) * step), 2, 0, -1, false, -1.0f,
-                 false);
+        layOut(lines[i], styleName,
+               {.x = x, .y = y + static_cast<float>(static_cast<int>(i) * step), .align = Align::Right});
 }
 
 bool isLineStartForbidden(const Zorel::String& ch) {

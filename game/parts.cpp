@@ -4,6 +4,8 @@
 #include "bindings/natives.h"
 #include "shell/game_env.h"
 #include "shell/seams.h"
+#include "units/chara.h"
+#include "units/unit_effects.h"
 
 namespace {
 
@@ -41,11 +43,26 @@ public:
 
 BindingsPart bindingsPart;
 
+// The chara data table, and the effects the unit rules start through the
+// effect manager.
+class UnitsPart : public Zorel::UnitsSeam {
+public:
+    void buildCharaTable() override {
+        CChara::buildCharaTable();
+        setUnitEffectStarter([](const Zorel::String& name, int x, int y, int targetX, int targetY) {
+            if (gameEnv->effect) gameEnv->effect->start(name, x, y, targetX, targetY, 0, false);
+        });
+    }
+};
+
+UnitsPart unitsPart;
+
 }  // namespace
 
 // Every part not built yet keeps the shell's stand-in.
 void installGameParts() {
     Zorel::GameSeams parts{};
     parts.bindings = &bindingsPart;
+    parts.units = &unitsPart;
     Zorel::installSeams(parts);
 }

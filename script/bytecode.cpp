@@ -16,9 +16,6 @@ namespace {
 using OpCode = variable::Variable::OpCode;
 using V = variable::Variable;
 
-constexpr unsigned char labelBlock = 0xF0;
-constexpr unsigned char objectStart = 0xF1;
-constexpr unsigned char codeEnd = 0xFF;
 constexpr unsigned char scopeAlias = 28;  // read as SCOPE, written by nothing
 
 // The compiler nests at most a few hundred levels; anything far deeper is

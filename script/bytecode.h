@@ -22,6 +22,11 @@
 
 namespace PSL {
 
+// The marker bytes of the compiled form.
+constexpr uint8_t labelBlock = 0xF0;
+constexpr uint8_t objectStart = 0xF1;
+constexpr uint8_t codeEnd = 0xFF;
+
 // Reads elements into `target` (a function object being built, usually a new
 // empty object) until the FF that ends its code, or until `end`. For a whole
 // file, start after its leading F1 00. The cursor is left after the last byte

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "script/bytecode.h"
 #include "script/ops/opcode.h"
 #include "script/values/base.h"
 #include "script/vm.h"
@@ -62,16 +63,6 @@ void CodeBuffer::putText(const variable::string& text) {
 // ---------------------------------------------------------------- Code
 
 namespace {
-constexpr int kindConstant = 1;
-constexpr int kindPop = 9;
-constexpr int kindReturn = 22;
-constexpr int kindUnary = 33;
-constexpr int kindPlus = 34;
-constexpr int kindInc = 40;
-constexpr int kindDec = 41;
-constexpr int kindBinary = 45;
-constexpr int kindRelativeJump = 77;
-
 // Only the pushes that own a constant can be folded. PUSH_NULL makes a new
 // object on every run, so an operator on it is left to run.
 bool isFoldable(OpCode* opcode) { return dynamic_cast<ops::Constant*>(opcode) != nullptr; }
@@ -153,28 +144,28 @@ void Code::replaceLast(OpCode* opcode) {
 
 // The rules are taken in order; see the header for what they are for.
 bool Code::add(OpCode* opcode) {
-    int kind = opcode->Kind();
-    if (kind == kindPlus) {
+    OpKind kind = opcode->Kind();
+    if (kind == OpKind::Plus) {
         delete opcode;
         return false;
     }
     int n = count();
     if (n == 0) return true;
-    if (kind == kindPop) {
-        int lastKind = last()->Kind();
-        if (lastKind == kindInc) replaceLast(new variable::Variable::PINC);
-        if (lastKind == kindDec) replaceLast(new variable::Variable::PDEC);
+    if (kind == OpKind::Pop) {
+        OpKind lastKind = last()->Kind();
+        if (lastKind == OpKind::Increment) replaceLast(new variable::Variable::PINC);
+        if (lastKind == OpKind::Decrement) replaceLast(new variable::Variable::PDEC);
         return true;
     }
     // The value after a relative jump may be reached from elsewhere (the end of
     // an && expression), so it is never folded with what follows.
-    if (kind == kindUnary || kind == kindInc || kind == kindDec) {
-        bool constant = last()->Kind() == kindConstant && (n == 1 || at(n - 2)->Kind() != kindRelativeJump);
+    if (kind == OpKind::Unary || kind == OpKind::Increment || kind == OpKind::Decrement) {
+        bool constant = last()->Kind() == OpKind::Push && (n == 1 || at(n - 2)->Kind() != OpKind::RelativeJump);
         return !(constant && fold(opcode, 1));
     }
-    if (kind == kindBinary) {
-        bool constants = n >= 2 && last()->Kind() == kindConstant && at(n - 2)->Kind() == kindConstant &&
-                         (n == 2 || at(n - 3)->Kind() != kindRelativeJump);
+    if (kind == OpKind::Binary) {
+        bool constants = n >= 2 && last()->Kind() == OpKind::Push && at(n - 2)->Kind() == OpKind::Push &&
+                         (n == 2 || at(n - 3)->Kind() != OpKind::RelativeJump);
         return !(constants && fold(opcode, 2));
     }
     return true;
@@ -214,7 +205,7 @@ bool Code::fold(OpCode* opcode, int operands) {
 }
 
 void Code::merge(const Code& other) {
-    if (!items.empty() && last()->Kind() == kindReturn) {
+    if (!items.empty() && last()->Kind() == OpKind::Return) {
         delete items.back();
         items.pop_back();
     }
@@ -231,14 +222,14 @@ void Code::merge(const Code& other) {
 void Code::write(CodeBuffer& buffer) const {
     for (OpCode* opcode : items) opcode->Write(buffer);
     if (labels.entries() != 0) {
-        buffer.put(0xF0);
+        buffer.put(labelBlock);
         labels.forEach([&buffer](const MemberTable::Entry& entry) {
             buffer.putInt(entry.value.value()->toInt());
             buffer.putText(entry.key);
         });
-        buffer.put(0xFF);
+        buffer.put(codeEnd);
     }
-    buffer.put(0xFF);
+    buffer.put(codeEnd);
 }
 
 void Code::addLabel(const variable::string& name) { labels.set(name, variable(count())); }

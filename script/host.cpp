@@ -17,33 +17,6 @@
 #include "script/values/base.h"
 #include "script/values/pointer.h"
 
-namespace PSL {
-namespace {
-
-// The global object takes the compiled unit (:=): its members join the
-// globals and its code becomes the global object's. Calling it enters that
-// code, which waits for the call's argument.
-void enterUnit(PSLVM& machine, const variable& unit) {
-    assignInto(machine.global.cell(), unit.cell());
-    machine.global.value()->call(machine, machine.global.cell());
-}
-
-}  // namespace
-
-int PSLVM::loadString(const variable::string& source, const variable::string& name) {
-    variable unit;
-    {
-        Tokenizer tokenizer(source, name, 1, nullptr);
-        Parser parser(tokenizer);
-        parser.compile(unit);
-        if (parser.errorCount > 0) return 2;
-    }
-    enterUnit(*this, unit);
-    return 0;
-}
-
-}  // namespace PSL
-
 namespace Zorel {
 namespace {
 
@@ -84,11 +57,11 @@ PSL::variable::string readSource(const Zorel::String& path) {
 // A compiled form joins the global object as a compiled text would; one that
 // does not begin F1 00 is no script and is left alone.
 void runCompiled(PSL::PSLVM& vm, const Zorel::Bytes& form) {
-    if (form.size() < 2 || form[0] != 0xF1 || form[1] != 0x00) return;
+    if (form.size() < 2 || form[0] != PSL::objectStart || form[1] != 0x00) return;
     const unsigned char* cursor = form.data() + 2;
     PSL::variable unit;
     PSL::readByteCode(cursor, form.data() + form.size(), unit);
-    PSL::enterUnit(vm, unit);
+    vm.enterUnit(unit);
 }
 
 // Ends the program with status -1. Exit-time clean-up frees the global object

@@ -20,45 +20,45 @@ void Parser::compile(const variable& function) {
     if (errorCount > 0) std::printf("%d error in compile %s\n", errorCount, tokenizer_.innermost().name().c_str());
 }
 
-void Parser::error(int type, int number, const char* text, int line) {
+void Parser::error(Message message, int number, const char* text, int line) {
     if (abandoned_) return;
     const Tokenizer& inner = tokenizer_.innermost();
     if (line < 0) line = inner.line();
-    if (type < 10) {
+    if (int(message) < 10) {
         ++errorCount;
         std::printf("error %s %d,%d: ", inner.name().c_str(), line, inner.column());
     } else {
         std::printf("warning %s %d,%d: ", inner.name().c_str(), line, inner.column());
     }
-    switch (type) {
-    case 2:
+    switch (message) {
+    case Message::MissingAfter:
         std::printf("There is no %c after %s\n", number, text);
         break;
-    case 3:
+    case Message::MissingCondition:
         std::printf("There is no %s-statement condition\n", text);
         break;
-    case 4:
+    case Message::MissingLabel:
         std::printf("There is no label after goto\n");
         break;
-    case 5:
+    case Message::MissingIdentifier:
         std::printf("There is no identifier after %s\n", text);
         break;
-    case 6:
+    case Message::NotTerm:
         std::printf("not term : %c\n", number);
         break;
-    case 7:
+    case Message::NestedTooDeep:
         std::printf("nested more than %d deep\n", maxNesting);
         break;
-    case 8:
+    case Message::MissingTernaryColon:
         std::printf("There is no : on ternary operation\n");
         break;
-    case 9:
+    case Message::MissingExpressionEnd:
         std::printf("There is no %c at expression end\n", number);
         break;
-    case 11:
+    case Message::AlreadyExists:  // "exsit" as the game prints it
         std::printf("'%s' is already exsit\n", text);
         break;
-    case 12:
+    case Message::BlockNotClosed:
         std::printf("block not closed from %d\n", number);
         break;
     }
@@ -82,7 +82,7 @@ variable::string Parser::takeName() {
 bool Parser::enter() {
     if (abandoned_) return false;
     if (depth_ >= maxNesting) {
-        error(7, 0);
+        error(Message::NestedTooDeep, 0);
         abandoned_ = true;
         while (tokenizer_.get() != Tokenizer::End) {}
         tokenizer_.pushback = Tokenizer::End;
@@ -150,7 +150,7 @@ void Parser::parseBlock(const variable& definitions, const variable& code) {
             return;
         }
         if (kind == Tokenizer::End) {
-            error(12, startLine);
+            error(Message::BlockNotClosed, startLine);
             return;
         }
         parseStatement(definitions, code);
@@ -175,13 +175,13 @@ void Parser::parseJumpStatement(const variable& code, OpCode* opcode, const char
     if (peek() == ';') {
         consume();
     } else {
-        error(2, ';', word);
+        error(Message::MissingAfter, ';', word);
     }
 }
 
 void Parser::parseGoto(const variable& code) {
     if (peek() != Tokenizer::Identifier) {
-        error(4, 0);
+        error(Message::MissingLabel, 0);
         return;
     }
     parseJumpStatement(code, new V::GOTO(takeName()), "goto");
@@ -200,7 +200,7 @@ void Parser::parseNamedStatement(const variable& definitions, const variable& co
     }
     if (kind == '{') {
         consume();
-        if (definitions.value()->hasMember(name)) error(11, 0, name.c_str(), nameLine);
+        if (definitions.value()->hasMember(name)) error(Message::AlreadyExists, 0, name.c_str(), nameLine);
         variable member = variable::shared(definitions.value()->member(name));
         parseBlock(member, member);
         return;
@@ -235,7 +235,7 @@ void Parser::parseNamedStatement(const variable& definitions, const variable& co
 // A second definition of the name replaces the first one's code.
 void Parser::parseDefinition(const variable& definitions, const variable::string& name, int nameLine,
                              const variable& parameters) {
-    if (definitions.value()->hasMember(name)) error(11, 0, name.c_str(), nameLine);
+    if (definitions.value()->hasMember(name)) error(Message::AlreadyExists, 0, name.c_str(), nameLine);
     variable member = variable::shared(definitions.value()->member(name));
     substituteInto(member.cell(), parameters.cell());
     emit::add(member, new V::ARGUMENT);
@@ -262,7 +262,7 @@ void Parser::parseIf(const variable& definitions, const variable& code) {
         consume();
         parseExpression(body, ')');
     } else {
-        error(2, '(', "if");
+        error(Message::MissingAfter, '(', "if");
     }
     OpCode* skipThen = nullptr;
     int thenStart = 0;
@@ -270,7 +270,7 @@ void Parser::parseIf(const variable& definitions, const variable& code) {
         skipThen = emit::jump<V::JRF>(body);
         thenStart = emit::count(body);
     } else {
-        error(3, 0, "if");
+        error(Message::MissingCondition, 0, "if");
     }
     parseBody(definitions, body);
     if (peekWord("else")) {
@@ -295,13 +295,13 @@ void Parser::parseWhile(const variable& definitions, const variable& code) {
         consume();
         parseExpression(loop, ')');
     } else {
-        error(2, '(', "while");
+        error(Message::MissingAfter, '(', "while");
     }
     OpCode* exit = nullptr;
     if (emit::count(loop) > 0) {
         exit = emit::jump<V::JF>(loop);
     } else {
-        error(3, 0, "while");
+        error(Message::MissingCondition, 0, "while");
     }
     parseBody(definitions, loop);
     emit::jump<V::JMP>(loop, 0);
@@ -340,7 +340,7 @@ void Parser::parseFor(const variable& definitions, const variable& code) {
             parseExpression(step, ')');
         }
     } else {
-        error(2, '(', "for");
+        error(Message::MissingAfter, '(', "for");
     }
     parseBody(definitions, loop);
     int restart = emit::count(loop);

@@ -43,10 +43,23 @@ public:
 private:
     using OpCode = variable::Variable::OpCode;
 
-    // One message: types below 10 are errors, the others warnings. `number` is
-    // the character or line some texts print; a line below 0 stands for the
-    // current one.
-    void error(int type, int number, const char* text = "", int line = -1);
+    // The compiler's messages, numbered as the game numbers them: below 10
+    // errors (counted), from 10 on warnings.
+    enum class Message {
+        MissingAfter = 2,          // "There is no %c after %s"
+        MissingCondition = 3,      // "There is no %s-statement condition"
+        MissingLabel = 4,          // "There is no label after goto"
+        MissingIdentifier = 5,     // "There is no identifier after %s"
+        NotTerm = 6,               // "not term : %c"
+        NestedTooDeep = 7,         // "nested more than %d deep"
+        MissingTernaryColon = 8,   // "There is no : on ternary operation"
+        MissingExpressionEnd = 9,  // "There is no %c at expression end"
+        AlreadyExists = 11,        // "'%s' is already exsit"
+        BlockNotClosed = 12,       // "block not closed from %d"
+    };
+    // Prints one message. `number` is the character or line some texts print;
+    // a line below 0 stands for the current one.
+    void error(Message message, int number, const char* text = "", int line = -1);
 
     int peek();
     void consume() { tokenizer_.pushback = -1; }

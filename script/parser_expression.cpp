@@ -89,7 +89,7 @@ void Parser::expectTerminator(int terminator) {
     if (kind == terminator) {
         consume();
     } else if (!(terminator == ';' && kind == '}')) {
-        error(9, terminator, "", tokenizer_.tokenLine());
+        error(Message::MissingExpressionEnd, terminator, "", tokenizer_.tokenLine());
     }
 }
 
@@ -153,7 +153,7 @@ void Parser::parseConditional(const variable& code, bool leftCompiled) {
         if (peek() == ':') {
             consume();
         } else {
-            error(8, 0);
+            error(Message::MissingTernaryColon, 0);
         }
         parseConditional(code, false);
         skipSecond->SetJump(emit::count(code) - secondStart);
@@ -170,7 +170,7 @@ void Parser::parseDeclaration(const variable& code, int kind, const char* keywor
             emit::add(code, new V::INSTANCE);
             emitDeclaration(code, kind, takeName());
         } else {
-            error(5, 0, keyword);
+            error(Message::MissingIdentifier, 0, keyword);
         }
         return;
     }
@@ -289,7 +289,7 @@ void Parser::parsePrimary(const variable& code) {
         break;
     }
     default:
-        error(6, kind);
+        error(Message::NotTerm, kind);
         consume();
         leave();
         return;
@@ -346,7 +346,7 @@ void Parser::parsePostfix(const variable& code) {
             if (peek() == Tokenizer::Identifier) {
                 emit::add(code, new V::MEMBER(takeName()));
             } else {
-                error(5, 0, "member access (.)");
+                error(Message::MissingIdentifier, 0, "member access (.)");
             }
             break;
         case '[':
@@ -381,7 +381,7 @@ void Parser::parseObjectLiteral(const variable& code) {
         if (kind == ',') {
             consume();
         } else if (kind != ']' && kind != Tokenizer::End) {
-            error(2, ',', "object member");
+            error(Message::MissingAfter, ',', "object member");
             return;
         }
     }

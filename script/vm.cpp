@@ -3,7 +3,9 @@
 #include <cstdio>
 
 #include "script/ops/opcode.h"
+#include "script/parser.h"
 #include "script/scope.h"
+#include "script/tokenizer.h"
 #include "script/values/base.h"
 #include "script/values/object.h"
 
@@ -19,7 +21,7 @@ PSLVM::~PSLVM() {
     if (stack.length != 0) {
         char count[16];
         std::snprintf(count, sizeof count, "%u", stack.length);
-        report(0, count);
+        report(Message::StackRemained, count);
     }
     countVacantSlots();
 }
@@ -37,12 +39,12 @@ void PSLVM::growStack() {
 }
 
 variable PSLVM::popEmpty() {
-    report(2, nullptr);
+    report(Message::PopEmpty, nullptr);
     return variable();
 }
 
 variable& PSLVM::topOfEmpty() {
-    report(2, nullptr);
+    report(Message::PopEmpty, nullptr);
     push(variable());
     return stack[stack.length - 1];
 }
@@ -52,10 +54,28 @@ variable PSLVM::lookup(const variable::string& name) {
         if (Cell* found = current->find(name)) return variable::shared(found);
     }
     if (Cell* found = global.value()->findMember(name)) return variable::shared(found);
-    report(1, name);
+    report(Message::Undeclared, name);
     variable fresh;
     if (current) current->locals()->value->setMember(name, fresh.cell());
     return fresh;
+}
+
+void PSLVM::pushLookup(const variable::string& name, uint32_t nameHash, int& globalSlot) {
+    if (current) {
+        if (Cell* found = current->find(name, nameHash)) {
+            push(found);
+            return;
+        }
+    }
+    variable::Variable::vBase* globals = global.value();
+    Cell* found = globals->shape() == variable::Variable::vBase::Shape::Object
+                      ? static_cast<variable::Variable::vObject*>(globals)->members.findCell(name, nameHash, globalSlot)
+                      : globals->findMember(name);
+    if (found) {
+        push(found);
+        return;
+    }
+    push(lookup(name));
 }
 
 // The scope, its code and the count are fetched again only after an
@@ -73,15 +93,33 @@ void PSLVM::run() {
                 current = scope->endOfCode(*this);
                 break;
             }
-            int result = items[scope->position++]->Exec(*this);
-            if (result == 0) continue;
-            if (result == 7 || stepsSpent()) return;
+            ExecResult result = items[scope->position++]->Exec(*this);
+            if (result == ExecResult::Next) continue;
+            if (result == ExecResult::Yield || stepsSpent()) return;
             break;
         }
     }
 }
 
-void PSLVM::report(int kind, const char* text) {
+int PSLVM::loadString(const variable::string& source, const variable::string& name) {
+    variable unit;
+    {
+        Tokenizer tokenizer(source, name, 1, nullptr);
+        Parser parser(tokenizer);
+        parser.compile(unit);
+        if (parser.errorCount > 0) return 2;
+    }
+    enterUnit(unit);
+    return 0;
+}
+
+void PSLVM::enterUnit(const variable& unit) {
+    assignInto(global.cell(), unit.cell());
+    global.value()->call(*this, global.cell());
+}
+
+void PSLVM::report(Message message, const char* text) {
+    // "identidier" and "exist, over write" are spelled as the game prints them.
     static const char* const lines[] = {
         "runtime warning : %s stack remained when deleting env\n",
         "runtime warning : undeclared identidier %s\n",
@@ -89,11 +127,11 @@ void PSLVM::report(int kind, const char* text) {
         "runtime warning : declared identidier %s already exist, over write\n",
         "runtime warning : undefined member name %s\n",
     };
-    if (kind < 0 || kind > 4 || !((0x17 >> kind) & 1)) return;
+    if (message == Message::Redeclared) return;  // kept in the table, never printed
     variable::string position;
     if (current) position = current->code->labelBefore(current->position);
     std::printf("%s : ", position.c_str());
-    std::printf(lines[kind], text ? text : "");
+    std::printf(lines[int(message)], text ? text : "");
 }
 
 }  // namespace PSL

@@ -90,8 +90,7 @@ public:
     variable lookup(const variable::string& name);
     // Pushes what `lookup` finds; the name's member-table hash is known, and
     // `globalSlot` is where the global of that name was found last time.
-    // Defined inline beside the VARIABLE instruction, its one user.
-    inline void pushLookup(const variable::string& name, uint32_t nameHash, int& globalSlot);
+    void pushLookup(const variable::string& name, uint32_t nameHash, int& globalSlot);
 
     // Runs until no scope is left or an instruction yields; the caller tells
     // the two apart by `current`.
@@ -101,15 +100,24 @@ public:
     // of its own), makes the global object take the compiled unit (:=) and
     // calls it from this machine, so its top-level code waits on `current` for
     // the call's argument. 0, or 2 when the compiler reported errors (the
-    // global object is then untouched). Defined with the script host.
+    // global object is then untouched).
     int loadString(const variable::string& source, const variable::string& name);
+    // The global object takes a compiled unit (:=): its members join the
+    // globals and its code becomes the global object's. Calling it enters that
+    // code, which waits for the call's argument.
+    void enterUnit(const variable& unit);
 
     // Runtime messages, printed to the standard output after the name of the
-    // label nearest before the current position. Kinds: 0 stack left at
-    // deletion, 1 undeclared identifier, 2 pop from an empty stack, 3
-    // redeclaration (never printed), 4 undefined member name.
-    void report(int kind, const char* text);
-    void report(int kind, const variable::string& text) { report(kind, text.c_str()); }
+    // label nearest before the current position.
+    enum class Message {
+        StackRemained,    // values left on the stack when the machine goes
+        Undeclared,       // a name nothing declares
+        PopEmpty,         // a pop from an empty stack
+        Redeclared,       // a declaration of a name already declared (never printed)
+        UndefinedMember,  // a member name the object lacks
+    };
+    void report(Message message, const char* text);
+    void report(Message message, const variable::string& text) { report(message, text.c_str()); }
 
     // An optional bound on how long scripts run, for tools that run text
     // nobody has checked (the fuzz targets); the game leaves it off. Every

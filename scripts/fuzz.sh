@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets of fuzz/ with clang and runs them.
 #   scripts/fuzz.sh                  every target, 30 seconds each
-#   scripts/fuzz.sh TARGET [SECONDS] one target (the name after fuzz_, or "all")
+#   scripts/fuzz.sh TARGET [SECONDS] one target (the name after fuzz_), several
+#                                    separated by commas, or "all"
 #   scripts/fuzz.sh all 600 -- -runs=1000000   extra libFuzzer options after --
 # Build in build-fuzz/. Each target grows its working corpus in
 # build-fuzz/corpus/<target>/ (the seed folders in the tree are only read),
@@ -35,7 +36,7 @@ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPI
 targets=()
 for seeds in "$build"/fuzz/targets/*.seeds; do
     name=$(basename "$seeds" .seeds)
-    [ "$only" = all ] || [ "$only" = "$name" ] || [ "$only" = "fuzz_$name" ] || continue
+    [ "$only" = all ] || [[ ",$only," == *",$name,"* ]] || [[ ",$only," == *",fuzz_$name,"* ]] || continue
     targets+=("$name")
 done
 if [ ${#targets[@]} -eq 0 ]; then

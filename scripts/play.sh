@@ -5,10 +5,6 @@
 # there, and saves, config.dat and volume.dat land there too.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-if [ ! -f "$root/game/CMakeLists.txt" ]; then
-  echo "The game program is not built yet; running the test suite instead."
-  exec "$root/scripts/test.sh"
-fi
 "$root/scripts/deps.sh"
 cmake -S "$root" -B "$root/build" -G Ninja -DZOREL_SANITIZE=OFF
 cmake --build "$root/build" -j "$(nproc)" --target zorel demo_data

@@ -2,6 +2,7 @@
 # Builds Zorel and runs the whole test suite.
 #   scripts/test.sh             plain build in build/
 #   scripts/test.sh --sanitize  AddressSanitizer + UndefinedBehaviorSanitizer build in build-asan/
+# With CI=true warnings are errors.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/deps.sh"
@@ -12,6 +13,7 @@ if [ "${1:-}" = "--sanitize" ]; then
   build="$root/build-asan"
   flags=(-DZOREL_SANITIZE=ON -DZOREL_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug)
 fi
+if [ "${CI:-}" = "true" ]; then flags+=(-DZOREL_WERROR=ON); fi
 jobs=${ZOREL_JOBS:-$(nproc)}
 cmake -S "$root" -B "$build" -G Ninja "${flags[@]}"
 cmake --build "$build" -j "$jobs"

@@ -33,6 +33,7 @@ class CWar;
 class CSave;
 class CConfig;
 class CToast;
+class CChara;
 
 // The value of GameEnv::mode: the screen the frame runs.
 enum class GameMode : int {

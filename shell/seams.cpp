@@ -1,6 +1,7 @@
 #include "shell/seams.h"
 
 #include "shell/dialog.h"
+#include "shell/title.h"
 #include "shell/toast.h"
 
 namespace Zorel {
@@ -12,7 +13,22 @@ BattleSeam battleStandIn;
 BindingsSeam bindingsStandIn;
 StorySeam storyStandIn;
 SavesSeam savesStandIn;
-TitleSeam titleStandIn;
+
+class ShellTitle : public TitleSeam {
+public:
+    CTitle* createTitle() override { return new CTitle; }
+    void deleteTitle(CTitle* title) override { delete title; }
+    void updateTitle() override {
+        if (gameEnv->title) gameEnv->title->update();
+    }
+    void drawTitle() override {
+        if (gameEnv->title) gameEnv->title->draw();
+    }
+    void resetTitle() override {
+        if (gameEnv->title) gameEnv->title->reset();
+    }
+};
+ShellTitle titleStandIn;
 
 class ShellWidgets : public WidgetsSeam {
 public:
@@ -51,6 +67,8 @@ GameSeams& seams() { return installed; }
 
 WidgetsSeam& shellWidgets() { return widgetsStandIn; }
 
+TitleSeam& shellTitle() { return titleStandIn; }
+
 void installSeams(const GameSeams& parts) {
     installed.units = orStandIn(parts.units, &unitsStandIn);
     installed.tactical = orStandIn(parts.tactical, &tacticalStandIn);
@@ -58,7 +76,7 @@ void installSeams(const GameSeams& parts) {
     installed.bindings = orStandIn(parts.bindings, &bindingsStandIn);
     installed.story = orStandIn(parts.story, &storyStandIn);
     installed.saves = orStandIn(parts.saves, &savesStandIn);
-    installed.title = orStandIn(parts.title, &titleStandIn);
+    installed.title = orStandIn<TitleSeam>(parts.title, &titleStandIn);
     installed.widgets = orStandIn<WidgetsSeam>(parts.widgets, &widgetsStandIn);
 }
 

@@ -15,6 +15,11 @@ public:
     virtual ~UnitsSeam() = default;
     virtual void buildCharaTable() {}
     virtual void loadSharedImages() {}
+    // A new unit of the character at level 1, tile (0, 0), side 0.
+    virtual CChara* createChara(int charaId) {
+        (void)charaId;
+        return nullptr;
+    }
 };
 
 // The war map and its terrain table.
@@ -106,6 +111,22 @@ public:
     virtual void drawTalk() {}
     // Ends the talk layer and drops its portraits.
     virtual void clearTalk() {}
+
+    // What the title reads and starts of the campaign.
+    virtual void setScenario(int part, int scenario) {
+        (void)part;
+        (void)scenario;
+    }
+    virtual void resetPlayer() {}
+    virtual bool medalHeld(int medal) {
+        (void)medal;
+        return false;
+    }
+    virtual int difficulty() { return 0; }
+    virtual void setDifficulty(int value) { (void)value; }
+    // The item (no enchantments, no red name) into the party's bags, no toast.
+    virtual void obtainItem(int item) { (void)item; }
+    virtual void addMember(CChara* unit) { (void)unit; }
 };
 
 // Saves and extras: the gallery, the save screen, the system save and the
@@ -122,9 +143,21 @@ public:
     virtual void closeSave() {}
     virtual void loadVolumes() {}
     virtual void loadSystemData() {}
+
+    // The save screen opened by the title, and what the title starts there.
+    virtual bool saveActive() { return false; }
+    virtual void updateSave() {}
+    virtual void drawSave() {}
+    // Opens the save screen at (40, 40) for loading only (closing allowed).
+    virtual void openSaveForLoading() {}
+    // Loads the suspend save (folder "default", slot -1); it sets the mode.
+    virtual void loadSuspendSave() {}
+    virtual void openMedals() {}
 };
 
-// The title screen, the options screen and the title banners.
+// The title screen, the options screen and the title banners. The title lives
+// in this folder: the part installed by default runs the real one
+// (shellTitle), with the options screen and the banners still stand-ins.
 class TitleSeam {
 public:
     virtual ~TitleSeam() = default;
@@ -135,6 +168,11 @@ public:
     virtual void updateTitle() {}
     virtual void drawTitle() {}
     virtual void resetTitle() {}
+    // The options screen the title opens at (112, 66).
+    virtual void openConfig() {}
+    virtual bool configActive() { return false; }
+    virtual void updateConfig() {}
+    virtual void drawConfig() {}
     virtual void closeConfig() {}
     // Banner names and pictures, and the user name.
     virtual void fetchBanners() {}
@@ -161,6 +199,8 @@ public:
 
 // The modal dialog and the toasts of shell/dialog.h and shell/toast.h.
 WidgetsSeam& shellWidgets();
+// The title screen of shell/title.h.
+TitleSeam& shellTitle();
 
 struct GameSeams {
     UnitsSeam* units;

@@ -1,9 +1,25 @@
 #include "units/range_fill.h"
 
+#include <algorithm>
 #include <deque>
 #include <utility>
 
 namespace RangeFill {
+
+void strikeFill(WorkGrid& grid, StrikeMemo* memo, int x, int y, int range, int minLeft, int maxLeft) {
+    if (!onGrid(x, y) || range - 1 < 0 || maxLeft < 1) return;
+    int value = grid[x][y];
+    if (value == 1 || inMoveBand(value) || value == minRangePass) return;
+    bool strikes = minLeft < 2;
+    if (memo && strikes) {
+        int16_t& best = (*memo)[x][y];
+        if (value >= strikeBase && value < reachBase && range <= best) return;
+        best = static_cast<int16_t>(std::max<int>(best, range));
+    }
+    grid[x][y] = static_cast<int16_t>(strikes ? strikeBase + (range - 1) : minRangePass);
+    for (const auto& offset : neighbourOffsets)
+        strikeFill(grid, memo, x + offset[0], y + offset[1], range - 1, minLeft - 1, maxLeft - 1);
+}
 
 void reachFill(WorkGrid& grid, const ByteGrid& occupancy, const ByteGrid& edge, int reach) {
     if (reach < 1) return;

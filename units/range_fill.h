@@ -38,6 +38,18 @@ void forEachEdgeNeighbour(const ByteGrid& occupancy, const ByteGrid& edge, Visit
     }
 }
 
+// The best range left with which a cell has been struck so far.
+using StrikeMemo = std::array<std::array<int16_t, WarGrid::size>, WarGrid::size>;
+
+// The weapon (or given skill) strike fill from one origin cell: every walk up
+// to the range is followed, cells inside the minimum range are passed as -2,
+// and a -2 cell stops every later strike through it. With a memo, a walk
+// that reaches an already struck cell with no more range than before stops
+// there: it could only strike again what was struck already, so the marks
+// are the same and each cell is entered a bounded number of times. Without
+// one, every walk is followed (the tests compare the two).
+void strikeFill(WorkGrid& grid, StrikeMemo* memo, int x, int y, int range, int minLeft, int maxLeft);
+
 // The reach of the usable skills from the free edge cells: every cell that
 // holds nothing yet (below 1) and lies within `reach` steps of an edge cell,
 // walking over any cells but the movement area, gets the reach mark. A

@@ -72,18 +72,6 @@ struct BuildState {
         }
     }
 
-    // The weapon (or given skill) strike fill, as the game does it: every
-    // path up to the range is walked, cells inside the minimum range are
-    // passed as -2, and a -2 cell stops every later strike through it.
-    void strikeFill(int x, int y, int range, int minLeft, int maxLeft) {
-        if (!onGrid(x, y) || range - 1 < 0 || maxLeft < 1) return;
-        int value = grid[x][y];
-        if (value == 1 || inMoveBand(value) || value == minRangePass) return;
-        grid[x][y] = static_cast<int16_t>(minLeft < 2 ? strikeBase + (range - 1) : minRangePass);
-        for (const auto& offset : neighbourOffsets)
-            strikeFill(x + offset[0], y + offset[1], range - 1, minLeft - 1, maxLeft - 1);
-    }
-
     template <class Visit>
     void forEachEdgeNeighbour(Visit visit) const {
         RangeFill::forEachEdgeNeighbour(occupancy, edge, visit);
@@ -153,7 +141,8 @@ void CChara::buildRangeGrid(UnitRangeGrid& out, int skill, bool includeUsableSki
 
     int range = skill == -1 ? weaponMaxRange() : getSkillScopeMax(skill);
     int minRange = skill == -1 ? weaponMinRange() : getSkillScopeMin(skill);
-    build.forEachEdgeNeighbour([&](int x, int y) { build.strikeFill(x, y, range, minRange, range); });
+    StrikeMemo memo{};
+    build.forEachEdgeNeighbour([&](int x, int y) { strikeFill(build.grid, &memo, x, y, range, minRange, range); });
 
     if (!reachDone && ((includeUsableSkills && skill == -1) || includeGivenSkill))
         reachFill(build.grid, build.occupancy, build.edge, maxReach);

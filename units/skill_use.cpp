@@ -57,6 +57,7 @@ std::vector<int> CChara::usableSkills() const {
     }
     if (scene.map().tileAt(tileX(), tileY()) == shootTile) list.push_back(longRangeSkill);
     if (scene.var(120) == 1 && charaId == 80) list.push_back(agnusDei);
+    for (const LimitedSkillUse& use : limitedSkillUses) list.push_back(use.skill);
     return list;
 }
 

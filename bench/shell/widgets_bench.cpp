@@ -124,4 +124,16 @@ void BM_DialogMenuAndToastsFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_DialogMenuAndToastsFrame)->Unit(benchmark::kMillisecond);
 
+// The same frame without the widgets: clearing the back buffer and waiting
+// for the GPU, what every frame pays anyway.
+void BM_EmptyFrame(benchmark::State& state) {
+    Scene scene;
+    for (auto _ : state) {
+        platform::SelectDrawTarget(platform::kBackBuffer);
+        platform::ClearDrawTarget();
+        scene.finish();
+    }
+}
+BENCHMARK(BM_EmptyFrame)->Unit(benchmark::kMillisecond);
+
 }  // namespace

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <string_view>
 
-#include "script/library/gc.h"
+#include "script/gc.h"
 #include "script/parser.h"
 #include "script/tokenizer.h"
 #include "script/values/base.h"

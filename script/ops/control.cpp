@@ -11,8 +11,6 @@ namespace PSL {
 using V = variable::Variable;
 
 namespace {
-constexpr int kindReturn = 22;
-constexpr int endOfCode = 255;
 
 bool isMethodValue(const variable& value) {
     int code = value.value()->typeCode();
@@ -24,94 +22,95 @@ bool isMethodValue(const variable& value) {
 // or the call ends its code, so tail calls keep the scope chain short (and
 // the RETURN never runs). This instruction may be deleted with its scope's
 // code while it runs, so nothing below touches it.
-int V::CALL::Exec(PSLVM& machine) {
+ExecResult V::CALL::Exec(PSLVM& machine) {
     variable callee = machine.takeSecond();  // the argument stays on the stack
     variable argument = machine.top();       // and is held until the call is made
     Scope* scope = machine.current;
-    int next = scope->position < scope->code->count() ? scope->code->at(scope->position)->Kind() : endOfCode;
+    const bool atEnd = scope->position >= scope->code->count();
+    const bool returnNext = !atEnd && scope->code->at(scope->position)->Kind() == OpKind::Return;
     Cell* bound = nullptr;  // a method's object, held until the call is made
     if (isMethodValue(callee)) {
         bound = callee.value()->element(1);
         if (bound) retain(bound);
     }
-    if (next == kindReturn) {
+    if (returnNext) {
         machine.current = scope->onReturn();
-    } else if (next == endOfCode) {
+    } else if (atEnd) {
         machine.current = scope->endOfCode(machine);
     }
     callee.value()->call(machine, callee.cell());
     if (bound) release(bound);
-    return 1;
+    return ExecResult::Call;
 }
 
-int V::RETURN::Exec(PSLVM& machine) {
+ExecResult V::RETURN::Exec(PSLVM& machine) {
     machine.current = machine.current->onReturn();
-    return 2;
+    return ExecResult::Return;
 }
 
-int V::BREAK::Exec(PSLVM& machine) {
+ExecResult V::BREAK::Exec(PSLVM& machine) {
     machine.current = machine.current->onBreak();
-    return 4;
+    return ExecResult::Break;
 }
 
-int V::CONTINUE::Exec(PSLVM& machine) {
+ExecResult V::CONTINUE::Exec(PSLVM& machine) {
     machine.current = machine.current->onContinue();
-    return 5;
+    return ExecResult::Continue;
 }
 
-int V::YIELD::Exec(PSLVM&) { return 7; }
+ExecResult V::YIELD::Exec(PSLVM&) { return ExecResult::Yield; }
 
-int V::GOTO::Exec(PSLVM& machine) {
+ExecResult V::GOTO::Exec(PSLVM& machine) {
     if (Scope* found = machine.current->gotoLabel(name())) machine.current = found;
-    return 6;
+    return ExecResult::Goto;
 }
 
-int V::SCOPE::Exec(PSLVM& machine) {
+ExecResult V::SCOPE::Exec(PSLVM& machine) {
     machine.current = new AnonymousScope(body(), machine.current);
-    return 8;
+    return ExecResult::Block;
 }
 
-int V::LOOP::Exec(PSLVM& machine) {
+ExecResult V::LOOP::Exec(PSLVM& machine) {
     machine.current = new LoopScope(body(), restart(), machine.current);
-    return 10;
+    return ExecResult::Loop;
 }
 
 // ---------------------------------------------------------------- jumps
 
 // The loops' jump back: a bounded run ends here like a yield.
-int V::JMP::Exec(PSLVM& machine) {
+ExecResult V::JMP::Exec(PSLVM& machine) {
     machine.current->position = operand();
-    return PSLVM::stepsSpent() ? 7 : 0;
+    return PSLVM::stepsSpent() ? ExecResult::Yield : ExecResult::Next;
 }
 
-int V::JT::Exec(PSLVM& machine) {
+ExecResult V::JT::Exec(PSLVM& machine) {
     if (machine.pop().value()->toBool()) machine.current->position = operand();
-    return 0;
+    return ExecResult::Next;
 }
 
-int V::JF::Exec(PSLVM& machine) {
+ExecResult V::JF::Exec(PSLVM& machine) {
     if (!machine.pop().value()->toBool()) machine.current->position = operand();
-    return 0;
+    return ExecResult::Next;
 }
 
-int V::JR::Exec(PSLVM& machine) {
+ExecResult V::JR::Exec(PSLVM& machine) {
     machine.current->position += operand();
-    return 0;
+    return ExecResult::Next;
 }
 
 // The true value of || stays as the expression's value.
-int V::JRT::Exec(PSLVM& machine) {
+ExecResult V::JRT::Exec(PSLVM& machine) {
     if (machine.top().value()->toBool()) {
         machine.current->position += operand();
     } else {
         machine.pop();
     }
-    return 0;
+    return ExecResult::Next;
 }
 
-int V::JRF::Exec(PSLVM& machine) {
+ExecResult V::JRF::Exec(PSLVM& machine) {
     if (!machine.pop().value()->toBool()) machine.current->position += operand();
-    return 0;
+    return ExecResult::Next;
 }
 
 }  // namespace PSL

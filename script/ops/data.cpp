@@ -15,96 +15,80 @@ using V = variable::Variable;
 // ---------------------------------------------------------------- pushes
 
 // A constant is pushed by sharing its own cell.
-int V::PUSH_INT::Exec(PSLVM& machine) {
+ExecResult V::PUSH_INT::Exec(PSLVM& machine) {
     machine.push(constant());
-    return 0;
+    return ExecResult::Next;
 }
-int V::PUSH_HEX::Exec(PSLVM& machine) {
+ExecResult V::PUSH_HEX::Exec(PSLVM& machine) {
     machine.push(constant());
-    return 0;
+    return ExecResult::Next;
 }
-int V::PUSH_FLOAT::Exec(PSLVM& machine) {
+ExecResult V::PUSH_FLOAT::Exec(PSLVM& machine) {
     machine.push(constant());
-    return 0;
+    return ExecResult::Next;
 }
-int V::PUSH_STRING::Exec(PSLVM& machine) {
+ExecResult V::PUSH_STRING::Exec(PSLVM& machine) {
     machine.push(constant());
-    return 0;
+    return ExecResult::Next;
 }
 
-int V::PUSH_NULL::Exec(PSLVM& machine) {
+ExecResult V::PUSH_NULL::Exec(PSLVM& machine) {
     machine.pushNew(newEmptyObjectCell());
-    return 0;
+    return ExecResult::Next;
 }
 
 // A function literal runs as a fresh copy each time it is reached.
-int V::PUSH_CODE::Exec(PSLVM& machine) {
+ExecResult V::PUSH_CODE::Exec(PSLVM& machine) {
     machine.push(function().clone());
-    return 0;
+    return ExecResult::Next;
 }
 
-inline void PSLVM::pushLookup(const variable::string& name, uint32_t nameHash, int& globalSlot) {
-    if (current) {
-        if (Cell* found = current->find(name, nameHash)) {
-            push(found);
-            return;
-        }
-    }
-    variable::Variable::vBase* globals = global.value();
-    Cell* found = globals->shape() == variable::Variable::vBase::Shape::Object
-                      ? static_cast<variable::Variable::vObject*>(globals)->members.findCell(name, nameHash, globalSlot)
-                      : globals->findMember(name);
-    if (found) {
-        push(found);
-        return;
-    }
-    push(lookup(name));
-}
-
-int V::VARIABLE::Exec(PSLVM& machine) {
+ExecResult V::VARIABLE::Exec(PSLVM& machine) {
     machine.pushLookup(name(), nameHash(), slotHint_);
-    return 0;
+    return ExecResult::Next;
 }
 
-int V::POP::Exec(PSLVM& machine) {
+ExecResult V::POP::Exec(PSLVM& machine) {
     machine.drop();
-    return 0;
+    return ExecResult::Next;
 }
 
 // ---------------------------------------------------------------- declarations
 
-int V::GLOBAL::Exec(PSLVM& machine) {
+ExecResult V::GLOBAL::Exec(PSLVM& machine) {
     Cell* value = machine.top().cell();
-    if (!machine.global.value()->setMember(name(), value)) machine.report(3, name());
-    return 0;
+    if (!machine.global.value()->setMember(name(), value)) machine.report(PSLVM::Message::Redeclared, name());
+    return ExecResult::Next;
 }
 
-int V::LOCAL::Exec(PSLVM& machine) {
+ExecResult V::LOCAL::Exec(PSLVM& machine) {
     Cell* value = machine.top().cell();
-    if (machine.current && !machine.current->declareLocal(name(), value, nullptr)) machine.report(3, name());
-    return 0;
+    if (machine.current && !machine.current->declareLocal(name(), value, nullptr))
+        machine.report(PSLVM::Message::Redeclared, name());
+    return ExecResult::Next;
 }
 
-int V::STATIC::Exec(PSLVM& machine) {
+ExecResult V::STATIC::Exec(PSLVM& machine) {
     variable value = machine.pop();
     if (machine.current) {
         machine.current->declareStatic(name(), value.cell(), &machine);
     } else {
         machine.push(value);
     }
-    return 0;
+    return ExecResult::Next;
 }
 
-int V::DECLARATION::Exec(PSLVM& machine) {
+ExecResult V::DECLARATION::Exec(PSLVM& machine) {
     Cell* value = machine.top().cell();
-    if (machine.current && !machine.current->declare(name(), value, nullptr)) machine.report(3, name());
-    return 0;
+    if (machine.current && !machine.current->declare(name(), value, nullptr))
+        machine.report(PSLVM::Message::Redeclared, name());
+    return ExecResult::Next;
 }
 
-int V::INSTANCE::Exec(PSLVM& machine) {
+ExecResult V::INSTANCE::Exec(PSLVM& machine) {
     variable prototype = machine.pop();
     prototype.value()->instantiate(machine, prototype.cell());
-    return 1;
+    return ExecResult::Call;
 }
 
 // ---------------------------------------------------------------- members and elements
@@ -131,7 +115,7 @@ static Cell* methodOfTemporary(Cell* object, Cell* member) {
 }
 
 // A value without members stands for itself: 5.x is 5.
-int V::MEMBER::Exec(PSLVM& machine) {
+ExecResult V::MEMBER::Exec(PSLVM& machine) {
     variable object = machine.pop();
     Cell* found = nullptr;
     if (object.value()->shape() == V::vBase::Shape::Object) {
@@ -145,34 +129,34 @@ int V::MEMBER::Exec(PSLVM& machine) {
     } else {
         machine.push(found);
     }
-    return 0;
+    return ExecResult::Next;
 }
 
-int V::INDEX::Exec(PSLVM& machine) {
+ExecResult V::INDEX::Exec(PSLVM& machine) {
     variable index = machine.pop();
     variable object = machine.pop();
     machine.push(object[index]);
-    return 0;
+    return ExecResult::Next;
 }
 
-int V::LOCALINDEX::Exec(PSLVM& machine) {
+ExecResult V::LOCALINDEX::Exec(PSLVM& machine) {
     if (!machine.current) {
         machine.push(variable());
-        return 0;
+        return ExecResult::Next;
     }
     Cell* locals = machine.current->locals();
     machine.push(operand() < 0 ? locals : elementOrSelf(locals, unsigned(operand())));
-    return 0;
+    return ExecResult::Next;
 }
 
-int V::SET_MEMBER::Exec(PSLVM& machine) {
+ExecResult V::SET_MEMBER::Exec(PSLVM& machine) {
     variable value = ops::detachLiterals(machine.pop());
     machine.top().value()->setMember(name(), value.cell());
-    return 0;
+    return ExecResult::Next;
 }
 
 // A negative position counts from the end and stops at the first element.
-int V::SET_INDEX::Exec(PSLVM& machine) {
+ExecResult V::SET_INDEX::Exec(PSLVM& machine) {
     variable value = machine.pop();
     Cell* object = machine.top().cell();
     int position = operand();
@@ -182,16 +166,16 @@ int V::SET_INDEX::Exec(PSLVM& machine) {
     }
     Cell* target = elementOrSelf(object, unsigned(position));
     substituteInto(target, ops::mayBindReference(target) ? ops::detachLiterals(value).cell() : value.cell());
-    return 0;
+    return ExecResult::Next;
 }
 
-int V::ARRAY_PUSH::Exec(PSLVM& machine) {
+ExecResult V::ARRAY_PUSH::Exec(PSLVM& machine) {
     variable value = machine.pop();
     machine.top().value()->push(value.cell());
-    return 0;
+    return ExecResult::Next;
 }
 
-int V::LIST::Exec(PSLVM& machine) {
+ExecResult V::LIST::Exec(PSLVM& machine) {
     variable second = machine.pop();
     variable first = machine.pop();
     if (first.type() == TypeCode::Tuple) {
@@ -200,15 +184,15 @@ int V::LIST::Exec(PSLVM& machine) {
     } else {
         machine.push(variable(first, second));
     }
-    return 0;
+    return ExecResult::Next;
 }
 
-int V::PARENTHESES::Exec(PSLVM& machine) {
+ExecResult V::PARENTHESES::Exec(PSLVM& machine) {
     variable value = machine.pop();
     variable tuple(TypeCode::Tuple);
     tuple.value()->push(value.cell());
     machine.push(tuple);
-    return 0;
+    return ExecResult::Next;
 }
 
 }  // namespace PSL

@@ -10,20 +10,51 @@
 
 namespace PSL {
 
+// What an instruction tells the run loop. Next goes on in the same scope and
+// Yield returns from the loop; after any other result the current scope may
+// have changed.
+enum class ExecResult : int {
+    Next,
+    Call,
+    Return,
+    Break,
+    Continue,
+    Goto,
+    Yield,
+    Block,
+    Loop,
+};
+
+// The kind of an instruction, as the code builder (which drops, merges and
+// folds instructions as they are added) and CALL (which looks at the next
+// instruction) see it. Instructions nobody looks at are Other.
+enum class OpKind : int {
+    Other,
+    Push,          // a push of a constant or of a new empty object
+    Variable,      // a name looked up
+    Pop,           // the end of an expression statement
+    Return,        // a function returns
+    Unary,         // an operator on the top value
+    Plus,          // unary +, which does nothing
+    Increment,     // postfix ++
+    Decrement,     // postfix --
+    Binary,        // an operator on the two top values
+    RelativeJump,  // JR, the end of a && or || expression
+    List,          // a , b
+    Parentheses,   // ( a )
+};
+
 class variable::Variable::OpCode : public Pooled {
 public:
     OpCode() = default;
     OpCode& operator=(const OpCode&) = delete;
     virtual ~OpCode() = default;
 
-    // Performs the instruction. The result tells the run loop what happened:
-    // 0 go on in the same scope, 7 yield; anything else means the current
-    // scope may have changed (1 call, 2 return, 4 break, 5 continue, 6 goto,
-    // 8 block, 10 loop).
-    virtual int Exec(PSLVM& machine) = 0;
+    // Performs the instruction; the result tells the run loop what happened.
+    virtual ExecResult Exec(PSLVM& machine) = 0;
     virtual OpCode* Clone() = 0;
     virtual void SetJump(int) {}
-    virtual int Kind() = 0;
+    virtual OpKind Kind() = 0;
     // The byte followed by the operand.
     virtual void Write(CodeBuffer& buffer) = 0;
     virtual int Byte() const = 0;
@@ -140,9 +171,9 @@ bool isLiteral(Cell* cell);
     class variable::Variable::name final : public ops::family { \
     public:                                                     \
         using ops::family::family;                              \
-        int Exec(PSLVM& machine) override;                      \
+        ExecResult Exec(PSLVM& machine) override;               \
         OpCode* Clone() override { return new name(*this); }    \
-        int Kind() override { return kind; }                    \
+        OpKind Kind() override { return OpKind::kind; }         \
         int Byte() const override { return byte_; }             \
         static constexpr int opcodeByte = byte_;                \
     };

@@ -6,8 +6,7 @@
 #include "script/ops/opcode.h"
 #include "script/scope.h"
 #include "script/values/base.h"
-#include "script/values/number.h"
-#include "script/values/object.h"
+#include "script/values/int_fast_paths.h"
 #include "script/vm.h"
 
 namespace PSL {
@@ -22,48 +21,6 @@ using Scope = V::Scope;
 using OpCode = V::OpCode;
 
 variable newInt(int value) { return variable(value); }
-
-// Fast paths for the commonest operands, two ints: the same results the
-// value operations give, without their virtual calls and copies.
-vInt* asInt(Cell* cell) {
-    return cell->value->shape() == vBase::Shape::Int ? static_cast<vInt*>(cell->value) : nullptr;
-}
-int32_t wrapped(uint32_t bits) { return int32_t(bits); }
-
-// The int that `op` makes of two ints, for the operators that have a fast
-// path; false for the others.
-bool intArithmetic(variable (variable::*operation)(const variable&) const, int32_t l, int32_t r, int32_t& out) {
-    if (operation == &variable::operator+) {
-        out = wrapped(uint32_t(l) + uint32_t(r));
-    } else if (operation == &variable::operator-) {
-        out = wrapped(uint32_t(l) - uint32_t(r));
-    } else if (operation == &variable::operator*) {
-        out = wrapped(uint32_t(l) * uint32_t(r));
-    } else {
-        return false;
-    }
-    return true;
-}
-
-// = of an int into an int, or into an empty plain object without code:
-// what `substitute` does there (the int takes the value; the empty object,
-// which has no destructor member to run, gives way to a copy of the int),
-// without its virtual calls. False when it does not apply.
-bool substituteInt(Cell* target, Cell* right) {
-    vInt* r = asInt(right);
-    if (!r) return false;
-    vBase* value = target->value;
-    if (value->shape() == vBase::Shape::Int) {
-        static_cast<vInt*>(value)->value = r->value;
-        return true;
-    }
-    if (value->shape() != vBase::Shape::Object) return false;
-    auto* object = static_cast<V::vObject*>(value);
-    if (object->hasData() || object->code) return false;
-    target->value = new vInt(r->value);
-    delete object;
-    return true;
-}
 
 // Pushes a new int cell.
 void pushInt(PSLVM& machine, int32_t value) { machine.pushNew(newCell(new vInt(value))); }
@@ -85,64 +42,47 @@ bool jumpOn(PSLVM& machine, bool result) {
     return true;
 }
 
-// t v -> t, with = or := (`store`).
-void storeInto(PSLVM& machine, void (*store)(Cell*, Cell*)) {
-    variable value = machine.pop();
-    Cell* target = machine.top().cell();
-    if (store == substituteInto && substituteInt(target, value.cell())) return;
-    store(target, ops::mayBindReference(target) ? ops::detachLiterals(value).cell() : value.cell());
-}
+// Each operator below has a general path, the value operation, and a fast
+// path for two ints made of the ints' own arithmetic (int_fast_paths.h).
 
 // l r -> x: a copy of l changed in place by r.
-void arithmetic(PSLVM& machine, variable (variable::*operation)(const variable&) const) {
+template <variable (variable::*operation)(const variable&) const, int32_t (*intOperation)(int32_t, int32_t)>
+void arithmetic(PSLVM& machine) {
     variable right = machine.pop();
     variable left = machine.pop();
     vInt* l = asInt(left.cell());
     vInt* r = asInt(right.cell());
-    int32_t result;
-    if (l && r && intArithmetic(operation, l->value, r->value, result)) {
-        pushInt(machine, result);
+    if (l && r) {
+        pushInt(machine, intOperation(l->value, r->value));
         return;
     }
     machine.pushAdopted((left.*operation)(right));
 }
 
 // t v -> t: t itself changed in place by v.
-void compound(PSLVM& machine, void (vBase::*operation)(Cell*)) {
+template <void (vBase::*operation)(Cell*), int32_t (*intOperation)(int32_t, int32_t)>
+void compound(PSLVM& machine) {
     variable value = machine.pop();
-    if (operation == &vBase::addAssign) {
-        vInt* t = asInt(machine.top().cell());
-        vInt* v = asInt(value.cell());
-        if (t && v) {
-            t->value = wrapped(uint32_t(t->value) + uint32_t(v->value));
-            return;
-        }
+    vInt* t = asInt(machine.top().cell());
+    vInt* v = asInt(value.cell());
+    if (t && v) {
+        t->value = intOperation(t->value, v->value);
+        return;
     }
     variable target = machine.top();
     (target.value()->*operation)(value.cell());
     target.value()->setOwner(target.cell());
 }
 
-void compare(PSLVM& machine, bool (vBase::*comparison)(Cell*)) {
+// l r -> b, the int 0 or 1.
+template <bool (vBase::*comparison)(Cell*), bool (*intComparison)(int32_t, int32_t)>
+void compare(PSLVM& machine) {
     Cell* rightCell = machine.cellFromTop(0);
     Cell* leftCell = machine.cellFromTop(1);
     vInt* l = leftCell ? asInt(leftCell) : nullptr;
     vInt* r = rightCell ? asInt(rightCell) : nullptr;
     if (l && r) {
-        bool result;
-        if (comparison == &vBase::less) {
-            result = l->value < r->value;
-        } else if (comparison == &vBase::greater) {
-            result = l->value > r->value;
-        } else if (comparison == &vBase::lessEqual) {
-            result = l->value <= r->value;
-        } else if (comparison == &vBase::greaterEqual) {
-            result = l->value >= r->value;
-        } else if (comparison == &vBase::equal) {
-            result = l->value == r->value;
-        } else {
-            result = l->value != r->value;
-        }
+        bool result = intComparison(l->value, r->value);
         machine.drop();  // two ints: nothing runs when they go
         machine.drop();
         if (!jumpOn(machine, result)) pushInt(machine, result ? 1 : 0);
@@ -160,14 +100,14 @@ void unary(PSLVM& machine, void (vBase::*operation)()) {
     machine.push(copy);
 }
 
-// v -> old (postfix) or v -> v (prefix), stepping v by one.
-void step(PSLVM& machine, void (vBase::*operation)(Cell*), bool postfix) {
-    uint32_t delta = operation == &vBase::addAssign ? 1u : 0u - 1u;
+// v -> old (postfix) or v -> v (prefix), v changed in place by 1 (+= 1 or -= 1).
+template <void (vBase::*operation)(Cell*), int32_t (*intOperation)(int32_t, int32_t)>
+void step(PSLVM& machine, bool postfix) {
     if (postfix) {
         Cell* top = machine.cellFromTop(0);
         if (vInt* n = top ? asInt(top) : nullptr) {  // the old value takes the target's place
             Cell* target = machine.replaceTop(newCell(new vInt(n->value)));
-            n->value = wrapped(uint32_t(n->value) + delta);
+            n->value = intOperation(n->value, 1);
             release(target);
             return;
         }
@@ -179,7 +119,7 @@ void step(PSLVM& machine, void (vBase::*operation)(Cell*), bool postfix) {
         return;
     }
     if (vInt* n = asInt(machine.top().cell())) {
-        n->value = wrapped(uint32_t(n->value) + delta);
+        n->value = intOperation(n->value, 1);
         return;
     }
     variable one = newInt(1);
@@ -190,198 +130,120 @@ void step(PSLVM& machine, void (vBase::*operation)(Cell*), bool postfix) {
 
 }  // namespace
 
-int V::SUBSTITUTION::Exec(PSLVM& machine) {
-    storeInto(machine, substituteInto);
-    return 0;
+// t v -> t, with =.
+ExecResult V::SUBSTITUTION::Exec(PSLVM& machine) {
+    variable value = machine.pop();
+    Cell* target = machine.top().cell();
+    if (substituteInt(target, value.cell())) return ExecResult::Next;
+    substituteInto(target, ops::mayBindReference(target) ? ops::detachLiterals(value).cell() : value.cell());
+    return ExecResult::Next;
 }
-int V::ASSIGNMENT::Exec(PSLVM& machine) {
-    storeInto(machine, assignInto);
-    return 0;
+
+// t v -> t, with :=.
+ExecResult V::ASSIGNMENT::Exec(PSLVM& machine) {
+    variable value = machine.pop();
+    Cell* target = machine.top().cell();
+    assignInto(target, ops::mayBindReference(target) ? ops::detachLiterals(value).cell() : value.cell());
+    return ExecResult::Next;
 }
 
 // The parameter pattern on top receives the call's argument below it.
-int V::ARGUMENT::Exec(PSLVM& machine) {
+ExecResult V::ARGUMENT::Exec(PSLVM& machine) {
     variable pattern = machine.pop();
     variable argument = machine.pop();
     if (substituteInt(pattern.cell(), argument.cell())) {
         machine.pushAdopted(std::move(pattern));
-        return 0;
+        return ExecResult::Next;
     }
     variable source = ops::mayBindReference(pattern.cell()) ? ops::detachLiterals(argument) : argument;
     substituteInto(pattern.cell(), source.cell());
     machine.push(pattern);
-    return 0;
+    return ExecResult::Next;
 }
 
-int V::PLUS::Exec(PSLVM&) { return 0; }
-int V::MINUS::Exec(PSLVM& machine) {
+ExecResult V::PLUS::Exec(PSLVM&) { return ExecResult::Next; }
+ExecResult V::MINUS::Exec(PSLVM& machine) {
     unary(machine, &vBase::negate);
-    return 0;
+    return ExecResult::Next;
 }
-int V::COMPL::Exec(PSLVM& machine) {
+ExecResult V::COMPL::Exec(PSLVM& machine) {
     unary(machine, &vBase::complement);
-    return 0;
+    return ExecResult::Next;
 }
 
-int V::NOT::Exec(PSLVM& machine) {
+ExecResult V::NOT::Exec(PSLVM& machine) {
     machine.push(newInt(machine.pop().value()->toBool() ? 0 : 1));
-    return 0;
+    return ExecResult::Next;
 }
 
-int V::DEREF::Exec(PSLVM& machine) {
+ExecResult V::DEREF::Exec(PSLVM& machine) {
     variable value = machine.pop();
     Cell* target = value.value()->target();
     machine.push(target ? target : value.cell());
-    return 0;
+    return ExecResult::Next;
 }
 
 // &5 refers to a copy of the literal, never to the literal itself.
-int V::REF::Exec(PSLVM& machine) {
+ExecResult V::REF::Exec(PSLVM& machine) {
     machine.push(ops::detachLiterals(machine.pop()).pointer());
-    return 0;
+    return ExecResult::Next;
 }
 
-int V::INC::Exec(PSLVM& machine) {
-    step(machine, &vBase::addAssign, true);
-    return 0;
+ExecResult V::INC::Exec(PSLVM& machine) {
+    step<&vBase::addAssign, &IntArithmetic::addAssign>(machine, true);
+    return ExecResult::Next;
 }
-int V::DEC::Exec(PSLVM& machine) {
-    step(machine, &vBase::subAssign, true);
-    return 0;
+ExecResult V::DEC::Exec(PSLVM& machine) {
+    step<&vBase::subAssign, &IntArithmetic::subAssign>(machine, true);
+    return ExecResult::Next;
 }
-int V::PINC::Exec(PSLVM& machine) {
-    step(machine, &vBase::addAssign, false);
-    return 0;
+ExecResult V::PINC::Exec(PSLVM& machine) {
+    step<&vBase::addAssign, &IntArithmetic::addAssign>(machine, false);
+    return ExecResult::Next;
 }
-int V::PDEC::Exec(PSLVM& machine) {
-    step(machine, &vBase::subAssign, false);
-    return 0;
+ExecResult V::PDEC::Exec(PSLVM& machine) {
+    step<&vBase::subAssign, &IntArithmetic::subAssign>(machine, false);
+    return ExecResult::Next;
 }
 
-int V::CLOSURE::Exec(PSLVM& machine) {
+ExecResult V::CLOSURE::Exec(PSLVM& machine) {
     if (machine.current) machine.current->capture(machine.top().cell());
-    return 0;
+    return ExecResult::Next;
 }
 
-int V::ADD::Exec(PSLVM& machine) {
-    arithmetic(machine, &variable::operator+);
-    return 0;
-}
-int V::SUB::Exec(PSLVM& machine) {
-    arithmetic(machine, &variable::operator-);
-    return 0;
-}
-int V::MUL::Exec(PSLVM& machine) {
-    arithmetic(machine, &variable::operator*);
-    return 0;
-}
-int V::DIV::Exec(PSLVM& machine) {
-    arithmetic(machine, &variable::operator/);
-    return 0;
-}
-int V::MOD::Exec(PSLVM& machine) {
-    arithmetic(machine, &variable::operator%);
-    return 0;
-}
-int V::AND::Exec(PSLVM& machine) {
-    arithmetic(machine, &variable::operator&);
-    return 0;
-}
-int V::OR::Exec(PSLVM& machine) {
-    arithmetic(machine, &variable::operator|);
-    return 0;
-}
-int V::XOR::Exec(PSLVM& machine) {
-    arithmetic(machine, &variable::operator^);
-    return 0;
-}
-int V::SHL::Exec(PSLVM& machine) {
-    arithmetic(machine, &variable::operator<<);
-    return 0;
-}
-int V::SHR::Exec(PSLVM& machine) {
-    arithmetic(machine, &variable::operator>>);
-    return 0;
-}
+#define PSL_ARITHMETIC_INSTRUCTIONS(member, symbol, binaryInstruction, compoundInstruction, ...) \
+    ExecResult V::binaryInstruction::Exec(PSLVM& machine) {                                      \
+        constexpr auto operation = &variable::operator symbol;                                   \
+        arithmetic<operation, &IntArithmetic::member>(machine);                                  \
+        return ExecResult::Next;                                                                 \
+    }                                                                                            \
+    ExecResult V::compoundInstruction::Exec(PSLVM& machine) {                                    \
+        compound<&vBase::member, &IntArithmetic::member>(machine);                               \
+        return ExecResult::Next;                                                                 \
+    }
+PSL_COMPOUND_OPERATORS(PSL_ARITHMETIC_INSTRUCTIONS)
+#undef PSL_ARITHMETIC_INSTRUCTIONS
 
-int V::SADD::Exec(PSLVM& machine) {
-    compound(machine, &vBase::addAssign);
-    return 0;
-}
-int V::SSUB::Exec(PSLVM& machine) {
-    compound(machine, &vBase::subAssign);
-    return 0;
-}
-int V::SMUL::Exec(PSLVM& machine) {
-    compound(machine, &vBase::mulAssign);
-    return 0;
-}
-int V::SDIV::Exec(PSLVM& machine) {
-    compound(machine, &vBase::divAssign);
-    return 0;
-}
-int V::SMOD::Exec(PSLVM& machine) {
-    compound(machine, &vBase::modAssign);
-    return 0;
-}
-int V::SAND::Exec(PSLVM& machine) {
-    compound(machine, &vBase::andAssign);
-    return 0;
-}
-int V::SOR::Exec(PSLVM& machine) {
-    compound(machine, &vBase::orAssign);
-    return 0;
-}
-int V::SXOR::Exec(PSLVM& machine) {
-    compound(machine, &vBase::xorAssign);
-    return 0;
-}
-int V::SSHL::Exec(PSLVM& machine) {
-    compound(machine, &vBase::shlAssign);
-    return 0;
-}
-int V::SSHR::Exec(PSLVM& machine) {
-    compound(machine, &vBase::shrAssign);
-    return 0;
-}
+#define PSL_COMPARISON_INSTRUCTION(member, symbol, instruction)   \
+    ExecResult V::instruction::Exec(PSLVM& machine) {             \
+        compare<&vBase::member, &IntArithmetic::member>(machine); \
+        return ExecResult::Next;                                  \
+    }
+PSL_COMPARISONS(PSL_COMPARISON_INSTRUCTION)
+#undef PSL_COMPARISON_INSTRUCTION
 
-int V::EQ::Exec(PSLVM& machine) {
-    compare(machine, &vBase::equal);
-    return 0;
-}
-int V::NEQ::Exec(PSLVM& machine) {
-    compare(machine, &vBase::notEqual);
-    return 0;
-}
-int V::LE::Exec(PSLVM& machine) {
-    compare(machine, &vBase::lessEqual);
-    return 0;
-}
-int V::GE::Exec(PSLVM& machine) {
-    compare(machine, &vBase::greaterEqual);
-    return 0;
-}
-int V::LT::Exec(PSLVM& machine) {
-    compare(machine, &vBase::less);
-    return 0;
-}
-int V::GT::Exec(PSLVM& machine) {
-    compare(machine, &vBase::greater);
-    return 0;
-}
-
-int V::BAND::Exec(PSLVM& machine) {
+ExecResult V::BAND::Exec(PSLVM& machine) {
     variable right = machine.pop();
     variable left = machine.pop();
     machine.push(newInt(left.value()->toBool() && right.value()->toBool() ? 1 : 0));
-    return 0;
+    return ExecResult::Next;
 }
 
-int V::BOR::Exec(PSLVM& machine) {
+ExecResult V::BOR::Exec(PSLVM& machine) {
     variable right = machine.pop();
     variable left = machine.pop();
     machine.push(newInt(left.value()->toBool() || right.value()->toBool() ? 1 : 0));
-    return 0;
+    return ExecResult::Next;
 }
 
 }  // namespace PSL

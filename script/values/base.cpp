@@ -97,23 +97,14 @@ vBase* vBase::substitute(Cell* right) {
 
 vBase* vBase::assign(Cell* right) { return vBase::substitute(right); }
 
-void vBase::addAssign(Cell*) {}
-void vBase::subAssign(Cell*) {}
-void vBase::mulAssign(Cell*) {}
-void vBase::divAssign(Cell*) {}
-void vBase::modAssign(Cell*) {}
-void vBase::andAssign(Cell*) {}
-void vBase::orAssign(Cell*) {}
-void vBase::xorAssign(Cell*) {}
-void vBase::shlAssign(Cell*) {}
-void vBase::shrAssign(Cell*) {}
-
-bool vBase::equal(Cell*) { return false; }
-bool vBase::notEqual(Cell*) { return false; }
-bool vBase::lessEqual(Cell*) { return false; }
-bool vBase::greaterEqual(Cell*) { return false; }
-bool vBase::less(Cell*) { return false; }
-bool vBase::greater(Cell*) { return false; }
+#define PSL_NO_COMPOUND(member, ...) \
+    void vBase::member(Cell*) {}
+#define PSL_NO_COMPARISON(member, ...) \
+    bool vBase::member(Cell*) { return false; }
+PSL_COMPOUND_OPERATORS(PSL_NO_COMPOUND)
+PSL_COMPARISONS(PSL_NO_COMPARISON)
+#undef PSL_NO_COMPOUND
+#undef PSL_NO_COMPARISON
 
 void vBase::negate() {}
 void vBase::complement() {}

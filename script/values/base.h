@@ -11,6 +11,7 @@
 // returned by target, element, member and findMember are borrowed; `keys`
 // returns a new cell with count 1 for the caller to adopt.
 
+#include "script/values/operator_list.h"
 #include "script/values/pool.h"
 #include "script/values/string.h"
 
@@ -34,23 +35,12 @@ public:
     virtual vBase* substitute(Cell* right);  // the = assignment
     virtual vBase* assign(Cell* right);      // the := assignment
 
-    virtual void addAssign(Cell* right);
-    virtual void subAssign(Cell* right);
-    virtual void mulAssign(Cell* right);
-    virtual void divAssign(Cell* right);
-    virtual void modAssign(Cell* right);
-    virtual void andAssign(Cell* right);
-    virtual void orAssign(Cell* right);
-    virtual void xorAssign(Cell* right);
-    virtual void shlAssign(Cell* right);
-    virtual void shrAssign(Cell* right);
-
-    virtual bool equal(Cell* right);
-    virtual bool notEqual(Cell* right);
-    virtual bool lessEqual(Cell* right);
-    virtual bool greaterEqual(Cell* right);
-    virtual bool less(Cell* right);
-    virtual bool greater(Cell* right);
+#define PSL_VIRTUAL_COMPOUND(member, ...) virtual void member(Cell* right);
+#define PSL_VIRTUAL_COMPARISON(member, ...) virtual bool member(Cell* right);
+    PSL_COMPOUND_OPERATORS(PSL_VIRTUAL_COMPOUND)
+    PSL_COMPARISONS(PSL_VIRTUAL_COMPARISON)
+#undef PSL_VIRTUAL_COMPOUND
+#undef PSL_VIRTUAL_COMPARISON
 
     virtual void negate();
     virtual void complement();

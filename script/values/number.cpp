@@ -14,112 +14,29 @@ variable::Variable::vBase* IntegerValue<Number>::substitute(Cell* right) {
     return this;
 }
 
-// All wrapping arithmetic goes through unsigned 32-bit numbers.
-template <class Number>
-void IntegerValue<Number>::addAssign(Cell* right) {
-    setBits(bits() + uint32_t(operand(right)));
-}
-
-template <class Number>
-void IntegerValue<Number>::subAssign(Cell* right) {
-    setBits(bits() - uint32_t(operand(right)));
-}
-
-template <class Number>
-void IntegerValue<Number>::mulAssign(Cell* right) {
-    setBits(bits() * uint32_t(operand(right)));
-}
-
-// The smallest int divided by -1 gives itself, with remainder 0.
-template <class Number>
-void IntegerValue<Number>::divAssign(Cell* right) {
-    Number divisor = operand(right);
-    if (divisor == 0) {
-        value = 0;
-    } else if constexpr (std::is_signed_v<Number>) {
-        if (!(value == INT32_MIN && divisor == -1)) value = value / divisor;
-    } else {
-        value = value / divisor;
+#define PSL_INTEGER_COMPOUND(member, ...)                                 \
+    template <class Number>                                               \
+    void IntegerValue<Number>::member(Cell* right) {                      \
+        value = IntegerArithmetic<Number>::member(value, operand(right)); \
     }
-}
-
-template <class Number>
-void IntegerValue<Number>::modAssign(Cell* right) {
-    Number divisor = operand(right);
-    if (divisor == 0) {
-        value = 0;
-    } else if constexpr (std::is_signed_v<Number>) {
-        value = divisor == -1 ? 0 : value % divisor;
-    } else {
-        value = value % divisor;
+#define PSL_INTEGER_COMPARISON(member, ...)                              \
+    template <class Number>                                              \
+    bool IntegerValue<Number>::member(Cell* right) {                     \
+        return IntegerArithmetic<Number>::member(value, operand(right)); \
     }
-}
-
-template <class Number>
-void IntegerValue<Number>::andAssign(Cell* right) {
-    setBits(bits() & uint32_t(operand(right)));
-}
-
-template <class Number>
-void IntegerValue<Number>::orAssign(Cell* right) {
-    setBits(bits() | uint32_t(operand(right)));
-}
-
-template <class Number>
-void IntegerValue<Number>::xorAssign(Cell* right) {
-    setBits(bits() ^ uint32_t(operand(right)));
-}
-
-// Shift counts use the low five bits: 1 << 33 is 2.
-template <class Number>
-void IntegerValue<Number>::shlAssign(Cell* right) {
-    setBits(bits() << (uint32_t(operand(right)) & 31));
-}
-
-// int shifts the sign in, hex shifts zeros in.
-template <class Number>
-void IntegerValue<Number>::shrAssign(Cell* right) {
-    value = Number(value >> (uint32_t(operand(right)) & 31));
-}
-
-template <class Number>
-bool IntegerValue<Number>::equal(Cell* right) {
-    return value == operand(right);
-}
-
-template <class Number>
-bool IntegerValue<Number>::notEqual(Cell* right) {
-    return value != operand(right);
-}
-
-template <class Number>
-bool IntegerValue<Number>::lessEqual(Cell* right) {
-    return value <= operand(right);
-}
-
-template <class Number>
-bool IntegerValue<Number>::greaterEqual(Cell* right) {
-    return value >= operand(right);
-}
-
-template <class Number>
-bool IntegerValue<Number>::less(Cell* right) {
-    return value < operand(right);
-}
-
-template <class Number>
-bool IntegerValue<Number>::greater(Cell* right) {
-    return value > operand(right);
-}
+PSL_COMPOUND_OPERATORS(PSL_INTEGER_COMPOUND)
+PSL_COMPARISONS(PSL_INTEGER_COMPARISON)
+#undef PSL_INTEGER_COMPOUND
+#undef PSL_INTEGER_COMPARISON
 
 template <class Number>
 void IntegerValue<Number>::negate() {
-    setBits(0u - bits());
+    value = Number(0u - uint32_t(value));
 }
 
 template <class Number>
 void IntegerValue<Number>::complement() {
-    setBits(~bits());
+    value = Number(~uint32_t(value));
 }
 
 template class IntegerValue<int32_t>;

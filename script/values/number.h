@@ -4,6 +4,7 @@
 // left one's kind, so 1 + 2.5 is the int 3 and 2.5 + 1 the float 3.5.
 // Integer arithmetic wraps round; division and remainder by 0 give 0.
 
+#include <climits>
 #include <cstdint>
 #include <type_traits>
 
@@ -11,29 +12,55 @@
 
 namespace PSL {
 
-// What int and hex share; `Number` is int32_t for int and uint32_t for hex.
+// The arithmetic of int and hex, one function per operator of the list, on
+// plain numbers: the values' operators below are made of it, and so are the
+// machine's fast paths for two ints, so both always agree. `Number` is
+// int32_t for int and uint32_t for hex. Wrapping arithmetic goes through
+// unsigned 32-bit numbers.
+template <class Number>
+struct IntegerArithmetic {
+    static Number bits(uint32_t bits) { return Number(bits); }
+    static Number addAssign(Number l, Number r) { return bits(uint32_t(l) + uint32_t(r)); }
+    static Number subAssign(Number l, Number r) { return bits(uint32_t(l) - uint32_t(r)); }
+    static Number mulAssign(Number l, Number r) { return bits(uint32_t(l) * uint32_t(r)); }
+    // The smallest int divided by -1 gives itself, with remainder 0.
+    static Number divAssign(Number l, Number r) {
+        if (r == 0) return 0;
+        if constexpr (std::is_signed_v<Number>) {
+            if (l == INT32_MIN && r == -1) return l;
+        }
+        return l / r;
+    }
+    static Number modAssign(Number l, Number r) {
+        if (r == 0) return 0;
+        if constexpr (std::is_signed_v<Number>) {
+            if (r == -1) return 0;
+        }
+        return l % r;
+    }
+    static Number andAssign(Number l, Number r) { return bits(uint32_t(l) & uint32_t(r)); }
+    static Number orAssign(Number l, Number r) { return bits(uint32_t(l) | uint32_t(r)); }
+    static Number xorAssign(Number l, Number r) { return bits(uint32_t(l) ^ uint32_t(r)); }
+    // Shift counts use the low five bits: 1 << 33 is 2. int shifts the sign
+    // in, hex shifts zeros in.
+    static Number shlAssign(Number l, Number r) { return bits(uint32_t(l) << (uint32_t(r) & 31)); }
+    static Number shrAssign(Number l, Number r) { return Number(l >> (uint32_t(r) & 31)); }
+
+#define PSL_INTEGER_COMPARISON(member, symbol, ...) \
+    static bool member(Number l, Number r) { return l symbol r; }
+    PSL_COMPARISONS(PSL_INTEGER_COMPARISON)
+#undef PSL_INTEGER_COMPARISON
+};
+
+// What int and hex share.
 template <class Number>
 class IntegerValue : public variable::Variable::vBase {
 public:
     explicit IntegerValue(Number number) : value(number) {}
 
     vBase* substitute(Cell* right) override;
-    void addAssign(Cell* right) override;
-    void subAssign(Cell* right) override;
-    void mulAssign(Cell* right) override;
-    void divAssign(Cell* right) override;
-    void modAssign(Cell* right) override;
-    void andAssign(Cell* right) override;
-    void orAssign(Cell* right) override;
-    void xorAssign(Cell* right) override;
-    void shlAssign(Cell* right) override;
-    void shrAssign(Cell* right) override;
-    bool equal(Cell* right) override;
-    bool notEqual(Cell* right) override;
-    bool lessEqual(Cell* right) override;
-    bool greaterEqual(Cell* right) override;
-    bool less(Cell* right) override;
-    bool greater(Cell* right) override;
+    PSL_COMPOUND_OPERATORS(PSL_OVERRIDE_COMPOUND)
+    PSL_COMPARISONS(PSL_OVERRIDE_COMPARISON)
     void negate() override;
     void complement() override;
     bool toBool() override { return value != 0; }
@@ -45,8 +72,6 @@ public:
 
 private:
     static Number operand(Cell* right) { return Number(right->value->toInt()); }
-    uint32_t bits() const { return uint32_t(value); }
-    void setBits(uint32_t bits) { value = Number(bits); }
 };
 
 class variable::Variable::vInt final : public IntegerValue<int32_t> {
@@ -75,12 +100,7 @@ public:
     void subAssign(Cell* right) override;
     void mulAssign(Cell* right) override;
     void divAssign(Cell* right) override;
-    bool equal(Cell* right) override;
-    bool notEqual(Cell* right) override;
-    bool lessEqual(Cell* right) override;
-    bool greaterEqual(Cell* right) override;
-    bool less(Cell* right) override;
-    bool greater(Cell* right) override;
+    PSL_COMPARISONS(PSL_OVERRIDE_COMPARISON)
     void negate() override { value = -value; }
     bool toBool() override { return value != 0.0; }
     int toInt() override;

@@ -1,6 +1,7 @@
 // The function side of objects: their code, calls, instances and compiled
 // form.
 
+#include "script/bytecode.h"
 #include "script/code.h"
 #include "script/ops/opcode.h"
 #include "script/scope.h"
@@ -144,7 +145,7 @@ variable& vObject::invokeNoArg(variable& out, PSLVM& machine, Cell* self) {
 // code. Members holding data write nothing.
 void vObject::writeCode(const variable::string& name, CodeBuffer& buffer) {
     if (!code) return;
-    buffer.put(0xF1);
+    buffer.put(objectStart);
     buffer.putText(name);
     members.forEach([&buffer](const MemberTable::Entry& entry) { entry.value.value()->writeCode(entry.key, buffer); });
     code->write(buffer);

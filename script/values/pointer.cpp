@@ -42,25 +42,16 @@ variable::Variable::vBase* vPointer::substitute(Cell* right) {
     return this;
 }
 
-void vPointer::applyToTarget(void (vBase::*operation)(Cell*), Cell* right) {
-    if (target_) (target_->value->*operation)(right);
-}
-
-void vPointer::addAssign(Cell* right) {
-    if (!target_) return;
-    target_->value->addAssign(right);
-    target_->value->setOwner(target_);
-}
-
-void vPointer::subAssign(Cell* right) { applyToTarget(&vBase::subAssign, right); }
-void vPointer::mulAssign(Cell* right) { applyToTarget(&vBase::mulAssign, right); }
-void vPointer::divAssign(Cell* right) { applyToTarget(&vBase::divAssign, right); }
-void vPointer::modAssign(Cell* right) { applyToTarget(&vBase::modAssign, right); }
-void vPointer::andAssign(Cell* right) { applyToTarget(&vBase::andAssign, right); }
-void vPointer::orAssign(Cell* right) { applyToTarget(&vBase::orAssign, right); }
-void vPointer::xorAssign(Cell* right) { applyToTarget(&vBase::xorAssign, right); }
-void vPointer::shlAssign(Cell* right) { applyToTarget(&vBase::shlAssign, right); }
-void vPointer::shrAssign(Cell* right) { applyToTarget(&vBase::shrAssign, right); }
+// The operators work on the value the pointer refers to; a null pointer
+// ignores them and is neither greater nor less than anything.
+#define PSL_FORWARD_COMPOUND(member, symbol, binaryOp, compoundOp, tellsOwner) \
+    void vPointer::member(Cell* right) {                                       \
+        if (!target_) return;                                                  \
+        target_->value->member(right);                                         \
+        if (tellsOwner) target_->value->setOwner(target_);                     \
+    }
+PSL_COMPOUND_OPERATORS(PSL_FORWARD_COMPOUND)
+#undef PSL_FORWARD_COMPOUND
 
 // Two pointers are equal when they refer to the same cell; any other right
 // value is compared as the cell it is.
@@ -71,10 +62,10 @@ bool vPointer::equal(Cell* right) {
 }
 
 bool vPointer::notEqual(Cell* right) { return !equal(right); }
-bool vPointer::lessEqual(Cell* right) { return target_ && target_->value->lessEqual(right); }
-bool vPointer::greaterEqual(Cell* right) { return target_ && target_->value->greaterEqual(right); }
-bool vPointer::less(Cell* right) { return target_ && target_->value->less(right); }
-bool vPointer::greater(Cell* right) { return target_ && target_->value->greater(right); }
+#define PSL_FORWARD_ORDERING(member, ...) \
+    bool vPointer::member(Cell* right) { return target_ && target_->value->member(right); }
+PSL_ORDERINGS(PSL_FORWARD_ORDERING)
+#undef PSL_FORWARD_ORDERING
 
 void vPointer::negate() {
     if (target_) target_->value->negate();
@@ -174,12 +165,10 @@ namespace {
 uintptr_t address(Cell* cell) { return reinterpret_cast<uintptr_t>(cell->value->toPointer()); }
 }  // namespace
 
-bool vCPointer::equal(Cell* right) { return reinterpret_cast<uintptr_t>(pointer) == address(right); }
-bool vCPointer::notEqual(Cell* right) { return reinterpret_cast<uintptr_t>(pointer) != address(right); }
-bool vCPointer::lessEqual(Cell* right) { return reinterpret_cast<uintptr_t>(pointer) <= address(right); }
-bool vCPointer::greaterEqual(Cell* right) { return reinterpret_cast<uintptr_t>(pointer) >= address(right); }
-bool vCPointer::less(Cell* right) { return reinterpret_cast<uintptr_t>(pointer) < address(right); }
-bool vCPointer::greater(Cell* right) { return reinterpret_cast<uintptr_t>(pointer) > address(right); }
+#define PSL_ADDRESS_COMPARISON(member, symbol, ...) \
+    bool vCPointer::member(Cell* right) { return reinterpret_cast<uintptr_t>(pointer) symbol address(right); }
+PSL_COMPARISONS(PSL_ADDRESS_COMPARISON)
+#undef PSL_ADDRESS_COMPARISON
 
 variable::string& vCPointer::toString(variable::string& out) {
     out = variable::string(pointer ? "[cpointer]" : "NULL");

@@ -18,23 +18,8 @@ public:
     void mark() override;
     vBase* substitute(Cell* right) override;
 
-    void addAssign(Cell* right) override;
-    void subAssign(Cell* right) override;
-    void mulAssign(Cell* right) override;
-    void divAssign(Cell* right) override;
-    void modAssign(Cell* right) override;
-    void andAssign(Cell* right) override;
-    void orAssign(Cell* right) override;
-    void xorAssign(Cell* right) override;
-    void shlAssign(Cell* right) override;
-    void shrAssign(Cell* right) override;
-
-    bool equal(Cell* right) override;
-    bool notEqual(Cell* right) override;
-    bool lessEqual(Cell* right) override;
-    bool greaterEqual(Cell* right) override;
-    bool less(Cell* right) override;
-    bool greater(Cell* right) override;
+    PSL_COMPOUND_OPERATORS(PSL_OVERRIDE_COMPOUND)
+    PSL_COMPARISONS(PSL_OVERRIDE_COMPARISON)
     void negate() override;
 
     Cell* target() override { return target_; }
@@ -63,8 +48,6 @@ public:
     void writeCode(const variable::string& name, CodeBuffer& buffer) override;
 
 private:
-    // Applies an in-place operator to the target's value.
-    void applyToTarget(void (vBase::*operation)(Cell*), Cell* right);
     Cell* target_;
 };
 
@@ -75,12 +58,7 @@ public:
     int typeCode() const override { return int(TypeCode::CPointer); }
     vBase* clone() const override { return new vCPointer(pointer); }
     vBase* substitute(Cell* right) override;
-    bool equal(Cell* right) override;
-    bool notEqual(Cell* right) override;
-    bool lessEqual(Cell* right) override;
-    bool greaterEqual(Cell* right) override;
-    bool less(Cell* right) override;
-    bool greater(Cell* right) override;
+    PSL_COMPARISONS(PSL_OVERRIDE_COMPARISON)
     bool toBool() override { return pointer != nullptr; }
     int toInt() override { return pointer ? 1 : 0; }
     variable::string& toString(variable::string& out) override;

@@ -20,12 +20,7 @@ public:
     void mulAssign(Cell* right) override;
     void divAssign(Cell* right) override;
     void modAssign(Cell* right) override;
-    bool equal(Cell* right) override;
-    bool notEqual(Cell* right) override;
-    bool lessEqual(Cell* right) override;
-    bool greaterEqual(Cell* right) override;
-    bool less(Cell* right) override;
-    bool greater(Cell* right) override;
+    PSL_COMPARISONS(PSL_OVERRIDE_COMPARISON)
     void negate() override;
     bool toBool() override { return text.length() != 0; }
     int toInt() override;

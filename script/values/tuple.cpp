@@ -56,26 +56,17 @@ vBase* vRArray::assign(Cell* right) {
     return this;
 }
 
-void vRArray::applyToSingle(void (vBase::*operation)(Cell*), Cell* right) {
-    if (Cell* one = single()) (one->value->*operation)(right);
-}
-
-void vRArray::addAssign(Cell* right) {
-    Cell* one = single();
-    if (!one) return;
-    one->value->addAssign(right);
-    one->value->setOwner(one);
-}
-
-void vRArray::subAssign(Cell* right) { applyToSingle(&vBase::subAssign, right); }
-void vRArray::mulAssign(Cell* right) { applyToSingle(&vBase::mulAssign, right); }
-void vRArray::divAssign(Cell* right) { applyToSingle(&vBase::divAssign, right); }
-void vRArray::modAssign(Cell* right) { applyToSingle(&vBase::modAssign, right); }
-void vRArray::andAssign(Cell* right) { applyToSingle(&vBase::andAssign, right); }
-void vRArray::orAssign(Cell* right) { applyToSingle(&vBase::orAssign, right); }
-void vRArray::xorAssign(Cell* right) { applyToSingle(&vBase::xorAssign, right); }
-void vRArray::shlAssign(Cell* right) { applyToSingle(&vBase::shlAssign, right); }
-void vRArray::shrAssign(Cell* right) { applyToSingle(&vBase::shrAssign, right); }
+// A one-element tuple works as its element; any other ignores the operators
+// and is neither greater nor less than anything.
+#define PSL_FORWARD_COMPOUND(member, symbol, binaryOp, compoundOp, tellsOwner) \
+    void vRArray::member(Cell* right) {                                        \
+        Cell* one = single();                                                  \
+        if (!one) return;                                                      \
+        one->value->member(right);                                             \
+        if (tellsOwner) one->value->setOwner(one);                             \
+    }
+PSL_COMPOUND_OPERATORS(PSL_FORWARD_COMPOUND)
+#undef PSL_FORWARD_COMPOUND
 
 // Equal lengths and no element unequal to the right value's element at the
 // same position (or to the right value itself where it has none).
@@ -88,15 +79,15 @@ bool vRArray::equal(Cell* right) {
     return true;
 }
 
-bool vRArray::compareSingle(bool (vBase::*comparison)(Cell*), Cell* right) {
-    Cell* one = single();
-    return one && (one->value->*comparison)(right);
-}
+bool vRArray::notEqual(Cell* right) { return !equal(right); }
 
-bool vRArray::lessEqual(Cell* right) { return compareSingle(&vBase::lessEqual, right); }
-bool vRArray::greaterEqual(Cell* right) { return compareSingle(&vBase::greaterEqual, right); }
-bool vRArray::less(Cell* right) { return compareSingle(&vBase::less, right); }
-bool vRArray::greater(Cell* right) { return compareSingle(&vBase::greater, right); }
+#define PSL_FORWARD_ORDERING(member, ...)        \
+    bool vRArray::member(Cell* right) {          \
+        Cell* one = single();                    \
+        return one && one->value->member(right); \
+    }
+PSL_ORDERINGS(PSL_FORWARD_ORDERING)
+#undef PSL_FORWARD_ORDERING
 
 Cell* vRArray::target() {
     Cell* one = single();

@@ -20,23 +20,8 @@ public:
     vBase* substitute(Cell* right) override;
     vBase* assign(Cell* right) override;
 
-    void addAssign(Cell* right) override;
-    void subAssign(Cell* right) override;
-    void mulAssign(Cell* right) override;
-    void divAssign(Cell* right) override;
-    void modAssign(Cell* right) override;
-    void andAssign(Cell* right) override;
-    void orAssign(Cell* right) override;
-    void xorAssign(Cell* right) override;
-    void shlAssign(Cell* right) override;
-    void shrAssign(Cell* right) override;
-
-    bool equal(Cell* right) override;
-    bool notEqual(Cell* right) override { return !equal(right); }
-    bool lessEqual(Cell* right) override;
-    bool greaterEqual(Cell* right) override;
-    bool less(Cell* right) override;
-    bool greater(Cell* right) override;
+    PSL_COMPOUND_OPERATORS(PSL_OVERRIDE_COMPOUND)
+    PSL_COMPARISONS(PSL_OVERRIDE_COMPARISON)
 
     Cell* target() override;
     bool toBool() override;
@@ -69,8 +54,6 @@ public:
 private:
     // The one element's cell, or null for any other length.
     Cell* single() const { return elements.length == 1 ? elements[0].cell() : nullptr; }
-    void applyToSingle(void (vBase::*operation)(Cell*), Cell* right);
-    bool compareSingle(bool (vBase::*comparison)(Cell*), Cell* right);
     // (a, b) = value: element by element, the right tuple copied first.
     void destructure(Cell* right, void (*store)(Cell*, Cell*));
 };

@@ -94,16 +94,12 @@ variable variable::binary(void (Variable::vBase::*operation)(Cell*), const varia
     return result;
 }
 
-variable variable::operator+(const variable& right) const { return binary(&Variable::vBase::addAssign, right, true); }
-variable variable::operator-(const variable& right) const { return binary(&Variable::vBase::subAssign, right, false); }
-variable variable::operator*(const variable& right) const { return binary(&Variable::vBase::mulAssign, right, false); }
-variable variable::operator/(const variable& right) const { return binary(&Variable::vBase::divAssign, right, false); }
-variable variable::operator%(const variable& right) const { return binary(&Variable::vBase::modAssign, right, false); }
-variable variable::operator&(const variable& right) const { return binary(&Variable::vBase::andAssign, right, false); }
-variable variable::operator|(const variable& right) const { return binary(&Variable::vBase::orAssign, right, false); }
-variable variable::operator^(const variable& right) const { return binary(&Variable::vBase::xorAssign, right, false); }
-variable variable::operator<<(const variable& right) const { return binary(&Variable::vBase::shlAssign, right, false); }
-variable variable::operator>>(const variable& right) const { return binary(&Variable::vBase::shrAssign, right, false); }
+#define PSL_DEFINE_BINARY(member, symbol, binaryOp, compoundOp, tellsOwner) \
+    variable variable::operator symbol(const variable& right) const {       \
+        return binary(&Variable::vBase::member, right, tellsOwner);         \
+    }
+PSL_COMPOUND_OPERATORS(PSL_DEFINE_BINARY)
+#undef PSL_DEFINE_BINARY
 
 // ---------------------------------------------------------------- access
 

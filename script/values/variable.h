@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "script/ops/opcode_list.h"
+#include "script/values/operator_list.h"
 
 namespace PSL {
 
@@ -109,16 +110,9 @@ public:
 
     // Two-operand operators: a deep copy of the left value, changed in place by
     // the right one. The result always has the left operand's kind.
-    variable operator+(const variable& right) const;
-    variable operator-(const variable& right) const;
-    variable operator*(const variable& right) const;
-    variable operator/(const variable& right) const;
-    variable operator%(const variable& right) const;
-    variable operator&(const variable& right) const;
-    variable operator|(const variable& right) const;
-    variable operator^(const variable& right) const;
-    variable operator<<(const variable& right) const;
-    variable operator>>(const variable& right) const;
+#define PSL_DECLARE_BINARY(member, symbol, ...) variable operator symbol(const variable& right) const;
+    PSL_COMPOUND_OPERATORS(PSL_DECLARE_BINARY)
+#undef PSL_DECLARE_BINARY
 
     // Member access by name; inserts an empty member into an object. Values
     // without members give this handle's own cell.

@@ -10,17 +10,17 @@
 #include "bindings/natives.h"
 #include "platform/image.h"
 #include "platform/testing_gfx.h"
-#include "tests/engine/kit_fixture.h"
+#include "tests/support/headless_kit.h"
 
 namespace bindingstest {
 namespace {
 
 namespace pt = platform::testing;
 
-class EffectDrawTest : public enginetest::KitTest {
+class EffectDrawTest : public testsupport::HeadlessKit {
 protected:
     void SetUp() override {
-        KitTest::SetUp();
+        HeadlessKit::SetUp();
         image = platform::CreateRenderGraph(16, 16, 1);
         ASSERT_GE(image, 2);
         effect.layeredDraw = true;

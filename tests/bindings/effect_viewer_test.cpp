@@ -9,7 +9,7 @@
 #include "platform/testing_gfx.h"
 #include "tests/bindings/script_fixture.h"
 #include "tests/engine/fake_game_services.h"
-#include "tests/engine/kit_fixture.h"
+#include "tests/support/headless_kit.h"
 
 namespace bindingstest {
 namespace {
@@ -145,7 +145,7 @@ TEST_F(EffectViewerTest, ClicksMoveTheOriginAndStartTheSelectedEffectOnTheGrid) 
     EXPECT_FALSE(empty.isRunning());
 }
 
-class EffectViewerDrawTest : public enginetest::KitTest {
+class EffectViewerDrawTest : public testsupport::HeadlessKit {
 protected:
     Zorel::FakeGameServices services;
 };
@@ -154,14 +154,14 @@ TEST_F(EffectViewerDrawTest, ScreenShowsTheBackgroundColour) {
     CEffect effect("no/such/effect.psl");
     effect.loadViewer();  // missing pictures and script leave it empty
     EXPECT_TRUE(effect.effectNames.empty());
-    const uint32_t backgrounds[] = {0x40C040, 0x0080C0, 0x604040, 0xE0E0E0};
+    const uint32_t backgrounds[] = {0xFF40C040, 0xFF0080C0, 0xFF604040, 0xFFE0E0E0};
     for (int i = 0; i < 4; ++i) {
         effect.backgroundIndex = i;
         platform::SelectDrawTarget(platform::kBackBuffer);
         effect.drawViewer();
         pt::Image shot = pt::ReadPixels(platform::kBackBuffer);
-        EXPECT_TRUE(enginetest::PixelIs(shot, 640, 360, backgrounds[i])) << i << " " << std::hex << shot.at(640, 360);
-        EXPECT_TRUE(enginetest::PixelIs(shot, 0, 719, backgrounds[i]));
+        EXPECT_TRUE(testsupport::PixelIs(shot, 640, 360, backgrounds[i])) << i;
+        EXPECT_TRUE(testsupport::PixelIs(shot, 0, 719, backgrounds[i]));
     }
 }
 

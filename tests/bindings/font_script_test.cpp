@@ -16,7 +16,7 @@
 #include "engine/text_style.h"
 #include "platform/testing_gfx.h"
 #include "script/host.h"
-#include "tests/engine/kit_fixture.h"
+#include "tests/support/headless_kit.h"
 
 namespace bindingstest {
 namespace {
@@ -26,10 +26,10 @@ namespace pt = platform::testing;
 
 // Runs in a scratch folder of its own holding data/font/ with the test
 // glyph sheets, as the game's data folder would.
-class FontScriptTest : public enginetest::KitTest {
+class FontScriptTest : public testsupport::HeadlessKit {
 protected:
     void SetUp() override {
-        KitTest::SetUp();
+        HeadlessKit::SetUp();
         Zorel::psl::bindHook = registerScriptNatives;
         previous = fs::current_path();
         folder = fs::temp_directory_path() / ("zorel_font_script_" + std::to_string(::getpid()));
@@ -47,7 +47,7 @@ protected:
         fs::current_path(previous);
         fs::remove_all(folder);
         Zorel::psl::bindHook = nullptr;
-        KitTest::TearDown();
+        HeadlessKit::TearDown();
     }
     static void clearTables() {
         fontTable.clear();

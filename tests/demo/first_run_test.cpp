@@ -118,8 +118,14 @@ TEST(FirstRun, ReachesTheTitleWithoutAnErrorInTheLog) {
     const GameRun run = runGame(240);
     EXPECT_EQ(run.status, 0) << run.output;
     EXPECT_EQ(run.output.find("[Error]"), std::string::npos) << run.output;
-    EXPECT_EQ(run.shot.width, 1280);
-    EXPECT_EQ(run.shot.height, 720);
+    ASSERT_EQ(run.shot.width, 1280);
+    ASSERT_EQ(run.shot.height, 720);
+    // The frame rate in the bottom-right corner, drawn with the demo's glyph
+    // sheets in the style "defaultDisable" (grey 128).
+    int grey = 0;
+    for (int y = 690; y < 720; ++y)
+        for (int x = 1180; x < 1280; ++x) grey += isColour(run.shot.at(x, y), {128, 128, 128});
+    EXPECT_GT(grey, 20);
 }
 
 // Loading takes at least 64 frames and the logo is full from title frame

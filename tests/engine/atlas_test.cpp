@@ -5,9 +5,12 @@
 #include <fstream>
 
 #include "engine/image_cache.h"
-#include "kit_fixture.h"
+#include "support/headless_kit.h"
 
 namespace enginetest {
+
+using testsupport::PixelIs;
+
 namespace {
 
 namespace pt = platform::testing;
@@ -22,10 +25,10 @@ std::string captureStdout(const std::function<void()>& fn) {
 // A 128 x 96 atlas whose pixel (x, y) has red x and green y, with the
 // sheet "font_han.png" at (8, 8), a rectangle reaching outside, and a name
 // given twice.
-class AtlasTest : public KitTest {
+class AtlasTest : public testsupport::HeadlessKit {
 protected:
     void SetUp() override {
-        KitTest::SetUp();
+        HeadlessKit::SetUp();
         mkdir("data", 0755);
         mkdir("data/font", 0755);
         // Files named after the test: test programs run side by side.
@@ -49,7 +52,7 @@ protected:
         atlasSprites.clear();
         spriteCache.clear();
         divSpriteCache.clear();
-        KitTest::TearDown();
+        HeadlessKit::TearDown();
     }
     std::string name;
     std::string xmlPath() const { return "data/font/" + name + ".xml"; }
@@ -77,8 +80,8 @@ TEST_F(AtlasTest, CellSeventeenIsCutFromTheSheetWithoutALogLine) {
     EXPECT_EQ(cells[17].width, 24);
     auto p = pt::ReadPixels(cells[17].getHandle());
     ASSERT_EQ(p.width, 24);
-    EXPECT_TRUE(PixelIs(p, 0, 0, 0x202000));  // atlas (8 + 24, 8 + 24)
-    EXPECT_TRUE(PixelIs(p, 23, 23, 0x373700));
+    EXPECT_TRUE(PixelIs(p, 0, 0, 0xFF202000));  // atlas (8 + 24, 8 + 24)
+    EXPECT_TRUE(PixelIs(p, 23, 23, 0xFF373700));
 }
 
 TEST_F(AtlasTest, RectangleOutsideTheAtlasIsRefusedWithALogLine) {
@@ -93,7 +96,7 @@ TEST_F(AtlasTest, SheetsMissingFromTheAtlasComeFromTheirFiles) {
     Sprite cells[2];
     const std::string out = captureStdout([&] { getDivSpritesFromAtlas("data/font/loose.png", 2, 2, 1, 4, 4, cells); });
     EXPECT_EQ(out, "[Info]\tNo Exist Atlus: data/font/loose.png\n");
-    EXPECT_TRUE(PixelIs(pt::ReadPixels(cells[1].getHandle()), 1, 1, 0x0000FF));
+    EXPECT_TRUE(PixelIs(pt::ReadPixels(cells[1].getHandle()), 1, 1, 0xFF0000FF));
 }
 
 TEST_F(AtlasTest, ImageCacheLoadsEachFileOnce) {

@@ -6,10 +6,13 @@
 
 #include "engine/push_object.h"
 #include "fake_game_services.h"
-#include "kit_fixture.h"
+#include "support/headless_kit.h"
 #include "platform/input.h"
 
 namespace enginetest {
+
+using testsupport::PixelsAre;
+
 namespace {
 
 namespace pt = platform::testing;
@@ -123,7 +126,7 @@ TEST(PushObjectTest, MovingHandsTheDrawCallbackOver) {
     EXPECT_EQ(target.y, 2);
 }
 
-class PushDrawTest : public KitTest {};
+class PushDrawTest : public testsupport::HeadlessKit {};
 
 TEST_F(PushDrawTest, HoverGlowDrawsTwiceThenRestoresTheBlend) {
     ASSERT_TRUE(writePicture("push.png", 8, 8, [](int, int) { return 0x808080u; }));
@@ -188,9 +191,11 @@ TEST_F(PushDrawTest, DisabledAndCallbackAreasDrawTheirOwnWay) {
     Zorel::drawLine(0, 10, 10, 10, Zorel::Green, 1, false);
     Zorel::drawBox(10, 0, 14, 4, Zorel::Blue, true, true);
     auto p = pt::ReadPixels(platform::kBackBuffer);
-    EXPECT_TRUE(PixelIs(p, 2, 2, 0xFF0000));
-    EXPECT_TRUE(PixelIs(p, 5, 10, 0x00FF00));
-    EXPECT_TRUE(PixelIs(p, 12, 2, 0x0000FF));
+    EXPECT_TRUE(PixelsAre(p, {
+                                 {2, 2, 0xFFFF0000},
+                                 {5, 10, 0xFF00FF00},
+                                 {12, 2, 0xFF0000FF},
+                             }));
 }
 
 }  // namespace

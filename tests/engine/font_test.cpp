@@ -7,7 +7,7 @@
 #include "engine/atlas.h"
 #include "engine/font.h"
 #include "engine/text_style.h"
-#include "kit_fixture.h"
+#include "support/headless_kit.h"
 #include "platform/draw.h"
 #include "platform/image.h"
 
@@ -99,19 +99,19 @@ TEST(FontTables, HalfWidthWidthsFromTheList) {
 
 // Sheets on disk and in the atlas, drawn by the headless kit. Cell i of a
 // synthetic sheet is filled with cellColour(i).
-class FontSheetTest : public enginetest::KitTest {
+class FontSheetTest : public testsupport::HeadlessKit {
 protected:
     static constexpr int cell = 4;
 
     void SetUp() override {
-        KitTest::SetUp();
+        HeadlessKit::SetUp();
         clearFontTables();
         std::filesystem::create_directories("data/font");
     }
     void TearDown() override {
         clearFontTables();
         atlasSprites.clear();
-        KitTest::TearDown();
+        HeadlessKit::TearDown();
     }
 
     static uint32_t cellColour(int i) { return uint32_t(i * 2) << 16 | uint32_t(255 - i) << 8 | 0x40u; }

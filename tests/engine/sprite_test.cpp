@@ -3,15 +3,19 @@
 #include <cmath>
 
 #include "engine/file.h"
-#include "kit_fixture.h"
+#include "support/headless_kit.h"
 
 namespace enginetest {
+
+using testsupport::PixelIs;
+using testsupport::PixelsAre;
+
 namespace {
 
 using Zorel::Sprite;
 namespace pt = platform::testing;
 
-class SpriteTest : public KitTest {};
+class SpriteTest : public testsupport::HeadlessKit {};
 
 TEST_F(SpriteTest, CopiesShareOneHandleReleasedByTheLastOwner) {
     ASSERT_TRUE(writePicture("sprite_share.png", 4, 3, [](int, int) { return 0xFFFFFFu; }));
@@ -62,7 +66,7 @@ TEST_F(SpriteTest, DividedSpritesHaveTheirOwnHandles) {
         for (int j = 0; j < i; ++j) EXPECT_NE(cells[i].getHandle(), cells[j].getHandle());
     }
     auto pixels = pt::ReadPixels(cells[3].getHandle());
-    EXPECT_TRUE(PixelIs(pixels, 5, 5, 0x00005A));  // cell 3: blue 90
+    EXPECT_TRUE(PixelIs(pixels, 5, 5, 0xFF00005A));  // cell 3: blue 90
 }
 
 TEST_F(SpriteTest, SetDrawBlendZeroMeansPremultipliedAlphaAtFull) {
@@ -105,15 +109,17 @@ TEST_F(SpriteTest, NineSlicePlacesCornersEdgesAndCentreInOrder) {
     EXPECT_EQ(centre, (std::vector<double>{116, 66, 284, 66, 284, 134, 116, 134}));
 
     auto p = pt::ReadPixels(target.getHandle());
-    EXPECT_TRUE(PixelIs(p, 100, 50, 0x100000));
-    EXPECT_TRUE(PixelIs(p, 99, 50, 0x000000));
-    EXPECT_TRUE(PixelIs(p, 284, 134, 0x900000));
-    EXPECT_TRUE(PixelIs(p, 299, 149, 0x900000));
-    EXPECT_TRUE(PixelIs(p, 300, 149, 0x000000));
-    EXPECT_TRUE(PixelIs(p, 200, 60, 0x200000));  // top edge
-    EXPECT_TRUE(PixelIs(p, 116, 66, 0x500000));  // centre
-    EXPECT_TRUE(PixelIs(p, 283, 133, 0x500000));
-    EXPECT_TRUE(PixelIs(p, 110, 100, 0x400000));  // left edge
+    EXPECT_TRUE(PixelsAre(p, {
+                                 {100, 50, 0xFF100000},
+                                 {99, 50, 0xFF000000},
+                                 {284, 134, 0xFF900000},
+                                 {299, 149, 0xFF900000},
+                                 {300, 149, 0xFF000000},
+                                 {200, 60, 0xFF200000},  // top edge
+                                 {116, 66, 0xFF500000},  // centre
+                                 {283, 133, 0xFF500000},
+                                 {110, 100, 0xFF400000},  // left edge
+                             }));
 }
 
 TEST_F(SpriteTest, FloorSquareLiesBelowTheHorizon) {
@@ -121,8 +127,8 @@ TEST_F(SpriteTest, FloorSquareLiesBelowTheHorizon) {
     Sprite floor("floor.png");
     Zorel::drawFloorQuad(floor.getHandle(), 640, 200, 640, 1024);
     auto p = pt::ReadPixels(platform::kBackBuffer);
-    EXPECT_TRUE(PixelIs(p, 640, 600, 0xFFFFFF));
-    EXPECT_TRUE(PixelIs(p, 640, 380, 0x000000));
+    EXPECT_TRUE(PixelIs(p, 640, 600, 0xFFFFFFFF));
+    EXPECT_TRUE(PixelIs(p, 640, 380, 0xFF000000));
     platform::Vec3 onPlane = Zorel::worldToScreen(100, 360, 0);
     EXPECT_NEAR(onPlane.x, 100, 1e-2);
     EXPECT_NEAR(onPlane.y, 360, 1e-2);

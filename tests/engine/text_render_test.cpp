@@ -11,16 +11,16 @@
 #include "engine/sprite.h"
 #include "engine/text.h"
 #include "engine/text_style.h"
-#include "kit_fixture.h"
+#include "support/headless_kit.h"
 #include "platform/draw.h"
 #include "platform/image.h"
 
 namespace {
 
-class TextRenderTest : public enginetest::KitTest {
+class TextRenderTest : public testsupport::HeadlessKit {
 protected:
     void SetUp() override {
-        KitTest::SetUp();
+        HeadlessKit::SetUp();
         clearTables();
         namespace fs = std::filesystem;
         fs::create_directories("data/font");
@@ -29,7 +29,7 @@ protected:
     }
     void TearDown() override {
         clearTables();
-        KitTest::TearDown();
+        HeadlessKit::TearDown();
     }
     static void clearTables() {
         fontTable.clear();
@@ -100,7 +100,7 @@ TEST_F(TextRenderTest, WrappedParagraphWithRubyInAWindow) {
     EXPECT_EQ(brightPixels(screen, int(textX + width) + 24, int(textY), 436, int(textY) + lines * 32), 0);
     // The name line is tinted: orange, not white.
     EXPECT_EQ(brightPixels(screen, int(textX), 56, int(textX) + 48, 80), 0);
-    EXPECT_TRUE(enginetest::PixelIs(screen, 41, 41, 0xC8D8F0));
+    EXPECT_TRUE(testsupport::PixelIs(screen, 41, 41, 0xFFC8D8F0));
 }
 
 }  // namespace

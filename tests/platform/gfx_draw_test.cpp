@@ -1,9 +1,16 @@
 // Pixel semantics of the drawing operations, read back on the headless GL.
 #include <cmath>
 
-#include "gfx_support.h"
+#include "support/headless_kit.h"
 
 namespace gfxtest {
+
+namespace pt = platform::testing;
+using testsupport::PixelIs;
+using testsupport::PixelsAre;
+
+class Gfx : public testsupport::HeadlessKit {};
+
 namespace {
 
 using namespace platform;
@@ -83,27 +90,31 @@ TEST_F(Gfx, ClipRectLimitsDrawsAndTargetSelectionResetsIt) {
     SelectDrawTarget(target);  // clip back to the whole target
     DrawRect(40, 40, 50, 50, GetColor(0, 255, 0), 1);
     auto pixels = pt::ReadPixels(target);
-    EXPECT_TRUE(PixelIs(pixels, 10, 10, 0xFFFF0000));
-    EXPECT_TRUE(PixelIs(pixels, 19, 29, 0xFFFF0000));
-    EXPECT_TRUE(PixelIs(pixels, 9, 10, 0xFF000000));
-    EXPECT_TRUE(PixelIs(pixels, 20, 10, 0xFF000000));
-    EXPECT_TRUE(PixelIs(pixels, 10, 30, 0xFF000000));
-    EXPECT_TRUE(PixelIs(pixels, 45, 45, 0xFF00FF00));
+    EXPECT_TRUE(PixelsAre(pixels, {
+                                      {10, 10, 0xFFFF0000},
+                                      {19, 29, 0xFFFF0000},
+                                      {9, 10, 0xFF000000},
+                                      {20, 10, 0xFF000000},
+                                      {10, 30, 0xFF000000},
+                                      {45, 45, 0xFF00FF00},
+                                  }));
 }
 
 TEST_F(Gfx, RectFillAndOutlineCoverExactPixels) {
     DrawRect(20, 10, 10, 20, GetColor(255, 255, 255), 1);  // corners normalised
     DrawRect(40, 10, 50, 20, GetColor(255, 255, 255), 0);
     auto p = pt::ReadPixels(kBackBuffer);
-    EXPECT_TRUE(PixelIs(p, 10, 10, 0xFFFFFFFF));
-    EXPECT_TRUE(PixelIs(p, 19, 19, 0xFFFFFFFF));
-    EXPECT_TRUE(PixelIs(p, 20, 19, 0xFF000000));
-    EXPECT_TRUE(PixelIs(p, 19, 20, 0xFF000000));
-    EXPECT_TRUE(PixelIs(p, 40, 10, 0xFFFFFFFF));
-    EXPECT_TRUE(PixelIs(p, 49, 19, 0xFFFFFFFF));
-    EXPECT_TRUE(PixelIs(p, 45, 19, 0xFFFFFFFF));
-    EXPECT_TRUE(PixelIs(p, 45, 15, 0xFF000000));
-    EXPECT_TRUE(PixelIs(p, 50, 15, 0xFF000000));
+    EXPECT_TRUE(PixelsAre(p, {
+                                 {10, 10, 0xFFFFFFFF},
+                                 {19, 19, 0xFFFFFFFF},
+                                 {20, 19, 0xFF000000},
+                                 {19, 20, 0xFF000000},
+                                 {40, 10, 0xFFFFFFFF},
+                                 {49, 19, 0xFFFFFFFF},
+                                 {45, 19, 0xFFFFFFFF},
+                                 {45, 15, 0xFF000000},
+                                 {50, 15, 0xFF000000},
+                             }));
 }
 
 TEST_F(Gfx, LinesCirclesAndQuadsReachTheirPixels) {
@@ -114,16 +125,18 @@ TEST_F(Gfx, LinesCirclesAndQuadsReachTheirPixels) {
     DrawQuadShape(200, 100, 210, 90, 220, 100, 210, 110, white, 1);
     DrawQuadShapeAA(300, 100, 310, 90, 320, 100, 310, 110, white, 1);
     auto p = pt::ReadPixels(kBackBuffer);
-    EXPECT_TRUE(PixelIs(p, 20, 50, 0xFFFFFFFF));
-    EXPECT_TRUE(PixelIs(p, 20, 49, 0xFF000000));
-    EXPECT_TRUE(PixelIs(p, 20, 51, 0xFF000000));
-    EXPECT_TRUE(PixelIs(p, 20, 59, 0xFFFFFFFF));
-    EXPECT_TRUE(PixelIs(p, 20, 61, 0xFFFFFFFF));
-    EXPECT_TRUE(PixelIs(p, 100, 100, 0xFFFFFFFF));
-    EXPECT_TRUE(PixelIs(p, 100, 115, 0xFF000000));
-    EXPECT_TRUE(PixelIs(p, 210, 100, 0xFFFFFFFF));
-    EXPECT_TRUE(PixelIs(p, 201, 91, 0xFF000000));
-    EXPECT_TRUE(PixelIs(p, 310, 100, 0xFFFFFFFF));
+    EXPECT_TRUE(PixelsAre(p, {
+                                 {20, 50, 0xFFFFFFFF},
+                                 {20, 49, 0xFF000000},
+                                 {20, 51, 0xFF000000},
+                                 {20, 59, 0xFFFFFFFF},
+                                 {20, 61, 0xFFFFFFFF},
+                                 {100, 100, 0xFFFFFFFF},
+                                 {100, 115, 0xFF000000},
+                                 {210, 100, 0xFFFFFFFF},
+                                 {201, 91, 0xFF000000},
+                                 {310, 100, 0xFFFFFFFF},
+                             }));
 }
 
 TEST_F(Gfx, PivotRotationByQuarterTurnIsClockwise) {
@@ -131,11 +144,13 @@ TEST_F(Gfx, PivotRotationByQuarterTurnIsClockwise) {
     Handle image = picture(4, 2, [](int x, int y) { return x == 0 && y == 0 ? 0xFFFF0000u : 0xFF0000FFu; });
     DrawGraphRotatedPivot(100, 100, 0, 0, 1.0, M_PI / 2, image, 1);
     auto p = pt::ReadPixels(kBackBuffer);
-    EXPECT_TRUE(PixelIs(p, 99, 100, 0xFFFF0000));
-    EXPECT_TRUE(PixelIs(p, 98, 100, 0xFF0000FF));
-    EXPECT_TRUE(PixelIs(p, 99, 103, 0xFF0000FF));
-    EXPECT_TRUE(PixelIs(p, 99, 104, 0xFF000000));
-    EXPECT_TRUE(PixelIs(p, 100, 100, 0xFF000000));
+    EXPECT_TRUE(PixelsAre(p, {
+                                 {99, 100, 0xFFFF0000},
+                                 {98, 100, 0xFF0000FF},
+                                 {99, 103, 0xFF0000FF},
+                                 {99, 104, 0xFF000000},
+                                 {100, 100, 0xFF000000},
+                             }));
 }
 
 TEST_F(Gfx, CentredDrawsPlaceAndMirrorThePicture) {
@@ -146,17 +161,19 @@ TEST_F(Gfx, CentredDrawsPlaceAndMirrorThePicture) {
     DrawGraphRotated(300, 100, 2.0, 0.0, image, 1);        // 8 x 4 around (300, 100)
     DrawGraphStretchedF(400.0f, 100.0f, 408.0f, 101.0f, image, 1);
     auto p = pt::ReadPixels(kBackBuffer);
-    EXPECT_TRUE(PixelIs(p, 98, 99, 0xFFFF0000));
-    EXPECT_TRUE(PixelIs(p, 99, 99, 0xFF00FF00));
-    EXPECT_TRUE(PixelIs(p, 97, 99, 0xFF000000));
-    EXPECT_TRUE(PixelIs(p, 101, 100, 0xFF00FF00));
-    EXPECT_TRUE(PixelIs(p, 201, 99, 0xFFFF0000));
-    EXPECT_TRUE(PixelIs(p, 198, 99, 0xFF00FF00));
-    EXPECT_TRUE(PixelIs(p, 296, 98, 0xFFFF0000));
-    EXPECT_TRUE(PixelIs(p, 297, 101, 0xFFFF0000));
-    EXPECT_TRUE(PixelIs(p, 303, 101, 0xFF00FF00));
-    EXPECT_TRUE(PixelIs(p, 401, 100, 0xFFFF0000));
-    EXPECT_TRUE(PixelIs(p, 402, 100, 0xFF00FF00));
+    EXPECT_TRUE(PixelsAre(p, {
+                                 {98, 99, 0xFFFF0000},
+                                 {99, 99, 0xFF00FF00},
+                                 {97, 99, 0xFF000000},
+                                 {101, 100, 0xFF00FF00},
+                                 {201, 99, 0xFFFF0000},
+                                 {198, 99, 0xFF00FF00},
+                                 {296, 98, 0xFFFF0000},
+                                 {297, 101, 0xFFFF0000},
+                                 {303, 101, 0xFF00FF00},
+                                 {401, 100, 0xFFFF0000},
+                                 {402, 100, 0xFF00FF00},
+                             }));
 }
 
 TEST_F(Gfx, SubRectangleDrawsStayInsideTheirSourceUnderBilinear) {
@@ -185,10 +202,12 @@ TEST_F(Gfx, QuadDrawStretchesOntoFourCorners) {
     Handle image = solid(2, 2, 0xFF00FF00);
     DrawGraphQuad(10, 10, 30, 10, 30, 20, 10, 20, image, 1);
     auto p = pt::ReadPixels(kBackBuffer);
-    EXPECT_TRUE(PixelIs(p, 10, 10, 0xFF00FF00));
-    EXPECT_TRUE(PixelIs(p, 29, 19, 0xFF00FF00));
-    EXPECT_TRUE(PixelIs(p, 30, 19, 0xFF000000));
-    EXPECT_TRUE(PixelIs(p, 29, 20, 0xFF000000));
+    EXPECT_TRUE(PixelsAre(p, {
+                                 {10, 10, 0xFF00FF00},
+                                 {29, 19, 0xFF00FF00},
+                                 {30, 19, 0xFF000000},
+                                 {29, 20, 0xFF000000},
+                             }));
 }
 
 TEST_F(Gfx, FloorPlaneAtDepthZeroMapsOneToOneWithYUp) {
@@ -210,10 +229,12 @@ TEST_F(Gfx, FloorPlaneAtDepthZeroMapsOneToOneWithYUp) {
     IdentityMatrix(&m);
     SetWorldMatrix(m);
     auto p = pt::ReadPixels(kBackBuffer);
-    EXPECT_TRUE(PixelIs(p, 101, 101, 0xFFFFFFFF));
-    EXPECT_TRUE(PixelIs(p, 118, 118, 0xFFFFFFFF));
-    EXPECT_TRUE(PixelIs(p, 122, 110, 0xFF000000));
-    EXPECT_TRUE(PixelIs(p, 110, 98, 0xFF000000));
+    EXPECT_TRUE(PixelsAre(p, {
+                                 {101, 101, 0xFFFFFFFF},
+                                 {118, 118, 0xFFFFFFFF},
+                                 {122, 110, 0xFF000000},
+                                 {110, 98, 0xFF000000},
+                             }));
 }
 
 TEST_F(Gfx, BillboardThroughTheTalkCameraFillsTheScreenOneToOne) {
@@ -224,10 +245,12 @@ TEST_F(Gfx, BillboardThroughTheTalkCameraFillsTheScreenOneToOne) {
     DrawGraphBillboard(640, 360, 300, 0.5f, 0.5f, 1280, 0, image, 0);
     ResetCamera();
     auto p = pt::ReadPixels(kBackBuffer);
-    EXPECT_TRUE(PixelIs(p, 2, 2, 0xFFFF0000));
-    EXPECT_TRUE(PixelIs(p, 637, 700, 0xFFFF0000));
-    EXPECT_TRUE(PixelIs(p, 643, 10, 0xFF0000FF));
-    EXPECT_TRUE(PixelIs(p, 1277, 717, 0xFF0000FF));
+    EXPECT_TRUE(PixelsAre(p, {
+                                 {2, 2, 0xFFFF0000},
+                                 {637, 700, 0xFFFF0000},
+                                 {643, 10, 0xFF0000FF},
+                                 {1277, 717, 0xFF0000FF},
+                             }));
 }
 
 }  // namespace

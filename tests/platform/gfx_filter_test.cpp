@@ -1,7 +1,13 @@
 // Filters and blend masks, read back from render targets.
-#include "gfx_support.h"
+#include "support/headless_kit.h"
 
 namespace gfxtest {
+
+namespace pt = platform::testing;
+using testsupport::PixelIs;
+
+class Gfx : public testsupport::HeadlessKit {};
+
 namespace {
 
 using namespace platform;

@@ -2,12 +2,18 @@
 // PNG output and asynchronous loading.
 #include <fstream>
 
-#include "gfx_support.h"
+#include "support/headless_kit.h"
 #include "platform/file.h"
 #include "platform/impl/common/handles.h"
 #include "platform/impl/gl/movie_hooks.h"
 
 namespace gfxtest {
+
+namespace pt = platform::testing;
+using testsupport::PixelIs;
+
+class Gfx : public testsupport::HeadlessKit {};
+
 namespace {
 
 using namespace platform;

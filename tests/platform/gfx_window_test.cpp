@@ -1,11 +1,18 @@
 // Window letterboxing, the event pump, input, the clock and debug text.
 #include <SDL.h>
 
-#include "gfx_support.h"
+#include "support/headless_kit.h"
 #include "platform/input.h"
 #include "platform/time.h"
 
 namespace gfxtest {
+
+namespace pt = platform::testing;
+using testsupport::PixelIs;
+using testsupport::PixelsAre;
+
+class Gfx : public testsupport::HeadlessKit {};
+
 namespace {
 
 using namespace platform;
@@ -39,9 +46,11 @@ TEST_F(Gfx, SquareWindowShowsBarsAboveAndBelow) {
     auto p = pt::ReadWindow();
     ASSERT_EQ(p.width, 1000);
     ASSERT_EQ(p.height, 1000);
-    EXPECT_TRUE(PixelIs(p, 500, 100, 0xFF000000));
-    EXPECT_TRUE(PixelIs(p, 500, 500, 0xFFFFFFFF));
-    EXPECT_TRUE(PixelIs(p, 500, 900, 0xFF000000));
+    EXPECT_TRUE(PixelsAre(p, {
+                                 {500, 100, 0xFF000000},
+                                 {500, 500, 0xFFFFFFFF},
+                                 {500, 900, 0xFF000000},
+                             }));
     int w = 0, h = 0;
     GetClientAreaSize(&w, &h);
     EXPECT_EQ(w, 1280);
@@ -132,10 +141,12 @@ TEST_F(Gfx, DebugTextDrawsAsciiGlyphs) {
     PresentScreen();
     DebugPrintClear();
     auto p = pt::ReadPixels(kBackBuffer);
-    EXPECT_TRUE(PixelIs(p, 3, 4, 0xFFFFFFFF));  // top bar
-    EXPECT_TRUE(PixelIs(p, 3, 7, 0xFFFFFFFF));  // stem
-    EXPECT_TRUE(PixelIs(p, 1, 7, 0xFF000000));
-    EXPECT_TRUE(PixelIs(p, 3, 12, 0xFF000000));  // below the glyph
+    EXPECT_TRUE(PixelsAre(p, {
+                                 {3, 4, 0xFFFFFFFF},  // top bar
+                                 {3, 7, 0xFFFFFFFF},  // stem
+                                 {1, 7, 0xFF000000},
+                                 {3, 12, 0xFF000000},  // below the glyph
+                             }));
 }
 
 }  // namespace

@@ -236,8 +236,8 @@ TEST_F(HostTest, ACompiledFormInTheCacheRunsInPlaceOfTheFile) {
 
 // The runner, built beside the tests: its status tells how the loads went.
 TEST_F(HostTest, TheRunnerReportsAFailedLoadInItsStatus) {
-    const char* runner = "../../tools/pslrun/pslrun";
-    if (!std::filesystem::exists(runner)) GTEST_SKIP() << "pslrun is not built";
+    const char* runner = PSLRUN_PROGRAM;
+    ASSERT_TRUE(std::filesystem::exists(runner)) << runner << " is not built";
     auto status = [&](const std::string& arguments) {
         std::string command = std::string(runner) + " " + arguments + " >/dev/null 2>&1 </dev/null";
         int result = std::system(command.c_str());

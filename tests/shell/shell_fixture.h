@@ -7,6 +7,7 @@
 
 #include <array>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,8 @@ struct PartState {
     bool moviePlaying = false;
     bool talkActive = false;
     bool inBattle = false;
+    std::set<int> medals;
+    int difficulty = 0;
 };
 // What the recording fakes answer.
 PartState& partState();

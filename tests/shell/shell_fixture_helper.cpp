@@ -60,6 +60,10 @@ class Units : public Zorel::UnitsSeam {
 public:
     explicit Units(Recorder& r) : r(r) {}
     void buildCharaTable() override { r.note("units.buildCharaTable"); }
+    CChara* createChara(int id) override {
+        r.note("units.createChara " + std::to_string(id));
+        return dummy<CChara>(14 + id);
+    }
     void loadSharedImages() override { r.note("units.loadSharedImages"); }
     Recorder& r;
 };
@@ -135,6 +139,17 @@ public:
         r.note("f12.clearTalk");
         state.talkActive = false;
     }
+    void setScenario(int part, int scenario) override {
+        r.note("story.setScenario " + std::to_string(part) + " " + std::to_string(scenario));
+    }
+    void resetPlayer() override { r.note("story.resetPlayer"); }
+    bool medalHeld(int medal) override { return state.medals.count(medal) > 0; }
+    int difficulty() override { return state.difficulty; }
+    void setDifficulty(int value) override { state.difficulty = value; }
+    void obtainItem(int item) override { r.note("story.obtainItem " + std::to_string(item)); }
+    void addMember(CChara* unit) override {
+        r.note("story.addMember " + std::to_string(reinterpret_cast<char*>(unit) - &dummies[14]));
+    }
     Recorder& r;
 };
 
@@ -150,6 +165,9 @@ public:
     void closeSave() override { r.note("f12.closeSave"); }
     void loadVolumes() override { r.note("saves.loadVolumes"); }
     void loadSystemData() override { r.note("saves.loadSystemData"); }
+    void openSaveForLoading() override { r.note("saves.openSaveForLoading"); }
+    void loadSuspendSave() override { r.note("saves.loadSuspendSave"); }
+    void openMedals() override { r.note("saves.openMedals"); }
     Recorder& r;
 };
 

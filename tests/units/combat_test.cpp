@@ -1,5 +1,6 @@
 #include "database/name_tables.h"
 #include "database/skills.h"
+#include "engine/game_services.h"
 #include "units/chara.h"
 #include "units/chara_data.h"
 #include "units/unit_codes.h"
@@ -368,6 +369,65 @@ TEST_F(CombatTest, PartnerBonusFromNearbyPartnersEachFrame) {
     EXPECT_FALSE(sayuri->adjacentAlly);
     stranger->update();
     EXPECT_EQ(stranger->coupleBonus[0], 0) << "a unit without partners gets nothing";
+}
+
+TEST_F(CombatTest, AreasAttributesAndCutins) {
+    UnitRangeGrid grid;
+    a->weapon = ItemObject(itemIds["Joukyusouken"], 0, 0, 0, 0, false);  // bow 2..3
+    a->buildSkillRangeArea(grid, -1);
+    EXPECT_EQ(grid[5][3], 2);
+    EXPECT_EQ(grid[5][4], 0);
+    state(*a, "NormalScopeUp", 2, 0);
+    a->buildSkillRangeArea(grid, -1);
+    EXPECT_EQ(grid[5][4], 2) << "NormalScopeUp aims at 1..3";
+    EXPECT_EQ(a->weaponMaxRange(), 3);
+    a->buildSkillScopeArea(grid, -1);
+    EXPECT_EQ(grid[24][24], 2);
+    EXPECT_EQ(grid[24][25], 0);
+    effects(8, {effect("Key")});
+    set(*a, "KeySkillRange", 2);
+    a->buildSkillScopeArea(grid, 8);  // rangemax 1 + 2
+    EXPECT_EQ(grid[24][27], 2);
+    EXPECT_EQ(grid[24][28], 0);
+
+    struct Case {
+        const char* ability;
+        const char* state;
+        int expected;
+    };
+    const Case cases[] = {{nullptr, nullptr, 0},
+                          {"AttriWind", nullptr, 3},
+                          {"AttriDark", "Attri", 5},
+                          {"AttriDark", "Freeze", 2},
+                          {nullptr, "Stone", 4}};
+    for (const Case& c : cases) {
+        CChara unit(targetChara, 1, 0, 0, 1);
+        if (c.ability) set(unit, c.ability, 1);
+        if (c.state) state(unit, c.state, 2, 5);
+        EXPECT_EQ(unit.attribute(), c.expected) << (c.ability ? c.ability : "") << " " << (c.state ? c.state : "");
+    }
+
+    CChara sayuri(charaIds["Sayuri"], 1, 0, 0, 0);
+    EXPECT_EQ(sayuri.cutinName(0), "sayuri_c");
+    Zorel::gameServices().var(110) = 1;
+    EXPECT_EQ(sayuri.cutinName(0), "sayuri_c2");
+}
+
+TEST_F(CombatTest, SlidesAndWarps) {
+    a->slideToTile(8, 5);
+    EXPECT_EQ(a->queue.size(), 1u);
+    EXPECT_EQ(a->queue[0].frames, 30);
+    a->finish();
+    EXPECT_EQ(a->tileX(), 8);
+    a->warpToTile(10, 10, 60);
+    EXPECT_EQ(a->warpTimer, 60);
+    EXPECT_EQ(a->tileX(), 8);
+    scene.skipMode = true;
+    a->slideToTile(2, 5);
+    EXPECT_EQ(a->tileX(), 2) << "skip mode moves at once";
+    a->warpToTile(12, 12, 60);
+    EXPECT_EQ(a->warpTimer, 0);
+    EXPECT_EQ(a->tileX(), 12);
 }
 
 TEST_F(CombatTest, EveryNamedCodeExists) {

@@ -301,3 +301,55 @@ TEST_F(RangeGridTest, ReachFillMarksWhatTheDepthFirstFillMarks) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(RangeGridTest, StrikeFillWithTheMemoMarksWhatEveryWalkMarks) {
+    using namespace RangeFill;
+    std::mt19937 random(5);
+    auto category = [](int v) { return v >= reachBase ? 3 : v >= strikeBase ? 2 : inMoveBand(v) ? 1 : 0; };
+    for (int range = 1; range <= 6; ++range) {
+        for (int minRange = 0; minRange <= std::min(range, 3); ++minRange) {
+            for (int round = 0; round < 5; ++round) {
+                WorkGrid grid;
+                ByteGrid occupancy, edge{};
+                for (auto& c : grid) c.fill(untouched);
+                for (auto& c : occupancy) c.fill(freeCell);
+                int cx = 8 + static_cast<int>(random() % 32), cy = 8 + static_cast<int>(random() % 32);
+                for (int x = 0; x < 48; ++x) {
+                    for (int y = 0; y < 48; ++y) {
+                        int d = std::abs(x - cx) + std::abs(y - cy);
+                        if (d <= 3 && random() % 4 != 0) {
+                            grid[x][y] = static_cast<int16_t>(moveBase + 3 - d);
+                            if (d >= 2 || random() % 3 == 0) edge[x][y] = 1;
+                        } else if (random() % 7 == 0) {
+                            grid[x][y] = static_cast<int16_t>(reachBase);
+                        }
+                    }
+                }
+                WorkGrid literal = grid;
+                StrikeMemo memo{};
+                forEachEdgeNeighbour(occupancy, edge, [&](int x, int y) {
+                    strikeFill(literal, nullptr, x, y, range, minRange, range);
+                    strikeFill(grid, &memo, x, y, range, minRange, range);
+                });
+                for (int x = 0; x < 48; ++x)
+                    for (int y = 0; y < 48; ++y)
+                        ASSERT_EQ(category(grid[x][y]), category(literal[x][y]))
+                            << "range " << minRange << ".." << range << " cell " << x << "," << y;
+            }
+        }
+    }
+}
+
+TEST_F(RangeGridTest, AGivenSkillWithAHugeScopeFinishes) {
+    stage(48, 48);
+    auto caster = unit(24, 24, 3, "Hanyousouken");
+    UnitRangeGrid grid;
+    caster->buildRangeGrid(grid, 5, false, true);  // scope 1..50
+    EXPECT_EQ(count(grid, 0), 0);
+    EXPECT_EQ(count(grid, 1), 25);
+    EXPECT_EQ(count(grid, 2), 48 * 48 - 25);
+}
+
+}  // namespace

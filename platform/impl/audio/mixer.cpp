@@ -132,7 +132,7 @@ bool Mixer::batchReady(const std::vector<AudioCommand>& batch) {
         if (stream == nullptr) continue;
         const VoiceMix& mix = command.voice->mix;
         int64_t start = stream->pendingStart();
-        if (start < 0) start = (command.a != 0 || mix.ranToEnd) ? 0 : whole(mix.position);
+        if (start < 0) start = (command.fromStart || mix.ranToEnd) ? 0 : whole(mix.position);
         if (!stream->isReady(start)) return false;
     }
     return true;
@@ -155,13 +155,13 @@ void Mixer::apply(AudioCommand& command) {
 
     switch (command.kind) {
     case AudioCommand::Kind::Play: {
-        bool restart = command.a != 0 || mix.ranToEnd;
+        bool restart = command.fromStart || mix.ranToEnd;
         if (restart) mix.position = 0;
         if (restart || !mix.active) {
             mix.gain = mix.targetGain;
             mix.gainStep = 0;
         }
-        mix.looping = command.b != 0;
+        mix.looping = command.looping;
         mix.ranToEnd = false;
         mix.underrunReported = false;
         mix.playSerial = command.playSerial;
@@ -179,7 +179,7 @@ void Mixer::apply(AudioCommand& command) {
         deactivate();
         break;
     case AudioCommand::Kind::Volume:
-        mix.targetGain = float(command.a) / 255.0f;
+        mix.targetGain = float(command.volume) / 255.0f;
         if (mix.active) {
             mix.gainStep = (mix.targetGain - mix.gain) / kVolumeRampFrames;
         } else {
@@ -188,27 +188,27 @@ void Mixer::apply(AudioCommand& command) {
         }
         break;
     case AudioCommand::Kind::Rate:
-        mix.step = (uint64_t(command.a) << 32) / kMixRate;
+        mix.step = (uint64_t(command.rate) << 32) / kMixRate;
         break;
     case AudioCommand::Kind::Pan: {
-        float pan = float(command.a) / 255.0f;
+        float pan = float(command.pan) / 255.0f;
         mix.left = std::min(1.0f, 1.0f - pan);
         mix.right = std::min(1.0f, 1.0f + pan);
         break;
     }
     case AudioCommand::Kind::Seek:
-        mix.position = fixed(command.a);
+        mix.position = fixed(command.frame);
         mix.ranToEnd = false;
-        voice.feedback.position.store(command.a);
+        voice.feedback.position.store(command.frame);
         voice.feedback.appliedPosition.store(command.positionSerial);
         if (stream) {
-            stream->clearPendingStart(command.a);
-            if (mix.active) stream->setPlayhead(command.a);
+            stream->clearPendingStart(command.frame);
+            if (mix.active) stream->setPlayhead(command.frame);
         }
         break;
     case AudioCommand::Kind::Loop:
-        mix.loopPoint = command.a;
-        mix.loopEnd = command.b;
+        mix.loopPoint = command.loopPoint;
+        mix.loopEnd = command.loopEnd;
         break;
     case AudioCommand::Kind::Release:
         deactivate();

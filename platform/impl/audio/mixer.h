@@ -54,9 +54,15 @@ struct Voice {
 struct AudioCommand {
     enum class Kind : uint8_t { Play, Stop, Volume, Rate, Pan, Seek, Loop, Release };
     Kind kind;
-    std::shared_ptr<Voice> voice;
-    int64_t a = 0;                // Play: fromStart; Volume 0..255; Rate Hz; Pan; Seek frame; Loop point
-    int64_t b = 0;                // Play: looping; Loop end
+    std::shared_ptr<Voice> voice = nullptr;
+    bool fromStart = false;       // Play: from the first frame even when paused mid-way
+    bool looping = false;         // Play
+    int volume = 0;               // Volume: 0..255
+    int rate = 0;                 // Rate: frames per second
+    int pan = 0;                  // Pan: -255 (left) .. 255 (right)
+    int64_t frame = 0;            // Seek: the frame to go on from
+    int64_t loopPoint = 0;        // Loop: where a loop goes back to
+    int64_t loopEnd = 0;          // Loop: where a loop turns back; 0 for the end
     uint32_t playSerial = 0;      // Play: which play this is
     uint32_t positionSerial = 0;  // Play and Seek: the game thread's latest position change
 };

@@ -29,8 +29,9 @@ struct SoundStore {
 
     const SoundFormat& format() const { return voice->source->format; }
     Stream* stream() const { return voice->source->stream.get(); }
-    void send(AudioCommand::Kind kind, int64_t a = 0, int64_t b = 0) {
-        AudioCommand command{kind, voice, a, b};
+    // Queues the command for this store's voice, stamped with its serials.
+    void send(AudioCommand command) {
+        command.voice = voice;
         command.playSerial = playSerial;
         command.positionSerial = positionSerial;
         Mixer::instance().queue(std::move(command));
@@ -151,7 +152,7 @@ int SetSoundFrequency(int hertz, Handle sound) {
     if (!store) return -1;
     store->rate = hertz <= 0 ? store->format().rate : std::min(hertz, impl::kMaxRate);
     store->tellStream();
-    store->send(AudioCommand::Kind::Rate, store->rate);
+    store->send({.kind = AudioCommand::Kind::Rate, .rate = store->rate});
     return 0;
 }
 
@@ -163,7 +164,7 @@ int setLoop(Handle sound, int64_t milliseconds, bool end) {
     int64_t frame = impl::millisecondsToFrames(milliseconds, store->format());
     (end ? store->loopEnd : store->loopPoint) = frame;
     store->tellStream();
-    store->send(AudioCommand::Kind::Loop, store->loopPoint, store->loopEnd);
+    store->send({.kind = AudioCommand::Kind::Loop, .loopPoint = store->loopPoint, .loopEnd = store->loopEnd});
     return 0;
 }
 
@@ -185,7 +186,7 @@ int PlaySoundHandle(Handle sound, int playType, int fromStart) {
     store->looping = playType == impl::kLoopType;
     store->tellStream();
     if (store->stream()) store->stream()->setPendingStart(start);
-    store->send(AudioCommand::Kind::Play, fromStart != 0 ? 1 : 0, store->looping ? 1 : 0);
+    store->send({.kind = AudioCommand::Kind::Play, .fromStart = fromStart != 0, .looping = store->looping});
     return 0;
 }
 
@@ -193,7 +194,7 @@ int StopSoundHandle(Handle sound) {
     auto store = impl::lookup(sound);
     if (!store) return -1;
     store->playing = false;
-    store->send(AudioCommand::Kind::Stop);
+    store->send({.kind = AudioCommand::Kind::Stop});
     return 0;
 }
 
@@ -207,7 +208,7 @@ int SetSoundVolume(int volume, Handle sound) {
     auto store = impl::lookup(sound);
     if (!store) return -1;
     store->volume = std::clamp(volume, 0, 255);
-    store->send(AudioCommand::Kind::Volume, store->volume);
+    store->send({.kind = AudioCommand::Kind::Volume, .volume = store->volume});
     return 0;
 }
 
@@ -215,7 +216,7 @@ int SetSoundPan(int pan, Handle sound) {
     auto store = impl::lookup(sound);
     if (!store) return -1;
     store->pan = std::clamp(pan, -255, 255);
-    store->send(AudioCommand::Kind::Pan, store->pan);
+    store->send({.kind = AudioCommand::Kind::Pan, .pan = store->pan});
     return 0;
 }
 
@@ -226,7 +227,7 @@ int SetSoundPlaySample(int64_t sample, Handle sound) {
     ++store->positionSerial;
     store->pendingPosition = sample;
     if (store->stream()) store->stream()->setPendingStart(sample);
-    store->send(AudioCommand::Kind::Seek, sample);
+    store->send({.kind = AudioCommand::Kind::Seek, .frame = sample});
     return 0;
 }
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdio>
+#include <numbers>
 #include <string>
 
 #include "platform/impl/gl/shaders.h"
@@ -79,11 +80,11 @@ void multiply(const float a[16], const float b[16], float out[16]) {
 
 Renderer* CurrentRenderer() { return current; }
 
-float CameraDistance() { return 360.0f / std::tan(30.0f * 3.14159265358979f / 180.0f); }
+float CameraDistance() { return screenCentreY / std::tan(cameraHalfFieldOfView * std::numbers::pi_v<float> / 180.0f); }
 
 Camera DefaultCamera() {
     Camera c;
-    c.position = {640.0f, 360.0f, -CameraDistance()};
+    c.position = {screenCentreX, screenCentreY, -CameraDistance()};
     return c;
 }
 void SetCurrentRenderer(Renderer* renderer) { current = renderer; }
@@ -96,9 +97,9 @@ void CameraMatrix(const Camera& camera, const Mat4* world, int targetWidth, int 
     const float n = camera.nearZ, f = camera.farZ;
     float projection[16] = {};
     projection[0] = 2.0f * d / float(targetWidth);
-    projection[8] = 1280.0f / float(targetWidth) - 1.0f;
+    projection[8] = screenWidth / float(targetWidth) - 1.0f;
     projection[5] = -2.0f * d / float(targetHeight);
-    projection[9] = 720.0f / float(targetHeight) - 1.0f;
+    projection[9] = screenHeight / float(targetHeight) - 1.0f;
     projection[10] = (f + n) / (f - n);
     projection[14] = -2.0f * f * n / (f - n);
     projection[11] = 1.0f;
@@ -159,7 +160,7 @@ bool Renderer::start() {
     api.PixelStorei(GL_UNPACK_ALIGNMENT, 1);
     api.PixelStorei(GL_PACK_ALIGNMENT, 1);
 
-    backBuffer = CreateTargetStore(1280, 720, false);
+    backBuffer = CreateTargetStore(kScreenWidth, kScreenHeight, false);
     if (!backBuffer) return false;
     selectTarget(kBackBuffer, backBuffer);
     camera = DefaultCamera();

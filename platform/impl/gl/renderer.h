@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/draw.h"
+#include "platform/window.h"
 #include "platform/impl/gl/gl_api.h"
 #include "platform/impl/gl/store.h"
 
@@ -124,6 +125,15 @@ private:
 // The running renderer, or null before init and after shutdown.
 Renderer* CurrentRenderer();
 void SetCurrentRenderer(Renderer* renderer);
+
+// The logical screen in floats, for the camera maths, and its centre, where
+// the default camera looks.
+constexpr float screenWidth = float(kScreenWidth);
+constexpr float screenHeight = float(kScreenHeight);
+constexpr float screenCentreX = screenWidth / 2;
+constexpr float screenCentreY = screenHeight / 2;
+// Half the default camera's vertical field of view, in degrees.
+constexpr float cameraHalfFieldOfView = 30.0f;
 
 // The default camera: at (640, 360, -D) looking along +z, D = 360 / tan 30deg,
 // so the plane z = 0 maps 1:1 onto the 1280x720 screen.

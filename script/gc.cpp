@@ -1,4 +1,4 @@
-#include "script/library/gc.h"
+#include "script/gc.h"
 
 #include "script/values/base.h"
 #include "script/values/number.h"

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "script/library/gc.h"
+#include "script/gc.h"
 #include "script/values/base.h"
 #include "script/values/native.h"
 #include "script/values/object.h"

@@ -1,0 +1,42 @@
+#pragma once
+// The machine's shortcuts for int operands. Each gives exactly what the
+// value operation named in its banner gives, without the virtual calls and
+// copies; the arithmetic itself is the values' own (IntegerArithmetic).
+// tests/script/ops/fast_paths_test.cpp runs every operator both ways.
+
+#include "script/values/number.h"
+#include "script/values/object.h"
+
+namespace PSL {
+
+using IntArithmetic = IntegerArithmetic<int32_t>;
+
+// The cell's value when it is an int (not a hex), else null.
+inline variable::Variable::vInt* asInt(Cell* cell) {
+    using vBase = variable::Variable::vBase;
+    return cell->value->shape() == vBase::Shape::Int ? static_cast<variable::Variable::vInt*>(cell->value) : nullptr;
+}
+
+// substituteInto(target, right) for an int right value and a target that is
+// an int (IntegerValue::substitute: the int takes the value) or an empty
+// plain object without code (vObject::substitute: it has no destructor
+// member to run, and gives way to a copy of the int). False, with nothing
+// done, for any other pair.
+inline bool substituteInt(Cell* target, Cell* right) {
+    using V = variable::Variable;
+    V::vInt* r = asInt(right);
+    if (!r) return false;
+    V::vBase* value = target->value;
+    if (value->shape() == V::vBase::Shape::Int) {
+        static_cast<V::vInt*>(value)->value = r->value;
+        return true;
+    }
+    if (value->shape() != V::vBase::Shape::Object) return false;
+    auto* object = static_cast<V::vObject*>(value);
+    if (object->hasData() || object->code) return false;
+    target->value = new V::vInt(r->value);
+    delete object;
+    return true;
+}
+
+}  // namespace PSL

@@ -1,0 +1,153 @@
+// Every operator instruction on every pair of value kinds: what the machine
+// computes (with its shortcuts for ints) must equal what the value operations
+// compute on their own.
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "script/ops/opcode.h"
+#include "script/values/base.h"
+#include "script/vm.h"
+#include "tests/script/value_testing.h"
+
+namespace PSL::testing {
+namespace {
+
+using V = variable::Variable;
+
+struct Sample {
+    const char* name;
+    std::function<variable()> make;  // a fresh value each time
+};
+
+std::vector<Sample> samples() {
+    return {
+        {"int 0", [] { return variable(0); }},
+        {"int 7", [] { return variable(7); }},
+        {"int -1", [] { return variable(-1); }},
+        {"int min", [] { return variable(INT_MIN); }},
+        {"int 33", [] { return variable(33); }},
+        {"hex 0xFFFFFFF0", [] { return variable(0xFFFFFFF0u); }},
+        {"float 2.5", [] { return variable(2.5); }},
+        {"string \"12\"", [] { return variable("12"); }},
+        {"empty object", [] { return variable(); }},
+        {"object of one element",
+         [] {
+             variable object;
+             object.value()->push(variable(5).cell());
+             return object;
+         }},
+        {"tuple of one int", [] { return tuple({variable(3)}); }},
+        {"pointer to an int", [] { return variable(4).pointer(); }},
+    };
+}
+
+// The kind and text of a result, the way two results are compared.
+std::string describe(const variable& value) { return std::to_string(value.value()->typeCode()) + " " + text(value); }
+
+// Runs one instruction on a machine holding the two operands and returns
+// what it leaves on top.
+variable runInstruction(V::OpCode&& instruction, const variable& left, const variable& right) {
+    PSLVM machine;
+    machine.push(left);
+    machine.push(right);
+    instruction.Exec(machine);
+    return machine.pop();
+}
+
+struct Operator {
+    std::string name;
+    std::function<variable(const variable&, const variable&)> machine;
+    std::function<variable(const variable&, const variable&)> values;
+};
+
+std::vector<Operator> operators() {
+    std::vector<Operator> list;
+#define PSL_ARITHMETIC_CASES(member, symbol, binaryInstruction, compoundInstruction, ...)                              \
+    list.push_back({#binaryInstruction,                                                                                \
+                    [](const variable& l, const variable& r) { return runInstruction(V::binaryInstruction(), l, r); }, \
+                    [](const variable& l, const variable& r) { return l symbol r; }});                                 \
+    list.push_back(                                                                                                    \
+        {#compoundInstruction,                                                                                         \
+         [](const variable& l, const variable& r) { return runInstruction(V::compoundInstruction(), l, r); },          \
+         [](const variable& l, const variable& r) {                                                                    \
+             l.value()->member(r.cell());                                                                              \
+             l.value()->setOwner(l.cell());                                                                            \
+             return l;                                                                                                 \
+         }});
+    PSL_COMPOUND_OPERATORS(PSL_ARITHMETIC_CASES)
+#undef PSL_ARITHMETIC_CASES
+#define PSL_COMPARISON_CASES(member, symbol, instruction)                                                           \
+    list.push_back(                                                                                                 \
+        {#instruction, [](const variable& l, const variable& r) { return runInstruction(V::instruction(), l, r); }, \
+         [](const variable& l, const variable& r) { return variable(l.value()->member(r.cell()) ? 1 : 0); }});
+    PSL_COMPARISONS(PSL_COMPARISON_CASES)
+#undef PSL_COMPARISON_CASES
+    list.push_back({"SUBSTITUTION",
+                    [](const variable& l, const variable& r) { return runInstruction(V::SUBSTITUTION(), l, r); },
+                    [](const variable& l, const variable& r) {
+                        substituteInto(l.cell(), r.cell());
+                        return l;
+                    }});
+    return list;
+}
+
+TEST(FastPaths, EveryOperatorAgreesWithTheValueOperations) {
+    const std::vector<Sample> all = samples();
+    int compared = 0;
+    for (const Operator& op : operators()) {
+        for (const Sample& left : all) {
+            for (const Sample& right : all) {
+                const std::string fast = describe(op.machine(left.make(), right.make()));
+                const std::string general = describe(op.values(left.make(), right.make()));
+                EXPECT_EQ(fast, general) << op.name << " of " << left.name << " and " << right.name;
+                ++compared;
+            }
+        }
+    }
+    EXPECT_EQ(compared, 27 * 12 * 12);
+}
+
+// ++ and -- as instructions, against += 1 and -= 1 on the values; postfix
+// leaves the old value, and the target changes in both forms.
+TEST(FastPaths, StepsAgreeWithAddingAndSubtractingOne) {
+    struct Step {
+        const char* name;
+        std::function<V::OpCode*()> make;
+        bool postfix;
+        void (V::vBase::*operation)(Cell*);
+    } steps[] = {
+        {"INC", [] { return new V::INC; }, true, &V::vBase::addAssign},
+        {"DEC", [] { return new V::DEC; }, true, &V::vBase::subAssign},
+        {"PINC", [] { return new V::PINC; }, false, &V::vBase::addAssign},
+        {"PDEC", [] { return new V::PDEC; }, false, &V::vBase::subAssign},
+    };
+    for (const Step& step : steps) {
+        for (const Sample& sample : samples()) {
+            variable target = sample.make();
+            PSLVM machine;
+            machine.push(target);
+            V::OpCode* instruction = step.make();
+            instruction->Exec(machine);
+            delete instruction;
+            variable left = machine.pop();
+
+            variable expectedTarget = sample.make();
+            variable old = expectedTarget.clone();
+            variable one(1);
+            (expectedTarget.value()->*step.operation)(one.cell());
+            expectedTarget.value()->setOwner(expectedTarget.cell());
+
+            const std::string where = std::string(step.name) + " of " + sample.name;
+            EXPECT_EQ(describe(target), describe(expectedTarget)) << where;
+            EXPECT_EQ(describe(left), describe(step.postfix ? old : expectedTarget)) << where;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace PSL::testing
