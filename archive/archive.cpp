@@ -41,7 +41,7 @@ size_t datMakeNameKey(const char* name, uint32_t charCode, DatNameKey& key) {
     size_t length = 0;
     while (name[used] != '\0' && !isSeparator(name[used])) {
         size_t n = datCharLength(name + used, charCode);
-        if (length + n <= DatNameKey::kMaxName) {
+        if (length + n <= DatNameKey::maxName) {
             for (size_t i = 0; i < n; ++i) {
                 char c = name[used + i];
                 if (n == 1 && c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
@@ -67,8 +67,8 @@ void DatArchive::fail() {
 }
 
 void DatArchive::setKeyText(const char* keyText) {
-    keyText_ = (keyText == nullptr || keyText[0] == '\0') ? kDefaultKeyText : keyText;
-    if (keyText_.size() > kMaxKeyText) keyText_.resize(kMaxKeyText);
+    keyText_ = (keyText == nullptr || keyText[0] == '\0') ? defaultKeyText : keyText;
+    if (keyText_.size() > maxKeyText) keyText_.resize(maxKeyText);
     datCreateKey(keyText_.data(), keyText_.size(), key_);
 }
 
@@ -80,9 +80,9 @@ int DatArchive::openFile(const char* path, const char* keyText) {
     path_ = path;
     setKeyText(keyText);
     int64_t size = platform::RawFileSize(file_);
-    uint8_t head[kHeaderSize];
+    uint8_t head[headerSize];
     totalSize_ = size < 0 ? 0 : uint64_t(size);
-    if (!readAt(0, head, kHeaderSize)) {
+    if (!readAt(0, head, headerSize)) {
         fail();
         return -1;
     }
@@ -93,7 +93,7 @@ int DatArchive::openFile(const char* path, const char* keyText) {
     }
     std::vector<uint8_t> stored;
     uint64_t storedSize = 0;
-    if (h.flags & kFlagTableRaw) {
+    if (h.flags & flagTableRaw) {
         storedSize = h.tableSize;
     } else if (h.tableOffset <= totalSize_) {
         storedSize = totalSize_ - h.tableOffset;
@@ -153,7 +153,7 @@ int DatArchive::openFileToMemory(const char* path, const char* keyText, bool /*n
 // Reads the header and the file table of the whole image in memory; a
 // failure leaves the archive closed.
 bool DatArchive::loadImageTable() {
-    if (totalSize_ < kHeaderSize || !DatHeader::parse(image_).usable()) {
+    if (totalSize_ < headerSize || !DatHeader::parse(image_).usable()) {
         fail();
         return false;
     }
@@ -205,9 +205,9 @@ int DatArchive::openMemory(void* image, uint64_t size, bool copy, bool keepScram
 bool DatArchive::loadTable(const uint8_t* head, const uint8_t* storedIn, uint64_t storedSize, bool wholeRest) {
     header_ = DatHeader::parse(head);
     charCode_ = datValidCharCode(header_.charCode);
-    noScramble_ = (header_.flags & kFlagNoScramble) != 0;
+    noScramble_ = (header_.flags & flagNoScramble) != 0;
     if (header_.tableOffset > totalSize_ || header_.dataStart > totalSize_) return false;
-    bool rawTable = (header_.flags & kFlagTableRaw) != 0;
+    bool rawTable = (header_.flags & flagTableRaw) != 0;
     if (rawTable && wholeRest) {
         if (header_.tableSize > storedSize) return false;
         storedSize = header_.tableSize;
@@ -221,7 +221,7 @@ bool DatArchive::loadTable(const uint8_t* head, const uint8_t* storedIn, uint64_
         if (huffmanSize < 0 || uint64_t(huffmanSize) > stored.size() * 8) return false;
         std::vector<uint8_t> lz(static_cast<size_t>(huffmanSize));
         if (datDecodeHuffman(stored.data(), stored.size(), lz.data(), lz.size()) != huffmanSize) return false;
-        if (uint64_t(header_.tableSize) > lz.size() * kLzMaxRatio) return false;
+        if (uint64_t(header_.tableSize) > lz.size() * lzMaxRatio) return false;
         int64_t measured = datMeasureLz(lz.data(), lz.size());
         if (measured < 0 || uint64_t(measured) > header_.tableSize) return false;
         table_.assign(size_t(measured), 0);
@@ -280,17 +280,17 @@ bool DatArchive::readStored(uint64_t offset, uint8_t* out, uint64_t length, cons
 
 bool DatArchive::dirAt(uint64_t offset, DatDirRecord& out) const {
     uint64_t size = table_.size();
-    if (!fits(header_.dirTableOffset, offset, size) || !fits(header_.dirTableOffset + offset, kDirRecordSize, size))
+    if (!fits(header_.dirTableOffset, offset, size) || !fits(header_.dirTableOffset + offset, dirRecordSize, size))
         return false;
     out = DatDirRecord::parse(table_.data() + header_.dirTableOffset + offset);
-    if (out.count > size / kFileEntrySize) return false;
+    if (out.count > size / fileEntrySize) return false;
     return fits(header_.fileTableOffset, out.firstEntry, size) &&
-           fits(header_.fileTableOffset + out.firstEntry, out.count * kFileEntrySize, size);
+           fits(header_.fileTableOffset + out.firstEntry, out.count * fileEntrySize, size);
 }
 
 bool DatArchive::entryAt(uint64_t offset, DatFileEntry& out) const {
     uint64_t size = table_.size();
-    if (!fits(header_.fileTableOffset, offset, size) || !fits(header_.fileTableOffset + offset, kFileEntrySize, size))
+    if (!fits(header_.fileTableOffset, offset, size) || !fits(header_.fileTableOffset + offset, fileEntrySize, size))
         return false;
     out = DatFileEntry::parse(table_.data() + header_.fileTableOffset + offset);
     return true;
@@ -326,7 +326,7 @@ bool DatArchive::enter(uint64_t& dir, const DatNameKey& key) const {
     if (!dirAt(dir, record)) return false;
     for (uint64_t i = 0; i < record.count; ++i) {
         DatFileEntry e;
-        if (!entryAt(record.firstEntry + i * kFileEntrySize, e)) return false;
+        if (!entryAt(record.firstEntry + i * fileEntrySize, e)) return false;
         if (!e.isDirectory() || !matches(e.nameOffset, key)) continue;
         DatDirRecord sub;
         if (!dirAt(e.dataOffset, sub)) return false;
@@ -344,7 +344,7 @@ int DatArchive::walk(const char* path, uint64_t& dir, DatNameKey* lastKey) const
     }
     if (std::strcmp(path, "..") == 0) {
         DatDirRecord record;
-        if (!dirAt(dir, record) || record.parent == kNone) return -1;
+        if (!dirAt(dir, record) || record.parent == absent) return -1;
         dir = record.parent;
         return 0;
     }
@@ -397,7 +397,7 @@ bool DatArchive::findFileEntry(const char* path, DatFileRef* found) const {
     DatDirRecord record;
     if (!dirAt(dir, record)) return false;
     for (uint64_t i = 0; i < record.count; ++i) {
-        uint64_t offset = record.firstEntry + i * kFileEntrySize;
+        uint64_t offset = record.firstEntry + i * fileEntrySize;
         DatFileEntry e;
         if (!entryAt(offset, e)) return false;
         if (e.isDirectory() || !matches(e.nameOffset, key)) continue;
@@ -437,7 +437,7 @@ std::unique_ptr<DatSearch> DatArchive::findFirst(const char* path, platform::Fin
 int DatArchive::findNext(DatSearch& search, platform::FindEntry* result) const {
     DatDirRecord record;
     if (!open_ || !dirAt(search.dirRecord, record)) return -1;
-    uint64_t end = record.count + (record.parent == kNone ? 1 : 2);
+    uint64_t end = record.count + (record.parent == absent ? 1 : 2);
     for (uint64_t pos = search.next; pos < end; ++pos) {
         if (pos >= record.count) {
             const char* pseudo = pos == record.count ? "." : "..";
@@ -450,7 +450,7 @@ int DatArchive::findNext(DatSearch& search, platform::FindEntry* result) const {
         const uint8_t* upper;
         uint16_t units, parity;
         const char* written;
-        if (!entryAt(record.firstEntry + pos * kFileEntrySize, e) ||
+        if (!entryAt(record.firstEntry + pos * fileEntrySize, e) ||
             !nameAt(e.nameOffset, upper, units, parity, written))
             return -1;
         if (datWildcardMatch(upperField(upper, units).c_str(), search.pattern.c_str(), charCode_) != 0) continue;
@@ -515,15 +515,15 @@ int DatArchive::makeFileKeyString(uint64_t dirRecord, const DatFileEntry& entry,
     };
     append(entry);
     uint64_t dir = dirRecord;
-    uint64_t steps = table_.size() / kDirRecordSize + 1;  // a looping parent chain ends here
+    uint64_t steps = table_.size() / dirRecordSize + 1;  // a looping parent chain ends here
     DatDirRecord record;
-    while (text.size() < kMaxFileKeyText && steps-- > 0 && dirAt(dir, record) && record.parent != kNone) {
+    while (text.size() < maxFileKeyText && steps-- > 0 && dirAt(dir, record) && record.parent != absent) {
         DatFileEntry self;
         if (!entryAt(record.selfEntry, self)) break;
         append(self);
         dir = record.parent;
     }
-    if (text.size() > kMaxFileKeyText) text.resize(kMaxFileKeyText);
+    if (text.size() > maxFileKeyText) text.resize(maxFileKeyText);
     std::memcpy(out, text.data(), text.size());
     out[text.size()] = '\0';
     return int(text.size());
@@ -534,7 +534,7 @@ int datMakeFileKeyString(const DatArchive& archive, uint64_t dirRecord, const Da
 }
 
 void DatArchive::makeFileKey(uint64_t dirRecord, const DatFileEntry& entry, DatKey key) const {
-    char text[kFileKeyBuffer];
+    char text[fileKeyBuffer];
     int length = makeFileKeyString(dirRecord, entry, text);
     datCreateKey(text, size_t(length), key);
 }
@@ -579,7 +579,7 @@ DatStatus DatArchive::decodeContents(const DatFileEntry& entry, const uint8_t* k
         contents = std::move(afterHuffman);
         return DatStatus::Ok;
     }
-    if (s > afterHuffman.size() * kLzMaxRatio) return DatStatus::Damaged;
+    if (s > afterHuffman.size() * lzMaxRatio) return DatStatus::Damaged;
     if (datMeasureLz(afterHuffman.data(), afterHuffman.size()) != int64_t(s)) return DatStatus::Damaged;
     contents.assign(s, 0);
     if (datDecodeLz(afterHuffman.data(), afterHuffman.size(), contents.data(), contents.size()) != int64_t(s))
@@ -601,7 +601,7 @@ void DatArchive::xorAllFiles(uint64_t dirRecord) {
         if (!dirAt(dir, record)) continue;
         for (uint64_t i = 0; i < record.count; ++i) {
             DatFileEntry e;
-            if (!entryAt(record.firstEntry + i * kFileEntrySize, e)) break;
+            if (!entryAt(record.firstEntry + i * fileEntrySize, e)) break;
             if (e.isDirectory()) {
                 pending.push_back(e.dataOffset);
                 continue;

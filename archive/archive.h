@@ -17,10 +17,10 @@ namespace archive {
 // A name in the form of a name entry: upper-cased, zero-padded to whole
 // 4-byte units (at least one zero byte), with its unit count and byte sum.
 struct DatNameKey {
-    static constexpr size_t kMaxName = 1024;
+    static constexpr size_t maxName = 1024;
     uint16_t units = 0;
     uint16_t parity = 0;
-    uint8_t bytes[kMaxName + 4] = {};
+    uint8_t bytes[maxName + 4] = {};
 };
 // Takes the name up to its end or the first separator; returns the bytes used.
 size_t datMakeNameKey(const char* name, uint32_t charCode, DatNameKey& key);

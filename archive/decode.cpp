@@ -50,15 +50,15 @@ inline void copyMatch(uint8_t* out, size_t distance, size_t length) {
 }  // namespace
 
 int64_t datMeasureLz(const uint8_t* src, size_t srcSize) {
-    if (src == nullptr || srcSize < kLzHeaderSize) return -1;
+    if (src == nullptr || srcSize < lzHeaderSize) return -1;
     uint64_t decodedSize = readU32(src);
     uint64_t encodedSize = readU32(src + 4);
-    if (encodedSize < kLzHeaderSize || encodedSize > srcSize) return -1;
-    if (decodedSize > (encodedSize - kLzHeaderSize) * kLzMaxRatio) return -1;
-    if (encodedSize == kLzHeaderSize) return int64_t(decodedSize);
+    if (encodedSize < lzHeaderSize || encodedSize > srcSize) return -1;
+    if (decodedSize > (encodedSize - lzHeaderSize) * lzMaxRatio) return -1;
+    if (encodedSize == lzHeaderSize) return int64_t(decodedSize);
 
     const uint8_t escape = src[8];
-    const uint8_t* in = src + kLzHeaderSize;
+    const uint8_t* in = src + lzHeaderSize;
     const uint8_t* end = src + encodedSize;
     uint64_t produced = 0;
     uint64_t lastDistance = 0;
@@ -101,16 +101,16 @@ int64_t datMeasureLz(const uint8_t* src, size_t srcSize) {
 }
 
 int64_t datDecodeLz(const uint8_t* src, size_t srcSize, uint8_t* dest, size_t destCapacity) {
-    if (src == nullptr || srcSize < kLzHeaderSize) return -1;
+    if (src == nullptr || srcSize < lzHeaderSize) return -1;
     uint64_t decodedSize = readU32(src);
     uint64_t encodedSize = readU32(src + 4);
-    if (encodedSize < kLzHeaderSize || encodedSize > srcSize) return -1;
-    if (decodedSize > (encodedSize - kLzHeaderSize) * kLzMaxRatio) return -1;
-    if (dest == nullptr || encodedSize == kLzHeaderSize) return int64_t(decodedSize);
+    if (encodedSize < lzHeaderSize || encodedSize > srcSize) return -1;
+    if (decodedSize > (encodedSize - lzHeaderSize) * lzMaxRatio) return -1;
+    if (dest == nullptr || encodedSize == lzHeaderSize) return int64_t(decodedSize);
     if (decodedSize > destCapacity) return -1;
 
     const uint8_t escape = src[8];
-    const uint8_t* in = src + kLzHeaderSize;
+    const uint8_t* in = src + lzHeaderSize;
     const uint8_t* end = src + encodedSize;
     uint8_t* out = dest;
     uint8_t* outEnd = dest + decodedSize;
@@ -165,20 +165,20 @@ int64_t datDecodeLz(const uint8_t* src, size_t srcSize, uint8_t* dest, size_t de
 
 namespace {
 
-constexpr int kLeaves = 256;
-constexpr int kNodes = 511;
-constexpr int kRoot = 510;
-constexpr int kLookBits = 9;
+constexpr int leaves = 256;
+constexpr int nodes = 511;
+constexpr int rootNode = 510;
+constexpr int lookBits = 9;
 
 struct HuffmanTree {
-    uint64_t weight[kNodes];
-    int16_t parent[kNodes];
-    int16_t child[kNodes][2];
+    uint64_t weight[nodes];
+    int16_t parent[nodes];
+    int16_t child[nodes][2];
 };
 
 struct HuffmanHeader {
     uint64_t decodedSize = 0;
-    uint16_t weights[kLeaves] = {};
+    uint16_t weights[leaves] = {};
     size_t codeStart = 0;  // first byte of the coded bits
 };
 
@@ -195,7 +195,7 @@ bool readHuffmanHeader(const uint8_t* src, size_t size, HuffmanHeader& h) {
     int w0 = int(v);
     if (!read(1) || !read((w0 + 1) * 2)) return false;
     h.weights[0] = uint16_t(v);
-    for (int s = 1; s < kLeaves; ++s) {
+    for (int s = 1; s < leaves; ++s) {
         if (!read(3)) return false;
         int w = int(v);
         if (!read(1)) return false;
@@ -208,12 +208,12 @@ bool readHuffmanHeader(const uint8_t* src, size_t size, HuffmanHeader& h) {
 }
 
 void buildTree(const uint16_t* weights, HuffmanTree& t) {
-    for (int i = 0; i < kNodes; ++i) {
-        t.weight[i] = i < kLeaves ? weights[i] : 0;
+    for (int i = 0; i < nodes; ++i) {
+        t.weight[i] = i < leaves ? weights[i] : 0;
         t.parent[i] = -1;
         t.child[i][0] = t.child[i][1] = -1;
     }
-    for (int made = kLeaves; made < kNodes; ++made) {
+    for (int made = leaves; made < nodes; ++made) {
         int a = -1, b = -1;
         for (int i = 0; i < made; ++i) {
             if (t.parent[i] >= 0) continue;
@@ -239,10 +239,10 @@ struct LookupEntry {
 // Entry v: the node reached from the root by the low 9 bits of v in stream
 // order, stopping early at a leaf.
 void buildLookup(const HuffmanTree& t, LookupEntry* table) {
-    for (int v = 0; v < (1 << kLookBits); ++v) {
-        int node = kRoot;
+    for (int v = 0; v < (1 << lookBits); ++v) {
+        int node = rootNode;
         int length = 0;
-        while (node >= kLeaves && length < kLookBits) {
+        while (node >= leaves && length < lookBits) {
             node = t.child[node][(v >> length) & 1];
             ++length;
         }
@@ -276,7 +276,7 @@ int64_t datDecodeHuffman(const uint8_t* src, size_t srcSize, uint8_t* dest, size
 
     HuffmanTree tree;
     buildTree(h.weights, tree);
-    LookupEntry table[1 << kLookBits];
+    LookupEntry table[1 << lookBits];
     buildLookup(tree, table);
 
     uint64_t pos = 0;
@@ -285,10 +285,10 @@ int64_t datDecodeHuffman(const uint8_t* src, size_t srcSize, uint8_t* dest, size
     // Fast steps while eight whole bytes can be loaded at the read position.
     while (out < count && (pos >> 3) + 8 <= codeBytes) {
         uint64_t word = loadLe64(code + (pos >> 3)) >> (pos & 7);
-        const LookupEntry& e = table[word & ((1u << kLookBits) - 1)];
+        const LookupEntry& e = table[word & ((1u << lookBits) - 1)];
         int node = e.node;
         pos += e.length;
-        while (node >= kLeaves) {
+        while (node >= leaves) {
             if (pos >= totalBits) return -1;
             node = tree.child[node][(code[pos >> 3] >> (pos & 7)) & 1];
             ++pos;
@@ -297,8 +297,8 @@ int64_t datDecodeHuffman(const uint8_t* src, size_t srcSize, uint8_t* dest, size
     }
     // The last bytes bit by bit from the root, never looking past the end.
     while (out < count) {
-        int node = kRoot;
-        while (node >= kLeaves) {
+        int node = rootNode;
+        while (node >= leaves) {
             if (pos >= totalBits) return -1;
             node = tree.child[node][(code[pos >> 3] >> (pos & 7)) & 1];
             ++pos;

@@ -8,9 +8,9 @@
 
 namespace archive {
 
-constexpr size_t kLzHeaderSize = 9;
+constexpr size_t lzHeaderSize = 9;
 // Each code element of at least three bytes yields at most 8195 bytes.
-constexpr uint64_t kLzMaxRatio = 2732;
+constexpr uint64_t lzMaxRatio = 2732;
 
 // Reads the next count (0..64) bits most significant first, starting at bit
 // `bit` (7 = top) of byte `byte`; false when the data ends first.

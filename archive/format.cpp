@@ -66,7 +66,7 @@ DatStoredLayout datStoredLayout(const DatFileEntry& entry, uint8_t huffmanKb) {
     }
     layout.huffmanInput = afterLz;
     uint64_t piece = uint64_t(huffmanKb) * 1024;
-    if (huffmanKb != kHuffmanWhole && afterLz > 2 * piece) {
+    if (huffmanKb != huffmanWhole && afterLz > 2 * piece) {
         layout.headAndTail = true;
         layout.headTail = piece;
         layout.middle = afterLz - 2 * piece;
@@ -104,7 +104,7 @@ void datCreateKey(const void* text, size_t length, DatKey key) {
     const char* chars = static_cast<const char*>(text);
     if (length == 0) length = std::strlen(chars);
     std::string t(chars, length);
-    if (t.size() < 4) t += kDefaultKeyText;
+    if (t.size() < 4) t += defaultKeyText;
     std::string even, odd;
     for (size_t i = 0; i < t.size(); ++i) (i % 2 == 0 ? even : odd).push_back(t[i]);
     uint32_t a = datCrc32(even.data(), even.size());

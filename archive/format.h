@@ -9,20 +9,20 @@
 
 namespace archive {
 
-constexpr uint16_t kSignature = 0x5844;  // "DX"
-constexpr uint16_t kVersion = 8;
-constexpr size_t kHeaderSize = 64;
-constexpr size_t kFileEntrySize = 72;
-constexpr size_t kDirRecordSize = 32;
-constexpr uint64_t kNone = ~0ull;  // "not compressed", "no parent"
-constexpr uint64_t kDirectoryAttribute = 0x10;
-constexpr uint32_t kFlagNoScramble = 1;
-constexpr uint32_t kFlagTableRaw = 2;
-constexpr uint8_t kHuffmanWhole = 255;
-constexpr const char* kDefaultKeyText = "KTVNOSEP";
-constexpr size_t kMaxKeyText = 63;
-constexpr size_t kFileKeyBuffer = 2048;
-constexpr size_t kMaxFileKeyText = 2040;
+constexpr uint16_t datSignature = 0x5844;  // "DX"
+constexpr uint16_t datVersion = 8;
+constexpr size_t headerSize = 64;
+constexpr size_t fileEntrySize = 72;
+constexpr size_t dirRecordSize = 32;
+constexpr uint64_t absent = ~0ull;  // "not compressed", "no parent"
+constexpr uint64_t directoryAttribute = 0x10;
+constexpr uint32_t flagNoScramble = 1;
+constexpr uint32_t flagTableRaw = 2;
+constexpr uint8_t huffmanWhole = 255;
+constexpr const char* defaultKeyText = "KTVNOSEP";
+constexpr size_t maxKeyText = 63;
+constexpr size_t fileKeyBuffer = 2048;
+constexpr size_t maxFileKeyText = 2040;
 
 inline uint16_t readU16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
 inline uint32_t readU32(const uint8_t* p) {
@@ -42,8 +42,8 @@ struct DatHeader {
     uint32_t flags = 0;
     uint8_t huffmanKb = 0;  // N: head and tail size in KB, 255 = whole files
 
-    static DatHeader parse(const uint8_t* bytes);  // kHeaderSize bytes
-    bool usable() const { return signature == kSignature && version == kVersion; }
+    static DatHeader parse(const uint8_t* bytes);  // headerSize bytes
+    bool usable() const { return signature == datSignature && version == datVersion; }
 };
 
 // Name codes the archive may declare; anything else reads as Shift-JIS.
@@ -57,22 +57,22 @@ struct DatFileEntry {
     uint64_t written = 0;
     uint64_t dataOffset = 0;  // files: from the data start; directories: their record
     uint64_t size = 0;
-    uint64_t lzSize = kNone;
-    uint64_t huffmanSize = kNone;
+    uint64_t lzSize = absent;
+    uint64_t huffmanSize = absent;
 
-    static DatFileEntry parse(const uint8_t* bytes);  // kFileEntrySize bytes
-    bool isDirectory() const { return (attributes & kDirectoryAttribute) != 0; }
-    bool lzCompressed() const { return lzSize != kNone; }
-    bool huffmanCoded() const { return huffmanSize != kNone; }
+    static DatFileEntry parse(const uint8_t* bytes);  // fileEntrySize bytes
+    bool isDirectory() const { return (attributes & directoryAttribute) != 0; }
+    bool lzCompressed() const { return lzSize != absent; }
+    bool huffmanCoded() const { return huffmanSize != absent; }
 };
 
 struct DatDirRecord {
-    uint64_t selfEntry = 0;   // its own file entry
-    uint64_t parent = kNone;  // the parent's record, kNone for the root
+    uint64_t selfEntry = 0;    // its own file entry
+    uint64_t parent = absent;  // the parent's record, absent for the root
     uint64_t count = 0;
     uint64_t firstEntry = 0;  // entries are consecutive
 
-    static DatDirRecord parse(const uint8_t* bytes);  // kDirRecordSize bytes
+    static DatDirRecord parse(const uint8_t* bytes);  // dirRecordSize bytes
 };
 
 // How a file's stored bytes are laid out: an optional Huffman-coded part, an

@@ -16,10 +16,10 @@ namespace archive {
 
 namespace {
 
-constexpr uint32_t kHandleMark = 0xF0000000u;
-constexpr uint32_t kSlotMask = 0x0FFFFFFFu;
-constexpr int kFindMark = 0x08000000;
-constexpr uint32_t kPlatformCode = 932;
+constexpr uint32_t handleMark = 0xF0000000u;
+constexpr uint32_t slotMask = 0x0FFFFFFFu;
+constexpr int findMark = 0x08000000;
+constexpr uint32_t platformCode = 932;
 
 struct CacheEntry {
     int references = 0;
@@ -45,15 +45,15 @@ struct Layer {
     std::mutex lock;
     bool running = false;
     std::string settingsKeyText;  // read when the layer starts
-    std::vector<CacheEntry> cache = std::vector<CacheEntry>(kMaxCachedArchives);
+    std::vector<CacheEntry> cache = std::vector<CacheEntry>(maxCachedArchives);
     int cacheUsed = 0;
     std::string lastName;
     size_t lastPrefix = 0;
     int lastIndex = -1;
-    std::vector<std::unique_ptr<OpenFile>> files = std::vector<std::unique_ptr<OpenFile>>(kMaxOpenFiles);
+    std::vector<std::unique_ptr<OpenFile>> files = std::vector<std::unique_ptr<OpenFile>>(maxOpenFiles);
     int openCount = 0;
     int firstFree = 0;  // no free slot lies below it
-    std::vector<std::unique_ptr<FindRecord>> finds = std::vector<std::unique_ptr<FindRecord>>(kMaxFinds);
+    std::vector<std::unique_ptr<FindRecord>> finds = std::vector<std::unique_ptr<FindRecord>>(maxFinds);
 };
 
 // Never destroyed: files may still be closed by other statics at exit.
@@ -64,31 +64,31 @@ Layer& layer() {
 
 OpenFile* fileOf(int handle) {
     uint32_t h = uint32_t(handle);
-    if ((h & kHandleMark) != kHandleMark) return nullptr;
-    uint32_t slot = h & kSlotMask;
-    if (slot >= uint32_t(kMaxOpenFiles)) return nullptr;
+    if ((h & handleMark) != handleMark) return nullptr;
+    uint32_t slot = h & slotMask;
+    if (slot >= uint32_t(maxOpenFiles)) return nullptr;
     return layer().files[slot].get();
 }
 
 FindRecord* findOf(int handle) {
-    if ((handle & ~(kFindMark - 1)) != kFindMark) return nullptr;
-    int slot = handle & (kFindMark - 1);
-    if (slot >= kMaxFinds) return nullptr;
+    if ((handle & ~(findMark - 1)) != findMark) return nullptr;
+    int slot = handle & (findMark - 1);
+    if (slot >= maxFinds) return nullptr;
     return layer().finds[slot].get();
 }
 
 DatArchive* archiveAt(int index) {
-    if (index < 0 || index >= kMaxCachedArchives) return nullptr;
+    if (index < 0 || index >= maxCachedArchives) return nullptr;
     return layer().cache[size_t(index)].archive.get();
 }
 
 void releaseReference(int index) {
-    if (index >= 0 && index < kMaxCachedArchives) --layer().cache[size_t(index)].references;
+    if (index >= 0 && index < maxCachedArchives) --layer().cache[size_t(index)].references;
 }
 
 void releaseUnusedLocked() {
     Layer& l = layer();
-    for (int i = 0; i < kMaxCachedArchives; ++i) {
+    for (int i = 0; i < maxCachedArchives; ++i) {
         CacheEntry& e = l.cache[size_t(i)];
         if (!e.archive || e.references > 0) continue;
         e.archive.reset();
@@ -106,7 +106,7 @@ void releaseUnusedLocked() {
 void logText(const std::string& text) { platform::WriteKitLog(text.c_str()); }
 
 std::string readKeyFromConfig() {
-    int file = platform::RawFileOpen(kConfigFile, 0, 0);
+    int file = platform::RawFileOpen(configFile, 0, 0);
     if (file == 0) return {};
     int64_t size = platform::RawFileSize(file);
     std::string text;
@@ -127,7 +127,7 @@ std::string readKeyFromConfig() {
         std::string name = line.substr(0, eq);
         while (!name.empty() && (name.back() == ' ' || name.back() == '\t')) name.pop_back();
         size_t first = name.find_first_not_of(" \t");
-        if (first == std::string::npos || name.substr(first) != kKeyConfigName) continue;
+        if (first == std::string::npos || name.substr(first) != keyConfigName) continue;
         std::string value = line.substr(eq + 1);
         size_t start = value.find_first_not_of(" \t");
         return start == std::string::npos ? std::string() : value.substr(start);
@@ -154,33 +154,33 @@ std::string effectiveKeyLocked() {
 
 std::string extensionInUse() {
     std::string extension = platform::GetArchiveFileExtension();
-    if (extension.empty() || extension.size() > 63) extension = kDefaultExtension;
-    datUpperCase(extension, kPlatformCode);
+    if (extension.empty() || extension.size() > 63) extension = defaultExtension;
+    datUpperCase(extension, platformCode);
     return extension;
 }
 
 int openArchiveLocked(const char* name, int hint) {
     Layer& l = layer();
-    if (hint >= 0 && hint < kMaxCachedArchives && l.cache[size_t(hint)].archive && l.cache[size_t(hint)].name == name) {
+    if (hint >= 0 && hint < maxCachedArchives && l.cache[size_t(hint)].archive && l.cache[size_t(hint)].name == name) {
         ++l.cache[size_t(hint)].references;
         return hint;
     }
-    for (int i = 0; i < kMaxCachedArchives; ++i) {
+    for (int i = 0; i < maxCachedArchives; ++i) {
         CacheEntry& e = l.cache[size_t(i)];
         if (e.archive && e.name == name) {
             ++e.references;
             return i;
         }
     }
-    if (l.cacheUsed >= kMaxCachedArchives) releaseUnusedLocked();
-    if (l.cacheUsed >= kMaxCachedArchives) return -1;
+    if (l.cacheUsed >= maxCachedArchives) releaseUnusedLocked();
+    if (l.cacheUsed >= maxCachedArchives) return -1;
     auto archive = std::make_unique<DatArchive>();
     std::string key = effectiveKeyLocked();
     if (archive->openFile(name, key.c_str()) != 0) {
         if (archive->damaged()) logText(std::string("アーカイブファイルが壊れています: ") + name + "\n");
         return -1;
     }
-    for (int i = 0; i < kMaxCachedArchives; ++i) {
+    for (int i = 0; i < maxCachedArchives; ++i) {
         CacheEntry& e = l.cache[size_t(i)];
         if (e.archive) continue;
         e.archive = std::move(archive);
@@ -196,8 +196,8 @@ int openArchiveLocked(const char* name, int hint) {
 // zero-terminated, so the UTF-16 codes are left as they are.
 std::string insideInArchiveCode(std::string inside, int index) {
     uint32_t code = archiveAt(index)->charCode();
-    if (code == kPlatformCode || code == 1200 || code == 1201) return inside;
-    return platform::ConvertCharCode(inside, int(kPlatformCode), int(code)).value_or(inside);
+    if (code == platformCode || code == 1200 || code == 1201) return inside;
+    return platform::ConvertCharCode(inside, int(platformCode), int(code)).value_or(inside);
 }
 
 // Finds the archive a path lies in: the outermost folder along the full path
@@ -207,9 +207,9 @@ std::string insideInArchiveCode(std::string inside, int index) {
 int resolveLocked(const char* path, int& cacheIndex, std::string& inside) {
     Layer& l = layer();
     std::string full = platform::MakeFullPath(path);
-    datUpperCase(full, kPlatformCode);
+    datUpperCase(full, platformCode);
     std::string game = platform::MakeFullPath(".");
-    datUpperCase(game, kPlatformCode);
+    datUpperCase(game, platformCode);
     if (game.size() > 1) game += '/';  // the root folder already ends in one
     if (full.size() <= game.size() || full.compare(0, game.size(), game) != 0) return -1;
     const size_t start = game.size();
@@ -227,7 +227,7 @@ int resolveLocked(const char* path, int& cacheIndex, std::string& inside) {
     size_t pos = start;
     while (pos < full.size()) {
         if (!isSeparator(full[pos])) {
-            pos += datCharLength(full.c_str() + pos, kPlatformCode);
+            pos += datCharLength(full.c_str() + pos, platformCode);
             continue;
         }
         if (pos == componentStart) return -1;  // an empty component
@@ -252,7 +252,7 @@ int resolveLocked(const char* path, int& cacheIndex, std::string& inside) {
 // ---- settings ----------------------------------------------------------
 
 std::string datKeyTextFromSettings() {
-    const char* env = std::getenv(kKeyEnvironment);
+    const char* env = std::getenv(keyEnvironment);
     if (env != nullptr && env[0] != '\0') return env;
     return readKeyFromConfig();
 }
@@ -260,8 +260,8 @@ std::string datKeyTextFromSettings() {
 std::string datEffectiveKeyText() {
     std::lock_guard<std::mutex> guard(layer().lock);
     std::string key = effectiveKeyLocked();
-    if (key.empty()) key = kDefaultKeyText;
-    if (key.size() > kMaxKeyText) key.resize(kMaxKeyText);
+    if (key.empty()) key = defaultKeyText;
+    if (key.size() > maxKeyText) key.resize(maxKeyText);
     return key;
 }
 
@@ -301,13 +301,13 @@ int datStreamOpen(const char* path, int option, int async) {
     Layer& l = layer();
     std::lock_guard<std::mutex> guard(l.lock);
     if (!l.running) initializeLocked();
-    if (l.openCount >= kMaxOpenFiles) {
+    if (l.openCount >= maxOpenFiles) {
         platform::WriteKitLog("同時に開けるファイルの数が限界を超えました\n");
         return 0;
     }
     int slot = l.firstFree;
-    while (slot < kMaxOpenFiles && l.files[size_t(slot)]) ++slot;
-    if (slot == kMaxOpenFiles) return 0;
+    while (slot < maxOpenFiles && l.files[size_t(slot)]) ++slot;
+    if (slot == maxOpenFiles) return 0;
     auto record = std::make_unique<OpenFile>();
     int index;
     std::string inside;
@@ -328,7 +328,7 @@ int datStreamOpen(const char* path, int option, int async) {
     l.files[size_t(slot)] = std::move(record);
     l.firstFree = slot + 1;
     ++l.openCount;
-    return int(kHandleMark | uint32_t(slot));
+    return int(handleMark | uint32_t(slot));
 }
 
 int datStreamClose(int handle) {
@@ -342,7 +342,7 @@ int datStreamClose(int handle) {
     } else {
         platform::RawFileClose(f->plain);
     }
-    int slot = int(uint32_t(handle) & kSlotMask);
+    int slot = int(uint32_t(handle) & slotMask);
     l.files[size_t(slot)].reset();
     if (slot < l.firstFree) l.firstFree = slot;
     --l.openCount;
@@ -404,8 +404,8 @@ int datFindFirst(const char* path, platform::FindEntry* result) {
     std::lock_guard<std::mutex> guard(l.lock);
     if (!l.running) initializeLocked();
     int slot = 0;
-    while (slot < kMaxFinds && l.finds[size_t(slot)]) ++slot;
-    if (slot == kMaxFinds) return -1;
+    while (slot < maxFinds && l.finds[size_t(slot)]) ++slot;
+    if (slot == maxFinds) return -1;
     auto record = std::make_unique<FindRecord>();
     int index;
     std::string inside;
@@ -422,7 +422,7 @@ int datFindFirst(const char* path, platform::FindEntry* result) {
         if (record->plain == -1) return -1;
     }
     l.finds[size_t(slot)] = std::move(record);
-    return kFindMark | slot;
+    return findMark | slot;
 }
 
 int datFindNext(int handle, platform::FindEntry* result) {
@@ -441,7 +441,7 @@ int datFindClose(int handle) {
         releaseReference(f->cacheIndex);
     else
         platform::RawFindClose(f->plain);
-    l.finds[size_t(handle & (kFindMark - 1))].reset();
+    l.finds[size_t(handle & (findMark - 1))].reset();
     return 0;
 }
 
@@ -456,7 +456,7 @@ int64_t opsRead(void* buffer, int64_t elementSize, int64_t count, int handle) {
     return datStreamRead(buffer, size_t(elementSize), size_t(count), handle);
 }
 
-const platform::ArchiveFileOps kFileOps = {
+const platform::ArchiveFileOps fileOps = {
     datStreamOpen,         datStreamClose, datStreamTell,      datStreamSeek,    opsRead,
     datStreamEof,          datStreamIdle,  datStreamInArchive, datSetCurrentDir, opsGetCurrentDir,
     opsGetCurrentDirSized, datFindFirst,   datFindNext,        datFindClose,
@@ -464,6 +464,6 @@ const platform::ArchiveFileOps kFileOps = {
 
 }  // namespace
 
-void datInstallFileLayer() { platform::SetArchiveFileOps(&kFileOps); }
+void datInstallFileLayer() { platform::SetArchiveFileOps(&fileOps); }
 
 }  // namespace archive

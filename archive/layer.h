@@ -11,13 +11,13 @@
 
 namespace archive {
 
-constexpr int kMaxOpenFiles = 32768;
-constexpr int kMaxCachedArchives = 4096;
-constexpr int kMaxFinds = 4096;
-constexpr const char* kDefaultExtension = "DXA";
-constexpr const char* kKeyEnvironment = "ZOREL_ARCHIVE_KEY";
-constexpr const char* kConfigFile = "zorel.cfg";
-constexpr const char* kKeyConfigName = "archive_key";
+constexpr int maxOpenFiles = 32768;
+constexpr int maxCachedArchives = 4096;
+constexpr int maxFinds = 4096;
+constexpr const char* defaultExtension = "DXA";
+constexpr const char* keyEnvironment = "ZOREL_ARCHIVE_KEY";
+constexpr const char* configFile = "zorel.cfg";
+constexpr const char* keyConfigName = "archive_key";
 
 int datStreamOpen(const char* path, int option = 0, int async = 0);
 int datStreamClose(int handle);

@@ -4,6 +4,8 @@
 #include "bindings/natives.h"
 #include "shell/game_env.h"
 #include "shell/seams.h"
+#include "shell/toast.h"
+#include "story/player.h"
 #include "units/chara.h"
 #include "units/unit_effects.h"
 
@@ -57,6 +59,23 @@ public:
 
 UnitsPart unitsPart;
 
+// The party: the units' stock while it lives, its notices shown as toasts.
+class StoryPart : public Zorel::StorySeam {
+public:
+    CPlayer* createPlayer() override {
+        auto* player = new CPlayer;
+        player->toastSink = [](const Zorel::String& text, int kind) { CToast::add(text, kind); };
+        setPartyStock(player);
+        return player;
+    }
+    void deletePlayer(CPlayer* player) override {
+        setPartyStock(nullptr);
+        delete player;
+    }
+};
+
+StoryPart storyPart;
+
 }  // namespace
 
 // Every part not built yet keeps the shell's stand-in.
@@ -64,5 +83,6 @@ void installGameParts() {
     Zorel::GameSeams parts{};
     parts.bindings = &bindingsPart;
     parts.units = &unitsPart;
+    parts.story = &storyPart;
     Zorel::installSeams(parts);
 }

@@ -19,7 +19,7 @@ std::string GetArchiveFileExtension();       // empty when never set
 std::optional<std::string> GetArchiveKey();  // nothing when none was set
 
 // The platform's own character code.
-constexpr int kPlatformCharCode = 932;
+constexpr int platformCharCode = 932;
 
 // Absolute path from a relative one and the current folder, with '/' as the
 // separator and "." and ".." components folded away. Absolute paths (starting

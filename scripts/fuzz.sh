@@ -61,6 +61,8 @@ for name in "${targets[@]}"; do
     options=(-max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -malloc_limit_mb=1024 -close_fd_mask=1 -detect_leaks=0
              -print_final_stats=1 -artifact_prefix="$findings/")
     [ -n "$dict" ] && options+=(-dict="$dict")
+    mapfile -t own < <(grep -v '^$' "$build/fuzz/targets/$name.options" 2>/dev/null || true)
+    options+=("${own[@]}")
     echo "== $name: ${seconds}s, log in $log"
     # The working corpus comes first: libFuzzer adds what it finds to the first folder.
     if (cd "$corpus" && "$program" "${options[@]}" "${extra[@]}" "$corpus" "${seeds[@]}") >"$log" 2>&1; then

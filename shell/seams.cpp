@@ -1,5 +1,6 @@
 #include "shell/seams.h"
 
+#include "shell/banners.h"
 #include "shell/dialog.h"
 #include "shell/title.h"
 #include "shell/toast.h"
@@ -27,6 +28,7 @@ public:
     void resetTitle() override {
         if (gameEnv->title) gameEnv->title->reset();
     }
+    void fetchBanners() override { fetchTitleBanners(); }
 };
 ShellTitle titleStandIn;
 

@@ -12,7 +12,7 @@ namespace {
 
 using packer::Bytes;
 
-constexpr size_t kPayload = 50u << 20;
+constexpr size_t payloadBytes = 50u << 20;
 
 // Script-like text, table-like records, runs and noise, in 64 KB pieces.
 const Bytes& payload() {
@@ -20,8 +20,8 @@ const Bytes& payload() {
         static const char* words[] = {"battler ", "effect ", "skill(", "); ", "\x83\x5C\x83\x8B", "if ", "{\n", "}\n"};
         std::mt19937 random(11);
         Bytes out;
-        out.reserve(kPayload);
-        while (out.size() < kPayload) {
+        out.reserve(payloadBytes);
+        while (out.size() < payloadBytes) {
             unsigned kind = random() % 10;
             size_t piece = 65536;
             for (size_t i = 0; i < piece; ++i) {
@@ -37,23 +37,23 @@ const Bytes& payload() {
                 }
             }
         }
-        out.resize(kPayload);
+        out.resize(payloadBytes);
         return out;
     }();
     return data;
 }
 
 void report(benchmark::State& state, size_t stored) {
-    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kPayload));
-    state.counters["ratio"] = double(stored) / double(kPayload);
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(payloadBytes));
+    state.counters["ratio"] = double(stored) / double(payloadBytes);
 }
 
 void LzDecode(benchmark::State& state) {
     static const Bytes stream = packer::lzEncode(payload());
-    Bytes out(kPayload);
+    Bytes out(payloadBytes);
     for (auto _ : state) {
         int64_t n = archive::datDecodeLz(stream.data(), stream.size(), out.data(), out.size());
-        if (n != int64_t(kPayload)) state.SkipWithError("LZ decode failed");
+        if (n != int64_t(payloadBytes)) state.SkipWithError("LZ decode failed");
         benchmark::DoNotOptimize(out.data());
     }
     report(state, stream.size());
@@ -61,10 +61,10 @@ void LzDecode(benchmark::State& state) {
 
 void HuffmanDecode(benchmark::State& state) {
     static const Bytes stream = packer::huffmanEncode(payload());
-    Bytes out(kPayload);
+    Bytes out(payloadBytes);
     for (auto _ : state) {
         int64_t n = archive::datDecodeHuffman(stream.data(), stream.size(), out.data(), out.size());
-        if (n != int64_t(kPayload)) state.SkipWithError("Huffman decode failed");
+        if (n != int64_t(payloadBytes)) state.SkipWithError("Huffman decode failed");
         benchmark::DoNotOptimize(out.data());
     }
     report(state, stream.size());
@@ -72,15 +72,15 @@ void HuffmanDecode(benchmark::State& state) {
 
 void ZlibInflate(benchmark::State& state) {
     static const Bytes stream = [] {
-        uLongf size = compressBound(uLong(kPayload));
+        uLongf size = compressBound(uLong(payloadBytes));
         Bytes out(size);
-        compress2(out.data(), &size, payload().data(), uLong(kPayload), 6);
+        compress2(out.data(), &size, payload().data(), uLong(payloadBytes), 6);
         out.resize(size);
         return out;
     }();
-    Bytes out(kPayload);
+    Bytes out(payloadBytes);
     for (auto _ : state) {
-        uLongf size = uLongf(kPayload);
+        uLongf size = uLongf(payloadBytes);
         if (uncompress(out.data(), &size, stream.data(), uLong(stream.size())) != Z_OK)
             state.SkipWithError("inflate failed");
         benchmark::DoNotOptimize(out.data());

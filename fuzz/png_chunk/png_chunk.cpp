@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <string_view>
 
 #include "engine/file.h"
 #include "fuzz/support/fuzz.h"
@@ -13,10 +14,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Zorel::fuzz::writeFile("shot.png", data, size);
     for (int length : {-1, 0, 1, 16, 100000}) (void)Zorel::readPngChunk("shot.png", length);
     const Zorel::Bytes saved = {'s', 'a', 'v', 'e', 0, 1, 2, 0xFF};
-    if (Zorel::writePngChunk("shot.png", saved, int(saved.size()))) {
-        Zorel::Bytes first = Zorel::readPngChunk("shot.png", -1);
-        // The file may already hold a chunk of its own, which is read first.
-        if (first.empty()) std::abort();
+    // A file that held no save chunk before gives back exactly what was written;
+    // one that did (even an empty one) keeps giving its own first.
+    const bool hadChunk = Zorel::fuzz::textOf(data, size).find("saVe") != std::string_view::npos;
+    if (Zorel::writePngChunk("shot.png", saved, int(saved.size())) && !hadChunk) {
+        if (Zorel::readPngChunk("shot.png", -1) != saved) std::abort();
     }
     return 0;
 }

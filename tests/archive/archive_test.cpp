@@ -215,7 +215,7 @@ TEST(ArchiveObject, FileKeyTextNamesTheFileThenItsFoldersOutwards) {
         ASSERT_TRUE(openPacked(a, packer::pack(fixtures::sampleFiles(), {.keyText = c.key ? c.key : ""}), c.key));
         archive::DatFileRef ref;
         ASSERT_TRUE(a.findFileEntry("chara/face/big.bin", &ref));
-        char text[archive::kFileKeyBuffer];
+        char text[archive::fileKeyBuffer];
         int n = archive::datMakeFileKeyString(a, ref.dirRecord, ref.entry, text);
         EXPECT_EQ(std::string(text, size_t(n)), c.expected);
     }
@@ -314,8 +314,8 @@ TEST(ArchiveObject, FolderLoopsEndCleanly) {
     ASSERT_TRUE(openPacked(a, selfParent, nullptr, "self_parent"));
     archive::DatFileRef ref;
     ASSERT_TRUE(a.findFileEntry("chara/A.png", &ref));
-    char text[archive::kFileKeyBuffer];
-    EXPECT_LE(archive::datMakeFileKeyString(a, ref.dirRecord, ref.entry, text), int(archive::kMaxFileKeyText));
+    char text[archive::fileKeyBuffer];
+    EXPECT_LE(archive::datMakeFileKeyString(a, ref.dirRecord, ref.entry, text), int(archive::maxFileKeyText));
     a.close();
     Bytes image = selfParent;
     ASSERT_EQ(a.openMemory(image.data(), image.size(), false, false, nullptr, nullptr), 0);

@@ -99,7 +99,7 @@ TEST(DamagedArchives, AnEntryDeclaringAnInflatedSizeFailsWithinAMemoryLimit) {
     const packer::Layout layout = packer::layoutOf(packed);
     const uint64_t entry = layout.tableOffset + layout.fileTableOffset + 72;  // after the root folder
     const uint64_t lzSize = getU64(packed, entry + 56);
-    const uint64_t declared = (lzSize - archive::kLzHeaderSize) * archive::kLzMaxRatio;
+    const uint64_t declared = (lzSize - archive::lzHeaderSize) * archive::lzMaxRatio;
     ASSERT_LT(declared, uint64_t(1) << 32);
     setU64(packed, entry + 48, declared);
     for (int i = 0; i < 4; ++i) packed[layout.dataStart + i] = uint8_t(declared >> (8 * i));

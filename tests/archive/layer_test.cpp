@@ -202,8 +202,8 @@ TEST_F(ArchiveLayer, AtMost32768FilesAreOpenAtOnce) {
     archiveAt("data/m.dat", {{"one.txt", packer::toBytes("1")}});
     const std::string path = at("data/m/one.txt");
     std::vector<int> handles;
-    handles.reserve(archive::kMaxOpenFiles);
-    for (int i = 0; i < archive::kMaxOpenFiles; ++i) {
+    handles.reserve(archive::maxOpenFiles);
+    for (int i = 0; i < archive::maxOpenFiles; ++i) {
         int h = archive::datStreamOpen(path.c_str());
         ASSERT_NE(h, 0) << i;
         handles.push_back(h);
@@ -223,14 +223,14 @@ TEST_F(ArchiveLayer, KeyTextFromTheEnvironmentOrTheConfigurationFile) {
     platform::SetArchiveKey(nullptr);
     const std::vector<File> files = {{"a.txt", packer::toBytes("secret")}};
 
-    unsetenv(archive::kKeyEnvironment);
+    unsetenv(archive::keyEnvironment);
     archive::datDirTerminate();
     archive::datDirInitialize();
     EXPECT_EQ(archive::datEffectiveKeyText(), "KTVNOSEP");
     archiveAt("data/plain.dat", files, {.keyText = "KTVNOSEP"});
     EXPECT_EQ(read("data/plain/a.txt"), "secret");
 
-    setenv(archive::kKeyEnvironment, "EnvKey1", 1);
+    setenv(archive::keyEnvironment, "EnvKey1", 1);
     archive::datDirTerminate();
     archive::datDirInitialize();
     EXPECT_EQ(archive::datEffectiveKeyText(), "EnvKey1");
@@ -239,7 +239,7 @@ TEST_F(ArchiveLayer, KeyTextFromTheEnvironmentOrTheConfigurationFile) {
     platform::SetArchiveKey("Zorel01");
     EXPECT_EQ(archive::datEffectiveKeyText(), "Zorel01") << "a key the program sets comes first";
     platform::SetArchiveKey(nullptr);
-    unsetenv(archive::kKeyEnvironment);
+    unsetenv(archive::keyEnvironment);
 
     looseAt("zorel.cfg", "# archive settings\r\nother=1\r\n archive_key = CfgKey9\r\n");
     archiveAt("cfg/data/c.dat", files, {.keyText = "CfgKey9"});

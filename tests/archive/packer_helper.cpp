@@ -46,14 +46,14 @@ Bytes lzEncode(const Bytes& data) {
     putU32(out, 0);
     out.push_back(escape);
 
-    constexpr int kHashBits = 16;
-    constexpr size_t kMaxLength = 8195;
-    constexpr size_t kMaxDistance = size_t(1) << 24;
-    std::vector<int64_t> head(size_t(1) << kHashBits, -1);
+    constexpr int hashBits = 16;
+    constexpr size_t maxLength = 8195;
+    constexpr size_t maxDistance = size_t(1) << 24;
+    std::vector<int64_t> head(size_t(1) << hashBits, -1);
     auto hashAt = [&](size_t i) {
         uint32_t v;
         std::memcpy(&v, data.data() + i, 4);
-        return (v * 2654435761u) >> (32 - kHashBits);
+        return (v * 2654435761u) >> (32 - hashBits);
     };
     size_t i = 0;
     while (i < data.size()) {
@@ -62,8 +62,8 @@ Bytes lzEncode(const Bytes& data) {
             uint32_t h = hashAt(i);
             int64_t candidate = head[h];
             head[h] = int64_t(i);
-            if (candidate >= 0 && i - size_t(candidate) <= kMaxDistance) {
-                size_t limit = std::min(kMaxLength, data.size() - i);
+            if (candidate >= 0 && i - size_t(candidate) <= maxDistance) {
+                size_t limit = std::min(maxLength, data.size() - i);
                 size_t n = 0;
                 while (n < limit && data[size_t(candidate) + n] == data[i + n]) ++n;
                 if (n >= 4) {
@@ -335,13 +335,13 @@ Bytes pack(const std::vector<File>& files, const Options& o) {
     };
     addName(&root);
     root.entryOffset = 0;
-    constexpr uint64_t kEntrySize = 72;
-    uint64_t nextEntry = kEntrySize;
+    constexpr uint64_t entrySize = 72;
+    uint64_t nextEntry = entrySize;
     for (Node* dir : folders) {
         for (auto& c : dir->children) {
             addName(c.get());
             c->entryOffset = nextEntry;
-            nextEntry += kEntrySize;
+            nextEntry += entrySize;
         }
     }
     for (size_t i = 0; i < folders.size(); ++i) folders[i]->dirRecord = i * 32;

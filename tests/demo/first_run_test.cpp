@@ -130,8 +130,14 @@ TEST(FirstRun, ReachesTheTitleWithoutAnErrorInTheLog) {
 
 // Loading takes at least 64 frames and the logo is full from title frame
 // 112, so frame 240 shows the whole title: the background, the logo centred
-// on (1000, 220) and the heroine at half scale centred at x = 380.
-TEST(FirstRun, DISABLED_TitleShowsBackgroundLogoAndHeroine) {
+// on (1000, 220) and the heroine at half scale centred at x = 380. Disabled
+// while the game has no title screen.
+#ifdef ZOREL_TITLE_SCREEN
+#define ZOREL_TITLE_TEST TitleShowsBackgroundLogoAndHeroine
+#else
+#define ZOREL_TITLE_TEST DISABLED_TitleShowsBackgroundLogoAndHeroine
+#endif
+TEST(FirstRun, ZOREL_TITLE_TEST) {
     const GameRun run = runGame(240);
     ASSERT_EQ(run.status, 0) << run.output;
     ASSERT_EQ(run.shot.width, 1280);

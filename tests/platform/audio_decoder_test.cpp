@@ -30,7 +30,7 @@ std::unique_ptr<impl::Decoder> open(Bytes bytes, std::string* error) {
 }
 
 // Header offsets of the fixture's 44-byte layout.
-constexpr size_t kRiffSize = 4, kFormatTag = 20, kChannels = 22, kBlockAlign = 32, kBits = 34, kDataSize = 40;
+constexpr size_t riffSizeAt = 4, formatTagAt = 20, channelsAt = 22, blockAlignAt = 32, bitsAt = 34, dataSizeAt = 40;
 
 TEST(AudioWav, AcceptsPcmAndRefusesWhatItCannotPlaySafely) {
     const Bytes good = WavBytes({1, 2, 3, 4, 5, 6, 7, 8}, 2, 22050);
@@ -46,29 +46,29 @@ TEST(AudioWav, AcceptsPcmAndRefusesWhatItCannotPlaySafely) {
          [](Bytes& b) {
              Bytes extra = {'L', 'I', 'S', 'T', 3, 0, 0, 0, 'a', 'b', 'c', 0};
              b.insert(b.begin() + 36, extra.begin(), extra.end());
-             set32(b, kRiffSize, uint32_t(b.size() - 8));
+             set32(b, riffSizeAt, uint32_t(b.size() - 8));
          },
          true, 4},
-        {"data chunk runs past the file", [](Bytes& b) { set32(b, kDataSize, 1000); }, false, 0},
-        {"RIFF size runs past the file", [](Bytes& b) { set32(b, kRiffSize, 5000); }, false, 0},
-        {"float samples", [](Bytes& b) { set16(b, kFormatTag, 3); }, false, 0},
+        {"data chunk runs past the file", [](Bytes& b) { set32(b, dataSizeAt, 1000); }, false, 0},
+        {"RIFF size runs past the file", [](Bytes& b) { set32(b, riffSizeAt, 5000); }, false, 0},
+        {"float samples", [](Bytes& b) { set16(b, formatTagAt, 3); }, false, 0},
         {"24-bit samples",
          [](Bytes& b) {
-             set16(b, kBits, 24);
-             set16(b, kBlockAlign, 6);
+             set16(b, bitsAt, 24);
+             set16(b, blockAlignAt, 6);
          },
          false, 0},
         {"three channels",
          [](Bytes& b) {
-             set16(b, kChannels, 3);
-             set16(b, kBlockAlign, 6);
+             set16(b, channelsAt, 3);
+             set16(b, blockAlignAt, 6);
          },
          false, 0},
-        {"block size disagrees with the format", [](Bytes& b) { set16(b, kBlockAlign, 2); }, false, 0},
+        {"block size disagrees with the format", [](Bytes& b) { set16(b, blockAlignAt, 2); }, false, 0},
         {"no data chunk",
          [](Bytes& b) {
              b.resize(36);
-             set32(b, kRiffSize, 28);
+             set32(b, riffSizeAt, 28);
          },
          false, 0},
         {"header cut short", [](Bytes& b) { b.resize(10); }, false, 0},

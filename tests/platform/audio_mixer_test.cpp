@@ -18,7 +18,7 @@ namespace audio = platform::testing;
 using audio_fixtures::Ramp;
 using audio_fixtures::WavBytes;
 
-constexpr float kUnit = 1.0f / 32768.0f;
+constexpr float sampleUnit = 1.0f / 32768.0f;
 
 class AudioMixer : public ::testing::Test {
 protected:
@@ -63,13 +63,13 @@ TEST_F(AudioMixer, PlaysOnceToTheEndThenRestartsFromTheBeginning) {
     EXPECT_EQ(IsSoundPlaying(sound), 1) << "playing at once, before the audio thread saw the command";
 
     std::vector<float> out = frameThenMix(1200);
-    for (int i : {0, 1, 500, 999}) EXPECT_FLOAT_EQ(out[i], i * 10 * kUnit) << "frame " << i;
+    for (int i : {0, 1, 500, 999}) EXPECT_FLOAT_EQ(out[i], i * 10 * sampleUnit) << "frame " << i;
     for (int i : {1000, 1100, 1199}) EXPECT_EQ(out[i], 0.0f) << "frame " << i;
     EXPECT_EQ(IsSoundPlaying(sound), 0);
 
     PlaySoundHandle(sound, 1, 0);  // the last play ran to the end: start again
     out = frameThenMix(10);
-    EXPECT_FLOAT_EQ(out[5], 50 * kUnit);
+    EXPECT_FLOAT_EQ(out[5], 50 * sampleUnit);
 }
 
 TEST_F(AudioMixer, LoopingJumpsFromLoopEndToLoopPointOnTheExactFrame) {
@@ -90,9 +90,9 @@ TEST_F(AudioMixer, LoopingJumpsFromLoopEndToLoopPointOnTheExactFrame) {
         SetSoundLoopStart(c.endMs, sound);
         PlaySoundHandle(sound, 3, 1);
         std::vector<float> out = frameThenMix(c.jumpFrame + 3);
-        EXPECT_FLOAT_EQ(out[c.jumpFrame - 1], (c.jumpFrame - 1) * kUnit);
-        EXPECT_FLOAT_EQ(out[c.jumpFrame], c.landFrame * kUnit);
-        EXPECT_FLOAT_EQ(out[c.jumpFrame + 2], (c.landFrame + 2) * kUnit);
+        EXPECT_FLOAT_EQ(out[c.jumpFrame - 1], (c.jumpFrame - 1) * sampleUnit);
+        EXPECT_FLOAT_EQ(out[c.jumpFrame], c.landFrame * sampleUnit);
+        EXPECT_FLOAT_EQ(out[c.jumpFrame + 2], (c.landFrame + 2) * sampleUnit);
         EXPECT_EQ(audio::SoundState(sound).position, c.landFrame + 3);
         EXPECT_EQ(IsSoundPlaying(sound), 1);
         StopSoundHandle(sound);
@@ -105,14 +105,14 @@ TEST_F(AudioMixer, FrequencyChangesPitchAndTempoTogether) {
     EXPECT_EQ(GetSoundFrequency(sound), 88200);
     PlaySoundHandle(sound, 1, 1);
     std::vector<float> out = frameThenMix(100);
-    EXPECT_FLOAT_EQ(out[10], 20 * 8 * kUnit);
+    EXPECT_FLOAT_EQ(out[10], 20 * 8 * sampleUnit);
     EXPECT_EQ(audio::SoundState(sound).position, 200);
 
     SetSoundFrequency(22050, sound);  // half speed: odd frames fall between two source frames
     out = frameThenMix(4);
-    EXPECT_FLOAT_EQ(out[0], 200 * 8 * kUnit);
-    EXPECT_FLOAT_EQ(out[1], 200.5f * 8 * kUnit);
-    EXPECT_FLOAT_EQ(out[2], 201 * 8 * kUnit);
+    EXPECT_FLOAT_EQ(out[0], 200 * 8 * sampleUnit);
+    EXPECT_FLOAT_EQ(out[1], 200.5f * 8 * sampleUnit);
+    EXPECT_FLOAT_EQ(out[2], 201 * 8 * sampleUnit);
 
     SetSoundFrequency(0, sound);
     EXPECT_EQ(GetSoundFrequency(sound), 44100) << "0 restores the file's rate";
@@ -124,8 +124,8 @@ TEST_F(AudioMixer, AFileAtAnotherRateIsResampledToTheMixRate) {
     EXPECT_EQ(GetSoundLengthMs(sound), 45);
     PlaySoundHandle(sound, 1, 1);
     std::vector<float> out = frameThenMix(2001);
-    EXPECT_FLOAT_EQ(out[7], 3.5f * 8 * kUnit);
-    EXPECT_FLOAT_EQ(out[1998], 999 * 8 * kUnit);
+    EXPECT_FLOAT_EQ(out[7], 3.5f * 8 * sampleUnit);
+    EXPECT_FLOAT_EQ(out[1998], 999 * 8 * sampleUnit);
     EXPECT_EQ(out[2000], 0.0f);
 }
 
@@ -166,8 +166,8 @@ TEST_F(AudioMixer, StereoFilesKeepTheirChannels) {
     PlaySoundHandle(sound, 1, 1);
     audio::PublishAudioFrame();
     std::vector<float> stereo = audio::MixAudio(50);
-    EXPECT_FLOAT_EQ(stereo[2 * 40], 40 * kUnit);
-    EXPECT_FLOAT_EQ(stereo[2 * 40 + 1], -40 * kUnit);
+    EXPECT_FLOAT_EQ(stereo[2 * 40], 40 * sampleUnit);
+    EXPECT_FLOAT_EQ(stereo[2 * 40 + 1], -40 * sampleUnit);
 }
 
 TEST_F(AudioMixer, SoundsQueuedInOneFrameStartOnTheSameSample) {
@@ -178,7 +178,7 @@ TEST_F(AudioMixer, SoundsQueuedInOneFrameStartOnTheSameSample) {
     EXPECT_EQ(out[299], 0.0f);
     PlaySoundHandle(second, 1, 1);
     out = frameThenMix(10);
-    EXPECT_FLOAT_EQ(out[0], 3000 * kUnit);
+    EXPECT_FLOAT_EQ(out[0], 3000 * sampleUnit);
     EXPECT_EQ(GetSoundPlaySample(first), GetSoundPlaySample(second));
 }
 
@@ -188,7 +188,7 @@ TEST_F(AudioMixer, SeekStopAndResumeKeepTheSamplePosition) {
     EXPECT_EQ(GetSoundPlaySample(sound), 1234) << "reported before the audio thread applies it";
     PlaySoundHandle(sound, 1, 0);
     std::vector<float> out = frameThenMix(500);
-    EXPECT_FLOAT_EQ(out[0], 1234 * kUnit);
+    EXPECT_FLOAT_EQ(out[0], 1234 * sampleUnit);
     StopSoundHandle(sound);
     EXPECT_EQ(IsSoundPlaying(sound), 0);
     out = frameThenMix(100);
@@ -196,11 +196,11 @@ TEST_F(AudioMixer, SeekStopAndResumeKeepTheSamplePosition) {
     EXPECT_EQ(GetSoundPlaySample(sound), 1734);
     PlaySoundHandle(sound, 1, 0);
     out = frameThenMix(2);
-    EXPECT_FLOAT_EQ(out[0], 1734 * kUnit);
+    EXPECT_FLOAT_EQ(out[0], 1734 * sampleUnit);
 
     PlaySoundHandle(sound, 1, 1);  // a sounding sound restarts
     out = frameThenMix(2);
-    EXPECT_FLOAT_EQ(out[1], 1 * kUnit);
+    EXPECT_FLOAT_EQ(out[1], 1 * sampleUnit);
 
     SetSoundPlaySample(-5, sound);
     EXPECT_EQ(GetSoundPlaySample(sound), 0);
@@ -224,7 +224,7 @@ TEST_F(AudioMixer, AVoiceSeekedToItsEndFinishesWithoutReadingPastTheSamples) {
     SetSoundPlaySample(500, looped);
     PlaySoundHandle(looped, 3, 0);
     out = frameThenMix(4);
-    EXPECT_FLOAT_EQ(out[0], 88 * 10 * kUnit) << "continues at the loop point";
+    EXPECT_FLOAT_EQ(out[0], 88 * 10 * sampleUnit) << "continues at the loop point";
     EXPECT_EQ(IsSoundPlaying(looped), 1);
 }
 

@@ -22,11 +22,11 @@ namespace {
 using namespace platform;
 namespace audio = platform::testing;
 
-constexpr float kUnit = 1.0f / 32768.0f;
-const std::string kTone = std::string(ZOREL_TEST_DATA) + "/sound/tone.ogg";  // 66150 stereo frames
+constexpr float sampleUnit = 1.0f / 32768.0f;
+const std::string tonePath = std::string(ZOREL_TEST_DATA) + "/sound/tone.ogg";  // 66150 stereo frames
 
 std::vector<int16_t> decodeWhole() {
-    auto decoder = impl::OpenDecoder(impl::OpenSoundFile(kTone.c_str()), nullptr);
+    auto decoder = impl::OpenDecoder(impl::OpenSoundFile(tonePath.c_str()), nullptr);
     std::vector<int16_t> all(size_t(decoder->format().frames) * 2);
     int64_t done = 0;
     while (int64_t got = decoder->read(all.data() + done * 2, decoder->format().frames - done)) done += got;
@@ -45,8 +45,8 @@ protected:
     }
     // Left and right of mixed frame `frame` against source frame `source`.
     void expectFrame(const std::vector<float>& mix, int frame, int source, float gain = 1.0f) {
-        ASSERT_FLOAT_EQ(mix[2 * frame], reference_[2 * source] * kUnit * gain) << "frame " << frame;
-        ASSERT_FLOAT_EQ(mix[2 * frame + 1], reference_[2 * source + 1] * kUnit * gain) << "frame " << frame;
+        ASSERT_FLOAT_EQ(mix[2 * frame], reference_[2 * source] * sampleUnit * gain) << "frame " << frame;
+        ASSERT_FLOAT_EQ(mix[2 * frame + 1], reference_[2 * source + 1] * sampleUnit * gain) << "frame " << frame;
     }
     std::vector<float> mix(int frames) {
         audio::PublishAudioFrame();
@@ -56,7 +56,7 @@ protected:
 };
 
 TEST_F(AudioStream, PlaysAndLoopsBackToItsLoopPointOnTheRightSample) {
-    Handle sound = LoadSound(kTone.c_str(), 1, -1);
+    Handle sound = LoadSound(tonePath.c_str(), 1, -1);
     ASSERT_GT(sound, 1);
     EXPECT_EQ(GetSoundFrequency(sound), 44100);
     EXPECT_EQ(GetSoundLengthMs(sound), 1500);
@@ -74,7 +74,7 @@ TEST_F(AudioStream, PlaysAndLoopsBackToItsLoopPointOnTheRightSample) {
 }
 
 TEST_F(AudioStream, FrequencyChangesPitchAndSeeksAreSampleExact) {
-    Handle sound = LoadSound(kTone.c_str(), 1, -1);
+    Handle sound = LoadSound(tonePath.c_str(), 1, -1);
     SetSoundPlaySample(30001, sound);
     SetSoundFrequency(88200, sound);
     PlaySoundHandle(sound, 1, 0);
@@ -89,8 +89,8 @@ TEST_F(AudioStream, FrequencyChangesPitchAndSeeksAreSampleExact) {
 }
 
 TEST_F(AudioStream, TwoStreamsStartedInOneFrameStaySampleAligned) {
-    Handle main = LoadSound(kTone.c_str(), 1, -1);
-    Handle companion = LoadSound(kTone.c_str(), 1, -1);
+    Handle main = LoadSound(tonePath.c_str(), 1, -1);
+    Handle companion = LoadSound(tonePath.c_str(), 1, -1);
     PlaySoundHandle(main, 3, 1);
     SetSoundVolume(0, companion);
     PlaySoundHandle(companion, 1, 1);
@@ -132,7 +132,7 @@ TEST(AudioDevice, PlaysAStreamOnTheFeederThread) {
     options.audio = AudioBackend::Sdl;
     ASSERT_TRUE(impl::StartAudio(options));
     SetSoundLoadMode(3);
-    Handle sound = LoadSound(kTone.c_str(), 1, -1);
+    Handle sound = LoadSound(tonePath.c_str(), 1, -1);
     SetSoundLoadMode(0);
     PlaySoundHandle(sound, 3, 1);
     impl::PublishAudioCommands();

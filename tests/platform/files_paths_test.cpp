@@ -85,26 +85,26 @@ void setFolderTime(const char* path, time_t seconds) {
 }
 
 TEST_F(FilePaths, CachedListingsFollowOurWritesAndOutsideChanges) {
-    constexpr time_t kOld = 1000000000;
+    constexpr time_t oldTime = 1000000000;
     makeFile("save/old.png", "old");
-    setFolderTime("save", kOld);
+    setFolderTime("save", oldTime);
     EXPECT_EQ(FileSizeByPath("SAVE/NEW.PNG"), -1);  // lists "save" into the cache
 
     ASSERT_TRUE(fs::WriteFileCreateAlways("save/new.png", "new!", 4));
-    setFolderTime("save", kOld);
+    setFolderTime("save", oldTime);
     EXPECT_EQ(FileSizeByPath("SAVE/NEW.PNG"), 4);
 
     ASSERT_TRUE(fs::DeleteFile("SAVE/NEW.PNG"));
-    setFolderTime("save", kOld);
+    setFolderTime("save", oldTime);
     EXPECT_EQ(FileSizeByPath("SAVE/NEW.PNG"), -1);
 
     ASSERT_TRUE(fs::MakeDirectory("save/Turn"));
-    setFolderTime("save", kOld);
+    setFolderTime("save", oldTime);
     EXPECT_TRUE(fs::IsDirectory("SAVE/TURN"));
 
     // Another program adds a file: the folder's time changes, so it is listed again.
     makeFile("save/other.png", "xy");
-    setFolderTime("save", kOld + 1);
+    setFolderTime("save", oldTime + 1);
     EXPECT_EQ(FileSizeByPath("SAVE/OTHER.PNG"), 2);
 }
 

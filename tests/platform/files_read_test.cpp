@@ -91,13 +91,13 @@ TEST(AsyncSwitch, IsStored) {
 struct FakeReader {
     static inline std::vector<std::string> calls;
     static inline int64_t position = 0;
-    static constexpr int kHandle = static_cast<int>(0xF0000001u);
-    static constexpr const char* kContents = "archived";
+    static constexpr int fakeHandle = static_cast<int>(0xF0000001u);
+    static constexpr const char* contents = "archived";
 
     static int open(const char* path, int, int) {
         calls.push_back(std::string("open ") + path);
         position = 0;
-        return std::strcmp(path, "in/archive.txt") == 0 ? kHandle : 0;
+        return std::strcmp(path, "in/archive.txt") == 0 ? fakeHandle : 0;
     }
     static int close(int) {
         calls.push_back("close");
@@ -111,7 +111,7 @@ struct FakeReader {
     static int64_t read(void* buffer, int64_t size, int64_t count, int) {
         calls.push_back("read");
         const int64_t n = std::min<int64_t>(size * count, 8 - position);
-        std::memcpy(buffer, kContents + position, static_cast<size_t>(n));
+        std::memcpy(buffer, contents + position, static_cast<size_t>(n));
         position += n;
         return n / size;
     }
@@ -133,7 +133,7 @@ struct FakeReader {
     }
 };
 
-constexpr platform::ArchiveFileOps kFakeOps = {
+constexpr platform::ArchiveFileOps fakeOps = {
     FakeReader::open,        FakeReader::close,     FakeReader::tell,      FakeReader::seek,      FakeReader::read,
     FakeReader::eof,         FakeReader::idle,      FakeReader::inArchive, FakeReader::setDir,    FakeReader::getDir,
     FakeReader::getDirSized, FakeReader::findFirst, FakeReader::findNext,  FakeReader::findClose,
@@ -142,12 +142,12 @@ constexpr platform::ArchiveFileOps kFakeOps = {
 TEST_F(FileReads, WithArchivesOnEveryOpenGoesThroughTheReader) {
     makeFile("loose.txt", "loose");
     FakeReader::calls.clear();
-    platform::SetArchiveFileOps(&kFakeOps);
+    platform::SetArchiveFileOps(&fakeOps);
     platform::SetUseArchives(1);
 
     EXPECT_EQ(platform::FileSizeByPath("in/archive.txt"), 8);
     const int handle = platform::FileOpenRead("in/archive.txt");
-    EXPECT_EQ(handle, FakeReader::kHandle);
+    EXPECT_EQ(handle, FakeReader::fakeHandle);
     char buffer[8];
     EXPECT_EQ(platform::FileReadBytes(buffer, 8, handle), 8);
     EXPECT_EQ(platform::FileCloseRead(handle), 0);

@@ -9,8 +9,8 @@
 namespace ostest {
 namespace {
 
-constexpr int kPollMs = 20;
-constexpr int kMaxConnections = 16;  // bounds every test's traffic
+constexpr int pollMs = 20;
+constexpr int maxConnections = 16;  // bounds every test's traffic
 
 int bindLoopback(int* port) {
     const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -31,7 +31,7 @@ int bindLoopback(int* port) {
 bool waitReadable(int fd, const std::atomic<bool>& stopping) {
     pollfd entry{fd, POLLIN, 0};
     while (!stopping) {
-        const int ready = poll(&entry, 1, kPollMs);
+        const int ready = poll(&entry, 1, pollMs);
         if (ready > 0) return true;
         if (ready < 0) return false;
     }
@@ -84,7 +84,7 @@ std::vector<std::string> LoopbackServer::requests() const {
 }
 
 void LoopbackServer::serve() {
-    for (int served = 0; served < kMaxConnections && waitReadable(listener_, stopping_); ++served) {
+    for (int served = 0; served < maxConnections && waitReadable(listener_, stopping_); ++served) {
         const int connection = accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
         if (connection >= 0) answer(connection);
     }

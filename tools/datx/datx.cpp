@@ -40,7 +40,7 @@ bool listFolder(const DatArchive& a, uint64_t dir, const std::string& prefix, st
         const uint8_t* upper;
         uint16_t units, parity;
         const char* written;
-        if (!a.entryAt(record.firstEntry + i * archive::kFileEntrySize, e) ||
+        if (!a.entryAt(record.firstEntry + i * archive::fileEntrySize, e) ||
             !a.nameAt(e.nameOffset, upper, units, parity, written))
             return false;
         std::string path = prefix + written;
@@ -91,9 +91,9 @@ int main(int argc, char** argv) {
     std::string command = argv[1];
     int keyArgument = command == "list" ? 3 : command == "cat" ? 4 : 0;
     if (keyArgument == 0 || argc > keyArgument + 1 || (command == "cat" && argc < 4)) return usage();
-    std::string key = argc > keyArgument ? fromTerminal(argv[keyArgument], platform::kPlatformCharCode)
+    std::string key = argc > keyArgument ? fromTerminal(argv[keyArgument], platform::platformCharCode)
                                          : archive::datKeyTextFromSettings();
-    std::string file = fromTerminal(argv[2], platform::kPlatformCharCode);
+    std::string file = fromTerminal(argv[2], platform::platformCharCode);
     DatArchive a;
     if (a.openFile(file.c_str(), key.c_str()) != 0) {
         std::fprintf(stderr, "datx: %s: %s\n", argv[2], a.damaged() ? "damaged archive" : "cannot open as an archive");

@@ -16,7 +16,7 @@ namespace {
 
 enum class Backend { Off, Device, Null };
 
-constexpr int kFrameSamples = kMixRate / 60;  // one game frame of the null backend
+constexpr int frameSamples = mixRate / 60;  // one game frame of the null backend
 
 struct AudioService {
     Backend backend = Backend::Off;
@@ -41,9 +41,9 @@ void feederLoop() {
 std::vector<float> renderNull(int frames) {
     std::vector<float> out(size_t(frames) * 2);
     Mixer& mixer = Mixer::instance();
-    constexpr int kBlock = 1024;
-    for (int done = 0; done < frames; done += kBlock) {
-        int count = std::min(kBlock, frames - done);
+    constexpr int block = 1024;
+    for (int done = 0; done < frames; done += block) {
+        int count = std::min(block, frames - done);
         mixer.runFeeder();
         mixer.render(out.data() + size_t(done) * 2, count);
     }
@@ -86,7 +86,7 @@ void PublishAudioCommands() { Mixer::instance().publish(); }
 
 void AdvanceNullAudioFrame() {
     AudioService& state = service();
-    if (state.backend == Backend::Null && !state.testControlled) renderNull(kFrameSamples);
+    if (state.backend == Backend::Null && !state.testControlled) renderNull(frameSamples);
 }
 
 void SetAudioPaused(bool paused) { PauseAudioDevice(paused); }

@@ -8,9 +8,9 @@
 namespace platform::impl {
 namespace {
 
-constexpr int kVolumeRampFrames = 64;
-constexpr int kMaxBatchWaitFrames = kMixRate / 2;  // a stream that cannot be read starts silent
-constexpr uint64_t kOne = uint64_t(1) << 32;
+constexpr int volumeRampFrames = 64;
+constexpr int maxBatchWaitFrames = mixRate / 2;  // a stream that cannot be read starts silent
+constexpr uint64_t one = uint64_t(1) << 32;
 
 uint64_t fixed(int64_t frames) { return uint64_t(frames) << 32; }
 int64_t whole(uint64_t position) { return int64_t(position >> 32); }
@@ -25,13 +25,13 @@ public:
     // The frame's samples, or null when a stream has not decoded it in time.
     const int16_t* at(int64_t frame) {
         if (!source_.stream) return &source_.pcm[size_t(frame * channels_)];
-        int64_t block = frame / Stream::kBlockFrames;
+        int64_t block = frame / Stream::framesPerBlock;
         if (block != block_) {
             block_ = block;
             data_ = source_.stream->blockFrames(block);
         }
         if (data_ == nullptr) return nullptr;
-        return data_ + (frame - block * Stream::kBlockFrames) * channels_;
+        return data_ + (frame - block * Stream::framesPerBlock) * channels_;
     }
 
 private:
@@ -181,14 +181,14 @@ void Mixer::apply(AudioCommand& command) {
     case AudioCommand::Kind::Volume:
         mix.targetGain = float(command.volume) / 255.0f;
         if (mix.active) {
-            mix.gainStep = (mix.targetGain - mix.gain) / kVolumeRampFrames;
+            mix.gainStep = (mix.targetGain - mix.gain) / volumeRampFrames;
         } else {
             mix.gain = mix.targetGain;
             mix.gainStep = 0;
         }
         break;
     case AudioCommand::Kind::Rate:
-        mix.step = (uint64_t(command.rate) << 32) / kMixRate;
+        mix.step = (uint64_t(command.rate) << 32) / mixRate;
         break;
     case AudioCommand::Kind::Pan: {
         float pan = float(command.pan) / 255.0f;
@@ -238,8 +238,8 @@ void Mixer::mixVoice(Voice& voice, float* out, int frames) {
     const LoopSpan span = EffectiveLoop(mix.loopPoint, mix.loopEnd, length);
     const int64_t limit = mix.looping ? span.end : length;
     FrameReader reader(source);
-    constexpr float kScale = 1.0f / 32768.0f;
-    constexpr float kFraction = 1.0f / 4294967296.0f;
+    constexpr float scale = 1.0f / 32768.0f;
+    constexpr float fraction = 1.0f / 4294967296.0f;
 
     for (int f = 0; f < frames; ++f) {
         // A voice at or past its end (a seek to the length) reads nothing.
@@ -261,11 +261,11 @@ void Mixer::mixVoice(Voice& voice, float* out, int frames) {
                 underruns_.fetch_add(1);
             }
         } else {
-            float t = float(mix.position & (kOne - 1)) * kFraction;
+            float t = float(mix.position & (one - 1)) * fraction;
             float l = float(a[0]) + t * float(b[0] - a[0]);
             float r = channels == 2 ? float(a[1]) + t * float(b[1] - a[1]) : l;
-            out[2 * f] += l * kScale * mix.gain * mix.left;
-            out[2 * f + 1] += r * kScale * mix.gain * mix.right;
+            out[2 * f] += l * scale * mix.gain * mix.left;
+            out[2 * f + 1] += r * scale * mix.gain * mix.right;
         }
         if (mix.gainStep != 0) {
             mix.gain += mix.gainStep;
@@ -298,7 +298,7 @@ void Mixer::render(float* out, int frames) {
     }
     std::vector<std::vector<AudioCommand>> applied;
     while (!waiting_.empty()) {
-        if (!batchReady(waiting_.front()) && framesBatchWaited_ < kMaxBatchWaitFrames) {
+        if (!batchReady(waiting_.front()) && framesBatchWaited_ < maxBatchWaitFrames) {
             framesBatchWaited_ += frames;
             break;
         }

@@ -44,7 +44,7 @@ struct VoiceMix {
 
 struct Voice {
     explicit Voice(std::shared_ptr<SoundSource> s) : source(std::move(s)) {
-        mix.step = (uint64_t(source->format.rate) << 32) / kMixRate;  // the file's own rate
+        mix.step = (uint64_t(source->format.rate) << 32) / mixRate;  // the file's own rate
     }
     std::shared_ptr<SoundSource> source;
     VoiceFeedback feedback;

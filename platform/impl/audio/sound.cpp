@@ -14,9 +14,9 @@ namespace platform {
 namespace impl {
 namespace {
 
-constexpr int kStreamedMode = 3;
-constexpr int kLoopType = 3;
-constexpr int kMaxRate = kMixRate * 16;
+constexpr int streamedMode = 3;
+constexpr int loopType = 3;
+constexpr int maxRate = mixRate * 16;
 
 std::atomic<int> loadMode{0};
 
@@ -137,7 +137,7 @@ int SetSoundLoadMode(int mode) {
 Handle LoadSound(const char* path, int, int) {
     if (path == nullptr) return kFail;
     std::shared_ptr<impl::SoundSource> source =
-        impl::loadMode.load() == impl::kStreamedMode ? impl::openStreamed(path) : impl::decodeWhole(path);
+        impl::loadMode.load() == impl::streamedMode ? impl::openStreamed(path) : impl::decodeWhole(path);
     if (!source) return kFail;
     return impl::RegisterHandle(impl::HandleKind::Sound, std::make_shared<impl::SoundStore>(std::move(source)));
 }
@@ -150,7 +150,7 @@ int GetSoundFrequency(Handle sound) {
 int SetSoundFrequency(int hertz, Handle sound) {
     auto store = impl::lookup(sound);
     if (!store) return -1;
-    store->rate = hertz <= 0 ? store->format().rate : std::min(hertz, impl::kMaxRate);
+    store->rate = hertz <= 0 ? store->format().rate : std::min(hertz, impl::maxRate);
     store->tellStream();
     store->send({.kind = AudioCommand::Kind::Rate, .rate = store->rate});
     return 0;
@@ -183,7 +183,7 @@ int PlaySoundHandle(Handle sound, int playType, int fromStart) {
     }
     ++store->playSerial;
     store->playing = true;
-    store->looping = playType == impl::kLoopType;
+    store->looping = playType == impl::loopType;
     store->tellStream();
     if (store->stream()) store->stream()->setPendingStart(start);
     store->send({.kind = AudioCommand::Kind::Play, .fromStart = fromStart != 0, .looping = store->looping});

@@ -39,12 +39,12 @@ std::vector<int64_t> Stream::blocksAhead(int64_t from, int64_t frames) const {
     const LoopSpan span = EffectiveLoop(loopPoint_.load(), loopEnd_.load(), length);
     int64_t at = std::min(from, length - 1);
     int64_t left = frames;
-    while (left > 0 && int(blocks.size()) < kSlots) {
-        int64_t block = at / kBlockFrames;
+    while (left > 0 && int(blocks.size()) < slots) {
+        int64_t block = at / framesPerBlock;
         if (std::find(blocks.begin(), blocks.end(), block) == blocks.end()) blocks.push_back(block);
         int64_t limit = looping ? span.end : length;
         if (at >= limit) break;
-        int64_t next = std::min((block + 1) * kBlockFrames, limit);
+        int64_t next = std::min((block + 1) * framesPerBlock, limit);
         left -= next - at;
         at = next;
         if (at >= limit) {
@@ -71,7 +71,7 @@ const int16_t* Stream::blockFrames(int64_t block) const {
 
 bool Stream::decodeBlock(int64_t block, std::vector<int16_t>* out) {
     const int channels = format_.channels;
-    out->assign(size_t(kBlockFrames * channels), 0);
+    out->assign(size_t(framesPerBlock * channels), 0);
     if (!decoder_ && !openFailed_) {
         std::string error;
         decoder_ = OpenDecoder(OpenSoundFile(path_.c_str()), &error);
@@ -89,8 +89,8 @@ bool Stream::decodeBlock(int64_t block, std::vector<int16_t>* out) {
         }
     }
     if (!decoder_) return true;  // silence; reported once above
-    const int64_t start = block * kBlockFrames;
-    const int64_t count = std::min(kBlockFrames, format_.frames - start);
+    const int64_t start = block * framesPerBlock;
+    const int64_t count = std::min(framesPerBlock, format_.frames - start);
     if (decoderAt_ != start) {
         if (!decoder_->seek(start)) {
             decoderAt_ = -1;
@@ -111,10 +111,10 @@ bool Stream::decodeBlock(int64_t block, std::vector<int16_t>* out) {
 void Stream::fill() {
     std::lock_guard fillLock(fillMutex_);
     const int rate = rate_.load();
-    std::vector<int64_t> wanted = blocksAhead(playhead_.load(), int64_t(rate) * 3 / 4 + kBlockFrames);
-    for (int64_t block : blocksAhead(pendingStart_.load(), int64_t(rate) / 4 + kBlockFrames))
+    std::vector<int64_t> wanted = blocksAhead(playhead_.load(), int64_t(rate) * 3 / 4 + framesPerBlock);
+    for (int64_t block : blocksAhead(pendingStart_.load(), int64_t(rate) / 4 + framesPerBlock))
         if (std::find(wanted.begin(), wanted.end(), block) == wanted.end()) wanted.push_back(block);
-    if (int(wanted.size()) > kSlots) wanted.resize(kSlots);
+    if (int(wanted.size()) > slots) wanted.resize(slots);
 
     for (int64_t block : wanted) {
         Slot* victim = nullptr;

@@ -13,7 +13,7 @@
 
 namespace platform::impl {
 
-constexpr int kMixRate = 44100;
+constexpr int mixRate = 44100;
 
 // Where a looping sound jumps: at `end` it continues at `point`.
 struct LoopSpan {
@@ -26,8 +26,8 @@ LoopSpan EffectiveLoop(int64_t loopPoint, int64_t loopEnd, int64_t length);
 
 class Stream {
 public:
-    static constexpr int64_t kBlockFrames = 4096;
-    static constexpr int kSlots = 32;
+    static constexpr int64_t framesPerBlock = 4096;
+    static constexpr int slots = 32;
 
     Stream(std::string path, SoundFormat format);
     ~Stream();
@@ -68,7 +68,7 @@ private:
     std::atomic<int64_t> loopEnd_{0};
 
     mutable std::mutex blocksMutex_;
-    Slot slots_[kSlots];
+    Slot slots_[slots];
 
     std::mutex fillMutex_;  // one feeder at a time; guards the decoder
     std::unique_ptr<Decoder> decoder_;

@@ -9,8 +9,8 @@ namespace {
 uint32_t le32(const uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | uint32_t(p[3]) << 24; }
 uint16_t le16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
 
-constexpr uint16_t kFormatPcm = 1;
-constexpr uint16_t kFormatExtensible = 0xFFFE;
+constexpr uint16_t formatPcm = 1;
+constexpr uint16_t formatExtensible = 0xFFFE;
 
 class WavDecoder final : public Decoder {
 public:
@@ -92,12 +92,12 @@ bool parseWav(SoundFile& file, WavLayout* layout, std::string* error) {
             int64_t want = size < 40 ? size : 40;
             if (file.read(fmt, want) != want) return fail(error, "truncated format chunk");
             uint16_t tag = le16(fmt);
-            if (tag == kFormatExtensible && size >= 40) tag = le16(fmt + 24);
+            if (tag == formatExtensible && size >= 40) tag = le16(fmt + 24);
             int channels = le16(fmt + 2);
             int rate = int(le32(fmt + 4) & 0x7FFFFFFF);
             int bits = le16(fmt + 14);
             int blockAlign = le16(fmt + 12);
-            if (tag != kFormatPcm) return fail(error, "not PCM");
+            if (tag != formatPcm) return fail(error, "not PCM");
             if (channels != 1 && channels != 2) return fail(error, "only mono and stereo are played");
             if (bits != 8 && bits != 16) return fail(error, "only 8 and 16 bit samples are played");
             if (rate <= 0 || blockAlign != channels * bits / 8) return fail(error, "inconsistent format chunk");

@@ -17,7 +17,7 @@ struct CodeInfo {
     Unit unit;
 };
 
-constexpr CodeInfo kCodes[] = {
+constexpr CodeInfo codeInfos[] = {
     {932, "CP932", Unit::DoubleByte}, {936, "CP936", Unit::DoubleByte},  {949, "CP949", Unit::DoubleByte},
     {950, "CP950", Unit::DoubleByte}, {1200, "UTF-16LE", Unit::Utf16Le}, {1201, "UTF-16BE", Unit::Utf16Be},
     {1252, "CP1252", Unit::Byte},     {65001, "UTF-8", Unit::Utf8},      {32764, nullptr, Unit::Byte},
@@ -26,9 +26,9 @@ constexpr CodeInfo kCodes[] = {
 
 // Unknown codes are taken as 932.
 const CodeInfo& infoFor(int code) {
-    for (const CodeInfo& info : kCodes)
+    for (const CodeInfo& info : codeInfos)
         if (info.code == code) return info;
-    return kCodes[0];
+    return codeInfos[0];
 }
 
 bool isLead(int code, unsigned char byte) {

@@ -19,7 +19,7 @@
 namespace platform::impl {
 namespace {
 
-constexpr size_t kMaxNameBytes = sizeof(FindEntry::name) - 1;  // 260
+constexpr size_t maxNameBytes = sizeof(FindEntry::name) - 1;  // 260
 
 // Shift-JIS text split into characters of one or two bytes.
 std::vector<std::string_view> characters(std::string_view text) {
@@ -85,7 +85,7 @@ std::vector<FindEntry> searchFolder(const char* pattern) {
     if (!dir) return found;
     while (dirent* item = readdir(dir)) {
         auto name = FromUtf8(item->d_name);
-        if (!name || name->size() > kMaxNameBytes) continue;
+        if (!name || name->size() > maxNameBytes) continue;
         if (!WildcardMatch(name->c_str(), namePattern.c_str())) continue;
         FindEntry entry;
         std::memcpy(entry.name, name->c_str(), name->size() + 1);

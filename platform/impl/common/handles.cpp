@@ -7,10 +7,10 @@
 namespace platform::impl {
 namespace {
 
-constexpr int kKindShift = 28;
-constexpr int kGenerationShift = 20;
-constexpr uint32_t kIndexMask = (1u << kGenerationShift) - 1;
-constexpr uint32_t kGenerationMask = 0xFF;
+constexpr int kindShift = 28;
+constexpr int generationShift = 20;
+constexpr uint32_t indexMask = (1u << generationShift) - 1;
+constexpr uint32_t generationMask = 0xFF;
 
 struct Slot {
     int kind = 0;
@@ -25,14 +25,14 @@ struct Table {
     bool closed = false;
 
     Slot* find(Handle handle) {
-        if (handle < (1 << kKindShift)) return nullptr;
+        if (handle < (1 << kindShift)) return nullptr;
         const uint32_t bits = static_cast<uint32_t>(handle);
-        const uint32_t index = bits & kIndexMask;
+        const uint32_t index = bits & indexMask;
         if (index == 0 || index >= slots.size()) return nullptr;
         Slot& slot = slots[index];
         if (!slot.object) return nullptr;
-        if (slot.kind != static_cast<int>(bits >> kKindShift)) return nullptr;
-        if (slot.generation != ((bits >> kGenerationShift) & kGenerationMask)) return nullptr;
+        if (slot.kind != static_cast<int>(bits >> kindShift)) return nullptr;
+        if (slot.generation != ((bits >> generationShift) & generationMask)) return nullptr;
         return &slot;
     }
 };
@@ -55,14 +55,14 @@ Handle RegisterHandle(HandleKind kind, std::shared_ptr<void> object) {
         index = t.freeSlots.front();
         t.freeSlots.pop_front();
     } else {
-        if (t.slots.size() > kIndexMask) return kFail;
+        if (t.slots.size() > indexMask) return kFail;
         index = static_cast<uint32_t>(t.slots.size());
         t.slots.emplace_back();
     }
     Slot& slot = t.slots[index];
     slot.kind = static_cast<int>(kind);
     slot.object = std::move(object);
-    return static_cast<Handle>((static_cast<uint32_t>(kind) << kKindShift) | (slot.generation << kGenerationShift) |
+    return static_cast<Handle>((static_cast<uint32_t>(kind) << kindShift) | (slot.generation << generationShift) |
                                index);
 }
 
@@ -92,8 +92,8 @@ int ReleaseHandle(Handle handle) {
         dying = std::move(slot->object);
         slot->object.reset();
         slot->kind = 0;
-        slot->generation = (slot->generation + 1) & kGenerationMask;
-        t.freeSlots.push_back(static_cast<uint32_t>(handle) & kIndexMask);
+        slot->generation = (slot->generation + 1) & generationMask;
+        t.freeSlots.push_back(static_cast<uint32_t>(handle) & indexMask);
     }
     return 0;
 }
@@ -109,7 +109,7 @@ void ReleaseAllHandles(HandleKind kind) {
             dying.push_back(std::move(slot.object));
             slot.object.reset();
             slot.kind = 0;
-            slot.generation = (slot.generation + 1) & kGenerationMask;
+            slot.generation = (slot.generation + 1) & generationMask;
             t.freeSlots.push_back(index);
         }
     }

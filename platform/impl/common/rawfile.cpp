@@ -239,8 +239,8 @@ void WriteKitLog(const char* text) {
 }
 
 DateRecord FileTimeToDateRecord(uint64_t fileTime) {
-    constexpr int64_t kSecondsFrom1601To1970 = 11644473600LL;
-    time_t seconds = static_cast<time_t>(static_cast<int64_t>(fileTime / 10000000ULL) - kSecondsFrom1601To1970);
+    constexpr int64_t secondsFrom1601To1970 = 11644473600LL;
+    time_t seconds = static_cast<time_t>(static_cast<int64_t>(fileTime / 10000000ULL) - secondsFrom1601To1970);
     tm local{};
     if (!localtime_r(&seconds, &local)) return {};
     return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec};

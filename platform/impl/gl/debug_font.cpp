@@ -5,7 +5,7 @@ namespace {
 
 // Printable ASCII from 0x20 to 0x7E: seven rows of a 5 x 7 glyph each,
 // bit 7 the leftmost of the cell's 8 columns (one column of margin left).
-constexpr uint8_t kGlyphs[95][kDebugGlyphRows] = {
+constexpr uint8_t glyphs[95][debugGlyphRows] = {
     {0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00},  //
     {0x10, 0x10, 0x10, 0x10, 0x10, 0x00, 0x10},  // !
     {0x28, 0x28, 0x00, 0x00, 0x00, 0x00, 0x00},  // "
@@ -107,7 +107,7 @@ constexpr uint8_t kGlyphs[95][kDebugGlyphRows] = {
 
 const uint8_t* DebugGlyph(unsigned code) {
     if (code < 0x20 || code > 0x7E) return nullptr;
-    return kGlyphs[code - 0x20];
+    return glyphs[code - 0x20];
 }
 
 }  // namespace platform::impl::gl

@@ -5,8 +5,8 @@
 
 namespace platform::impl::gl {
 
-constexpr int kDebugGlyphRows = 7;
-constexpr int kDebugGlyphTop = 4;
+constexpr int debugGlyphRows = 7;
+constexpr int debugGlyphTop = 4;
 
 // The rows of a printable ASCII character (bit 7 = leftmost pixel), or
 // null for a code it does not hold.

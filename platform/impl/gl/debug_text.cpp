@@ -16,7 +16,7 @@ std::vector<std::string>& lines() {
     return *value;
 }
 
-constexpr int kCellWidth = 8, kCellHeight = 16;
+constexpr int cellWidth = 8, cellHeight = 16;
 
 bool isLeadByte(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
 
@@ -38,16 +38,16 @@ void drawCell(std::vector<Vertex>& out, int x, int y, unsigned code, int cells) 
     };
     const uint8_t* glyph = DebugGlyph(code);
     if (!glyph) {
-        const int w = kCellWidth * cells - 2;
+        const int w = cellWidth * cells - 2;
         pixel(x + 1, y + 3, w, 1);
         pixel(x + 1, y + 13, w, 1);
         pixel(x + 1, y + 4, 1, 9);
         pixel(x + w, y + 4, 1, 9);
         return;
     }
-    for (int row = 0; row < kDebugGlyphRows; ++row)
+    for (int row = 0; row < debugGlyphRows; ++row)
         for (int col = 0; col < 8; ++col)
-            if (glyph[row] & (0x80 >> col)) pixel(x + col, y + kDebugGlyphTop + row);
+            if (glyph[row] & (0x80 >> col)) pixel(x + col, y + debugGlyphTop + row);
 }
 
 }  // namespace
@@ -63,14 +63,14 @@ void DrawDebugText() {
             const unsigned char c = line[i];
             if (isLeadByte(c) && i + 1 < line.size()) {
                 drawCell(out, x, y, 0x100, 2);
-                x += 2 * kCellWidth;
+                x += 2 * cellWidth;
                 ++i;
                 continue;
             }
             drawCell(out, x, y, c, 1);
-            x += kCellWidth;
+            x += cellWidth;
         }
-        y += kCellHeight;
+        y += cellHeight;
     }
     auto savedTarget = r->target;
     const Handle savedHandle = r->targetHandle;

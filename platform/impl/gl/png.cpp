@@ -32,11 +32,11 @@ void silentWarning(png_structp, png_const_charp) {}
 
 // The largest picture decoded: sides up to 16384 and 64 million pixels, more
 // than any texture the game draws.
-constexpr uint32_t kMaxSide = 16384;
-constexpr uint64_t kMaxPixels = uint64_t(8192) * 8192;
+constexpr uint32_t maxSide = 16384;
+constexpr uint64_t maxPixels = uint64_t(8192) * 8192;
 // Deflate never expands more than about 1032 to 1, so a file of n bytes holds
 // at most that many times n bytes of rows.
-constexpr uint64_t kMaxDeflateRatio = 1032;
+constexpr uint64_t maxDeflateRatio = 1032;
 
 }  // namespace
 
@@ -52,7 +52,7 @@ bool DecodePng(const uint8_t* data, size_t size, Pixels& out, bool premultiply) 
         png_destroy_read_struct(&png, info ? &info : nullptr, nullptr);
         return false;
     }
-    png_set_user_limits(png, kMaxSide, kMaxSide);
+    png_set_user_limits(png, maxSide, maxSide);
     png_set_read_fn(png, &cursor, readFromMemory);
     png_read_info(png, info);
     {
@@ -61,8 +61,8 @@ bool DecodePng(const uint8_t* data, size_t size, Pixels& out, bool premultiply) 
         const uint64_t width = png_get_image_width(png, info);
         const uint64_t height = png_get_image_height(png, info);
         const uint64_t rawBytes = height * (uint64_t(png_get_rowbytes(png, info)) + 1);
-        if (width * height > kMaxPixels) png_error(png, "picture too large");
-        if (rawBytes / kMaxDeflateRatio > size) png_error(png, "declared size larger than the file can hold");
+        if (width * height > maxPixels) png_error(png, "picture too large");
+        if (rawBytes / maxDeflateRatio > size) png_error(png, "declared size larger than the file can hold");
     }
     png_set_expand(png);
     png_set_strip_16(png);

@@ -32,8 +32,8 @@ GLuint compile(GLenum type, const std::string& source) {
 }
 
 GLuint link(const char* fragmentBody) {
-    GLuint vs = compile(GL_VERTEX_SHADER, shaders::kVertex);
-    GLuint fs = compile(GL_FRAGMENT_SHADER, std::string(shaders::kFragmentHead) + fragmentBody);
+    GLuint vs = compile(GL_VERTEX_SHADER, shaders::vertexShader);
+    GLuint fs = compile(GL_FRAGMENT_SHADER, std::string(shaders::fragmentHead) + fragmentBody);
     if (!vs || !fs) return 0;
     GLuint program = api.CreateProgram();
     api.AttachShader(program, vs);
@@ -186,8 +186,8 @@ void Renderer::stop() {
 }
 
 bool Renderer::buildPrograms() {
-    const char* bodies[6] = {shaders::kDraw,     shaders::kGauss, shaders::kDownscale,
-                             shaders::kResample, shaders::kHsb,   shaders::kMono};
+    const char* bodies[6] = {shaders::drawFragment, shaders::gauss, shaders::downscale,
+                             shaders::resample,     shaders::hsb,   shaders::mono};
     for (int i = 0; i < 6; ++i) {
         Program& p = programs_[i];
         p.id = link(bodies[i]);

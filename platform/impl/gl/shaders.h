@@ -3,7 +3,7 @@
 // fragment shaders are the draw program and one per filter pass.
 namespace platform::impl::gl::shaders {
 
-inline constexpr const char* kVertex = R"(#version 330 core
+inline constexpr const char* vertexShader = R"(#version 330 core
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec2 aTexel;
 layout(location = 2) in vec4 aColour;
@@ -26,7 +26,7 @@ void main() {
 // Shared head of every fragment shader: texel lookups clamped into the
 // source rectangle inset by half a texel, so neighbours in an atlas never
 // bleed in under bilinear sampling.
-inline constexpr const char* kFragmentHead = R"(#version 330 core
+inline constexpr const char* fragmentHead = R"(#version 330 core
 in vec2 vTexel;
 in vec4 vColour;
 flat in vec4 vRect;
@@ -40,10 +40,10 @@ vec4 sampleAt(vec2 texel) {
     return texture(uTexture, p / uTextureSize);
 }
 vec3 straight(vec4 c) { return c.a > 0.0 ? clamp(c.rgb / c.a, 0.0, 1.0) : vec3(0.0); }
-const vec3 kLuma = vec3(0.299, 0.587, 0.114);
+const vec3 luma = vec3(0.299, 0.587, 0.114);
 )";
 
-inline constexpr const char* kDraw = R"(
+inline constexpr const char* drawFragment = R"(
 uniform sampler2D uMask;
 uniform int uMultiply;
 uniform int uUseMask;
@@ -61,7 +61,7 @@ void main() {
 }
 )";
 
-inline constexpr const char* kGauss = R"(
+inline constexpr const char* gauss = R"(
 uniform float uWeights[65];
 uniform int uTaps;
 void main() {
@@ -74,7 +74,7 @@ void main() {
 }
 )";
 
-inline constexpr const char* kDownscale = R"(
+inline constexpr const char* downscale = R"(
 void main() {
     int d = int(uParams.x);
     ivec2 base = ivec2(vRect.xy) + (ivec2(gl_FragCoord.xy) - ivec2(uParams.zw)) * d;
@@ -85,7 +85,7 @@ void main() {
 }
 )";
 
-inline constexpr const char* kResample = R"(
+inline constexpr const char* resample = R"(
 void main() {
     vec2 scale = uParams.xy;
     if (scale.x < 2.0 && scale.y < 2.0) {
@@ -111,7 +111,7 @@ void main() {
 }
 )";
 
-inline constexpr const char* kHsb = R"(
+inline constexpr const char* hsb = R"(
 void main() {
     vec4 c = sampleAt(vTexel);
     vec3 rgb = straight(c);
@@ -122,17 +122,17 @@ void main() {
         0.587 - 0.587 * cs + 0.330 * sn, 0.587 + 0.413 * cs + 0.035 * sn, 0.587 - 0.588 * cs - 1.050 * sn,
         0.114 - 0.114 * cs - 0.497 * sn, 0.114 - 0.114 * cs + 0.292 * sn, 0.114 + 0.886 * cs - 0.203 * sn);
     rgb = hue * rgb;
-    float y = dot(rgb, kLuma);
+    float y = dot(rgb, luma);
     rgb = mix(vec3(y), rgb, 1.0 + uParams.y / 255.0);
     rgb = clamp(rgb + uParams.z / 255.0, 0.0, 1.0);
     oColour = vec4(rgb * c.a, c.a);
 }
 )";
 
-inline constexpr const char* kMono = R"(
+inline constexpr const char* mono = R"(
 void main() {
     vec4 c = sampleAt(vTexel);
-    float y = dot(straight(c), kLuma);
+    float y = dot(straight(c), luma);
     float cb = uParams.x / 255.0, cr = uParams.y / 255.0;
     vec3 rgb = vec3(y + 1.402 * cr, y - 0.344136 * cb - 0.714136 * cr, y + 1.772 * cb);
     oColour = vec4(clamp(rgb, 0.0, 1.0) * c.a, c.a);

@@ -6,21 +6,21 @@
 namespace platform {
 namespace {
 
-constexpr int kSkip = -1;
-constexpr int kPad = -2;
-constexpr int kInvalid = -3;
+constexpr int skip = -1;
+constexpr int pad = -2;
+constexpr int invalid = -3;
 
 constexpr std::array<int, 256> makeTable() {
     std::array<int, 256> table{};
-    table.fill(kInvalid);
+    table.fill(invalid);
     const char* alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
     for (int i = 0; i < 64; ++i) table[static_cast<unsigned char>(alphabet[i])] = i;
-    for (char c : {' ', '\t', '\r', '\n'}) table[static_cast<unsigned char>(c)] = kSkip;
-    table['='] = kPad;
+    for (char c : {' ', '\t', '\r', '\n'}) table[static_cast<unsigned char>(c)] = skip;
+    table['='] = pad;
     return table;
 }
 
-constexpr std::array<int, 256> kTable = makeTable();
+constexpr std::array<int, 256> decodeTable = makeTable();
 
 }  // namespace
 
@@ -33,10 +33,10 @@ std::vector<uint8_t> Base64Decode(std::string_view text) {
     int filled = 0;
     int padding = 0;
     for (char c : text) {
-        const int value = kTable[static_cast<unsigned char>(c)];
-        if (value == kSkip) continue;
-        if (value == kInvalid) return {};
-        if (value == kPad) {
+        const int value = decodeTable[static_cast<unsigned char>(c)];
+        if (value == skip) continue;
+        if (value == invalid) return {};
+        if (value == pad) {
             if (filled < 2) return {};
             ++padding;
             group[filled++] = 0;

@@ -17,14 +17,14 @@ namespace {
 
 // A dead or slow server must never hold the game for long: the call blocks the
 // frame loop.
-constexpr long kConnectTimeoutMs = 5000;
-constexpr long kTotalTimeoutMs = 10000;
-constexpr long kMaxRedirects = 5;
+constexpr long defaultConnectTimeoutMs = 5000;
+constexpr long defaultTotalTimeoutMs = 10000;
+constexpr long maxRedirects = 5;
 
 struct HttpSettings {
     testing::HttpHandler handler;
-    long connectTimeoutMs = kConnectTimeoutMs;
-    long totalTimeoutMs = kTotalTimeoutMs;
+    long connectTimeoutMs = defaultConnectTimeoutMs;
+    long totalTimeoutMs = defaultTotalTimeoutMs;
 };
 
 HttpSettings& settings() {
@@ -73,7 +73,7 @@ int fetchWithCurl(const char* url, Transfer& transfer) {
     set(CURLOPT_PROXY, "");  // always a direct connection
     set(CURLOPT_HTTPHEADER, headers);
     set(CURLOPT_FOLLOWLOCATION, 1L);
-    set(CURLOPT_MAXREDIRS, kMaxRedirects);
+    set(CURLOPT_MAXREDIRS, maxRedirects);
     set(CURLOPT_PROTOCOLS_STR, "http,https");
     set(CURLOPT_REDIR_PROTOCOLS_STR, impl::RedirectProtocolsFor(url));
     set(CURLOPT_NOSIGNAL, 1L);
@@ -128,8 +128,8 @@ namespace testing {
 void SetHttpHandler(HttpHandler handler) { settings().handler = std::move(handler); }
 
 void SetHttpTimeouts(long connectMs, long totalMs) {
-    settings().connectTimeoutMs = connectMs > 0 ? connectMs : kConnectTimeoutMs;
-    settings().totalTimeoutMs = totalMs > 0 ? totalMs : kTotalTimeoutMs;
+    settings().connectTimeoutMs = connectMs > 0 ? connectMs : defaultConnectTimeoutMs;
+    settings().totalTimeoutMs = totalMs > 0 ? totalMs : defaultTotalTimeoutMs;
 }
 
 }  // namespace testing

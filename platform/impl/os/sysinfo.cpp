@@ -22,10 +22,10 @@
 namespace platform {
 namespace {
 
-constexpr size_t kNameBytes = 63;   // names fit 64-byte buffers
-constexpr size_t kPathBytes = 255;  // the program path fits 256 bytes
-constexpr size_t kModuleNameBytes = 259;
-constexpr size_t kMaxProcessIds = 1024;
+constexpr size_t nameBytes = 63;   // names fit 64-byte buffers
+constexpr size_t pathBytes = 255;  // the program path fits 256 bytes
+constexpr size_t moduleNameBytes = 259;
+constexpr size_t maxProcessIds = 1024;
 
 // The system speaks UTF-8; the game holds Shift-JIS. A text with characters
 // that have no Shift-JIS form keeps its ASCII and shows '?' for the rest.
@@ -112,7 +112,7 @@ std::vector<unsigned> processIds() {
     }
     closedir(proc);
     std::sort(ids.begin(), ids.end());
-    if (ids.size() > kMaxProcessIds) ids.resize(kMaxProcessIds);
+    if (ids.size() > maxProcessIds) ids.resize(maxProcessIds);
     return ids;
 }
 
@@ -124,7 +124,7 @@ std::string readLink(const std::string& path) {
 }
 
 // The kernel's mark on the link of a program file that was replaced on disk.
-constexpr std::string_view kDeletedMark = " (deleted)";
+constexpr std::string_view deletedMark = " (deleted)";
 
 // A process whose program file cannot be read (kernel threads, other users'
 // processes) is left out of the list.
@@ -132,10 +132,10 @@ std::vector<sys::Process> listProcesses() {
     std::vector<sys::Process> list;
     for (unsigned pid : processIds()) {
         std::string exe = readLink("/proc/" + std::to_string(pid) + "/exe");
-        if (exe.ends_with(kDeletedMark)) exe.resize(exe.size() - kDeletedMark.size());
+        if (exe.ends_with(deletedMark)) exe.resize(exe.size() - deletedMark.size());
         if (exe.empty()) continue;
         const std::string name = exe.substr(exe.find_last_of('/') + 1);
-        if (!name.empty()) list.push_back({cutText(gameText(name), kModuleNameBytes), pid});
+        if (!name.empty()) list.push_back({cutText(gameText(name), moduleNameBytes), pid});
     }
     return list;
 }
@@ -143,13 +143,13 @@ std::vector<sys::Process> listProcesses() {
 std::string computerName() {
     char name[HOST_NAME_MAX + 1] = {};
     if (gethostname(name, sizeof name - 1) != 0) return {};
-    return cutText(gameText(name), kNameBytes);
+    return cutText(gameText(name), nameBytes);
 }
 
 std::string userName() {
     const passwd* entry = getpwuid(geteuid());
     if (!entry || !entry->pw_name) return {};
-    return cutText(gameText(entry->pw_name), kNameBytes);
+    return cutText(gameText(entry->pw_name), nameBytes);
 }
 
 void primaryScreenSize(int* width, int* height) {
@@ -174,7 +174,7 @@ private:
 };
 
 void copyName(const std::string& name, char* buffer) {
-    const std::string cut = cutText(name, kNameBytes);
+    const std::string cut = cutText(name, nameBytes);
     std::memcpy(buffer, cut.c_str(), cut.size() + 1);
 }
 
@@ -230,7 +230,7 @@ Report QueryReport() {
     report.userName = userName();
     report.mouseButtons = 3;
     primaryScreenSize(&report.screenWidth, &report.screenHeight);
-    report.programPath = cutText(gameText(readLink("/proc/self/exe")), kPathBytes);
+    report.programPath = cutText(gameText(readLink("/proc/self/exe")), pathBytes);
     return report;
 }
 

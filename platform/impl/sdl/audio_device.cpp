@@ -25,7 +25,7 @@ bool OpenAudioDevice() {
         return false;
     }
     SDL_AudioSpec want{};
-    want.freq = kMixRate;
+    want.freq = mixRate;
     want.format = AUDIO_F32SYS;
     want.channels = 2;
     want.samples = 1024;

@@ -17,7 +17,7 @@ struct KeyEntry {
     SDL_Scancode scancode;
     int code;
 };
-constexpr KeyEntry kKeyTable[] = {
+constexpr KeyEntry keyTable[] = {
     {SDL_SCANCODE_ESCAPE, key::Escape},
     {SDL_SCANCODE_1, key::Num1},
     {SDL_SCANCODE_2, key::Num2},
@@ -167,7 +167,7 @@ void toLogical(int wx, int wy, int* x, int* y) {
 }  // namespace
 
 int KeyCodeFor(int scancode) {
-    for (const KeyEntry& e : kKeyTable)
+    for (const KeyEntry& e : keyTable)
         if (e.scancode == scancode) return e.code;
     return 0;
 }
@@ -216,7 +216,7 @@ void ReadKeyboardState(char state[256]) {
     if (impl::sdl::Window().window) {
         int count = 0;
         const Uint8* keys = SDL_GetKeyboardState(&count);
-        for (const auto& e : impl::sdl::kKeyTable)
+        for (const auto& e : impl::sdl::keyTable)
             if (e.scancode < count && keys[e.scancode]) state[e.code] = 1;
     }
     std::lock_guard lock(input().mutex);

@@ -19,9 +19,9 @@ namespace platform {
 namespace {
 
 // The button ids the game's boxes have always used.
-constexpr int kRetryId = 4;
-constexpr int kCancelId = 2;
-constexpr int kOkId = 1;
+constexpr int retryId = 4;
+constexpr int cancelId = 2;
+constexpr int okId = 1;
 
 struct BoxState {
     std::mutex mutex;
@@ -46,11 +46,11 @@ bool hasDisplay() {
 
 bool showWithSdl(const std::string& text, const std::string& caption, Buttons buttons, Answer* answer) {
     SDL_MessageBoxButtonData retryCancel[] = {
-        {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, kRetryId, "Retry"},
-        {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, kCancelId, "Cancel"},
+        {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, retryId, "Retry"},
+        {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, cancelId, "Cancel"},
     };
     SDL_MessageBoxButtonData ok[] = {
-        {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT | SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, kOkId, "OK"},
+        {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT | SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, okId, "OK"},
     };
     const bool isRetry = buttons == Buttons::RetryCancel;
     SDL_MessageBoxData data{};
@@ -64,7 +64,7 @@ bool showWithSdl(const std::string& text, const std::string& caption, Buttons bu
     if (!isRetry)
         *answer = Answer::Ok;
     else
-        *answer = pressed == kRetryId ? Answer::Retry : Answer::Cancel;  // closed = Cancel
+        *answer = pressed == retryId ? Answer::Retry : Answer::Cancel;  // closed = Cancel
     return true;
 }
 

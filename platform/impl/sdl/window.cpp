@@ -26,13 +26,13 @@ std::string titleUtf8(const char* sjis) {
     return ToUtf8(sjis).value_or(std::string());
 }
 
-constexpr int kGameIconResource = 101;
+constexpr int gameIconResource = 101;
 
 void applyIcon() {
     WindowState& w = Window();
-    if (!w.window || w.iconResource != kGameIconResource) return;
+    if (!w.window || w.iconResource != gameIconResource) return;
     gl::Pixels icon;
-    if (!gl::DecodePng(kWindowIconPng, kWindowIconPngSize, icon, false)) return;
+    if (!gl::DecodePng(windowIconPng, windowIconPngSize, icon, false)) return;
     SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(icon.rgba.data(), icon.width, icon.height, 32,
                                                               icon.width * 4, SDL_PIXELFORMAT_RGBA32);
     if (!surface) return;

@@ -2,7 +2,7 @@
 // The embedded window icon.
 namespace platform::impl::sdl {
 
-extern const unsigned char kWindowIconPng[];
-extern const unsigned kWindowIconPngSize;
+extern const unsigned char windowIconPng[];
+extern const unsigned windowIconPngSize;
 
 }  // namespace platform::impl::sdl

@@ -1,0 +1,109 @@
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <stdexcept>
+
+#include "database/database.h"
+#include "database/item_icons.h"
+#include "database/items.h"
+#include "database/name_tables.h"
+#include "database/states.h"
+#include "platform/sjis.h"
+#include "story/story_fixture.h"
+#include "units/chara.h"
+#include "units/chara_data.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const fs::path tableFolders[] = {fs::path(ZOREL_TEST_DATA) / "database" / "db",
+                                 fs::path(ZOREL_TEST_DATA) / "units" / "db",
+                                 fs::path(ZOREL_TEST_DATA) / "story" / "db"};
+
+struct PrivateFolder {
+    fs::path root;
+    ~PrivateFolder() {
+        std::error_code ignored;
+        if (!root.empty()) fs::remove_all(root, ignored);
+    }
+};
+PrivateFolder privateFolder;
+
+void copyAsShiftJis(const fs::path& from, const fs::path& to) {
+    std::ifstream in(from, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    std::optional<std::string> sjis = platform::FromUtf8(text.str());
+    if (!sjis) throw std::runtime_error("fixture text has no Shift-JIS form: " + from.string());
+    std::ofstream(to, std::ios::binary) << *sjis;
+}
+
+// Later folders replace a table of an earlier one whole.
+void installTables() {
+    std::string pattern = (fs::temp_directory_path() / "zorel-story-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot create " + pattern);
+    privateFolder.root = pattern;
+    fs::path db = privateFolder.root / "data" / "db";
+    fs::create_directories(db);
+    for (const fs::path& folder : tableFolders) {
+        for (const fs::directory_entry& entry : fs::directory_iterator(folder))
+            copyAsShiftJis(entry.path(), db / entry.path().filename());
+    }
+    fs::current_path(privateFolder.root);
+}
+
+void noSheet(const Zorel::String&, int, int, int, int, int, Zorel::Sprite*) {}
+Zorel::Sprite noPicture(const Zorel::String&) { return {}; }
+
+void loadGameData() {
+    static const bool loaded = [] {
+        installTables();
+        testing::internal::CaptureStdout();
+        gameDatabase.load("");
+        loadStateCatalogue();
+        setItemIconLoaders({noSheet, noPicture});
+        loadItemCatalogue();
+        buildCharaTable();
+        testing::internal::GetCapturedStdout();
+        return true;
+    }();
+    (void)loaded;
+}
+
+}  // namespace
+
+void PartyTest::SetUp() {
+    loadGameData();
+    Zorel::setGameServices(&services);
+    setWarScene(&scene);
+    setPartyStock(&player);
+    player.toastSink = [this](const Zorel::String& text, int kind) { toasts.push_back({text, kind}); };
+    player.clock = [this] { return now; };
+    now.year = 2026;
+    now.month = 12;
+    now.day = 14;
+    now.hour = 23;
+    now.minute = 30;
+    now.second = 15;
+}
+
+void PartyTest::TearDown() {
+    player.reset();
+    setPartyStock(nullptr);
+    setWarScene(nullptr);
+    Zorel::setGameServices(nullptr);
+}
+
+ItemObject PartyTest::item(const char* name) { return ItemObject(itemIds[name], 0, 0, 0, 0, false); }
+
+CChara* PartyTest::unit(int charaId) { return new CChara(charaId, 0, 0, 0, 0); }
+
+std::vector<int> idsOf(const std::vector<ItemObject>& items) {
+    std::vector<int> ids;
+    for (const ItemObject& item : items) ids.push_back(item.itemId);
+    return ids;
+}
