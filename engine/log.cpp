@@ -1,6 +1,7 @@
 #include "engine/log.h"
 
 #include <cstdio>
+#include <string>
 
 #include "platform/os.h"
 
@@ -10,20 +11,23 @@ bool logEnabled = true;
 
 namespace {
 
-void writeLine(const char* format, const String& message) {
+void writeLine(const char* prefix, const String& message) {
     if (!logEnabled) return;
-    std::printf(format, message.c_str());
+    std::string line = prefix;
+    line += message.c_str();
+    line += '\n';
+    platform::ConsoleWrite(line.c_str());
 }
 
 }  // namespace
 
-void String::logInfo() const { writeLine("[Info]\t%s\n", *this); }
+void String::logInfo() const { writeLine("[Info]\t", *this); }
 
-void String::logWarn() const { writeLine("[Warn]\t%s\n", *this); }
+void String::logWarn() const { writeLine("[Warn]\t", *this); }
 
 void String::logError() const {
     if (!logEnabled) return;
-    writeLine("[Error]\t%s\n", *this);
+    writeLine("[Error]\t", *this);
     std::fflush(stdout);
     platform::ShowMessageBox(c_str(), "Error", platform::Buttons::Ok);
 }

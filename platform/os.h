@@ -18,5 +18,9 @@ Answer ShowMessageBox(const char* text, const char* caption, Buttons buttons);
 // closing it does nothing.
 void ConsoleOpen();
 void ConsoleClose();
+// Writes a Shift-JIS text to the console as it is, or converted to UTF-8 when
+// the program asked for it (PlatformOptions::consoleUtf8); a text that does
+// not convert goes out unchanged.
+void ConsoleWrite(const char* text);
 
 }  // namespace platform

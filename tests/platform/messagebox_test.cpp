@@ -1,7 +1,10 @@
+#include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include <gtest/gtest.h>
 
+#include "platform/kit.h"
 #include "platform/os.h"
 #include "platform/testing_files.h"
 
@@ -40,6 +43,32 @@ TEST_F(MessageBoxes, TextsAreLoggedAsGivenEvenWhenTheyDoNotConvert) {
     EXPECT_EQ(log[0].caption, caption);
     EXPECT_EQ(log[0].text, text);
     EXPECT_EQ(log[1].text, "");
+}
+
+}  // namespace
+
+namespace {
+
+std::string consoleOutput(bool utf8, const char* text) {
+    platform::PlatformOptions options = platform::CurrentPlatformOptions();
+    const platform::PlatformOptions saved = options;
+    options.consoleUtf8 = utf8;
+    platform::ConfigurePlatform(options);
+    ::testing::internal::CaptureStdout();
+    platform::ConsoleWrite(text);
+    std::fflush(stdout);
+    std::string out = ::testing::internal::GetCapturedStdout();
+    platform::ConfigurePlatform(saved);
+    return out;
+}
+
+// The log and the scripts write Shift-JIS; a terminal reads UTF-8 when the
+// program asks for it, and a broken byte never loses the line.
+TEST(Console, WritesShiftJisAsItIsOrAsUtf8) {
+    const char* sjis = "[Info]\t\x97\x4C\x8C\xF8\n";  // 有効
+    EXPECT_EQ(consoleOutput(false, sjis), sjis);
+    EXPECT_EQ(consoleOutput(true, sjis), "[Info]\t\xE6\x9C\x89\xE5\x8A\xB9\n");
+    EXPECT_EQ(consoleOutput(true, "ab\x81\n"), "ab\x81\n");
 }
 
 }  // namespace

@@ -7,12 +7,15 @@
 #include <cstring>
 #include <deque>
 #include <mutex>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/impl/common/charset.h"
 #include "platform/kit.h"
 #include "platform/os.h"
+#include "platform/sjis.h"
 #include "platform/testing_files.h"
 
 namespace platform {
@@ -96,6 +99,17 @@ Answer ShowMessageBox(const char* text, const char* caption, Buttons buttons) {
 
 void ConsoleOpen() {}
 void ConsoleClose() {}
+
+void ConsoleWrite(const char* text) {
+    std::string_view bytes(text);
+    if (CurrentPlatformOptions().consoleUtf8) {
+        if (std::optional<std::string> utf8 = ToUtf8(bytes)) {
+            std::fwrite(utf8->data(), 1, utf8->size(), stdout);
+            return;
+        }
+    }
+    std::fwrite(bytes.data(), 1, bytes.size(), stdout);
+}
 
 namespace testing {
 
