@@ -126,3 +126,9 @@ void LocalWarScene::fireMapEvent(int type, const Zorel::String& uid, int charaId
                                  int y) {
     mapEvents.push_back({type, uid, charaId, skillName, x, y});
 }
+
+void LocalWarScene::breakCell(int x, int y) {
+    if (!LocalMap::inGrid(x, y)) return;
+    grid.setTile(x, y, 6);
+    brokenCells.insert(LocalMap::index(x, y));
+}

@@ -118,6 +118,26 @@ public:
                               const std::vector<ItemObject>& awakeItems) = 0;
     virtual void fireMapEvent(int type, const Zorel::String& uid, int charaId, const Zorel::String& skillName, int x,
                               int y) = 0;
+
+    // What hit resolution asks of the map. By default a scene without them
+    // aims at (0, 0), remembers no fallen unit and ignores the writes.
+    // The cell the running skill was aimed at.
+    virtual GridCell aimedCell() const { return {}; }
+    // Records the skill of the fight now resolving a hit.
+    virtual void setLastFightSkill(int) {}
+    // Writes a cell's overlay (kind -1 none) and its turns.
+    virtual void setCellOverlay(int, int, int, int) {}
+    // Whether the cell's terrain breaks (terrain.csv "break"), and breaking
+    // it: terrain 6, marked broken.
+    virtual bool isBreakableCell(int, int) const { return false; }
+    virtual void breakCell(int, int) {}
+    // The stage's width and height in cells.
+    virtual int mapWidth() const { return WarGrid::size; }
+    virtual int mapHeight() const { return WarGrid::size; }
+    // The character id of the player unit that fell last, -1 none, and
+    // bringing it back on the aimed cell.
+    virtual int fallenCharaId() const { return -1; }
+    virtual void reviveFallenUnit() {}
 };
 
 // The installed scene, or the local stand-in.
@@ -206,6 +226,15 @@ public:
                       const std::vector<ItemObject>& awakeItems) override;
     void fireMapEvent(int type, const Zorel::String& uid, int charaId, const Zorel::String& skillName, int x,
                       int y) override;
+    GridCell aimedCell() const override { return aimed; }
+    void setLastFightSkill(int skill) override { lastSkillNo = skill; }
+    void setCellOverlay(int x, int y, int kind, int turns) override { grid.setOverlay(x, y, kind, turns); }
+    bool isBreakableCell(int x, int y) const override { return breakable.contains(grid.tileAt(x, y)); }
+    void breakCell(int x, int y) override;
+    int mapWidth() const override { return grid.width; }
+    int mapHeight() const override { return grid.height; }
+    int fallenCharaId() const override { return fallenChara; }
+    void reviveFallenUnit() override { ++revivals; }
 
     struct RangeRequest {
         int x, y, extra;
@@ -244,4 +273,9 @@ public:
     std::vector<std::vector<Zorel::String>> scriptSpawns;
     std::vector<SpawnRequest> spawns;
     std::vector<MapEventRequest> mapEvents;
+    GridCell aimed;
+    std::set<int> breakable;    // terrain ids that break
+    std::set<int> brokenCells;  // x * 48 + y
+    int fallenChara = -1;
+    int revivals = 0;
 };

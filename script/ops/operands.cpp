@@ -60,8 +60,17 @@ void Constant::Write(CodeBuffer& buffer) {
 // ---------------------------------------------------------------- the others
 
 // A function literal: its compiled form under the empty name.
+// A function without code (only damaged compiled code makes one) is written
+// as an empty nested object, F1 00 FF, so that the bytes after it still read
+// as they were written.
 void Function::Write(CodeBuffer& buffer) {
     buffer.put(uint8_t(Byte()));
+    if (!function_.value()->getCode()) {
+        buffer.put(0xF1);
+        buffer.put(0);
+        buffer.put(0xFF);
+        return;
+    }
     function_.value()->writeCode(variable::string(), buffer);
 }
 

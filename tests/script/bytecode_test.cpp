@@ -206,6 +206,15 @@ TEST(ByteCode, UnusedLongRepetitionIsReadWithoutBuildingIt) {
         << memberListing(source, "f");
 }
 
+// A function literal whose nested object holds no code still writes a nested
+// object, so the instructions after it read back as written.
+TEST(ByteCode, CodelessFunctionLiteralWritesAnEmptyObject) {
+    variable unit = readUnit({0xF1, 0, 7, 0xF1, 0, 0xFF, 12, 'x', 0, 0xFF});
+    Bytes first = writeUnit(unit);
+    EXPECT_EQ(first, (Bytes{0xF1, 0, 7, 0xF1, 0, 0xFF, 12, 'x', 0, 0xFF}));
+    EXPECT_EQ(writeUnit(readUnit(first)), first);
+}
+
 // Jumps are read as written; one that leads before the first opcode ends
 // the code when it runs instead of reaching outside it.
 TEST(ByteCode, JumpBeforeTheCodeEndsItWhenRun) {

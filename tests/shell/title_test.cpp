@@ -1,4 +1,6 @@
+#include "platform/image.h"
 #include "platform/input.h"
+#include "platform/testing_gfx.h"
 #include "shell/dialog.h"
 #include "shell/frame_loop.h"
 #include "shell/services.h"
@@ -137,6 +139,38 @@ TEST_F(TitleTest, ResetReturnsToTheStart) {
     EXPECT_EQ(gameEnv->vars[10], 0);
     EXPECT_FALSE(title->mainMenu->visible);
     EXPECT_FALSE(title->rankMenu->visible);
+}
+
+TEST_F(TitleTest, SHeldInDeveloperModePlaysTheIntroFourTimesAsFast) {
+    gameEnv->dev = true;
+    Zorel::inputState().keyState[titleSpeedKey] = true;
+    update();
+    update();
+    EXPECT_EQ(title->introFrames, 8);
+    gameEnv->dev = false;
+    update();
+    EXPECT_EQ(title->introFrames, 9);
+}
+
+TEST_F(TitleTest, MedalSixtyTwoShowsTheSecondHeroineAndTheFourthLogo) {
+    title->introFrames = 200;
+    title->heroines = {Zorel::Sprite(platform::CreateRenderGraph(8, 8, 1), 8, 8),
+                       Zorel::Sprite(platform::CreateRenderGraph(8, 8, 1), 8, 8)};
+    for (Zorel::Sprite& logo : title->logos) logo = Zorel::Sprite(platform::CreateRenderGraph(8, 8, 1), 8, 8);
+    gameEnv->storyFlags[0] = true;
+    for (const bool held : {false, true}) {
+        SCOPED_TRACE(held);
+        partState().medals = held ? std::set<int>{62} : std::set<int>{};
+        platform::testing::EnableDrawLog(true);
+        platform::testing::ClearDrawLog();
+        title->draw();
+        std::set<platform::Handle> drawn;
+        for (const auto& record : platform::testing::DrawLog()) drawn.insert(record.image);
+        EXPECT_EQ(drawn.count(title->heroines[held ? 1 : 0].getHandle()), 1u);
+        EXPECT_EQ(drawn.count(title->heroines[held ? 0 : 1].getHandle()), 0u);
+        EXPECT_EQ(drawn.count(title->logos[held ? 3 : 1].getHandle()), 1u);
+        EXPECT_EQ(drawn.count(title->logos[0].getHandle()), 0u);
+    }
 }
 
 }  // namespace
