@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 #include <unordered_set>
 
 #include "archive/charcode.h"
@@ -102,8 +103,14 @@ int DatArchive::openFile(const char* path, const char* keyText) {
         fail();
         return -1;
     }
-    stored.resize(storedSize);
-    if (!readAt(h.tableOffset, stored.data(), storedSize) || !loadTable(head, stored.data(), storedSize, false)) {
+    bool loaded = false;
+    try {
+        stored.resize(storedSize);
+        loaded = readAt(h.tableOffset, stored.data(), storedSize) && loadTable(head, stored.data(), storedSize, false);
+    } catch (const std::bad_alloc&) {
+        loaded = false;  // a table larger than memory allows is a damaged one
+    }
+    if (!loaded) {
         damaged_ = true;
         fail();
         return -1;
@@ -120,8 +127,12 @@ int DatArchive::openFileToMemory(const char* path, const char* keyText, bool /*n
     int64_t size = platform::RawFileSize(file);
     bool ok = size >= 0;
     if (ok) {
-        ownImage_.resize(size_t(size));
-        ok = platform::RawFileRead(ownImage_.data(), size, file) == size;
+        try {
+            ownImage_.resize(size_t(size));
+            ok = platform::RawFileRead(ownImage_.data(), size, file) == size;
+        } catch (const std::bad_alloc&) {
+            ok = false;
+        }
     }
     platform::RawFileClose(file);
     if (!ok) {
@@ -148,7 +159,13 @@ bool DatArchive::loadImageTable() {
     }
     DatHeader h = DatHeader::parse(image_);
     uint64_t from = std::min<uint64_t>(h.tableOffset, totalSize_);
-    if (!loadTable(image_, image_ + from, totalSize_ - from, true)) {
+    bool loaded = false;
+    try {
+        loaded = loadTable(image_, image_ + from, totalSize_ - from, true);
+    } catch (const std::bad_alloc&) {
+        loaded = false;
+    }
+    if (!loaded) {
         damaged_ = true;
         fail();
         return false;
@@ -205,7 +222,9 @@ bool DatArchive::loadTable(const uint8_t* head, const uint8_t* storedIn, uint64_
         std::vector<uint8_t> lz(static_cast<size_t>(huffmanSize));
         if (datDecodeHuffman(stored.data(), stored.size(), lz.data(), lz.size()) != huffmanSize) return false;
         if (uint64_t(header_.tableSize) > lz.size() * lzMaxRatio) return false;
-        table_.assign(header_.tableSize, 0);
+        int64_t measured = datMeasureLz(lz.data(), lz.size());
+        if (measured < 0 || uint64_t(measured) > header_.tableSize) return false;
+        table_.assign(size_t(measured), 0);
         int64_t n = datDecodeLz(lz.data(), lz.size(), table_.data(), table_.size());
         if (n < 0) return false;
         table_.resize(size_t(n));
@@ -561,6 +580,7 @@ DatStatus DatArchive::decodeContents(const DatFileEntry& entry, const uint8_t* k
         return DatStatus::Ok;
     }
     if (s > afterHuffman.size() * lzMaxRatio) return DatStatus::Damaged;
+    if (datMeasureLz(afterHuffman.data(), afterHuffman.size()) != int64_t(s)) return DatStatus::Damaged;
     contents.assign(s, 0);
     if (datDecodeLz(afterHuffman.data(), afterHuffman.size(), contents.data(), contents.size()) != int64_t(s))
         return DatStatus::Damaged;

@@ -49,6 +49,57 @@ inline void copyMatch(uint8_t* out, size_t distance, size_t length) {
 
 }  // namespace
 
+int64_t datMeasureLz(const uint8_t* src, size_t srcSize) {
+    if (src == nullptr || srcSize < lzHeaderSize) return -1;
+    uint64_t decodedSize = readU32(src);
+    uint64_t encodedSize = readU32(src + 4);
+    if (encodedSize < lzHeaderSize || encodedSize > srcSize) return -1;
+    if (decodedSize > (encodedSize - lzHeaderSize) * lzMaxRatio) return -1;
+    if (encodedSize == lzHeaderSize) return int64_t(decodedSize);
+
+    const uint8_t escape = src[8];
+    const uint8_t* in = src + lzHeaderSize;
+    const uint8_t* end = src + encodedSize;
+    uint64_t produced = 0;
+    uint64_t lastDistance = 0;
+    while (in < end) {
+        uint8_t b = *in++;
+        if (b != escape) {
+            ++produced;
+            continue;
+        }
+        if (in == end) return -1;
+        uint8_t code = *in++;
+        if (code == escape) {
+            ++produced;
+            continue;
+        }
+        unsigned e = code > escape ? code - 1u : code;
+        uint64_t length = e >> 3;
+        if (e & 4) {
+            if (in == end) return -1;
+            length |= uint64_t(*in++) << 5;
+        }
+        length += 4;
+        unsigned selector = e & 3;
+        uint64_t distance;
+        if (selector == 3) {
+            distance = lastDistance + 1;
+        } else {
+            if (size_t(end - in) < selector + 1) return -1;
+            uint64_t d = 0;
+            for (unsigned i = 0; i <= selector; ++i) d |= uint64_t(in[i]) << (8 * i);
+            in += selector + 1;
+            distance = d + 1;
+        }
+        lastDistance = distance;
+        if (distance > produced) return -1;
+        produced += length;
+        if (produced > decodedSize) return -1;
+    }
+    return produced == decodedSize ? int64_t(decodedSize) : -1;
+}
+
 int64_t datDecodeLz(const uint8_t* src, size_t srcSize, uint8_t* dest, size_t destCapacity) {
     if (src == nullptr || srcSize < lzHeaderSize) return -1;
     uint64_t decodedSize = readU32(src);

@@ -16,6 +16,10 @@ constexpr uint64_t lzMaxRatio = 2732;
 // `bit` (7 = top) of byte `byte`; false when the data ends first.
 bool datReadBits(const uint8_t* data, size_t size, size_t& byte, int& bit, int count, uint64_t& value);
 
+// Walks an LZ stream without writing anything: the decoded size when every
+// code is valid and they add up to the size the header declares, else -1.
+// Lets a caller refuse a stream before allocating what its header claims.
+int64_t datMeasureLz(const uint8_t* src, size_t srcSize);
 int64_t datDecodeLz(const uint8_t* src, size_t srcSize, uint8_t* dest, size_t destCapacity);
 int64_t datDecodeHuffman(const uint8_t* src, size_t srcSize, uint8_t* dest, size_t destCapacity);
 

@@ -201,13 +201,19 @@ std::string insideInArchiveCode(std::string inside, int index) {
 }
 
 // Finds the archive a path lies in: the outermost folder along the full path
-// for which "<FOLDER>.<EXT>" opens. The leading '/' of an absolute path, like
-// the two backslashes of a network path, belongs to the first component.
+// for which "<FOLDER>.<EXT>" opens. Only folders inside the game folder (the
+// working folder) count, so an archive placed above it never stands in for
+// the game's own files; a path outside the game folder is a loose file.
 int resolveLocked(const char* path, int& cacheIndex, std::string& inside) {
     Layer& l = layer();
     std::string full = platform::MakeFullPath(path);
     datUpperCase(full, platformCode);
-    if (l.lastIndex >= 0 && !l.lastName.empty() && full.size() > l.lastPrefix &&
+    std::string game = platform::MakeFullPath(".");
+    datUpperCase(game, platformCode);
+    if (game.size() > 1) game += '/';  // the root folder already ends in one
+    if (full.size() <= game.size() || full.compare(0, game.size(), game) != 0) return -1;
+    const size_t start = game.size();
+    if (l.lastIndex >= 0 && !l.lastName.empty() && l.lastPrefix > start && full.size() > l.lastPrefix &&
         full.compare(0, l.lastPrefix, l.lastName, 0, l.lastPrefix) == 0 && isSeparator(full[l.lastPrefix])) {
         int index = openArchiveLocked(l.lastName.c_str(), l.lastIndex);
         if (index >= 0) {
@@ -217,11 +223,6 @@ int resolveLocked(const char* path, int& cacheIndex, std::string& inside) {
         }
     }
     const std::string extension = extensionInUse();
-    size_t start = 0;
-    if (full.compare(0, 2, "\\\\") == 0)
-        start = 2;
-    else if (!full.empty() && full[0] == '/')
-        start = 1;
     size_t componentStart = start;
     size_t pos = start;
     while (pos < full.size()) {

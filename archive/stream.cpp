@@ -1,6 +1,7 @@
 #include "archive/stream.h"
 
 #include <cstring>
+#include <new>
 
 namespace archive {
 
@@ -19,7 +20,11 @@ int DatStream::open(const DatArchive* archive, const char* pathInside) {
     if (entry_.size == 0) {
         status_ = DatStatus::Ok;  // nothing to decode, whatever is stored
     } else if (entry_.lzCompressed() || entry_.huffmanCoded()) {
-        status_ = archive->decodeContents(entry_, key, contents_);
+        try {
+            status_ = archive->decodeContents(entry_, key, contents_);
+        } catch (const std::bad_alloc&) {
+            status_ = DatStatus::Damaged;  // more than memory allows: treated as a damaged entry
+        }
         decoded_ = status_ == DatStatus::Ok;
     } else {
         // The stored bytes must lie inside the archive: probe the last one.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <new>
 
 #include "engine/file.h"
 
@@ -17,15 +18,16 @@ void Csv::load(const String& path) {
     rows.clear();
     buffer.reset();
     size = 0;
-    int fileBytes = fileSize(path);
-    if (fileBytes <= 0) return;
+    // The size comes from the one read, so a file that changes on disk while
+    // it is loaded can never make the buffer too small.
+    Bytes bytes = readFile(path);
+    if (bytes.empty()) return;
     // One byte more than the file, always NUL, so no field can run past the end.
-    buffer = std::make_unique<char[]>(static_cast<size_t>(fileBytes) + 1);
-    if (!readFileInto(path, buffer.get())) {
-        buffer.reset();
-        return;
-    }
-    size = fileBytes;
+    buffer.reset(new (std::nothrow) char[bytes.size() + 1]);
+    if (!buffer) return;
+    std::copy(bytes.begin(), bytes.end(), buffer.get());
+    buffer[bytes.size()] = '\0';
+    size = static_cast<int>(bytes.size());
     parse();
 }
 
@@ -37,6 +39,8 @@ void Csv::parse() {
     size_t fieldsPerRow = static_cast<size_t>(std::count(text, firstLineEnd, ',')) + 1;
     rows.reserve(reservedRows);
 
+    // Fields gather in one scratch row; each stored row is allocated at its
+    // own size, so a wide first line cannot multiply into every later row.
     std::vector<const char*> row;
     row.reserve(fieldsPerRow);
     const char* fieldStart = text;
@@ -53,9 +57,8 @@ void Csv::parse() {
         case '\n':
             *position = '\0';
             row.push_back(fieldStart);
-            rows.push_back(std::move(row));
-            row = {};
-            row.reserve(fieldsPerRow);
+            rows.emplace_back(row.begin(), row.end());
+            row.clear();
             fieldStart = position + 1;
             break;
         default:

@@ -6,10 +6,15 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <new>
 
 #include "platform/file.h"
 
 namespace Zorel {
+
+namespace fileTesting {
+std::function<void(const String&)> afterSizeTaken;
+}
 
 bool debugLoader = false;
 bool asyncLoadMirror = false;
@@ -35,25 +40,51 @@ private:
     bool previous;
 };
 
-bool readLoose(const String& path, void* buffer, int size) {
-    FILE* file = platform::OpenStdio(path.c_str(), "rb");
-    if (!file) return false;
-    size_t got = std::fread(buffer, 1, static_cast<size_t>(size), file);
-    std::fclose(file);
-    return got == static_cast<size_t>(size);
-}
+// One open file, loose through the C library or through the kit. The size is
+// taken once, from the open handle, and every read is bounded by the caller's
+// buffer, so a file that grows or shrinks meanwhile never overruns it.
+class OpenedFile {
+public:
+    explicit OpenedFile(const String& path) {
+        if (debugLoader)
+            loose = platform::OpenStdio(path.c_str(), "rb");
+        else
+            handle = platform::FileOpenRead(path.c_str(), 0);
+    }
+    ~OpenedFile() {
+        if (loose) std::fclose(loose);
+        if (handle != 0) platform::FileCloseRead(handle);
+    }
+    OpenedFile(const OpenedFile&) = delete;
+    OpenedFile& operator=(const OpenedFile&) = delete;
 
-bool readThroughKit(const String& path, void* buffer, int size) {
-    int handle = platform::FileOpenRead(path.c_str(), 0);
-    if (handle == 0) return false;
-    int64_t got = platform::FileReadBytes(buffer, size, handle);
-    platform::FileCloseRead(handle);
-    return got == size;
-}
+    bool isOpen() const { return loose != nullptr || handle != 0; }
 
-bool readWhole(const String& path, void* buffer, int size) {
-    return debugLoader ? readLoose(path, buffer, size) : readThroughKit(path, buffer, size);
-}
+    // Bytes from the start to the end, -1 when unknown; leaves the position at 0.
+    int64_t size() {
+        if (loose) {
+            if (std::fseek(loose, 0, SEEK_END) != 0) return -1;
+            long end = std::ftell(loose);
+            return std::fseek(loose, 0, SEEK_SET) == 0 ? end : -1;
+        }
+        if (handle == 0 || platform::FileSeek(handle, 0, SEEK_END) != 0) return -1;
+        int64_t end = platform::FileTell(handle);
+        return platform::FileSeek(handle, 0, SEEK_SET) == 0 ? end : -1;
+    }
+
+    // Exactly `count` bytes into `buffer`, or false.
+    bool read(void* buffer, int64_t count) {
+        if (loose) return std::fread(buffer, 1, static_cast<size_t>(count), loose) == static_cast<size_t>(count);
+        return platform::FileReadBytes(buffer, count, handle) == count;
+    }
+
+private:
+    FILE* loose = nullptr;
+    int handle = 0;
+};
+
+// The largest file read whole: sizes are ints throughout the engine.
+constexpr int64_t largestWholeFile = 0x7FFFFFFF;
 
 // PNG chunks: 4-byte big-endian data length, 4-byte type, data, 4-byte CRC.
 // The 8-byte signature is skipped without being examined.
@@ -102,18 +133,27 @@ bool fileExists(const String& path) {
 
 Bytes readFile(const String& path) {
     SynchronousReads synchronous;
-    int size = fileSize(path);
-    if (size <= 0) return {};
-    Bytes bytes(static_cast<size_t>(size), 0);
-    if (!readWhole(path, bytes.data(), size)) return {};
+    OpenedFile file(path);
+    int64_t size = file.size();
+    if (size <= 0 || size > largestWholeFile) return {};
+    if (fileTesting::afterSizeTaken) fileTesting::afterSizeTaken(path);
+    Bytes bytes;
+    try {
+        bytes.resize(static_cast<size_t>(size));
+    } catch (const std::bad_alloc&) {
+        return {};
+    }
+    if (!file.read(bytes.data(), size)) return {};
     return bytes;
 }
 
-bool readFileInto(const String& path, void* buffer) {
+bool readFileInto(const String& path, void* buffer, int capacity) {
     SynchronousReads synchronous;
-    int size = fileSize(path);
-    if (size < 0) return false;
-    return size == 0 || readWhole(path, buffer, size);
+    OpenedFile file(path);
+    int64_t size = file.size();
+    if (size < 0 || size > capacity) return false;
+    if (fileTesting::afterSizeTaken) fileTesting::afterSizeTaken(path);
+    return size == 0 || file.read(buffer, size);
 }
 
 std::vector<String> listFiles(const String& pattern, bool wantFolders) {

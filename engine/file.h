@@ -2,6 +2,7 @@
 // Reading data files whole, through the kit's archive-aware file layer or, with
 // `debugLoader` set, from loose files with the C library; writing loose files;
 // and the private "saVe" chunk that save pictures carry before their IEND.
+#include <functional>
 #include <vector>
 
 #include "engine/string.h"
@@ -18,8 +19,9 @@ extern bool asyncLoadMirror;
 
 // The whole file; empty when it is missing, empty or cannot be read.
 Bytes readFile(const String& path);
-// Reads the whole file into a buffer of at least fileSize(path) bytes.
-bool readFileInto(const String& path, void* buffer);
+// Reads the whole file into `buffer`, which holds `capacity` bytes; false when
+// the file is missing, cannot be read or is larger than the buffer.
+bool readFileInto(const String& path, void* buffer, int capacity);
 // Size in bytes, -1 when the file cannot be opened.
 int fileSize(const String& path);
 bool fileExists(const String& path);
@@ -44,5 +46,11 @@ Bytes readPngChunk(const String& path, int length);
 // Little-endian integer of `count` bytes (at most 4) from `offset`; bytes
 // outside the vector count as 0, and a count below 1 gives 0.
 int bytesToInt(const Bytes& bytes, int offset, int count);
+
+namespace fileTesting {
+// Called by the whole-file reads right after they take the file's size, so a
+// test can change the file at that moment.
+extern std::function<void(const String&)> afterSizeTaken;
+}  // namespace fileTesting
 
 }  // namespace Zorel

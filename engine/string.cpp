@@ -53,6 +53,23 @@ std::string escapeTrailBraces(const char* text, size_t length) {
     return escaped;
 }
 
+// Formats come from data tables, so only bare "{}" fields (and the "{{" and
+// "}}" escapes) are formatted: a width, precision or index from data could ask
+// for gigabytes of padding. Works on the text with trail braces doubled.
+bool onlyBareFields(fmt::string_view format) {
+    const char* text = format.data();
+    const size_t length = format.size();
+    for (size_t i = 0; i < length; ++i) {
+        if (text[i] != '{') continue;
+        if (i + 1 < length && (text[i + 1] == '{' || text[i + 1] == '}')) {
+            ++i;
+            continue;
+        }
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 bool findCharSjis(const char* begin, const char* end, char ch, const char*& out) {
@@ -108,6 +125,11 @@ void String::formatBraces(const char* format, size_t length, bool trailBrace, st
     if (trailBrace) {
         escaped = escapeTrailBraces(format, length);
         view = fmt::string_view(escaped);
+    }
+    if (!onlyBareFields(view)) {
+        assign(format, length);
+        String("format \"%s\" not formatted: %s", format, "only {} fields are formatted").logWarn();
+        return;
     }
     fmt::memory_buffer out;
     const int* v = values.begin();

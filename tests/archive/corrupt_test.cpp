@@ -6,9 +6,11 @@
 #include <random>
 
 #include "archive/archive.h"
+#include "archive/decode.h"
 #include "archive/fixtures.h"
 #include "archive/layer.h"
 #include "archive/stream.h"
+#include "support/memory_limit.h"
 
 namespace {
 
@@ -74,6 +76,45 @@ TEST(DamagedArchives, TruncatedAndBitFlippedArchivesFailCleanly) {
                 damaged[from + random() % (packed.size() - from)] ^= uint8_t(1u << (random() % 8));
             tryAll(damaged, files, key);
         }
+    }
+}
+
+uint64_t getU64(const Bytes& bytes, uint64_t at) {
+    uint64_t value = 0;
+    for (int i = 0; i < 8; ++i) value |= uint64_t(bytes[at + i]) << (8 * i);
+    return value;
+}
+
+void setU64(Bytes& bytes, uint64_t at, uint64_t value) {
+    for (int i = 0; i < 8; ++i) bytes[at + i] = uint8_t(value >> (8 * i));
+}
+
+// A 1 MiB LZ entry whose entry and stream header both declare the largest
+// size the form allows (2732 times the stored bytes, about 2.8 GB): the
+// reader must refuse it as damaged without allocating that much, under a
+// memory limit that an allocation of the declared size would break.
+TEST(DamagedArchives, AnEntryDeclaringAnInflatedSizeFailsWithinAMemoryLimit) {
+    packer::File big{.path = "big.bin", .data = fixtures::noise(1 << 20, 7), .lz = true};
+    Bytes packed = packer::pack({big}, {.noScramble = true, .tableRaw = true});
+    const packer::Layout layout = packer::layoutOf(packed);
+    const uint64_t entry = layout.tableOffset + layout.fileTableOffset + 72;  // after the root folder
+    const uint64_t lzSize = getU64(packed, entry + 56);
+    const uint64_t declared = (lzSize - archive::lzHeaderSize) * archive::lzMaxRatio;
+    ASSERT_LT(declared, uint64_t(1) << 32);
+    setU64(packed, entry + 48, declared);
+    for (int i = 0; i < 4; ++i) packed[layout.dataStart + i] = uint8_t(declared >> (8 * i));
+    packer::writeFile("inflated.dat", packed);
+
+    for (bool inMemory : {false, true}) {
+        EXPECT_TRUE(support::RunsWithinMemory(512, [&] {
+            archive::DatArchive archive;
+            Bytes image = packed;
+            int opened = inMemory ? archive.openMemory(image.data(), image.size(), false, false, "", nullptr)
+                                  : archive.openFile("inflated.dat", "");
+            if (opened != 0) return false;
+            archive::DatStream stream;
+            return stream.open(&archive, "big.bin") == -1;
+        })) << (inMemory ? "in memory" : "from the file");
     }
 }
 

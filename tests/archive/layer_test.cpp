@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -83,6 +85,34 @@ TEST_F(ArchiveLayer, OutermostArchiveWins) {
     archiveAt("data/x.dat", {{"a.png", packer::toBytes("inner")}, {"b.png", packer::toBytes("inner b")}});
     EXPECT_EQ(read("data/x/a.png"), "outer");
     EXPECT_EQ(read("data/x/b.png"), "<none>") << "looked for in data.dat, then as a loose file only";
+}
+
+// Archives are looked for from the game folder (the working folder) down:
+// one beside or above it, named after a folder on the way, is ignored.
+TEST_F(ArchiveLayer, ArchivesAboveTheGameFolderAreIgnored) {
+    archiveAt("game.dat", {{"data/a.png", packer::toBytes("beside")}});
+    archiveAt("game/data.dat", {{"b.png", packer::toBytes("inside")}});
+    looseAt("game/data/a.png", "loose");
+    archiveAt("beside.dat", {{"c.png", packer::toBytes("beside")}});
+    const std::string outerName = root_ + ".dat";
+    fixtures::writeFile(outerName,
+                        packer::pack({{"game/data/a.png", packer::toBytes("above")}}, {.keyText = "Zorel01"}));
+    const std::string previous = platform::GetCurrentDir();
+    ASSERT_EQ(platform::SetCurrentDir(at("game").c_str()), 0);
+    auto readHere = [](const char* path) {
+        int h = platform::FileOpenRead(path);
+        if (h == 0) return std::string("<none>");
+        std::string out(64, '\0');
+        out.resize(size_t(std::max<int64_t>(platform::FileReadBytes(out.data(), 64, h), 0)));
+        platform::FileCloseRead(h);
+        return out;
+    };
+    EXPECT_EQ(readHere("data/a.png"), "loose");
+    EXPECT_EQ(readHere("data/b.png"), "inside") << "archives inside the game folder still count";
+    EXPECT_EQ(readHere("../game/data/b.png"), "inside") << "folded back into the game folder";
+    EXPECT_EQ(readHere("../beside/c.png"), "<none>") << "a path that leaves the game folder is a loose file";
+    ASSERT_EQ(platform::SetCurrentDir(previous.c_str()), 0);
+    std::remove(outerName.c_str());
 }
 
 TEST_F(ArchiveLayer, ShiftJisFolderArchive) {

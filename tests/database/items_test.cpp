@@ -45,6 +45,31 @@ TEST_F(ItemCatalogueTest, RecordsHoldTheRowsConverted) {
     EXPECT_EQ(itemData(itemIds["Sayuri2a"]).chara, charaIds["Sayuri"]);
 }
 
+// Ability texts are data: a field with a width would ask the formatter for
+// a billion characters of padding. Only bare "{}" fields are filled in; any
+// other text is kept as it stands, with a warning. (The texts are formatted
+// exactly as the item catalogue does it, from the loaded ability table.)
+TEST_F(ItemCatalogueTest, AbilityTextsFormatOnlyBareFields) {
+    std::string ability = DatabaseFixture::sourceTable("ability.csv");
+    auto utf8 = [](const char8_t* text) { return std::string(reinterpret_cast<const char*>(text)); };
+    const std::string plain = utf8(u8"3,攻撃力+{}");
+    ASSERT_NE(ability.find(plain), std::string::npos);
+    ability.replace(ability.find(plain), plain.size(), utf8(u8"3,攻撃力+{:1000000000}"));
+    Zorel::String text;
+    std::string log;
+    {
+        DatabaseFixture::ScopedTable table("ability.csv", ability);
+        log = DatabaseFixture::logOf([&] {
+            gameDatabase.ability.load("data/db/ability.csv");
+            text = Zorel::String(gameDatabase.ability.get(3, "detail"), 5);
+        });
+    }
+    gameDatabase.ability.load("data/db/ability.csv");
+    EXPECT_EQ(std::string(text.c_str()), "攻撃力+{:1000000000}");
+    EXPECT_NE(log.find("not formatted"), std::string::npos) << log;
+    EXPECT_EQ(std::string(Zorel::String(gameDatabase.ability.get(3, "detail"), 5).c_str()), "攻撃力+5");
+}
+
 TEST_F(ItemCatalogueTest, DescriptionsAreBuiltFromTheAbilityTexts) {
     EXPECT_EQ(itemData(itemIds["Sayurisouken"]).description, "攻撃力+5\n防御力+3\n全能力+1");
     EXPECT_EQ(itemData(itemIds["Hanyousouken"]).description, "汎用の双剣") << "a detail of its own wins";

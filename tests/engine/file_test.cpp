@@ -6,7 +6,10 @@
 
 #include <climits>
 #include <cstring>
+#include <fstream>
+#include <memory>
 
+#include "engine/csv.h"
 #include "platform/file.h"
 #include "platform/files_folder.h"
 #include "platform/testing_files.h"
@@ -62,7 +65,7 @@ TEST_F(FileTest, MissingAndEmptyFilesInBothModes) {
         EXPECT_TRUE(Zorel::readFile("missing.bin").empty());
         EXPECT_EQ(Zorel::fileSize("missing.bin"), -1);
         EXPECT_FALSE(Zorel::fileExists("missing.bin"));
-        EXPECT_FALSE(Zorel::readFileInto("missing.bin", buffer));
+        EXPECT_FALSE(Zorel::readFileInto("missing.bin", buffer, sizeof buffer));
         EXPECT_TRUE(Zorel::readPngChunk("missing.bin", -1).empty());
 
         EXPECT_TRUE(Zorel::readFile("empty.bin").empty());
@@ -78,8 +81,35 @@ TEST_F(FileTest, ReadsWholeFilesFindingPathsWithoutCase) {
         EXPECT_EQ(text(Zorel::readFile("DATA\\Db\\Item.CSV")), "no,name\n") << loose;
         EXPECT_EQ(Zorel::fileSize("data/db/item.csv"), 8);
         char buffer[9] = {};
-        EXPECT_TRUE(Zorel::readFileInto("data\\db\\ITEM.csv", buffer));
+        EXPECT_TRUE(Zorel::readFileInto("data\\db\\ITEM.csv", buffer, 8));
         EXPECT_STREQ(buffer, "no,name\n");
+    }
+}
+
+// The file grows between the moment its size is taken and the read: the read
+// stays inside the buffer sized for what was there (the buffers are exact heap
+// allocations, so an overrun shows under the address sanitizer).
+TEST_F(FileTest, AFileGrowingDuringTheReadNeverOverrunsTheBuffer) {
+    for (bool loose : {false, true}) {
+        Zorel::debugLoader = loose;
+        makeFile("grow.csv", "no,name\n1,a\n");
+        Zorel::fileTesting::afterSizeTaken = [](const Zorel::String&) {
+            std::ofstream("grow.csv", std::ios::binary | std::ios::app) << std::string(70000, 'x') << "\n";
+        };
+        EXPECT_EQ(text(Zorel::readFile("grow.csv")), "no,name\n1,a\n") << loose;
+
+        makeFile("grow.csv", "no,name\n1,a\n");
+        auto exact = std::make_unique<char[]>(12);
+        EXPECT_TRUE(Zorel::readFileInto("grow.csv", exact.get(), 12)) << loose;
+        EXPECT_EQ(std::string(exact.get(), 12), "no,name\n1,a\n");
+        EXPECT_FALSE(Zorel::readFileInto("grow.csv", exact.get(), 12)) << "now larger than the buffer";
+
+        makeFile("grow.csv", "no,name\n1,a\n");
+        Zorel::DB table;
+        table.load("grow.csv");
+        EXPECT_EQ(table.rowCount(), 1);
+        EXPECT_EQ(table.get(1, "name"), "a");
+        Zorel::fileTesting::afterSizeTaken = nullptr;
     }
 }
 

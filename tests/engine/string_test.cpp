@@ -137,7 +137,8 @@ TEST(StringTest, BraceFormWithABadFormatKeepsTheTextAndWarns) {
     Zorel::logEnabled = true;
     struct Case {
         const char* format;
-    } cases[] = {{"{"}, {"}"}, {"HP{}}"}, {"{}{}"}, {"{x}"}};
+    } cases[] = {{"{"},   {"}"},       {"HP{}}"}, {"{}{}"}, {"{x}"}, {"{:1000000000}"}, {"{:2147483647}"},
+                 {"{0}"}, {"HP{:>5}"}, {"{:d}"}};
     for (const Case& c : cases) {
         testing::internal::CaptureStdout();
         String formatted(String(c.format), 9);

@@ -208,6 +208,26 @@ TEST_F(AudioMixer, SeekStopAndResumeKeepTheSamplePosition) {
     EXPECT_EQ(GetSoundPlaySample(sound), 10000);
 }
 
+// A position equal to the length is a voice at its end: it must finish
+// before reading a frame (the buffer holds frames 0..length-1 only).
+TEST_F(AudioMixer, AVoiceSeekedToItsEndFinishesWithoutReadingPastTheSamples) {
+    Handle once = loadWav(Ramp(1000, 10));
+    SetSoundPlaySample(1000, once);
+    PlaySoundHandle(once, 1, 0);
+    std::vector<float> out = frameThenMix(64);
+    for (int i : {0, 1, 63}) EXPECT_EQ(out[i], 0.0f) << "frame " << i;
+    EXPECT_EQ(IsSoundPlaying(once), 0);
+    EXPECT_EQ(GetSoundPlaySample(once), 1000);
+
+    Handle looped = loadWav(Ramp(1000, 10), 2);  // stereo: 500 frames
+    SetSoundLoopPoint(1, looped);                // 44 frames at 44100 Hz
+    SetSoundPlaySample(500, looped);
+    PlaySoundHandle(looped, 3, 0);
+    out = frameThenMix(4);
+    EXPECT_FLOAT_EQ(out[0], 88 * 10 * sampleUnit) << "continues at the loop point";
+    EXPECT_EQ(IsSoundPlaying(looped), 1);
+}
+
 TEST_F(AudioMixer, ReleasedOrUnknownHandlesAreRefusedAndFallSilent) {
     Handle sound = loadWav(std::vector<int16_t>(5000, 1000));
     PlaySoundHandle(sound, 3, 1);

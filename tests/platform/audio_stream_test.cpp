@@ -2,12 +2,16 @@
 // the same file decoded whole.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "platform/audio_fixtures.h"
 #include "platform/impl/audio/decoder.h"
 #include "platform/impl/common/services.h"
 #include "platform/sound.h"
@@ -103,6 +107,21 @@ TEST_F(AudioStream, TwoStreamsStartedInOneFrameStaySampleAligned) {
 TEST_F(AudioStream, AMissingOrBrokenFileGivesNoHandle) {
     EXPECT_EQ(LoadSound("no/such/file.ogg", 1, -1), -1);
     EXPECT_EQ(LoadSound(ZOREL_TEST_DATA, 1, -1), -1) << "a folder";
+}
+
+// The file under a streamed sound is replaced between the load and the first
+// play by one with twice the channels: the stream plays silence instead of
+// decoding stereo frames into blocks sized for mono.
+TEST_F(AudioStream, AFileReplacedWithAnotherFormatAfterTheLoadPlaysSilence) {
+    const std::string path = ::testing::TempDir() + "zorel_swap_" + std::to_string(getpid()) + ".wav";
+    audio_fixtures::WriteFile(path, audio_fixtures::WavBytes(std::vector<int16_t>(20000, 1000), 1, 44100));
+    Handle sound = LoadSound(path.c_str(), 1, -1);
+    ASSERT_GT(sound, 1);
+    audio_fixtures::WriteFile(path, audio_fixtures::WavBytes(std::vector<int16_t>(40000, 1000), 2, 44100));
+    PlaySoundHandle(sound, 1, 1);
+    std::vector<float> out = mix(12000);
+    for (int f = 0; f < 12000; f += 97) ASSERT_EQ(out[2 * f], 0.0f) << "frame " << f;
+    std::remove(path.c_str());
 }
 
 // The real device path (SDL's dummy driver in tests): its feeder thread keeps

@@ -1,6 +1,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -46,15 +47,51 @@ TEST_F(FileWrites, FailedWriteLeavesTheOldFileIntact) {
     EXPECT_TRUE(fs::WriteFileCreateAlways("save/new.png", "abcdef", 6));
 }
 
-TEST_F(FileWrites, WritesOutsideTheGameFolderAreRefused) {
+// Every call that creates, writes or deletes refuses names that leave the
+// game folder: absolute paths and ".." components, with either separator and
+// after Shift-JIS trail bytes (0x5C inside a double-byte character is not a
+// separator, but a real one after it is).
+TEST_F(FileWrites, NothingOutsideTheGameFolderIsCreatedWrittenOrDeleted) {
     std::filesystem::create_directory("data");
-    const std::string outside = (folder_ / "outside.txt").string();
-    for (const char* path : {outside.c_str(), "../escape.txt", "data/../../escape.txt", "data\\..\\x.txt", "", "data/"})
-        EXPECT_FALSE(fs::WriteFileCreateAlways(path, "x", 1)) << path;
-    EXPECT_FALSE(std::filesystem::exists(outside));
-    EXPECT_FALSE(std::filesystem::exists(folder_.parent_path() / "escape.txt"));
+    const std::filesystem::path victim = folder_.parent_path() / (folder_.filename().string() + "-victim.txt");
+    const std::string victimName = victim.filename().string();
+    const std::string absolute = victim.string();
+    const std::string up = "../" + victimName;
+    const std::string upBackslash = "data\\..\\..\\" + victimName;
+    const std::string upAfterTrail = "\x83\x5C\\..\\..\\" + victimName;  // "ソ\..\..\name"
+    const std::vector<std::string> outside = {absolute, up, upBackslash, upAfterTrail, "data/../../" + victimName};
+
+    for (const std::string& path : outside) {
+        makeFile(absolute, "keep");
+        EXPECT_FALSE(fs::DeleteFile(path.c_str())) << path;
+        EXPECT_FALSE(fs::WriteFileCreateAlways(path.c_str(), "x", 1)) << path;
+        for (const char* mode : {"wb", "ab", "r+b", "w"}) {
+            FILE* file = platform::OpenStdio(path.c_str(), mode);
+            EXPECT_EQ(file, nullptr) << path << " " << mode;
+            if (file) std::fclose(file);
+        }
+        EXPECT_EQ(readWhole(absolute), "keep") << path;
+        std::filesystem::remove(victim);
+        EXPECT_FALSE(fs::MakeDirectory(path.c_str())) << path;
+        EXPECT_FALSE(std::filesystem::exists(victim)) << path;
+    }
+    for (const char* path : {"", "data/"}) EXPECT_FALSE(fs::WriteFileCreateAlways(path, "x", 1)) << path;
     EXPECT_FALSE(fs::WriteFileCreateAlways(nullptr, "x", 1));
+    EXPECT_FALSE(fs::DeleteFile(nullptr));
+    EXPECT_FALSE(fs::MakeDirectory(nullptr));
+
+    // Reads keep resolving as before, and names that merely contain dots or
+    // end in a trail byte 0x5C stay inside.
+    makeFile(absolute, "keep");
+    FILE* read = platform::OpenStdio(up.c_str(), "rb");
+    EXPECT_NE(read, nullptr);
+    if (read) std::fclose(read);
+    std::filesystem::remove(victim);
     EXPECT_TRUE(fs::WriteFileCreateAlways("data/..name.txt", "x", 1));  // only ".." itself is a step up
+    EXPECT_TRUE(fs::MakeDirectory("\x83\x5C.."));                       // the folder "ソ.."
+    EXPECT_TRUE(std::filesystem::is_directory(folder_ / "\xE3\x82\xBD.."));
+    EXPECT_TRUE(fs::MakeDirectory("data/saves/"));
+    EXPECT_TRUE(fs::DeleteFile("data\\..name.txt"));
 }
 
 TEST_F(FileWrites, WritesFollowExistingNamesWithoutCase) {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "os_loopback_server_helper.h"
+#include "platform/impl/os/http_policy.h"
 #include "platform/net.h"
 #include "platform/testing_os.h"
 
@@ -74,6 +75,19 @@ TEST(HttpGet, RefusesOtherSchemes) {
         EXPECT_EQ(platform::HttpGet(url.c_str(), buffer.data(), 256), 0) << url;
         EXPECT_EQ(buffer, std::vector<char>(256, '\x7f')) << url;
     }
+}
+
+// A request made over https is never redirected down to plain http (curl
+// refuses the step with these limits); plain http may go to either.
+TEST(HttpGet, RedirectsFromHttpsStayOnHttps) {
+    struct Case {
+        const char* url;
+        const char* allowed;
+    } cases[] = {{"https://example.org/banner", "https"},
+                 {"HTTPS://example.org/", "https"},
+                 {"http://example.org/", "http,https"},
+                 {"Http://example.org/", "http,https"}};
+    for (const Case& c : cases) EXPECT_STREQ(platform::impl::RedirectProtocolsFor(c.url), c.allowed) << c.url;
 }
 
 TEST(HttpGet, UnreachableServerGivesZeroAndLeavesTheBuffer) {

@@ -22,8 +22,12 @@ protected:
 };
 
 TEST_F(OpenUrl, OpensWebLinks) {
-    const std::vector<std::string> links = {"https://example.test/event?id=3", "http://example.test/",
-                                            "HTTPS://EXAMPLE.TEST/", "https://example.test/\x83\x7b"};
+    const std::vector<std::string> links = {"https://example.test/event?id=3",
+                                            "http://example.test/",
+                                            "HTTPS://EXAMPLE.TEST/",
+                                            "https://example.test/\x83\x7b",
+                                            "https://example.test/wiki/A_(b)?q=1&r=%20#top",
+                                            "https://example.test/$x"};
     for (const std::string& link : links) EXPECT_EQ(platform::OpenUrl(link.c_str()), 0) << link;
     EXPECT_EQ(platform::testing::OpenUrlLog(), links);
 }
@@ -45,6 +49,15 @@ TEST_F(OpenUrl, RefusesEverythingElse) {
         "https://example.test/\x82",  // not Shift-JIS text
         "",
         nullptr,
+        // Characters no URL holds, which a shell would act on.
+        "https://example.test/a b",
+        "https://example.test/\"x\"",
+        "https://example.test/'x'",
+        "https://example.test/`id`",
+        "https://example.test/$(id)",
+        "https://example.test/a\\b",
+        "https://example.test/a|b",
+        "https://example.test/<x>",
     };
     for (const char* url : refused) EXPECT_EQ(platform::OpenUrl(url), -1) << (url ? url : "null");
     EXPECT_TRUE(platform::testing::OpenUrlLog().empty());

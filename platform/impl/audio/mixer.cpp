@@ -242,6 +242,14 @@ void Mixer::mixVoice(Voice& voice, float* out, int frames) {
     constexpr float fraction = 1.0f / 4294967296.0f;
 
     for (int f = 0; f < frames; ++f) {
+        // A voice at or past its end (a seek to the length) reads nothing.
+        if (whole(mix.position) >= limit) {
+            if (!mix.looping) {
+                finishVoice(voice);
+                return;
+            }
+            mix.position = fixed(span.point) + (mix.position - fixed(span.end)) % fixed(span.end - span.point);
+        }
         int64_t index = whole(mix.position);
         int64_t next = index + 1;
         if (next >= limit) next = mix.looping ? span.point : index;

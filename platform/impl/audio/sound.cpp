@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <new>
 #include <string>
 
 #include "platform/impl/audio/audio_log.h"
@@ -73,19 +74,28 @@ std::shared_ptr<SoundSource> decodeWhole(const char* path) {
     source->format = decoder->format();
     const int channels = source->format.channels;
     const int64_t chunk = 16384;
+    const int64_t declared = source->format.frames;
     int64_t frames = 0;
-    for (;;) {
-        source->pcm.resize(size_t((frames + chunk) * channels));
-        int64_t got = decoder->read(source->pcm.data() + frames * channels, chunk);
-        if (got < 0) {
-            AudioWarn(std::string("cannot decode sound ") + path);
-            return nullptr;
+    // The buffer grows with what is actually decoded, never past the length
+    // the header declares; running out of memory fails the load.
+    try {
+        while (frames < declared) {
+            const int64_t want = std::min(chunk, declared - frames);
+            source->pcm.resize(size_t((frames + want) * channels));
+            int64_t got = decoder->read(source->pcm.data() + frames * channels, want);
+            if (got < 0) {
+                AudioWarn(std::string("cannot decode sound ") + path);
+                return nullptr;
+            }
+            if (got == 0) break;
+            frames += got;
         }
-        if (got == 0) break;
-        frames += got;
+        source->pcm.resize(size_t(frames * channels));
+        source->pcm.shrink_to_fit();
+    } catch (const std::bad_alloc&) {
+        AudioWarn(std::string("cannot load sound ") + path + ": not enough memory");
+        return nullptr;
     }
-    source->pcm.resize(size_t(frames * channels));
-    source->pcm.shrink_to_fit();
     source->format.frames = frames;
     return source;
 }

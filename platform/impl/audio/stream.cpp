@@ -79,6 +79,13 @@ bool Stream::decodeBlock(int64_t block, std::vector<int16_t>* out) {
         if (!decoder_) {
             openFailed_ = true;
             AudioWarn("cannot stream " + path_ + ": " + error);
+        } else if (const SoundFormat& now = decoder_->format();
+                   now.rate != format_.rate || now.channels != format_.channels || now.frames != format_.frames) {
+            // The file changed since the load: its blocks would not fit the
+            // buffers sized for what was read then.
+            decoder_.reset();
+            openFailed_ = true;
+            AudioWarn("cannot stream " + path_ + ": the file changed since it was loaded; playing silence");
         }
     }
     if (!decoder_) return true;  // silence; reported once above

@@ -133,10 +133,11 @@ void SetArchiveFileOps(const ArchiveFileOps* ops) { archiveOps = ops; }
 
 FILE* OpenStdio(const char* path, const char* mode) {
     if (!path || !mode) return nullptr;
-    auto host = impl::ResolveGamePath(path);
+    const bool changes = std::string_view(mode).find_first_of("wa+") != std::string_view::npos;
+    auto host = changes ? impl::ResolveGameWritePath(path, "a file opened for writing") : impl::ResolveGamePath(path);
     if (!host) return nullptr;
     FILE* file = std::fopen(host->c_str(), mode);
-    if (file && std::string_view(mode).find_first_of("wa+") != std::string_view::npos) impl::InvalidateFolderOf(*host);
+    if (file && changes) impl::InvalidateFolderOf(*host);
     return file;
 }
 

@@ -18,19 +18,6 @@ namespace {
 // negative when writes are not being failed (tests only).
 std::atomic<int64_t> writeLimit{-1};
 
-// Data never writes outside the game folder: no absolute paths, no "..".
-bool staysInsideGameFolder(const std::string& hostPath) {
-    if (hostPath.empty() || hostPath[0] == '/') return false;
-    size_t start = 0;
-    while (start <= hostPath.size()) {
-        size_t end = hostPath.find('/', start);
-        if (end == std::string::npos) end = hostPath.size();
-        if (hostPath.compare(start, end - start, "..") == 0 && end - start == 2) return false;
-        start = end + 1;
-    }
-    return hostPath.back() != '/';
-}
-
 bool writeAll(int fd, const char* data, size_t size) {
     const int64_t limit = writeLimit.load();
     size_t done = 0;
@@ -71,8 +58,10 @@ bool IsDirectory(const char* path) {
 }
 
 bool MakeDirectory(const char* path) {
-    auto host = impl::ResolveGamePath(path);
-    if (!host || host->empty()) return false;
+    std::string name = path ? path : "";
+    while (!name.empty() && (name.back() == '/' || name.back() == '\\')) name.pop_back();
+    auto host = impl::ResolveGameWritePath(name.c_str(), "a folder creation");
+    if (!host) return false;
     const bool made = mkdir(host->c_str(), 0755) == 0;
     impl::InvalidateFolderOf(*host);
     return made;
@@ -99,12 +88,9 @@ bool writeReplacing(const std::string& target, const void* data, size_t size) {
 
 bool WriteFileCreateAlways(const char* path, const void* data, size_t size) {
     if (!path || (!data && size > 0)) return false;
-    auto host = impl::HostPath(path);
-    if (!host || !staysInsideGameFolder(*host)) {
-        impl::Warn("a file write outside the game folder was refused");
-        return false;
-    }
-    return writeReplacing(impl::ResolveCase(*host), data, size);
+    auto host = impl::ResolveGameWritePath(path, "a file write");
+    if (!host) return false;
+    return writeReplacing(*host, data, size);
 }
 
 bool WriteUserFile(const char* path, const void* data, size_t size) {
@@ -113,8 +99,8 @@ bool WriteUserFile(const char* path, const void* data, size_t size) {
 }
 
 bool DeleteFile(const char* path) {
-    auto host = impl::ResolveGamePath(path);
-    if (!host || host->empty()) return false;
+    auto host = impl::ResolveGameWritePath(path, "a file deletion");
+    if (!host) return false;
     const bool deleted = unlink(host->c_str()) == 0;
     impl::InvalidateFolderOf(*host);
     return deleted;

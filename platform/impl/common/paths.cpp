@@ -177,6 +177,34 @@ std::optional<std::string> ResolveGamePath(const char* sjisPath) {
     return ResolveCase(*host);
 }
 
+namespace {
+
+// No absolute paths, no ".." component, no empty name.
+bool staysInsideGameFolder(const std::string& hostPath) {
+    if (hostPath.empty() || hostPath[0] == '/') return false;
+    size_t start = 0;
+    while (start <= hostPath.size()) {
+        size_t end = hostPath.find('/', start);
+        if (end == std::string::npos) end = hostPath.size();
+        if (end - start == 2 && hostPath.compare(start, 2, "..") == 0) return false;
+        start = end + 1;
+    }
+    return hostPath.back() != '/';
+}
+
+}  // namespace
+
+std::optional<std::string> ResolveGameWritePath(const char* sjisPath, std::string_view what) {
+    if (!sjisPath) return std::nullopt;
+    auto host = HostPath(sjisPath);
+    if (!host) return std::nullopt;
+    if (!staysInsideGameFolder(*host)) {
+        Warn(std::string(what) + " outside the game folder was refused");
+        return std::nullopt;
+    }
+    return ResolveCase(*host);
+}
+
 std::string ParentOf(const std::string& hostPath) {
     size_t slash = hostPath.rfind('/');
     if (slash == std::string::npos) return ".";

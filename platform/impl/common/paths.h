@@ -21,6 +21,12 @@ std::string ResolveCase(const std::string& hostPath);
 // HostPath followed by ResolveCase.
 std::optional<std::string> ResolveGamePath(const char* sjisPath);
 
+// For calls that create, write, rename or delete: ResolveGamePath, but only
+// for a relative path with no ".." component, so names that come from data or
+// a server never reach outside the game folder. Nothing, after one Warn
+// naming `what`, otherwise. Paths the user gives go through the User calls.
+std::optional<std::string> ResolveGameWritePath(const char* sjisPath, std::string_view what);
+
 // The folder part of a host path ("." when there is none).
 std::string ParentOf(const std::string& hostPath);
 

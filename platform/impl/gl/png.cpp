@@ -3,7 +3,9 @@
 #include <png.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <new>
 
 namespace platform::impl::gl {
 namespace {
@@ -28,6 +30,14 @@ void writeToVector(png_structp png, png_bytep data, png_size_t count) {
 
 void silentWarning(png_structp, png_const_charp) {}
 
+// The largest picture decoded: sides up to 16384 and 64 million pixels, more
+// than any texture the game draws.
+constexpr uint32_t maxSide = 16384;
+constexpr uint64_t maxPixels = uint64_t(8192) * 8192;
+// Deflate never expands more than about 1032 to 1, so a file of n bytes holds
+// at most that many times n bytes of rows.
+constexpr uint64_t maxDeflateRatio = 1032;
+
 }  // namespace
 
 bool DecodePng(const uint8_t* data, size_t size, Pixels& out, bool premultiply) {
@@ -42,9 +52,18 @@ bool DecodePng(const uint8_t* data, size_t size, Pixels& out, bool premultiply) 
         png_destroy_read_struct(&png, info ? &info : nullptr, nullptr);
         return false;
     }
-    png_set_user_limits(png, 16384, 16384);
+    png_set_user_limits(png, maxSide, maxSide);
     png_set_read_fn(png, &cursor, readFromMemory);
     png_read_info(png, info);
+    {
+        // Checked before anything is allocated: the picture must be one the
+        // game could draw, and the file must be large enough to hold it.
+        const uint64_t width = png_get_image_width(png, info);
+        const uint64_t height = png_get_image_height(png, info);
+        const uint64_t rawBytes = height * (uint64_t(png_get_rowbytes(png, info)) + 1);
+        if (width * height > maxPixels) png_error(png, "picture too large");
+        if (rawBytes / maxDeflateRatio > size) png_error(png, "declared size larger than the file can hold");
+    }
     png_set_expand(png);
     png_set_strip_16(png);
     png_set_gray_to_rgb(png);
@@ -54,8 +73,14 @@ bool DecodePng(const uint8_t* data, size_t size, Pixels& out, bool premultiply) 
     result.width = int(png_get_image_width(png, info));
     result.height = int(png_get_image_height(png, info));
     if (png_get_rowbytes(png, info) != size_t(result.width) * 4) png_error(png, "bad row size");
-    result.rgba.resize(size_t(result.width) * result.height * 4);
-    rows.resize(result.height);
+    bool allocated = true;
+    try {
+        result.rgba.resize(size_t(result.width) * result.height * 4);
+        rows.resize(result.height);
+    } catch (const std::bad_alloc&) {
+        allocated = false;
+    }
+    if (!allocated) png_error(png, "out of memory");
     for (int y = 0; y < result.height; ++y) rows[y] = result.rgba.data() + size_t(y) * result.width * 4;
     png_read_image(png, rows.data());
     png_read_end(png, nullptr);

@@ -4,8 +4,11 @@
 
 #include <algorithm>
 #include <cstring>
+#include <strings.h>
 #include <mutex>
 
+#include "platform/impl/common/paths.h"
+#include "platform/impl/os/http_policy.h"
 #include "platform/net.h"
 #include "platform/testing_os.h"
 
@@ -59,19 +62,31 @@ int fetchWithCurl(const char* url, Transfer& transfer) {
     curl_slist* headers = curl_slist_append(nullptr, "Cache-Control: no-cache");
     headers = curl_slist_append(headers, "Pragma: no-cache");
 
-    curl_easy_setopt(curl, CURLOPT_URL, url);
-    curl_easy_setopt(curl, CURLOPT_USERAGENT, "Zorel");
-    curl_easy_setopt(curl, CURLOPT_PROXY, "");  // always a direct connection
-    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
-    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(curl, CURLOPT_MAXREDIRS, maxRedirects);
-    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, settings().connectTimeoutMs);
-    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, settings().totalTimeoutMs);
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, storeBody);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &transfer);
+    // Every option must take: a request without its protocol limits or
+    // time-outs is not sent at all.
+    bool ready = true;
+    auto set = [&](CURLoption option, auto value) {
+        ready = ready && curl_easy_setopt(curl, option, value) == CURLE_OK;
+    };
+    set(CURLOPT_URL, url);
+    set(CURLOPT_USERAGENT, "Zorel");
+    set(CURLOPT_PROXY, "");  // always a direct connection
+    set(CURLOPT_HTTPHEADER, headers);
+    set(CURLOPT_FOLLOWLOCATION, 1L);
+    set(CURLOPT_MAXREDIRS, maxRedirects);
+    set(CURLOPT_PROTOCOLS_STR, "http,https");
+    set(CURLOPT_REDIR_PROTOCOLS_STR, impl::RedirectProtocolsFor(url));
+    set(CURLOPT_NOSIGNAL, 1L);
+    set(CURLOPT_CONNECTTIMEOUT_MS, settings().connectTimeoutMs);
+    set(CURLOPT_TIMEOUT_MS, settings().totalTimeoutMs);
+    set(CURLOPT_WRITEFUNCTION, storeBody);
+    set(CURLOPT_WRITEDATA, &transfer);
+    if (!headers || !ready) {
+        impl::Warn("HTTP request not sent: the connection could not be limited as required");
+        curl_slist_free_all(headers);
+        curl_easy_cleanup(curl);
+        return 0;
+    }
 
     // A transfer that breaks off keeps what was stored so far; the result
     // code adds nothing the callers could use.
@@ -90,6 +105,14 @@ int fetchWithHandler(const char* url, Transfer& transfer) {
 }
 
 }  // namespace
+
+namespace impl {
+
+const char* RedirectProtocolsFor(const char* url) {
+    return url && strncasecmp(url, "https://", 8) == 0 ? "https" : "http,https";
+}
+
+}  // namespace impl
 
 int HttpGet(const char* url, char* buffer, int capacity) {
     if (!url) return 0;

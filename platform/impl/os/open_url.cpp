@@ -1,9 +1,11 @@
 // Opening a web link in the desktop's browser.
 #include <SDL.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/impl/common/paths.h"
@@ -35,6 +37,20 @@ bool isWebLink(const char* url) {
     return true;
 }
 
+// The desktop's opener is itself a shell script, so the address (in UTF-8)
+// may hold only what a URL can: letters, digits, "-._~:/?#[]@!$&()*+,;=%" and
+// non-ASCII text. Blanks, quotes, backquotes, backslashes and "$(" are refused.
+bool hasOnlyUrlCharacters(const std::string& address) {
+    static constexpr std::string_view allowed = "-._~:/?#[]@!$&()*+,;=%";
+    for (size_t i = 0; i < address.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(address[i]);
+        if (byte >= 0x80 || std::isalnum(byte)) continue;
+        if (allowed.find(char(byte)) == std::string_view::npos) return false;
+        if (byte == '$' && i + 1 < address.size() && address[i + 1] == '(') return false;
+    }
+    return true;
+}
+
 // With no display there is no browser to start: the link is only recorded.
 bool hasDisplay() {
     if (CurrentPlatformOptions().headless) return false;
@@ -61,7 +77,7 @@ int OpenUrl(const char* url) {
         return -1;
     }
     const std::optional<std::string> address = ToUtf8(url);
-    if (!address) {
+    if (!address || !hasOnlyUrlCharacters(*address)) {
         warnRefused(url);
         return -1;
     }
