@@ -78,6 +78,13 @@ void PSLVM::pushLookup(const variable::string& name, uint32_t nameHash, int& glo
     push(lookup(name));
 }
 
+// The instruction that is nothing but the lookup, kept beside it so that
+// the lookup is inlined into it.
+ExecResult variable::Variable::VARIABLE::Exec(PSLVM& machine) {
+    machine.pushLookup(name(), nameHash(), slotHint_);
+    return ExecResult::Next;
+}
+
 // The scope, its code and the count are fetched again only after an
 // instruction that may have changed the current scope. A running code is
 // never changed in place: whatever appends to a function's code copies it

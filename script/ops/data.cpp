@@ -43,10 +43,7 @@ ExecResult V::PUSH_CODE::Exec(PSLVM& machine) {
     return ExecResult::Next;
 }
 
-ExecResult V::VARIABLE::Exec(PSLVM& machine) {
-    machine.pushLookup(name(), nameHash(), slotHint_);
-    return ExecResult::Next;
-}
+// VARIABLE is defined in vm.cpp beside the lookup it is made of.
 
 ExecResult V::POP::Exec(PSLVM& machine) {
     machine.drop();
