@@ -1,11 +1,13 @@
 #include "game/parts.h"
 
+#include "battle/skill.h"
 #include "bindings/effect.h"
 #include "bindings/natives.h"
 #include "shell/game_env.h"
 #include "shell/seams.h"
 #include "shell/toast.h"
 #include "story/player.h"
+#include "tactical/terrain.h"
 #include "units/chara.h"
 #include "units/unit_effects.h"
 
@@ -76,6 +78,30 @@ public:
 
 StoryPart storyPart;
 
+// The terrain table the grid reads; the war scene itself comes later.
+class TacticalPart : public Zorel::TacticalSeam {
+public:
+    void loadTerrainTable() override { ::loadTerrainTable(); }
+};
+
+TacticalPart tacticalPart;
+
+// The skill records, icons and detail windows; the list menu shows them.
+class BattlePart : public Zorel::BattleSeam {
+public:
+    CSkill* createSkill() override {
+        auto* skill = new CSkill;
+        installSkillMenuView(skill);
+        return skill;
+    }
+    void deleteSkill(CSkill* skill) override {
+        installSkillMenuView(nullptr);
+        delete skill;
+    }
+};
+
+BattlePart battlePart;
+
 }  // namespace
 
 // Every part not built yet keeps the shell's stand-in.
@@ -83,6 +109,8 @@ void installGameParts() {
     Zorel::GameSeams parts{};
     parts.bindings = &bindingsPart;
     parts.units = &unitsPart;
+    parts.tactical = &tacticalPart;
+    parts.battle = &battlePart;
     parts.story = &storyPart;
     Zorel::installSeams(parts);
 }
