@@ -270,10 +270,10 @@ void writeStages(const fs::path& source, const fs::path& data) {
 }
 
 void writePictures(const fs::path& data) {
-    for (const PictureSpec& spec : pictureSpecs()) {
-        const fs::path path = data / spec.path;
+    for (const PictureSpec& wanted : pictureSpecs()) {
+        const fs::path path = data / wanted.path;
         fs::create_directories(path.parent_path());
-        if (!writePng(path.string(), drawPicture(spec))) throw Failure("cannot write " + path.string());
+        if (!writePng(path.string(), drawPicture(wanted))) throw Failure("cannot write " + path.string());
     }
 }
 

@@ -126,23 +126,23 @@ void drawDisc(Picture& picture, Rgba colour) {
 
 const std::vector<PictureSpec>& pictureSpecs() { return specs; }
 
-Picture drawPicture(const PictureSpec& spec) {
-    Picture picture(spec.width, spec.height);
-    switch (spec.look) {
+Picture drawPicture(const PictureSpec& wanted) {
+    Picture picture(wanted.width, wanted.height);
+    switch (wanted.look) {
     case Look::Gradient:
         drawGradient(picture);
         break;
     case Look::Disc:
-        drawDisc(picture, spec.colour);
+        drawDisc(picture, wanted.colour);
         break;
     case Look::Cells: {
-        const int cellWidth = spec.cellWidth ? spec.cellWidth : spec.width;
-        const int cellHeight = spec.cellHeight ? spec.cellHeight : spec.height;
-        const int columns = spec.width / cellWidth;
-        for (int row = 0; row < spec.height / cellHeight; ++row)
+        const int cellWidth = wanted.cellWidth ? wanted.cellWidth : wanted.width;
+        const int cellHeight = wanted.cellHeight ? wanted.cellHeight : wanted.height;
+        const int columns = wanted.width / cellWidth;
+        for (int row = 0; row < wanted.height / cellHeight; ++row)
             for (int column = 0; column < columns; ++column)
                 drawCell(picture, column * cellWidth, row * cellHeight, cellWidth, cellHeight, row * columns + column,
-                         spec.colour);
+                         wanted.colour);
         break;
     }
     }

@@ -26,7 +26,7 @@ struct PictureSpec {
 // Every picture the generator draws, apart from the stage pictures.
 const std::vector<PictureSpec>& pictureSpecs();
 
-Picture drawPicture(const PictureSpec& spec);
+Picture drawPicture(const PictureSpec& wanted);
 
 // A stage picture: one 64-pixel cell per map cell, in its terrain's colour.
 Picture drawStage(int columns, int rows, const std::vector<uint32_t>& gids, const std::vector<Rgba>& terrainColours);
