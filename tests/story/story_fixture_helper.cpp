@@ -11,7 +11,7 @@
 #include "database/items.h"
 #include "database/name_tables.h"
 #include "database/states.h"
-#include "platform/sjis.h"
+#include "support/table_folder.h"
 #include "story/story_fixture.h"
 #include "units/chara.h"
 #include "units/chara_data.h"
@@ -20,41 +20,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const fs::path tableFolders[] = {fs::path(ZOREL_TEST_DATA) / "database" / "db",
-                                 fs::path(ZOREL_TEST_DATA) / "units" / "db",
-                                 fs::path(ZOREL_TEST_DATA) / "story" / "db"};
-
-struct PrivateFolder {
-    fs::path root;
-    ~PrivateFolder() {
-        std::error_code ignored;
-        if (!root.empty()) fs::remove_all(root, ignored);
-    }
-};
-PrivateFolder privateFolder;
-
-void copyAsShiftJis(const fs::path& from, const fs::path& to) {
-    std::ifstream in(from, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    std::optional<std::string> sjis = platform::FromUtf8(text.str());
-    if (!sjis) throw std::runtime_error("fixture text has no Shift-JIS form: " + from.string());
-    std::ofstream(to, std::ios::binary) << *sjis;
-}
-
-// Later folders replace a table of an earlier one whole.
-void installTables() {
-    std::string pattern = (fs::temp_directory_path() / "zorel-story-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot create " + pattern);
-    privateFolder.root = pattern;
-    fs::path db = privateFolder.root / "data" / "db";
-    fs::create_directories(db);
-    for (const fs::path& folder : tableFolders) {
-        for (const fs::directory_entry& entry : fs::directory_iterator(folder))
-            copyAsShiftJis(entry.path(), db / entry.path().filename());
-    }
-    fs::current_path(privateFolder.root);
-}
+void installTables() { TestSupport::enterTableFolder("story", {"database", "units", "story"}); }
 
 void noSheet(const Zorel::String&, int, int, int, int, int, Zorel::Sprite*) {}
 Zorel::Sprite noPicture(const Zorel::String&) { return {}; }
