@@ -138,6 +138,10 @@ public:
     // bringing it back on the aimed cell.
     virtual int fallenCharaId() const { return -1; }
     virtual void reviveFallenUnit() {}
+
+    // The war camera: the map pixel shown at the centre of the screen.
+    virtual float cameraX() const { return 0; }
+    virtual float cameraY() const { return 0; }
 };
 
 // The installed scene, or the local stand-in.
@@ -235,6 +239,8 @@ public:
     int mapHeight() const override { return grid.height; }
     int fallenCharaId() const override { return fallenChara; }
     void reviveFallenUnit() override { ++revivals; }
+    float cameraX() const override { return camX; }
+    float cameraY() const override { return camY; }
 
     struct RangeRequest {
         int x, y, extra;
@@ -278,4 +284,6 @@ public:
     std::set<int> brokenCells;  // x * 48 + y
     int fallenChara = -1;
     int revivals = 0;
+    float camX = 0;
+    float camY = 0;
 };
