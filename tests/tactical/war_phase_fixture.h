@@ -10,6 +10,7 @@
 #include "shell/game_env.h"
 #include "shell/seams.h"
 #include "tactical/war_fixture.h"
+#include "units/party_stock.h"
 
 // What the map end and the system menu call outside the war scene.
 class RecordingTitlePart : public Zorel::TitleSeam {
@@ -72,6 +73,7 @@ protected:
     std::vector<std::string> talkLabels() const;
 
     std::unique_ptr<GameEnv> env;
+    LocalPartyStock stock;
     RecordingTitlePart titlePart;
     RecordingStoryPart storyPart;
 };

@@ -8,10 +8,12 @@ void WarPhaseTest::SetUp() {
     parts.title = &titlePart;
     parts.story = &storyPart;
     Zorel::installSeams(parts);
+    setPartyStock(&stock);
 }
 
 void WarPhaseTest::TearDown() {
     Zorel::installSeams({});
+    setPartyStock(nullptr);
     WarTest::TearDown();
     gameEnv = nullptr;
     env.reset();
@@ -26,6 +28,7 @@ void WarPhaseTest::restart() {
     music = RecordingMusic();
     titlePart = RecordingTitlePart();
     storyPart = RecordingStoryPart();
+    stock = LocalPartyStock();
     party.clear();
     SetUp();
 }
@@ -52,6 +55,7 @@ int WarPhaseTest::screenX(int cellX) const { return cellX * 64 + 32 + 640 - stat
 int WarPhaseTest::screenY(int cellY) const { return cellY * 64 + 32 + 360 - static_cast<int>(war->camera.y); }
 
 void WarPhaseTest::clickCell(int x, int y, bool right) {
+    war->clampCamera();  // as the frame's prologue will
     FrameInput press;
     press.x = screenX(x);
     press.y = screenY(y);
