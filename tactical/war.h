@@ -361,7 +361,7 @@ public:
     void runEquipScreen(CChara& unit);
     void openTroops(int x, int y, WarPhase returnPhase);
     void updateTroopPhase();
-    void focusActing(const CChara* unit);
+    void focusActing(CChara* unit);
     void updateAiSelect();
     // The unit rules the machine calls (war_unit_rules.cpp).
     void unitTurnStart(CChara& unit);

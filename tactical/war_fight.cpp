@@ -38,7 +38,7 @@ void logInfo(const Zorel::String& line) { line.logInfo(); }
 }  // namespace
 
 // Focus on the acting unit, at once while fast-forwarding.
-void CWar::focusActing(const CChara* unit) {
+void CWar::focusActing(CChara* unit) {
     if (unit) focusUnit(unit, isFastForward() ? 0 : focusFrames, false);
 }
 
