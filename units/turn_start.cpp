@@ -75,8 +75,9 @@ CChara* unitNextTo(const CChara& unit, int dx, int dy) {
 }
 
 void startEffectOn(const CChara& unit, const char* name) {
-    // The effect is centred on the unit's map position.
-    startUnitEffect(name, unit.pixelX(), unit.pixelY(), unit.pixelX(), unit.pixelY());
+    int x = unit.screenX(0);
+    int y = unit.screenY(0);
+    startUnitEffect(name, x, y, x, y);
 }
 
 // The unit's summons of the turn start: the Duskwyn reinforcement and the
