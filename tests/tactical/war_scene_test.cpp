@@ -219,13 +219,16 @@ TEST_F(WarUnitsTest, ClearUnitsDeletesTheStagesOwnAndKeepsTheParty) {
     CChara* member = addMember(sayuri, 1, 1);
     CChara* guestMember = addUnit(hyakka, 2, 1, 0);
     guestMember->guest = true;
-    addUnit(student1, 3, 1, 1);
+    CChara* enemy = addUnit(student1, 3, 1, 1);
     addUnit(student2, 4, 1, 2);
     war->units.push_back(war->units.back());  // listed twice: deleted once
     war->activeUnit = guestMember;
+    member->copiedUnit = enemy;
+    campaign.members.clear();  // reached through the list alone
     war->clearUnits();
     EXPECT_EQ(war->unitCount(), 0);
     EXPECT_EQ(war->activeUnit, nullptr);
+    EXPECT_EQ(member->copiedUnit, nullptr);
     EXPECT_EQ(member->hp, member->maxHp()) << "the party member lives on";
 }
 
