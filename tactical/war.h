@@ -252,8 +252,6 @@ public:
     CChara* unitAtCell(int x, int y) const override;
     void focusUnit(CChara* unit, int frames, bool intro) override;
     bool isCameraMoving() const override { return !camera.queue.empty(); }
-    float cameraX() const override { return camera.x; }
-    float cameraY() const override { return camera.y; }
     void panCameraToCell(int x, int y);
     void clampCamera();
     // The camera's bounds: {lowest x, highest x, lowest y, highest y}.
