@@ -4,6 +4,7 @@
 // script's business, not a fault of the machine.
 #include <cstddef>
 #include <cstdint>
+#include <unordered_set>
 #include <utility>
 
 #include "fuzz/support/fuzz.h"
@@ -51,6 +52,29 @@ PSL::variable shortRange(PSL::variable& argument) {
     return PSL::callValue(builtInRange(), argument);
 }
 
+// A suspended thread keeps its machine, and the machine keeps the global
+// object: a suspended thread that the global object holds keeps both alive
+// for ever (the collector does not look into machines). Every input has a
+// global object of its own, so before it goes, each thread it holds, in
+// its members and elements, is restarted on nothing, which ends its machine.
+void endThreads(PSL::Cell* cell, std::unordered_set<PSL::Cell*>& seen, int depth) {
+    if (!cell || depth > 32 || !seen.insert(cell).second) return;
+    PSL::variable::Variable::vBase* value = cell->value;
+    if (value->typeCode() == int(PSL::TypeCode::Thread)) {
+        const PSL::variable nothing(PSL::TypeCode::Nil);
+        PSL::substituteInto(cell, nothing.cell());
+        return;
+    }
+    if (value->typeCode() != int(PSL::TypeCode::Object)) return;
+    for (int i = 0, n = value->length(); i < n; ++i) endThreads(value->element(unsigned(i)), seen, depth + 1);
+    const PSL::variable names = PSL::variable::adopted(value->keys());
+    for (int i = 0, n = names.value()->length(); i < n; ++i) {
+        PSL::variable::string name;
+        names.value()->element(unsigned(i))->value->toString(name);
+        endThreads(value->findMember(name), seen, depth + 1);
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -78,6 +102,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             machine.run();
             machine.pop();
         }
+        std::unordered_set<PSL::Cell*> seen;
+        endThreads(machine.global.cell(), seen, 0);
         // What the run left behind goes before the global object does.
         delete machine.current;
         machine.current = nullptr;
