@@ -32,6 +32,9 @@
 #include "units/item_object.h"
 #include "units/war_scene.h"
 
+namespace Zorel {
+class Color;
+}
 class CMap;
 class CMenu;
 class CDiaMenu;
@@ -195,8 +198,9 @@ public:
     void setPhase(int n);
     void setPhase(WarPhase n) { setPhase(static_cast<int>(n)); }
     WarPhase currentPhase() const { return static_cast<WarPhase>(phase); }
-    // Victory with a fresh 120-frame timer.
-    void enterVictory();
+    // Victory or defeat with a fresh 120-frame timer.
+    void enterVictory() override;
+    void enterDefeat() override;
     // map.csv "defdirection1" / "defdirection2" of the map equal 1.
     bool isDefDirection1() const override;
     bool isDefDirection2() const override;
@@ -215,6 +219,7 @@ public:
     void setCellOverlay(int x, int y, int kind, int turns) override;
     bool isBreakableCell(int x, int y) const override;
     void breakCell(int x, int y) override;
+    void setTile(int x, int y, int tile) override;
     int mapWidth() const override;
     int mapHeight() const override;
     int fallenCharaId() const override { return fallenChara; }
@@ -244,9 +249,10 @@ public:
     // cell (x, y), of the side (third-side units join side 0 with
     // playerSide), or of every side.
     std::vector<CChara*> unitsInScope(const WarGrid48& pattern, int x, int y, int side, bool everySide,
-                                      bool playerSide) const;
+                                      bool playerSide) const override;
     CChara* unitAtCell(int x, int y) const override;
-    void focusUnit(const CChara* unit, int frames, bool intro);
+    void focusUnit(CChara* unit, int frames, bool intro) override;
+    bool isCameraMoving() const override { return !camera.queue.empty(); }
     void panCameraToCell(int x, int y);
     void clampCamera();
     // The camera's bounds: {lowest x, highest x, lowest y, highest y}.
@@ -279,11 +285,13 @@ public:
     void addFriendSideBonus(CChara* unit);
     // 1 victory, -1 defeat, 0 the map goes on; a and b are the two units of
     // the fight just finished, or null.
-    int checkVictory(CChara* a, CChara* b) const;
+    int checkVictory(CChara* a, CChara* b) const override;
+    // Whether the victory or the defeat list holds a condition of the type.
+    bool hasWinCondition(int type) const override;
+    bool hasLoseCondition(int type) const override;
     void addWinCondition(int type, const Zorel::String& parameter);
     void setConditionText(int index, const Zorel::String& text);
-    // Whether one condition holds in its list (defeat for the lose list).
-    // The extra win condition is judged by exWinHolds.
+    // Whether the extra win condition holds (judged when the map is won).
     bool exWinHolds() const;
 
     // ---- Map events (war_events.cpp) ---------------------------------------
@@ -291,9 +299,117 @@ public:
     void fireMapEvent(int type, const Zorel::String& uid, int charaId, const Zorel::String& skillName, int x,
                       int y) override;
 
-    // ---- Phase machine (war_update.cpp and the files beside it) ------------
+    // ---- Phase machine (war_update.cpp, war_camera.cpp, war_player.cpp,
+    //      war_fight.cpp, war_attack.cpp, war_after.cpp, war_sounds.cpp) ----
+    // One frame of the war map: the prologue, the phase step, the epilogue.
+    void update() override;
+    // Raised by the talk command that wins the map; the next update enters
+    // Victory.
+    void forceVictory() { forcedVictory = true; }
+    void setTurn(int n) { turn = n; }
+    // One frame of camera input; true when the view moved (war_camera.cpp).
+    bool scrollCamera(bool wheelTaken);
+    // The cell under a screen point, divisions truncating toward zero, and
+    // the start of a fight on a target cell (war_attack.cpp).
+    GridCell screenToCell(int screenX, int screenY) const;
+    void startAttack(int x, int y);
+    // The end of a fight and what follows it (war_after.cpp). True from the
+    // removal when a counted party unit fell.
+    void onBattleEnd(bool immediate);
+    void afterAction();
+    bool removeDefeatedUnits(bool silent);
 
-    // ---- Drawing (war_draw.cpp, map_draw.cpp) ------------------------------
+    // What the enemy decision logic chose for a unit: the target cell, or no
+    // action at all.
+    struct AiDecision {
+        GridCell cell;
+        bool noAction = false;
+    };
+
+    // The phase machine's own state.
+    bool aiNoAction = false;           // the acting unit's decision was no action
+    bool enemyExtraTurnTaken = false;  // Baisoku: the enemy took its extra turn this round
+    int troopReturnPhase = 0;          // where the troop panel returns to
+
+    // The phase handlers and their shared steps.
+    void runPhase(bool allPlayerUnitsDone);
+    void finishFrame();
+    void runDeveloperKeys();
+    void leaveMap();
+    void stepStorm();
+    void spawnStormParticle(const StormParticle& particle);
+    void updateOpening();
+    void updateBattleStart();
+    void updateTurnStart();
+    void cueTurnStart();
+    void startPlayerTurn();
+    void pushTyphoon();
+    int mapMusic(const char* column) const;
+    bool bossMusicHolds() const;
+    GridCell cursorCell() const;
+    bool isCellVisible(GridCell cell) const;
+    void hoverUnit();
+    void openUnitDetail();
+    bool scrollIfMenuScroll(bool wheelTaken);
+    void updatePreview();
+    void updatePreviewMenu();
+    void updatePlayerIdle(bool allPlayerUnitsDone);
+    void jumpToNextUnit(int notches);
+    void updateSystemMenu();
+    void updateUnitSelected();
+    void updateUnitMoving();
+    void updateCommandMenu();
+    std::vector<int> skillRowStates(const CChara& unit) const;
+    void updateSkillMenu();
+    void updateItemMenu();
+    bool useWarItem(int itemId, CChara& unit);
+    void updateAttackTarget();
+    void pickCouplePartner(const CChara& attacker);
+    void updateUnitDetail();
+    void runEquipScreen(CChara& unit);
+    void openTroops(int x, int y, WarPhase returnPhase);
+    void updateTroopPhase();
+    void focusActing(CChara* unit);
+    void updateAiSelect();
+    // The unit rules the machine calls (war_unit_rules.cpp).
+    void unitTurnStart(CChara& unit);
+    void unitUseWarpTile(CChara& unit);
+    void unitBlast(CChara& unit);
+    AiDecision decide(CChara& unit);
+    void endSideTurn();
+    void updateAiAct();
+    void openCounterList();
+    void startEnemyAttack();
+    void endAiActionWithoutFight(CChara& unit);
+    void updateCounterChoice();
+    void updateCounterLook();
+    void updateRoundEnd();
+    void updateVictory();
+    void updateDefeat();
+    CChara* firstUnitOfChara(int charaId) const;
+    void addCoupleSkillPartners(int skill, std::array<CChara*, 3>& partners) const;
+    void swapAfterAttack(CChara& attacker, CChara& target);
+    void burnGrass();
+    void settleExtraAction(CChara& attacker, const CChara* target, int targetId);
+    void restartPlayerTurn();
+    bool removeDefeated(size_t i, bool silent);
+
+    // ---- Drawing (war_draw.cpp, war_hud.cpp) --------------------------------
+    // The war map's pictures in the order of its image table, and the render
+    // targets (one of the client size, two of a quarter), made last.
+    void loadImages();
+    void createRenderTargets();
+    float cameraX() const override { return camera.x; }
+    float cameraY() const override { return camera.y; }
+    // A filled 64 x 64 square over cell (x, y) in colour c.
+    void fillCell(int x, int y, const Zorel::Color& c) const;
+    // The whole frame: the map pass, then what lies over it.
+    void draw() override;
+    // Whether a unit's forecast panel or info window goes on the left half.
+    bool forecastSide(const CChara* actor, const CChara* other, bool forActor) const;
+    // Opacity 0 until the phase timer drops below threshold, then a 16-frame
+    // cubic fade up to maxOpacity; returns the rise still to come (8 to 0).
+    float fadeInAt(int threshold, int maxOpacity) const;
 
     // ---- Troop panel (troop_panel.cpp) -------------------------------------
 

@@ -37,6 +37,13 @@ struct LimitedSkillUse {
     int usesLeft = 0;
 };
 
+// What a computer-led unit decides to do: the cell its action aims at, or no
+// action at all (a unit standing on cell (0, 0) can still be aimed at).
+struct AiDecision {
+    GridCell target;
+    bool acts = false;
+};
+
 constexpr int stateSlotCount = 192;
 constexpr int abilityCount = 512;
 constexpr int statCount = 8;
@@ -164,8 +171,6 @@ public:
     void changeMp(int delta);
     void spendMp(int n);
 
-    void checkTileEvents(bool refreshRanges, bool skipTiles);
-
     // Reach and movement.
     void buildRangeGrid(UnitRangeGrid& grid, int skill, bool includeUsableSkills, bool includeGivenSkill) const;
     void computeRange(bool includeUsableSkills) { buildRangeGrid(rangeGrid, -1, includeUsableSkills, false); }
@@ -198,11 +203,72 @@ public:
     float attributeAffinity(int skill, const CChara& target) const;
     float gravityFactor() const;
 
-    // Map sprite (pictures come with the map drawing).
-    void loadWalkFrames() {}
+    // --- Turn rhythm and decisions of computer-led units ---
+    // The turn start: summons, auras, poison and terrain damage, healing,
+    // the state countdown and the reset of the per-turn fields.
+    void onTurnStart();
+    // The end of a move or an action: done mark, traps, venom cells,
+    // treasures, goal and search outcomes, the position event, the fog and,
+    // when asked, the ranges around the unit.
+    void checkTileEvents(bool refreshRanges, bool skipTiles);
+    // On a warp tile: queues the warp to the paired tile (the last one in an
+    // x-then-y scan). Always marks the turn start as pending.
+    void useWarpTile();
+    // Explosions hitting the four neighbour cells: 30 % of max HP to anyone,
+    // or 50 % to the unit's own side group.
+    void blast();
+    void gravityBurst();
+    // Decides the turn of a unit the player does not lead: may queue a walk
+    // or a warp, may write `skillOut` (-1 the weapon, else a skill number,
+    // left as it was where nothing names one) and returns the target cell.
+    // `units` is every unit on the map, this one included.
+    AiDecision think(int& skillOut, const std::vector<CChara*>& units);
+    // The nearest party unit of the war map's list; the first of equals; null
+    // when there is none.
+    CChara* nearestPartyUnit() const;
+    // --- end of turn rhythm and decisions ---
 
     // The large, medium and small state icons, 128 of each.
     static std::array<Zorel::Sprite, 384> stateIcons;
+
+    // ---- Map sprite, gauges and the shared interface pictures (unit_draw.cpp) ----
+    // Loads every picture the units and the unit windows share; once, in
+    // the first load phase.
+    static void loadSharedImages();
+    // The status picture, the walking frames and the glide frame.
+    void loadWalkFrames();
+    void loadStatusPicture();
+    // Where the unit stands on the screen, moved by offset pixels; frames
+    // taller than a cell stand on the cell.
+    int screenX(int offset) const;
+    int screenY(int offset) const;
+    void draw() override;
+    // kind: 1 hop toward direction (0 right, 1 down, 2 left, 3 up), 2 and 3
+    // flash, 4 blink; 32 frames.
+    void setMapMotion(int kind, int direction);
+    // kind 0 HP, 1 MP (large or small bar), 2 the emotion gauge (large only).
+    void drawGauge(int x, int y, int value, int max, int kind, bool small) const;
+
+    static std::array<Zorel::Sprite, 2> infoWindowImages;
+    static std::array<Zorel::Sprite, 4> forecastImages;
+    static std::array<Zorel::Sprite, 4> gaugeImages;
+    static std::array<Zorel::Sprite, 3> smallGaugeImages;
+    static std::array<Zorel::Sprite, 3> detailImages;
+    static std::array<Zorel::Sprite, 24> attributeIcons;
+    static std::array<Zorel::Sprite, 300> faceImages;
+    static std::array<Zorel::Sprite, 9> turnIcons;
+    static std::array<Zorel::Sprite, 2> emotionImages;
+    static Zorel::Sprite emotionCanvas;
+    static std::array<Zorel::Sprite, 2> newMarkImages;
+    static std::array<Zorel::Sprite, 2> setButtonImages;
+    static Zorel::Sprite screenCanvas;
+    // Venom, Burn, Freeze, Stone, Terror, Dizzy, Seal: 15 frames each.
+    static std::array<std::array<Zorel::Sprite, 15>, 7> ailmentImages;
+
+    // ---- Battle forecast panel (battle_forecast.cpp) ----
+    // Draws this unit's forecast of skill on target (-1 the weapon) and
+    // returns the damage or healing; 0 when nothing is drawn.
+    int drawBattleForecast(bool leftSide, int skillId, CChara* target, CChara* partner, bool counter, int y);
 
     std::array<Zorel::Sprite, 8> walkFrames;
     int walkFrameCount = 0;
@@ -299,6 +365,15 @@ private:
     void handOutPersonalItems();
     void followGlideFacing(float oldX, float oldY);
     void stepWarp();
+
+    // ---- Map sprite (unit_draw.cpp) ----
+    void drawBody(int x, int y);
+    void drawStoneFrame(const Zorel::Sprite& frame, int x, int y);
+    void drawChangeDisplay(int x, int y) const;
+    // The grey copy of the first walking frame a petrified unit shows, and
+    // the picture it was made from.
+    Zorel::Sprite stoneCopy;
+    int stoneSource = -1;
 };
 
 // The skill numbers whose skill.csv "user" names the character, ascending.

@@ -141,6 +141,8 @@ public:
     // to the unit's pixel position.
     virtual bool isCameraMoving() const = 0;
     virtual void focusUnit(CChara* unit, int frames, bool intro) = 0;
+    // Changes the terrain id of a cell (an opened treasure becomes 55).
+    virtual void setTile(int x, int y, int tile) = 0;
 
     // What hit resolution asks of the map. By default a scene without them
     // aims at (0, 0), remembers no fallen unit and ignores the writes.
@@ -161,6 +163,10 @@ public:
     // bringing it back on the aimed cell.
     virtual int fallenCharaId() const { return -1; }
     virtual void reviveFallenUnit() {}
+
+    // The war camera: the map pixel shown at the centre of the screen.
+    virtual float cameraX() const { return 0; }
+    virtual float cameraY() const { return 0; }
 };
 
 // The installed scene, or the local stand-in.
@@ -260,6 +266,7 @@ public:
     void enterDefeat() override { endPhases.push_back(defeatPhase); }
     bool isCameraMoving() const override { return cameraMoving; }
     void focusUnit(CChara* unit, int frames, bool intro) override;
+    void setTile(int x, int y, int tile) override { grid.setTile(x, y, tile); }
     GridCell aimedCell() const override { return aimed; }
     void setLastFightSkill(int skill) override { lastSkillNo = skill; }
     void setCellOverlay(int x, int y, int kind, int turns) override { grid.setOverlay(x, y, kind, turns); }
@@ -269,6 +276,8 @@ public:
     int mapHeight() const override { return grid.height; }
     int fallenCharaId() const override { return fallenChara; }
     void reviveFallenUnit() override { ++revivals; }
+    float cameraX() const override { return camX; }
+    float cameraY() const override { return camY; }
 
     struct RangeRequest {
         int x, y, extra;
@@ -327,4 +336,6 @@ public:
         bool intro;
     };
     std::vector<FocusRequest> cameraFocus;
+    float camX = 0;
+    float camY = 0;
 };
