@@ -201,8 +201,32 @@ public:
     // Map sprite (pictures come with the map drawing).
     void loadWalkFrames() {}
 
+    // ---- Unit windows: the info window, the equipment and detail screens ----
+    // The info window at the bottom of the screen (left or right edge); face
+    // expression -1 picks one by HP; hpShown below 0 shows the current HP.
+    void drawInfoWindow(bool leftSide, int faceExpression, bool showFace, int hpShown);
+    // The HP threshold window; x is the left edge of the HP area.
+    void drawHpThresholdWindow(int x);
+    // One frame of the equipment screen's input while the detail screen is
+    // shown; showNew marks what was gained at the unit's current level.
+    void updateEquipScreen(bool showNew);
+    // The detail screen of this unit, its panel cached in screenCanvas.
+    void drawDetailScreen(bool showNew);
+
     // The large, medium and small state icons, 128 of each.
     static std::array<Zorel::Sprite, 384> stateIcons;
+    // The interface image sets every unit window shares.
+    static std::array<Zorel::Sprite, 2> infoWindowImages;
+    static std::array<Zorel::Sprite, 4> gaugeImages;
+    static std::array<Zorel::Sprite, 3> detailImages;
+    static std::array<Zorel::Sprite, 24> attributeIcons;
+    static std::array<Zorel::Sprite, 300> faceImages;
+    static std::array<Zorel::Sprite, 2> emotionImages;
+    static Zorel::Sprite emotionCanvas;
+    static std::array<Zorel::Sprite, 2> newMarkImages;
+    static std::array<Zorel::Sprite, 2> setButtonImages;
+    static Zorel::Sprite screenCanvas;
+    void drawGauge(int x, int y, int value, int max, int kind, bool small) const;
 
     std::array<Zorel::Sprite, 8> walkFrames;
     int walkFrameCount = 0;

@@ -1,0 +1,82 @@
+#pragma once
+// The unit windows' tests: the units' tables and a local war scene and party
+// (UnitTest), a headless kit so that the windows really draw, a glyph
+// recorder that hands back every text drawn with its style and position, and
+// one frame of mouse input at a time.
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <vector>
+
+#include "engine/sprite.h"
+#include "engine/string.h"
+#include "engine/text.h"
+#include "platform/testing_gfx.h"
+#include "units/unit_fixture.h"
+
+namespace WindowTests {
+
+// One text call as the glyph canvas saw it: its glyphs, its style and the
+// point the text was asked for (exact for left-aligned, unsqueezed texts).
+struct DrawnText {
+    std::vector<int> glyphs;
+    Zorel::String style;
+    float x = 0;
+    float y = 0;
+};
+
+class TextRecorder : public GlyphCanvas {
+public:
+    void getTint(int* r, int* g, int* b) override;
+    void setTint(int r, int g, int b) override;
+    void drawGlyph(const Zorel::Sprite& glyph, float x, float y, float scale) override;
+    void drawGlyphStretched(const Zorel::Sprite& glyph, float x1, float y1, float x2, float y2) override;
+
+    std::vector<DrawnText> texts;
+    int tint[3] = {255, 255, 255};
+    bool styleOpen = false;
+    // Where the first glyph of a text lands relative to its point, for a
+    // full-width and a half-width first character.
+    float fullOffsetX = 0, fullOffsetY = 0, halfOffsetX = 0, halfOffsetY = 0;
+
+private:
+    void glyphAt(int number, float x, float y);
+};
+
+// The glyph numbers of a Shift-JIS text as the renderer draws it.
+std::vector<int> glyphsOf(const Zorel::String& text);
+
+}  // namespace WindowTests
+
+class WindowTest : public UnitTest {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Every drawn text equal to `text` (in any style).
+    std::vector<WindowTests::DrawnText> drawn(const Zorel::String& text) const;
+    // The one drawing of the text; fails the test when there is not exactly one.
+    std::optional<WindowTests::DrawnText> drawnOnce(const Zorel::String& text) const;
+    bool drew(const Zorel::String& text) const { return !drawn(text).empty(); }
+    void clearRecords();
+    static void resetImages();
+
+    // One frame of input: the buttons of the last frame become the
+    // previous ones. Buttons: 1 left, 2 right, 4 middle.
+    void mouse(int x, int y, int buttons = 0);
+    // A click: a frame with the buttons up, then one with them down.
+    void click(int x, int y, int buttons = 1);
+
+    // A kit picture of w x h, shared by the returned Sprite.
+    Zorel::Sprite picture(int w, int h);
+    // Draw-log records of an operation drawing the image.
+    std::vector<platform::testing::DrawRecord> drawsOf(const Zorel::Sprite& image) const;
+    std::vector<platform::testing::DrawRecord> recordsOf(const char* op) const;
+
+    // Sound effects 0..63, each its own short sound, and whether one plays.
+    static void loadSounds();
+    static bool sePlaying(int n);
+    static void stopSounds();
+
+    WindowTests::TextRecorder recorder;
+};
