@@ -94,7 +94,7 @@ void LocalMap::setOverlay(int x, int y, int kind, int turns) {
     overlayTurnCounts[static_cast<size_t>(index(x, y))] = turns;
 }
 
-LocalWarScene::LocalWarScene() = default;
+LocalWarScene::LocalWarScene() { vision.fill(1); }
 
 CChara* LocalWarScene::unitAtCell(int x, int y) const {
     for (CChara* unit : units) {
@@ -138,4 +138,35 @@ void LocalWarScene::breakCell(int x, int y) {
     if (!LocalMap::inGrid(x, y)) return;
     grid.setTile(x, y, 6);
     brokenCells.insert(LocalMap::index(x, y));
+}
+
+std::vector<CChara*> LocalWarScene::unitsInScope(const RangeGrid& pattern, int x, int y, int side, bool everySide,
+                                                 bool playerSide) const {
+    constexpr int centre = WarGrid::size / 2;
+    constexpr int last = WarGrid::size - 1;
+    bool wholeMap = pattern[0][0] == 2 && pattern[last][last] == 2;
+    std::vector<CChara*> caught;
+    for (CChara* unit : units) {
+        if (!unit) continue;
+        int ux = unit->tileX();
+        int uy = unit->tileY();
+        if (LocalMap::inGrid(ux, uy) && !vision[static_cast<size_t>(LocalMap::index(ux, uy))]) continue;
+        if (!wholeMap) {
+            int px = centre + ux - x;
+            int py = centre + uy - y;
+            if (!LocalMap::inGrid(px, py) || pattern[static_cast<size_t>(px)][static_cast<size_t>(py)] != 2) continue;
+        }
+        if (!everySide && unit->side != side && (!playerSide || unit->side == 1)) continue;
+        caught.push_back(unit);
+    }
+    return caught;
+}
+
+int LocalWarScene::checkVictory(CChara*, CChara*) const {
+    ++victoryChecks;
+    return victoryResult;
+}
+
+void LocalWarScene::focusUnit(CChara* unit, int frames, bool intro) {
+    if (unit) cameraFocus.push_back({unit->pixelX(), unit->pixelY(), frames, intro});
 }

@@ -16,9 +16,11 @@
 // a war scene is installed the local stand-in (no units, an empty grid)
 // answers.
 #include <array>
+#include <cstdint>
 #include <set>
 #include <vector>
 
+#include "database/skills.h"
 #include "engine/string.h"
 #include "units/item_object.h"
 
@@ -122,6 +124,27 @@ public:
                               const std::vector<ItemObject>& awakeItems) = 0;
     virtual void fireMapEvent(int type, const Zorel::String& uid, int charaId, const Zorel::String& skillName, int x,
                               int y) = 0;
+
+    // The units inside an effect area (2 marks an affected cell) centred on
+    // (x, y), in list order; units on hidden cells are never caught. Unless
+    // everySide, only units of `side` (with playerSide, third-side units
+    // join side 0).
+    virtual std::vector<CChara*> unitsInScope(const RangeGrid& pattern, int x, int y, int side, bool everySide,
+                                              bool playerSide) const = 0;
+    // The stage's outcome now: 1 won, -1 lost, 0 running; a and b are the
+    // two units of the fight just finished (may be null). Changes nothing.
+    virtual int checkVictory(CChara* a, CChara* b) const = 0;
+    // Whether the victory or the defeat list holds a condition of the type
+    // (`winLoseTypeIds`).
+    virtual bool hasWinCondition(int type) const = 0;
+    virtual bool hasLoseCondition(int type) const = 0;
+    // The end of the stage: phase Victory or Defeat with a 120-frame timer.
+    virtual void enterVictory() = 0;
+    virtual void enterDefeat() = 0;
+    // The camera: whether a move is queued, and a tween of the given frames
+    // to the unit's pixel position.
+    virtual bool isCameraMoving() const = 0;
+    virtual void focusUnit(CChara* unit, int frames, bool intro) = 0;
 
     // What hit resolution asks of the map. By default a scene without them
     // aims at (0, 0), remembers no fallen unit and ignores the writes.
@@ -230,6 +253,17 @@ public:
                       const std::vector<ItemObject>& awakeItems) override;
     void fireMapEvent(int type, const Zorel::String& uid, int charaId, const Zorel::String& skillName, int x,
                       int y) override;
+    // The whole rule over `units`, with `vision` as the visible cells.
+    std::vector<CChara*> unitsInScope(const RangeGrid& pattern, int x, int y, int side, bool everySide,
+                                      bool playerSide) const override;
+    // Answers `victoryResult` and counts the calls.
+    int checkVictory(CChara* a, CChara* b) const override;
+    bool hasWinCondition(int type) const override { return winTypes.contains(type); }
+    bool hasLoseCondition(int type) const override { return loseTypes.contains(type); }
+    void enterVictory() override { endPhases.push_back(victoryPhase); }
+    void enterDefeat() override { endPhases.push_back(defeatPhase); }
+    bool isCameraMoving() const override { return cameraMoving; }
+    void focusUnit(CChara* unit, int frames, bool intro) override;
     GridCell aimedCell() const override { return aimed; }
     void setLastFightSkill(int skill) override { lastSkillNo = skill; }
     void setCellOverlay(int x, int y, int kind, int turns) override { grid.setOverlay(x, y, kind, turns); }
@@ -282,4 +316,19 @@ public:
     std::set<int> brokenCells;  // x * 48 + y
     int fallenChara = -1;
     int revivals = 0;
+
+    std::array<uint8_t, WarGrid::cells> vision;  // x * 48 + y, 1 visible; all visible at first
+    int victoryResult = 0;
+    mutable int victoryChecks = 0;
+    std::set<int> winTypes;
+    std::set<int> loseTypes;
+    static constexpr int victoryPhase = 23;
+    static constexpr int defeatPhase = 24;
+    std::vector<int> endPhases;
+    bool cameraMoving = false;
+    struct FocusRequest {
+        int x, y, frames;
+        bool intro;
+    };
+    std::vector<FocusRequest> cameraFocus;
 };

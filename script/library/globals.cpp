@@ -79,22 +79,34 @@ variable range(variable& argument) {
     variable result(TypeCode::Object);
     vBase* out = result.value();
     int count = argument.value()->length();
-    auto append = [&](int64_t number) { out->push(variable(int(number)).cell()); };
+    // An object holds at most VariableArray::maxLength elements: a longer
+    // sequence ends there with the containers' warning instead of taking
+    // gigabytes.
+    unsigned made = 0;
+    auto append = [&](int64_t number) {
+        if (made == VariableArray::maxLength) {
+            reportElementRefused(made);
+            return false;
+        }
+        out->push(variable(int(number)).cell());
+        ++made;
+        return true;
+    };
     if (count == 1) {
         int n = argument.value()->toInt();
-        for (int64_t i = 0; i < n; ++i) append(i);
+        for (int64_t i = 0; i < n && append(i); ++i) {}
     } else if (count == 2) {
         int64_t a = intElement(argument, 0), b = intElement(argument, 1);
-        for (int64_t i = a; i < b; ++i) append(i);
+        for (int64_t i = a; i < b && append(i); ++i) {}
     } else if (count >= 3) {
         // Counted in 64 bits: a step that would pass the int range ends the
         // walk instead of wrapping round for ever.
         int64_t start = intElement(argument, 0), end = intElement(argument, 1), step = intElement(argument, 2);
         if (step == 0) step = start < end ? 1 : -1;
         if (step > 0) {
-            for (; start < end; start += step) append(start);
+            for (; start < end && append(start); start += step) {}
         } else {
-            for (; end < start; start += step) append(start);
+            for (; end < start && append(start); start += step) {}
         }
     }
     return result;

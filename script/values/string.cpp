@@ -27,7 +27,7 @@ string::string(const char* text) {
 }
 
 string::string(const char* text, unsigned n) {
-    if (!text || !*text || n == 0) return;
+    if (n == 0 || !text || !*text) return;  // n == 0: text may point just past its bytes
     header_ = newHeader(n);
     unsigned copied = 0;
     while (copied < n && text[copied]) {

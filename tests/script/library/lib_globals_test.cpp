@@ -96,6 +96,19 @@ TEST_F(Builtins, RangeForms) {
     for (const Case& c : cases) EXPECT_EQ(items(call("range", c.argument)), c.expected);
 }
 
+// A sequence longer than an object may hold ends at the containers' limit
+// with their one warning line, instead of asking for gigabytes.
+TEST_F(Builtins, RangeStopsAtTheElementLimit) {
+    const int limit = int(VariableArray::maxLength);
+    ::testing::internal::CaptureStdout();
+    variable all = call("range", tuple({variable(INT_MIN), variable(INT_MAX)}));
+    std::fflush(stdout);
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(),
+              "runtime warning : element index " + std::to_string(limit) + " is out of range\n");
+    ASSERT_EQ(all.value()->length(), limit);
+    EXPECT_EQ(testing::element(all, unsigned(limit - 1)).value()->toInt(), INT_MIN + limit - 1);
+}
+
 std::vector<std::string> seen;
 variable remember(variable& argument) {
     seen.push_back(text(argument.value()->length() == 2 ? testing::element(argument, 0) : argument));

@@ -4,6 +4,7 @@
 
 #include <climits>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "script/values/string.h"
@@ -95,6 +96,14 @@ TEST(ScriptString, NumberTexts) {
 TEST(ScriptString, LengthLimitedConstructorStopsAtNul) {
     EXPECT_EQ(bytes(string("abcdef", 3)), "abc");
     EXPECT_EQ(bytes(string("ab\0cd", 5)), "ab");
+}
+
+// No byte is read when none may be: the text may end exactly where it points
+// (a sanitizer build reports the read past the block).
+TEST(ScriptString, LengthLimitedConstructorReadsNothingForZeroBytes) {
+    const std::unique_ptr<char[]> block(new char[3]{'a', 'b', 'c'});
+    EXPECT_TRUE(string(block.get() + 3, 0).absent());
+    EXPECT_EQ(bytes(string(block.get(), 3)), "abc");
 }
 
 // Copies share a header; changing one copies first.
