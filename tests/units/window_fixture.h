@@ -58,6 +58,12 @@ protected:
     // The one drawing of the text; fails the test when there is not exactly one.
     std::optional<WindowTests::DrawnText> drawnOnce(const Zorel::String& text) const;
     bool drew(const Zorel::String& text) const { return !drawn(text).empty(); }
+    // Drawn in that style (and at that point, when one is given).
+    bool drewIn(const Zorel::String& text, const char* style, float x = -1, float y = -1) const {
+        for (const WindowTests::DrawnText& t : drawn(text))
+            if (t.style == style && (x < 0 || (t.x == x && t.y == y))) return true;
+        return false;
+    }
     void clearRecords();
     static void resetImages();
 
