@@ -7,7 +7,9 @@
 #include "shell/seams.h"
 #include "shell/toast.h"
 #include "story/player.h"
+#include "shell/menu.h"
 #include "tactical/terrain.h"
+#include "tactical/war.h"
 #include "units/chara.h"
 #include "units/unit_effects.h"
 
@@ -78,10 +80,57 @@ public:
 
 StoryPart storyPart;
 
-// The terrain table the grid reads; the war scene itself comes later.
+// The war scene's view of the campaign: the party's difficulty; the party
+// and the scenario number come through the installed party and services.
+class PartyCampaign : public WarCampaign {
+public:
+    int difficulty() const override { return gameEnv->player ? gameEnv->player->getDifficulty() : 0; }
+};
+
+PartyCampaign partyCampaign;
+
+// The terrain table and the war scene.
 class TacticalPart : public Zorel::TacticalSeam {
 public:
     void loadTerrainTable() override { ::loadTerrainTable(); }
+    CWar* createWar() override {
+        auto* war = new CWar;
+        WarServiceSet services;
+        services.campaign = &partyCampaign;
+        war->setServices(services);
+        return war;
+    }
+    void deleteWar(CWar* war) override { delete war; }
+    void update() override {
+        if (gameEnv->war) gameEnv->war->update();
+    }
+    void draw() override {
+        if (gameEnv->war) gameEnv->war->draw();
+    }
+    // No fight may go on with the units it held gone.
+    void clearUnits() override {
+        CWar* war = gameEnv->war;
+        if (!war) return;
+        war->clearUnits();
+        if (war->currentPhase() == WarPhase::Battle) {
+            war->fight().stop();
+            war->setPhase(WarPhase::PlayerIdle);
+        }
+    }
+    void closeMenu() override {
+        if (gameEnv->war) gameEnv->war->listMenu->close();
+    }
+    void finishCamera() override {
+        if (gameEnv->war) gameEnv->war->camera.finish();
+    }
+    bool inBattle() override { return gameEnv->war && gameEnv->war->currentPhase() == WarPhase::Battle; }
+    int unitCount() override { return gameEnv->war ? gameEnv->war->unitCount() : 0; }
+    Zorel::UnitReading unit(int index) override {
+        CWar* war = gameEnv->war;
+        if (!war || index < 0 || index >= war->unitCount()) return {};
+        CChara* chara = war->unitAt(index);
+        return {chara->charaId, chara->hp, chara->maxHp()};
+    }
 };
 
 TacticalPart tacticalPart;

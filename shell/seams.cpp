@@ -1,6 +1,7 @@
 #include "shell/seams.h"
 
 #include "shell/banners.h"
+#include "shell/config.h"
 #include "shell/dialog.h"
 #include "shell/title.h"
 #include "shell/toast.h"
@@ -27,6 +28,21 @@ public:
     }
     void resetTitle() override {
         if (gameEnv->title) gameEnv->title->reset();
+    }
+    CConfig* createConfig() override { return new CConfig; }
+    void deleteConfig(CConfig* config) override { delete config; }
+    void openConfig() override {
+        if (gameEnv->config) gameEnv->config->open(112, 66);
+    }
+    bool configActive() override { return gameEnv->config && gameEnv->config->active; }
+    void updateConfig() override {
+        if (gameEnv->config) gameEnv->config->update();
+    }
+    void drawConfig() override {
+        if (gameEnv->config) gameEnv->config->draw();
+    }
+    void closeConfig() override {
+        if (gameEnv->config) gameEnv->config->active = false;
     }
     void fetchBanners() override { fetchTitleBanners(); }
 };

@@ -155,9 +155,8 @@ public:
     virtual void openMedals() {}
 };
 
-// The title screen, the options screen and the title banners. The title lives
-// in this folder: the part installed by default runs the real one
-// (shellTitle), with the options screen and the banners still stand-ins.
+// The title screen, the options screen and the title banners. They live in
+// this folder: the part installed by default runs the real ones (shellTitle).
 class TitleSeam {
 public:
     virtual ~TitleSeam() = default;
@@ -168,7 +167,8 @@ public:
     virtual void updateTitle() {}
     virtual void drawTitle() {}
     virtual void resetTitle() {}
-    // The options screen the title opens at (112, 66).
+    // The options screen (gameEnv->config) opened at (112, 66); see
+    // shell/config.h for how an owner drives it.
     virtual void openConfig() {}
     virtual bool configActive() { return false; }
     virtual void updateConfig() {}

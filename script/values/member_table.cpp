@@ -1,13 +1,132 @@
 #include "script/values/member_table.h"
 
 #include <cstring>
+#include <vector>
 
 namespace PSL {
 
 namespace {
 // The slots and their hashes share one block from the pool.
 std::size_t blockBytes(unsigned slots) { return slots * (sizeof(MemberTable::Entry*) + sizeof(uint32_t)); }
+
+// All bytes of the key, mixed so that the low bits spread.
+uint32_t fullHash(const variable::string& key) {
+    uint32_t h = 2166136261u;
+    const char* bytes = key.data();
+    for (unsigned i = 0, length = key.length(); i < length; ++i) h = (h ^ uint8_t(bytes[i])) * 16777619u;
+    h ^= h >> 16;
+    h *= 0x85ebca6bu;
+    h ^= h >> 13;
+    return h;
+}
 }  // namespace
+
+// The index of a big table, rebuilt whenever the table grows (the slot count
+// is fixed for its life) and kept in step by every insert, erase and move.
+class MemberTable::Index {
+public:
+    explicit Index(unsigned homeSize) : mask_(2 * homeSize - 1), buckets_(2 * homeSize, Bucket{0, empty}) {
+        // Level 0: one bit per overflow slot, set while the slot is taken.
+        // Level k + 1: one bit per word of level k, set while that word is full.
+        for (std::size_t bits = homeSize;; bits = (bits + 63) / 64) {
+            levels_.emplace_back((bits + 63) / 64, 0);
+            sizes_.push_back(bits);
+            if (bits <= 64) break;
+        }
+    }
+
+    // Slot of the key, or -1.
+    int find(const variable::string& key, Entry* const* slots) const {
+        uint32_t h = fullHash(key);
+        for (uint32_t i = h & mask_;; i = (i + 1) & mask_) {
+            const Bucket& bucket = buckets_[i];
+            if (bucket.slot == empty) return -1;
+            if (bucket.hash == h && slots[bucket.slot]->key == key) return int(bucket.slot);
+        }
+    }
+    void add(const variable::string& key, unsigned slot) {
+        uint32_t h = fullHash(key);
+        uint32_t i = h & mask_;
+        while (buckets_[i].slot != empty) i = (i + 1) & mask_;
+        buckets_[i] = Bucket{h, slot};
+    }
+    // The key's bucket now names `to` instead of `from`.
+    void move(const variable::string& key, unsigned from, unsigned to) {
+        Bucket& bucket = buckets_[locate(key, from)];
+        bucket.slot = to;
+    }
+    // Linear probing without tombstones: later buckets of the same run move
+    // back into the hole.
+    void remove(const variable::string& key, unsigned slot) {
+        uint32_t hole = locate(key, slot);
+        for (uint32_t i = (hole + 1) & mask_; buckets_[i].slot != empty; i = (i + 1) & mask_) {
+            uint32_t home = buckets_[i].hash & mask_;
+            // The bucket may fill the hole when its home is not within (hole, i].
+            if (((i - home) & mask_) >= ((i - hole) & mask_)) {
+                buckets_[hole] = buckets_[i];
+                hole = i;
+            }
+        }
+        buckets_[hole].slot = empty;
+    }
+
+    void take(unsigned overflowSlot) { mark(0, overflowSlot); }
+    void free(unsigned overflowSlot) { unmark(0, overflowSlot); }
+    // First free overflow slot at or after `from`, or the overflow size.
+    unsigned firstFree(unsigned from) const { return unsigned(nextZero(0, from)); }
+
+private:
+    static constexpr uint32_t empty = 0xFFFFFFFFu;
+    struct Bucket {
+        uint32_t hash;
+        uint32_t slot;
+    };
+
+    uint32_t locate(const variable::string& key, unsigned slot) const {
+        for (uint32_t i = fullHash(key) & mask_;; i = (i + 1) & mask_) {
+            if (buckets_[i].slot == slot) return i;
+        }
+    }
+
+    void mark(std::size_t level, std::size_t bit) {
+        uint64_t& word = levels_[level][bit / 64];
+        word |= uint64_t(1) << (bit % 64);
+        if (word == ~uint64_t(0) && level + 1 < levels_.size()) mark(level + 1, bit / 64);
+    }
+    void unmark(std::size_t level, std::size_t bit) {
+        uint64_t& word = levels_[level][bit / 64];
+        if (word == ~uint64_t(0) && level + 1 < levels_.size()) unmark(level + 1, bit / 64);
+        word &= ~(uint64_t(1) << (bit % 64));
+    }
+    // First clear bit of `level` at or after `from`; the level's size when none.
+    std::size_t nextZero(std::size_t level, std::size_t from) const {
+        const std::vector<uint64_t>& words = levels_[level];
+        std::size_t size = sizes_[level];
+        while (from < size) {
+            std::size_t w = from / 64;
+            uint64_t clear = ~words[w] & (~uint64_t(0) << (from % 64));
+            if (clear) {
+                std::size_t bit = w * 64 + std::size_t(__builtin_ctzll(clear));
+                return bit < size ? bit : size;
+            }
+            if (level + 1 == levels_.size()) {
+                from = (w + 1) * 64;
+                continue;
+            }
+            std::size_t next = nextZero(level + 1, w + 1);
+            if (next >= words.size()) return size;
+            from = next * 64;
+        }
+        return size;
+    }
+
+    uint32_t mask_;
+    std::vector<Bucket> buckets_;
+    std::vector<std::vector<uint64_t>> levels_;
+    std::vector<std::size_t> sizes_;
+};
+
+int MemberTable::indexFind(const variable::string& key) const { return index_->find(key, slots_); }
 
 MemberTable::~MemberTable() {
     if (!slots_) return;
@@ -15,6 +134,7 @@ MemberTable::~MemberTable() {
         for (unsigned i = 0; i < 2 * n_; ++i) delete slots_[i];
     }
     Pool::instance().giveBack(slots_, blockBytes(2 * n_));
+    delete index_;
 }
 
 // The overflow half from n + home to its end, then from n up to n + home.
@@ -44,7 +164,12 @@ int MemberTable::scanOverflow(unsigned homeSlot, const variable::string& key, ui
 void MemberTable::place(Entry* entry, uint32_t keyHash) {
     unsigned homeSlot = keyHash & (n_ - 1);
     unsigned slot = homeSlot;
-    if (slots_[slot]) {
+    if (slots_[slot] && index_) {
+        unsigned free = index_->firstFree(homeSlot);
+        if (free == n_) free = index_->firstFree(0);
+        index_->take(free);
+        slot = n_ + free;
+    } else if (slots_[slot]) {
         slot = n_ + homeSlot;
         while (slot < 2 * n_ && slots_[slot]) ++slot;
         if (slot == 2 * n_) {
@@ -54,6 +179,7 @@ void MemberTable::place(Entry* entry, uint32_t keyHash) {
     }
     slots_[slot] = entry;
     hashes_[slot] = keyHash;
+    if (index_) index_->add(entry->key, slot);
 }
 
 MemberTable::Entry* MemberTable::insert(const variable::string& key, Cell* cell) {
@@ -87,10 +213,14 @@ bool MemberTable::set(const variable::string& key, Cell* cell) {
 void MemberTable::erase(const variable::string& key) {
     int index = find(key);
     if (index < 0) return;
-    delete slots_[index];
-    slots_[index] = nullptr;
-    --entries_;
     unsigned freed = unsigned(index);
+    if (index_) {
+        index_->remove(slots_[freed]->key, freed);
+        if (freed >= n_) index_->free(freed - n_);
+    }
+    delete slots_[freed];
+    slots_[freed] = nullptr;
+    --entries_;
     if (freed >= n_) {
         holes_ = true;
         return;
@@ -101,6 +231,10 @@ void MemberTable::erase(const variable::string& key) {
             hashes_[freed] = hashes_[i];
             slots_[i] = nullptr;
             holes_ = true;
+            if (index_) {
+                index_->move(slots_[freed]->key, i, freed);
+                index_->free(i - n_);
+            }
             return;
         }
     }
@@ -114,6 +248,10 @@ void MemberTable::clear() {
     }
     entries_ = 0;
     holes_ = false;
+    if (index_) {
+        delete index_;
+        index_ = new Index(n_);
+    }
 }
 
 // Doubles the home half and re-places the entries in old slot order.
@@ -126,6 +264,8 @@ void MemberTable::grow() {
     hashes_ = reinterpret_cast<uint32_t*>(slots_ + 2 * n_);
     std::memset(static_cast<void*>(slots_), 0, blockBytes(2 * n_));
     holes_ = false;
+    delete index_;
+    index_ = n_ >= indexFrom ? new Index(n_) : nullptr;
     for (unsigned i = 0; i < oldSlots; ++i) {
         if (old[i]) place(old[i], oldHashes[i]);
     }

@@ -8,6 +8,13 @@
 // lives in its home slot, or, when that is taken, in the first free overflow
 // slot scanning from n + home to 2n-1 and then from n to n + home - 1. An
 // overflow entry exists only while its home slot is occupied.
+//
+// Big tables keep an index beside the slots: a hash table from a key's bytes
+// (all of them, unlike the slot hash) to its slot, and a bitmap of the
+// occupied overflow slots with a summary level per 64 words, so that finding
+// a key and finding the first free overflow slot cost about the same however
+// many keys share a slot hash. The index never decides where a key goes; it
+// only finds what the scans above would find.
 
 #include "script/values/string.h"
 
@@ -34,6 +41,7 @@ public:
         unsigned homeSlot = keyHash & (n_ - 1);
         if (!slots_[homeSlot]) return -1;
         if (hashes_[homeSlot] == keyHash && slots_[homeSlot]->key == key) return int(homeSlot);
+        if (index_) return indexFind(key);
         if (!slots_[n_ + homeSlot] && !holes_) return -1;  // where the scan would stop at once
         return scanOverflow(homeSlot, key, keyHash);
     }
@@ -72,6 +80,10 @@ public:
     unsigned homeSize() const { return n_; }
     unsigned slotCount() const { return 2 * n_; }
     Entry* slot(unsigned index) const { return slots_[index]; }
+    // Whether the table keeps the index beside its slots (from this many home
+    // slots on).
+    bool indexed() const { return index_ != nullptr; }
+    static constexpr unsigned indexFrom = 64;
 
     // Visits the occupied slots in index order.
     template <class Visit>
@@ -93,6 +105,8 @@ public:
     }
 
 private:
+    class Index;
+    int indexFind(const variable::string& key) const;
     void place(Entry* entry, uint32_t keyHash);
     int scanOverflow(unsigned homeSlot, const variable::string& key, uint32_t keyHash) const;
     Entry* insert(const variable::string& key, Cell* cell);
@@ -103,6 +117,7 @@ private:
     // The hash of each occupied slot's key, beside the slots, so that a scan
     // of the overflow half compares numbers before it looks at any key.
     uint32_t* hashes_ = nullptr;
+    Index* index_ = nullptr;
     // Whether an overflow slot has been emptied since the last layout.
     bool holes_ = false;
 };

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -147,6 +149,112 @@ TEST(MemberTable, HintedLookupsCheckTheSlot) {
     hint = 99;
     EXPECT_EQ(table.findCell(string("zz"), MemberTable::hash(string("zz")), hint), third.cell());
     EXPECT_EQ(hint, table.find(string("zz")));
+}
+
+// The placement rules written out plainly, slot by slot, to hold big tables
+// (which find keys through an index) to the same layout.
+class PlainTable {
+public:
+    void insert(const std::string& key) {
+        if (find(key) >= 0) return;
+        if (entries_ >= n_) grow();
+        place(key);
+        ++entries_;
+    }
+    void erase(const std::string& key) {
+        int index = find(key);
+        if (index < 0) return;
+        slots_[index].reset();
+        --entries_;
+        if (unsigned(index) >= n_) return;
+        for (unsigned i = n_; i < 2 * n_; ++i) {
+            if (slots_[i] && home(*slots_[i]) == unsigned(index)) {
+                slots_[index] = slots_[i];
+                slots_[i].reset();
+                return;
+            }
+        }
+    }
+    int find(const std::string& key) const {
+        for (unsigned i = 0; i < slots_.size(); ++i) {
+            if (slots_[i] == key) return int(i);
+        }
+        return -1;
+    }
+    std::vector<std::string> layout() const {
+        std::vector<std::string> out;
+        for (const auto& slot : slots_) out.push_back(slot ? *slot : "-");
+        return out;
+    }
+
+private:
+    unsigned home(const std::string& key) const { return MemberTable::hash(string(key.c_str())) & (n_ - 1); }
+    void place(const std::string& key) {
+        unsigned h = home(key);
+        if (!slots_[h]) {
+            slots_[h] = key;
+            return;
+        }
+        for (unsigned step = 0; step < n_; ++step) {
+            unsigned slot = n_ + (h + step) % n_;
+            if (!slots_[slot]) {
+                slots_[slot] = key;
+                return;
+            }
+        }
+    }
+    void grow() {
+        std::vector<std::optional<std::string>> old = std::move(slots_);
+        n_ = n_ == 0 ? 2 : 2 * n_;
+        slots_.assign(2 * n_, std::nullopt);
+        for (const auto& slot : old) {
+            if (slot) place(*slot);
+        }
+    }
+    unsigned entries_ = 0;
+    unsigned n_ = 0;
+    std::vector<std::optional<std::string>> slots_;
+};
+
+// Keys that share a few dozen slot hashes ("k0" ... ) and random short keys,
+// inserted and erased at random through several growths: the big table
+// (which keeps an index) must lay its slots out exactly as the plain rules
+// do and find every key the plain table finds.
+TEST(MemberTable, BigTablesKeepThePlainLayout) {
+    std::mt19937 random(33);
+    for (int round = 0; round < 2; ++round) {
+        MemberTable table;
+        PlainTable plain;
+        std::vector<std::string> keys;
+        for (int i = 0; i < 3000; ++i) {
+            if (round == 0) {
+                keys.push_back("k" + std::to_string(i));
+            } else {
+                std::string key;
+                for (unsigned length = 2 + random() % 6; key.size() < length;) key += char('a' + random() % 26);
+                keys.push_back(key);
+            }
+        }
+        for (int step = 0; step < 12000; ++step) {
+            const std::string& key = keys[random() % (step < 6000 ? keys.size() : keys.size() / 2)];
+            if (random() % 4 == 0) {
+                table.erase(string(key.c_str()));
+                plain.erase(key);
+            } else {
+                table.getOrInsert(string(key.c_str()));
+                plain.insert(key);
+            }
+            if (step % 1000 == 999) {
+                ASSERT_EQ(layout(table), plain.layout()) << "round " << round << " step " << step;
+            }
+        }
+        EXPECT_TRUE(table.indexed());
+        for (const std::string& key : keys) EXPECT_EQ(table.find(string(key.c_str())), plain.find(key)) << key;
+        // Erasing everything leaves a table that finds nothing.
+        for (const std::string& key : keys) table.erase(string(key.c_str()));
+        EXPECT_EQ(table.entries(), 0u);
+        for (const std::string& key : keys) EXPECT_EQ(table.find(string(key.c_str())), -1) << key;
+    }
 }
 
 }  // namespace

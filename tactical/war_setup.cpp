@@ -1,0 +1,382 @@
+// Setting up a stage on the war map and judging, whenever asked, whether it
+// is won, lost or still running.
+#include <algorithm>
+#include <cstdlib>
+
+#include "database/database.h"
+#include "database/name_tables.h"
+#include "engine/game_services.h"
+#include "shell/dia_menu.h"
+#include "tactical/map.h"
+#include "tactical/war.h"
+#include "units/chara.h"
+
+namespace {
+
+constexpr int openingFrames = 158;
+constexpr int burnCounterVar = 700;
+constexpr int repeatTurnBarVar = 112;
+constexpr int charaTableSize = 512;
+constexpr int noCharaName = -1;
+// S1_19: its Death victory waits for turn 11.
+constexpr int lateDeathScenario = 18;
+constexpr int lateDeathTurn = 10;
+constexpr int lowMp = 6;
+constexpr int searchDistance = 4;
+constexpr int duskwynFirstChara = 124;
+constexpr int allTreasures = 15;
+constexpr int enemySetsuna2 = 78;
+constexpr int enemyEmi = 79;
+
+// Game variable i; 0 for an index outside the table.
+int gameVar(int index) { return index >= 0 && index < Zorel::gameVarCount ? Zorel::gameServices().var(index) : 0; }
+
+int cellCentre(int cell) { return cell * cellPixels + cellPixels / 2; }
+
+// "Type'parameter" pieces of a condition cell; parts beyond the second are
+// ignored, an empty piece is type 0.
+WarCondition parseCondition(const Zorel::String& piece) {
+    std::vector<Zorel::String> parts = piece.split("'");
+    WarCondition condition;
+    condition.type = winLoseTypeIds[parts.empty() ? Zorel::String() : parts[0]];
+    if (parts.size() >= 2) condition.parameter = parts[1];
+    return condition;
+}
+
+std::vector<WarCondition> parseConditionList(const Zorel::String& cell) {
+    std::vector<WarCondition> list;
+    for (const Zorel::String& piece : cell.split("|")) list.push_back(parseCondition(piece));
+    return list;
+}
+
+bool isCounted(const CChara& unit) { return unit.total("NoExist") == 0 && !unit.isSummoned(); }
+
+// One int per chara id; ids outside the table (a name that names no chara
+// reads -1) read 0 and are never written.
+struct CharaTable {
+    std::array<int, charaTableSize> entries{};
+    int at(int id) const { return id >= 0 && id < charaTableSize ? entries[static_cast<size_t>(id)] : 0; }
+    int* slot(int id) { return id >= 0 && id < charaTableSize ? &entries[static_cast<size_t>(id)] : nullptr; }
+};
+
+// What the conditions read of the units on the map, counted units only.
+struct Census {
+    CharaTable count;
+    CharaTable mp;
+    bool anyPlayer = false;
+    bool playerOnGoal = false;
+    bool allPlayersOnGoal = true;
+    bool anyEnemy = false;
+    bool enemyOnGoal = false;
+    int enemyCount = 0;
+    int thirdCount = 0;
+    int nearestEnemy = 99;
+};
+
+}  // namespace
+
+// ---- Map setup --------------------------------------------------------------
+
+void CWar::loadMap(int mapNumber, std::vector<CChara*> given, bool resume) {
+    frameCount = afterBattleTimer = warEndTimer = lastClickFrame = 0;
+    turn = 0;
+    activeUnit = targetUnit = couplePartner = nullptr;
+    bossStarted = false;
+    mapId = mapNumber;
+
+    stage->loadStage(mapNumber);
+
+    setPhase(WarPhase::Opening);
+    phaseTimer = openingFrames;
+    openingStep = 0;
+    side = 0;
+    turnRestartRequest = playerRefreshRequest = false;
+    for (auto& row : sideBonusTable) row.fill(0);
+
+    units.clear();
+    if (resume) {
+        units = given;
+        for (CChara* unit : units) {
+            unit->flipX = unit->side == 1 ? isDefDirection2() : isDefDirection1();
+            unit->recalcAbilities();
+            unit->computeRange(true);
+            addFriendSideBonus(unit);
+            if (unit->savedHp > unit->hp) {
+                unit->hp = unit->savedHp;
+                Zorel::String("%sのHPが再設定がされました", unit->name().c_str()).logInfo();
+            }
+            if (unit->savedMp > unit->mp) {
+                unit->mp = unit->savedMp;
+                Zorel::String("%sのMPの再設定がされました", unit->name().c_str()).logInfo();
+            }
+        }
+    } else {
+        // Party member i looks for the mark of slot i.
+        for (size_t i = 0; i < given.size(); ++i) {
+            CChara* unit = given[i];
+            units.push_back(unit);
+            auto slot = std::find_if(stage->placementSlots.begin(), stage->placementSlots.end(),
+                                     [i](const PlacementSlot& mark) { return mark.slot == static_cast<int>(i); });
+            const bool found = slot != stage->placementSlots.end();
+            if (!found) Zorel::String("マップの初期配置キャラIDが不正").logError();
+            const int cellY = found ? slot->y : 0;
+            if (!found) Zorel::String("マップの初期配置キャラIDが不正").logError();
+            const int cellX = found ? slot->x : 0;
+            unit->x = static_cast<float>(cellCentre(cellX));
+            unit->y = static_cast<float>(cellCentre(cellY));
+        }
+        for (size_t i = 0; i < stage->spawnRecords.size(); ++i)
+            if (!stage->spawnRecords[i].reserve) spawnPlacedUnit(static_cast<int>(i), false);
+        for (CChara* unit : units) {
+            unit->resetForStage(false);
+            unit->recalcAbilities();
+            unit->computeRange(true);
+            unit->hp = unit->maxHp();
+            unit->mp = unit->maxMp();
+            addFriendSideBonus(unit);
+        }
+        Zorel::gameServices().var(burnCounterVar) = 0;
+        Zorel::gameServices().var(repeatTurnBarVar) = 0;
+    }
+
+    // A stage without units looks at its centre.
+    camera.queue.clear();
+    if (!units.empty()) {
+        camera.x = static_cast<float>(units.front()->pixelX());
+        camera.y = static_cast<float>(units.front()->pixelY());
+    } else {
+        camera.x = static_cast<float>(stage->width * cellPixels / 2);
+        camera.y = static_cast<float>(stage->height * cellPixels / 2);
+    }
+    camera.z = 0;
+
+    parseMapEvents(mapNumber);
+
+    clearTargetGrids();
+    clearRangeView();
+    for (auto& column : visionGrid) column.fill(1);
+    updateFogVision();
+
+    Zorel::DB& table = gameDatabase.map;
+    battle->setBackBase(table.get(mapNumber, "backbase"));
+    battle->setBackground(table.get(mapNumber, "background"));
+
+    fallenChara = -1;
+    lastSpawned = nullptr;
+    npcRound = false;
+    lossCounts.fill(0);
+    attackCell = {0, 0};
+    forcedVictory = false;
+    hoverStartFrame = -1;
+    mvpUnit = nullptr;
+    lostCharaId = -1;
+    fightSkill = -1;
+    for (StormParticle& particle : stormParticles) particle.active = false;
+    targetMarkers.clear();
+
+    static const char* const textColumns[5] = {"wintypemsg1", "wintypemsg2", "losetypemsg1", "losetypemsg2",
+                                               "exwintypemsg"};
+    for (size_t i = 0; i < conditionTexts.size(); ++i) conditionTexts[i] = table.get(mapNumber, textColumns[i]);
+
+    const bool hard = difficulty() != 0;
+    winConditions = parseConditionList(table.get(mapNumber, hard ? "wintype2" : "wintype1"));
+    loseConditions = parseConditionList(table.get(mapNumber, hard ? "losetype2" : "losetype1"));
+    WarCondition extra = parseCondition(table.get(mapNumber, "exwintype"));
+    exWinType = extra.type;
+    exWinParam = extra.parameter;
+
+    for (CDiaMenu* menu : {warMenu.get(), commandMenu.get(), previewMenu.get()}) menu->visible = false;
+}
+
+// Each unit's LINK already holds the LINK share of the units before it, so
+// the LINK row is written last.
+void CWar::addFriendSideBonus(CChara* unit) {
+    if (!unit || unit->side < 0 || unit->side >= sideCount) return;
+    static const char* const friendAbilities[6] = {"FriendAtkUp",  "FriendMatkUp", "FriendDefUp",
+                                                   "FriendMdefUp", "FriendLukUp",  "FriendLinkUp"};
+    const auto s = static_cast<size_t>(unit->side);
+    for (size_t k = 0; k < 6; ++k) {
+        const double link = unit->link() + unit->linkBonus();
+        const double sum = sideBonusTable[k][s] + link * unit->total(friendAbilities[k]) / 100.0 +
+                           link * unit->total("FriendAllUp") / 100.0;
+        sideBonusTable[k][s] = static_cast<int>(sum);
+    }
+}
+
+void CWar::addWinCondition(int type, const Zorel::String& parameter) { winConditions.push_back({type, parameter}); }
+
+void CWar::setConditionText(int index, const Zorel::String& text) {
+    if (index >= 0 && index < static_cast<int>(conditionTexts.size()))
+        conditionTexts[static_cast<size_t>(index)] = text;
+}
+
+// ---- Conditions -------------------------------------------------------------
+
+// Defeat beats victory. Only counted units enter the census; the goal-cell
+// chara test, the fight test and the distance of Search look at every unit.
+int CWar::checkVictory(CChara* a, CChara* b) const {
+    const bool searchFirst =
+        !loseConditions.empty() && loseConditions.front().type == static_cast<int>(WinLoseType::Search);
+    Census census;
+    for (CChara* unit : units) {
+        if (!unit || !isCounted(*unit)) continue;
+        if (int* n = census.count.slot(unit->charaId)) ++*n;
+        const bool onGoal = stage->isGoalCell(unit->tileX(), unit->tileY());
+        if (unit->side == 0) {
+            census.anyPlayer = true;
+            census.playerOnGoal = census.playerOnGoal || onGoal;
+            census.allPlayersOnGoal = census.allPlayersOnGoal && onGoal;
+            if (searchFirst) {
+                for (CChara* enemy : units)
+                    if (enemy && enemy->side == 1)
+                        census.nearestEnemy = std::min(census.nearestEnemy, unit->distanceTo(*enemy));
+            }
+        } else if (unit->side == 1) {
+            ++census.enemyCount;
+            census.anyEnemy = true;
+            if (int* mp = census.mp.slot(unit->charaId)) *mp = unit->mp;
+            census.enemyOnGoal = census.enemyOnGoal || onGoal;
+        } else if (unit->side == 2) {
+            ++census.thirdCount;
+            if (int* mp = census.mp.slot(unit->charaId)) *mp = unit->mp;
+        }
+    }
+
+    auto named = [](const WarCondition& c) { return charaIds[c.parameter]; };
+    auto number = [](const WarCondition& c) { return c.parameter.toInt(); };
+    auto inFight = [&](int chara) { return (a && a->charaId == chara) || (b && b->charaId == chara); };
+    auto charaOnGoal = [&](const Zorel::String& id) {
+        for (CChara* unit : units)
+            if (unit && stage->isGoalCell(unit->tileX(), unit->tileY()) &&
+                gameDatabase.chara.get(unit->charaId, "id") == id)
+                return true;
+        return false;
+    };
+
+    bool won = false;
+    for (const WarCondition& c : winConditions) {
+        bool holds = false;
+        switch (static_cast<WinLoseType>(c.type)) {
+        case WinLoseType::AllDeath:
+            holds = !census.anyEnemy;
+            break;
+        case WinLoseType::Death:
+            holds = census.count.at(named(c)) == 0 && (scenarioId() != lateDeathScenario || turn > lateDeathTurn);
+            break;
+        case WinLoseType::Turn:
+            holds = turn > number(c);
+            break;
+        case WinLoseType::Area:
+            holds = census.playerOnGoal;
+            break;
+        case WinLoseType::MP:
+            holds = census.count.at(named(c)) > 0 && census.mp.at(named(c)) <= lowMp;
+            break;
+        case WinLoseType::CharaToutatu:
+            holds = charaOnGoal(c.parameter);
+            break;
+        case WinLoseType::AllArea:
+            holds = census.anyPlayer && census.allPlayersOnGoal;
+            break;
+        case WinLoseType::Battle:
+            holds = inFight(named(c));
+            break;
+        case WinLoseType::EnemyCount:
+            holds = census.enemyCount <= number(c);
+            break;
+        case WinLoseType::BreakRock:
+            holds = gameVar(113) == 1 && gameVar(114) == 1 && gameVar(115) == 1 && gameVar(116) == 1;
+            break;
+        case WinLoseType::EmiSetsunaDeath:
+            holds = census.count.at(enemySetsuna2) == 0 && census.count.at(enemyEmi) == 0;
+            break;
+        default:
+            break;
+        }
+        won = won || holds;
+    }
+
+    bool lost = false;
+    for (size_t i = 0; i < loseConditions.size(); ++i) {
+        const WarCondition& c = loseConditions[i];
+        bool holds = false;
+        switch (static_cast<WinLoseType>(c.type)) {
+        case WinLoseType::AllDeath:
+            holds = !census.anyPlayer;
+            break;
+        case WinLoseType::Death:
+            holds = census.count.at(named(c)) == 0;
+            break;
+        case WinLoseType::Turn:
+            holds = turn > number(c);
+            break;
+        case WinLoseType::Area:
+            holds = census.enemyOnGoal;
+            break;
+        case WinLoseType::NPCDeath:
+            holds = census.thirdCount <= number(c);
+            break;
+        case WinLoseType::Burn:
+            holds = gameVar(burnCounterVar) >= number(c);
+            break;
+        case WinLoseType::Battle:
+            holds = inFight(named(c));
+            break;
+        case WinLoseType::PlayerCount:
+            holds = lossCounts[0] >= number(c);
+            break;
+        case WinLoseType::NpcCount:
+            holds = lossCounts[2] >= number(c);
+            break;
+        case WinLoseType::Search:
+            holds = i == 0 && census.nearestEnemy <= searchDistance;
+            break;
+        default:
+            break;
+        }
+        lost = lost || holds;
+    }
+    if (lost) return -1;
+    return won ? 1 : 0;
+}
+
+// The bonus objective, judged when the stage is won; it looks at every
+// listed unit, counted or not.
+bool CWar::exWinHolds() const {
+    auto anyUnit = [this](auto test) {
+        return std::any_of(units.begin(), units.end(), [&](CChara* unit) { return unit && test(*unit); });
+    };
+    const int n = exWinParam.toInt();
+    switch (static_cast<WinLoseType>(exWinType)) {
+    case WinLoseType::AllDeath:
+        return !anyUnit([](const CChara& u) { return u.side == 1; });
+    case WinLoseType::Death: {
+        const int chara = charaIds[exWinParam];
+        return !anyUnit([chara](const CChara& u) { return u.charaId == chara && !u.isDead(); });
+    }
+    case WinLoseType::Turn:
+        return turn <= n;
+    case WinLoseType::NoDeath:
+        return fallenChara == -1;
+    case WinLoseType::AllHatena:
+        return gameVar(900 + scenarioId()) == allTreasures;
+    case WinLoseType::UsagiKillKaren:
+        return gameVar(101) == 1;
+    case WinLoseType::MatsuriCount:
+        return gameVar(107) < 4;
+    case WinLoseType::OtoyaKillHaya:
+        return gameVar(102) == 1;
+    case WinLoseType::SayuriKillKanae:
+        return gameVar(103) == 1;
+    case WinLoseType::NpcCount:
+        return lossCounts[2] <= n;
+    case WinLoseType::SayuriKillHanabi:
+        return gameVar(117) == 1;
+    case WinLoseType::AllDuskwynDeath:
+        return !anyUnit([](const CChara& u) { return u.side == 1 && u.charaId >= duskwynFirstChara; });
+    case WinLoseType::SayuriKillYurika:
+        return gameVar(121) == 1;
+    default:
+        return false;
+    }
+}

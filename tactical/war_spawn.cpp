@@ -1,0 +1,193 @@
+// Units entering the war map: the stage's spawn records, reinforcements
+// called by the talk commands, summons, and the fallen party member brought
+// back. Also the last placed unit, which the talk commands after a
+// reinforcement adjust.
+#include <algorithm>
+
+#include "database/database.h"
+#include "database/name_tables.h"
+#include "tactical/map.h"
+#include "tactical/war.h"
+#include "units/chara.h"
+#include "units/unit_codes.h"
+
+namespace {
+
+constexpr int blockedStep = 99;
+// Eight candidates per distance, distances 1..47.
+constexpr int searchDirections[8][2] = {{1, 0}, {1, 1}, {0, 1}, {-1, 1}, {-1, 0}, {-1, -1}, {0, -1}, {1, -1}};
+constexpr int searchDistanceLimit = gridSize - 1;
+constexpr int wholeGridReach = 99;
+constexpr int placedUnitReach = 8;
+constexpr int scriptArgumentsNeeded = 5;
+
+int cellCentre(int cell) { return cell * cellPixels + cellPixels / 2; }
+
+void placeOnCell(CChara& unit, int x, int y) {
+    unit.x = static_cast<float>(cellCentre(x));
+    unit.y = static_cast<float>(cellCentre(y));
+}
+
+ItemObject namedItem(const Zorel::String& name) { return ItemObject(itemIds[name], 0, 0, 0, 0, false); }
+
+}  // namespace
+
+// The cells tried are the eight at each distance (the corners and the
+// middles of the sides), not the whole ring; the search gives up past the
+// grid's size.
+GridCell CWar::findFreeCellAround(int x, int y) const {
+    for (int t = 0; t < 8 * searchDistanceLimit; ++t) {
+        const int d = t / 8 + 1;
+        const int cx = x + searchDirections[t % 8][0] * d;
+        const int cy = y + searchDirections[t % 8][1] * d;
+        if (!isOnGrid(cx, cy)) continue;
+        if (!unitAtCell(cx, cy) && stage->stepCost(cx, cy) < blockedStep) return {cx, cy};
+    }
+    return {-1, -1};
+}
+
+CChara* CWar::spawnPlacedUnit(int recordIndex, bool search) {
+    if (recordIndex < 0 || recordIndex >= static_cast<int>(stage->spawnRecords.size())) return nullptr;
+    const SpawnRecord& record = stage->spawnRecords[static_cast<size_t>(recordIndex)];
+    int x = record.x, y = record.y;
+    if (unitAtCell(x, y)) {
+        if (!search) return nullptr;
+        GridCell cell = findFreeCellAround(x, y);
+        if (cell.x < 0) return nullptr;
+        x = cell.x;
+        y = cell.y;
+    }
+    int level = record.level;
+    if (level == 0) level = gameDatabase.map.get(mapId, "baselv").toInt();
+
+    auto* unit = new CChara(record.charaId, level, x, y, record.npc ? 2 : 1);
+    units.push_back(unit);
+    unit->sight = record.sight;
+    unit->weapon = record.weapon;
+    unit->armor = record.armor;
+    unit->skills.insert(unit->skills.end(), record.skills.begin(), record.skills.end());
+    unit->activeTurn = record.active;
+    unit->setParent(record.parent);
+    unit->setUid(record.uid);
+    unit->escapePercent = record.escape;
+    unit->summoned = record.object;
+    unit->emotion = record.emotion;
+    if (record.stateTurn != 0) unit->addState(record.state, record.stateTurn, record.stateParam, nullptr, false, false);
+    for (size_t k = 0; k < record.awakeItems.size(); ++k) {
+        if (!unit->equipAwakeItem(record.awakeItems[k]))
+            Zorel::String("装備できない潜在能力がある 敵%dの%d", recordIndex, static_cast<int>(k)).logError();
+    }
+    if (record.boss) {
+        unit->boss = true;
+        unit->addState(UnitCodes::state("SimbolBoss"), stateDefault, stateDefault, nullptr, false, false);
+    }
+    unit->aiMode = record.aiType;
+    return unit;
+}
+
+CChara* CWar::spawnUnit(int charaId, int x, int y, bool fromParty, bool search, int level, int unitSide,
+                        const ItemObject& weapon, const ItemObject& armour, const std::vector<ItemObject>& awakeItems) {
+    if (unitAtCell(x, y)) {
+        if (!search) return nullptr;
+        GridCell cell = findFreeCellAround(x, y);
+        if (cell.x < 0) return nullptr;
+        x = cell.x;
+        y = cell.y;
+    }
+    if (fromParty) {
+        // A member already on the map stays where it is.
+        CChara* placed = nullptr;
+        for (CChara* member : campaign().party()) {
+            if (member->charaId != charaId) continue;
+            if (std::find(units.begin(), units.end(), member) != units.end()) continue;
+            placeOnCell(*member, x, y);
+            units.push_back(member);
+            lastSpawned = member;
+            member->resetForStage(true);
+            member->recalcAbilities();
+            member->computeRange(true);
+            placed = member;
+        }
+        return placed;
+    }
+    auto* unit = new CChara(charaId, level, x, y, unitSide);
+    if (!weapon.isEmpty()) unit->weapon = weapon;
+    if (!armour.isEmpty()) unit->armor = armour;
+    for (const ItemObject& item : awakeItems) unit->equipAwakeItem(item);
+    unit->sight = 99;
+    unit->guest = true;
+    units.push_back(unit);
+    lastSpawned = unit;
+    unit->resetForStage(true);
+    unit->recalcAbilities();
+    unit->computeRange(true);
+    recomputeRangesNear(x, y, placedUnitReach);
+    return unit;
+}
+
+// Arguments: chara name, level or "Default", x, y, side word, weapon, armour,
+// up to eight awakening items. An argument written "a|b|c" takes one piece
+// by the turn number.
+CChara* CWar::spawnFromScript(const std::vector<Zorel::String>& given, bool search) {
+    if (given.size() < scriptArgumentsNeeded) {
+        Zorel::String("reinforcement with %d arguments; five are needed", static_cast<int>(given.size())).logError();
+        return nullptr;
+    }
+    std::vector<Zorel::String> args = given;
+    for (Zorel::String& arg : args) {
+        if (arg.find('|') == std::string::npos) continue;
+        std::vector<Zorel::String> pieces = arg.split("|");
+        arg = pieces.empty() ? Zorel::String() : pieces[static_cast<size_t>(turn) % pieces.size()];
+    }
+    std::vector<ItemObject> awakeItems;
+    for (size_t i = 7; i < std::min<size_t>(args.size(), 15); ++i) awakeItems.push_back(namedItem(args[i]));
+    ItemObject weapon = args.size() >= 6 ? namedItem(args[5]) : ItemObject();
+    ItemObject armour = args.size() >= 7 ? namedItem(args[6]) : ItemObject();
+    const int unitSide = args[4] == "Player" ? 0 : args[4] == "Enemy" ? 1 : 2;
+    const bool fromParty = args[1] == "Default" || args[1] == "default";
+    return spawnUnit(charaIds[args[0]], args[2].toInt(), args[3].toInt(), fromParty, search, args[1].toInt(), unitSide,
+                     weapon, armour, awakeItems);
+}
+
+// A group can be called more than once; each call places its records again.
+void CWar::spawnReserveGroup(const Zorel::String& uid, bool search) {
+    for (size_t i = 0; i < stage->spawnRecords.size(); ++i) {
+        const SpawnRecord& record = stage->spawnRecords[i];
+        if (!record.reserve || record.uid != uid) continue;
+        CChara* unit = spawnPlacedUnit(static_cast<int>(i), search);
+        lastSpawned = unit;
+        if (!unit) continue;
+        unit->recalcAbilities();
+        unit->computeRange(true);
+    }
+    recomputeRangesNear(gridSize / 2, gridSize / 2, wholeGridReach);
+}
+
+void CWar::setSpawnedUnitAi(int mode) {
+    if (lastSpawned) lastSpawned->aiMode = mode;
+}
+
+void CWar::clearSpawnedUnitSight() {
+    if (lastSpawned) lastSpawned->sight = 0;
+}
+
+void CWar::clearSpawnedUnitAware() {
+    if (lastSpawned) lastSpawned->alerted = false;
+}
+
+void CWar::setSpawnedUnitActiveTurn(int turnNumber) {
+    if (lastSpawned) lastSpawned->activeTurn = turnNumber;
+}
+
+void CWar::recordFallenUnit(CChara* unit) {
+    if (!unit) return;
+    fallenChara = unit->charaId;
+    fallenCell = {unit->tileX(), unit->tileY()};
+}
+
+void CWar::reviveFallenUnit() {
+    if (fallenChara == -1) return;
+    for (CChara* unit : units)
+        if (unit && unit->charaId == fallenChara) return;
+    spawnUnit(fallenChara, attackCell[0], attackCell[1], true, true, 1, 0, ItemObject(), ItemObject(), {});
+}

@@ -1,0 +1,114 @@
+#pragma once
+// Call-recording fakes of the services the war scene uses: the fight scene,
+// the talk player, the campaign, the saves and the music. Each records what
+// it was asked in order; tests read the records and set the answers.
+#include <vector>
+
+#include "tactical/war_services.h"
+
+class CChara;
+
+class RecordingFight : public WarFight {
+public:
+    struct Start {
+        CChara* attacker;
+        std::vector<CChara*> targets;
+        CChara* partners[3];
+        int skill;
+        bool flag;
+        int counterSkill;
+        bool noCounter;
+    };
+
+    void start(CChara* attacker, const std::vector<CChara*>& targets, CChara* partner1, CChara* partner2,
+               CChara* partner3, int skill, bool flag, int counterSkill, bool noCounter) override {
+        starts.push_back({attacker, targets, {partner1, partner2, partner3}, skill, flag, counterSkill, noCounter});
+    }
+    void setBackBase(const Zorel::String& name) override { backBases.push_back(name); }
+    void setBackground(const Zorel::String& name) override { backgrounds.push_back(name); }
+    int targetCount() const override { return targets; }
+    void stop() override { ++stops; }
+
+    std::vector<Start> starts;
+    std::vector<Zorel::String> backBases;
+    std::vector<Zorel::String> backgrounds;
+    int targets = 0;
+    int stops = 0;
+};
+
+class RecordingTalk : public WarTalk {
+public:
+    struct Start {
+        Zorel::String name;
+        Zorel::String label;
+    };
+
+    bool isActive() const override { return active; }
+    void start(const Zorel::String& name, const Zorel::String& label) override { starts.push_back({name, label}); }
+    // The given label lines when set, else the talk file's.
+    std::vector<Zorel::String> labels(const Zorel::String& name) const override {
+        labelRequests.push_back(name);
+        return useLines ? lines : WarTalk::labels(name);
+    }
+    void setLines(std::vector<Zorel::String> given) {
+        lines = std::move(given);
+        useLines = true;
+    }
+
+    bool active = false;
+    std::vector<Start> starts;
+    mutable std::vector<Zorel::String> labelRequests;
+    std::vector<Zorel::String> lines;
+    bool useLines = false;
+};
+
+class RecordingCampaign : public WarCampaign {
+public:
+    int difficulty() const override { return level; }
+    int scenarioId() const override { return scenario; }
+    std::vector<CChara*> party() const override { return members; }
+    void startAfterTalk() override { ++afterTalks; }
+    void startAdvance() override { ++advances; }
+    void pickTip() override { ++tips; }
+
+    int level = 0;
+    int scenario = 0;
+    std::vector<CChara*> members;
+    int afterTalks = 0;
+    int advances = 0;
+    int tips = 0;
+};
+
+class RecordingSaves : public WarSaves {
+public:
+    struct Save {
+        Zorel::String folder;
+        int slot;
+    };
+
+    void saveGame(const Zorel::String& folder, int slot) override { saves.push_back({folder, slot}); }
+    void deleteTurnSaves() override { ++turnSaveDeletes; }
+    bool isOpen() const override { return open; }
+    void update() override { ++updates; }
+    void draw() override { ++draws; }
+
+    std::vector<Save> saves;
+    int turnSaveDeletes = 0;
+    bool open = false;
+    int updates = 0;
+    int draws = 0;
+};
+
+class RecordingMusic : public WarMusic {
+public:
+    struct Play {
+        int music;
+        int fadeFrames;  // -1 for a pair
+        int companion;   // -1 for a single track
+    };
+
+    void playBgm(int n, int fadeFrames, bool) override { plays.push_back({n, fadeFrames, -1}); }
+    void playPair(int main, int companion) override { plays.push_back({main, -1, companion}); }
+
+    std::vector<Play> plays;
+};
