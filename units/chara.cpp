@@ -133,7 +133,7 @@ void CChara::openDetailScreen() {
     detailChoice = 0;
     detailFrame = 0;
     detailRedraw = true;
-    warScene().listMenu().close();
+    warScene().warListMenu().close();
 }
 
 void CChara::buildCharaTable() { ::buildCharaTable(); }

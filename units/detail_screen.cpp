@@ -247,7 +247,7 @@ void CChara::drawDetailScreen(bool showNew) {
     Zorel::setDrawBlend(0, 0);
 
     if (showNew && c >= 16) drawNewMarks(*this, skills, c);
-    CMenu& menu = warScene().listMenu();
+    CMenu& menu = warScene().warListMenu();
     if (menu.isOpen())
         menu.draw();
     else if (c >= 16)

@@ -380,7 +380,7 @@ void enemyMarkClicks(CChara& unit) {
 }  // namespace
 
 void CChara::updateEquipScreen(bool showNew) {
-    CMenu& menu = warScene().listMenu();
+    CMenu& menu = warScene().warListMenu();
     if (menu.isOpen()) {
         handleMenu(*this, menu);
     } else {

@@ -22,7 +22,7 @@ constexpr int deepWaterTile = 8;
 int& WarScene::var(int index) { return Zorel::gameServices().var(index); }
 
 // Kept for the whole program: its pictures must not outlive the kit's end.
-CMenu& WarScene::listMenu() {
+CMenu& WarScene::warListMenu() {
     static CMenu* menu = new CMenu;
     return *menu;
 }

@@ -109,7 +109,7 @@ public:
     virtual int& var(int index);
     // The war map's list menu, in which the equipment screen opens its
     // lists. By default one menu kept for the scenes without a war map.
-    virtual CMenu& listMenu();
+    virtual CMenu& warListMenu();
 
     // Hooks the unit rules call.
     virtual void recomputeRangesNear(int x, int y, int extra) = 0;

@@ -37,7 +37,7 @@ protected:
     }
     void TearDown() override {
         setMenuSkillView(nullptr);
-        warScene().listMenu().close();
+        warScene().warListMenu().close();
         unit.reset();
         skills.icons.clear();
         WindowTest::TearDown();
@@ -149,13 +149,13 @@ TEST_F(DetailScreenTest, HoverWindowsWaitForFrameSixteenAndTheClosedList) {
     EXPECT_EQ(skills.windows[0][2], std::min(380, Zorel::getWindowHeight() - 400 - 16));
 
     skills.windows.clear();
-    warScene().listMenu().openEquipSetList("x", {-1}, 332);
+    warScene().warListMenu().openEquipSetList("x", {-1}, 332);
     drawAt(20);
     EXPECT_TRUE(skills.windows.empty());
     mouse(800, 60);  // the ATK row
     drawAt(20);
     EXPECT_FALSE(drewIn(textById(21), "windowName"));
-    warScene().listMenu().close();
+    warScene().warListMenu().close();
     drawAt(20);
     EXPECT_TRUE(drewIn(textById(21), "windowName"));
 }

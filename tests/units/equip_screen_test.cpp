@@ -54,7 +54,7 @@ protected:
         WindowTest::TearDown();
     }
 
-    static CMenu& menu() { return warScene().listMenu(); }
+    static CMenu& menu() { return warScene().warListMenu(); }
 
     // A click on the screen, run through one frame of the screen.
     void clickScreen(CChara& who, int x, int y, int buttons = 1) {
