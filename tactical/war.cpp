@@ -111,6 +111,11 @@ void CWar::enterVictory() {
     setPhase(WarPhase::Victory);
 }
 
+void CWar::enterDefeat() {
+    phaseTimer = victoryFrames;
+    setPhase(WarPhase::Defeat);
+}
+
 bool CWar::isDefDirection1() const { return gameDatabase.map.get(mapId, "defdirection1").toInt() == 1; }
 bool CWar::isDefDirection2() const { return gameDatabase.map.get(mapId, "defdirection2").toInt() == 1; }
 

@@ -198,8 +198,9 @@ public:
     void setPhase(int n);
     void setPhase(WarPhase n) { setPhase(static_cast<int>(n)); }
     WarPhase currentPhase() const { return static_cast<WarPhase>(phase); }
-    // Victory with a fresh 120-frame timer.
-    void enterVictory();
+    // Victory or defeat with a fresh 120-frame timer.
+    void enterVictory() override;
+    void enterDefeat() override;
     // map.csv "defdirection1" / "defdirection2" of the map equal 1.
     bool isDefDirection1() const override;
     bool isDefDirection2() const override;
@@ -247,9 +248,10 @@ public:
     // cell (x, y), of the side (third-side units join side 0 with
     // playerSide), or of every side.
     std::vector<CChara*> unitsInScope(const WarGrid48& pattern, int x, int y, int side, bool everySide,
-                                      bool playerSide) const;
+                                      bool playerSide) const override;
     CChara* unitAtCell(int x, int y) const override;
-    void focusUnit(const CChara* unit, int frames, bool intro);
+    void focusUnit(CChara* unit, int frames, bool intro) override;
+    bool isCameraMoving() const override { return !camera.queue.empty(); }
     void panCameraToCell(int x, int y);
     void clampCamera();
     // The camera's bounds: {lowest x, highest x, lowest y, highest y}.
@@ -282,11 +284,13 @@ public:
     void addFriendSideBonus(CChara* unit);
     // 1 victory, -1 defeat, 0 the map goes on; a and b are the two units of
     // the fight just finished, or null.
-    int checkVictory(CChara* a, CChara* b) const;
+    int checkVictory(CChara* a, CChara* b) const override;
+    // Whether the victory or the defeat list holds a condition of the type.
+    bool hasWinCondition(int type) const override;
+    bool hasLoseCondition(int type) const override;
     void addWinCondition(int type, const Zorel::String& parameter);
     void setConditionText(int index, const Zorel::String& text);
-    // Whether one condition holds in its list (defeat for the lose list).
-    // The extra win condition is judged by exWinHolds.
+    // Whether the extra win condition holds (judged when the map is won).
     bool exWinHolds() const;
 
     // ---- Map events (war_events.cpp) ---------------------------------------

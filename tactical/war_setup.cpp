@@ -203,6 +203,16 @@ void CWar::addFriendSideBonus(CChara* unit) {
     }
 }
 
+bool CWar::hasWinCondition(int type) const {
+    return std::any_of(winConditions.begin(), winConditions.end(),
+                       [type](const WarCondition& c) { return c.type == type; });
+}
+
+bool CWar::hasLoseCondition(int type) const {
+    return std::any_of(loseConditions.begin(), loseConditions.end(),
+                       [type](const WarCondition& c) { return c.type == type; });
+}
+
 void CWar::addWinCondition(int type, const Zorel::String& parameter) { winConditions.push_back({type, parameter}); }
 
 void CWar::setConditionText(int index, const Zorel::String& text) {

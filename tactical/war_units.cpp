@@ -168,7 +168,7 @@ void CWar::panCameraToCell(int x, int y) {
                    {{MoveChannel::X, static_cast<float>(targetX)}, {MoveChannel::Y, static_cast<float>(targetY)}});
 }
 
-void CWar::focusUnit(const CChara* unit, int frames, bool intro) {
+void CWar::focusUnit(CChara* unit, int frames, bool intro) {
     if (!unit) return;
     std::vector<MoveTarget> targets = {{MoveChannel::X, static_cast<float>(unit->pixelX())},
                                        {MoveChannel::Y, static_cast<float>(unit->pixelY())}};
