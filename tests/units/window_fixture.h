@@ -12,41 +12,8 @@
 #include "engine/string.h"
 #include "engine/text.h"
 #include "platform/testing_gfx.h"
+#include "support/glyph_recorder.h"
 #include "units/unit_fixture.h"
-
-namespace WindowTests {
-
-// One text call as the glyph canvas saw it: its glyphs, its style and the
-// point the text was asked for (exact for left-aligned, unsqueezed texts).
-struct DrawnText {
-    std::vector<int> glyphs;
-    Zorel::String style;
-    float x = 0;
-    float y = 0;
-};
-
-class TextRecorder : public GlyphCanvas {
-public:
-    void getTint(int* r, int* g, int* b) override;
-    void setTint(int r, int g, int b) override;
-    void drawGlyph(const Zorel::Sprite& glyph, float x, float y, float scale) override;
-    void drawGlyphStretched(const Zorel::Sprite& glyph, float x1, float y1, float x2, float y2) override;
-
-    std::vector<DrawnText> texts;
-    int tint[3] = {255, 255, 255};
-    bool styleOpen = false;
-    // Where the first glyph of a text lands relative to its point, for a
-    // full-width and a half-width first character.
-    float fullOffsetX = 0, fullOffsetY = 0, halfOffsetX = 0, halfOffsetY = 0;
-
-private:
-    void glyphAt(int number, float x, float y);
-};
-
-// The glyph numbers of a Shift-JIS text as the renderer draws it.
-std::vector<int> glyphsOf(const Zorel::String& text);
-
-}  // namespace WindowTests
 
 class WindowTest : public UnitTest {
 protected:
