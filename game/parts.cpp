@@ -49,8 +49,8 @@ public:
 
 BindingsPart bindingsPart;
 
-// The chara data table, and the effects the unit rules start through the
-// effect manager.
+// The chara data table, the pictures every unit shares, and the effects the
+// unit rules start through the effect manager.
 class UnitsPart : public Zorel::UnitsSeam {
 public:
     void buildCharaTable() override {
@@ -59,6 +59,7 @@ public:
             if (gameEnv->effect) gameEnv->effect->start(name, x, y, targetX, targetY, 0, false);
         });
     }
+    void loadSharedImages() override { CChara::loadSharedImages(); }
 };
 
 UnitsPart unitsPart;

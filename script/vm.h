@@ -134,10 +134,11 @@ public:
 private:
     variable popEmpty();
     // Slots above the top hold the shared empty value without counting a
-    // reference to it (or a counted fresh empty object after growth), so a
-    // push only lets go of what it overwrites when that is something else.
+    // reference to it, or nothing (slots the stack has not reached since it
+    // grew), so a push only lets go of what it overwrites when that is
+    // something else.
     void vacate(Cell* former) {
-        if (former != vacant_) release(former);
+        if (former && former != vacant_) release(former);
     }
     void growStack();
     void countVacantSlots();  // before the slots are destroyed

@@ -198,8 +198,47 @@ public:
     float attributeAffinity(int skill, const CChara& target) const;
     float gravityFactor() const;
 
-    // Map sprite (pictures come with the map drawing).
-    void loadWalkFrames() {}
+    // The large, medium and small state icons, 128 of each.
+    static std::array<Zorel::Sprite, 384> stateIcons;
+
+    // ---- Map sprite, gauges and the shared interface pictures (unit_draw.cpp) ----
+    // Loads every picture the units and the unit windows share; once, in
+    // the first load phase.
+    static void loadSharedImages();
+    // The status picture, the walking frames and the glide frame.
+    void loadWalkFrames();
+    void loadStatusPicture();
+    // Where the unit stands on the screen, moved by offset pixels; frames
+    // taller than a cell stand on the cell.
+    int screenX(int offset) const;
+    int screenY(int offset) const;
+    void draw() override;
+    // kind: 1 hop toward direction (0 right, 1 down, 2 left, 3 up), 2 and 3
+    // flash, 4 blink; 32 frames.
+    void setMapMotion(int kind, int direction);
+    // kind 0 HP, 1 MP (large or small bar), 2 the emotion gauge (large only).
+    void drawGauge(int x, int y, int value, int max, int kind, bool small) const;
+
+    static std::array<Zorel::Sprite, 2> infoWindowImages;
+    static std::array<Zorel::Sprite, 4> forecastImages;
+    static std::array<Zorel::Sprite, 4> gaugeImages;
+    static std::array<Zorel::Sprite, 3> smallGaugeImages;
+    static std::array<Zorel::Sprite, 3> detailImages;
+    static std::array<Zorel::Sprite, 24> attributeIcons;
+    static std::array<Zorel::Sprite, 300> faceImages;
+    static std::array<Zorel::Sprite, 9> turnIcons;
+    static std::array<Zorel::Sprite, 2> emotionImages;
+    static Zorel::Sprite emotionCanvas;
+    static std::array<Zorel::Sprite, 2> newMarkImages;
+    static std::array<Zorel::Sprite, 2> setButtonImages;
+    static Zorel::Sprite screenCanvas;
+    // Venom, Burn, Freeze, Stone, Terror, Dizzy, Seal: 15 frames each.
+    static std::array<std::array<Zorel::Sprite, 15>, 7> ailmentImages;
+
+    // ---- Battle forecast panel (battle_forecast.cpp) ----
+    // Draws this unit's forecast of skill on target (-1 the weapon) and
+    // returns the damage or healing; 0 when nothing is drawn.
+    int drawBattleForecast(bool leftSide, int skillId, CChara* target, CChara* partner, bool counter, int y);
 
     // ---- Unit windows: the info window, the equipment and detail screens ----
     // The info window at the bottom of the screen (left or right edge); face
@@ -212,21 +251,6 @@ public:
     void updateEquipScreen(bool showNew);
     // The detail screen of this unit, its panel cached in screenCanvas.
     void drawDetailScreen(bool showNew);
-
-    // The large, medium and small state icons, 128 of each.
-    static std::array<Zorel::Sprite, 384> stateIcons;
-    // The interface image sets every unit window shares.
-    static std::array<Zorel::Sprite, 2> infoWindowImages;
-    static std::array<Zorel::Sprite, 4> gaugeImages;
-    static std::array<Zorel::Sprite, 3> detailImages;
-    static std::array<Zorel::Sprite, 24> attributeIcons;
-    static std::array<Zorel::Sprite, 300> faceImages;
-    static std::array<Zorel::Sprite, 2> emotionImages;
-    static Zorel::Sprite emotionCanvas;
-    static std::array<Zorel::Sprite, 2> newMarkImages;
-    static std::array<Zorel::Sprite, 2> setButtonImages;
-    static Zorel::Sprite screenCanvas;
-    void drawGauge(int x, int y, int value, int max, int kind, bool small) const;
 
     std::array<Zorel::Sprite, 8> walkFrames;
     int walkFrameCount = 0;
@@ -323,6 +347,15 @@ private:
     void handOutPersonalItems();
     void followGlideFacing(float oldX, float oldY);
     void stepWarp();
+
+    // ---- Map sprite (unit_draw.cpp) ----
+    void drawBody(int x, int y);
+    void drawStoneFrame(const Zorel::Sprite& frame, int x, int y);
+    void drawChangeDisplay(int x, int y) const;
+    // The grey copy of the first walking frame a petrified unit shows, and
+    // the picture it was made from.
+    Zorel::Sprite stoneCopy;
+    int stoneSource = -1;
 };
 
 // The skill numbers whose skill.csv "user" names the character, ascending.

@@ -165,6 +165,10 @@ public:
     // bringing it back on the aimed cell.
     virtual int fallenCharaId() const { return -1; }
     virtual void reviveFallenUnit() {}
+
+    // The war camera: the map pixel shown at the centre of the screen.
+    virtual float cameraX() const { return 0; }
+    virtual float cameraY() const { return 0; }
 };
 
 // The installed scene, or the local stand-in.
@@ -273,6 +277,8 @@ public:
     int mapHeight() const override { return grid.height; }
     int fallenCharaId() const override { return fallenChara; }
     void reviveFallenUnit() override { ++revivals; }
+    float cameraX() const override { return camX; }
+    float cameraY() const override { return camY; }
 
     struct RangeRequest {
         int x, y, extra;
@@ -331,4 +337,6 @@ public:
         bool intro;
     };
     std::vector<FocusRequest> cameraFocus;
+    float camX = 0;
+    float camY = 0;
 };

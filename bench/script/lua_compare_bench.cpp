@@ -1,8 +1,12 @@
-// The same five programs in PSL and in Lua 5.4: PSL loaded and run in this
+// The same programs in PSL and in Lua 5.4: PSL loaded and run in this
 // process by a script host, Lua as an external `lua5.4` command (skipped when
 // it is missing). Both report the CPU time of one run: this process's for
 // PSL, the child's for Lua. Each run's output is checked against the expected
 // result, so the two languages are known to compute the same thing.
+//
+// The table and scan programs also run at other sizes (the _n suffix): the
+// program's first "local n = " line is rewritten into a scratch copy, so the
+// time can be seen to grow in step with n.
 //
 // On a shared machine, mix the two languages' repetitions:
 //   lua_compare --benchmark_enable_random_interleaving=true --benchmark_repetitions=10
@@ -15,6 +19,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
 #include <string>
 
 #include "platform/kit.h"
@@ -24,6 +32,42 @@ namespace {
 
 std::string programPath(const char* name, const char* extension) {
     return std::string(ZOREL_BENCH_PROGRAMS) + "/" + name + "." + extension;
+}
+
+// Scratch copies by key, removed when the program ends.
+struct ScratchCopies : std::map<std::string, std::string> {
+    ~ScratchCopies() {
+        std::error_code ignored;
+        for (const auto& [key, path] : *this) std::filesystem::remove(path, ignored);
+    }
+};
+
+// The program itself for size 0; else a scratch copy (made once) whose first
+// "local n = <digits>" reads n instead.
+std::string sizedProgram(const char* name, const char* extension, int n) {
+    std::string path = programPath(name, extension);
+    if (n == 0) return path;
+    static ScratchCopies made;
+    std::string key = std::string(name) + "." + std::to_string(n) + "." + extension;
+    auto found = made.find(key);
+    if (found != made.end()) return found->second;
+
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    std::string source = text.str();
+    const std::string marker = "local n = ";
+    std::size_t at = source.find(marker);
+    if (at != std::string::npos) {
+        std::size_t digits = at + marker.size();
+        std::size_t end = source.find_first_not_of("0123456789", digits);
+        source.replace(digits, end - digits, std::to_string(n));
+    }
+    std::filesystem::path copy =
+        std::filesystem::temp_directory_path() / ("lua_compare_" + std::to_string(getpid()) + "_" + key);
+    std::ofstream(copy, std::ios::binary) << source;
+    made[key] = copy.string();
+    return copy.string();
 }
 
 double processSeconds() {
@@ -83,7 +127,7 @@ std::string runPsl(const std::string& path) {
     return output.finish();
 }
 
-void Psl(benchmark::State& state, const char* name, const char* expected) {
+void Psl(benchmark::State& state, const char* name, const char* expected, int n = 0) {
     static const bool headless = [] {
         platform::PlatformOptions options;
         options.headless = true;  // a message box goes to stderr instead of waiting
@@ -91,7 +135,7 @@ void Psl(benchmark::State& state, const char* name, const char* expected) {
         return true;
     }();
     benchmark::DoNotOptimize(headless);
-    const std::string path = programPath(name, "psl");
+    const std::string path = sizedProgram(name, "psl", n);
     for (auto _ : state) {
         double start = processSeconds();
         std::string printed = runPsl(path);
@@ -108,12 +152,12 @@ bool luaInstalled() {
     return installed;
 }
 
-void Lua(benchmark::State& state, const char* name, const char* expected) {
+void Lua(benchmark::State& state, const char* name, const char* expected, int n = 0) {
     if (!luaInstalled()) {
         state.SkipWithError("lua5.4 is not installed");
         return;
     }
-    const std::string command = "lua5.4 " + programPath(name, "lua");
+    const std::string command = "lua5.4 " + sizedProgram(name, "lua", n);
     for (auto _ : state) {
         double start = childSeconds();
         std::FILE* pipe = popen(command.c_str(), "r");
@@ -138,5 +182,22 @@ COMPARE(loop, "20000000\n");
 COMPARE(method, "3000000\n");
 COMPARE(string, "488890\n");
 COMPARE(coroutine, "8400000\n");
+COMPARE(table, "840003\n");
+COMPARE(scan, "96352545 209715\n");
+COMPARE(nbody, "6021705 260050202\n");
+COMPARE(spectral, "1274223601\n");
+COMPARE(quicksort, "1 0 32778 65535\n");
+COMPARE(closure, "3\n");
+
+// The same programs at other sizes.
+#define SCALED(name, n, expected)                                                                           \
+    BENCHMARK_CAPTURE(Psl, name##_##n, #name, expected, n)->UseManualTime()->Unit(benchmark::kMillisecond); \
+    BENCHMARK_CAPTURE(Lua, name##_##n, #name, expected, n)->UseManualTime()->Unit(benchmark::kMillisecond)
+
+SCALED(table, 50000, "971253\n");
+SCALED(table, 100000, "935003\n");
+SCALED(table, 400000, "560003\n");
+SCALED(scan, 262144, "24088186 52428\n");
+SCALED(scan, 524288, "48176340 104857\n");
 
 }  // namespace

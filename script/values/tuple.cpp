@@ -9,11 +9,15 @@ using vRArray = variable::Variable::vRArray;
 using vBase = variable::Variable::vBase;
 
 void countHeldCells(const VariableArray& cells, Cell* target, int& count) {
-    for (unsigned i = 0; i < cells.capacity; ++i) countHeldCell(cells[i].cell(), target, count);
+    for (unsigned i = 0; i < cells.capacity; ++i) {
+        if (Cell* held = cells[i].cell()) countHeldCell(held, target, count);
+    }
 }
 
 void markHeldCells(const VariableArray& cells) {
-    for (unsigned i = 0; i < cells.capacity; ++i) markHeldCell(cells[i].cell());
+    for (unsigned i = 0; i < cells.capacity; ++i) {
+        if (Cell* held = cells[i].cell()) markHeldCell(held);
+    }
 }
 
 // One element: a copy of that element's value. Any other length: an object

@@ -58,8 +58,8 @@ private:
     void destructure(Cell* right, void (*store)(Cell*, Cell*));
 };
 
-// Elements at `capacity` slots of an array, for the collector's passes (the
-// slots beyond the length hold empty objects the container owns as well).
+// Elements at `capacity` slots of an array, for the collector's passes (a
+// slot beyond the length may hold a value the container owns as well).
 void countHeldCells(const VariableArray& cells, Cell* target, int& count);
 void markHeldCells(const VariableArray& cells);
 
