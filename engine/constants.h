@@ -2,7 +2,7 @@
 // Objects every including source file owns for itself, built before main and
 // destroyed at exit: its own random generator (seeded from the clock, so
 // files started in the same second draw alike until used differently), its
-// own easing table, and the data-folder paths and web addresses.
+// own easing table, the data-folder paths and the time service's address.
 #include "engine/easing.h"
 #include "engine/random.h"
 #include "engine/string.h"
@@ -31,8 +31,9 @@ const Zorel::String mapPath = "data/map/";
 const Zorel::String music2Path = "data/music2/";
 const Zorel::String cutinPath = "data/cutin/";
 const Zorel::String transitionPath = "data/transition/";
-// The game server (banners, medals) and the public time service; plain HTTP.
-const Zorel::String webBaseUrl = "http://localhost/velk2/";
+// The public time service; plain HTTP. The game server (banners, medals) has
+// no fixed address: it is configured, see gameServerAddress() in
+// shell/banners.h (empty by default, and then nothing is requested).
 const Zorel::String timeServiceUrl = "http://localhost/cgi-bin/time";
 
 }  // namespace

@@ -92,6 +92,8 @@ public:
     virtual void deletePlayer(CPlayer*) {}
     virtual void deleteScenario(CScenario*) {}
     virtual void deleteTalk(CTalk*) {}
+    // The war map returns to the intermission: its selection is cleared.
+    virtual void resetIntermission() {}
 
     virtual bool moviePlaying() { return false; }
     virtual void updateMovie() {}

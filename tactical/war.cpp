@@ -73,13 +73,14 @@ std::vector<Zorel::String> listTalkLabels(const Zorel::String& name) {
 // ---- Construction ---------------------------------------------------------
 
 CWar::CWar(std::unique_ptr<WarFight> fight) {
-    // The images and render targets are the drawing code's to load.
+    loadImages();
     stage = std::make_unique<CMap>();
     battle = fight ? std::move(fight) : std::make_unique<WarFight>();
     listMenu = std::make_unique<CMenu>();
     warMenu = makeHiddenMenu("wardia.png", warMenuItems);
     previewMenu = makeHiddenMenu("previewdia.png", previewMenuItems);
     commandMenu = makeHiddenMenu("comdia.png", commandMenuItems);
+    createRenderTargets();
     visionGrid = {};
     for (auto& column : visionGrid) column.fill(1);
     setWarScene(this);

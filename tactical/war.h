@@ -35,6 +35,9 @@
 #include "units/item_object.h"
 #include "units/war_scene.h"
 
+namespace Zorel {
+class Color;
+}
 class CMap;
 class CMenu;
 class CDiaMenu;
@@ -298,9 +301,117 @@ public:
     void fireMapEvent(int type, const Zorel::String& uid, int charaId, const Zorel::String& skillName, int x,
                       int y) override;
 
-    // ---- Phase machine (war_update.cpp and the files beside it) ------------
+    // ---- Phase machine (war_update.cpp, war_camera.cpp, war_player.cpp,
+    //      war_fight.cpp, war_attack.cpp, war_after.cpp, war_sounds.cpp) ----
+    // One frame of the war map: the prologue, the phase step, the epilogue.
+    void update() override;
+    // Raised by the talk command that wins the map; the next update enters
+    // Victory.
+    void forceVictory() { forcedVictory = true; }
+    void setTurn(int n) { turn = n; }
+    // One frame of camera input; true when the view moved (war_camera.cpp).
+    bool scrollCamera(bool wheelTaken);
+    // The cell under a screen point, divisions truncating toward zero, and
+    // the start of a fight on a target cell (war_attack.cpp).
+    GridCell screenToCell(int screenX, int screenY) const;
+    void startAttack(int x, int y);
+    // The end of a fight and what follows it (war_after.cpp). True from the
+    // removal when a counted party unit fell.
+    void onBattleEnd(bool immediate);
+    void afterAction();
+    bool removeDefeatedUnits(bool silent);
 
-    // ---- Drawing (war_draw.cpp, map_draw.cpp) ------------------------------
+    // What the enemy decision logic chose for a unit: the target cell, or no
+    // action at all.
+    struct AiDecision {
+        GridCell cell;
+        bool noAction = false;
+    };
+
+    // The phase machine's own state.
+    bool aiNoAction = false;           // the acting unit's decision was no action
+    bool enemyExtraTurnTaken = false;  // Baisoku: the enemy took its extra turn this round
+    int troopReturnPhase = 0;          // where the troop panel returns to
+
+    // The phase handlers and their shared steps.
+    void runPhase(bool allPlayerUnitsDone);
+    void finishFrame();
+    void runDeveloperKeys();
+    void leaveMap();
+    void stepStorm();
+    void spawnStormParticle(const StormParticle& particle);
+    void updateOpening();
+    void updateBattleStart();
+    void updateTurnStart();
+    void cueTurnStart();
+    void startPlayerTurn();
+    void pushTyphoon();
+    int mapMusic(const char* column) const;
+    bool bossMusicHolds() const;
+    GridCell cursorCell() const;
+    bool isCellVisible(GridCell cell) const;
+    void hoverUnit();
+    void openUnitDetail();
+    bool scrollIfMenuScroll(bool wheelTaken);
+    void updatePreview();
+    void updatePreviewMenu();
+    void updatePlayerIdle(bool allPlayerUnitsDone);
+    void jumpToNextUnit(int notches);
+    void updateSystemMenu();
+    void updateUnitSelected();
+    void updateUnitMoving();
+    void updateCommandMenu();
+    std::vector<int> skillRowStates(const CChara& unit) const;
+    void updateSkillMenu();
+    void updateItemMenu();
+    bool useWarItem(int itemId, CChara& unit);
+    void updateAttackTarget();
+    void pickCouplePartner(const CChara& attacker);
+    void updateUnitDetail();
+    void runEquipScreen(CChara& unit);
+    void openTroops(int x, int y, WarPhase returnPhase);
+    void updateTroopPhase();
+    void focusActing(CChara* unit);
+    void updateAiSelect();
+    // The unit rules the machine calls (war_unit_rules.cpp).
+    void unitTurnStart(CChara& unit);
+    void unitUseWarpTile(CChara& unit);
+    void unitBlast(CChara& unit);
+    AiDecision decide(CChara& unit);
+    void endSideTurn();
+    void updateAiAct();
+    void openCounterList();
+    void startEnemyAttack();
+    void endAiActionWithoutFight(CChara& unit);
+    void updateCounterChoice();
+    void updateCounterLook();
+    void updateRoundEnd();
+    void updateVictory();
+    void updateDefeat();
+    CChara* firstUnitOfChara(int charaId) const;
+    void addCoupleSkillPartners(int skill, std::array<CChara*, 3>& partners) const;
+    void swapAfterAttack(CChara& attacker, CChara& target);
+    void burnGrass();
+    void settleExtraAction(CChara& attacker, const CChara* target, int targetId);
+    void restartPlayerTurn();
+    bool removeDefeated(size_t i, bool silent);
+
+    // ---- Drawing (war_draw.cpp, war_hud.cpp) --------------------------------
+    // The war map's pictures in the order of its image table, and the render
+    // targets (one of the client size, two of a quarter), made last.
+    void loadImages();
+    void createRenderTargets();
+    float cameraX() const override { return camera.x; }
+    float cameraY() const override { return camera.y; }
+    // A filled 64 x 64 square over cell (x, y) in colour c.
+    void fillCell(int x, int y, const Zorel::Color& c) const;
+    // The whole frame: the map pass, then what lies over it.
+    void draw() override;
+    // Whether a unit's forecast panel or info window goes on the left half.
+    bool forecastSide(const CChara* actor, const CChara* other, bool forActor) const;
+    // Opacity 0 until the phase timer drops below threshold, then a 16-frame
+    // cubic fade up to maxOpacity; returns the rise still to come (8 to 0).
+    float fadeInAt(int threshold, int maxOpacity) const;
 
     // ---- Troop panel (troop_panel.cpp) -------------------------------------
     // The list menu the equipment screen opens its lists in.

@@ -30,11 +30,17 @@ public:
     virtual void setBackground(const Zorel::String& name) { (void)name; }
     // The number of units the running attack hits.
     virtual int targetCount() const { return 0; }
+    // Zeroes the exchange's own counts; called before every start.
+    virtual void resetExchange() {}
     // Drops a running exchange without finishing it: the units it held are
     // gone (the return to the title).
     virtual void stop() {}
     virtual void update() {}
     virtual void draw() {}
+    // A fight has started, has run a frame and plays in its full form (not
+    // the short form of battle animation off or skip mode): it covers the
+    // whole screen and the map is not drawn under it.
+    virtual bool coversScreen() const { return false; }
 };
 
 // The talk player that runs a stage's scenes over the map.
@@ -68,6 +74,11 @@ public:
     virtual void startAfterTalk() {}
     virtual void startAdvance() {}
     virtual void pickTip() {}
+    // Gives a medal once.
+    virtual void awardMedal(int medal) { (void)medal; }
+    // Takes every rescue item (8017) out of the party's war-map bag; by
+    // default out of the installed party stock.
+    virtual void removeRescueItems();
 };
 
 // The saves and the save screen.
@@ -82,6 +93,10 @@ public:
     virtual void deleteTurnSaves() {}
     // The save screen over the map.
     virtual bool isOpen() const { return false; }
+    // Opens the save screen at (x, y).
+    virtual void openScreen(const Zorel::String& folder, int x, int y, bool canSave, bool canLoad, bool canClose) {
+        (void)folder, (void)x, (void)y, (void)canSave, (void)canLoad, (void)canClose;
+    }
     virtual void update() {}
     virtual void draw() {}
 };
@@ -95,6 +110,14 @@ public:
     virtual void playBgm(int n, int fadeFrames, bool fromStart);
     // The main track from the top, its companion kept in step at volume 0.
     virtual void playPair(int main, int companion);
+    // Stops every track at once and forgets the pair.
+    virtual void stopAll();
+    virtual void fadeOut(int frames);
+    // Fades the pair over to its companion (true) or back to its main track.
+    virtual void crossFadePair(bool toCompanion);
+    // Sound effect n, and a voice of the voice set in that category.
+    virtual void playSe(int n);
+    virtual void playVoice(const Zorel::String& category, int voiceSet);
 };
 
 // The services a war scene uses; a null member is the stand-in.

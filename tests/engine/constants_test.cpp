@@ -42,8 +42,6 @@ TEST(ConstantsTest, PathsAreTheSameTextInEveryFile) {
     EXPECT_EQ(music3Path, "data/music3/");
     EXPECT_EQ(music3Path.size(), 12u);
     EXPECT_EQ(back1280Path + "title.png", "data/back/1280/title.png");
-    EXPECT_EQ(webBaseUrl.rfind("http://", 0), 0u);
-    EXPECT_EQ(webBaseUrl.substr(webBaseUrl.size() - 7), "/velk2/");
     EXPECT_EQ(timeServiceUrl.substr(timeServiceUrl.size() - 13), "/cgi-bin/time");
 }
 

@@ -1,6 +1,12 @@
+#include <filesystem>
+
+#include "engine/image_cache.h"
+#include "platform/draw.h"
 #include "platform/image.h"
 #include "platform/input.h"
 #include "platform/testing_gfx.h"
+#include "platform/testing_os.h"
+#include "support/headless_kit.h"
 #include "shell/dialog.h"
 #include "shell/frame_loop.h"
 #include "shell/services.h"
@@ -171,6 +177,173 @@ TEST_F(TitleTest, MedalSixtyTwoShowsTheSecondHeroineAndTheFourthLogo) {
         EXPECT_EQ(drawn.count(title->logos[held ? 3 : 1].getHandle()), 1u);
         EXPECT_EQ(drawn.count(title->logos[0].getHandle()), 0u);
     }
+}
+
+// The title drawn on the headless kit from generated one-colour pictures:
+// the menus' cells are diamonds of radius 80 in 300 x 300 squares.
+class TitleScreenTest : public TitleTest {
+protected:
+    static constexpr uint32_t back = 0x4080C0, logo = 0xF04040, heroine = 0xF8A0D0, menu = 0x30A0A0, rank = 0xA0A030,
+                              square = 0x603090, banner = 0x20F020;
+
+    void SetUp() override {
+        TitleTest::SetUp();
+        platform::testing::SetSyncLoads(true);
+        platform::SetAsyncLoading(0);
+        platform::SelectDrawTarget(platform::kBackBuffer);
+        writeSolid("data/system/titleback.png", 1280, 1700, back);
+        writeSolid("data/system/titlelogo.png", 560, 240, logo);
+        writeSolid("data/system/titlesayuri.png", 560, 800, heroine);
+        writeSolid("data/system/square.png", 640, 640, square);
+        writeSolid("data/banner_a.png", 300, 100, banner);
+        writeSolid("data/banner_b.png", 300, 100, 0xFFFFFF);
+        writeSolid("data/transition/white.png", 1280, 720, 0xFFFFFF);
+        writeDiamonds("data/system/titledia.png", 5, menu);
+        writeDiamonds("data/system/rankdia.png", 2, rank);
+        // The wipe's mask in three upright bands: 0, 128 and 255.
+        writePicture("data/transition/cloud.png", 1280, 720, [](int x, int) {
+            const uint32_t grey = x < 400 ? 0 : x < 880 ? 128 : 255;
+            return 0xFF000000u | grey << 16 | grey << 8 | grey;
+        });
+        gameEnv->bannerNames = {"banner_a.png", "banner_b.png"};
+        title.reset();
+        spriteCache.erase("data/system/square.png");  // cached missing by the first title
+        title = std::make_unique<CTitle>();
+        title->introFrames = 200;
+    }
+    void TearDown() override {
+        title.reset();
+        for (const char* path :
+             {"data/system/titleback.png", "data/system/titlelogo.png", "data/system/titlesayuri.png",
+              "data/system/square.png", "data/banner_a.png", "data/banner_b.png", "data/transition/white.png",
+              "data/transition/cloud.png", "data/system/titledia.png", "data/system/rankdia.png"})
+            std::filesystem::remove(path);
+        TitleTest::TearDown();
+    }
+
+    template <class Fn>
+    static void writePicture(const std::string& path, int w, int h, Fn fn) {
+        std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+        platform::testing::Image image;
+        image.width = w;
+        image.height = h;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) image.pixels.push_back(fn(x, y));
+        ASSERT_TRUE(platform::testing::SavePng(image, path.c_str())) << path;
+    }
+    static void writeSolid(const std::string& path, int w, int h, uint32_t rgb) {
+        writePicture(path, w, h, [rgb](int, int) { return 0xFF000000u | rgb; });
+    }
+    // Columns of cells: the normal diamonds above, their hover pictures (white) below.
+    static void writeDiamonds(const std::string& path, int columns, uint32_t rgb) {
+        writePicture(path, 300 * columns, 600, [rgb](int x, int y) {
+            const bool inside = std::abs(x % 300 - 150) + std::abs(y % 300 - 150) <= 80;
+            return inside ? 0xFF000000u | (y < 300 ? rgb : 0xFFFFFF) : 0u;
+        });
+    }
+    // A menu's frames run until its items have popped in and cast full shadows.
+    static void showMenu(CDiaMenu& shown) {
+        shown.reset();
+        for (int i = 0; i < 100; ++i) shown.update();
+    }
+    platform::testing::Image drawn() {
+        title->draw();
+        return platform::testing::ReadPixels(platform::kBackBuffer);
+    }
+    static uint32_t opaque(uint32_t rgb) { return 0xFF000000u | rgb; }
+};
+
+TEST_F(TitleScreenTest, WaitingMainMenuAndDifficulty) {
+    using testsupport::PixelsAre;
+    const auto waiting = drawn();
+    EXPECT_TRUE(PixelsAre(waiting, {{60, 60, opaque(back)},
+                                    {380, 430, opaque(heroine)},
+                                    {380 - 130, 430, opaque(heroine)},
+                                    {1000, 220, opaque(logo)},
+                                    {1000, 600, opaque(back)}}));
+
+    title->setState(1);
+    title->stateFrames = 40;  // the heroine has faded out
+    showMenu(*title->mainMenu);
+    const auto mainMenu = drawn();
+    // The first item at (293, 353); its diamond shadow of radius 125 lies
+    // 16 right and 8 +- 4 down at opacity 128, over the background.
+    const uint32_t shadowed = 0xFF000000u | (0x40 / 2) << 16 | (0x80 / 2) << 8 | 0xC0 / 2;
+    EXPECT_TRUE(PixelsAre(mainMenu,
+                          {{293, 353, opaque(menu)},
+                           {393, 353, shadowed},
+                           {150, 300, opaque(back)},
+                           {500, 300, opaque(back)},
+                           {1000, 220, opaque(logo)},
+                           {1000, 600, opaque(banner)}},
+                          3));
+
+    title->setState(2);
+    title->stateFrames = 80;
+    showMenu(*title->rankMenu);
+    title->mainMenu->visible = false;
+    const auto difficulty = drawn();
+    EXPECT_TRUE(PixelsAre(difficulty, {{304, 294, opaque(rank)},
+                                       {1000, 220, opaque(back)},  // the logo has faded out
+                                       {500, 300, opaque(back)},   // no heroine
+                                       {1100, 600, opaque(square)}}));
+}
+
+TEST_F(TitleScreenTest, TheBannerOnlyInTheMainMenuAndTheBackgroundCycle) {
+    platform::testing::EnableDrawLog(true);
+    auto backgroundY = [&] {
+        double y = 1;
+        for (const auto& record : platform::testing::DrawLog())
+            if (record.image == title->background.getHandle()) y = record.args.at(1);
+        return y;
+    };
+    auto bannerDrawn = [&] {
+        for (const auto& record : platform::testing::DrawLog())
+            if (record.image == title->banners[0].getHandle()) return true;
+        return false;
+    };
+    for (const int state : {0, 1, 2}) {
+        title->setState(state);
+        platform::testing::ClearDrawLog();
+        title->draw();
+        EXPECT_EQ(bannerDrawn(), state == 1) << state;
+    }
+    for (const int frames : {0, 3600, 7200}) {
+        title->introFrames = frames;
+        platform::testing::ClearDrawLog();
+        title->draw();
+        EXPECT_DOUBLE_EQ(backgroundY(), -980.0) << frames;
+    }
+}
+
+// Only web links leave the game; a file or script link is not handed over.
+TEST_F(TitleScreenTest, TheBannerOpensOnlyWebLinks) {
+    title->setState(1);
+    for (const char* link : {"https://news.test/a", "file:///etc/passwd", "javascript:alert(1)"}) {
+        SCOPED_TRACE(link);
+        platform::testing::ClearOpenUrlLog();
+        gameEnv->bannerLink = link;
+        Zorel::InputRecords& input = Zorel::inputState();
+        input.mouseX = 1000;
+        input.mouseY = 600;
+        update();
+        update(0);
+        const bool web = std::string(link).starts_with("https://");
+        EXPECT_EQ(platform::testing::OpenUrlLog(), web ? std::vector<std::string>{link} : std::vector<std::string>{});
+    }
+    platform::testing::ClearOpenUrlLog();
+}
+
+// The new game's wipe at r = 32: the white picture where the mask is above
+// the border 128, with a soft edge 255 wide.
+TEST_F(TitleScreenTest, TheCloudWipe) {
+    title->setState(2);
+    title->stateFrames = 80;
+    title->transitionTarget = static_cast<int>(TitleTransition::NewGame);
+    title->transitionFrames = 32;
+    const auto wipe = drawn();
+    EXPECT_TRUE(
+        testsupport::PixelsAre(wipe, {{100, 680, opaque(back)}, {640, 680, 0xFF9FBFDF}, {1200, 680, 0xFFFFFFFF}}, 3));
 }
 
 }  // namespace

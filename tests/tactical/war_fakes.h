@@ -7,6 +7,7 @@
 #include "tactical/war_services.h"
 
 class CChara;
+class CWar;
 
 class RecordingFight : public WarFight {
 public:
@@ -23,11 +24,22 @@ public:
     void start(CChara* attacker, const std::vector<CChara*>& targets, CChara* partner1, CChara* partner2,
                CChara* partner3, int skill, bool flag, int counterSkill, bool noCounter) override {
         starts.push_back({attacker, targets, {partner1, partner2, partner3}, skill, flag, counterSkill, noCounter});
+        pending = true;
     }
     void setBackBase(const Zorel::String& name) override { backBases.push_back(name); }
     void setBackground(const Zorel::String& name) override { backgrounds.push_back(name); }
     int targetCount() const override { return targets; }
     void stop() override { ++stops; }
+    void resetExchange() override { ++exchangeResets; }
+    // Plays a started exchange in one frame: the attacker's blow on the
+    // first target (calcDamage once, a kill counted), then the end of the
+    // fight through the war scene (tactical/war_fakes_helper.cpp).
+    void update() override;
+
+    CWar* war = nullptr;
+    bool pending = false;
+    int exchangeResets = 0;
+    std::vector<int> damages;
 
     std::vector<Start> starts;
     std::vector<Zorel::String> backBases;
@@ -43,8 +55,16 @@ public:
         Zorel::String label;
     };
 
-    bool isActive() const override { return active; }
-    void start(const Zorel::String& name, const Zorel::String& label) override { starts.push_back({name, label}); }
+    bool isActive() const override { return active || framesLeft > 0; }
+    // A started talk holds the map for `talkFrames` frames; the test steps it
+    // once per frame, before the war map's update.
+    void start(const Zorel::String& name, const Zorel::String& label) override {
+        starts.push_back({name, label});
+        framesLeft = talkFrames;
+    }
+    void step() {
+        if (framesLeft > 0) --framesLeft;
+    }
     // The given label lines when set, else the talk file's.
     std::vector<Zorel::String> labels(const Zorel::String& name) const override {
         labelRequests.push_back(name);
@@ -56,6 +76,8 @@ public:
     }
 
     bool active = false;
+    int talkFrames = 0;
+    int framesLeft = 0;
     std::vector<Start> starts;
     mutable std::vector<Zorel::String> labelRequests;
     std::vector<Zorel::String> lines;
@@ -70,6 +92,11 @@ public:
     void startAfterTalk() override { ++afterTalks; }
     void startAdvance() override { ++advances; }
     void pickTip() override { ++tips; }
+    void awardMedal(int medal) override { medals.push_back(medal); }
+    void removeRescueItems() override {
+        ++rescueRemovals;
+        WarCampaign::removeRescueItems();
+    }
 
     int level = 0;
     int scenario = 0;
@@ -77,6 +104,8 @@ public:
     int afterTalks = 0;
     int advances = 0;
     int tips = 0;
+    std::vector<int> medals;
+    int rescueRemovals = 0;
 };
 
 class RecordingSaves : public WarSaves {
@@ -89,10 +118,21 @@ public:
     void saveGame(const Zorel::String& folder, int slot) override { saves.push_back({folder, slot}); }
     void deleteTurnSaves() override { ++turnSaveDeletes; }
     bool isOpen() const override { return open; }
+    void openScreen(const Zorel::String& folder, int x, int y, bool canSave, bool canLoad, bool canClose) override {
+        screens.push_back({folder, x, y, canSave, canLoad, canClose});
+        open = true;
+    }
     void update() override { ++updates; }
     void draw() override { ++draws; }
 
+    struct Screen {
+        Zorel::String folder;
+        int x, y;
+        bool canSave, canLoad, canClose;
+    };
+
     std::vector<Save> saves;
+    std::vector<Screen> screens;
     int turnSaveDeletes = 0;
     bool open = false;
     int updates = 0;
@@ -109,6 +149,21 @@ public:
 
     void playBgm(int n, int fadeFrames, bool) override { plays.push_back({n, fadeFrames, -1}); }
     void playPair(int main, int companion) override { plays.push_back({main, -1, companion}); }
+    void stopAll() override { ++stops; }
+    void fadeOut(int frames) override { fadeOuts.push_back(frames); }
+    void crossFadePair(bool toCompanion) override { crossFades.push_back(toCompanion); }
+    void playSe(int n) override { ses.push_back(n); }
+    void playVoice(const Zorel::String& category, int voiceSet) override { voices.push_back({category, voiceSet}); }
+
+    struct Voice {
+        Zorel::String category;
+        int voiceSet;
+    };
 
     std::vector<Play> plays;
+    int stops = 0;
+    std::vector<int> fadeOuts;
+    std::vector<bool> crossFades;
+    std::vector<int> ses;
+    std::vector<Voice> voices;
 };

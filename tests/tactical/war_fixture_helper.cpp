@@ -5,6 +5,7 @@ void WarTest::SetUp() {
     auto recorder = std::make_unique<RecordingFight>();
     fight = recorder.get();
     war = std::make_unique<CWar>(std::move(recorder));
+    fight->war = war.get();
     WarServiceSet services;
     services.talk = &talk;
     services.campaign = &campaign;

@@ -1,0 +1,237 @@
+// The turns of the enemy and the third side, the counter choice, and the
+// victory and defeat sequences.
+#include <gtest/gtest.h>
+
+#include "database/database.h"
+#include "shell/menu.h"
+#include "tactical/map_option.h"
+#include "tactical/war_phase_fixture.h"
+
+namespace {
+
+using Phase = WarPhase;
+
+class FightPhaseTest : public WarPhaseTest {
+protected:
+    void SetUp() override {
+        WarPhaseTest::SetUp();
+        openStage(20, 20);
+    }
+    // Runs frames until the phase and side are reached, at most `limit`;
+    // every turn start entered on the way is listed by its side.
+    bool runUntil(Phase target, int targetSide, int limit = 2000) {
+        Phase last = phase();
+        for (int i = 0; i < limit; ++i) {
+            if (phase() == target && war->side == targetSide) return true;
+            frame();
+            if (phase() == Phase::TurnStart && last != Phase::TurnStart) turnStarts.push_back(war->side);
+            last = phase();
+        }
+        return false;
+    }
+    void startEnemyTurn() {
+        war->side = 1;
+        war->setPhase(Phase::AiSelect);
+    }
+    std::vector<int> turnStarts;
+};
+
+TEST_F(FightPhaseTest, AnEnemyWithoutAnActionEndsItAndTheRoundGoesToThePlayer) {
+    addMember(0, 3, 3);
+    CChara* foe = addUnit(100, 10, 3, 1);
+    startEnemyTurn();
+    bool reached = false;
+    std::string log = logOf([&] { reached = runUntil(Phase::PlayerIdle, 0); });
+    ASSERT_TRUE(reached);
+    (void)foe;
+    for (const char* line : {"操作するエネミーを検索中...", "操作エネミー決定 : ", "に移動完了", "行動終了",
+                             "全エネミー動作終了、ターンエンド"})
+        EXPECT_NE(log.find(line), std::string::npos) << line;
+    EXPECT_EQ(turnStarts, std::vector<int>{0});
+    EXPECT_EQ(war->turn, 1);
+}
+
+TEST_F(FightPhaseTest, SummonedUnitsAreNeverPicked) {
+    CChara* summoned = addUnit(100, 10, 3, 1);
+    summoned->summoned = true;
+    addMember(0, 3, 3);
+    startEnemyTurn();
+    std::string log = logOf([&] { frame(); });
+    EXPECT_EQ(war->activeUnit, nullptr);
+    EXPECT_NE(log.find("全エネミー動作終了、ターンエンド"), std::string::npos);
+    EXPECT_EQ(phase(), Phase::RoundEnd);
+}
+
+TEST_F(FightPhaseTest, BaisokuGivesTheEnemyOneExtraTurnPerRound) {
+    war->grid().options[static_cast<int>(MapOption::Baisoku)] = true;
+    addMember(0, 3, 3);
+    addUnit(100, 10, 3, 1);
+    startEnemyTurn();
+    ASSERT_TRUE(runUntil(Phase::PlayerIdle, 0));
+    EXPECT_EQ(turnStarts, (std::vector<int>{1, 0}));
+    // The next round again: two enemy turns, then the player's.
+    turnStarts.clear();
+    startEnemyTurn();
+    ASSERT_TRUE(runUntil(Phase::PlayerIdle, 0));
+    EXPECT_EQ(turnStarts, (std::vector<int>{1, 0}));
+}
+
+TEST_F(FightPhaseTest, TheThirdSideMovesAfterTheEnemy) {
+    addMember(0, 3, 3);
+    addUnit(100, 10, 3, 1);
+    CChara* ally = addUnit(101, 12, 3, 2);
+    startEnemyTurn();
+    ASSERT_TRUE(runUntil(Phase::PlayerIdle, 0));
+    EXPECT_EQ(turnStarts, (std::vector<int>{2, 0}));
+    EXPECT_FALSE(war->npcRound);
+    (void)ally;
+}
+
+// An enemy attack on a party unit waits for the counter choice.
+class CounterTest : public FightPhaseTest {
+protected:
+    void SetUp() override {
+        FightPhaseTest::SetUp();
+        defender = addMember(0, 4, 3);
+        attacker = addUnit(100, 5, 3, 1);
+        war->side = 1;
+        war->activeUnit = attacker;
+        war->targetUnit = defender;
+        war->currentSkill = -1;
+        war->aiTargetCell = {4, 3};
+        attacker->buildSkillScopeArea(war->scopePattern, -1);
+        war->counterSkills = {-1, 1001};
+        war->listMenu->openSkillList("", war->counterSkills, 239, 102, defender, true);
+        war->setPhase(Phase::CounterChoice);
+        frame();  // the list takes its place
+    }
+    void clickRow(int r) {
+        const auto& row = war->listMenu->rows[static_cast<size_t>(r)];
+        frame({.x = row.x, .y = row.y, .left = true});
+    }
+    CChara* defender = nullptr;
+    CChara* attacker = nullptr;
+};
+
+TEST_F(CounterTest, AChosenRowStartsTheFightWithThatCounter) {
+    clickRow(0);
+    ASSERT_EQ(fight->starts.size(), 1u);
+    EXPECT_EQ(fight->starts[0].counterSkill, -1);
+    EXPECT_FALSE(fight->starts[0].noCounter);
+    EXPECT_EQ(phase(), Phase::Battle);
+    EXPECT_EQ(war->prevPhase, static_cast<int>(Phase::EnemyAttack));
+}
+
+TEST_F(CounterTest, TheNoCounterRowDeclines) {
+    clickRow(1);
+    ASSERT_EQ(fight->starts.size(), 1u);
+    EXPECT_TRUE(fight->starts[0].noCounter);
+}
+
+TEST_F(CounterTest, ARightClickDeclinesOnlyWithRightNorev) {
+    game.settings["rightNorev"] = 1;
+    frame({.right = true});
+    ASSERT_EQ(fight->starts.size(), 1u);
+    EXPECT_TRUE(fight->starts[0].noCounter);
+}
+
+TEST_F(CounterTest, AClickOutsideTheListBrowsesTheMapAndAnEmptyCellReturns) {
+    frame({.x = 1000, .y = 600, .left = true});
+    EXPECT_EQ(phase(), Phase::CounterLook);
+    EXPECT_FALSE(war->listMenu->isOpen());
+    EXPECT_EQ(war->savedTargetUnit, defender);
+    frame({.x = 1000, .y = 600});
+    frame({.x = screenX(10), .y = screenY(10), .left = true});
+    EXPECT_EQ(phase(), Phase::CounterChoice);
+    EXPECT_EQ(war->activeUnit, attacker);
+    EXPECT_EQ(war->targetUnit, defender);
+    EXPECT_TRUE(war->listMenu->isOpen());
+}
+
+TEST_F(CounterTest, TheForecastFollowsTheMouse) {
+    frame({.x = 1000, .y = 600});
+    EXPECT_TRUE(defender->declinedCounter);
+    const auto& row = war->listMenu->rows[0];
+    frame({.x = row.x, .y = row.y});
+    EXPECT_FALSE(defender->declinedCounter);
+    EXPECT_EQ(defender->counterSkill, -1);
+    EXPECT_EQ(phase(), Phase::CounterChoice);
+}
+
+class OutcomeTest : public FightPhaseTest {
+protected:
+    void enterVictoryAt(int turn) {
+        war->turn = turn;
+        war->enterVictory();
+    }
+};
+
+TEST_F(OutcomeTest, VictoryWaitsForAClickAfterItsTimerThenLeavesTheMap) {
+    CChara* first = addMember(0, 3, 3);
+    CChara* best = addMember(1, 4, 3);
+    CChara* tied = addMember(3, 5, 3);
+    first->killCount = 1;
+    best->killCount = 3;
+    tied->killCount = 3;
+    stock.bags[3] = {ItemObject(8017, 0, 0, 0, 0, false), ItemObject(8001, 0, 0, 0, 0, false)};
+    enterVictoryAt(2);
+    idle(57);
+    EXPECT_EQ(war->mvpUnit, nullptr);
+    frame();  // the frame that reads 63
+    EXPECT_EQ(war->mvpUnit, best);
+    for (int i = 0; i < 62; ++i) frame({.left = i % 2 == 0});
+    EXPECT_EQ(war->phaseTimer, 0);
+    EXPECT_EQ(war->warEndTimer, 0);
+    frame({.left = true});
+    EXPECT_EQ(war->warEndTimer, 15);
+    EXPECT_EQ(saves.turnSaveDeletes, 1);
+    EXPECT_EQ(campaign.rescueRemovals, 1);
+    ASSERT_EQ(stock.bags[3].size(), 1u);
+    EXPECT_EQ(stock.bags[3][0].itemId, 8001);
+    idle(15);
+    EXPECT_EQ(env->mode, static_cast<int>(GameMode::Story));
+    EXPECT_EQ(campaign.afterTalks, 1);
+}
+
+TEST_F(OutcomeTest, WithoutKillsTheMvpStaysUnset) {
+    addMember(0, 3, 3);
+    enterVictoryAt(2);
+    idle(120);
+    EXPECT_EQ(war->mvpUnit, nullptr);
+}
+
+TEST_F(OutcomeTest, TheTurnMedalIsGivenUpToItsTurn) {
+    for (int turn : {5, 6}) {
+        SCOPED_TRACE(turn);
+        restart();
+        openStage(20, 20);
+        addMember(0, 3, 3);
+        war->exWinType = static_cast<int>(WinLoseType::Turn);
+        war->exWinParam = "5";
+        enterVictoryAt(turn);
+        idle(120);
+        frame({.left = true});
+        EXPECT_EQ(campaign.medals.size(), turn == 5 ? 1u : 0u);
+    }
+}
+
+TEST_F(OutcomeTest, DefeatPlaysTheFallenUnitsTalkThenReturnsToTheTitle) {
+    addMember(1, 3, 3);
+    war->lostCharaId = 0;
+    war->phaseTimer = 120;
+    war->setPhase(Phase::Defeat);
+    talk.talkFrames = 50;
+    idle(119);
+    EXPECT_TRUE(talk.starts.empty());
+    frame();  // the frame that reads 1
+    ASSERT_EQ(talk.starts.size(), 1u);
+    EXPECT_STREQ(talk.starts[0].name.c_str(), "dead");
+    EXPECT_STREQ(talk.starts[0].label.c_str(), "*Sayuri");
+    idle(49);  // the talk holds the map
+    EXPECT_EQ(env->mode, 0);
+    frame();
+    EXPECT_EQ(env->mode, static_cast<int>(GameMode::Title));
+    EXPECT_EQ(titlePart.resets, 1);
+}
+
+}  // namespace

@@ -1,0 +1,262 @@
+// The player's phases: selecting, walking and cancelling, the command menu,
+// the range view of enemies, the item list and the coupling partner.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "database/name_tables.h"
+#include "shell/dia_menu.h"
+#include "shell/menu.h"
+#include "tactical/map_option.h"
+#include "tactical/war_phase_fixture.h"
+#include "units/unit_codes.h"
+
+namespace {
+
+using Phase = WarPhase;
+
+class PlayerPhaseTest : public WarPhaseTest {
+protected:
+    void SetUp() override {
+        WarPhaseTest::SetUp();
+        openStage(20, 20);
+    }
+    // A party member with its reach computed, as the map setup leaves it.
+    CChara* member(int charaId, int x, int y) {
+        CChara* unit = addMember(charaId, x, y);
+        unit->computeRange(true);
+        return unit;
+    }
+    CChara* enemy(int x, int y) {
+        CChara* unit = addUnit(100, x, y, 1);
+        unit->computeRange(true);
+        return unit;
+    }
+    // A click on a diamond of a menu, then a frame with the button released.
+    void clickScreen(int x, int y, bool right = false) {
+        frame({.x = x, .y = y, .left = !right, .right = right});
+        frame({.x = x, .y = y});
+    }
+    // A click on row r of the open list menu.
+    void clickRow(int r) {
+        const auto& row = war->listMenu->rows[static_cast<size_t>(r)];
+        clickScreen(row.x, row.y);
+    }
+    static void setAbility(CChara& unit, const char* name, int value) {
+        unit.abilityTotals[static_cast<size_t>(abilityIds[name])] = value;
+    }
+};
+
+TEST_F(PlayerPhaseTest, SelectingAUnitPlaysItsSoundAndVoiceByHp) {
+    struct Case {
+        int hpPercent;
+        const char* voice;
+    };
+    const Case cases[] = {{100, "action1"}, {66, "action2"}, {33, "action3"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.voice);
+        restart();
+        openStage(20, 20);
+        CChara* unit = member(0, 3, 3);
+        unit->hp = unit->maxHp() * c.hpPercent / 100;
+        startPlayerTurn();
+        clickCell(3, 3);
+        EXPECT_EQ(phase(), Phase::UnitSelected);
+        EXPECT_EQ(music.ses, std::vector<int>{11});
+        ASSERT_EQ(music.voices.size(), 1u);
+        EXPECT_STREQ(music.voices[0].category.c_str(), c.voice);
+    }
+}
+
+TEST_F(PlayerPhaseTest, AWalkOfLengthZeroOpensTheCommandMenu) {
+    CChara* unit = member(0, 3, 3);
+    startPlayerTurn();
+    clickCell(3, 3);
+    clickCell(3, 3);
+    EXPECT_EQ(phase(), Phase::CommandMenu);
+    EXPECT_EQ(war->moveOrigin, (std::array<int, 2>{3 * 64 + 32, 3 * 64 + 32}));
+    EXPECT_EQ(unit->tileX(), 3);
+}
+
+TEST_F(PlayerPhaseTest, CancellingTheCommandMenuPutsTheUnitBack) {
+    for (bool jump : {false, true}) {
+        SCOPED_TRACE(jump ? "jump" : "walk");
+        restart();
+        openStage(20, 20);
+        CChara* unit = member(0, 3, 3);
+        if (jump) unit->rangeGrid[6][3] = 101;
+        startPlayerTurn();
+        clickCell(3, 3);
+        clickCell(jump ? 6 : 5, 3);
+        idle(20);
+        ASSERT_EQ(phase(), Phase::CommandMenu);
+        EXPECT_EQ(unit->tileX(), jump ? 6 : 5);
+        clickScreen(640, 360, true);
+        EXPECT_EQ(phase(), Phase::UnitSelected);
+        EXPECT_EQ(unit->tileX(), 3);
+        EXPECT_EQ(unit->tileY(), 3);
+        EXPECT_EQ(music.ses.back(), 10);
+    }
+}
+
+TEST_F(PlayerPhaseTest, AClickOnAnotherUnitTheSelectedOneCannotReachDoesNothing) {
+    member(0, 3, 3);
+    member(1, 4, 3);
+    startPlayerTurn();
+    clickCell(3, 3);
+    clickCell(4, 3);  // reachable, but taken
+    EXPECT_EQ(phase(), Phase::UnitSelected);
+    clickCell(15, 15);  // out of reach
+    EXPECT_EQ(phase(), Phase::UnitSelected);
+    clickCell(15, 15, true);
+    EXPECT_EQ(phase(), Phase::PlayerIdle);
+}
+
+TEST_F(PlayerPhaseTest, ADoubleClickOnEnemiesShowsEveryVisibleEnemysRange) {
+    member(0, 3, 3);
+    CChara* first = enemy(10, 3);
+    CChara* second = enemy(12, 6);
+    CChara* hidden = enemy(16, 9);
+    war->grid().options[static_cast<int>(MapOption::Dark)] = true;
+    war->visionGrid[16][9] = 0;
+    startPlayerTurn();
+    idle(40);
+    clickCell(10, 3);
+    EXPECT_EQ(war->rangeViewUnits, std::vector<CChara*>{first});
+    idle(40);
+    clickCell(10, 3);  // a single click again takes it out
+    EXPECT_TRUE(war->rangeViewUnits.empty());
+    idle(40);
+    clickCell(10, 3);
+    idle(10);
+    clickCell(12, 6);  // the second click of a double click may hit another enemy
+    EXPECT_EQ(war->rangeViewUnits, (std::vector<CChara*>{first, second}));
+    EXPECT_EQ(std::count(war->rangeViewUnits.begin(), war->rangeViewUnits.end(), hidden), 0);
+}
+
+TEST_F(PlayerPhaseTest, WaitEndsTheUnitsActionAndTheLastUnitEndsTheTurn) {
+    CChara* unit = member(0, 3, 3);
+    startPlayerTurn();
+    clickCell(3, 3);
+    clickCell(3, 3);
+    clickScreen(257, 499);  // wait
+    EXPECT_TRUE(unit->isDone());
+    EXPECT_EQ(war->activeUnit, nullptr);
+    frame();
+    EXPECT_EQ(phase(), Phase::TurnStart);
+    EXPECT_EQ(war->side, 1);
+}
+
+TEST_F(PlayerPhaseTest, RefusedCommandsShowTheMenuAgain) {
+    CChara* unit = member(0, 3, 3);
+    war->grid().options[static_cast<int>(MapOption::SealSkill)] = true;
+    startPlayerTurn();
+    clickCell(3, 3);
+    clickCell(3, 3);
+    clickScreen(257, 327);  // skill
+    EXPECT_EQ(music.ses.back(), 10);
+    frame();
+    EXPECT_EQ(phase(), Phase::CommandMenu);
+    unit->addState(UnitCodes::state("NoAttack"), 2, 0, nullptr, true, true);
+    clickScreen(388, 413);  // attack
+    EXPECT_EQ(music.ses.back(), 10);
+    frame();
+    EXPECT_EQ(phase(), Phase::CommandMenu);
+}
+
+// Whether an item ends the unit's action: ItemUse 1 keeps it for a heal but
+// not for a boost, ItemUse 2 keeps it always.
+TEST_F(PlayerPhaseTest, ItemsEndTheActionByItemUse) {
+    struct Case {
+        int itemUse;
+        int item;
+        bool ends;
+    };
+    const Case cases[] = {
+        {0, 8001, true}, {1, 8001, false}, {1, 8009, true}, {2, 8009, false}, {2, 8001, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "ItemUse " << c.itemUse << " item " << c.item);
+        restart();
+        openStage(20, 20);
+        CChara* unit = member(0, 3, 3);
+        unit->hp = 10;
+        setAbility(*unit, "ItemUse", c.itemUse);
+        stock.bags[3] = {ItemObject(8017, 0, 0, 0, 0, false), ItemObject(c.item, 0, 0, 0, 0, false)};
+        startPlayerTurn();
+        clickCell(3, 3);
+        clickCell(3, 3);
+        clickScreen(171, 413);  // item
+        ASSERT_EQ(phase(), Phase::ItemMenu);
+        clickRow(1);
+        // An ended action was the party's last: the turn passes to the enemy.
+        EXPECT_EQ(phase(), c.ends ? Phase::TurnStart : Phase::PlayerIdle);
+        EXPECT_EQ(unit->isDone(), c.ends);
+        EXPECT_EQ(unit->stateTurns(UnitCodes::state("MoveEnd")) != 0, !c.ends);
+        ASSERT_EQ(stock.bags[3].size(), 1u);
+        EXPECT_EQ(stock.bags[3][0].itemId, 8017);
+        if (c.item == 8001) {
+            EXPECT_EQ(unit->hp, 20);
+        } else {
+            EXPECT_GT(unit->stateTurns(UnitCodes::state("AtkUp")), 0);
+        }
+    }
+}
+
+TEST_F(PlayerPhaseTest, ASplashHealItemHealsAnAdjacentEnemyToo) {
+    CChara* unit = member(0, 3, 3);
+    CChara* ally = member(1, 3, 4);
+    CChara* foe = enemy(4, 3);
+    CChara* far = enemy(5, 3);
+    for (CChara* u : {unit, ally, foe, far}) u->hp = 10;
+    setAbility(*unit, "ItemUp", 50);
+    stock.bags[3] = {ItemObject(8006, 0, 0, 0, 0, false)};
+    startPlayerTurn();
+    clickCell(3, 3);
+    clickCell(3, 3);
+    clickScreen(171, 413);
+    clickRow(0);
+    EXPECT_EQ(unit->hp, 25);  // 10 x 1.5
+    EXPECT_EQ(ally->hp, 25);
+    EXPECT_EQ(foe->hp, 25);
+    EXPECT_EQ(far->hp, 10);
+}
+
+TEST_F(PlayerPhaseTest, TheWheelCyclesTheCouplingPartnerInsideTheList) {
+    CChara* attacker = member(0, 3, 3);
+    CChara* foe = enemy(4, 3);
+    CChara* a = member(1, 5, 3);
+    CChara* b = member(3, 4, 4);
+    CChara* c = member(0, 4, 2);
+    startPlayerTurn();
+    clickCell(3, 3);
+    clickCell(3, 3);
+    clickScreen(388, 413);  // attack
+    ASSERT_EQ(phase(), Phase::AttackTarget);
+    war->camera.finish();
+    war->clampCamera();
+    const int cameraY = static_cast<int>(war->camera.y);
+    FrameInput over{.x = screenX(4), .y = screenY(3)};
+    frame(over);
+    EXPECT_EQ(war->couplePartner, a);
+    std::vector<CChara*> picks;
+    for (int notches : {-1, -1, -1, 1, 1}) {
+        FrameInput turn = over;
+        turn.wheel = notches;
+        frame(turn);
+        picks.push_back(war->couplePartner);
+    }
+    EXPECT_EQ(picks, (std::vector<CChara*>{c, b, a, b, c}));
+    EXPECT_EQ(static_cast<int>(war->camera.y), cameraY);  // the wheel does not scroll here
+
+    // The shown partner leaves the list: the wheel still picks inside it.
+    c->x = 15 * 64 + 32;
+    FrameInput down = over;
+    down.wheel = -1;
+    frame(down);
+    EXPECT_EQ(war->couplePartner, b);
+    (void)attacker;
+    (void)foe;
+}
+
+}  // namespace
