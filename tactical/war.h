@@ -444,7 +444,6 @@ public:
     bool troopLatentMode = false;
     bool troopListMode = false;
     std::array<bool, 3> troopSideFilter{true, true, true};
-    int troopReturnPhase = 0;  // a WarPhase
     // One 800 x 40 image of row texts per unit listed at the opening.
     std::unordered_map<CChara*, Zorel::Sprite> troopRowCache;
     bool troopHookInstalled = false;
