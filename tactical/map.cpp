@@ -43,7 +43,10 @@ Zorel::String overlayName(int kind) {
     return overlayNames[kind];
 }
 
-CMap::CMap() { clearCells(); }
+CMap::CMap() {
+    clearCells();
+    loadDecorations();
+}
 
 void CMap::clearCells() {
     tileIds.fill(0);

@@ -132,6 +132,60 @@ public:
     int frameCounter = 0;
     int countdown = 0;
 
+    // ---- Animation and drawing (map_draw.cpp) ----
+    // One frame of the particles and counters; the floor layer; the grid
+    // lines in the player's colour and opacity.
+    void update() override;
+    void draw() override;
+    void drawGrid();
+    // Each takes the first free slot of its table.
+    void spawnDriftParticle();
+    void spawnFallParticle();
+    void spawnSparkle();
+    // The decoration pictures (the constructor), the drifting pictures and
+    // night sky of option Final (the stage loader), and the stage load's
+    // reset of every particle slot.
+    void loadDecorations();
+    void loadFinalPictures();
+    void clearParticles();
+
+    // A drifting picture (kind 0..57) or a falling sparkle (kind 64) of
+    // option Final; map pixels.
+    struct WeatherParticle {
+        float x = 0, y = 0;
+        float scale = 0;
+        float velocity = 0;
+        float angle = 0;  // degrees
+        int kind = 0;
+        int age = 0;
+        bool active = false;
+    };
+    // A sparkle rising from every hidden-treasure cell; offsets from the
+    // cell's centre.
+    struct SparkleParticle {
+        float x = 0, y = 0;
+        float angle = 0;  // direction of travel, degrees
+        float spin = 0;   // degrees
+        float speed = 0;
+        int age = 0;
+        bool active = false;
+    };
+    std::array<WeatherParticle, 256> weatherParticles{};
+    std::array<SparkleParticle, 64> sparkles{};
+
+    std::array<Zorel::Sprite, 12> overlayImages;  // jin0..jin11
+    Zorel::Sprite goalFloor;
+    Zorel::Sprite warpFloor;
+    Zorel::Sprite healFloor;
+    Zorel::Sprite treasureBase;
+    Zorel::Sprite treasureSwirl;
+    Zorel::Sprite sparkleImage;
+    Zorel::Sprite birdImage;
+    Zorel::Sprite shootingFloor;
+    std::array<Zorel::Sprite, 5> damageFloors;
+    std::array<Zorel::Sprite, 58> finalPictures;
+    Zorel::Sprite nightSky;
+
 private:
     std::uint32_t terrainIdAt(int x, int y) const;
     const TerrainType& terrainAt(int x, int y) const;

@@ -143,6 +143,8 @@ bool CMap::loadStage(int newMapNo) {
     loadOptions(0);
     frameCounter = 0;
     countdown = 0;
+    clearParticles();
+    if (hasOption(MapOption::Final)) loadFinalPictures();
     return true;
 }
 

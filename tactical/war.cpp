@@ -73,13 +73,14 @@ std::vector<Zorel::String> listTalkLabels(const Zorel::String& name) {
 // ---- Construction ---------------------------------------------------------
 
 CWar::CWar(std::unique_ptr<WarFight> fight) {
-    // The images and render targets are the drawing code's to load.
+    loadImages();
     stage = std::make_unique<CMap>();
     battle = fight ? std::move(fight) : std::make_unique<WarFight>();
     listMenu = std::make_unique<CMenu>();
     warMenu = makeHiddenMenu("wardia.png", warMenuItems);
     previewMenu = makeHiddenMenu("previewdia.png", previewMenuItems);
     commandMenu = makeHiddenMenu("comdia.png", commandMenuItems);
+    createRenderTargets();
     visionGrid = {};
     for (auto& column : visionGrid) column.fill(1);
     setWarScene(this);
@@ -145,6 +146,10 @@ bool CWar::isBreakableCell(int x, int y) const {
 }
 
 void CWar::breakCell(int x, int y) { stage->breakTile(x, y, false); }
+
+void CWar::setTile(int x, int y, int tile) {
+    if (isOnGrid(x, y)) stage->tileIds[cellIndex(x, y)] = static_cast<std::uint32_t>(tile);
+}
 
 int CWar::mapWidth() const { return stage->width; }
 int CWar::mapHeight() const { return stage->height; }

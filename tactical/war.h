@@ -32,6 +32,9 @@
 #include "units/item_object.h"
 #include "units/war_scene.h"
 
+namespace Zorel {
+class Color;
+}
 class CMap;
 class CMenu;
 class CDiaMenu;
@@ -216,6 +219,7 @@ public:
     void setCellOverlay(int x, int y, int kind, int turns) override;
     bool isBreakableCell(int x, int y) const override;
     void breakCell(int x, int y) override;
+    void setTile(int x, int y, int tile) override;
     int mapWidth() const override;
     int mapHeight() const override;
     int fallenCharaId() const override { return fallenChara; }
@@ -390,7 +394,22 @@ public:
     void restartPlayerTurn();
     bool removeDefeated(size_t i, bool silent);
 
-    // ---- Drawing (war_draw.cpp, map_draw.cpp) ------------------------------
+    // ---- Drawing (war_draw.cpp, war_hud.cpp) --------------------------------
+    // The war map's pictures in the order of its image table, and the render
+    // targets (one of the client size, two of a quarter), made last.
+    void loadImages();
+    void createRenderTargets();
+    float cameraX() const override { return camera.x; }
+    float cameraY() const override { return camera.y; }
+    // A filled 64 x 64 square over cell (x, y) in colour c.
+    void fillCell(int x, int y, const Zorel::Color& c) const;
+    // The whole frame: the map pass, then what lies over it.
+    void draw() override;
+    // Whether a unit's forecast panel or info window goes on the left half.
+    bool forecastSide(const CChara* actor, const CChara* other, bool forActor) const;
+    // Opacity 0 until the phase timer drops below threshold, then a 16-frame
+    // cubic fade up to maxOpacity; returns the rise still to come (8 to 0).
+    float fadeInAt(int threshold, int maxOpacity) const;
 
     // ---- Troop panel (troop_panel.cpp) -------------------------------------
 

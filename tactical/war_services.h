@@ -37,6 +37,10 @@ public:
     virtual void stop() {}
     virtual void update() {}
     virtual void draw() {}
+    // A fight has started, has run a frame and plays in its full form (not
+    // the short form of battle animation off or skip mode): it covers the
+    // whole screen and the map is not drawn under it.
+    virtual bool coversScreen() const { return false; }
 };
 
 // The talk player that runs a stage's scenes over the map.
