@@ -76,7 +76,7 @@ Cell* PSLVM::findName(const variable::string& name, uint32_t nameHash, int& glob
 ExecResult variable::Variable::VARIABLE::Exec(PSLVM& machine) {
     const void* globals = machine.global.value();
     uint64_t root = machine.current ? machine.current->findRoot()->serial : 0;
-    uint32_t version = nameVersions[counter()];
+    uint64_t version = nameVersions[counter()];
     if (remembered_.version == version && remembered_.epoch == bindingEpoch && remembered_.root == root &&
         remembered_.globals == globals) {
         machine.push(remembered_.cell);

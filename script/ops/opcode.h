@@ -129,7 +129,7 @@ protected:
         uint64_t root = 0;
         const void* globals = nullptr;
         Cell* cell = nullptr;
-        uint32_t version = 0;
+        uint64_t version = 0;  // 64 bits: a counter never comes round again
     };
     Remembered remembered_;
     unsigned counter() const { return counter_; }

@@ -142,7 +142,7 @@ private:
 // a name's counter stands still, every table holds that name exactly as
 // before: remembered lookups rely on it.
 inline constexpr unsigned nameCounterCount = 4096;
-inline uint32_t nameVersions[nameCounterCount] = {};
+inline uint64_t nameVersions[nameCounterCount] = {};
 inline unsigned nameCounter(const variable::string& key) { return MemberTable::fullHash(key) & (nameCounterCount - 1); }
 inline void nameChanged(const variable::string& key) { ++nameVersions[nameCounter(key)]; }
 
