@@ -50,6 +50,7 @@ void trial(CellList& cells, Cell& target) {
 }  // namespace
 
 void collectGarbage(CellList& cells) {
+    bindingsChanged();  // values move between cells below
     Cell* root = globalObject().cell();
     if (!reachable(*root)) markFrom(*root);
 

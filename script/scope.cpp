@@ -18,7 +18,10 @@ using vObject = variable::Variable::vObject;
 
 // ---------------------------------------------------------------- Scope
 
-Scope::Scope(Code* body, Scope* enclosing) : parent(enclosing), code(body) { code->retain(); }
+Scope::Scope(Code* body, Scope* enclosing) : parent(enclosing), code(body) {
+    code->retain();
+    bindingsChanged();
+}
 
 // The parent chain goes with the scope; it is deleted one link at a time so
 // that a deep chain does not recurse.

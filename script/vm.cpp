@@ -60,28 +60,31 @@ variable PSLVM::lookup(const variable::string& name) {
     return fresh;
 }
 
-void PSLVM::pushLookup(const variable::string& name, uint32_t nameHash, int& globalSlot) {
+Cell* PSLVM::findName(const variable::string& name, uint32_t nameHash, int& globalSlot) {
     if (current) {
-        if (Cell* found = current->find(name, nameHash)) {
-            push(found);
-            return;
-        }
+        if (Cell* found = current->find(name, nameHash)) return found;
     }
     variable::Variable::vBase* globals = global.value();
-    Cell* found = globals->shape() == variable::Variable::vBase::Shape::Object
-                      ? static_cast<variable::Variable::vObject*>(globals)->members.findCell(name, nameHash, globalSlot)
-                      : globals->findMember(name);
-    if (found) {
-        push(found);
-        return;
-    }
-    push(lookup(name));
+    return globals->shape() == variable::Variable::vBase::Shape::Object
+               ? static_cast<variable::Variable::vObject*>(globals)->members.findCell(name, nameHash, globalSlot)
+               : globals->findMember(name);
 }
 
 // The instruction that is nothing but the lookup, kept beside it so that
-// the lookup is inlined into it.
+// the lookup is inlined into it. A found name is remembered (see Remembered);
+// an undeclared one, which becomes a new local, is not.
 ExecResult variable::Variable::VARIABLE::Exec(PSLVM& machine) {
-    machine.pushLookup(name(), nameHash(), slotHint_);
+    const void* globals = machine.global.value();
+    if (remembered_.epoch == bindingEpoch && remembered_.scope == machine.current && remembered_.globals == globals) {
+        machine.push(remembered_.cell);
+        return ExecResult::Next;
+    }
+    if (Cell* found = machine.findName(name(), nameHash(), slotHint_)) {
+        remembered_ = Remembered{bindingEpoch, machine.current, globals, found};
+        machine.push(found);
+        return ExecResult::Next;
+    }
+    machine.push(machine.lookup(name()));
     return ExecResult::Next;
 }
 

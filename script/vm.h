@@ -88,9 +88,9 @@ public:
     // then the globals; an unknown name is reported and becomes a new local of
     // the innermost scope.
     variable lookup(const variable::string& name);
-    // Pushes what `lookup` finds; the name's member-table hash is known, and
-    // `globalSlot` is where the global of that name was found last time.
-    void pushLookup(const variable::string& name, uint32_t nameHash, int& globalSlot);
+    // The same without the undeclared case: null when no scope and no global
+    // holds the name. `globalSlot` is the slot hint for the global table.
+    Cell* findName(const variable::string& name, uint32_t nameHash, int& globalSlot);
 
     // Runs until no scope is left or an instruction yields; the caller tells
     // the two apart by `current`.

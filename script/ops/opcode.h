@@ -115,6 +115,18 @@ public:
 protected:
     // Where a table held the name last time, tried first next time.
     int slotHint_ = -1;
+    // The cell a name lookup (VARIABLE) found last time, with what it was
+    // found in. It is used only while the binding epoch is still the one it
+    // was found at (see bindingEpoch: that covers every change of a table's
+    // keys or of the objects behind scopes), the machine runs the same scope
+    // and its global object is the same value.
+    struct Remembered {
+        uint64_t epoch = ~uint64_t(0);
+        const void* scope = nullptr;
+        const void* globals = nullptr;
+        Cell* cell = nullptr;
+    };
+    Remembered remembered_;
 
 private:
     variable::string name_;

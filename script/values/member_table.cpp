@@ -130,6 +130,7 @@ int MemberTable::indexFind(const variable::string& key) const { return index_->f
 
 MemberTable::~MemberTable() {
     if (!slots_) return;
+    if (entries_ != 0) bindingsChanged();
     if (entries_ != 0) {
         for (unsigned i = 0; i < 2 * n_; ++i) delete slots_[i];
     }
@@ -183,6 +184,7 @@ void MemberTable::place(Entry* entry, uint32_t keyHash) {
 }
 
 MemberTable::Entry* MemberTable::insert(const variable::string& key, Cell* cell) {
+    bindingsChanged();
     if (entries_ >= n_) grow();
     auto* entry = cell ? new Entry(key, variable::shared(cell)) : new Entry(key, variable());
     place(entry, hash(key));
@@ -202,6 +204,7 @@ bool MemberTable::set(const variable::string& key, Cell* cell) {
     if (entries_ != 0) {
         int index = find(key);
         if (index >= 0) {
+            bindingsChanged();
             slots_[index]->value = variable::shared(cell);
             return false;
         }
@@ -213,6 +216,7 @@ bool MemberTable::set(const variable::string& key, Cell* cell) {
 void MemberTable::erase(const variable::string& key) {
     int index = find(key);
     if (index < 0) return;
+    bindingsChanged();
     unsigned freed = unsigned(index);
     if (index_) {
         index_->remove(slots_[freed]->key, freed);
@@ -241,6 +245,7 @@ void MemberTable::erase(const variable::string& key) {
 }
 
 void MemberTable::clear() {
+    bindingsChanged();
     for (unsigned i = 0; i < 2 * n_; ++i) {
         Entry* entry = slots_[i];
         slots_[i] = nullptr;

@@ -184,6 +184,18 @@ constexpr uint32_t countBits = 0x00FFFFFFu;
 // blocks: handles released after that leave memory alone.
 inline bool poolAlive = false;
 
+// Changes whenever what a name could stand for may have changed, so that a
+// remembered name lookup is trusted only while it holds its old value. It is
+// advanced by: a member table gaining, losing or re-pointing a key (insert,
+// erase, clear, set of an existing key) or dying with keys in it; a new scope
+// (scope memory is reused, so a scope at a remembered address may be
+// another); and every garbage collection (which moves values between cells).
+// A cell whose object gives way to another value needs nothing more: an
+// object only ever gets keys by inserting them, and one that goes takes its
+// keys with it.
+inline uint64_t bindingEpoch = 0;
+inline void bindingsChanged() { ++bindingEpoch; }
+
 inline void retain(Cell* cell) { ++cell->refcount; }
 // The last reference: runs beforeDelete, destroys the value and recycles the
 // cell (unless a destructor method kept the object alive).

@@ -7,6 +7,7 @@
 
 #include "script/scope.h"
 #include "script/values/base.h"
+#include "script/values/method.h"
 #include "tests/script/assembler.h"
 #include "tests/script/value_testing.h"
 
@@ -161,6 +162,98 @@ TEST(Machine, BoundedRunsStopWhenTheirStepsAreSpent) {
     variable function = assemble("POP; PUSH_INT 7");
     PSLVM::stepsLeft = 0;
     EXPECT_EQ(text(callFunction(function)), "7");
+}
+
+// A name instruction remembers what it found; every change that could make
+// the same lookup find something else must be seen on the next run. The
+// instruction runs again and again in one scope: "again: POP; VARIABLE x;
+// YIELD; GOTO again".
+TEST(Machine, RememberedLookupsSeeEveryChange) {
+    setMember(globalObject(), "x", variable("global"));
+    variable function = assemble("again: POP; VARIABLE x; YIELD; GOTO again");
+    PSLVM machine;
+    function.value()->call(machine, function.cell());
+    machine.push(variable());
+    auto next = [&machine] {
+        machine.run();
+        return text(machine.top());
+    };
+    EXPECT_EQ(next(), "global");
+    EXPECT_EQ(next(), "global");
+
+    setMember(globalObject(), "x", variable("other cell"));  // the key now names another cell
+    EXPECT_EQ(next(), "other cell");
+    setMember(function, "x", variable("member"));  // a new key nearer than the global
+    EXPECT_EQ(next(), "member");
+    function.value()->eraseMember(variable::string("x"));
+    EXPECT_EQ(next(), "other cell");
+
+    variable elsewhere(TypeCode::Object);  // the machine given another global object
+    setMember(elsewhere, "x", variable("elsewhere"));
+    variable saved = machine.global;
+    machine.global = elsewhere;
+    EXPECT_EQ(next(), "elsewhere");
+    machine.global = saved;
+    EXPECT_EQ(next(), "other cell");
+
+    // A global object that dies, and an empty one that may take its memory:
+    // the name is now undeclared (and becomes a local).
+    {
+        variable first(TypeCode::Object);
+        setMember(first, "x", variable("first"));
+        machine.global = first;
+        EXPECT_EQ(next(), "first");
+        machine.global = saved;
+    }
+    machine.global = variable(TypeCode::Object);
+    CaptureStdout();
+    EXPECT_EQ(next(), "[null]");
+    EXPECT_NE(GetCapturedStdout().find("undeclared identidier x"), std::string::npos);
+    machine.global = saved;
+
+    delete machine.current;
+    machine.current = nullptr;
+    while (machine.stack.length) machine.drop();
+    globalObject().value()->eraseMember(variable::string("x"));
+}
+
+// Copies of a function share its code, so one instruction runs in the scope
+// of each; a new scope (even one at the address of an old one) looks again.
+TEST(Machine, RememberedLookupsAreTiedToTheirScope) {
+    variable first = assemble("POP; VARIABLE x");
+    setMember(first, "x", variable("first"));
+    variable second = first.clone();
+    setMember(second, "x", variable("second"));
+    ASSERT_EQ(first.value()->getCode(), second.value()->getCode());
+    for (int round = 0; round < 3; ++round) {
+        EXPECT_EQ(text(callFunction(first)), "first");
+        EXPECT_EQ(text(callFunction(second)), "second");
+    }
+}
+
+// A method bound to an empty object finds the global; when the bound cell's
+// object gives way to one that has the name, the next lookup finds that.
+TEST(Machine, RememberedLookupsSeeAReplacedObject) {
+    setMember(globalObject(), "x", variable("global"));
+    variable function = assemble("again: POP; VARIABLE x; YIELD; GOTO again");
+    variable bound(TypeCode::Object);
+    variable method = variable::adopted(newCell(new variable::Variable::vMethod(function.cell(), bound.cell())));
+    PSLVM machine;
+    method.value()->call(machine, method.cell());
+    machine.push(variable());
+    machine.run();
+    EXPECT_EQ(text(machine.top()), "global");
+
+    variable replacement(TypeCode::Object);
+    setMember(replacement, "x", variable("bound"));
+    substituteInto(bound.cell(), replacement.cell());
+    machine.run();
+    EXPECT_EQ(text(machine.top()), "bound");
+
+    delete machine.current;
+    machine.current = nullptr;
+    while (machine.stack.length) machine.drop();
+    globalObject().value()->eraseMember(variable::string("x"));
 }
 
 }  // namespace
