@@ -147,6 +147,10 @@ bool CWar::isBreakableCell(int x, int y) const {
 
 void CWar::breakCell(int x, int y) { stage->breakTile(x, y, false); }
 
+void CWar::setTile(int x, int y, int tile) {
+    if (isOnGrid(x, y)) stage->tileIds[cellIndex(x, y)] = static_cast<std::uint32_t>(tile);
+}
+
 int CWar::mapWidth() const { return stage->width; }
 int CWar::mapHeight() const { return stage->height; }
 

@@ -219,6 +219,7 @@ public:
     void setCellOverlay(int x, int y, int kind, int turns) override;
     bool isBreakableCell(int x, int y) const override;
     void breakCell(int x, int y) override;
+    void setTile(int x, int y, int tile) override;
     int mapWidth() const override;
     int mapHeight() const override;
     int fallenCharaId() const override { return fallenChara; }

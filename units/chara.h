@@ -37,6 +37,13 @@ struct LimitedSkillUse {
     int usesLeft = 0;
 };
 
+// What a computer-led unit decides to do: the cell its action aims at, or no
+// action at all (a unit standing on cell (0, 0) can still be aimed at).
+struct AiDecision {
+    GridCell target;
+    bool acts = false;
+};
+
 constexpr int stateSlotCount = 192;
 constexpr int abilityCount = 512;
 constexpr int statCount = 8;
@@ -164,8 +171,6 @@ public:
     void changeMp(int delta);
     void spendMp(int n);
 
-    void checkTileEvents(bool refreshRanges, bool skipTiles);
-
     // Reach and movement.
     void buildRangeGrid(UnitRangeGrid& grid, int skill, bool includeUsableSkills, bool includeGivenSkill) const;
     void computeRange(bool includeUsableSkills) { buildRangeGrid(rangeGrid, -1, includeUsableSkills, false); }
@@ -197,6 +202,31 @@ public:
     int calcDamage(int skill, const CChara& target, bool initiator, bool critical, bool multiAttack) const;
     float attributeAffinity(int skill, const CChara& target) const;
     float gravityFactor() const;
+
+    // --- Turn rhythm and decisions of computer-led units ---
+    // The turn start: summons, auras, poison and terrain damage, healing,
+    // the state countdown and the reset of the per-turn fields.
+    void onTurnStart();
+    // The end of a move or an action: done mark, traps, venom cells,
+    // treasures, goal and search outcomes, the position event, the fog and,
+    // when asked, the ranges around the unit.
+    void checkTileEvents(bool refreshRanges, bool skipTiles);
+    // On a warp tile: queues the warp to the paired tile (the last one in an
+    // x-then-y scan). Always marks the turn start as pending.
+    void useWarpTile();
+    // Explosions hitting the four neighbour cells: 30 % of max HP to anyone,
+    // or 50 % to the unit's own side group.
+    void blast();
+    void gravityBurst();
+    // Decides the turn of a unit the player does not lead: may queue a walk
+    // or a warp, may write `skillOut` (-1 the weapon, else a skill number,
+    // left as it was where nothing names one) and returns the target cell.
+    // `units` is every unit on the map, this one included.
+    AiDecision think(int& skillOut, const std::vector<CChara*>& units);
+    // The nearest party unit of the war map's list; the first of equals; null
+    // when there is none.
+    CChara* nearestPartyUnit() const;
+    // --- end of turn rhythm and decisions ---
 
     // The large, medium and small state icons, 128 of each.
     static std::array<Zorel::Sprite, 384> stateIcons;

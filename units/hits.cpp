@@ -15,7 +15,6 @@
 
 namespace {
 
-constexpr int leftCtrlKey = 29;
 constexpr int kaede = 20;
 constexpr int healSound = 13;
 constexpr int skillKindAttack = 0;
@@ -185,13 +184,3 @@ void CChara::changeMp(int delta) {
 }
 
 void CChara::spendMp(int n) { mp = std::max(mp - n, 0); }
-
-// Ends the unit's action: marks it done (in developer mode the left Ctrl
-// key keeps it free) and lets the war map refresh what depends on it.
-void CChara::checkTileEvents(bool refreshRanges, bool skipTiles) {
-    bool keepFree = gameEnv && gameEnv->dev && Zorel::isKeyDown(leftCtrlKey);
-    if (!keepFree) done = true;
-    if (!skipTiles) actionEnded = true;
-    warScene().updateFogVision();
-    if (refreshRanges) warScene().recomputeRangesNear(tileX(), tileY(), movePoints() + 4);
-}

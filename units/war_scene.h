@@ -141,6 +141,8 @@ public:
     // to the unit's pixel position.
     virtual bool isCameraMoving() const = 0;
     virtual void focusUnit(CChara* unit, int frames, bool intro) = 0;
+    // Changes the terrain id of a cell (an opened treasure becomes 55).
+    virtual void setTile(int x, int y, int tile) = 0;
 
     // What hit resolution asks of the map. By default a scene without them
     // aims at (0, 0), remembers no fallen unit and ignores the writes.
@@ -264,6 +266,7 @@ public:
     void enterDefeat() override { endPhases.push_back(defeatPhase); }
     bool isCameraMoving() const override { return cameraMoving; }
     void focusUnit(CChara* unit, int frames, bool intro) override;
+    void setTile(int x, int y, int tile) override { grid.setTile(x, y, tile); }
     GridCell aimedCell() const override { return aimed; }
     void setLastFightSkill(int skill) override { lastSkillNo = skill; }
     void setCellOverlay(int x, int y, int kind, int turns) override { grid.setOverlay(x, y, kind, turns); }

@@ -1,0 +1,367 @@
+#include <memory>
+#include <string>
+
+#include "database/name_tables.h"
+#include "engine/log.h"
+#include "units/chara.h"
+#include "units/chara_data.h"
+#include "units/think_context.h"
+#include "units/unit_fixture.h"
+
+namespace {
+
+// A plain 48 x 48 field with units of two test characters: attackers with
+// ATK 60 and 80 HP, targets whose DEF decides the damage they take.
+class ThinkTest : public UnitTest {
+protected:
+    static constexpr int attackerChara = 4400;
+    static constexpr int targetChara = 4401;
+    static constexpr int toughChara = 4402;
+
+    void SetUp() override {
+        UnitTest::SetUp();
+        for (int chara : {attackerChara, targetChara, toughChara}) {
+            CharaData& data = getCharaData(chara);
+            data = CharaData();
+            data.name = chara == attackerChara ? "アタッカー" : "ターゲット";
+            data.hp = {80, 0, 0};
+            data.mp = {50, 0, 0};
+            data.move = 2;
+            for (StatGrowth* g : {&data.atk, &data.def, &data.matk, &data.mdef, &data.luk, &data.link}) *g = {10, 0, 0};
+        }
+        getCharaData(attackerChara).atk = {60, 0, 0};
+        getCharaData(targetChara).def = {40, 0, 0};
+        getCharaData(toughChara).def = {50, 0, 0};
+        for (int x = 0; x < 48; ++x)
+            for (int y = 0; y < 48; ++y) scene.grid.setTile(x, y, 1);
+        scene.turn = 1;
+    }
+
+    CChara& unit(int x, int y, int side, int chara = targetChara) {
+        owned.push_back(std::make_unique<CChara>(chara, 1, x, y, side));
+        CChara& u = *owned.back();
+        u.hp = u.maxHp();
+        u.weapon = ItemObject(itemIds["Hanyousouken"], 0, 0, 0, 0, false);
+        u.turnStartPending = false;
+        scene.units.push_back(&u);
+        return u;
+    }
+    CChara& enemy(int x, int y, const char* mode = "Default") {
+        CChara& u = unit(x, y, 1, attackerChara);
+        u.aiMode = aiTypeIds[mode];
+        u.alerted = true;
+        u.sight = 99;
+        return u;
+    }
+
+    // Runs a decision and keeps its log lines.
+    AiDecision decide(CChara& u, int& skill) {
+        testing::internal::CaptureStdout();
+        AiDecision result = u.think(skill, scene.units);
+        log = testing::internal::GetCapturedStdout();
+        return result;
+    }
+    AiDecision decide(CChara& u) { return decide(u, skillOut); }
+
+    static GridCell lastPathCell(const CChara& u) { return u.movePath.empty() ? GridCell{-1, -1} : u.movePath.back(); }
+
+    std::vector<std::unique_ptr<CChara>> owned;
+    int skillOut = 77;  // what the previous unit left
+    std::string log;
+};
+
+// --- Valuation ---
+
+TEST_F(ThinkTest, AttackScoresAddRunningDamageRatios) {
+    CChara& a = enemy(5, 5);
+    CChara& first = unit(6, 5, 0);
+    CChara& second = unit(7, 5, 0, toughChara);
+    ASSERT_EQ(a.calcDamage(-1, first, false, false, false), 30);
+    ASSERT_EQ(a.calcDamage(-1, second, false, false, false), 20);
+    first.hp = 60;
+    second.hp = 100;
+
+    int skill = -1;
+    Think::Context context(a, skill, scene.units);
+    Think::ActionPattern one;
+    Think::valueCell(context, -1, Think::kindAttack, {&first}, one);
+    EXPECT_FLOAT_EQ(one.score, 0.5f);
+    EXPECT_EQ(one.value, 30);
+
+    Think::ActionPattern two;
+    Think::valueCell(context, -1, Think::kindAttack, {&first, &second}, two);
+    EXPECT_FLOAT_EQ(two.ratio, 1.0f);
+    EXPECT_FLOAT_EQ(two.score, 1.5f);
+
+    Think::ActionPattern atZero;
+    first.hp = 0;
+    Think::valueCell(context, -1, Think::kindAttack, {&first}, atZero);
+    EXPECT_FLOAT_EQ(atZero.score, 30.0f) << "a unit at 0 HP counts as 1 HP";
+}
+
+TEST_F(ThinkTest, SupportOnAUnitThatHasTheStateWipesTheScore) {
+    CChara& a = enemy(5, 5);
+    CChara& t1 = unit(6, 5, 0);
+    CChara& t2 = unit(7, 5, 0);
+    CChara& t3 = unit(8, 5, 0);
+    int skill = -1;
+    Think::Context context(a, skill, scene.units);
+    const int longVenom = skillIds["Longvenom"];
+    t3.states[static_cast<size_t>(stateIds["Venom"])] = {0, 3};
+    Think::ActionPattern lastPoisoned;
+    Think::valueCell(context, longVenom, Think::kindSupport, {&t1, &t2, &t3}, lastPoisoned);
+    EXPECT_FLOAT_EQ(lastPoisoned.score, 0.0f);
+
+    t3.states[static_cast<size_t>(stateIds["Venom"])] = {};
+    t1.abilityTotals[static_cast<size_t>(abilityIds["VenomGuard"])] = 1;
+    Think::ActionPattern firstGuarded;
+    Think::valueCell(context, longVenom, Think::kindSupport, {&t1, &t2, &t3}, firstGuarded);
+    EXPECT_FLOAT_EQ(firstGuarded.score, 2000.0f) << "only the units after the wasted one count";
+}
+
+TEST_F(ThinkTest, TargetBiasAndTargetFix) {
+    CChara& a = enemy(5, 5);
+    CChara& t = unit(6, 5, 0);
+    t.hp = 60;
+    int skill = -1;
+    Think::Context context(a, skill, scene.units);
+    struct Case {
+        int bias;
+        bool fixed;
+        float score;
+    };
+    for (const Case& c : {Case{-1, false, 0.25f}, Case{3, false, 1.0f}, Case{0, true, 99999.0f}}) {
+        t.abilityTotals[static_cast<size_t>(abilityIds["Target"])] = c.bias;
+        a.states[static_cast<size_t>(stateIds["TargetFix"])] = c.fixed ? StateSlot{targetChara, 2} : StateSlot{};
+        Think::ActionPattern p;
+        Think::valueCell(context, -1, Think::kindAttack, {&t}, p);
+        EXPECT_FLOAT_EQ(p.score, c.score) << c.bias << " " << c.fixed;
+    }
+}
+
+// --- Whole decisions ---
+
+TEST_F(ThinkTest, LogOfOneDecisionOnASmallStage) {
+    CChara& a = enemy(5, 5);
+    CChara& t = unit(7, 5, 0);
+    AiDecision result = decide(a);
+    EXPECT_TRUE(result.acts);
+    EXPECT_EQ(result.target, (GridCell{7, 5}));
+    EXPECT_EQ(skillOut, -1);
+
+    std::vector<std::string> expected = {
+        Zorel::String("[Info]\t%s (%d, %d) [%p] が思考を開始...", a.name().c_str(), 5, 5, static_cast<void*>(&a)),
+        "[Info]\t通常攻撃の範囲内に攻撃対象を確認",
+        Zorel::String("[Info]\tその範囲内の%s 値%d(", t.name().c_str(), a.calcDamage(-1, t, false, false, false)),
+        "[Info]\t攻撃範囲に合計1通りの行動パターンを確認",
+        "[Info]\tターゲット位置 (7, 5) へ 通常攻撃 に決定",
+        "[Info]\t思考時間 ",
+    };
+    size_t at = 0;
+    for (const std::string& line : expected) {
+        size_t found = log.find(line, at);
+        ASSERT_NE(found, std::string::npos) << "missing or out of order: " << line << "\nlog:\n" << log;
+        at = found + line.size();
+    }
+    EXPECT_EQ(lastPathCell(a), (GridCell{7, 5}));
+}
+
+TEST_F(ThinkTest, ModeNoDoesNothingSilently) {
+    CChara& a = enemy(5, 5, "No");
+    unit(6, 5, 0);
+    AiDecision result = decide(a);
+    EXPECT_FALSE(result.acts);
+    EXPECT_EQ(skillOut, 77);
+    EXPECT_EQ(log, "");
+}
+
+TEST_F(ThinkTest, RetreatingHealerStaysWhereItIs) {
+    CChara& a = enemy(5, 5);
+    a.skills = {4};  // a Heal skill
+    a.escapePercent = 50;
+    a.hp = 10;
+    unit(6, 5, 0);
+    AiDecision result = decide(a);
+    EXPECT_FALSE(result.acts);
+    EXPECT_NE(log.find("HP減少のため"), std::string::npos);
+    EXPECT_NE(log.find("思考時間"), std::string::npos);
+    EXPECT_FALSE(!a.queue.empty());
+    EXPECT_EQ(skillOut, 77);
+}
+
+TEST_F(ThinkTest, IdleUnitEndsItsActionUntilSomethingComesInSight) {
+    CChara& a = enemy(5, 5);
+    a.alerted = false;
+    a.sight = 3;
+    CChara& far = unit(20, 20, 0);
+    AiDecision result = decide(a);
+    EXPECT_FALSE(result.acts);
+    EXPECT_NE(log.find("視界内に攻撃対象が居ないため何もしない"), std::string::npos);
+    EXPECT_TRUE(a.done);
+    EXPECT_FALSE(a.alerted);
+
+    far.x = 7 * 64 + 32;
+    far.y = 5 * 64 + 32;
+    a.done = false;
+    result = decide(a);
+    EXPECT_TRUE(result.acts);
+    EXPECT_TRUE(a.alerted);
+    EXPECT_EQ(a.sight, 3) << "alerted by the search, sight stays";
+}
+
+TEST_F(ThinkTest, FallbackWalksTowardTheNearestTarget) {
+    CChara& a = enemy(5, 5);
+    unit(15, 5, 0);
+    AiDecision result = decide(a);
+    EXPECT_FALSE(result.acts);
+    EXPECT_EQ(skillOut, -1);
+    EXPECT_NE(log.find("攻撃範囲に攻撃対象は居ない"), std::string::npos);
+    EXPECT_NE(log.find("最も近い "), std::string::npos);
+    EXPECT_EQ(lastPathCell(a), (GridCell{15, 5}));
+}
+
+TEST_F(ThinkTest, NoPatternWorthTakingMeansNoWalkAndNoAction) {
+    // A healer whose only catches are an ally above its max HP (negative
+    // worth) and itself at full HP (worth 0).
+    scene.var(16) = 1;  // couple skills usable
+    CChara& a = enemy(5, 5);
+    a.skills = {4};
+    a.abilityTotals[static_cast<size_t>(abilityIds["Gravity"])] = 1;
+    CChara& ally = unit(6, 5, 1);
+    ally.hp = ally.maxHp() + 50;
+    AiDecision result = decide(a);
+    EXPECT_FALSE(result.acts);
+    EXPECT_NE(log.find("行動パターンを確認"), std::string::npos);
+    EXPECT_EQ(log.find("ターゲット位置"), std::string::npos);
+    EXPECT_FALSE(!a.queue.empty());
+}
+
+TEST_F(ThinkTest, UnitOnCellZeroCanBeAttacked) {
+    CChara& a = enemy(1, 0);
+    unit(0, 0, 0);
+    AiDecision result = decide(a);
+    EXPECT_TRUE(result.acts);
+    EXPECT_EQ(result.target, (GridCell{0, 0}));
+}
+
+TEST_F(ThinkTest, NearestPartyUnitTakesTheFirstOfEquals) {
+    CChara& a = enemy(10, 10);
+    EXPECT_EQ(a.nearestPartyUnit(), nullptr);
+    CChara& p1 = unit(12, 10, 0);
+    unit(10, 12, 0);
+    unit(11, 10, 2);
+    EXPECT_EQ(a.nearestPartyUnit(), &p1);
+}
+
+// --- Modes ---
+
+TEST_F(ThinkTest, PatrolRouteByTurnWithoutLog) {
+    CChara& a = enemy(3, 10, "S1");
+    unit(4, 10, 0);
+    scene.turn = 6;
+    AiDecision result = decide(a);
+    EXPECT_FALSE(result.acts);
+    EXPECT_EQ(lastPathCell(a), (GridCell{1, 16}));
+    EXPECT_EQ(log, "");
+    scene.turn = 2;
+    decide(a);
+    EXPECT_EQ(lastPathCell(a), (GridCell{4, 15}));
+}
+
+TEST_F(ThinkTest, MayuriCycle) {
+    CChara& a = enemy(10, 10, "Mayuri1");
+    scene.turn = 3;
+    AiDecision alone = decide(a);
+    EXPECT_TRUE(alone.acts) << "no party unit: the own cell";
+    EXPECT_EQ(alone.target, (GridCell{10, 10}));
+    EXPECT_EQ(skillOut, 77);
+
+    unit(20, 10, 0);
+    AiDecision noCandidate = decide(a);
+    EXPECT_EQ(skillOut, skillIds["Sanctus"]);
+    EXPECT_EQ(noCandidate.target, (GridCell{10, 10})) << "no other enemy: the own cell";
+
+    unit(15, 10, 1);
+    CChara& closest = unit(18, 10, 1);
+    AiDecision sanctus = decide(a);
+    EXPECT_EQ(sanctus.target, (GridCell{closest.tileX(), closest.tileY()}));
+
+    scene.turn = 4;
+    decide(a);
+    EXPECT_EQ(skillOut, skillIds["Kyrie"]);
+}
+
+TEST_F(ThinkTest, MioByDistance) {
+    CChara& mio = enemy(10, 10, "Mio");
+    AiDecision none = decide(mio);
+    EXPECT_FALSE(none.acts) << "no party unit: no action";
+
+    CChara& p = unit(14, 10, 0);
+    AiDecision oide = decide(mio);
+    EXPECT_TRUE(oide.acts);
+    EXPECT_EQ(skillOut, skillIds["Oide"]);
+    EXPECT_EQ(oide.target, (GridCell{14, 10}));
+
+    p.x = 15 * 64 + 32;
+    skillOut = 77;
+    AiDecision warp = decide(mio);
+    EXPECT_FALSE(warp.acts);
+    EXPECT_EQ(skillOut, 77);
+    EXPECT_EQ(mio.warpTimer, 60);
+    EXPECT_EQ(mio.warpTargetX, 15) << "next to the farthest unit within 5: its last free neighbour";
+    EXPECT_EQ(mio.warpTargetY, 11);
+}
+
+TEST_F(ThinkTest, KougaAndHanabiThresholds) {
+    CChara& kouga = enemy(10, 10, "Kouga");
+    kouga.skills = {skillIds["Shineaura"]};
+    unit(30, 30, 0);
+    struct Case {
+        const char* mode;
+        int skill;
+        int hp;
+        bool usesIt;
+    };
+    CChara& hanabi = enemy(20, 20, "Hanabi");
+    hanabi.skills = {skillIds["Countdown"]};
+    for (const Case& c :
+         {Case{"Kouga", skillIds["Shineaura"], 20, true}, Case{"Kouga", skillIds["Shineaura"], 21, false},
+          Case{"Hanabi", skillIds["Countdown"], 40, false}, Case{"Hanabi", skillIds["Countdown"], 41, true}}) {
+        CChara& u = std::string(c.mode) == "Kouga" ? kouga : hanabi;
+        ASSERT_EQ(u.maxHp(), 80);
+        u.hp = c.hp;
+        skillOut = 77;
+        AiDecision result = decide(u);
+        EXPECT_EQ(skillOut == c.skill, c.usesIt) << c.mode << " at " << c.hp;
+        if (c.usesIt) {
+            EXPECT_EQ(result.target, (GridCell{u.tileX(), u.tileY()}));
+            EXPECT_EQ(log.find("思考時間"), std::string::npos);
+        }
+    }
+}
+
+TEST_F(ThinkTest, DemOnOddTurnsAimsAtItself) {
+    CChara& a = enemy(10, 10, "DEM");
+    CChara& p = unit(20, 10, 0);
+    scene.turn = 1;
+    AiDecision odd = decide(a);
+    EXPECT_EQ(odd.target, (GridCell{10, 10}));
+    EXPECT_TRUE(odd.acts);
+    EXPECT_EQ(skillOut, 77);
+    scene.turn = 2;
+    AiDecision even = decide(a);
+    EXPECT_EQ(even.target, (GridCell{p.tileX(), p.tileY()}));
+}
+
+TEST_F(ThinkTest, GoalSeekerWithoutGoalTerrainHeadsForTheCorner) {
+    CChara& a = enemy(10, 10, "Toutatu");
+    decide(a);
+    EXPECT_EQ(lastPathCell(a), (GridCell{0, 0}));
+    scene.grid.setTile(30, 30, 12);
+    scene.grid.setTile(11, 10, 12);
+    decide(a);
+    EXPECT_EQ(lastPathCell(a), (GridCell{11, 10})) << "the reachable goal";
+    EXPECT_NE(log.find("到達地点 (11, 10) へ向けて移動"), std::string::npos);
+}
+
+}  // namespace

@@ -1,0 +1,390 @@
+#include <memory>
+
+#include "database/database.h"
+#include "database/latent_items.h"
+#include "database/name_tables.h"
+#include "engine/game_services.h"
+#include "units/chara.h"
+#include "units/chara_data.h"
+#include "units/unit_effects.h"
+#include "units/unit_fixture.h"
+#include "units/unit_talk.h"
+
+namespace {
+
+// Units of a test character with 80 HP and all stats 10 on plain ground.
+class TurnStartTest : public UnitTest {
+protected:
+    static constexpr int testChara = 4300;
+
+    void SetUp() override {
+        UnitTest::SetUp();
+        CharaData& data = getCharaData(testChara);
+        data = CharaData();
+        data.hp = {80, 0, 0};
+        data.mp = {50, 0, 0};
+        data.move = 3;
+        for (StatGrowth* g : {&data.atk, &data.def, &data.matk, &data.mdef, &data.luk, &data.link}) *g = {10, 0, 0};
+        for (int x = 0; x < 48; ++x)
+            for (int y = 0; y < 48; ++y) scene.grid.setTile(x, y, 1);
+        scene.turn = 1;
+        talks.clear();
+        effects.clear();
+        setUnitTalkStarter(
+            [](const Zorel::String& script, const Zorel::String& label) { talks.push_back(script + " " + label); });
+        setUnitEffectStarter([](const Zorel::String& name, int, int, int, int) { effects.push_back(name); });
+    }
+    void TearDown() override {
+        setUnitTalkStarter(nullptr);
+        setUnitEffectStarter(nullptr);
+        UnitTest::TearDown();
+    }
+
+    CChara& unit(int x, int y, int side = 0) {
+        owned.push_back(std::make_unique<CChara>(testChara, 1, x, y, side));
+        CChara& u = *owned.back();
+        u.hp = u.maxHp();
+        u.turnStartPending = false;
+        scene.units.push_back(&u);
+        return u;
+    }
+    static void set(CChara& u, const char* ability, int value) {
+        u.abilityTotals[static_cast<size_t>(abilityIds[ability])] = value;
+    }
+    static void state(CChara& u, const char* name, int turns, int value = 0) {
+        u.states[static_cast<size_t>(stateIds[name])] = {value, turns};
+    }
+    static int turnsOf(const CChara& u, const char* name) { return u.stateTurns(stateIds[name]); }
+
+    std::vector<std::unique_ptr<CChara>> owned;
+    static inline std::vector<Zorel::String> talks;
+    static inline std::vector<Zorel::String> effects;
+};
+
+TEST_F(TurnStartTest, PoisonBurnAndFatalVenomNeverKill) {
+    CChara& u = unit(5, 5);
+    ASSERT_EQ(u.maxHp(), 80);
+    state(u, "Venom", 3);
+    u.onTurnStart();
+    EXPECT_EQ(u.hp, 70) << "poison takes an eighth of max HP";
+
+    CChara& v = unit(10, 10);
+    state(v, "Venom", 3);
+    state(v, "Fatalvenom", 3);
+    state(v, "Burn", 3);
+    v.onTurnStart();
+    EXPECT_EQ(v.hp, 80 - 10 - 20 - 4);
+
+    CChara& w = unit(20, 20);
+    state(w, "Venom", 3);
+    state(w, "Fatalvenom", 3);
+    w.hp = 12;
+    w.onTurnStart();
+    EXPECT_EQ(w.hp, 1) << "turn-start damage leaves 1 HP";
+
+    CChara& immune = unit(30, 30);
+    state(immune, "Venom", 3);
+    set(immune, "NoVenomBurnStatusDown", 1);
+    immune.onTurnStart();
+    EXPECT_EQ(immune.hp, 80);
+}
+
+TEST_F(TurnStartTest, DeathTileHalvesHpUnlessFlying) {
+    scene.grid.setTile(5, 5, 54);
+    CChara& u = unit(5, 5);
+    u.hp = 37;
+    u.onTurnStart();
+    EXPECT_EQ(u.hp, 19);
+
+    CChara& flyer = unit(5, 5);
+    flyer.hp = 37;
+    state(flyer, "SimbolFly", 2);
+    flyer.onTurnStart();
+    EXPECT_EQ(flyer.hp, 37);
+}
+
+TEST_F(TurnStartTest, SanctuaryHealsFiveAndTerrainExtDoubles) {
+    scene.grid.setOverlay(5, 5, fieldAttributeIds["Sanctuary"], 3);
+    scene.grid.setOverlay(9, 9, fieldAttributeIds["Sanctuary"], 3);
+    CChara& plain = unit(5, 5);
+    plain.hp = 50;
+    CChara& boosted = unit(9, 9);
+    boosted.hp = 50;
+    set(boosted, "TerrainExt", 100);
+    plain.onTurnStart();
+    boosted.onTurnStart();
+    EXPECT_EQ(plain.hp, 55);
+    EXPECT_EQ(boosted.hp, 60);
+
+    scene.grid.setOverlay(5, 5, fieldAttributeIds["Sanctuary"], 0);
+    plain.onTurnStart();
+    EXPECT_EQ(plain.hp, 55) << "a spent overlay heals nothing";
+}
+
+TEST_F(TurnStartTest, FreezeCostsOneTurnAndFreesAtTheNextStart) {
+    CChara& u = unit(5, 5);
+    u.addState(stateIds["Freeze"], 2, 0, nullptr, false, true);
+    ASSERT_EQ(turnsOf(u, "Freeze"), 2);
+    u.done = false;
+    u.onTurnStart();
+    EXPECT_TRUE(u.done) << "the frozen unit loses this turn";
+    EXPECT_EQ(turnsOf(u, "Freeze"), 1);
+    u.onTurnStart();
+    EXPECT_FALSE(u.done) << "free again when the count runs out";
+    EXPECT_EQ(turnsOf(u, "Freeze"), 0);
+}
+
+TEST_F(TurnStartTest, PermanentStatesNeverExpire) {
+    CChara& u = unit(5, 5);
+    state(u, "AtkUp", 99, 10);
+    state(u, "DefUp", 98, 10);
+    for (int i = 0; i < 97; ++i) u.onTurnStart();
+    EXPECT_EQ(turnsOf(u, "DefUp"), 1);
+    u.onTurnStart();
+    EXPECT_EQ(turnsOf(u, "DefUp"), 0);
+    EXPECT_EQ(u.stateValue(stateIds["DefUp"]), 0) << "an expired state loses its value";
+    for (int i = 0; i < 200; ++i) u.onTurnStart();
+    EXPECT_EQ(turnsOf(u, "AtkUp"), 99);
+    EXPECT_EQ(u.turnCount, 298);
+}
+
+TEST_F(TurnStartTest, BombExpiryKillsAndBlastsNeighbours) {
+    CChara& bomb = unit(10, 10, 1);
+    CChara& right = unit(11, 10);
+    CChara& below = unit(10, 11, 1);
+    CChara& summon = unit(9, 10);
+    summon.summoned = true;
+    CChara& far = unit(12, 10);
+    state(bomb, "EnemyBomb", 1);
+    bomb.onTurnStart();
+    EXPECT_EQ(bomb.hp, 0);
+    EXPECT_EQ(right.hp, 80 - 24);
+    EXPECT_EQ(below.hp, 80 - 24) << "the blast spares no side";
+    EXPECT_EQ(right.stateValue(stateIds["AllDown"]), 5);
+    EXPECT_GT(turnsOf(right, "AllDown"), 0);
+    EXPECT_EQ(summon.hp, 80);
+    EXPECT_EQ(turnsOf(summon, "AllDown"), 0);
+    EXPECT_EQ(far.hp, 80);
+    EXPECT_EQ(effects, std::vector<Zorel::String>{"Nuclear"});
+}
+
+TEST_F(TurnStartTest, GravityBurstHitsOnlyTheOwnSideGroup) {
+    CChara& core = unit(10, 10, 1);
+    CChara& ally = unit(11, 10, 1);
+    CChara& foe = unit(10, 11, 0);
+    core.gravityBurst();
+    EXPECT_EQ(ally.hp, 40);
+    EXPECT_EQ(foe.hp, 80);
+}
+
+TEST_F(TurnStartTest, AurasReachTheirDistances) {
+    CChara& source = unit(10, 10, 1);
+    set(source, "NearVenom", 1);
+    set(source, "FarCharaStateAllDown", 7);
+    CChara& adjacent = unit(11, 10, 0);
+    CChara& twoAway = unit(12, 10, 0);
+    CChara& friendNear = unit(10, 12, 1);
+    set(friendNear, "NearFriendRegene", 6);
+    source.hp = 50;
+    source.onTurnStart();
+    EXPECT_GT(turnsOf(adjacent, "Venom"), 0);
+    EXPECT_EQ(turnsOf(twoAway, "Venom"), 0);
+    EXPECT_EQ(adjacent.stateValue(stateIds["AllDown"]), 7);
+    EXPECT_EQ(friendNear.stateValue(stateIds["AllDown"]), 7) << "the far aura reaches every side";
+    EXPECT_EQ(source.hp, 50) << "a friend two cells away gives no regeneration";
+    friendNear.x = 10 * 64 + 32;
+    friendNear.y = 11 * 64 + 32;
+    source.onTurnStart();
+    EXPECT_EQ(source.hp, 56);
+}
+
+TEST_F(TurnStartTest, PerTurnFieldsReset) {
+    CChara& u = unit(7, 8);
+    u.extraAction = true;
+    u.actionEnded = true;
+    u.actionsThisTurn = 3;
+    u.recordedTargets = {4, 5};
+    u.turnStartPending = true;
+    u.onTurnStart();
+    EXPECT_FALSE(u.extraAction);
+    EXPECT_FALSE(u.actionEnded);
+    EXPECT_FALSE(u.turnStartPending);
+    EXPECT_EQ(u.actionsThisTurn, 0);
+    EXPECT_EQ(u.turnStartX, 7);
+    EXPECT_EQ(u.turnStartY, 8);
+    EXPECT_EQ(u.recordedTargets, (std::array<int, 2>{-1, -1}));
+    EXPECT_EQ(u.turnCount, 1);
+}
+
+TEST_F(TurnStartTest, SummonsCallTheScene) {
+    CChara& u = unit(6, 7, 1);
+    set(u, "SummonDuskwyn", 1);
+    set(u, "ExistStarNoDam1", 1);
+    CChara& star2 = unit(30, 30, 1);
+    star2.charaId = charaIds["Star2"];
+    u.onTurnStart();
+    ASSERT_EQ(scene.scriptSpawns.size(), 1u);
+    const std::vector<Zorel::String>& args = scene.scriptSpawns[0];
+    ASSERT_EQ(args.size(), 9u);
+    EXPECT_EQ(args[0], "Jikkentai|Haiki|Nikukai");
+    EXPECT_EQ(args[2], "6");
+    EXPECT_EQ(args[3], "7");
+    EXPECT_EQ(args[4], "Enemy");
+    ASSERT_EQ(scene.spawns.size(), 2u) << "a star already on the map is not placed again";
+    EXPECT_EQ(scene.spawns[0].charaId, charaIds["Star1"]);
+    EXPECT_EQ(scene.spawns[0].x, 4);
+    EXPECT_EQ(scene.spawns[0].y, 15);
+    EXPECT_EQ(scene.spawns[1].charaId, charaIds["Star3"]);
+    EXPECT_EQ(scene.spawns[1].level, 37);
+    EXPECT_TRUE(scene.spawns[1].search);
+    EXPECT_FALSE(scene.spawns[1].fromParty);
+}
+
+// --- Warp tiles ---
+
+TEST_F(TurnStartTest, WarpTileGoesToTheLastPairedCell) {
+    scene.grid.setTile(3, 3, 16);
+    scene.grid.setTile(20, 5, 20);
+    scene.grid.setTile(8, 30, 20);
+    CChara& u = unit(3, 3);
+    u.turnStartPending = false;
+    u.useWarpTile();
+    EXPECT_EQ(u.warpTargetX, 20) << "x outer, y inner: (20, 5) comes after (8, 30)";
+    EXPECT_EQ(u.warpTargetY, 5);
+    EXPECT_EQ(u.warpTimer, 60);
+    EXPECT_TRUE(u.turnStartPending);
+    EXPECT_FALSE(scene.cameraFocus.empty());
+
+    CChara& back = unit(20, 5);
+    scene.skipMode = true;
+    back.useWarpTile();
+    EXPECT_EQ(back.tileX(), 3) << "the b tile leads back to the a tile, at once in skip mode";
+    EXPECT_EQ(back.tileY(), 3);
+
+    CChara& plain = unit(10, 10);
+    plain.turnStartPending = false;
+    plain.useWarpTile();
+    EXPECT_EQ(plain.warpTimer, 0);
+    EXPECT_TRUE(plain.turnStartPending);
+}
+
+// --- End of action ---
+
+TEST_F(TurnStartTest, TrapTriggerPoisonsUnitsOnTrapCells) {
+    scene.grid.setTile(4, 4, 52);
+    scene.grid.setTile(20, 20, 41);
+    scene.grid.setTile(21, 20, 44);
+    CChara& stepper = unit(4, 4);
+    CChara& onVenomTrap = unit(20, 20, 1);
+    CChara& onSealTrap = unit(21, 20, 1);
+    CChara& elsewhere = unit(30, 30, 1);
+    stepper.checkTileEvents(false, false);
+    EXPECT_GT(turnsOf(onVenomTrap, "Venom"), 0);
+    EXPECT_GT(turnsOf(onSealTrap, "Seal"), 0);
+    EXPECT_EQ(turnsOf(elsewhere, "Venom"), 0);
+    EXPECT_TRUE(stepper.done);
+    EXPECT_TRUE(stepper.actionEnded);
+}
+
+TEST_F(TurnStartTest, VenomCellHalvesHpAndPoisons) {
+    scene.grid.setTile(4, 4, 56);
+    CChara& u = unit(4, 4);
+    u.hp = 41;
+    u.checkTileEvents(false, false);
+    EXPECT_EQ(u.hp, 21);
+    EXPECT_GT(turnsOf(u, "Venom"), 0);
+}
+
+TEST_F(TurnStartTest, TreasureOpensOnceForThePartyOnly) {
+    scene.scenario = 0;  // hatena1 "500", hatena2 "Atk1", hatena3 "Status-C"
+    scene.grid.setTile(4, 4, 13);
+    CChara& enemy = unit(4, 4, 1);
+    enemy.checkTileEvents(false, false);
+    EXPECT_EQ(scene.grid.tileAt(4, 4), 13) << "an enemy never opens a treasure";
+    EXPECT_TRUE(talks.empty());
+
+    CChara& member = unit(4, 4);
+    member.checkTileEvents(false, false);
+    EXPECT_EQ(scene.var(900), 1);
+    EXPECT_EQ(scene.var(100), 500);
+    EXPECT_EQ(scene.grid.tileAt(4, 4), 55);
+    EXPECT_EQ(talks, std::vector<Zorel::String>{"tre *money"});
+
+    scene.grid.setTile(4, 4, 13);
+    scene.var(100) = 0;
+    member.checkTileEvents(false, false);
+    EXPECT_EQ(scene.var(100), 0) << "a found treasure is found once";
+    EXPECT_EQ(talks.size(), 1u);
+
+    scene.grid.setTile(6, 6, 14);
+    CChara& second = unit(6, 6);
+    second.checkTileEvents(false, false);
+    EXPECT_EQ(scene.var(900), 3);
+    EXPECT_EQ(scene.var(100), itemIds["Atk1"]);
+    EXPECT_EQ(talks.back(), "tre *item");
+}
+
+TEST_F(TurnStartTest, LatentTreasurePassesItsPiecesInOrderWithAFixedSeed) {
+    scene.scenario = 0;
+    scene.var(801) = 2000;
+    scene.grid.setTile(4, 4, 15);
+    CChara& member = unit(4, 4);
+    member.checkTileEvents(false, false);
+    uint32_t seed = 2064u * 2064u * 2064u;  // wraps past 2^32
+    EXPECT_EQ(scene.var(100), drawRandomLatent("Status", "C", seed));
+    EXPECT_EQ(talks, std::vector<Zorel::String>{"tre *senzai"});
+
+    scene.var(900) = 0;
+    scene.grid.setTile(4, 4, 15);
+    int first = scene.var(100);
+    member.checkTileEvents(false, false);
+    EXPECT_EQ(scene.var(100), first) << "the same seed draws the same item";
+}
+
+TEST_F(TurnStartTest, TreasureBitsOfLateScenariosStayInsideTheVariables) {
+    scene.scenario = 124;  // 900 + 124 lies past the last variable
+    scene.grid.setTile(4, 4, 13);
+    CChara& member = unit(4, 4);
+    member.checkTileEvents(false, false);
+    EXPECT_EQ(scene.grid.tileAt(4, 4), 55) << "the treasure still opens";
+    EXPECT_EQ(Zorel::gameServices().var(1023), 0);
+}
+
+TEST_F(TurnStartTest, GoalCellAndPositionEvent) {
+    scene.grid.setTile(4, 4, 12);
+    scene.winTypes = {4};
+    scene.victoryResult = 1;
+    CChara& member = unit(4, 4);
+    member.checkTileEvents(true, false);
+    EXPECT_EQ(scene.endPhases, std::vector<int>{LocalWarScene::victoryPhase});
+    ASSERT_EQ(scene.mapEvents.size(), 1u);
+    EXPECT_EQ(scene.mapEvents[0].type, 4);
+    EXPECT_EQ(scene.mapEvents[0].x, 4);
+    EXPECT_EQ(scene.mapEvents[0].y, 4);
+    ASSERT_EQ(scene.rangeRequests.size(), 1u);
+    EXPECT_EQ(scene.rangeRequests[0].extra, member.movePoints() + 4);
+    EXPECT_EQ(scene.fogUpdates, 1);
+
+    scene.endPhases.clear();
+    CChara& enemy = unit(4, 4, 1);
+    enemy.checkTileEvents(false, false);
+    EXPECT_TRUE(scene.endPhases.empty()) << "no lose condition names the goal";
+    EXPECT_EQ(scene.mapEvents.size(), 1u) << "enemies fire no position event";
+
+    scene.loseTypes = {24};
+    scene.victoryResult = -1;
+    enemy.checkTileEvents(false, false);
+    EXPECT_EQ(scene.endPhases, std::vector<int>{LocalWarScene::defeatPhase});
+}
+
+TEST_F(TurnStartTest, SkipTilesOnlyMarksDoneAndRefreshes) {
+    scene.grid.setTile(4, 4, 56);
+    CChara& u = unit(4, 4);
+    u.checkTileEvents(true, true);
+    EXPECT_TRUE(u.done);
+    EXPECT_FALSE(u.actionEnded);
+    EXPECT_EQ(u.hp, 80);
+    EXPECT_EQ(scene.rangeRequests.size(), 1u);
+}
+
+}  // namespace
