@@ -18,7 +18,8 @@ protected:
         WarPhaseTest::SetUp();
         talk.setLines({"*warstart", "*player", "*battle(foe)", "*dead(foe)"});
         talk.talkFrames = 20;
-        hero = std::make_unique<CChara>(0, 0, 0, 0, 0);
+        // Strong enough to outlast the enemy's blows.
+        hero = std::make_unique<CChara>(0, 30, 0, 0, 0);
         campaign.members = {hero.get()};
         war->loadMap(duelMap, {hero.get()}, false);
         enemy = war->units.at(1);
@@ -98,6 +99,84 @@ TEST_F(StageRunTest, HardDifficultyWritesNoTurnSave) {
     ASSERT_GE(framesUntil(Phase::PlayerIdle), 0);
     EXPECT_EQ(war->turn, 1);
     EXPECT_TRUE(saves.saves.empty());
+}
+
+TEST_F(StageRunTest, APlayerTurnAnEnemyTurnAndAVictory) {
+    war->phaseTimer = 0;
+    war->openingStep = 2;
+    ASSERT_GE(framesUntil(Phase::PlayerIdle), 0);
+    ASSERT_EQ(war->turn, 1);
+
+    // Select, walk next to the enemy, attack.
+    clickCellAtRest(2, 4);
+    EXPECT_EQ(phase(), Phase::UnitSelected);
+    EXPECT_EQ(music.ses, std::vector<int>{11});
+    ASSERT_EQ(music.voices.size(), 1u);
+    EXPECT_STREQ(music.voices[0].category.c_str(), "action1");
+    clickCell(4, 4);
+    ASSERT_GE(framesUntil(Phase::CommandMenu), 0);
+    EXPECT_EQ(hero->tileX(), 4);
+    clickScreen(388, 413);
+    ASSERT_EQ(phase(), Phase::AttackTarget);
+    enemy->hp = hero->calcDamage(-1, *enemy, true, false, false) + 1;
+    std::string log = logOf([&] { clickCellAtRest(5, 4); });
+    EXPECT_NE(log.find("通常攻撃を開始"), std::string::npos);
+    EXPECT_EQ(phase(), Phase::Battle);
+    EXPECT_EQ(talkLabels().back(), "*battle(foe)");
+
+    // The fight, the 32 frames after it, and the enemy's turn start.
+    ASSERT_GE(framesUntil(Phase::AfterBattle), 0);
+    EXPECT_EQ(enemy->hp, 1);
+    EXPECT_EQ(framesUntil(Phase::PlayerIdle), 31);
+    EXPECT_TRUE(hero->isDone());
+    frame();
+    EXPECT_EQ(phase(), Phase::TurnStart);
+    EXPECT_EQ(war->side, 1);
+    EXPECT_EQ(framesUntil(Phase::AiSelect), 128);
+    // AiSelect takes the unit, then lets it decide; AiAct opens the list.
+    int frames = 0;
+    log = logOf([&] { frames = framesUntil(Phase::CounterChoice); });
+    EXPECT_EQ(frames, 3);
+    EXPECT_NE(log.find("操作するエネミーを検索中..."), std::string::npos);
+    EXPECT_NE(log.find("操作エネミー決定 : "), std::string::npos);
+    EXPECT_EQ(war->targetUnit, hero.get());
+    ASSERT_TRUE(war->listMenu->isOpen());
+
+    // A counter row starts the enemy's fight; the enemy side then ends.
+    const auto& row = war->listMenu->rows[0];
+    clickScreen(row.x, row.y);
+    EXPECT_EQ(fight->starts.back().attacker, enemy);
+    log = logOf([&] { frames = framesUntil(Phase::RoundEnd); });
+    ASSERT_GE(frames, 0);
+    EXPECT_NE(log.find("全エネミー動作終了、ターンエンド"), std::string::npos);
+    ASSERT_GE(framesUntil(Phase::PlayerIdle), 0);
+    EXPECT_EQ(war->turn, 2);
+    EXPECT_EQ(saves.saves.back().slot, 2);
+
+    // The second blow wins the map.
+    clickCellAtRest(4, 4);
+    clickCell(4, 4);
+    ASSERT_GE(framesUntil(Phase::CommandMenu), 0);
+    clickScreen(388, 413);
+    clickCellAtRest(5, 4);
+    ASSERT_GE(framesUntil(Phase::Victory), 0);
+    EXPECT_EQ(war->unitCount(), 1);
+    EXPECT_EQ(talkLabels().back(), "*dead(foe)");
+    EXPECT_EQ(war->mvpUnit, nullptr);
+    while (war->phaseTimer > 62) frame();
+    EXPECT_EQ(war->mvpUnit, hero.get());
+    while (war->phaseTimer > 0) frame({.left = war->phaseTimer % 2 == 0});
+    frame();
+    frame({.left = true});
+    EXPECT_EQ(war->warEndTimer, 15);
+    EXPECT_EQ(saves.turnSaveDeletes, 1);
+    EXPECT_EQ(campaign.rescueRemovals, 1);
+    idle(15);
+    EXPECT_EQ(war->warEndMode, static_cast<int>(WarEndMode::MapCleared));
+    EXPECT_EQ(env->mode, static_cast<int>(GameMode::Story));
+    EXPECT_EQ(campaign.afterTalks, 1);
+    EXPECT_EQ(war->unitCount(), 0);
+    EXPECT_EQ(hero->charaId, 0);  // the party member is kept
 }
 
 }  // namespace
