@@ -408,7 +408,7 @@ void CWar::draw() {
     if (current == WarPhase::TroopPanel) WarDraw::drawTroopPanel(*this);
     if (current == WarPhase::UnitDetail) WarDraw::drawDetailBackdrop(*this);
     if (saves().isOpen()) saves().draw();
-    if (Zorel::seams().title->configActive()) Zorel::seams().title->drawConfig();
+    if (gameEnv && Zorel::seams().title->configActive()) Zorel::seams().title->drawConfig();
     if (current == WarPhase::Opening) WarDraw::drawOpeningCard(*this);
     WarDraw::drawClosingOverlays(*this);
 }

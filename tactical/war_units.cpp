@@ -3,7 +3,6 @@
 // of war, effect areas, the camera, target markers, nearby ranges and music.
 #include <algorithm>
 #include <cstdlib>
-#include <unordered_set>
 
 #include "database/database.h"
 #include "database/name_tables.h"
@@ -39,19 +38,16 @@ void clearGrid(WarGrid48& grid) {
 // ---- Unit list --------------------------------------------------------------
 
 // The party's units are only taken off the list; the stage's own units and
-// guests are deleted. Each unit is deleted once even when listed twice.
+// guests are deleted, each once even when listed twice, after every
+// reference to them is gone.
 void CWar::clearUnits() {
-    std::vector<CChara*> listed;
-    listed.swap(units);
-    std::unordered_set<CChara*> deleted;
-    for (CChara* unit : listed) {
-        if (!unit || deleted.contains(unit)) continue;
-        if (unit->side != 0 || unit->guest) {
-            deleted.insert(unit);
-            forgetUnit(unit);
-            delete unit;
-        }
-    }
+    std::vector<CChara*> doomed;
+    for (CChara* unit : units)
+        if (unit && (unit->side != 0 || unit->guest) && std::find(doomed.begin(), doomed.end(), unit) == doomed.end())
+            doomed.push_back(unit);
+    for (CChara* unit : doomed) forgetUnit(unit);
+    units.clear();
+    for (CChara* unit : doomed) delete unit;
 }
 
 CChara* CWar::unitAtCell(int x, int y) const {

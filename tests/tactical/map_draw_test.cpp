@@ -183,16 +183,16 @@ TEST_F(MapDrawTest, GridLinesTakeThePlayersColourAndOpacity) {
     platform::testing::ClearDrawLog();
     grid().drawGrid();
     std::vector<DrawRecord> lines = opsOf(DrawLog(), "DrawLineSegment");
-    ASSERT_EQ(lines.size(), 9u + 7u + 4u);
+    ASSERT_EQ(lines.size(), 19u + 11u + 4u);
     for (size_t i = 0; i < lines.size(); ++i) {
-        bool border = i >= 16;
+        bool border = i >= 30;
         EXPECT_EQ(lines[i].args[4], 0) << "black, line " << i;
         EXPECT_EQ(lines[i].param, border ? 128 : 64) << "line " << i;
         EXPECT_EQ(lines[i].args[5], border ? 2 : 1) << "line " << i;
     }
     // The first inner line: x = 64 from the top to the stage's bottom edge.
     EXPECT_EQ(lines[0].args[0], 64);
-    EXPECT_EQ(lines[0].args[3], 8 * 64);
+    EXPECT_EQ(lines[0].args[3], 12 * 64);
 
     game.setting("gridColor") = 0;
     platform::testing::ClearDrawLog();

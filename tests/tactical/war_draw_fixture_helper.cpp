@@ -48,7 +48,7 @@ std::vector<PictureFile> pictureFiles() {
         {"data/system/gauge2s.png", 66, 5, 0xFF4040E0},       {"data/system/warcalc1.png", 560, 90, 0xFF304070},
         {"data/system/warcalc2.png", 600, 90, 0xFF703040},    {"data/system/warcalc3.png", 480, 50, 0xFF305070},
         {"data/system/warcalc4.png", 480, 50, 0xFF705030},    {"data/test/actor.png", 512, 384, 0xFF40C0A0},
-        {"data/test/floor.png", 1408, 1280, 0xFF6A8A5A},
+        {"data/test/floor.png", 2048, 1536, 0xFF6A8A5A},
     };
     // clang-format on
     for (int i = 0; i < 16; ++i) {
@@ -127,7 +127,7 @@ void WarDrawTest::TearDownTestSuite() {
 void WarDrawTest::SetUp() {
     StageFixture::logOf([this] { WarTest::SetUp(); });
     platform::SetAsyncLoading(0);
-    openStage(10, 8);
+    openStage(20, 12);  // large enough that the camera rests at (640, 360)
     war->grid().stageImages[0] = Zorel::Sprite("data/test/floor.png");
     war->camera.x = 640;
     war->camera.y = 360;
@@ -171,12 +171,17 @@ std::vector<platform::testing::DrawRecord> WarDrawTest::opsOf(const std::vector<
 }
 
 // Screenshots go to $ZOREL_TEST_ARTEFACTS, or to zorel-test-artefacts in the
-// system's temporary folder.
+// system's temporary folder. The kit writes into the working folder; the
+// file is then moved out of it.
 std::string WarDrawTest::keepScreenshot(const platform::testing::Image& image, const char* name) {
     const char* chosen = std::getenv("ZOREL_TEST_ARTEFACTS");
     fs::path folder = chosen && *chosen ? fs::path(chosen) : fs::temp_directory_path() / "zorel-test-artefacts";
     fs::create_directories(folder);
+    EXPECT_TRUE(platform::testing::SavePng(image, name)) << name;
     fs::path path = folder / name;
-    EXPECT_TRUE(platform::testing::SavePng(image, path.c_str())) << path;
+    std::error_code failed;
+    fs::copy_file(name, path, fs::copy_options::overwrite_existing, failed);
+    EXPECT_FALSE(failed) << path << ": " << failed.message();
+    fs::remove(name, failed);
     return path.string();
 }

@@ -1,0 +1,207 @@
+#include <gtest/gtest.h>
+
+#include "database/name_tables.h"
+#include "tactical/war_fixture.h"
+#include "units/unit_codes.h"
+
+namespace {
+
+constexpr int student1 = 100;
+constexpr int student2 = 101;
+constexpr int hyakka = 1;
+constexpr int barrier = 48;  // step cost 99
+
+class WarSpawnTest : public WarTest {
+protected:
+    void SetUp() override {
+        WarTest::SetUp();
+        openStage(gridSize, gridSize);
+    }
+
+    CChara* reinforce(int x, int y, bool search) {
+        return war->spawnUnit(student1, x, y, false, search, 0, 1, ItemObject(), ItemObject(), {});
+    }
+
+    static GridCell cellOf(const CChara* unit) { return {unit->tileX(), unit->tileY()}; }
+
+    SpawnRecord& addRecord(int charaId, int x, int y, int level) {
+        war->grid().spawnRecords.emplace_back(charaId, x, y, level);
+        return war->grid().spawnRecords.back();
+    }
+};
+
+TEST_F(WarSpawnTest, FreeCellSearchTriesEightCellsPerDistanceInOrder) {
+    addUnit(student2, 5, 5, 1);
+    war->grid().tileIds[cellIndex(4, 6)] = barrier;
+    const std::vector<GridCell> expected = {{6, 5}, {6, 6}, {5, 6}, {4, 5}, {4, 4}, {5, 4},
+                                            {6, 4}, {7, 5}, {7, 7}, {5, 7}, {3, 7}, {3, 5}};
+    for (const GridCell& cell : expected) {
+        CChara* unit = reinforce(5, 5, true);
+        ASSERT_NE(unit, nullptr);
+        EXPECT_EQ(cellOf(unit), cell) << "expected (" << cell.x << ", " << cell.y << ")";
+    }
+}
+
+TEST_F(WarSpawnTest, WithoutSearchAnOccupiedCellPlacesNothing) {
+    addUnit(student2, 5, 5, 1);
+    EXPECT_EQ(reinforce(5, 5, false), nullptr);
+    EXPECT_EQ(war->unitCount(), 1);
+    CChara* onFreeCell = reinforce(8, 8, false);
+    ASSERT_NE(onFreeCell, nullptr);
+    EXPECT_EQ(cellOf(onFreeCell), (GridCell{8, 8}));
+    EXPECT_TRUE(onFreeCell->guest);
+    EXPECT_EQ(onFreeCell->sight, 99);
+    EXPECT_EQ(war->lastSpawned, onFreeCell);
+}
+
+TEST_F(WarSpawnTest, AFullGridGivesNullAfterTheLastDistance) {
+    for (auto& tile : war->grid().tileIds) tile = barrier;
+    addUnit(student2, 0, 0, 1);
+    EXPECT_EQ(war->findFreeCellAround(0, 0), (GridCell{-1, -1}));
+    EXPECT_EQ(reinforce(0, 0, true), nullptr);
+    EXPECT_EQ(war->unitCount(), 1);
+    // A far corner is found at the last distance tried.
+    war->grid().tileIds[cellIndex(47, 47)] = 1;
+    EXPECT_EQ(war->findFreeCellAround(0, 0), (GridCell{47, 47}));
+}
+
+TEST_F(WarSpawnTest, ScriptArgumentsPickAPieceByTurn) {
+    struct Case {
+        int turn;
+        int x;
+    };
+    for (Case c : {Case{4, 7}, Case{6, 3}, Case{5, 9}}) {
+        war->turn = c.turn;
+        CChara* unit = war->spawnFromScript({"Student1", "2", "3|7|9", "4", "Enemy"}, false);
+        ASSERT_NE(unit, nullptr) << "turn " << c.turn;
+        EXPECT_EQ(unit->tileX(), c.x) << "turn " << c.turn;
+        EXPECT_EQ(unit->tileY(), 4);
+        EXPECT_EQ(unit->side, 1);
+        EXPECT_EQ(unit->level, 2);
+        EXPECT_EQ(unit->charaId, student1);
+    }
+}
+
+TEST_F(WarSpawnTest, ScriptSideWordsAndItems) {
+    CChara* player = war->spawnFromScript({"Student1", "1", "1", "1", "Player"}, false);
+    CChara* third = war->spawnFromScript({"Student1", "1", "2", "1", "Npc", "Hyakkahalberd"}, false);
+    ASSERT_TRUE(player && third);
+    EXPECT_EQ(player->side, 0);
+    EXPECT_EQ(third->side, 2);
+    EXPECT_EQ(third->weapon.itemId, itemIds["Hyakkahalberd"]);
+    EXPECT_EQ(player->weapon.itemId, itemIds["Sayurisouken"]) << "no weapon argument keeps the default";
+}
+
+TEST_F(WarSpawnTest, DefaultLevelBringsThePartyMemberAsItIs) {
+    CChara* member = addMember(hyakka, 0, 0, false);
+    member->levelUp(6);
+    const int level = member->level;
+    const int weapon = member->weapon.itemId;
+    CChara* unit = war->spawnFromScript({"Hyakka", "Default", "6", "7", "Player"}, false);
+    EXPECT_EQ(unit, member);
+    EXPECT_EQ(member->level, level);
+    EXPECT_EQ(member->weapon.itemId, weapon);
+    EXPECT_EQ(cellOf(member), (GridCell{6, 7}));
+    ASSERT_EQ(war->unitCount(), 1);
+    EXPECT_EQ(war->lastSpawned, member);
+}
+
+TEST_F(WarSpawnTest, APartyMemberAlreadyOnTheMapIsNotPlacedAgain) {
+    CChara* member = addMember(hyakka, 2, 2);
+    EXPECT_EQ(war->spawnUnit(hyakka, 9, 9, true, false, 0, 0, ItemObject(), ItemObject(), {}), nullptr);
+    EXPECT_EQ(war->unitCount(), 1);
+    EXPECT_EQ(cellOf(member), (GridCell{2, 2}));
+}
+
+TEST_F(WarSpawnTest, TooFewScriptArgumentsAreReportedAndPlaceNothing) {
+    CChara* unit = nullptr;
+    std::string log = StageFixture::logOf([&] { unit = war->spawnFromScript({"Student1", "1", "3", "4"}, true); });
+    EXPECT_EQ(unit, nullptr);
+    EXPECT_EQ(war->unitCount(), 0);
+    EXPECT_NE(log.find("[Error]"), std::string::npos);
+}
+
+TEST_F(WarSpawnTest, SpawnRecordsTakeTheirSettings) {
+    war->mapId = 40;  // baselv 4
+    SpawnRecord& plain = addRecord(student1, 3, 3, 0);
+    plain.state = 0;  // named, but no turns
+    plain.stateTurn = 0;
+    plain.uid = "guard";
+    plain.aiType = 7;
+    plain.sight = 5;
+    plain.npc = true;
+    SpawnRecord& boss = addRecord(student2, 4, 3, 9);
+    boss.boss = true;
+
+    CChara* first = war->spawnPlacedUnit(0, false);
+    CChara* second = war->spawnPlacedUnit(1, false);
+    ASSERT_TRUE(first && second);
+    EXPECT_EQ(first->level, 4);
+    EXPECT_EQ(first->side, 2);
+    EXPECT_EQ(first->uid, "guard");
+    EXPECT_EQ(first->aiMode, 7);
+    EXPECT_EQ(first->sight, 5);
+    EXPECT_EQ(first->stateTurns(0), 0);
+    EXPECT_EQ(second->level, 9);
+    EXPECT_EQ(second->side, 1);
+    EXPECT_TRUE(second->boss);
+    const int simbolBoss = UnitCodes::state("SimbolBoss");
+    EXPECT_EQ(second->stateTurns(simbolBoss), 99);
+    EXPECT_EQ(second->stateValue(simbolBoss), 25);
+    EXPECT_EQ(war->spawnPlacedUnit(0, false), nullptr) << "its cell is taken now";
+}
+
+TEST_F(WarSpawnTest, ReserveGroupsWaitAndCanBePlacedTwice) {
+    addRecord(student1, 3, 3, 2).reserve = true;
+    addRecord(student1, 4, 4, 2);
+    SpawnRecord& other = addRecord(student2, 5, 5, 2);
+    other.reserve = true;
+    other.uid = "wave2";
+    war->grid().spawnRecords[0].uid = "wave1";
+
+    war->spawnReserveGroup("wave1", false);
+    ASSERT_EQ(war->unitCount(), 1);
+    EXPECT_EQ(cellOf(war->unitAt(0)), (GridCell{3, 3}));
+    EXPECT_EQ(war->lastSpawned, war->unitAt(0));
+
+    war->spawnReserveGroup("wave1", false);
+    EXPECT_EQ(war->unitCount(), 1) << "without search the taken cell stops it";
+    EXPECT_EQ(war->lastSpawned, nullptr);
+    war->spawnReserveGroup("wave1", true);
+    ASSERT_EQ(war->unitCount(), 2);
+    EXPECT_EQ(cellOf(war->unitAt(1)), (GridCell{4, 3}));
+}
+
+TEST_F(WarSpawnTest, SettersActOnTheLastSpawnedUnit) {
+    war->setSpawnedUnitAi(3);  // nothing spawned yet: nothing happens
+    CChara* unit = reinforce(1, 1, false);
+    unit->alerted = true;
+    war->setSpawnedUnitAi(3);
+    war->clearSpawnedUnitSight();
+    war->clearSpawnedUnitAware();
+    war->setSpawnedUnitActiveTurn(4);
+    EXPECT_EQ(unit->aiMode, 3);
+    EXPECT_EQ(unit->sight, 0);
+    EXPECT_FALSE(unit->alerted);
+    EXPECT_EQ(unit->activeTurn, 4);
+}
+
+TEST_F(WarSpawnTest, TheFallenMemberComesBackOnTheAimedCellOnce) {
+    CChara* member = addMember(hyakka, 2, 2);
+    war->recordFallenUnit(member);
+    EXPECT_EQ(war->fallenCharaId(), hyakka);
+    EXPECT_EQ(war->fallenCell, (std::array<int, 2>{2, 2}));
+
+    war->reviveFallenUnit();
+    EXPECT_EQ(war->unitCount(), 1) << "still on the map: nothing happens";
+
+    war->units.clear();
+    war->attackCell = {6, 3};
+    war->reviveFallenUnit();
+    ASSERT_EQ(war->unitCount(), 1);
+    EXPECT_EQ(war->unitAt(0), member);
+    EXPECT_EQ(cellOf(member), (GridCell{6, 3}));
+    EXPECT_EQ(war->fallenCharaId(), hyakka) << "the record stays";
+}
+
+}  // namespace
