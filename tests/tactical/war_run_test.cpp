@@ -10,7 +10,7 @@ namespace {
 
 using Phase = WarPhase;
 
-constexpr int duelMap = 40;
+constexpr int duelMap = 50;
 
 class StageRunTest : public WarPhaseTest {
 protected:
