@@ -3,6 +3,7 @@
 #include "script/ops/opcode.h"
 #include "script/scope.h"
 #include "script/values/base.h"
+#include "script/values/int_fast_paths.h"
 #include "script/values/object.h"
 #include "script/values/method.h"
 #include "script/values/native.h"
@@ -129,9 +130,21 @@ ExecResult V::MEMBER::Exec(PSLVM& machine) {
     return ExecResult::Next;
 }
 
+// An int position within an object's elements is looked up directly; every
+// other pair takes the general index access.
 ExecResult V::INDEX::Exec(PSLVM& machine) {
     variable index = machine.pop();
     variable object = machine.pop();
+    if (V::vInt* position = asInt(index.cell())) {
+        V::vBase* value = object.value();
+        if (value->shape() == V::vBase::Shape::Object && position->value >= 0) {
+            VariableArray& elements = static_cast<V::vObject*>(value)->elements;
+            if (unsigned(position->value) < elements.length) {
+                machine.push(elements[unsigned(position->value)].cell());
+                return ExecResult::Next;
+            }
+        }
+    }
     machine.push(object[index]);
     return ExecResult::Next;
 }

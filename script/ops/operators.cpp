@@ -45,8 +45,10 @@ bool jumpOn(PSLVM& machine, bool result) {
 // Each operator below has a general path, the value operation, and a fast
 // path for two ints made of the ints' own arithmetic (int_fast_paths.h).
 
-// l r -> x: a copy of l changed in place by r.
-template <variable (variable::*operation)(const variable&) const, int32_t (*intOperation)(int32_t, int32_t)>
+// l r -> x: a copy of l changed in place by r. A float l is copied and
+// changed as a plain double (a new float has nothing to be told of its cell).
+template <variable (variable::*operation)(const variable&) const, int32_t (*intOperation)(int32_t, int32_t),
+          bool (*floatOperation)(double&, double)>
 void arithmetic(PSLVM& machine) {
     variable right = machine.pop();
     variable left = machine.pop();
@@ -55,6 +57,13 @@ void arithmetic(PSLVM& machine) {
     if (l && r) {
         pushInt(machine, intOperation(l->value, r->value));
         return;
+    }
+    if (V::vFloat* f = asFloat(left.cell())) {
+        double value = f->value;
+        if (floatOperation(value, right.value()->toDouble())) {
+            machine.pushNew(newCell(new V::vFloat(value)));
+            return;
+        }
     }
     machine.pushAdopted((left.*operation)(right));
 }
@@ -214,7 +223,7 @@ ExecResult V::CLOSURE::Exec(PSLVM& machine) {
 #define PSL_ARITHMETIC_INSTRUCTIONS(member, symbol, binaryInstruction, compoundInstruction, ...) \
     ExecResult V::binaryInstruction::Exec(PSLVM& machine) {                                      \
         constexpr auto operation = &variable::operator symbol;                                   \
-        arithmetic<operation, &IntArithmetic::member>(machine);                                  \
+        arithmetic<operation, &IntArithmetic::member, &FloatArithmetic::member>(machine);        \
         return ExecResult::Next;                                                                 \
     }                                                                                            \
     ExecResult V::compoundInstruction::Exec(PSLVM& machine) {                                    \

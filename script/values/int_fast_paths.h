@@ -17,6 +17,41 @@ inline variable::Variable::vInt* asInt(Cell* cell) {
     return cell->value->shape() == vBase::Shape::Int ? static_cast<variable::Variable::vInt*>(cell->value) : nullptr;
 }
 
+// The cell's value when it is a float, else null.
+inline variable::Variable::vFloat* asFloat(Cell* cell) {
+    using vBase = variable::Variable::vBase;
+    return cell->value->shape() == vBase::Shape::Float ? static_cast<variable::Variable::vFloat*>(cell->value)
+                                                       : nullptr;
+}
+
+// What vFloat's compound operations do to a float with the right value's
+// toDouble: false for the operators a float leaves alone, which take the
+// general path.
+struct FloatArithmetic {
+    static bool addAssign(double& value, double right) {
+        value += right;
+        return true;
+    }
+    static bool subAssign(double& value, double right) {
+        value -= right;
+        return true;
+    }
+    static bool mulAssign(double& value, double right) {
+        value *= right;
+        return true;
+    }
+    static bool divAssign(double& value, double right) {
+        value = right == 0.0 ? 0.0 : value / right;
+        return true;
+    }
+    static bool modAssign(double&, double) { return false; }
+    static bool andAssign(double&, double) { return false; }
+    static bool orAssign(double&, double) { return false; }
+    static bool xorAssign(double&, double) { return false; }
+    static bool shlAssign(double&, double) { return false; }
+    static bool shrAssign(double&, double) { return false; }
+};
+
 // substituteInto(target, right) for an int right value and a target that is
 // an int (IntegerValue::substitute: the int takes the value) or an empty
 // plain object without code (vObject::substitute: it has no destructor

@@ -92,7 +92,7 @@ public:
 
 class variable::Variable::vFloat : public variable::Variable::vBase {
 public:
-    explicit vFloat(double number = 0.0) : value(number) {}
+    explicit vFloat(double number = 0.0) : value(number) { shape_ = Shape::Float; }
     int typeCode() const override { return int(TypeCode::Float); }
     vBase* clone() const override { return new vFloat(value); }
     vBase* substitute(Cell* right) override;

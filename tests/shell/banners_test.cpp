@@ -1,7 +1,17 @@
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
 #include <cstdlib>
 #include <filesystem>
+#include <mutex>
+#include <thread>
 
 #include "platform/testing_os.h"
+#include "platform/time.h"
 #include "shell/banners.h"
 #include "shell/shell_fixture.h"
 
@@ -96,6 +106,125 @@ TEST(PictureNameTest, PlainNamesOnly) {
     }
     EXPECT_FALSE(isPlainPictureName(std::string(61, 'a') + ".png"));
     EXPECT_TRUE(isPlainPictureName(std::string(60, 'a') + ".png"));
+}
+
+// A small HTTP server on the loopback for the real transfer path: it answers
+// each GET from a table of paths (404 for the rest), or, when silent, takes
+// the connection and never answers.
+class LocalServer {
+public:
+    explicit LocalServer(std::map<std::string, std::string> files, bool silent = false)
+        : files(std::move(files)), silent(silent) {
+        listener = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (bind(listener, reinterpret_cast<sockaddr*>(&address), length) != 0 || listen(listener, 8) != 0 ||
+            getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+            ADD_FAILURE() << "no loopback server";
+        port = ntohs(address.sin_port);
+        worker = std::thread([this] { serve(); });
+    }
+    ~LocalServer() {
+        stopping = true;
+        worker.join();
+        close(listener);
+    }
+    std::string url() const { return "http://127.0.0.1:" + std::to_string(port) + "/game"; }
+    std::vector<std::string> paths() {
+        std::lock_guard lock(mutex);
+        return requested;
+    }
+
+private:
+    void serve() {
+        std::vector<int> held;
+        while (!stopping) {
+            pollfd ready{listener, POLLIN, 0};
+            if (poll(&ready, 1, 50) <= 0) continue;
+            const int client = accept(listener, nullptr, nullptr);
+            if (client < 0) continue;
+            if (silent) {
+                held.push_back(client);
+                continue;
+            }
+            answer(client);
+            close(client);
+        }
+        for (const int client : held) close(client);
+    }
+    void answer(int client) {
+        std::string request;
+        char chunk[512];
+        while (request.find("\r\n\r\n") == std::string::npos) {
+            const ssize_t got = recv(client, chunk, sizeof chunk, 0);
+            if (got <= 0) return;
+            request.append(chunk, static_cast<size_t>(got));
+        }
+        const size_t start = request.find(' ') + 1;
+        const std::string path = request.substr(start, request.find(' ', start) - start);
+        {
+            std::lock_guard lock(mutex);
+            requested.push_back(path);
+        }
+        const auto found = files.find(path);
+        const std::string body = found == files.end() ? "not here" : found->second;
+        const std::string reply = std::string(found == files.end() ? "HTTP/1.1 404 Not Found" : "HTTP/1.1 200 OK") +
+                                  "\r\nContent-Length: " + std::to_string(body.size()) +
+                                  "\r\nConnection: close\r\n\r\n" + body;
+        for (size_t sent = 0; sent < reply.size();) {
+            const ssize_t wrote = send(client, reply.data() + sent, reply.size() - sent, MSG_NOSIGNAL);
+            if (wrote <= 0) return;
+            sent += static_cast<size_t>(wrote);
+        }
+    }
+
+    std::map<std::string, std::string> files;
+    bool silent;
+    int listener = -1;
+    int port = 0;
+    std::atomic<bool> stopping{false};
+    std::mutex mutex;
+    std::vector<std::string> requested;
+    std::thread worker;
+};
+
+class LocalServerTest : public ShellTest {
+protected:
+    void TearDown() override {
+        platform::testing::SetHttpTimeouts(0, 0);
+        unsetenv("ZOREL_SERVER");
+        for (const char* name : {"data/a.png", "data/b.png"}) fs::remove(name);
+        ShellTest::TearDown();
+    }
+};
+
+TEST_F(LocalServerTest, PicturesComeOverHttpOnce) {
+    LocalServer server({{"/game/banner/banner.txt", "0,a.png,b.png,https://example.test/news\r\n"},
+                        {"/game/banner/a.png", png + "a"},
+                        {"/game/banner/b.png", png + "b"}});
+    setenv("ZOREL_SERVER", server.url().c_str(), 1);
+    fetchTitleBanners();
+    EXPECT_EQ(server.paths(),
+              (std::vector<std::string>{"/game/banner/banner.txt", "/game/banner/a.png", "/game/banner/b.png"}));
+    EXPECT_EQ(ShellFixture::readGameFile("data/a.png"), png + "a");
+    EXPECT_EQ(ShellFixture::readGameFile("data/b.png"), png + "b");
+    EXPECT_EQ(gameEnv->bannerNames[1], "b.png");
+    EXPECT_EQ(gameEnv->bannerLink, "https://example.test/news");
+    fetchTitleBanners();
+    EXPECT_EQ(server.paths().size(), 4u);  // the list again, no picture
+}
+
+TEST_F(LocalServerTest, ASilentServerIsGivenUpOn) {
+    LocalServer server({}, true);
+    setenv("ZOREL_SERVER", server.url().c_str(), 1);
+    platform::testing::SetHttpTimeouts(200, 500);
+    const auto start = platform::GetMillisecondTimer();
+    fetchTitleBanners();
+    EXPECT_LT(platform::GetMillisecondTimer() - start, 5000);
+    EXPECT_TRUE(gameEnv->bannerNames[0].empty());
+    EXPECT_TRUE(gameEnv->bannerLink.empty());
 }
 
 }  // namespace

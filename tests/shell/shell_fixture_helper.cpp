@@ -181,6 +181,7 @@ public:
     void updateTitle() override { r.note("update.title"); }
     void drawTitle() override { r.note("draw.title"); }
     void resetTitle() override { r.note("f12.resetTitle"); }
+    void openConfig() override { r.note("title.openConfig"); }
     void closeConfig() override { r.note("f12.closeConfig"); }
     void fetchBanners() override { r.note("title.fetchBanners"); }
     Recorder& r;

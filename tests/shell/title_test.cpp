@@ -179,6 +179,97 @@ TEST_F(TitleTest, MedalSixtyTwoShowsTheSecondHeroineAndTheFourthLogo) {
     }
 }
 
+// One click on a main-menu item once the menu has popped in: what each item
+// does, and a right click that fades the menu out item by item.
+TEST_F(TitleTest, MainMenuActions) {
+    const std::array<std::array<int, 2>, 5> centres = {{{293, 353}, {163, 483}, {422, 440}, {335, 527}, {248, 614}}};
+    auto clickItem = [&](int item, bool suspendSave = false, bool galleryOpen = false) {
+        title->reset();
+        title->introFrames = 200;
+        title->setState(1);
+        title->mainMenu->reset();
+        partState().medals = galleryOpen ? std::set<int>{0} : std::set<int>{};
+        std::filesystem::remove_all("save");
+        if (suspendSave) {
+            std::filesystem::create_directories("save");
+            ShellFixture::writePicture("save/suspend.png", 4, 4, 0);
+        }
+        dialogOpen = false;
+        dialogText.clear();
+        recorder.calls.clear();
+        Zorel::InputRecords& input = Zorel::inputState();
+        input.mouseX = item < 0 ? 640 : centres[static_cast<size_t>(item)][0];
+        input.mouseY = item < 0 ? 100 : centres[static_cast<size_t>(item)][1];
+        update();
+        update(item < 0 ? 1 : 0);
+    };
+
+    clickItem(0);
+    EXPECT_EQ(title->state, 2);
+    EXPECT_EQ(title->mainMenu->closeItem, 0);
+    advanceCallbacks(47);
+    EXPECT_FALSE(title->rankMenu->visible);
+    advanceCallbacks(1);
+    EXPECT_TRUE(title->rankMenu->visible);
+
+    clickItem(1);  // no suspend save: the save screen for loading
+    EXPECT_EQ(recorder.calls, Calls{"saves.openSaveForLoading"});
+    EXPECT_EQ(title->state, 0);
+
+    clickItem(1, true);  // the three-line resume question; the menu stays
+    EXPECT_TRUE(dialogOpen);
+    EXPECT_EQ(dialogButtonKind, 2);
+    EXPECT_EQ(dialogText.split("\n").size(), 3u);
+    EXPECT_TRUE(title->awaitingResume);
+    EXPECT_EQ(title->state, 1);
+    std::filesystem::remove_all("save");
+
+    clickItem(2);  // no medal 0: a notice only
+    EXPECT_TRUE(dialogOpen);
+    EXPECT_EQ(dialogText, "ギャラリーは未開放です");
+    EXPECT_EQ(title->transitionFrames, 0);
+
+    clickItem(2, false, true);
+    EXPECT_FALSE(dialogOpen);
+    EXPECT_EQ(title->transitionFrames, 32);
+    EXPECT_EQ(title->transitionTarget, static_cast<int>(TitleTransition::Gallery));
+
+    clickItem(3);
+    EXPECT_EQ(recorder.calls, Calls{"title.openConfig"});
+    EXPECT_EQ(title->state, 0);
+    EXPECT_EQ(title->mainMenu->closeItem, 3);
+
+    clickItem(4);  // quit: the menu stays as it is
+    EXPECT_TRUE(gameEnv->quit);
+    EXPECT_EQ(title->mainMenu->closeFrames, 0);
+    EXPECT_EQ(title->state, 1);
+    gameEnv->quit = false;
+
+    clickItem(-1);  // the right button: every item fades in turn, 56 frames
+    EXPECT_EQ(title->state, 0);
+    EXPECT_EQ(title->mainMenu->closeFrames, 56);
+}
+
+// A difficulty click starts the 64-frame wipe and stores the choice.
+TEST_F(TitleTest, ChoosingADifficulty) {
+    for (const auto& [x, y, chosen] : {std::array{304, 294, 0}, std::array{436, 426, 1}}) {
+        title->reset();
+        title->introFrames = 200;
+        title->setState(2);
+        title->rankMenu->reset();
+        partState().difficulty = -1;
+        Zorel::InputRecords& input = Zorel::inputState();
+        input.mouseX = x;
+        input.mouseY = y;
+        update();
+        update(0);
+        EXPECT_EQ(partState().difficulty, chosen);
+        EXPECT_EQ(title->transitionFrames, 64);
+        EXPECT_EQ(title->transitionTarget, static_cast<int>(TitleTransition::NewGame));
+        EXPECT_EQ(title->rankMenu->closeItem, chosen);
+    }
+}
+
 // The title drawn on the headless kit from generated one-colour pictures:
 // the menus' cells are diamonds of radius 80 in 300 x 300 squares.
 class TitleScreenTest : public TitleTest {

@@ -149,5 +149,38 @@ TEST(FastPaths, StepsAgreeWithAddingAndSubtractingOne) {
     }
 }
 
+// Floats on the left (the machine's float shortcut) against every right value
+// kind, with a zero and a negative float among them.
+TEST(FastPaths, FloatArithmeticAgreesWithTheValueOperations) {
+    std::vector<Sample> rights = samples();
+    rights.push_back({"float -0.75", [] { return variable(-0.75); }});
+    rights.push_back({"float 0", [] { return variable(0.0); }});
+    const std::vector<Sample> lefts = {{"float -0.75", [] { return variable(-0.75); }},
+                                       {"float 0", [] { return variable(0.0); }},
+                                       {"float 1e300", [] { return variable(1e300); }}};
+    for (const Operator& op : operators()) {
+        for (const Sample& left : lefts) {
+            for (const Sample& right : rights) {
+                EXPECT_EQ(describe(op.machine(left.make(), right.make())),
+                          describe(op.values(left.make(), right.make())))
+                    << op.name << " of " << left.name << " and " << right.name;
+            }
+        }
+    }
+}
+
+// INDEX with an int position: the element's own cell, whether the position
+// is inside the elements, from the end, or past the end (which extends them).
+TEST(FastPaths, IndexGivesTheElementsOwnCell) {
+    for (int position : {0, 2, -1, -7, 3, 5}) {
+        variable object;
+        for (int i = 0; i < 3; ++i) object.value()->push(variable(10 + i).cell());
+        variable found = runInstruction(V::INDEX(), object, variable(position));
+        variable expected = object[variable(position)];
+        EXPECT_EQ(found.cell(), expected.cell()) << position;
+        EXPECT_EQ(object.value()->length(), position >= 3 ? position + 1 : 3) << position;
+    }
+}
+
 }  // namespace
 }  // namespace PSL::testing
