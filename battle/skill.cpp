@@ -334,6 +334,7 @@ public:
     void drawDetailWindow(int skill, CChara* unit, int x, int y) override {
         if (owner) owner->drawDetailWindow(skill, unit, x, y);
     }
+    int detailWindowHeight(int skill) override { return CSkill::detailWindowHeight(skill); }
     CSkill* owner = nullptr;
 };
 SkillMenuView menuView;

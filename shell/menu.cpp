@@ -31,6 +31,7 @@ bool pushed(int button) {
 
 Zorel::Sprite MenuSkillView::getIcon(int) { return {}; }
 void MenuSkillView::drawDetailWindow(int, CChara*, int, int) {}
+int MenuSkillView::detailWindowHeight(int) { return 0; }
 
 MenuSkillView& menuSkillView() { return installedSkills ? *installedSkills : standInSkills; }
 void setMenuSkillView(MenuSkillView* view) { installedSkills = view; }
@@ -51,6 +52,7 @@ void CMenu::startOpen(const Zorel::String& newTitle, int size) {
     labels.assign(size, Zorel::String());
     rowIcons.assign(size, nullptr);
     rowStates.assign(size, 0);
+    newMarks.assign(size, false);
     title = newTitle;
 }
 

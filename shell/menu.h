@@ -37,6 +37,8 @@ public:
     virtual ~MenuSkillView() = default;
     virtual Zorel::Sprite getIcon(int skill);
     virtual void drawDetailWindow(int skill, CChara* unit, int x, int y);
+    // The height of the skill's detail window, to place it.
+    virtual int detailWindowHeight(int skill);
 };
 MenuSkillView& menuSkillView();
 // Null puts the stand-in back.
@@ -70,6 +72,8 @@ public:
     std::vector<MenuItem> items;
     std::vector<std::function<void(int x, int y)>> rowIcons;
     std::vector<int> rowStates;
+    // One per entry: the entry carries the mark of something new.
+    std::vector<bool> newMarks;
     std::array<Zorel::PushRect, 6> rows;
     Zorel::String title;
     bool compact = false;

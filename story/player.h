@@ -93,10 +93,10 @@ public:
     // that has not acted yet; an empty item when nobody holds it.
     ItemObject takeItemByKey(int key);
     // Remembers the unit's equipment as set s, keying unkeyed items.
-    void storeEquipmentSet(CChara* unit, int s);
+    void storeEquipmentSet(CChara* unit, int s) override;
     // Takes everything off the unit and puts on the items of set s; returns
     // how many of them could not be put on.
-    int applyEquipmentSet(CChara* unit, int s);
+    int applyEquipmentSet(CChara* unit, int s) override;
 
     std::array<int, ticketKinds> tickets{};
     int difficulty = 0;

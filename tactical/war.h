@@ -21,13 +21,16 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "database/skills.h"
+#include "engine/push_object.h"
 #include "engine/sprite.h"
 #include "engine/string.h"
 #include "shell/game_env.h"
 #include "shell/moving_object.h"
+#include "shell/scroll.h"
 #include "tactical/war_services.h"
 #include "units/item_object.h"
 #include "units/war_scene.h"
@@ -412,6 +415,39 @@ public:
     float fadeInAt(int threshold, int maxOpacity) const;
 
     // ---- Troop panel (troop_panel.cpp) -------------------------------------
+    // The list menu the equipment screen opens its lists in.
+    CMenu& warListMenu() override { return *listMenu; }
+    // Opens the panel with its top-left corner at (x, y) on the stage
+    // summary; a right click returns to returnPhase (a WarPhase). The caller
+    // sets WarPhase::TroopPanel.
+    void openTroopPanel(int x, int y, int returnPhase);
+    void updateTroopPanel();
+    void drawTroopPanel();
+    // Refills the list in list order (or reversed) from the shown sides and
+    // keeps the scroll position inside it.
+    void rebuildTroopList();
+    // The sort key of a unit in a column (a TroopColumn); 0 for others.
+    int troopSortKey(CChara* unit, int column) const;
+    // Name order, reversed while the order is descending.
+    bool troopNameLess(CChara* first, CChara* second) const;
+    void drawTroopSummary();
+    void drawTroopMinimap();
+
+    // The panel's fields.
+    std::unique_ptr<CScroll> troopScroll;          // made on open, deleted on close
+    std::array<Zorel::PushRect, 16> troopHeaders;  // by TroopColumn; 0..10 used
+    std::array<Zorel::PushRect, 8> troopButtons;   // side filters 0..2, latent, order, view
+    std::array<Zorel::PushRect, 10> troopRows;
+    int troopSortColumn = 0;  // a TroopColumn; 0 list order
+    std::array<int, 2> troopOrigin{};
+    std::vector<CChara*> troopList;
+    bool troopAscending = true;
+    bool troopLatentMode = false;
+    bool troopListMode = false;
+    std::array<bool, 3> troopSideFilter{true, true, true};
+    // One 800 x 40 image of row texts per unit listed at the opening.
+    std::unordered_map<CChara*, Zorel::Sprite> troopRowCache;
+    bool troopHookInstalled = false;
 
     // ======================================================================
     // Fields, in the order of the scene's data.

@@ -7,6 +7,7 @@
 #include "database/database.h"
 #include "database/name_tables.h"
 #include "engine/color.h"
+#include "shell/menu.h"
 #include "units/battler.h"
 #include "units/chara_data.h"
 #include "units/unit_codes.h"
@@ -132,6 +133,7 @@ void CChara::openDetailScreen() {
     detailChoice = 0;
     detailFrame = 0;
     detailRedraw = true;
+    warScene().warListMenu().close();
 }
 
 void CChara::buildCharaTable() { ::buildCharaTable(); }

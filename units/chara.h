@@ -270,6 +270,18 @@ public:
     // returns the damage or healing; 0 when nothing is drawn.
     int drawBattleForecast(bool leftSide, int skillId, CChara* target, CChara* partner, bool counter, int y);
 
+    // ---- Unit windows: the info window, the equipment and detail screens ----
+    // The info window at the bottom of the screen (left or right edge); face
+    // expression -1 picks one by HP; hpShown below 0 shows the current HP.
+    void drawInfoWindow(bool leftSide, int faceExpression, bool showFace, int hpShown);
+    // The HP threshold window; x is the left edge of the HP area.
+    void drawHpThresholdWindow(int x);
+    // One frame of the equipment screen's input while the detail screen is
+    // shown; showNew marks what was gained at the unit's current level.
+    void updateEquipScreen(bool showNew);
+    // The detail screen of this unit, its panel cached in screenCanvas.
+    void drawDetailScreen(bool showNew);
+
     std::array<Zorel::Sprite, 8> walkFrames;
     int walkFrameCount = 0;
     int walkFrameTicks = 18;

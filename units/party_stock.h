@@ -23,6 +23,19 @@ public:
     // added. With the flag a notice announces it.
     virtual void obtainItem(const ItemObject& item, bool notice) = 0;
 
+    // The equipment sets of a character: remembers what the unit has on as
+    // set s, and puts set s on again, returning how many of its items could
+    // not be put on. A party without sets keeps and restores nothing.
+    virtual void storeEquipmentSet(CChara* unit, int s) {
+        (void)unit;
+        (void)s;
+    }
+    virtual int applyEquipmentSet(CChara* unit, int s) {
+        (void)unit;
+        (void)s;
+        return 0;
+    }
+
     // A copy of the item appended to bag 0, 1 or 2, unless the item is empty.
     void addToBag0(const ItemObject& item) { addToBag(0, item); }
     void addToBag1(const ItemObject& item) { addToBag(1, item); }

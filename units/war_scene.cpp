@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "engine/game_services.h"
+#include "shell/menu.h"
 #include "units/chara.h"
 
 namespace {
@@ -19,6 +20,12 @@ constexpr int deepWaterTile = 8;
 }  // namespace
 
 int& WarScene::var(int index) { return Zorel::gameServices().var(index); }
+
+// Kept for the whole program: its pictures must not outlive the kit's end.
+CMenu& WarScene::warListMenu() {
+    static CMenu* menu = new CMenu;
+    return *menu;
+}
 
 WarScene& warScene() { return installedScene ? *installedScene : standIn(); }
 

@@ -25,6 +25,7 @@
 #include "units/item_object.h"
 
 class CChara;
+class CMenu;
 
 // The battle grid is 48 x 48 cells; cell arrays are indexed x * 48 + y.
 namespace WarGrid {
@@ -106,6 +107,9 @@ public:
     virtual int scenarioId() const = 0;
     // Game variable `index`; by default the shell's game variables.
     virtual int& var(int index);
+    // The war map's list menu, in which the equipment screen opens its
+    // lists. By default one menu kept for the scenes without a war map.
+    virtual CMenu& warListMenu();
 
     // Hooks the unit rules call.
     virtual void recomputeRangesNear(int x, int y, int extra) = 0;

@@ -1,0 +1,158 @@
+// One frame of the unit detail screen, headless on whatever GL the machine
+// gives: the overlay, the info window, the layer pictures and the cached
+// panel blended in, with the mouse over the weapon so that its detail window
+// is drawn too. Once with the panel drawn again into its canvas (the frame
+// after an equipment change) and once from the cache (every other frame).
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "database/database.h"
+#include "database/items.h"
+#include "engine/font.h"
+#include "engine/game_services.h"
+#include "engine/text_style.h"
+#include "platform/draw.h"
+#include "platform/image.h"
+#include "platform/kit.h"
+#include "platform/testing_gfx.h"
+#include "shell/dialog.h"
+#include "units/chara.h"
+#include "units/chara_data.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace pt = platform::testing;
+
+constexpr int benchChara = 4300;
+constexpr int benchWeapon = 7300;
+constexpr int benchArmour = 7301;
+
+void writeSolid(const std::string& path, int w, int h, uint32_t rgb) {
+    pt::Image image;
+    image.width = w;
+    image.height = h;
+    image.pixels.assign(static_cast<size_t>(w) * h, 0xFF000000u | rgb);
+    pt::SavePng(image, path.c_str());
+}
+
+const char* const styles[] = {
+    "windowName",          "windowLabel",           "windowValue",       "windowDetail",         "windowFlavor",
+    "windowEnchant",       "windowEmpty",           "charaWindowName",   "charaWindowHeader",    "charaWindowLargeNum",
+    "charaWindowSmallNum", "charaWindowEmotionNum", "charaDetailStatus", "charaDetailStatusNum", "charaDetailStatusSub",
+    "charaDetailItem",     "charaDetailSkill"};
+
+struct Scene {
+    Scene() {
+        setenv("SDL_VIDEODRIVER", "offscreen", 0);
+        folder = fs::temp_directory_path() / ("zorel_detail_bench_" + std::to_string(getpid()));
+        fs::create_directories(folder / "data/system");
+        fs::create_directories(folder / "data/system2");
+        fs::create_directories(folder / "data/font");
+        fs::create_directories(folder / "data/db");
+        fs::current_path(folder);
+        platform::ConfigurePlatform(
+            {.headless = true, .syncLoads = true, .pace60 = false, .audio = platform::AudioBackend::Null});
+        platform::InitializeKit();
+        writeSolid("data/system/subwindow.png", 96, 96, 0x182848);
+        writeSolid("data/system/subwindowback.png", 64, 32, 0x304860);
+        writeSolid("data/system2/subwindowback2.png", 128, 64, 0x304860);
+        for (const fs::directory_entry& entry : fs::directory_iterator(ZOREL_TEST_DATA "/fonts"))
+            fs::copy_file(entry.path(), "data/font" / entry.path().filename(), fs::copy_options::overwrite_existing);
+        loadFont("gothic", 24, 24, false, 24, 32);
+        std::ifstream widths("data/font/gothic_han.txt");
+        std::stringstream list;
+        list << widths.rdbuf();
+        setHanFontSeparate("gothic", list.str());
+        for (const char* style : styles) registerStyle(style, "gothic", 20, 255, 255, 255);
+        std::ofstream csv("data/db/skill.csv", std::ios::binary);
+        csv << "no,name,lv\n";
+        for (int i = 1; i <= 8; ++i) csv << i << ",騎士の技" << i << ",1\n";
+        csv.close();
+        gameDatabase.skill.load("data/db/skill.csv");
+        loadSubWindow();
+
+        CChara::screenCanvas = Zorel::Sprite(1280, 720, true);
+        CChara::emotionCanvas = Zorel::Sprite(144, 144, true);
+        for (Zorel::Sprite& picture : CChara::detailImages) picture = solid(862, 720);
+        CChara::infoWindowImages = {solid(600, 145), solid(600, 145)};
+        for (size_t k = 0; k < 8; ++k) CChara::attributeIcons[k] = solid(48, 48);
+
+        CharaData& data = getCharaData(benchChara);
+        data = CharaData();
+        data.name = "ベンチ騎士";
+        data.hp = {100, 0, 0};
+        data.move = 6;
+        data.slot = {4, 3, 2, 3};
+        for (StatGrowth* g : {&data.mp, &data.atk, &data.def, &data.matk, &data.mdef, &data.luk, &data.link})
+            *g = {20, 0, 0};
+        ItemData& weapon = itemData(benchWeapon);
+        weapon.name = "試しの長剣";
+        weapon.description = "よく切れる剣。\n持ち主を選ぶ。";
+        weapon.flavor = "古い鍛冶屋の作";
+        weapon.minscope = 1;
+        weapon.maxscope = 2;
+        weapon.value = 12;
+        weapon.slot = 2;
+        ItemData& armour = itemData(benchArmour);
+        armour.name = "試しの外套";
+        armour.type = 1;
+        armour.value = 5;
+        unit = std::make_unique<CChara>(benchChara, 10, 5, 5, 0);
+        unit->weapon = ItemObject(benchWeapon, 0, 0, 0, 0, false);
+        unit->armor = ItemObject(benchArmour, 0, 0, 0, 0, false);
+        unit->skills = {1, 2, 3, 4, 5, 6, 7, 8};
+        unit->openDetailScreen();
+        unit->detailFrame = 40;
+        probe = platform::CreateRenderGraph(1, 1, 1);
+    }
+    ~Scene() {
+        unit.reset();
+        CChara::screenCanvas = {};
+        CChara::emotionCanvas = {};
+        CChara::detailImages = {};
+        CChara::infoWindowImages = {};
+        CChara::attributeIcons = {};
+        platform::ShutdownKit();
+        fs::current_path(fs::temp_directory_path());
+        fs::remove_all(folder);
+    }
+    static Zorel::Sprite solid(int w, int h) { return Zorel::Sprite(platform::CreateRenderGraph(w, h, 1), w, h); }
+    void finish() {
+        platform::CopyDrawTargetToGraph(0, 0, 1, 1, probe);
+        benchmark::DoNotOptimize(pt::ReadPixels(probe));
+    }
+
+    fs::path folder;
+    std::unique_ptr<CChara> unit;
+    platform::Handle probe = -1;
+};
+
+void detailFrame(benchmark::State& state, bool redraw) {
+    Scene scene;
+    Zorel::InputRecords& in = Zorel::gameServices().input();
+    in.mouseX = 1100;
+    in.mouseY = 260;  // over the weapon
+    for (auto _ : state) {
+        scene.unit->detailRedraw = redraw;
+        platform::SelectDrawTarget(platform::kBackBuffer);
+        platform::ClearDrawTarget();
+        scene.unit->drawDetailScreen(false);
+        scene.finish();
+    }
+}
+
+void BM_DetailScreenFrameCached(benchmark::State& state) { detailFrame(state, false); }
+BENCHMARK(BM_DetailScreenFrameCached)->Unit(benchmark::kMillisecond);
+
+void BM_DetailScreenFrameRedrawn(benchmark::State& state) { detailFrame(state, true); }
+BENCHMARK(BM_DetailScreenFrameRedrawn)->Unit(benchmark::kMillisecond);
+
+}  // namespace
