@@ -1,5 +1,7 @@
 #include "shell/input_script.h"
 
+#include <algorithm>
+#include <climits>
 #include <sstream>
 
 #include "platform/input.h"
@@ -143,9 +145,12 @@ void InputScript::apply(int frame, InputRecords& input) {
             case Event::Kind::Button:
                 buttons[static_cast<size_t>(event.code)] = event.down;
                 break;
-            case Event::Kind::Wheel:
-                input.mouseWheel += event.x;
+            case Event::Kind::Wheel: {
+                // Turns add up, at most to the ends of the int range.
+                const long long turned = static_cast<long long>(input.mouseWheel) + event.x;
+                input.mouseWheel = static_cast<int>(std::clamp<long long>(turned, INT_MIN, INT_MAX));
                 break;
+            }
             }
         }
     }

@@ -17,7 +17,6 @@ constexpr int openingFrames = 158;
 constexpr int burnCounterVar = 700;
 constexpr int repeatTurnBarVar = 112;
 constexpr int charaTableSize = 512;
-constexpr int noCharaName = -1;
 // S1_19: its Death victory waits for turn 11.
 constexpr int lateDeathScenario = 18;
 constexpr int lateDeathTurn = 10;

@@ -4,6 +4,8 @@
 // script's business, not a fault of the machine.
 #include <cstddef>
 #include <cstdint>
+#include <unordered_set>
+#include <utility>
 
 #include "fuzz/support/fuzz.h"
 #include "platform/kit.h"
@@ -15,8 +17,65 @@
 #include "script/vm.h"
 
 namespace {
+
 constexpr long long stepsPerInput = 20000;
+// range stops at an object's element limit (about a million elements), which
+// still takes a good part of a second under the sanitizers; a script calling
+// it in a loop would make every such input a time-out. Here range makes at
+// most this many elements and gives an empty object for longer sequences.
+constexpr long long longestRange = 4096;
+
+PSL::variable& builtInRange() {
+    static PSL::variable range;
+    return range;
 }
+
+long long intArgument(PSL::variable& argument, unsigned index) {
+    PSL::Cell* cell = argument.value()->element(index);
+    return cell ? cell->value->toInt() : 0;
+}
+
+PSL::variable shortRange(PSL::variable& argument) {
+    long long count = 0;
+    const int forms = argument.value()->length();
+    if (forms == 1) {
+        count = argument.value()->toInt();
+    } else if (forms == 2) {
+        count = intArgument(argument, 1) - intArgument(argument, 0);
+    } else if (forms >= 3) {
+        long long start = intArgument(argument, 0), end = intArgument(argument, 1), step = intArgument(argument, 2);
+        if (step < 0) std::swap(start, end);
+        count = step == 0 ? end - start : (end - start) / (step < 0 ? -step : step) + 1;
+        if (count < 0) count = -count;
+    }
+    if (count > longestRange) return PSL::variable(PSL::TypeCode::Object);
+    return PSL::callValue(builtInRange(), argument);
+}
+
+// A suspended thread keeps its machine, and the machine keeps the global
+// object: a suspended thread that the global object holds keeps both alive
+// for ever (the collector does not look into machines). Every input has a
+// global object of its own, so before it goes, each thread it holds, in
+// its members and elements, is restarted on nothing, which ends its machine.
+void endThreads(PSL::Cell* cell, std::unordered_set<PSL::Cell*>& seen, int depth) {
+    if (!cell || depth > 32 || !seen.insert(cell).second) return;
+    PSL::variable::Variable::vBase* value = cell->value;
+    if (value->typeCode() == int(PSL::TypeCode::Thread)) {
+        const PSL::variable nothing(PSL::TypeCode::Nil);
+        PSL::substituteInto(cell, nothing.cell());
+        return;
+    }
+    if (value->typeCode() != int(PSL::TypeCode::Object)) return;
+    for (int i = 0, n = value->length(); i < n; ++i) endThreads(value->element(unsigned(i)), seen, depth + 1);
+    const PSL::variable names = PSL::variable::adopted(value->keys());
+    for (int i = 0, n = names.value()->length(); i < n; ++i) {
+        PSL::variable::string name;
+        names.value()->element(unsigned(i))->value->toString(name);
+        endThreads(value->findMember(name), seen, depth + 1);
+    }
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     platform::PlatformOptions options;
@@ -35,17 +94,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         PSL::PSLVM machine{PSL::variable()};
         PSL::defineGlobals(machine);
         PSL::defineLibraries(machine);
+        builtInRange() = machine.global["range"].clone();
+        machine.global["range"] = shortRange;
         PSL::variable::string source(reinterpret_cast<const char*>(data), unsigned(size));
         if (machine.loadString(source, PSL::variable::string("loadString")) == 0 && machine.current) {
             machine.push(PSL::variable(0));
             machine.run();
             machine.pop();
         }
+        std::unordered_set<PSL::Cell*> seen;
+        endThreads(machine.global.cell(), seen, 0);
         // What the run left behind goes before the global object does.
         delete machine.current;
         machine.current = nullptr;
         while (machine.stack.length > 0) machine.pop();
         machine.global = PSL::variable(PSL::TypeCode::Nil);
+        builtInRange() = PSL::variable();
     }
     PSL::PSLVM::stepsBounded = false;
     return 0;

@@ -91,6 +91,10 @@ variable vThread::resume(PSLVM& caller, const variable& argument) {
     own->run();
     running_ = false;
     variable result = own->pop();
+    // A finished thread never runs again: its machine lets go of the global
+    // object, which would otherwise be kept alive for ever by a thread that
+    // it holds itself.
+    if (!own->current) own->global = emptyValue();
     delete retired_;
     retired_ = nullptr;
     return result;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "script/values/variable.h"
+#include "script/vm.h"
 #include "tests/script/assembler.h"
 #include "tests/script/parser_testing.h"
 #include "tests/script/value_testing.h"
@@ -50,6 +51,26 @@ TEST(ThreadTest, CopyOfASuspendedThreadRunsOnItsOwn) {
     EXPECT_EQ(text(copy(variable(0))), "3");
     EXPECT_EQ(text(thread(variable(0))), "2");
     EXPECT_EQ(text(copy(variable(0))), "4");
+}
+
+// A finished thread lets go of the global object it ran over, so a global
+// object that holds such a thread goes with its last outside handle (and
+// with it everything it holds).
+TEST(ThreadTest, AFinishedThreadKeepsNoHoldOnTheGlobalObject) {
+    variable unit = compileUnit("f(local x) { yield x; }");
+    variable probe(TypeCode::Object);
+    {
+        variable global(TypeCode::Object);
+        global.value()->setMember(variable::string("probe"), probe.cell());
+        variable thread = threadOf(definedIn(unit, "f"));
+        global.value()->setMember(variable::string("t"), thread.cell());
+        PSLVM caller(global);
+        variable out;
+        EXPECT_EQ(text(thread.value()->invoke(out, caller, variable(7), thread.cell())), "7");
+        thread.value()->invoke(out, caller, variable(0), thread.cell());
+        EXPECT_FALSE(thread.value()->toBool());
+    }
+    EXPECT_EQ(probe.cell()->refcount, 1u);
 }
 
 TEST(ThreadTest, ResumeArgumentIsTheValueOfYield) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include "platform/input.h"
 #include "shell/input_script.h"
 
@@ -59,6 +61,21 @@ TEST(InputScriptTest, KeyNames) {
     EXPECT_EQ(Zorel::keyCodeByName("88"), 88);
     EXPECT_EQ(Zorel::keyCodeByName("p"), -1);
     EXPECT_EQ(Zorel::keyCodeByName("-1"), -1);
+}
+
+// Wheel lines of one frame add up; many large turns stop at the int range
+// instead of overflowing.
+TEST(InputScriptTest, WheelTurnsOfOneFrameAddUpWithinTheIntRange) {
+    InputScript script;
+    std::string error;
+    ASSERT_TRUE(script.parse("3 wheel 999999999\n3 wheel 999999999\n3 wheel 999999999\n4 wheel 2\n4 wheel -5\n", error))
+        << error;
+    InputRecords third;
+    script.apply(3, third);
+    EXPECT_EQ(third.mouseWheel, INT_MAX);
+    InputRecords fourth;
+    script.apply(4, fourth);
+    EXPECT_EQ(fourth.mouseWheel, -3);
 }
 
 }  // namespace

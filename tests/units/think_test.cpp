@@ -365,3 +365,74 @@ TEST_F(ThinkTest, GoalSeekerWithoutGoalTerrainHeadsForTheCorner) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ThinkTest, EqualScoresTakeTheLastPattern) {
+    CChara& a = enemy(10, 10);
+    unit(9, 10, 0);
+    unit(11, 10, 0);
+    AiDecision result = decide(a);
+    EXPECT_EQ(result.target, (GridCell{11, 10})) << "the larger x comes later in the scan";
+}
+
+TEST_F(ThinkTest, ModesThatNarrowTheTargets) {
+    struct Case {
+        const char* mode;
+        GridCell expected;
+    };
+    // Around the enemy: the weakest party unit on the left, a wounded one
+    // above, a healthy third-side unit on the right and a healthy party unit
+    // below.
+    for (const Case& c : {Case{"Default", {9, 10}}, Case{"RightOnly", {10, 9}}, Case{"OnlyUp", {10, 11}},
+                          Case{"Targetnpc", {11, 10}}}) {
+        scene.units.clear();
+        owned.clear();
+        CChara& a = enemy(10, 10, c.mode);
+        unit(9, 10, 0).hp = 40;
+        unit(10, 9, 0).hp = 60;
+        unit(11, 10, 2);
+        unit(10, 11, 0);
+        AiDecision result = decide(a);
+        EXPECT_TRUE(result.acts) << c.mode;
+        EXPECT_EQ(result.target, c.expected) << c.mode;
+    }
+    scene.units.clear();
+    owned.clear();
+    CChara& right = enemy(10, 10, "RightOnly");
+    unit(9, 10, 0);
+    AiDecision none = decide(right);
+    EXPECT_FALSE(none.acts) << "nothing to its right";
+    scene.units.clear();
+    owned.clear();
+    CChara& npcOnly = enemy(10, 10, "Targetnpc");
+    unit(11, 10, 0);
+    unit(14, 10, 2);
+    decide(npcOnly);
+    EXPECT_NE(log.find("攻撃範囲に攻撃対象は居ない"), std::string::npos) << "party units are never counted";
+    EXPECT_EQ(lastPathCell(npcOnly), (GridCell{14, 10})) << "the fallback heads for the third side";
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ThinkTest, SupportPatternsThatChangeNothingAreDropped) {
+    for (bool poisoned : {false, true}) {
+        scene.units.clear();
+        owned.clear();
+        CChara& a = enemy(10, 10, "Nomove");  // its weapon reaches none of them
+        a.skills = {skillIds["Longvenom"]};
+        for (GridCell cell : {GridCell{12, 11}, GridCell{13, 10}, GridCell{12, 12}}) {
+            CChara& t = unit(cell.x, cell.y, 0);
+            if (poisoned) t.states[static_cast<size_t>(stateIds["Venom"])] = {0, 3};
+        }
+        skillOut = 77;
+        AiDecision result = decide(a);
+        EXPECT_EQ(result.acts, !poisoned);
+        EXPECT_EQ(skillOut, poisoned ? -1 : skillIds["Longvenom"]);
+        EXPECT_EQ(log.find("攻撃範囲に攻撃対象は居ない") != std::string::npos, poisoned);
+    }
+}
+
+}  // namespace
