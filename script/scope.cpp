@@ -18,10 +18,11 @@ using vObject = variable::Variable::vObject;
 
 // ---------------------------------------------------------------- Scope
 
-Scope::Scope(Code* body, Scope* enclosing) : parent(enclosing), code(body) {
-    code->retain();
-    bindingsChanged();
-}
+namespace {
+uint64_t serials = 0;
+}  // namespace
+
+Scope::Scope(Code* body, Scope* enclosing) : parent(enclosing), code(body), serial(++serials) { code->retain(); }
 
 // The parent chain goes with the scope; it is deleted one link at a time so
 // that a deep chain does not recurse.
@@ -35,7 +36,16 @@ Scope::~Scope() {
         delete link;
         link = next;
     }
-    if (locals_) retireLocals(locals_);
+    if (locals_) {
+        // The locals may live on elsewhere; their names no longer stand for
+        // them here.
+        if (locals_->value->shape() == vBase::Shape::Object) {
+            static_cast<vObject*>(locals_->value)->members.forEach([](const MemberTable::Entry& entry) {
+                nameChanged(entry.key);
+            });
+        }
+        retireLocals(locals_);
+    }
 }
 
 namespace {

@@ -56,9 +56,20 @@ public:
     Cell* locals();
     Cell* localsIfMade() const { return locals_; }
 
+    // The scope where `find` stops: the function scope, or the outermost
+    // scope of a chain without one. Kept once known: a scope's parent chain
+    // stays the same while it lives.
+    Scope* findRoot() {
+        if (!root_) root_ = reach != Reach::Block || !parent ? this : parent->findRoot();
+        return root_;
+    }
+
     Scope* parent;
     Code* code;
     int position = 0;
+    // Unique for the program's run (scope memory is reused, so an address
+    // does not tell two scopes apart).
+    uint64_t serial;
 
 protected:
     // Where `find` stops and what it looks at there.
@@ -73,6 +84,7 @@ protected:
 
 private:
     Cell* locals_ = nullptr;  // one reference held
+    Scope* root_ = nullptr;
 };
 
 class variable::Variable::AnonymousScope : public Scope {

@@ -75,12 +75,15 @@ Cell* PSLVM::findName(const variable::string& name, uint32_t nameHash, int& glob
 // an undeclared one, which becomes a new local, is not.
 ExecResult variable::Variable::VARIABLE::Exec(PSLVM& machine) {
     const void* globals = machine.global.value();
-    if (remembered_.epoch == bindingEpoch && remembered_.scope == machine.current && remembered_.globals == globals) {
+    uint64_t root = machine.current ? machine.current->findRoot()->serial : 0;
+    uint32_t version = nameVersions[counter()];
+    if (remembered_.version == version && remembered_.epoch == bindingEpoch && remembered_.root == root &&
+        remembered_.globals == globals) {
         machine.push(remembered_.cell);
         return ExecResult::Next;
     }
     if (Cell* found = machine.findName(name(), nameHash(), slotHint_)) {
-        remembered_ = Remembered{bindingEpoch, machine.current, globals, found};
+        remembered_ = Remembered{bindingEpoch, root, globals, found, version};
         machine.push(found);
         return ExecResult::Next;
     }

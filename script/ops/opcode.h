@@ -106,7 +106,7 @@ private:
 class Name : public OpCode {
 public:
     explicit Name(const variable::string& name)
-        : name_(variable::string::intern(name)), hash_(MemberTable::hash(name_)) {}
+        : name_(variable::string::intern(name)), hash_(MemberTable::hash(name_)), counter_(nameCounter(name_)) {}
     explicit Name(const char* name) : Name(variable::string::initHeader(name)) {}
     void Write(CodeBuffer& buffer) override;
     const variable::string& name() const { return name_; }
@@ -115,22 +115,29 @@ public:
 protected:
     // Where a table held the name last time, tried first next time.
     int slotHint_ = -1;
-    // The cell a name lookup (VARIABLE) found last time, with what it was
-    // found in. It is used only while the binding epoch is still the one it
-    // was found at (see bindingEpoch: that covers every change of a table's
-    // keys or of the objects behind scopes), the machine runs the same scope
-    // and its global object is the same value.
+    // The cell a name lookup (VARIABLE) found last time. It is used again
+    // only while all of these stand: the name's change counter (nameVersions:
+    // no table anywhere has gained, lost, re-pointed or dropped the name, and
+    // no scope holding it as a local has ended), the binding epoch (no
+    // garbage collection), the function scope the lookup stops at (the same
+    // activation, by serial) and the machine's global object. Within one
+    // activation the live block scopes always form the one chain from the
+    // current scope up, so a block entered since holds the name only by
+    // declaring it, which moves the counter.
     struct Remembered {
         uint64_t epoch = ~uint64_t(0);
-        const void* scope = nullptr;
+        uint64_t root = 0;
         const void* globals = nullptr;
         Cell* cell = nullptr;
+        uint32_t version = 0;
     };
     Remembered remembered_;
+    unsigned counter() const { return counter_; }
 
 private:
     variable::string name_;
     uint32_t hash_;
+    unsigned counter_;  // the name's change counter
 };
 
 class Number : public OpCode {

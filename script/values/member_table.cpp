@@ -9,16 +9,6 @@ namespace {
 // The slots and their hashes share one block from the pool.
 std::size_t blockBytes(unsigned slots) { return slots * (sizeof(MemberTable::Entry*) + sizeof(uint32_t)); }
 
-// All bytes of the key, mixed so that the low bits spread.
-uint32_t fullHash(const variable::string& key) {
-    uint32_t h = 2166136261u;
-    const char* bytes = key.data();
-    for (unsigned i = 0, length = key.length(); i < length; ++i) h = (h ^ uint8_t(bytes[i])) * 16777619u;
-    h ^= h >> 16;
-    h *= 0x85ebca6bu;
-    h ^= h >> 13;
-    return h;
-}
 }  // namespace
 
 // The index of a big table, rebuilt whenever the table grows (the slot count
@@ -37,7 +27,7 @@ public:
 
     // Slot of the key, or -1.
     int find(const variable::string& key, Entry* const* slots) const {
-        uint32_t h = fullHash(key);
+        uint32_t h = MemberTable::fullHash(key);
         for (uint32_t i = h & mask_;; i = (i + 1) & mask_) {
             const Bucket& bucket = buckets_[i];
             if (bucket.slot == empty) return -1;
@@ -45,7 +35,7 @@ public:
         }
     }
     void add(const variable::string& key, unsigned slot) {
-        uint32_t h = fullHash(key);
+        uint32_t h = MemberTable::fullHash(key);
         uint32_t i = h & mask_;
         while (buckets_[i].slot != empty) i = (i + 1) & mask_;
         buckets_[i] = Bucket{h, slot};
@@ -83,7 +73,7 @@ private:
     };
 
     uint32_t locate(const variable::string& key, unsigned slot) const {
-        for (uint32_t i = fullHash(key) & mask_;; i = (i + 1) & mask_) {
+        for (uint32_t i = MemberTable::fullHash(key) & mask_;; i = (i + 1) & mask_) {
             if (buckets_[i].slot == slot) return i;
         }
     }
@@ -130,9 +120,12 @@ int MemberTable::indexFind(const variable::string& key) const { return index_->f
 
 MemberTable::~MemberTable() {
     if (!slots_) return;
-    if (entries_ != 0) bindingsChanged();
     if (entries_ != 0) {
-        for (unsigned i = 0; i < 2 * n_; ++i) delete slots_[i];
+        for (unsigned i = 0; i < 2 * n_; ++i) {
+            if (!slots_[i]) continue;
+            nameChanged(slots_[i]->key);
+            delete slots_[i];
+        }
     }
     Pool::instance().giveBack(slots_, blockBytes(2 * n_));
     delete index_;
@@ -184,7 +177,7 @@ void MemberTable::place(Entry* entry, uint32_t keyHash) {
 }
 
 MemberTable::Entry* MemberTable::insert(const variable::string& key, Cell* cell) {
-    bindingsChanged();
+    nameChanged(key);
     if (entries_ >= n_) grow();
     auto* entry = cell ? new Entry(key, variable::shared(cell)) : new Entry(key, variable());
     place(entry, hash(key));
@@ -204,7 +197,7 @@ bool MemberTable::set(const variable::string& key, Cell* cell) {
     if (entries_ != 0) {
         int index = find(key);
         if (index >= 0) {
-            bindingsChanged();
+            nameChanged(key);
             slots_[index]->value = variable::shared(cell);
             return false;
         }
@@ -216,7 +209,7 @@ bool MemberTable::set(const variable::string& key, Cell* cell) {
 void MemberTable::erase(const variable::string& key) {
     int index = find(key);
     if (index < 0) return;
-    bindingsChanged();
+    nameChanged(key);
     unsigned freed = unsigned(index);
     if (index_) {
         index_->remove(slots_[freed]->key, freed);
@@ -245,10 +238,11 @@ void MemberTable::erase(const variable::string& key) {
 }
 
 void MemberTable::clear() {
-    bindingsChanged();
     for (unsigned i = 0; i < 2 * n_; ++i) {
         Entry* entry = slots_[i];
+        if (!entry) continue;
         slots_[i] = nullptr;
+        nameChanged(entry->key);
         delete entry;
     }
     entries_ = 0;

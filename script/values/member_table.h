@@ -94,6 +94,18 @@ public:
         }
     }
 
+    // All bytes of the key, mixed so that the low bits spread (the index's
+    // hash, and the one that picks a name's change counter).
+    static uint32_t fullHash(const variable::string& key) {
+        uint32_t h = 2166136261u;
+        const char* bytes = key.data();
+        for (unsigned i = 0, length = key.length(); i < length; ++i) h = (h ^ uint8_t(bytes[i])) * 16777619u;
+        h ^= h >> 16;
+        h *= 0x85ebca6bu;
+        h ^= h >> 13;
+        return h;
+    }
+
     // Two bytes and the length: (last | first << 8) ^ (length << 4), the bytes
     // sign-extended. The absent key and a present empty key hash to 0.
     static uint32_t hash(const variable::string& key) {
@@ -121,5 +133,17 @@ private:
     // Whether an overflow slot has been emptied since the last layout.
     bool holes_ = false;
 };
+
+// A change counter per name (names that share a counter, by their full hash,
+// see each other's changes too). A name's counter moves whenever any member
+// table gains, loses or re-points a key of that name, or is cleared or
+// destroyed while holding one; a scope that ends moves the counters of its
+// locals' names as well (its locals object may live on elsewhere). So while
+// a name's counter stands still, every table holds that name exactly as
+// before: remembered lookups rely on it.
+inline constexpr unsigned nameCounterCount = 4096;
+inline uint32_t nameVersions[nameCounterCount] = {};
+inline unsigned nameCounter(const variable::string& key) { return MemberTable::fullHash(key) & (nameCounterCount - 1); }
+inline void nameChanged(const variable::string& key) { ++nameVersions[nameCounter(key)]; }
 
 }  // namespace PSL

@@ -184,15 +184,9 @@ constexpr uint32_t countBits = 0x00FFFFFFu;
 // blocks: handles released after that leave memory alone.
 inline bool poolAlive = false;
 
-// Changes whenever what a name could stand for may have changed, so that a
-// remembered name lookup is trusted only while it holds its old value. It is
-// advanced by: a member table gaining, losing or re-pointing a key (insert,
-// erase, clear, set of an existing key) or dying with keys in it; a new scope
-// (scope memory is reused, so a scope at a remembered address may be
-// another); and every garbage collection (which moves values between cells).
-// A cell whose object gives way to another value needs nothing more: an
-// object only ever gets keys by inserting them, and one that goes takes its
-// keys with it.
+// Changes at every garbage collection (which moves values between cells), so
+// that every remembered name lookup is looked up again after one. Changes of
+// single names are counted per name (nameVersions, member_table.h).
 inline uint64_t bindingEpoch = 0;
 inline void bindingsChanged() { ++bindingEpoch; }
 

@@ -256,5 +256,30 @@ TEST(Machine, RememberedLookupsSeeAReplacedObject) {
     globalObject().value()->eraseMember(variable::string("x"));
 }
 
+// One activation runs the same block again and again: when `flag` is set the
+// block declares a local x (and a global keeps a pointer to its locals, so
+// they outlive the block); the next block, without the local, must find the
+// global again.
+TEST(Machine, RememberedLookupsForgetTheLocalsOfEndedBlocks) {
+    setMember(globalObject(), "x", variable("global"));
+    setMember(globalObject(), "flag", variable(0));
+    setMember(globalObject(), "keep", variable());
+    variable function = assemble(
+        "again: POP; SCOPE { POP; VARIABLE flag; JRF 8; PUSH_STRING \"block\"; LOCAL x; POP;"
+        "  VARIABLE keep; LOCALINDEX -1; REF; SUBSTITUTION; POP; VARIABLE x; YIELD }; GOTO again");
+    PSLVM machine;
+    function.value()->call(machine, function.cell());
+    machine.push(variable());
+    for (int flag : {0, 1, 0, 1, 1, 0}) {
+        globalObject()["flag"] = flag;
+        machine.run();
+        EXPECT_EQ(text(machine.top()), flag ? "block" : "global") << flag;
+    }
+    delete machine.current;
+    machine.current = nullptr;
+    while (machine.stack.length) machine.drop();
+    for (const char* name : {"x", "flag", "keep"}) globalObject().value()->eraseMember(variable::string(name));
+}
+
 }  // namespace
 }  // namespace PSL::testing

@@ -142,7 +142,8 @@ void WarDrawTest::TearDown() {
 }
 
 CChara* WarDrawTest::addDressedUnit(int charaId, int x, int y, int side) {
-    CChara* unit = addUnit(charaId, x, y, side);
+    // Party units belong to the fixture, as the party's do in the game.
+    CChara* unit = side == 0 ? addMember(charaId, x, y) : addUnit(charaId, x, y, side);
     unit->battler->cells = actorCells;
     unit->loadWalkFrames();
     return unit;
