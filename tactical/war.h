@@ -39,6 +39,7 @@ namespace Zorel {
 class Color;
 }
 class CMap;
+struct AiDecision;
 class CMenu;
 class CDiaMenu;
 
@@ -322,13 +323,6 @@ public:
     void afterAction();
     bool removeDefeatedUnits(bool silent);
 
-    // What the enemy decision logic chose for a unit: the target cell, or no
-    // action at all.
-    struct AiDecision {
-        GridCell cell;
-        bool noAction = false;
-    };
-
     // The phase machine's own state.
     bool aiNoAction = false;           // the acting unit's decision was no action
     bool enemyExtraTurnTaken = false;  // Baisoku: the enemy took its extra turn this round
@@ -378,7 +372,7 @@ public:
     void unitTurnStart(CChara& unit);
     void unitUseWarpTile(CChara& unit);
     void unitBlast(CChara& unit);
-    AiDecision decide(CChara& unit);
+    ::AiDecision decide(CChara& unit);
     void endSideTurn();
     void updateAiAct();
     void openCounterList();

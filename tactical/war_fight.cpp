@@ -64,10 +64,10 @@ void CWar::updateAiSelect() {
 
     CChara* unit = activeUnit;
     if (isCellVisible({unit->tileX(), unit->tileY()})) focusActing(unit);
-    AiDecision decision = decide(*unit);
-    aiNoAction = decision.noAction;
-    aiTargetCell = {decision.cell.x, decision.cell.y};
-    targetUnit = aiNoAction ? nullptr : unitAtCell(decision.cell.x, decision.cell.y);
+    ::AiDecision decision = decide(*unit);
+    aiNoAction = !decision.acts;
+    aiTargetCell = {decision.target.x, decision.target.y};
+    targetUnit = aiNoAction ? nullptr : unitAtCell(decision.target.x, decision.target.y);
     if (unit->isDone()) {
         refreshRangeView();
         activeUnit = nullptr;

@@ -65,12 +65,11 @@ void selectScreenTarget() {
         platform::SelectDrawTarget(platform::kBackBuffer);
 }
 
-// The unit windows draw these; a unit without them shows nothing.
 void showInfoWindow(CChara& unit, bool left, int face, bool showFace, int hpShown) {
-    (void)unit, (void)left, (void)face, (void)showFace, (void)hpShown;
+    unit.drawInfoWindow(left, face, showFace, hpShown);
 }
-void showDetailScreen(CChara& unit) { (void)unit; }
-void showTroopPanel(CWar& war) { (void)war; }
+void showDetailScreen(CChara& unit) { unit.drawDetailScreen(false); }
+void showTroopPanel(CWar& war) { war.drawTroopPanel(); }
 
 }  // namespace
 

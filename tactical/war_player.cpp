@@ -587,18 +587,9 @@ void CWar::updateUnitDetail() {
 
 // The unit's equipment screen takes the frame while the detail screen is
 // shown; the troop panel runs its own frame and returns to the phase it was
-// opened from. Until those screens exist the detail screen only closes and
-// the troop panel closes on a right click.
-void CWar::runEquipScreen(CChara& unit) { (void)unit; }
+// opened from.
+void CWar::runEquipScreen(CChara& unit) { unit.updateEquipScreen(false); }
 
-void CWar::openTroops(int x, int y, WarPhase returnPhase) {
-    (void)x;
-    (void)y;
-    troopReturnPhase = static_cast<int>(returnPhase);
-}
+void CWar::openTroops(int x, int y, WarPhase returnPhase) { openTroopPanel(x, y, static_cast<int>(returnPhase)); }
 
-void CWar::updateTroopPhase() {
-    if (!rightPressed()) return;
-    music().playSe(seCancel);
-    setPhase(troopReturnPhase);
-}
+void CWar::updateTroopPhase() { updateTroopPanel(); }

@@ -7,6 +7,7 @@
 #include "database/name_tables.h"
 #include "engine/game_services.h"
 #include "shell/dia_menu.h"
+#include "shell/scroll.h"
 #include "tactical/map.h"
 #include "tactical/war.h"
 #include "units/chara.h"
@@ -172,6 +173,7 @@ void CWar::loadMap(int mapNumber, std::vector<CChara*> given, bool resume) {
     fightSkill = -1;
     for (StormParticle& particle : stormParticles) particle.active = false;
     targetMarkers.clear();
+    troopScroll.reset();
 
     static const char* const textColumns[5] = {"wintypemsg1", "wintypemsg2", "losetypemsg1", "losetypemsg2",
                                                "exwintypemsg"};

@@ -12,6 +12,7 @@
 #include "shell/dialog.h"
 #include "shell/menu.h"
 #include "units/chara.h"
+#include "units/favourite_marks.h"
 #include "units/item_window.h"
 #include "units/party_stock.h"
 #include "units/unit_codes.h"
@@ -147,7 +148,13 @@ bool entryOfRow(int row, size_t entryCount, int& entry) {
     return true;
 }
 
+FavouriteMarksStore standInStore;
+FavouriteMarksStore* installedStore = nullptr;
+
 }  // namespace
+
+FavouriteMarksStore& favouriteMarksStore() { return installedStore ? *installedStore : standInStore; }
+void setFavouriteMarksStore(FavouriteMarksStore* store) { installedStore = store; }
 
 // ---- Opening the lists ----
 
@@ -367,6 +374,7 @@ void enemyMarkClicks(CChara& unit) {
             Zorel::playSe(soundCursor);
             uint8_t& mark = itemFavourites[static_cast<size_t>(group)];
             mark = mark ? 0 : 1;
+            favouriteMarksStore().storeFavourites(itemFavourites);
             WarScene& scene = warScene();
             for (int i = 0; i < scene.unitCount(); ++i) {
                 CChara* other = scene.unitAt(i);

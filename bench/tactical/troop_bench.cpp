@@ -88,7 +88,12 @@ struct Scene {
         probe = platform::CreateRenderGraph(1, 1, 1);
     }
     ~Scene() {
+        // Player units belong to the party, which the scene leaves alone.
+        std::vector<CChara*> party;
+        for (CChara* unit : war->units)
+            if (unit->side == 0) party.push_back(unit);
         war.reset();
+        for (CChara* unit : party) delete unit;
         platform::ShutdownKit();
         fs::current_path(fs::temp_directory_path());
         fs::remove_all(folder);

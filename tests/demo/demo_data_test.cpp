@@ -264,7 +264,10 @@ TEST(DemoData, PicturesHaveTheSizesTheScreensCutThemTo) {
         {"system3/item.png", 384, 1536},        {"system3/fav.png", 192, 24},
         {"system3/skill.png", 370, 37},         {"transition/white.png", 1280, 720},
         {"transition/cloud.png", 1280, 720},    {"battler/yurika_summer.png", 480, 240},
-        {"system/subwindowback.png", 192, 128},
+        {"system/subwindowback.png", 192, 128}, {"system3/face2.png", 1920, 1792},
+        {"system2/state3.png", 192, 192},       {"system3/stone.png", 480, 288},
+        {"system/condition.png", 320, 192},     {"system/masushadow/a64.png", 64, 64},
+        {"music2/s1_1.png", 1792, 1536},  // the 16 x 12 stage inside six cells of scenery
     };
     for (const Case& c : cases) EXPECT_EQ(pngSize(dataFolder / c.path), std::make_pair(c.width, c.height)) << c.path;
     // Present, whatever their size.

@@ -94,9 +94,13 @@ protected:
                              [&](const auto& record) { return record.image == image.getHandle(); });
     }
     Zorel::Sprite picture(int w, int h) { return Zorel::Sprite(platform::CreateRenderGraph(w, h, 1), w, h); }
+    // A listed unit; player units belong to the party, as in the game.
+    CChara* place(int charaId, int x, int y, int side) {
+        return side == 0 ? addMember(charaId, x, y) : addUnit(charaId, x, y, side);
+    }
     // HP made n for ordering by the HP column.
     CChara* unitWithHp(int charaId, int x, int y, int side, int hp) {
-        CChara* unit = addUnit(charaId, x, y, side);
+        CChara* unit = place(charaId, x, y, side);
         unit->hp = hp;
         return unit;
     }
@@ -147,9 +151,9 @@ TEST_F(TroopPanelTest, ASideFilterReturnsToListOrderWithTheInitialHeaderLit) {
 }
 
 TEST_F(TroopPanelTest, TheOrderButtonWithColumnZeroReversesPlacementOrder) {
-    CChara* a = addUnit(sayuri, 1, 1, 0);
-    CChara* b = addUnit(hyakka, 2, 2, 1);
-    CChara* c = addUnit(student1, 3, 3, 2);
+    CChara* a = place(sayuri, 1, 1, 0);
+    CChara* b = place(hyakka, 2, 2, 1);
+    CChara* c = place(student1, 3, 3, 2);
     openList();
     clickAt(panelX + 582, panelY + 456);
     EXPECT_EQ(war->troopList, (std::vector<CChara*>{c, b, a}));
@@ -173,9 +177,9 @@ TEST_F(TroopPanelTest, AStatHeaderTwiceReversesAndTheSortSurvivesTheLatentSwitch
 }
 
 TEST_F(TroopPanelTest, NamesCompareAsUnsignedBytesWithAPrefixFirst) {
-    CChara* latin = addUnit(student1, 1, 1, 0);
-    CChara* kana = addUnit(sayuri, 2, 2, 0);
-    CChara* prefix = addUnit(student2, 3, 3, 0);
+    CChara* latin = place(student1, 1, 1, 0);
+    CChara* kana = place(sayuri, 2, 2, 0);
+    CChara* prefix = place(student2, 3, 3, 0);
     CharaData& latinData = getCharaData(student1);
     CharaData& prefixData = getCharaData(student2);
     const Zorel::String latinName = latinData.name, prefixName = prefixData.name;
@@ -192,9 +196,9 @@ TEST_F(TroopPanelTest, NamesCompareAsUnsignedBytesWithAPrefixFirst) {
 
 TEST_F(TroopPanelTest, AFoggedUnitIsMissingFromListCountsAndMinimap) {
     war->minimapCharaMarks = {picture(16, 16), picture(16, 16), picture(16, 16)};
-    addUnit(sayuri, 1, 1, 0);
-    CChara* hidden = addUnit(hyakka, 4, 5, 1);
-    addUnit(student1, 6, 6, 1);
+    place(sayuri, 1, 1, 0);
+    CChara* hidden = place(hyakka, 4, 5, 1);
+    place(student1, 6, 6, 1);
     war->visionGrid[4][5] = 0;
     open();
     EXPECT_EQ(war->troopRowCache.count(hidden), 0u);
@@ -221,8 +225,8 @@ TEST_F(TroopPanelTest, AFoggedUnitIsMissingFromListCountsAndMinimap) {
 TEST_F(TroopPanelTest, LatentItemsCloseUpAndTheirWindowStaysOnScreen) {
     awakeIcons[1] = picture(35, 35);
     awakeIcons[2] = picture(35, 35);
-    for (int i = 0; i < 9; ++i) addUnit(student2, 1 + i, 1, 0);
-    CChara* last = addUnit(student1, 12, 1, 0);
+    for (int i = 0; i < 9; ++i) place(student2, 1 + i, 1, 0);
+    CChara* last = place(student1, 12, 1, 0);
     for (int g = 0; g < 4; ++g)
         for (int k = 0; k < 8; ++k) last->awakeSlots.at(g, k) = ItemObject();
     last->awakeSlots.at(0, 1) = ItemObject(getItemId("Atk1"), 0, 0, 0, 0, false);
@@ -251,8 +255,8 @@ TEST_F(TroopPanelTest, LatentItemsCloseUpAndTheirWindowStaysOnScreen) {
 }
 
 TEST_F(TroopPanelTest, ARowClickMovesTheCameraAndKeepsThePanelOpen) {
-    addUnit(sayuri, 1, 1, 0);
-    CChara* second = addUnit(hyakka, 7, 3, 1);
+    place(sayuri, 1, 1, 0);
+    CChara* second = place(hyakka, 7, 3, 1);
     openList();
     war->setPhase(WarPhase::TroopPanel);
     clickAt(panelX + 384, panelY + 100);
@@ -267,8 +271,8 @@ TEST_F(TroopPanelTest, ARowClickMovesTheCameraAndKeepsThePanelOpen) {
 }
 
 TEST_F(TroopPanelTest, ADeletedUnitLeavesTheListAndTheRowCache) {
-    addUnit(sayuri, 1, 1, 0);
-    CChara* doomed = addUnit(hyakka, 2, 2, 1);
+    place(sayuri, 1, 1, 0);
+    CChara* doomed = place(hyakka, 2, 2, 1);
     openList();
     war->deleteUnit(doomed);
     EXPECT_EQ(war->troopList.size(), 1u);
@@ -277,7 +281,7 @@ TEST_F(TroopPanelTest, ADeletedUnitLeavesTheListAndTheRowCache) {
 }
 
 TEST_F(TroopPanelTest, RowImagesHoldTheStatsWithEndlessAtkAndTheMoveColumnShifted) {
-    CChara* unit = addUnit(sayuri, 1, 1, 0);
+    CChara* unit = place(sayuri, 1, 1, 0);
     unit->weapon = ItemObject();
     const auto atkUp = static_cast<size_t>(UnitCodes::abilities().atkUp);
     unit->abilityTotals[atkUp] = 0;

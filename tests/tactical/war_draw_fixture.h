@@ -20,7 +20,8 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    // A unit of the stage, dressed in the actor sheet's frames.
+    // A unit on the list, dressed in the actor sheet's frames; side 0 is a
+    // party member.
     CChara* addDressedUnit(int charaId, int x, int y, int side);
     // The records of one full frame of the scene.
     std::vector<platform::testing::DrawRecord> drawFrame();

@@ -48,7 +48,8 @@ std::vector<PictureFile> pictureFiles() {
         {"data/system/gauge2s.png", 66, 5, 0xFF4040E0},       {"data/system/warcalc1.png", 560, 90, 0xFF304070},
         {"data/system/warcalc2.png", 600, 90, 0xFF703040},    {"data/system/warcalc3.png", 480, 50, 0xFF305070},
         {"data/system/warcalc4.png", 480, 50, 0xFF705030},    {"data/test/actor.png", 512, 384, 0xFF40C0A0},
-        {"data/test/floor.png", 2048, 1536, 0xFF6A8A5A},
+        {"data/test/floor.png", 2048, 1536, 0xFF6A8A5A},   {"data/system3/face2.png", 1920, 1792, 0xFFE0C0A0},
+        {"data/system3/face3.png", 1920, 1792, 0xFFD0B0B0},
     };
     // clang-format on
     for (int i = 0; i < 16; ++i) {
@@ -142,7 +143,8 @@ void WarDrawTest::TearDown() {
 }
 
 CChara* WarDrawTest::addDressedUnit(int charaId, int x, int y, int side) {
-    CChara* unit = addUnit(charaId, x, y, side);
+    // Party units belong to the fixture, as the party's do in the game.
+    CChara* unit = side == 0 ? addMember(charaId, x, y) : addUnit(charaId, x, y, side);
     unit->battler->cells = actorCells;
     unit->loadWalkFrames();
     return unit;

@@ -77,9 +77,10 @@ TEST_F(FightPhaseTest, BaisokuGivesTheEnemyOneExtraTurnPerRound) {
 }
 
 TEST_F(FightPhaseTest, TheThirdSideMovesAfterTheEnemy) {
-    addMember(0, 3, 3);
-    addUnit(100, 10, 3, 1);
-    CChara* ally = addUnit(101, 12, 3, 2);
+    // Nobody stands within another's reach.
+    addMember(0, 0, 0);
+    addUnit(100, 10, 10, 1);
+    CChara* ally = addUnit(101, 19, 19, 2);
     startEnemyTurn();
     ASSERT_TRUE(runUntil(Phase::PlayerIdle, 0));
     EXPECT_EQ(turnStarts, (std::vector<int>{2, 0}));

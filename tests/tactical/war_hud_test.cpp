@@ -11,6 +11,7 @@
 #include "tactical/map.h"
 #include "tactical/war_draw_fixture.h"
 #include "tactical/war_draw_parts.h"
+#include "units/chara_data.h"
 
 namespace {
 
@@ -165,6 +166,29 @@ TEST_F(WarHudTest, HealForecastIsOneLeftPanel) {
     CChara* friendUnit = addDressedUnit(1, 3, 2, 0);
     aim(healer, friendUnit, 5, WarPhase::AttackTarget);
     EXPECT_EQ(panels(drawFrame()), (std::vector<std::pair<int, int>>{{0, 0}}));
+}
+
+TEST_F(WarHudTest, HealedTargetSmilesWhenTheHealCoversItsMissingHp) {
+    CChara* healer = addDressedUnit(0, 2, 2, 0);
+    CChara* friendUnit = addDressedUnit(1, 3, 2, 0);
+    aim(healer, friendUnit, 5, WarPhase::AttackTarget);
+    const int face = friendUnit->data().faceno;
+    ASSERT_GE(face, 0);
+    ASSERT_LT(face, 70);
+    auto targetFaces = [&] {
+        std::vector<int> rows;
+        std::vector<DrawRecord> log = drawFrame();
+        for (int row = 1; row <= 2; ++row)
+            if (!drawsOf(log, CChara::faceImages[static_cast<size_t>(row * 100 + face)]).empty()) rows.push_back(row);
+        return rows;
+    };
+    friendUnit->hp = friendUnit->maxHp() - 1;
+    EXPECT_EQ(targetFaces(), std::vector<int>{1});
+    // A heal short of the missing HP keeps the face the amounts chose.
+    friendUnit->hp = 1;
+    int amount = healer->healAmount(5, *friendUnit);
+    ASSERT_LT(amount, friendUnit->maxHp() - 1);
+    EXPECT_EQ(targetFaces(), std::vector<int>{2}) << "the amount is at least its HP";
 }
 
 TEST_F(WarHudTest, CounterPanelOnlyWhenTheAreaHoldsOneUnit) {

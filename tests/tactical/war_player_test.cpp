@@ -259,4 +259,41 @@ TEST_F(PlayerPhaseTest, TheWheelCyclesTheCouplingPartnerInsideTheList) {
     (void)foe;
 }
 
+TEST_F(PlayerPhaseTest, TheSystemMenu) {
+    CChara* unit = member(0, 3, 3);
+    startPlayerTurn();
+    auto openMenu = [&] {
+        clickCell(10, 10);
+        ASSERT_EQ(phase(), Phase::SystemMenu);
+    };
+    openMenu();
+    clickScreen(287, 437);  // troops
+    EXPECT_EQ(phase(), Phase::TroopPanel);
+    clickScreen(640, 360, true);
+    EXPECT_EQ(phase(), Phase::PlayerIdle);
+
+    openMenu();
+    clickScreen(373, 523);  // save
+    ASSERT_EQ(saves.screens.size(), 1u);
+    EXPECT_EQ(saves.screens[0].x, 40);
+    EXPECT_TRUE(saves.screens[0].canSave && saves.screens[0].canLoad && saves.screens[0].canClose);
+    EXPECT_EQ(phase(), Phase::PlayerIdle);
+    saves.open = false;
+
+    openMenu();
+    clickScreen(287, 609);  // options
+    EXPECT_EQ(titlePart.opens, 1);
+    titlePart.open = false;
+
+    openMenu();
+    clickScreen(640, 360, true);  // cancel
+    EXPECT_EQ(phase(), Phase::PlayerIdle);
+    EXPECT_EQ(music.ses.back(), 10);
+
+    openMenu();
+    clickScreen(156, 523);  // end of turn
+    EXPECT_TRUE(unit->isDone());
+    EXPECT_EQ(phase(), Phase::TurnStart);
+}
+
 }  // namespace

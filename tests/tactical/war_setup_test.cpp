@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "database/name_tables.h"
+#include "shell/scroll.h"
 #include "tactical/war_fixture.h"
 
 namespace {
@@ -31,6 +32,7 @@ TEST_F(WarSetupTest, ANewStageStartsItsOpening) {
     war->fallenChara = 3;
     war->addTargetMarker(1, 1);
     war->frameCount = 77;
+    war->troopScroll = std::make_unique<CScroll>(0, 0, 100, 100, 20, 5);
 
     std::string log = StageFixture::logOf([&] { war->loadMap(fieldMap, {first, second}, false); });
 
@@ -43,6 +45,7 @@ TEST_F(WarSetupTest, ANewStageStartsItsOpening) {
     EXPECT_EQ(game.var(112), 0);
     EXPECT_EQ(war->fallenCharaId(), -1);
     EXPECT_TRUE(war->targetMarkers.empty());
+    EXPECT_EQ(war->troopScroll, nullptr);
     EXPECT_EQ(countOf(log, slotError), 0u) << log;
 
     // The party on the marks of slots 0 and 1, the guard from its record;

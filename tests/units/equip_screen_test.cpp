@@ -4,6 +4,7 @@
 #include "shell/dialog.h"
 #include "shell/menu.h"
 #include "units/chara.h"
+#include "units/favourite_marks.h"
 #include "units/unit_codes.h"
 #include "units/window_fixture.h"
 
@@ -312,6 +313,39 @@ TEST_F(EquipScreenTest, AnEnemysItemsMarkTheirGroupButNotPersonalOrUngroupedOnes
     EXPECT_TRUE(otherEnemy.favouriteAwakeEquipped) << "every enemy recomputed its abilities";
     clickScreen(enemy, slotX(0, 0), slotY(0));
     EXPECT_EQ(itemFavourites[1], 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The system save as the marks see it: it keeps what it was handed and gives
+// it back to a new run.
+class SavedMarks : public FavouriteMarksStore {
+public:
+    void storeFavourites(const FavouriteMarks& marks) override {
+        saved = marks;
+        ++writes;
+    }
+    FavouriteMarks saved{};
+    int writes = 0;
+};
+
+TEST_F(EquipScreenTest, MarksReachTheSystemSaveAndComeBackInTheNextRun) {
+    SavedMarks save;
+    setFavouriteMarksStore(&save);
+    CChara enemy(sayuri, 1, 8, 8, 1);
+    enemy.awakeSlots.at(0, 0) = item(atk2);
+    clickScreen(enemy, slotX(0, 0), slotY(0));
+    setFavouriteMarksStore(nullptr);
+    EXPECT_EQ(save.writes, 1);
+    EXPECT_NE(save.saved[7], 0);
+
+    // A new run: the catalogue clears the marks, the system save restores them.
+    itemFavourites.fill(0);
+    itemFavourites = save.saved;
+    enemy.recalcAbilities();
+    EXPECT_TRUE(enemy.favouriteAwakeEquipped);
 }
 
 }  // namespace

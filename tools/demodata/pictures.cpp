@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <deque>
 #include <string>
 
 namespace demodata {
@@ -52,6 +53,97 @@ const std::vector<PictureSpec> specs = {
     {"effect/spark.png",                 64,   64,    0,   0, {255, 224, 128}, Look::Disc},
     {"effect/ring.png",                  64,   64,    0,   0, {128, 224, 255}, Look::Disc},
     {"effect/glow.png",                  64,   64,    0,   0, {255, 255, 255}, Look::Disc},
+    // The pictures every unit and unit window shares.
+    {"system/warchara1.png",            420,  220,    0,   0, {40, 56, 96}},
+    {"system/warchara2.png",            420,  220,    0,   0, {96, 40, 56}},
+    {"system/warcalc1.png",             600,   90,    0,   0, {40, 72, 128}},
+    {"system/warcalc2.png",             600,   90,    0,   0, {128, 40, 72}},
+    {"system/warcalc3.png",             460,   50,    0,   0, {48, 88, 136}},
+    {"system/warcalc4.png",             460,   50,    0,   0, {136, 48, 88}},
+    {"system/gauge0.png",               151,   12,    0,   0, {24, 24, 32}},
+    {"system/gauge1.png",               150,   10,    0,   0, {224, 64, 64}},
+    {"system/gauge2.png",               150,   10,    0,   0, {64, 96, 224}},
+    {"system/gauge3.png",               110,  100,    0,   0, {240, 128, 176}},
+    {"system/gauge0s.png",               67,    7,    0,   0, {24, 24, 32}},
+    {"system/gauge1s.png",               66,    5,    0,   0, {224, 64, 64}},
+    {"system/gauge2s.png",               66,    5,    0,   0, {64, 96, 224}},
+    {"system/charadetail1.png",        1280,  720,    0,   0, {32, 40, 56}},
+    {"system/charadetail2.png",        1280,  720,    0,   0, {40, 48, 64}, Look::Outline},
+    {"system/charadetail3.png",        1280,  720,    0,   0, {56, 64, 80}, Look::Outline},
+    {"system3/face1.png",              1920, 1792,  192, 256, {232, 200, 168}},
+    {"system3/face2.png",              1920, 1792,  192, 256, {232, 184, 152}},
+    {"system3/face3.png",              1920, 1792,  192, 256, {216, 176, 176}},
+    {"system2/state.png",              1152, 1152,  144, 144, {96, 192, 96}},
+    {"system2/state2.png",              288,  288,   36,  36, {96, 160, 192}},
+    {"system2/state3.png",              192,  192,   24,  24, {192, 192, 96}},
+    {"system/emotion1.png",             144,  144,    0,   0, {200, 120, 160}},
+    {"system/emotion2.png",             144,  144,    0,   0, {248, 96, 144}},
+    {"system3/new2.png",                144,   48,  144,  24, {248, 232, 64}},
+    {"system3/setbutton.png",            64,   32,   32,  32, {120, 160, 200}},
+    {"system3/venom.png",               480,  288,   96,  96, {144, 64, 176}, Look::Outline},
+    {"system3/burn.png",                480,  288,   96,  96, {240, 96, 32}, Look::Outline},
+    {"system3/freeze.png",              480,  288,   96,  96, {128, 208, 255}, Look::Outline},
+    {"system3/stone.png",               480,  288,   96,  96, {144, 144, 144}, Look::Outline},
+    {"system3/terror.png",              480,  288,   96,  96, {96, 32, 96}, Look::Outline},
+    {"system3/dizzy.png",               480,  288,   96,  96, {224, 224, 96}, Look::Outline},
+    {"system3/seal.png",                480,  288,   96,  96, {64, 64, 64}, Look::Outline},
+    // The war map and its grid.
+    {"system/warterrain.png",           240,  100,    0,   0, {40, 48, 80}},
+    {"system/warturn.png",              250,   70,    0,   0, {80, 40, 64}},
+    {"system/bluefdl.png",              640,  200,    0,   0, {32, 64, 192}},
+    {"system/redfdl.png",               640,  200,    0,   0, {192, 32, 64}},
+    {"system2/greenfdl.png",            640,  200,    0,   0, {32, 192, 64}},
+    {"system/turn1.png",                420,   80,    0,   0, {224, 232, 255}},
+    {"system/turn2.png",                420,   80,    0,   0, {255, 224, 224}},
+    {"system/turn3.png",                420,   80,    0,   0, {224, 255, 224}},
+    {"system/warcur.png",                64,   64,    0,   0, {255, 255, 96}, Look::Outline},
+    {"system3/minimapchara.png",         48,   16,   16,  16, {160, 160, 160}},
+    {"system/charanum.png",              72,   24,   24,  24, {160, 160, 176}},
+    {"system/bluemasu.png",              64,   64,    0,   0, {48, 96, 240}},
+    {"system/redmasu.png",               64,   64,    0,   0, {240, 48, 48}},
+    {"system/warninghukidasi.png",       64,   48,    0,   0, {255, 192, 0}},
+    {"system/wartitle.png",             480,  480,    0,   0, {160, 128, 64}},
+    {"system/condition.png",            320,  192,  320,  48, {64, 96, 128}},
+    {"system/wind.png",                1024,  128,    0,   0, {224, 240, 255}, Look::Outline},
+    {"system/win.png",                  384,   96,   96,  96, {255, 215, 0}},
+    {"transition/black.png",           1280,  720,    0,   0, {0, 0, 0}},
+    {"system/targetcircle1.png",        160,  160,    0,   0, {255, 128, 0}, Look::Disc},
+    {"system/targetcircle2.png",        160,  160,    0,   0, {128, 0, 255}, Look::Outline},
+    {"system/targetcircle3.png",         32,   32,    0,   0, {0, 255, 128}},
+    {"system/shadow.png",               800,  600,    0,   0, {32, 32, 32}, Look::Disc},
+    {"system/lightfog.png",            1280,  720,    0,   0, {64, 64, 64}, Look::Disc},
+    {"system2/back_title.png",         1280,  720,    0,   0, {96, 80, 64}},
+    {"system/snow.png",                  16,   16,    0,   0, {255, 255, 255}, Look::Disc},
+    {"system3/jin11.png",                64,   64,    0,   0, {0, 160, 160}},
+    {"system/terrain/toutatuyuka.png",   64,   64,    0,   0, {255, 255, 0}},
+    {"system/terrain/moveyuka.png",      64,   64,    0,   0, {0, 255, 255}},
+    {"music2/healyuka.png",             512,  512,    0,   0, {128, 255, 128}, Look::Disc},
+    {"system3/hatenabase.png",           64,   64,    0,   0, {192, 128, 0}},
+    {"system3/hatenauzu.png",            64,   64,    0,   0, {192, 192, 0}, Look::Outline},
+    {"system3/hatenakira.png",           16,   16,    0,   0, {255, 255, 160}, Look::Disc},
+    {"system3/bird.png",                 64,   64,    0,   0, {128, 128, 255}},
+    {"system3/shageki.png",              64,   64,    0,   0, {255, 128, 255}},
+};
+// clang-format on
+
+// Numbered pictures: prefix + n + ".png" for n = first .. last.
+struct PictureSeries {
+    const char* prefix;
+    int first, last;
+    int width, height;
+    Rgba colour;
+    Look look;
+};
+
+// clang-format off
+const std::vector<PictureSeries> series = {
+    {"system/turnicon/",          1,  9, 32, 32, {255, 240, 64}, Look::Cells},
+    {"system/masuwaku/waku",      0, 15, 64, 64, {255, 255, 255}, Look::Outline},
+    {"system/masuwaku/nwaku",     0, 15, 64, 64, {255, 255, 255}, Look::Outline},
+    {"system/masushadow/a",       1, 64, 64, 64, {255, 255, 255}, Look::Disc},
+    {"system/masunum/masu",       1, 10, 64, 64, {255, 255, 255}, Look::Cells},
+    {"system/jin/jin",            0, 10, 64, 64, {0, 160, 160}, Look::Cells},
+    {"system3/d",                 0,  4, 64, 64, {160, 0, 0}, Look::Cells},
 };
 // clang-format on
 
@@ -122,9 +214,32 @@ void drawDisc(Picture& picture, Rgba colour) {
         }
 }
 
+// A frame four pixels wide (an eighth of the side at most) around a clear
+// middle.
+void drawOutline(Picture& picture, Rgba colour) {
+    const int border = std::max(1, std::min({4, picture.width / 8, picture.height / 8}));
+    picture.fill(0, 0, picture.width, border, colour);
+    picture.fill(0, picture.height - border, picture.width, border, colour);
+    picture.fill(0, 0, border, picture.height, colour);
+    picture.fill(picture.width - border, 0, border, picture.height, colour);
+}
+
 }  // namespace
 
-const std::vector<PictureSpec>& pictureSpecs() { return specs; }
+const std::vector<PictureSpec>& pictureSpecs() {
+    static const std::vector<PictureSpec> all = [] {
+        static std::deque<std::string> names;  // the paths the specs point into
+        std::vector<PictureSpec> list = specs;
+        for (const PictureSeries& s : series) {
+            for (int n = s.first; n <= s.last; ++n) {
+                names.push_back(s.prefix + std::to_string(n) + ".png");
+                list.push_back({names.back().c_str(), s.width, s.height, 0, 0, s.colour, s.look});
+            }
+        }
+        return list;
+    }();
+    return all;
+}
 
 Picture drawPicture(const PictureSpec& wanted) {
     Picture picture(wanted.width, wanted.height);
@@ -134,6 +249,9 @@ Picture drawPicture(const PictureSpec& wanted) {
         break;
     case Look::Disc:
         drawDisc(picture, wanted.colour);
+        break;
+    case Look::Outline:
+        drawOutline(picture, wanted.colour);
         break;
     case Look::Cells: {
         const int cellWidth = wanted.cellWidth ? wanted.cellWidth : wanted.width;
@@ -149,14 +267,19 @@ Picture drawPicture(const PictureSpec& wanted) {
     return picture;
 }
 
+// The war map draws a stage picture with six cells of scenery around the
+// grid on every side.
 Picture drawStage(int columns, int rows, const std::vector<uint32_t>& gids, const std::vector<Rgba>& terrainColours) {
     constexpr int cell = 64;
-    Picture picture(columns * cell, rows * cell);
+    constexpr int margin = 6 * cell;
+    Picture picture(columns * cell + 2 * margin, rows * cell + 2 * margin);
+    picture.fill(0, 0, picture.width, picture.height, {40, 56, 40, 255});
     for (int row = 0; row < rows; ++row)
         for (int column = 0; column < columns; ++column) {
             const uint32_t terrain = gids[static_cast<size_t>(row) * columns + column] - 1;
             const Rgba colour = terrain < terrainColours.size() ? terrainColours[terrain] : Rgba{0, 0, 0, 255};
-            drawCell(picture, column * cell, row * cell, cell, cell, static_cast<int>(terrain), colour);
+            drawCell(picture, margin + column * cell, margin + row * cell, cell, cell, static_cast<int>(terrain),
+                     colour);
         }
     return picture;
 }

@@ -13,6 +13,7 @@ enum class Look {
     Cells,     // flat colour, outlined and numbered cells
     Gradient,  // grey from black at the left to white at the right
     Disc,      // a soft disc on a clear ground (effect sprites)
+    Outline,   // a frame in the colour around a clear middle (marks drawn over the map)
 };
 
 struct PictureSpec {
@@ -28,7 +29,8 @@ const std::vector<PictureSpec>& pictureSpecs();
 
 Picture drawPicture(const PictureSpec& wanted);
 
-// A stage picture: one 64-pixel cell per map cell, in its terrain's colour.
+// A stage picture: one 64-pixel cell per map cell, in its terrain's colour,
+// inside a border of six cells.
 Picture drawStage(int columns, int rows, const std::vector<uint32_t>& gids, const std::vector<Rgba>& terrainColours);
 
 }  // namespace demodata
