@@ -131,7 +131,8 @@ bool supportWasted(const CChara& self, int skill, const CChara& target) {
 
 }  // namespace
 
-bool Think::valueCell(Context& context, int skill, int kind, const std::vector<CChara*>& caught, ActionPattern& pattern) {
+bool Think::valueCell(Context& context, int skill, int kind, const std::vector<CChara*>& caught,
+                      ActionPattern& pattern) {
     CChara& self = context.self;
     bool shieldBreakTarget = false;
     static const int imortaleye = skillIds["Imortaleye"];
