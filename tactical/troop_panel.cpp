@@ -69,32 +69,6 @@ Zorel::String headerLabel(int column) {
     return textById(firstStatusText + column - Atk);
 }
 
-struct StatValue {
-    int base;
-    int bonus;
-};
-
-// Stat i: 0 ATK, 1 DEF, 2 MATK, 3 MDEF, 4 LUK, 5 LINK, 6 MOVE (the chara's
-// own "move").
-StatValue rowStat(const CChara& unit, int i) {
-    switch (i) {
-    case 0:
-        return {unit.atk(), unit.atkBonus()};
-    case 1:
-        return {unit.def(), unit.defBonus()};
-    case 2:
-        return {unit.matk(), unit.matkBonus()};
-    case 3:
-        return {unit.mdef(), unit.mdefBonus()};
-    case 4:
-        return {unit.luk(), unit.lukBonus()};
-    case 5:
-        return {unit.link(), unit.linkBonus()};
-    default:
-        return {unit.data().move, unit.moveBonus()};
-    }
-}
-
 void rightText(const Zorel::String& text, const char* style, int x, int y) {
     drawText(text, style, static_cast<float>(x), static_cast<float>(y), 2, 0, -1, false, -1, false);
 }
@@ -111,7 +85,7 @@ void drawRowTexts(const CChara& unit) {
     rightText(Zorel::String("%d", unit.mp), "trooperCache", 238, 0);
     UnitWindows::text(Zorel::String("/%d", unit.maxMp()), "trooperSmallCache", 240, 4);
     for (int i = 0; i < 7; ++i) {
-        const StatValue stat = rowStat(unit, i);
+        const CChara::StatWithBonus stat = unit.shownStat(i);
         // The MOVE column sits 6 pixels left of the others' rule.
         const int x = 316 + 66 * i - (i == 6 ? 6 : 0);
         if ((i == 0 || i == 2) && unit.side != 1 && stat.bonus >= infinityBonus) {

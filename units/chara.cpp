@@ -151,6 +151,25 @@ int CChara::voiceId() const { return voiceIds[gameDatabase.chara.get(charaId, ha
 Zorel::String CChara::name() const { return data().name; }
 int CChara::baseMove() const { return data().move; }
 
+CChara::StatWithBonus CChara::shownStat(int i) const {
+    switch (i) {
+    case 0:
+        return {atk(), atkBonus()};
+    case 1:
+        return {def(), defBonus()};
+    case 2:
+        return {matk(), matkBonus()};
+    case 3:
+        return {mdef(), mdefBonus()};
+    case 4:
+        return {luk(), lukBonus()};
+    case 5:
+        return {link(), linkBonus()};
+    default:
+        return {baseMove(), moveBonus()};
+    }
+}
+
 int CChara::awakeSlotCount(int group) const {
     return group >= 0 && group < 4 ? data().slot[static_cast<size_t>(group)] : 0;
 }

@@ -80,6 +80,14 @@ public:
     int tileY() const { return static_cast<int>(y * (1.0f / 64)); }
     Zorel::String name() const;
     int baseMove() const;
+    // The seven shown stats with their equipment bonus, as the windows list
+    // them: 0 ATK, 1 DEF, 2 MATK, 3 MDEF, 4 LUK, 5 LINK, 6 MOVE (the chara's
+    // own move).
+    struct StatWithBonus {
+        int base;
+        int bonus;
+    };
+    StatWithBonus shownStat(int i) const;
     int awakeSlotCount(int group) const;
     int abilityValue(int code) const;
     int stateTurns(int id) const;

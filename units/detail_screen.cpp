@@ -41,30 +41,6 @@ const char* const statHelp[statRows] = {
 };
 // clang-format on
 
-struct StatValue {
-    int base;
-    int bonus;
-};
-
-StatValue statOf(const CChara& unit, int i) {
-    switch (i) {
-    case 0:
-        return {unit.atk(), unit.atkBonus()};
-    case 1:
-        return {unit.def(), unit.defBonus()};
-    case 2:
-        return {unit.matk(), unit.matkBonus()};
-    case 3:
-        return {unit.mdef(), unit.mdefBonus()};
-    case 4:
-        return {unit.luk(), unit.lukBonus()};
-    case 5:
-        return {unit.link(), unit.linkBonus()};
-    default:
-        return {unit.baseMove(), unit.moveBonus()};
-    }
-}
-
 Zorel::Color sideColour(int side) {
     if (side == 0) return Zorel::RGB(27, 155, 209);
     if (side == 1) return Zorel::RGB(209, 27, 154);
@@ -88,7 +64,7 @@ void drawStatRows(const CChara& unit) {
     const Zorel::Color rule = Zorel::RGB(192, 192, 192);
     for (int i = 0; i < statRows; ++i) {
         const int xv = 918 - 7 * i, y = 51 + 40 * i;
-        const StatValue stat = statOf(unit, i);
+        const CChara::StatWithBonus stat = unit.shownStat(i);
         text(textById(firstStatusText + i), "charaDetailStatus", xv - 163, y + 3);
         const bool infinite = (i == 0 || i == 2) && unit.side != 1 && stat.bonus >= infinityBonus;
         if (infinite) {
