@@ -142,7 +142,7 @@ int Tokenizer::takeNested(int kind) {
 int Tokenizer::scanOnce() {
     tokenLine_ = line_;
     if (nested_) return scanNested();
-    if (inMacro_ && !spendExpansionWork()) return End;
+    if (inMacro_ ? !spendExpansionWork() : root_->expansionTooLarge_) return End;
     if (!skipWhiteSpace()) return End;
     unsigned char c = current();
     if (c == '/' && byteAt(pos_ + 1) == '/') {
@@ -400,6 +400,15 @@ bool Tokenizer::spendExpansionWork() {
     return false;
 }
 
+bool Tokenizer::spendInclude() {
+    Tokenizer& root = *root_;
+    if (root.expansionTooLarge_) return false;
+    if (++root.includeCount_ <= includeBudget) return true;
+    root.expansionTooLarge_ = true;
+    std::printf("tokenizer %s %d: include expansion too large\n", name_.c_str(), line_);
+    return false;
+}
+
 // After '#'. Recognised anywhere outside comments and strings.
 int Tokenizer::directive() {
     skipBlanks();
@@ -446,6 +455,7 @@ int Tokenizer::includeDirective() {
     if (!isLineBreak(current())) ++pos_;
     if (skipLevel_ != 0) return again;
     if (!nestingAllowed("include", includeName)) return again;
+    if (!spendInclude()) return End;
     Tokenizer* included = openInclude(includeName);
     if (!included) {
         std::printf("tokenizer %s %d: can't open include file <%s>\n", name_.c_str(), line_, includeName.c_str());

@@ -59,6 +59,11 @@ public:
     // compile fails. Tools that compile text by the million (the fuzz
     // targets) lower it to keep each compile short.
     static inline unsigned expansionBudget = 1000000;
+    // Includes are bounded in total the same way: a file that includes itself
+    // twice would otherwise open files for ever. Past this many included files
+    // in one read every tokenizer ends, one message is printed and the compile
+    // fails.
+    static inline unsigned includeBudget = 10000;
 
     // Reads `text`, naming it `name` in messages. With a null table the
     // tokenizer makes its own macro table.
@@ -125,6 +130,7 @@ private:
     bool nestingAllowed(const char* what, const variable::string& subject) const;
     void adopt(Tokenizer* nested, bool macro);
     bool spendExpansionWork();
+    bool spendInclude();
 
     variable::string name_;
     int line_;
@@ -143,6 +149,7 @@ private:
     Tokenizer* root_ = this;  // the outermost one, which keeps the budget
     bool inMacro_ = false;    // macro text, or a file included from it
     unsigned expansionWork_ = 0;
+    unsigned includeCount_ = 0;
     bool expansionTooLarge_ = false;
 };
 

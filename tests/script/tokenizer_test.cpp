@@ -320,5 +320,30 @@ TEST(TokenizerTest, MacroExpansionStopsPastItsBudget) {
     EXPECT_FALSE(tokenizer.expansionTooLarge());
 }
 
+// A file that includes itself twice would open 2^63 files, depth-bounded
+// only; the number of included files is bounded instead. Ordinary repeated
+// includes stay far inside it.
+TEST(TokenizerTest, IncludedFilesStopPastTheirBudget) {
+    std::filesystem::path dir = std::filesystem::temp_directory_path() / "zorel_tokenizer_include_tree";
+    std::filesystem::create_directories(dir);
+    std::string twice = (dir / "twice.psl").string();
+    std::ofstream(twice) << "x\n#include \"" << twice << "\"\n#include \"" << twice << "\"\n";
+    std::string once = (dir / "once.psl").string();
+    std::ofstream(once) << "y\n";
+
+    Read read = readWithOutput("#include \"" + twice + "\"\nafter");
+    size_t first = read.output.find("include expansion too large");
+    ASSERT_NE(first, std::string::npos);
+    EXPECT_EQ(read.output.find("include expansion too large", first + 1), std::string::npos) << "printed twice";
+    EXPECT_EQ(read.tokens.find("after"), std::string::npos) << "reading ends at the budget";
+
+    std::string hundred;
+    for (int i = 0; i < 100; ++i) hundred += "#include \"" + once + "\"\n";
+    Read ordinary = readWithOutput(hundred + "z");
+    EXPECT_EQ(ordinary.output, "");
+    EXPECT_EQ(ordinary.tokens.size(), 201u);  // "y " a hundred times and "z"
+    std::filesystem::remove_all(dir);
+}
+
 }  // namespace
 }  // namespace PSL
