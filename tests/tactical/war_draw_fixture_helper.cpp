@@ -8,6 +8,7 @@
 #include "platform/kit.h"
 #include "platform/window.h"
 #include "tactical/war_draw_fixture.h"
+#include "support/unit_pictures.h"
 #include "units/battler.h"
 
 namespace fs = std::filesystem;
@@ -66,30 +67,9 @@ std::vector<PictureFile> pictureFiles() {
     return files;
 }
 
-template <size_t N>
-void clear(std::array<Zorel::Sprite, N>& sprites) {
-    sprites.fill({});
-}
-
 void releaseUnitPictures() {
-    clear(actorCells);
-    clear(CChara::infoWindowImages);
-    clear(CChara::forecastImages);
-    clear(CChara::gaugeImages);
-    clear(CChara::smallGaugeImages);
-    clear(CChara::detailImages);
-    clear(CChara::attributeIcons);
-    clear(CChara::faceImages);
-    clear(CChara::stateIcons);
-    clear(CChara::turnIcons);
-    clear(CChara::emotionImages);
-    clear(CChara::newMarkImages);
-    clear(CChara::setButtonImages);
-    for (auto& sheet : CChara::ailmentImages) clear(sheet);
-    CChara::emotionCanvas = {};
-    CChara::screenCanvas = {};
-    spriteCache.clear();
-    divSpriteCache.clear();
+    TestSupport::clearSprites(actorCells);
+    TestSupport::releaseSharedUnitPictures();
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "platform/image.h"
 #include "platform/kit.h"
 #include "platform/window.h"
+#include "support/unit_pictures.h"
 #include "units/battler.h"
 #include "units/unit_draw_fixture.h"
 
@@ -48,11 +49,6 @@ void writePictures() {
         UnitDrawTest::writePicture((std::string("data/system3/") + name + ".png").c_str(), 480, 288, 0x8080F0);
 }
 
-template <size_t N>
-void clear(std::array<Zorel::Sprite, N>& sprites) {
-    sprites.fill({});
-}
-
 }  // namespace
 
 void UnitDrawTest::SetUpTestSuite() {
@@ -68,24 +64,8 @@ void UnitDrawTest::SetUpTestSuite() {
 
 // Every picture goes before the kit does, so no stale handle outlives it.
 void UnitDrawTest::TearDownTestSuite() {
-    clear(actorCells);
-    clear(CChara::infoWindowImages);
-    clear(CChara::forecastImages);
-    clear(CChara::gaugeImages);
-    clear(CChara::smallGaugeImages);
-    clear(CChara::detailImages);
-    clear(CChara::attributeIcons);
-    clear(CChara::faceImages);
-    clear(CChara::stateIcons);
-    clear(CChara::turnIcons);
-    clear(CChara::emotionImages);
-    clear(CChara::newMarkImages);
-    clear(CChara::setButtonImages);
-    for (auto& sheet : CChara::ailmentImages) clear(sheet);
-    CChara::emotionCanvas = {};
-    CChara::screenCanvas = {};
-    spriteCache.clear();
-    divSpriteCache.clear();
+    TestSupport::clearSprites(actorCells);
+    TestSupport::releaseSharedUnitPictures();
     platform::ShutdownKit();
 }
 
