@@ -124,6 +124,7 @@ OpCode* pushOf(const variable& value) {
 Code::Code(const Code& other) : Pooled() {
     items.reserve(other.items.size());
     for (OpCode* opcode : other.items) items.push_back(opcode->Clone());
+    runBytes = other.runBytes;
     other.labels.forEach([this](const MemberTable::Entry& entry) { labels.set(entry.key, entry.value); });
 }
 
@@ -135,11 +136,15 @@ void Code::release() {
     if (--refcount == 0) delete this;
 }
 
-void Code::append(OpCode* opcode) { items.push_back(opcode); }
+void Code::append(OpCode* opcode) {
+    items.push_back(opcode);
+    runBytes.push_back(uint8_t(opcode->Byte()));
+}
 
 void Code::replaceLast(OpCode* opcode) {
     delete items.back();
     items.back() = opcode;
+    runBytes.back() = uint8_t(opcode->Byte());
 }
 
 // The rules are taken in order; see the header for what they are for.
@@ -199,6 +204,7 @@ bool Code::fold(OpCode* opcode, int operands) {
     for (int i = 1; i < operands; ++i) {
         delete items.back();
         items.pop_back();
+        runBytes.pop_back();
     }
     replaceLast(push);
     return true;
@@ -208,10 +214,12 @@ void Code::merge(const Code& other) {
     if (!items.empty() && last()->Kind() == OpKind::Return) {
         delete items.back();
         items.pop_back();
+        runBytes.pop_back();
     }
     int shift = count();
     Code* copy = new Code(other);
     items.insert(items.end(), copy->items.begin(), copy->items.end());
+    runBytes.insert(runBytes.end(), copy->runBytes.begin(), copy->runBytes.end());
     copy->items.clear();
     other.labels.forEach([this, shift](const MemberTable::Entry& entry) {
         labels.set(entry.key, variable(entry.value.value()->toInt() + shift));

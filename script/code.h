@@ -64,6 +64,9 @@ public:
     OpCode* last() const { return items.back(); }
 
     std::vector<OpCode*> items;
+    // Each item's Byte(), kept in step with `items` by every change above,
+    // for the run loop to read without touching the instruction.
+    std::vector<uint8_t> runBytes;
     MemberTable labels;  // name -> int value: the index the label stands before
     int refcount = 1;
 

@@ -18,11 +18,7 @@ using vObject = variable::Variable::vObject;
 
 // ---------------------------------------------------------------- Scope
 
-namespace {
-uint64_t serials = 0;
-}  // namespace
-
-Scope::Scope(Code* body, Scope* enclosing) : parent(enclosing), code(body), serial(++serials) { code->retain(); }
+Scope::Scope(Code* body, Scope* enclosing) : parent(enclosing), code(body), serial(++lastSerial) { code->retain(); }
 
 // The parent chain goes with the scope; it is deleted one link at a time so
 // that a deep chain does not recurse.

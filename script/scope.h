@@ -33,6 +33,11 @@ public:
     // object's). Globals are the machine's concern.
     Cell* find(const variable::string& name);
     inline Cell* find(const variable::string& name, uint32_t nameHash);  // the name's member-table hash
+    // The same search answering the handle of the member-table entry that
+    // holds the name. Where the search meets a value that is not a plain
+    // object and that value has the name, the answer is null and `loose` is
+    // its cell; `loose` is null otherwise.
+    inline const variable* findHandle(const variable::string& name, uint32_t nameHash, Cell*& loose);
     virtual Scope* onReturn();
     virtual Scope* onBreak();
     virtual Scope* onContinue();
@@ -64,12 +69,19 @@ public:
         return root_;
     }
 
+    // A function scope's function cell and bound object (null for a plain
+    // function); both null for a block or loop.
+    Cell* functionCell() const;
+    Cell* boundCell() const;
+
     Scope* parent;
     Code* code;
     int position = 0;
     // Unique for the program's run (scope memory is reused, so an address
-    // does not tell two scopes apart).
+    // does not tell two scopes apart), and rising: a scope made later has a
+    // greater serial. lastSerial is the latest one given.
     uint64_t serial;
+    static inline uint64_t lastSerial = 0;
 
 protected:
     // Where `find` stops and what it looks at there.
@@ -135,6 +147,13 @@ public:
     bool declare(const variable::string& name, Cell* value, PSLVM* machine) override;
 };
 
+inline Cell* variable::Variable::Scope::functionCell() const {
+    return reach == Reach::Block ? nullptr : static_cast<const FunctionScope*>(this)->function;
+}
+inline Cell* variable::Variable::Scope::boundCell() const {
+    return reach == Reach::Method ? static_cast<const MethodScope*>(this)->bound : nullptr;
+}
+
 // An object's member without inserting; most are plain objects, whose table
 // is read directly.
 inline Cell* findMemberOf(Cell* object, const variable::string& name, uint32_t nameHash) {
@@ -143,6 +162,38 @@ inline Cell* findMemberOf(Cell* object, const variable::string& name, uint32_t n
         return static_cast<variable::Variable::vObject*>(value)->members.findCell(name, nameHash);
     }
     return value->findMember(name);
+}
+
+// findMemberOf answering the entry's handle, or the loose cell of a value
+// that is not a plain object.
+inline const variable* memberHandleOf(Cell* object, const variable::string& name, uint32_t nameHash, Cell*& loose) {
+    variable::Variable::vBase* value = object->value;
+    if (value->shape() == variable::Variable::vBase::Shape::Object) {
+        return static_cast<variable::Variable::vObject*>(value)->members.findHandle(name, nameHash);
+    }
+    loose = value->findMember(name);
+    return nullptr;
+}
+
+inline const variable* variable::Variable::Scope::findHandle(const variable::string& name, uint32_t nameHash,
+                                                             Cell*& loose) {
+    loose = nullptr;
+    for (Scope* scope = this; scope; scope = scope->parent) {
+        if (scope->locals_) {
+            if (const variable* found = memberHandleOf(scope->locals_, name, nameHash, loose)) return found;
+            if (loose) return nullptr;
+        }
+        if (scope->reach == Reach::Block) continue;
+        if (scope->reach == Reach::Method) {
+            Cell* bound = static_cast<MethodScope*>(scope)->bound;
+            if (bound) {
+                if (const variable* found = memberHandleOf(bound, name, nameHash, loose)) return found;
+                if (loose) return nullptr;
+            }
+        }
+        return memberHandleOf(static_cast<FunctionScope*>(scope)->function, name, nameHash, loose);
+    }
+    return nullptr;
 }
 
 inline Cell* variable::Variable::Scope::find(const variable::string& name, uint32_t nameHash) {

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "script/ops/fast_paths.h"
 #include "script/ops/opcode.h"
 #include "script/parser.h"
 #include "script/scope.h"
@@ -60,34 +61,53 @@ variable PSLVM::lookup(const variable::string& name) {
     return fresh;
 }
 
-Cell* PSLVM::findName(const variable::string& name, uint32_t nameHash, int& globalSlot) {
-    if (current) {
-        if (Cell* found = current->find(name, nameHash)) return found;
-    }
-    variable::Variable::vBase* globals = global.value();
-    return globals->shape() == variable::Variable::vBase::Shape::Object
-               ? static_cast<variable::Variable::vObject*>(globals)->members.findCell(name, nameHash, globalSlot)
-               : globals->findMember(name);
-}
-
 // The instruction that is nothing but the lookup, kept beside it so that
-// the lookup is inlined into it. A found name is remembered (see Remembered);
-// an undeclared one, which becomes a new local, is not.
+// the lookup is inlined into it. A name found in a member table is
+// remembered (see Remembered); one found in another kind of value, or an
+// undeclared one, which becomes a new local, is not.
 ExecResult variable::Variable::VARIABLE::Exec(PSLVM& machine) {
     const void* globals = machine.global.value();
-    uint64_t root = machine.current ? machine.current->findRoot()->serial : 0;
+    Scope* rootScope = machine.current ? machine.current->findRoot() : nullptr;
+    uint64_t root = rootScope ? rootScope->serial : 0;
     uint64_t version = nameVersions[counter()];
-    if (remembered_.version == version && remembered_.epoch == bindingEpoch && remembered_.root == root &&
-        remembered_.globals == globals) {
-        machine.push(remembered_.cell);
-        return ExecResult::Next;
+    if (remembered_.version == version && remembered_.epoch == bindingEpoch && remembered_.globals == globals) {
+        if (remembered_.root == root) {
+            machine.push(remembered_.handle->cell());
+            return ExecResult::Next;
+        }
+        if (root > remembered_.since && remembered_.function && rootScope->functionCell() == remembered_.function &&
+            rootScope->boundCell() == remembered_.bound) {
+            remembered_.root = root;
+            machine.push(remembered_.handle->cell());
+            return ExecResult::Next;
+        }
     }
-    if (Cell* found = machine.findName(name(), nameHash(), slotHint_)) {
-        remembered_ = Remembered{bindingEpoch, root, globals, found, version};
-        machine.push(found);
-        return ExecResult::Next;
+    Cell* loose = nullptr;
+    const variable* handle = machine.current ? machine.current->findHandle(name(), nameHash(), loose) : nullptr;
+    bool global = false;
+    if (!handle && !loose) {
+        variable::Variable::vBase* table = machine.global.value();
+        if (table->shape() == variable::Variable::vBase::Shape::Object) {
+            handle =
+                static_cast<variable::Variable::vObject*>(table)->members.findHandle(name(), nameHash(), slotHint_);
+            global = true;
+        } else {
+            loose = table->findMember(name());
+        }
     }
-    machine.push(machine.lookup(name()));
+    if (handle) {
+        remembered_ = Remembered{bindingEpoch, root, globals, handle, version};
+        if (global && rootScope) {
+            remembered_.since = Scope::lastSerial;
+            remembered_.function = rootScope->functionCell();
+            remembered_.bound = rootScope->boundCell();
+        }
+        machine.push(handle->cell());
+    } else if (loose) {
+        machine.push(loose);
+    } else {
+        machine.push(machine.lookup(name()));
+    }
     return ExecResult::Next;
 }
 
@@ -95,19 +115,107 @@ ExecResult variable::Variable::VARIABLE::Exec(PSLVM& machine) {
 // instruction that may have changed the current scope. A running code is
 // never changed in place: whatever appends to a function's code copies it
 // first while a scope still holds it.
+//
+// The common instructions are run here through the same paths their Exec
+// takes (fast_paths.h), without the virtual call; all of them go on in the
+// same scope except a spent step bound at JMP. Every other instruction
+// takes its Exec.
 void PSLVM::run() {
+    using V = variable::Variable;
+    using vBase = V::vBase;
     while (Scope* scope = current) {
         OpCode* const* items = scope->code->items.data();
+        const uint8_t* bytes = scope->code->runBytes.data();
         const int count = scope->code->count();
+        // The position is kept here as well and written back before every
+        // instruction; it is read again after any that may move it.
+        int at = scope->position;
         for (;;) {
             // Compared unsigned: a jump read from damaged compiled code can make
             // the position negative, which ends the code like one past its end.
-            if (unsigned(scope->position) >= unsigned(count)) {
+            if (unsigned(at) >= unsigned(count)) {
                 current = scope->endOfCode(*this);
                 break;
             }
-            ExecResult result = items[scope->position++]->Exec(*this);
-            if (result == ExecResult::Next) continue;
+            OpCode* op = items[at];
+            const uint8_t byte = bytes[at];
+            scope->position = ++at;
+            switch (byte) {
+            case V::PUSH_INT::opcodeByte:
+            case V::PUSH_HEX::opcodeByte:
+            case V::PUSH_FLOAT::opcodeByte:
+            case V::PUSH_STRING::opcodeByte:
+                push(static_cast<ops::Constant*>(op)->constant().cell());
+                continue;
+            case V::VARIABLE::opcodeByte:
+                static_cast<V::VARIABLE*>(op)->V::VARIABLE::Exec(*this);
+                continue;
+            case V::POP::opcodeByte:
+                drop();
+                at = scope->position;
+                continue;
+            case V::INDEX::opcodeByte:
+                ops::index(*this);
+                at = scope->position;
+                continue;
+            case V::SUBSTITUTION::opcodeByte:
+                ops::substitution(*this);
+                at = scope->position;
+                continue;
+            case V::JMP::opcodeByte:
+                scope->position = at = static_cast<ops::Jump*>(op)->operand();
+                if (stepsSpent()) return;
+                continue;
+            case V::JT::opcodeByte:
+                if (pop().value()->toBool()) scope->position = static_cast<ops::Jump*>(op)->operand();
+                at = scope->position;
+                continue;
+            case V::JF::opcodeByte:
+                if (!pop().value()->toBool()) scope->position = static_cast<ops::Jump*>(op)->operand();
+                at = scope->position;
+                continue;
+            case V::INC::opcodeByte:
+                ops::step<&vBase::addAssign, &IntArithmetic::addAssign>(*this, true);
+                at = scope->position;
+                continue;
+            case V::DEC::opcodeByte:
+                ops::step<&vBase::subAssign, &IntArithmetic::subAssign>(*this, true);
+                at = scope->position;
+                continue;
+            case V::PINC::opcodeByte:
+                ops::step<&vBase::addAssign, &IntArithmetic::addAssign>(*this, false);
+                at = scope->position;
+                continue;
+            case V::PDEC::opcodeByte:
+                ops::step<&vBase::subAssign, &IntArithmetic::subAssign>(*this, false);
+                at = scope->position;
+                continue;
+#define PSL_RUN_ARITHMETIC(member, symbol, binaryInstruction, compoundInstruction, ...)                       \
+    case V::binaryInstruction::opcodeByte:                                                                    \
+        ops::arithmetic<&variable::operator symbol, &IntArithmetic::member, &FloatArithmetic::member>(*this); \
+        at = scope->position;                                                                                 \
+        continue;                                                                                             \
+    case V::compoundInstruction::opcodeByte:                                                                  \
+        ops::compound<&vBase::member, &IntArithmetic::member>(*this);                                         \
+        at = scope->position;                                                                                 \
+        continue;
+                PSL_COMPOUND_OPERATORS(PSL_RUN_ARITHMETIC)
+#undef PSL_RUN_ARITHMETIC
+#define PSL_RUN_COMPARISON(member, symbol, instruction)              \
+    case V::instruction::opcodeByte:                                 \
+        ops::compare<&vBase::member, &IntArithmetic::member>(*this); \
+        at = scope->position;                                        \
+        continue;
+                PSL_COMPARISONS(PSL_RUN_COMPARISON)
+#undef PSL_RUN_COMPARISON
+            default:
+                break;
+            }
+            ExecResult result = op->Exec(*this);
+            if (result == ExecResult::Next) {
+                at = scope->position;
+                continue;
+            }
             if (result == ExecResult::Yield || stepsSpent()) return;
             break;
         }

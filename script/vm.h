@@ -88,9 +88,6 @@ public:
     // then the globals; an unknown name is reported and becomes a new local of
     // the innermost scope.
     variable lookup(const variable::string& name);
-    // The same without the undeclared case: null when no scope and no global
-    // holds the name. `globalSlot` is the slot hint for the global table.
-    Cell* findName(const variable::string& name, uint32_t nameHash, int& globalSlot);
 
     // Runs until no scope is left or an instruction yields; the caller tells
     // the two apart by `current`.

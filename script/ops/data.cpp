@@ -1,5 +1,6 @@
 // Instructions that push values, declare names and reach into containers.
 
+#include "script/ops/fast_paths.h"
 #include "script/ops/opcode.h"
 #include "script/scope.h"
 #include "script/values/base.h"
@@ -133,19 +134,7 @@ ExecResult V::MEMBER::Exec(PSLVM& machine) {
 // An int position within an object's elements is looked up directly; every
 // other pair takes the general index access.
 ExecResult V::INDEX::Exec(PSLVM& machine) {
-    variable index = machine.pop();
-    variable object = machine.pop();
-    if (V::vInt* position = asInt(index.cell())) {
-        V::vBase* value = object.value();
-        if (value->shape() == V::vBase::Shape::Object && position->value >= 0) {
-            VariableArray& elements = static_cast<V::vObject*>(value)->elements;
-            if (unsigned(position->value) < elements.length) {
-                machine.push(elements[unsigned(position->value)].cell());
-                return ExecResult::Next;
-            }
-        }
-    }
-    machine.push(object[index]);
+    ops::index(machine);
     return ExecResult::Next;
 }
 

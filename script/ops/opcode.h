@@ -115,21 +115,33 @@ public:
 protected:
     // Where a table held the name last time, tried first next time.
     int slotHint_ = -1;
-    // The cell a name lookup (VARIABLE) found last time. It is used again
-    // only while all of these stand: the name's change counter (nameVersions:
-    // no table anywhere has gained, lost, re-pointed or dropped the name, and
-    // no scope holding it as a local has ended), the binding epoch (no
-    // garbage collection), the function scope the lookup stops at (the same
-    // activation, by serial) and the machine's global object. Within one
-    // activation the live block scopes always form the one chain from the
-    // current scope up, so a block entered since holds the name only by
-    // declaring it, which moves the counter.
+    // The member-table entry where a name lookup (VARIABLE) found the name
+    // last time (its handle; the cell is read through it, so re-pointing the
+    // key needs no notice). It is used again only while all of these stand:
+    // the name's change counter (nameVersions: no table anywhere has gained,
+    // lost or dropped the name, and no scope holding it as a local has
+    // ended), the binding epoch (no garbage collection), the function scope
+    // the lookup stops at (the same activation, by serial) and the machine's
+    // global object. Within one activation the live block scopes always form
+    // the one chain from the current scope up, so a block entered since holds
+    // the name only by declaring it, which moves the counter. A name found in
+    // a value that is not a plain object has no entry and is not remembered.
+    //
+    // A name found among the globals (no scope of the chain had it) also
+    // stands for a later activation of the same function cell, with the same
+    // bound object: every scope of that activation's chain was made after
+    // the lookup (its serial is above `since`), so whatever its locals hold
+    // came in by an insert that moved the counter, and the function's and the
+    // bound object's members are the same tables as before.
     struct Remembered {
         uint64_t epoch = ~uint64_t(0);
         uint64_t root = 0;
         const void* globals = nullptr;
-        Cell* cell = nullptr;
-        uint64_t version = 0;  // 64 bits: a counter never comes round again
+        const variable* handle = nullptr;
+        uint64_t version = 0;           // 64 bits: a counter never comes round again
+        uint64_t since = ~uint64_t(0);  // lastSerial at a global hit, else never
+        Cell* function = nullptr;       // the root's function and bound cells at a global hit
+        Cell* bound = nullptr;
     };
     Remembered remembered_;
     unsigned counter() const { return counter_; }

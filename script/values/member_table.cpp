@@ -197,8 +197,7 @@ bool MemberTable::set(const variable::string& key, Cell* cell) {
     if (entries_ != 0) {
         int index = find(key);
         if (index >= 0) {
-            nameChanged(key);
-            slots_[index]->value = variable::shared(cell);
+            slots_[index]->value = variable::shared(cell);  // the same entry: see nameChanged
             return false;
         }
     }

@@ -64,6 +64,21 @@ public:
         hint = find(key, keyHash);
         return hint < 0 ? nullptr : slots_[hint]->value.cell();
     }
+    // The handle of the key's entry, or null. The handle stays where it is
+    // until the entry is erased, or the table cleared or destroyed (each of
+    // which moves the name's counter below); re-pointing the key only changes
+    // what the handle holds.
+    const variable* findHandle(const variable::string& key, uint32_t keyHash) const {
+        int index = find(key, keyHash);
+        return index < 0 ? nullptr : &slots_[index]->value;
+    }
+    const variable* findHandle(const variable::string& key, uint32_t keyHash, int& hint) const {
+        if (hint >= 0 && unsigned(hint) < 2 * n_ && slots_[hint] && slots_[hint]->key == key) {
+            return &slots_[hint]->value;
+        }
+        hint = find(key, keyHash);
+        return hint < 0 ? nullptr : &slots_[hint]->value;
+    }
     // The key's handle; a new entry holding an empty object when missing.
     variable& getOrInsert(const variable::string& key);
     // Shares `cell` under the key; true when the key was new.
@@ -136,11 +151,13 @@ private:
 
 // A change counter per name (names that share a counter, by their full hash,
 // see each other's changes too). A name's counter moves whenever any member
-// table gains, loses or re-points a key of that name, or is cleared or
-// destroyed while holding one; a scope that ends moves the counters of its
-// locals' names as well (its locals object may live on elsewhere). So while
-// a name's counter stands still, every table holds that name exactly as
-// before: remembered lookups rely on it.
+// table gains or loses a key of that name, or is cleared or destroyed while
+// holding one; a scope that ends moves the counters of its locals' names as
+// well (its locals object may live on elsewhere). So while a name's counter
+// stands still, every table holds that name in the same entry as before:
+// remembered lookups rely on it. Re-pointing a key (set on a key already
+// there) keeps the entry, so it leaves the counter alone; a remembered lookup
+// keeps the entry's handle and reads the cell through it.
 inline constexpr unsigned nameCounterCount = 4096;
 inline uint64_t nameVersions[nameCounterCount] = {};
 inline unsigned nameCounter(const variable::string& key) { return MemberTable::fullHash(key) & (nameCounterCount - 1); }

@@ -13,6 +13,13 @@
 namespace PSL::testing {
 namespace {
 
+// The run loop reads each instruction's byte from runBytes: every change to
+// the list must keep it in step.
+void expectRunBytesInStep(const Code& code) {
+    ASSERT_EQ(code.runBytes.size(), code.items.size());
+    for (int i = 0; i < code.count(); ++i) EXPECT_EQ(code.runBytes[i], code.at(i)->Byte()) << i;
+}
+
 TEST(CodeAdd, CleansUpAsInstructionsArrive) {
     struct Case {
         const char* source;
@@ -38,7 +45,11 @@ TEST(CodeAdd, CleansUpAsInstructionsArrive) {
         {"PUSH_NULL; PUSH_INT 1; ADD", "PUSH_NULL; PUSH_INT 1; ADD"},
         {"VARIABLE x; PUSH_INT 1; ADD", "VARIABLE x; PUSH_INT 1; ADD"},
     };
-    for (const Case& c : cases) EXPECT_EQ(listing(assemble(c.source)), c.expected) << c.source;
+    for (const Case& c : cases) {
+        variable function = assemble(c.source);
+        EXPECT_EQ(listing(function), c.expected) << c.source;
+        expectRunBytesInStep(*function.value()->getCode());
+    }
 }
 
 // A folded operator must give exactly what the same instructions give when
@@ -103,6 +114,7 @@ TEST(CodeMerge, DropsTheReturnBetweenAndShiftsLabels) {
     Code* code = first.value()->getCode();
     code->merge(*second.value()->getCode());
     EXPECT_EQ(listing(first), "PUSH_INT 1; start:; PUSH_INT 2; middle:; POP; end:");
+    expectRunBytesInStep(*code);
     // The other code is untouched.
     EXPECT_EQ(listing(second), "PUSH_INT 2; middle:; POP; end:");
 }
@@ -169,6 +181,7 @@ TEST(CodeCopy, ClonesInstructionsAndSharesLabelValues) {
     ASSERT_EQ(copy->count(), 2);
     EXPECT_NE(copy->at(0), function.value()->getCode()->at(0));
     EXPECT_EQ(copy->labelPosition(variable::string("top")), 1);
+    expectRunBytesInStep(*copy);
     copy->release();
 }
 

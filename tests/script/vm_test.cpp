@@ -5,10 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "script/library/globals.h"
 #include "script/scope.h"
 #include "script/values/base.h"
 #include "script/values/method.h"
+#include "script/values/object.h"
 #include "tests/script/assembler.h"
 #include "tests/script/value_testing.h"
 
@@ -215,6 +218,13 @@ TEST(Machine, RememberedLookupsSeeEveryChange) {
 
     setMember(globalObject(), "x", variable("other cell"));  // the key now names another cell
     EXPECT_EQ(next(), "other cell");
+    auto* globals = static_cast<variable::Variable::vObject*>(globalObject().value());
+    variable& entry = globals->members.getOrInsert(variable::string("x"));
+    variable before = entry;
+    entry = variable("through the entry");  // re-pointed through the entry's own handle
+    EXPECT_EQ(next(), "through the entry");
+    entry = before;
+    EXPECT_EQ(next(), "other cell");
     setMember(function, "x", variable("member"));  // a new key nearer than the global
     EXPECT_EQ(next(), "member");
     function.value()->eraseMember(variable::string("x"));
@@ -247,6 +257,31 @@ TEST(Machine, RememberedLookupsSeeEveryChange) {
     machine.current = nullptr;
     while (machine.stack.length) machine.drop();
     globalObject().value()->eraseMember(variable::string("x"));
+}
+
+// A loop body declares its local again on every round: each round's x is a
+// new cell in the same entry of the scope's locals, and the lookup after the
+// declaration must give this round's cell.
+TEST(Machine, RememberedLookupsFollowALocalDeclaredAgain) {
+    setMember(globalObject(), "y", variable("1"));
+    variable function =
+        assemble("again: POP; PUSH_NULL; LOCAL x; VARIABLE y; SUBSTITUTION; POP; VARIABLE x; YIELD; GOTO again");
+    PSLVM machine;
+    function.value()->call(machine, function.cell());
+    machine.push(variable());
+    std::vector<variable> cells;
+    for (const char* value : {"1", "2", "3"}) {
+        setMember(globalObject(), "y", variable(value));
+        machine.run();
+        EXPECT_EQ(text(machine.top()), value);
+        cells.push_back(machine.top());
+    }
+    EXPECT_NE(cells[0].cell(), cells[1].cell());
+    EXPECT_EQ(text(cells[0]), "1");  // the first round's cell kept its value
+    delete machine.current;
+    machine.current = nullptr;
+    while (machine.stack.length) machine.drop();
+    globalObject().value()->eraseMember(variable::string("y"));
 }
 
 // Copies of a function share its code, so one instruction runs in the scope

@@ -1,0 +1,163 @@
+#pragma once
+// The operators' shared paths: each operator instruction is one of these,
+// and the run loop calls the common ones directly (vm.cpp), so an
+// instruction behaves the same whichever way it is reached.
+
+#include <utility>
+
+#include "script/ops/opcode.h"
+#include "script/scope.h"
+#include "script/values/base.h"
+#include "script/values/int_fast_paths.h"
+#include "script/vm.h"
+
+namespace PSL::ops {
+
+using V = variable::Variable;
+using vBase = V::vBase;
+using vInt = V::vInt;
+using Scope = V::Scope;
+
+inline variable newInt(int value) { return variable(value); }
+
+// Pushes a new int cell.
+inline void pushInt(PSLVM& machine, int32_t value) { machine.pushNew(newCell(new vInt(value))); }
+
+// A comparison of two ints whose result a conditional jump takes at once
+// (JT, JF, JRF) does that jump itself: the int 0 or 1 it would push is
+// seen by nothing but the jump, which drops it.
+inline bool jumpOn(PSLVM& machine, bool result) {
+    Scope* scope = machine.current;
+    if (!scope || scope->position >= scope->code->count()) return false;
+    int byte = scope->code->runBytes[scope->position];
+    if (byte != V::JT::opcodeByte && byte != V::JF::opcodeByte && byte != V::JRF::opcodeByte) return false;
+    int operand = static_cast<Jump*>(scope->code->at(scope->position))->operand();
+    ++scope->position;
+    if (byte == V::JT::opcodeByte && result) scope->position = operand;
+    if (byte == V::JF::opcodeByte && !result) scope->position = operand;
+    if (byte == V::JRF::opcodeByte && !result) scope->position += operand;
+    return true;
+}
+
+// Each operator below has a general path, the value operation, and a fast
+// path for two ints made of the ints' own arithmetic (int_fast_paths.h).
+
+// l r -> x: a copy of l changed in place by r. A float l is copied and
+// changed as a plain double (a new float has nothing to be told of its cell).
+template <variable (variable::*operation)(const variable&) const, int32_t (*intOperation)(int32_t, int32_t),
+          bool (*floatOperation)(double&, double)>
+void arithmetic(PSLVM& machine) {
+    variable right = machine.pop();
+    variable left = machine.pop();
+    vInt* l = asInt(left.cell());
+    vInt* r = asInt(right.cell());
+    if (l && r) {
+        pushInt(machine, intOperation(l->value, r->value));
+        return;
+    }
+    if (V::vFloat* f = asFloat(left.cell())) {
+        double value = f->value;
+        if (floatOperation(value, right.value()->toDouble())) {
+            machine.pushNew(newCell(new V::vFloat(value)));
+            return;
+        }
+    }
+    machine.pushAdopted((left.*operation)(right));
+}
+
+// t v -> t: t itself changed in place by v.
+template <void (vBase::*operation)(Cell*), int32_t (*intOperation)(int32_t, int32_t)>
+void compound(PSLVM& machine) {
+    variable value = machine.pop();
+    vInt* t = asInt(machine.top().cell());
+    vInt* v = asInt(value.cell());
+    if (t && v) {
+        t->value = intOperation(t->value, v->value);
+        return;
+    }
+    variable target = machine.top();
+    (target.value()->*operation)(value.cell());
+    target.value()->setOwner(target.cell());
+}
+
+// l r -> b, the int 0 or 1.
+template <bool (vBase::*comparison)(Cell*), bool (*intComparison)(int32_t, int32_t)>
+void compare(PSLVM& machine) {
+    Cell* rightCell = machine.cellFromTop(0);
+    Cell* leftCell = machine.cellFromTop(1);
+    vInt* l = leftCell ? asInt(leftCell) : nullptr;
+    vInt* r = rightCell ? asInt(rightCell) : nullptr;
+    if (l && r) {
+        bool result = intComparison(l->value, r->value);
+        machine.drop();  // two ints: nothing runs when they go
+        machine.drop();
+        if (!jumpOn(machine, result)) pushInt(machine, result ? 1 : 0);
+        return;
+    }
+    variable right = machine.pop();
+    variable left = machine.pop();
+    pushInt(machine, (left.value()->*comparison)(right.cell()) ? 1 : 0);
+}
+
+// v -> r: a copy of v changed in place.
+inline void unary(PSLVM& machine, void (vBase::*operation)()) {
+    variable copy = machine.pop().clone();
+    (copy.value()->*operation)();
+    machine.push(copy);
+}
+
+// v -> old (postfix) or v -> v (prefix), v changed in place by 1 (+= 1 or -= 1).
+template <void (vBase::*operation)(Cell*), int32_t (*intOperation)(int32_t, int32_t)>
+void step(PSLVM& machine, bool postfix) {
+    if (postfix) {
+        Cell* top = machine.cellFromTop(0);
+        if (vInt* n = top ? asInt(top) : nullptr) {  // the old value takes the target's place
+            Cell* target = machine.replaceTop(newCell(new vInt(n->value)));
+            n->value = intOperation(n->value, 1);
+            release(target);
+            return;
+        }
+        variable target = machine.pop();
+        variable one = newInt(1);
+        machine.push(target.clone());
+        (target.value()->*operation)(one.cell());
+        target.value()->setOwner(target.cell());
+        return;
+    }
+    if (vInt* n = asInt(machine.top().cell())) {
+        n->value = intOperation(n->value, 1);
+        return;
+    }
+    variable one = newInt(1);
+    variable target = machine.top();
+    (target.value()->*operation)(one.cell());
+    target.value()->setOwner(target.cell());
+}
+
+// An int position within an object's elements is looked up directly; every
+// other pair takes the general index access.
+inline void index(PSLVM& machine) {
+    variable index = machine.pop();
+    variable object = machine.pop();
+    if (V::vInt* position = asInt(index.cell())) {
+        V::vBase* value = object.value();
+        if (value->shape() == V::vBase::Shape::Object && position->value >= 0) {
+            VariableArray& elements = static_cast<V::vObject*>(value)->elements;
+            if (unsigned(position->value) < elements.length) {
+                machine.push(elements[unsigned(position->value)].cell());
+                return;
+            }
+        }
+    }
+    machine.push(object[index]);
+}
+
+// t v -> t, with =.
+inline void substitution(PSLVM& machine) {
+    variable value = machine.pop();
+    Cell* target = machine.top().cell();
+    if (substituteInt(target, value.cell())) return;
+    substituteInto(target, ops::mayBindReference(target) ? ops::detachLiterals(value).cell() : value.cell());
+}
+
+}  // namespace PSL::ops
