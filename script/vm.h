@@ -121,11 +121,16 @@ public:
 
     // An optional bound on how long scripts run, for tools that run text
     // nobody has checked (the fuzz targets); the game leaves it off. Every
-    // scope change, call, goto and loop round spends one step; once they are
-    // spent every run loop returns as at a yield.
+    // scope change, call, goto and loop round spends one step, and so does
+    // every value a copy makes (a loop round that copies a growing object,
+    // as `x++` on an object does, costs as much as the object holds); once
+    // they are spent every run loop returns as at a yield.
     static inline bool stepsBounded = false;
     static inline long long stepsLeft = 0;
     static bool stepsSpent() { return stepsBounded && stepsLeft-- <= 0; }
+    static void spendStep() {
+        if (stepsBounded) --stepsLeft;
+    }
 
     variable global;
     VariableArray stack;

@@ -38,6 +38,7 @@ void releaseLast(Cell* cell) {
 }
 
 Cell* cloneCell(Cell* cell) {
+    PSLVM::spendStep();
     Cell* copy = newCell(cell->value->clone());
     copy->value->setOwner(copy);
     return copy;

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "script/library/globals.h"
 #include "script/scope.h"
 #include "script/values/base.h"
 #include "script/values/method.h"
@@ -162,6 +163,37 @@ TEST(Machine, BoundedRunsStopWhenTheirStepsAreSpent) {
     variable function = assemble("POP; PUSH_INT 7");
     PSLVM::stepsLeft = 0;
     EXPECT_EQ(text(callFunction(function)), "7");
+}
+
+// `x++` on an undeclared name (an empty object) appends to it and gives a
+// copy of the old value, so each round of the thread's loop copies all the
+// rounds before it. Copies spend steps too: the thread stops after a few
+// hundred rounds, and the outer loop, resuming it, ends with the run.
+TEST(Machine, BoundedRunsCountTheValuesCopiesMake) {
+    const char* source =
+        "gen(local n){ local i = 1; while (i <= n) { x++; } } local t = thread(gen); local v = t(3); "
+        "while (t) { v = t(0); }";
+    PSLVM::stepsBounded = true;
+    PSLVM::stepsLeft = 20000;
+    CaptureStdout();
+    {
+        PSLVM machine{variable()};  // a global object of its own, as the fuzz target has
+        defineGlobals(machine);
+        ASSERT_EQ(machine.loadString(variable::string(source), variable::string("test")), 0);
+        machine.push(variable(0));
+        machine.run();
+        EXPECT_LT(PSLVM::stepsLeft, 0);
+        ASSERT_NE(machine.current, nullptr);
+        Cell* x = machine.lookup(variable::string("t")).value()->member(variable::string("x"));
+        ASSERT_NE(x, nullptr);
+        EXPECT_GT(x->value->length(), 10);
+        EXPECT_LT(x->value->length(), 1000);
+        delete machine.current;
+        machine.current = nullptr;
+        while (machine.stack.length > 0) machine.pop();
+    }
+    GetCapturedStdout();
+    PSLVM::stepsBounded = false;
 }
 
 // A name instruction remembers what it found; every change that could make
