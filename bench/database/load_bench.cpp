@@ -1,96 +1,23 @@
 // The start-up load of the database: the 21 tables, the interface texts and
 // the state and item catalogues, from a data folder with the row counts of
-// the full game. The folder is the test fixture grown to size: every table
-// gets one row per number its name table knows (or a run of numbers), the
-// rows copied round-robin from the fixture's rows with their "no" replaced.
+// the full game, grown from the test fixture.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
-#include <set>
-#include <sstream>
 #include <stdexcept>
 
+#include "bench/support/full_size_tables.h"
 #include "database/database.h"
 #include "database/items.h"
 #include "database/latent_items.h"
-#include "database/name_tables.h"
 #include "database/states.h"
 #include "database/text_table.h"
 #include "engine/log.h"
-#include "platform/sjis.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::set<int> numbersOf(const NameTable& table) {
-    std::set<int> numbers;
-    for (const auto& [name, number] : table) numbers.insert(number);
-    return numbers;
-}
-
-std::set<int> numbersFromZero(int count) {
-    std::set<int> numbers;
-    for (int number = 0; number < count; ++number) numbers.insert(number);
-    return numbers;
-}
-
-struct TableSize {
-    const char* file;
-    std::set<int> numbers;
-};
-
-// Row counts of the full game's tables.
-std::vector<TableSize> fullSizes() {
-    return {
-        {"map.csv", numbersOf(mapIds)},
-        {"chara.csv", numbersOf(charaIds)},
-        {"job.csv", numbersOf(jobIds)},
-        {"charadic.csv", numbersOf(charadicIds)},
-        {"state.csv", numbersOf(stateIds)},
-        {"music.csv", numbersFromZero(83)},
-        {"se.csv", numbersFromZero(120)},
-        {"voice.csv", numbersOf(voiceIds)},
-        {"shop.csv", numbersOf(shopIds)},
-        {"terrain.csv", numbersOf(terrainIds)},
-        {"part.csv", numbersOf(partIds)},
-        {"scenario.csv", numbersOf(scenarioIds)},
-        {"skill.csv", numbersOf(skillIds)},
-        {"item.csv", numbersOf(itemIds)},
-        {"cutin.csv", numbersFromZero(200)},
-        {"enchant.csv", numbersOf(enchantIds)},
-        {"medal.csv", numbersOf(medalIds)},
-        {"gallery.csv", numbersFromZero(120)},
-        {"text.csv", numbersOf(textKeyIds)},
-        {"ability.csv", numbersOf(abilityIds)},
-        {"skillAbility.csv", numbersOf(skillEffectIds)},
-    };
-}
-
-std::vector<std::string> linesOf(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::vector<std::string> lines;
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
-}
-
-// The fixture table with one row per number; every fixture table has "no"
-// as its first column.
-std::string grownTable(const TableSize& size) {
-    std::vector<std::string> lines = linesOf(fs::path(ZOREL_FIXTURE_TABLES) / size.file);
-    if (lines.size() < 2) throw std::runtime_error(std::string("fixture table without rows: ") + size.file);
-    std::ostringstream text;
-    text << lines[0] << '\n';
-    size_t source = 1;
-    for (int number : size.numbers) {
-        const std::string& row = lines[source];
-        text << number << row.substr(row.find(',')) << '\n';
-        source = source + 1 < lines.size() ? source + 1 : 1;
-    }
-    return text.str();
-}
 
 // The data folder, removed when the program ends.
 struct DataFolder {
@@ -108,13 +35,7 @@ void writeDataFolder() {
     std::string pattern = (fs::temp_directory_path() / "zorel-database-bench-XXXXXX").string();
     if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot create " + pattern);
     dataFolder.root = pattern;
-    fs::path folder = dataFolder.root / "data" / "db";
-    fs::create_directories(folder);
-    for (const TableSize& size : fullSizes()) {
-        std::optional<std::string> sjis = platform::FromUtf8(grownTable(size));
-        if (!sjis) throw std::runtime_error(std::string("no Shift-JIS form: ") + size.file);
-        std::ofstream(folder / size.file, std::ios::binary) << *sjis;
-    }
+    benchsupport::writeFullSizeTables(ZOREL_FIXTURE_TABLES, dataFolder.root / "data" / "db");
     fs::current_path(dataFolder.root);
 }
 

@@ -7,17 +7,14 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
-#include <set>
-#include <sstream>
 #include <stdexcept>
 
-#include "database/name_tables.h"
+#include "bench/support/full_size_tables.h"
+#include "bench/support/headless_scene.h"
 #include "engine/log.h"
 #include "platform/draw.h"
 #include "platform/image.h"
 #include "platform/kit.h"
-#include "platform/sjis.h"
 #include "platform/time.h"
 #include "platform/testing_gfx.h"
 #include "shell/frame_loop.h"
@@ -30,75 +27,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::set<int> numbersOf(const NameTable& table) {
-    std::set<int> numbers;
-    for (const auto& [name, number] : table) numbers.insert(number);
-    return numbers;
-}
-
-std::set<int> numbersFromZero(int count) {
-    std::set<int> numbers;
-    for (int number = 0; number < count; ++number) numbers.insert(number);
-    return numbers;
-}
-
-struct TableSize {
-    const char* file;
-    std::set<int> numbers;
-};
-
-// Row counts of the full game's tables.
-std::vector<TableSize> fullSizes() {
-    return {
-        {"map.csv", numbersOf(mapIds)},
-        {"chara.csv", numbersOf(charaIds)},
-        {"job.csv", numbersOf(jobIds)},
-        {"charadic.csv", numbersOf(charadicIds)},
-        {"state.csv", numbersOf(stateIds)},
-        {"music.csv", numbersFromZero(83)},
-        {"se.csv", numbersFromZero(120)},
-        {"voice.csv", numbersOf(voiceIds)},
-        {"shop.csv", numbersOf(shopIds)},
-        {"terrain.csv", numbersOf(terrainIds)},
-        {"part.csv", numbersOf(partIds)},
-        {"scenario.csv", numbersOf(scenarioIds)},
-        {"skill.csv", numbersOf(skillIds)},
-        {"item.csv", numbersOf(itemIds)},
-        {"cutin.csv", numbersFromZero(200)},
-        {"enchant.csv", numbersOf(enchantIds)},
-        {"medal.csv", numbersOf(medalIds)},
-        {"gallery.csv", numbersFromZero(120)},
-        {"text.csv", numbersOf(textKeyIds)},
-        {"ability.csv", numbersOf(abilityIds)},
-        {"skillAbility.csv", numbersOf(skillEffectIds)},
-    };
-}
-
-// The fixture table with one row per number, its rows copied round-robin
-// with their "no" (the first column) replaced.
-std::string grownTable(const TableSize& size) {
-    std::ifstream in(fs::path(ZOREL_TEST_DATA) / "database" / "db" / size.file, std::ios::binary);
-    std::vector<std::string> lines;
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    if (lines.size() < 2) throw std::runtime_error(std::string("fixture table without rows: ") + size.file);
-    std::ostringstream text;
-    text << lines[0] << '\n';
-    size_t source = 1;
-    for (int number : size.numbers) {
-        const std::string& row = lines[source];
-        text << number << row.substr(row.find(',')) << '\n';
-        source = source + 1 < lines.size() ? source + 1 : 1;
-    }
-    return text.str();
-}
-
 void writePicture(const std::string& path, int width, int height) {
-    platform::testing::Image image;
-    image.width = width;
-    image.height = height;
-    image.pixels.assign(static_cast<size_t>(width) * height, 0xFF406080u);
-    fs::create_directories(fs::path(path).parent_path());
-    if (!platform::testing::SavePng(image, path.c_str())) throw std::runtime_error("cannot write " + path);
+    benchsupport::writeSolid(path, width, height, 0x406080);
 }
 
 struct GameFolder {
@@ -116,12 +46,7 @@ void writeGameFolder() {
     if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot create " + pattern);
     gameFolder.root = pattern;
     fs::copy(fs::path(ZOREL_TEST_DATA) / "shell", gameFolder.root, fs::copy_options::recursive);
-    fs::create_directories(gameFolder.root / "data" / "db");
-    for (const TableSize& size : fullSizes()) {
-        std::optional<std::string> sjis = platform::FromUtf8(grownTable(size));
-        if (!sjis) throw std::runtime_error(std::string("no Shift-JIS form: ") + size.file);
-        std::ofstream(gameFolder.root / "data" / "db" / size.file, std::ios::binary) << *sjis;
-    }
+    benchsupport::writeFullSizeTables(fs::path(ZOREL_TEST_DATA) / "database" / "db", gameFolder.root / "data" / "db");
     fs::current_path(gameFolder.root);
     writePicture("data/system2/loading.png", 1280, 720);
     writePicture("data/font/atlas.png", 16, 16);

@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "bench/support/headless_scene.h"
 #include "platform/draw.h"
 #include "platform/image.h"
 #include "platform/kit.h"
@@ -23,30 +24,12 @@ namespace {
 namespace fs = std::filesystem;
 namespace pt = platform::testing;
 
-template <class Fn>
-void writePicture(const std::string& path, int w, int h, Fn fn) {
-    pt::Image image;
-    image.width = w;
-    image.height = h;
-    image.pixels.reserve(static_cast<size_t>(w) * h);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) image.pixels.push_back(fn(x, y));
-    pt::SavePng(image, path.c_str());
-}
-void writeSolid(const std::string& path, int w, int h, uint32_t rgb) {
-    writePicture(path, w, h, [rgb](int, int) { return 0xFF000000u | rgb; });
-}
+using benchsupport::writePicture;
+using benchsupport::writeSolid;
 
-struct Scene {
-    Scene() {
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        folder = fs::temp_directory_path() / ("zorel_title_bench_" + std::to_string(getpid()));
-        for (const char* sub : {"data/system", "data/system3", "data/chara2", "data/transition"})
-            fs::create_directories(folder / sub);
-        fs::current_path(folder);
-        platform::ConfigurePlatform(
-            {.headless = true, .syncLoads = true, .pace60 = false, .audio = platform::AudioBackend::Null});
-        platform::InitializeKit();
+struct Scene : benchsupport::HeadlessScene {
+    Scene() : HeadlessScene("zorel_title_bench") {
+        for (const char* sub : {"data/system3", "data/chara2"}) fs::create_directories(sub);
         writeSolid("data/system/titleback.png", 1280, 1700, 0x4080C0);
         writeSolid("data/system/titlelogo.png", 560, 240, 0xF04040);
         writeSolid("data/system/titlesayuri.png", 560, 800, 0xF8A0D0);
@@ -63,26 +46,19 @@ struct Scene {
         });
         gameEnv = new GameEnv;
         title = std::make_unique<CTitle>();
-        probe = platform::CreateRenderGraph(1, 1, 1);
     }
     ~Scene() {
         title.reset();
         delete gameEnv;
         gameEnv = nullptr;
-        platform::ShutdownKit();
-        fs::current_path(fs::temp_directory_path());
-        fs::remove_all(folder);
     }
     void frame() {
         platform::SelectDrawTarget(platform::kBackBuffer);
         title->draw();
-        platform::CopyDrawTargetToGraph(0, 0, 1, 1, probe);
-        benchmark::DoNotOptimize(pt::ReadPixels(probe));
+        finish();
     }
 
-    fs::path folder;
     std::unique_ptr<CTitle> title;
-    platform::Handle probe = -1;
 };
 
 // Intro frame 60: the heroine slides in with all eight passes, the

@@ -13,6 +13,7 @@
 
 #include "database/database.h"
 #include "engine/font.h"
+#include "bench/support/headless_scene.h"
 #include "engine/game_services.h"
 #include "engine/text_style.h"
 #include "platform/draw.h"
@@ -28,46 +29,21 @@ namespace {
 namespace fs = std::filesystem;
 namespace pt = platform::testing;
 
-void writeSolid(const std::string& path, int w, int h, uint32_t rgb) {
-    pt::Image image;
-    image.width = w;
-    image.height = h;
-    image.pixels.assign(static_cast<size_t>(w) * h, 0xFF000000u | rgb);
-    pt::SavePng(image, path.c_str());
-}
+using benchsupport::writeSolid;
 
 // A scratch game folder with plain pictures, the test font and a skill table.
-struct Scene {
-    Scene() {
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        folder = fs::temp_directory_path() / ("zorel_widgets_bench_" + std::to_string(getpid()));
-        fs::create_directories(folder / "data/system");
-        fs::create_directories(folder / "data/system2");
-        fs::create_directories(folder / "data/font");
-        fs::create_directories(folder / "data/db");
-        fs::current_path(folder);
-        platform::ConfigurePlatform(
-            {.headless = true, .syncLoads = true, .pace60 = false, .audio = platform::AudioBackend::Null});
-        platform::InitializeKit();
-
-        writeSolid("data/system/subwindow.png", 96, 96, 0x182848);
-        writeSolid("data/system/subwindowback.png", 64, 32, 0x304860);
-        writeSolid("data/system2/subwindowback2.png", 128, 64, 0x304860);
+struct Scene : benchsupport::HeadlessScene {
+    Scene() : HeadlessScene("zorel_widgets_bench") {
+        fs::create_directories("data/db");
+        benchsupport::writeSubWindowPictures();
         writeSolid("data/system2/dialogbutton.png", 512, 64, 0x806040);
         writeSolid("data/system/handle.png", 24, 72, 0xE0E0E0);
         writeSolid("data/system/bar.png", 24, 72, 0x404040);
         writeSolid("data/system/toast.png", 264, 88, 0x205080);
         writeSolid("data/system/toasticon.png", 128, 128, 0x00C000);
-        for (const fs::directory_entry& entry : fs::directory_iterator(ZOREL_TEST_DATA "/fonts"))
-            fs::copy_file(entry.path(), "data/font" / entry.path().filename(), fs::copy_options::overwrite_existing);
-        loadFont("gothic", 24, 24, false, 24, 32);
-        std::ifstream widths("data/font/gothic_han.txt");
-        std::stringstream list;
-        list << widths.rdbuf();
-        setHanFontSeparate("gothic", list.str());
-        for (const char* style :
-             {"dialog", "menuTitle", "menuItem", "menuItemSelect", "menuItemDisable", "notice", "noticeTitle"})
-            registerStyle(style, "gothic", 24, 255, 255, 255);
+        benchsupport::loadTestFont(
+            ZOREL_TEST_DATA "/fonts",
+            {"dialog", "menuTitle", "menuItem", "menuItemSelect", "menuItemDisable", "notice", "noticeTitle"}, 24);
         std::ofstream csv("data/db/skill.csv", std::ios::binary);
         csv << "no,name\n";
         for (int i = 1; i <= 9; ++i) csv << i << ",騎士の技" << i << "\n";
@@ -77,24 +53,13 @@ struct Scene {
         loadDialog();
         loadSubWindow();
         toast = std::make_unique<CToast>();
-        probe = platform::CreateRenderGraph(1, 1, 1);
     }
     ~Scene() {
         toast.reset();
         dialogScroll.reset();
-        platform::ShutdownKit();
-        fs::current_path(fs::temp_directory_path());
-        fs::remove_all(folder);
-    }
-    // Waits for the GPU: a one-pixel copy read back.
-    void finish() {
-        platform::CopyDrawTargetToGraph(0, 0, 1, 1, probe);
-        benchmark::DoNotOptimize(pt::ReadPixels(probe));
     }
 
-    fs::path folder;
     std::unique_ptr<CToast> toast;
-    platform::Handle probe = -1;
 };
 
 void BM_DialogMenuAndToastsFrame(benchmark::State& state) {

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "engine/font.h"
+#include "bench/support/headless_scene.h"
 #include "engine/game_services.h"
 #include "engine/text_style.h"
 #include "platform/draw.h"
@@ -33,38 +34,13 @@ namespace pt = platform::testing;
 constexpr int benchChara = 4300;
 constexpr int unitCount = 60;
 
-void writeSolid(const std::string& path, int w, int h, uint32_t rgb) {
-    pt::Image image;
-    image.width = w;
-    image.height = h;
-    image.pixels.assign(static_cast<size_t>(w) * h, 0xFF000000u | rgb);
-    pt::SavePng(image, path.c_str());
-}
-
-struct Scene {
-    Scene() {
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        folder = fs::temp_directory_path() / ("zorel_troop_bench_" + std::to_string(getpid()));
-        fs::create_directories(folder / "data/system");
-        fs::create_directories(folder / "data/system2");
-        fs::create_directories(folder / "data/font");
-        fs::current_path(folder);
-        platform::ConfigurePlatform(
-            {.headless = true, .syncLoads = true, .pace60 = false, .audio = platform::AudioBackend::Null});
-        platform::InitializeKit();
-        writeSolid("data/system/subwindow.png", 96, 96, 0x182848);
-        writeSolid("data/system/subwindowback.png", 64, 32, 0x304860);
-        writeSolid("data/system2/subwindowback2.png", 128, 64, 0x304860);
-        for (const fs::directory_entry& entry : fs::directory_iterator(ZOREL_TEST_DATA "/fonts"))
-            fs::copy_file(entry.path(), "data/font" / entry.path().filename(), fs::copy_options::overwrite_existing);
-        loadFont("gothic", 24, 24, false, 24, 32);
-        std::ifstream widths("data/font/gothic_han.txt");
-        std::stringstream list;
-        list << widths.rdbuf();
-        setHanFontSeparate("gothic", list.str());
-        for (const char* style :
-             {"trooper", "trooperSelect", "trooperCache", "trooperSmallCache", "troopTitle", "troopHead", "troopMain"})
-            registerStyle(style, "gothic", 20, 255, 255, 255);
+struct Scene : benchsupport::HeadlessScene {
+    Scene() : HeadlessScene("zorel_troop_bench") {
+        benchsupport::writeSubWindowPictures();
+        benchsupport::loadTestFont(
+            ZOREL_TEST_DATA "/fonts",
+            {"trooper", "trooperSelect", "trooperCache", "trooperSmallCache", "troopTitle", "troopHead", "troopMain"},
+            20);
         loadSubWindow();
 
         CharaData& data = getCharaData(benchChara);
@@ -85,7 +61,6 @@ struct Scene {
             unit->statBonus[2] = i % 7;
             war->units.push_back(unit);
         }
-        probe = platform::CreateRenderGraph(1, 1, 1);
     }
     ~Scene() {
         // Player units belong to the party, which the scene leaves alone.
@@ -94,18 +69,9 @@ struct Scene {
             if (unit->side == 0) party.push_back(unit);
         war.reset();
         for (CChara* unit : party) delete unit;
-        platform::ShutdownKit();
-        fs::current_path(fs::temp_directory_path());
-        fs::remove_all(folder);
-    }
-    void finish() {
-        platform::CopyDrawTargetToGraph(0, 0, 1, 1, probe);
-        benchmark::DoNotOptimize(pt::ReadPixels(probe));
     }
 
-    fs::path folder;
     std::unique_ptr<CWar> war;
-    platform::Handle probe = -1;
 };
 
 void BM_OpenTroopPanel60Units(benchmark::State& state) {

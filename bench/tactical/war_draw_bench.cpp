@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/headless_scene.h"
 #include "engine/game_services.h"
 #include "platform/file.h"
 #include "platform/image.h"
@@ -28,15 +29,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-void writePicture(const std::string& path, int w, int h, uint32_t argb) {
-    fs::create_directories(fs::path(path).parent_path());
-    platform::testing::Image image;
-    image.width = w;
-    image.height = h;
-    image.pixels.assign(static_cast<size_t>(w) * h, argb);
-    platform::testing::SavePng(image, path.c_str());
-}
 
 // Placeholder pictures of the sizes the game's own have.
 void writePictures() {
@@ -57,18 +49,11 @@ void writePictures() {
         files.push_back({"data/system/masuwaku/nwaku" + std::to_string(i) + ".png", 64, 64});
     }
     for (int i = 1; i <= 64; ++i) files.push_back({"data/system/masushadow/a" + std::to_string(i) + ".png", 64, 64});
-    for (const File& file : files) writePicture(file.path, file.w, file.h, 0xFF608060);
+    for (const File& file : files) benchsupport::writeSolid(file.path, file.w, file.h, 0x608060);
 }
 
-struct Scene {
-    Scene() {
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        folder = fs::temp_directory_path() / ("zorel-war-draw-bench-" + std::to_string(getpid()));
-        fs::create_directories(folder);
-        fs::current_path(folder);
-        platform::ConfigurePlatform(
-            {.headless = true, .syncLoads = true, .pace60 = false, .audio = platform::AudioBackend::Null});
-        platform::InitializeKit();
+struct Scene : benchsupport::HeadlessScene {
+    Scene() : HeadlessScene("zorel-war-draw-bench") {
         writePictures();
         CChara::loadSharedImages();
         platform::SetAsyncLoading(0);
@@ -80,14 +65,8 @@ struct Scene {
         map.stageImages[0] = Zorel::Sprite("data/test/floor.png");
         war->camera.x = 1200;
         war->camera.y = 900;
-        probe = platform::CreateRenderGraph(1, 1, 1);
     }
-    ~Scene() {
-        war.reset();
-        platform::ShutdownKit();
-        std::error_code ignored;
-        fs::remove_all(folder, ignored);
-    }
+    ~Scene() { war.reset(); }
 
     // 60 units spread over the view and beyond, a selected one with its
     // range, two shown ranges, half the map fogged, wind and clouds.
@@ -122,15 +101,11 @@ struct Scene {
         platform::SelectDrawTarget(platform::kBackBuffer);
         war->draw();
         ++war->frameCount;
-        // Waits for the GPU: a one-pixel copy read back.
-        platform::CopyDrawTargetToGraph(0, 0, 1, 1, probe);
-        benchmark::DoNotOptimize(platform::testing::ReadPixels(probe));
+        finish();
     }
 
-    fs::path folder;
     std::array<Zorel::Sprite, 32> actorCells;
     std::unique_ptr<CWar> war;
-    platform::Handle probe = -1;
 };
 
 void BM_WarFrameBusy(benchmark::State& state) {

@@ -16,6 +16,7 @@
 #include "database/database.h"
 #include "database/items.h"
 #include "engine/font.h"
+#include "bench/support/headless_scene.h"
 #include "engine/game_services.h"
 #include "engine/text_style.h"
 #include "platform/draw.h"
@@ -35,43 +36,17 @@ constexpr int benchChara = 4300;
 constexpr int benchWeapon = 7300;
 constexpr int benchArmour = 7301;
 
-void writeSolid(const std::string& path, int w, int h, uint32_t rgb) {
-    pt::Image image;
-    image.width = w;
-    image.height = h;
-    image.pixels.assign(static_cast<size_t>(w) * h, 0xFF000000u | rgb);
-    pt::SavePng(image, path.c_str());
-}
-
 const char* const styles[] = {
     "windowName",          "windowLabel",           "windowValue",       "windowDetail",         "windowFlavor",
     "windowEnchant",       "windowEmpty",           "charaWindowName",   "charaWindowHeader",    "charaWindowLargeNum",
     "charaWindowSmallNum", "charaWindowEmotionNum", "charaDetailStatus", "charaDetailStatusNum", "charaDetailStatusSub",
     "charaDetailItem",     "charaDetailSkill"};
 
-struct Scene {
-    Scene() {
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        folder = fs::temp_directory_path() / ("zorel_detail_bench_" + std::to_string(getpid()));
-        fs::create_directories(folder / "data/system");
-        fs::create_directories(folder / "data/system2");
-        fs::create_directories(folder / "data/font");
-        fs::create_directories(folder / "data/db");
-        fs::current_path(folder);
-        platform::ConfigurePlatform(
-            {.headless = true, .syncLoads = true, .pace60 = false, .audio = platform::AudioBackend::Null});
-        platform::InitializeKit();
-        writeSolid("data/system/subwindow.png", 96, 96, 0x182848);
-        writeSolid("data/system/subwindowback.png", 64, 32, 0x304860);
-        writeSolid("data/system2/subwindowback2.png", 128, 64, 0x304860);
-        for (const fs::directory_entry& entry : fs::directory_iterator(ZOREL_TEST_DATA "/fonts"))
-            fs::copy_file(entry.path(), "data/font" / entry.path().filename(), fs::copy_options::overwrite_existing);
-        loadFont("gothic", 24, 24, false, 24, 32);
-        std::ifstream widths("data/font/gothic_han.txt");
-        std::stringstream list;
-        list << widths.rdbuf();
-        setHanFontSeparate("gothic", list.str());
-        for (const char* style : styles) registerStyle(style, "gothic", 20, 255, 255, 255);
+struct Scene : benchsupport::HeadlessScene {
+    Scene() : HeadlessScene("zorel_detail_bench") {
+        fs::create_directories("data/db");
+        benchsupport::writeSubWindowPictures();
+        benchsupport::loadTestFont(ZOREL_TEST_DATA "/fonts", styles, 20);
         std::ofstream csv("data/db/skill.csv", std::ios::binary);
         csv << "no,name,lv\n";
         for (int i = 1; i <= 8; ++i) csv << i << ",騎士の技" << i << ",1\n";
@@ -111,7 +86,6 @@ struct Scene {
         unit->skills = {1, 2, 3, 4, 5, 6, 7, 8};
         unit->openDetailScreen();
         unit->detailFrame = 40;
-        probe = platform::CreateRenderGraph(1, 1, 1);
     }
     ~Scene() {
         unit.reset();
@@ -120,19 +94,10 @@ struct Scene {
         CChara::detailImages = {};
         CChara::infoWindowImages = {};
         CChara::attributeIcons = {};
-        platform::ShutdownKit();
-        fs::current_path(fs::temp_directory_path());
-        fs::remove_all(folder);
     }
     static Zorel::Sprite solid(int w, int h) { return Zorel::Sprite(platform::CreateRenderGraph(w, h, 1), w, h); }
-    void finish() {
-        platform::CopyDrawTargetToGraph(0, 0, 1, 1, probe);
-        benchmark::DoNotOptimize(pt::ReadPixels(probe));
-    }
 
-    fs::path folder;
     std::unique_ptr<CChara> unit;
-    platform::Handle probe = -1;
 };
 
 void detailFrame(benchmark::State& state, bool redraw) {
