@@ -66,22 +66,14 @@ variable PSLVM::lookup(const variable::string& name) {
 // remembered (see Remembered); one found in another kind of value, or an
 // undeclared one, which becomes a new local, is not.
 ExecResult variable::Variable::VARIABLE::Exec(PSLVM& machine) {
+    if (Cell* cell = rememberedCell(machine)) {
+        machine.push(cell);
+        return ExecResult::Next;
+    }
     const void* globals = machine.global.value();
     Scope* rootScope = machine.current ? machine.current->findRoot() : nullptr;
     uint64_t root = rootScope ? rootScope->serial : 0;
     uint64_t version = nameVersions[counter()];
-    if (remembered_.version == version && remembered_.epoch == bindingEpoch && remembered_.globals == globals) {
-        if (remembered_.root == root) {
-            machine.push(remembered_.handle->cell());
-            return ExecResult::Next;
-        }
-        if (root > remembered_.since && remembered_.function && rootScope->functionCell() == remembered_.function &&
-            rootScope->boundCell() == remembered_.bound) {
-            remembered_.root = root;
-            machine.push(remembered_.handle->cell());
-            return ExecResult::Next;
-        }
-    }
     Cell* loose = nullptr;
     const variable* handle = machine.current ? machine.current->findHandle(name(), nameHash(), loose) : nullptr;
     bool global = false;
@@ -148,7 +140,11 @@ void PSLVM::run() {
                 push(static_cast<ops::Constant*>(op)->constant().cell());
                 continue;
             case V::VARIABLE::opcodeByte:
-                static_cast<V::VARIABLE*>(op)->V::VARIABLE::Exec(*this);
+                if (Cell* cell = static_cast<ops::Name*>(op)->rememberedCell(*this)) {
+                    push(cell);
+                } else {
+                    static_cast<V::VARIABLE*>(op)->V::VARIABLE::Exec(*this);
+                }
                 continue;
             case V::POP::opcodeByte:
                 drop();
@@ -196,7 +192,7 @@ void PSLVM::run() {
         at = scope->position;                                                                                 \
         continue;                                                                                             \
     case V::compoundInstruction::opcodeByte:                                                                  \
-        ops::compound<&vBase::member, &IntArithmetic::member>(*this);                                         \
+        ops::compound<&vBase::member, &IntArithmetic::member, &FloatArithmetic::member>(*this);               \
         at = scope->position;                                                                                 \
         continue;
                 PSL_COMPOUND_OPERATORS(PSL_RUN_ARITHMETIC)

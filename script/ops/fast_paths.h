@@ -18,6 +18,23 @@ using vBase = V::vBase;
 using vInt = V::vInt;
 using Scope = V::Scope;
 
+inline Cell* Name::rememberedCell(PSLVM& machine) {
+    Scope* rootScope = machine.current ? machine.current->findRoot() : nullptr;
+    const uint64_t root = rootScope ? rootScope->serial : 0;
+    if (remembered_.version != nameVersions[counter_] || remembered_.epoch != bindingEpoch ||
+        remembered_.globals != machine.global.value()) {
+        return nullptr;
+    }
+    if (remembered_.root != root) {
+        if (root <= remembered_.since || !remembered_.function || rootScope->functionCell() != remembered_.function ||
+            rootScope->boundCell() != remembered_.bound) {
+            return nullptr;
+        }
+        remembered_.root = root;
+    }
+    return remembered_.handle->cell();
+}
+
 inline variable newInt(int value) { return variable(value); }
 
 // Pushes a new int cell.
@@ -57,7 +74,9 @@ void arithmetic(PSLVM& machine) {
     }
     if (V::vFloat* f = asFloat(left.cell())) {
         double value = f->value;
-        if (floatOperation(value, right.value()->toDouble())) {
+        double r;
+        if (!numberAsDouble(right.cell(), r)) r = right.value()->toDouble();
+        if (floatOperation(value, r)) {
             machine.pushNew(newCell(new V::vFloat(value)));
             return;
         }
@@ -65,8 +84,10 @@ void arithmetic(PSLVM& machine) {
     machine.pushAdopted((left.*operation)(right));
 }
 
-// t v -> t: t itself changed in place by v.
-template <void (vBase::*operation)(Cell*), int32_t (*intOperation)(int32_t, int32_t)>
+// t v -> t: t itself changed in place by v. A float t with a number v is
+// changed as a plain double, as vFloat's own operation does.
+template <void (vBase::*operation)(Cell*), int32_t (*intOperation)(int32_t, int32_t),
+          bool (*floatOperation)(double&, double)>
 void compound(PSLVM& machine) {
     variable value = machine.pop();
     vInt* t = asInt(machine.top().cell());
@@ -74,6 +95,16 @@ void compound(PSLVM& machine) {
     if (t && v) {
         t->value = intOperation(t->value, v->value);
         return;
+    }
+    if (V::vFloat* f = asFloat(machine.top().cell())) {
+        double r;
+        if (numberAsDouble(value.cell(), r)) {
+            double result = f->value;
+            if (floatOperation(result, r)) {
+                f->value = result;
+                return;
+            }
+        }
     }
     variable target = machine.top();
     (target.value()->*operation)(value.cell());
@@ -156,7 +187,7 @@ inline void index(PSLVM& machine) {
 inline void substitution(PSLVM& machine) {
     variable value = machine.pop();
     Cell* target = machine.top().cell();
-    if (substituteInt(target, value.cell())) return;
+    if (substituteInt(target, value.cell()) || substituteFloat(target, value.cell())) return;
     substituteInto(target, ops::mayBindReference(target) ? ops::detachLiterals(value).cell() : value.cell());
 }
 

@@ -111,6 +111,9 @@ public:
     void Write(CodeBuffer& buffer) override;
     const variable::string& name() const { return name_; }
     uint32_t nameHash() const { return hash_; }  // its member-table hash
+    // The remembered lookup's cell while it still stands for the machine's
+    // current scope (see Remembered), else null (fast_paths.h).
+    inline Cell* rememberedCell(PSLVM& machine);
 
 protected:
     // Where a table held the name last time, tried first next time.

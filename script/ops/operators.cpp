@@ -101,7 +101,7 @@ ExecResult V::CLOSURE::Exec(PSLVM& machine) {
         return ExecResult::Next;                                                                 \
     }                                                                                            \
     ExecResult V::compoundInstruction::Exec(PSLVM& machine) {                                    \
-        compound<&vBase::member, &IntArithmetic::member>(machine);                               \
+        compound<&vBase::member, &IntArithmetic::member, &FloatArithmetic::member>(machine);     \
         return ExecResult::Next;                                                                 \
     }
 PSL_COMPOUND_OPERATORS(PSL_ARITHMETIC_INSTRUCTIONS)

@@ -74,4 +74,40 @@ inline bool substituteInt(Cell* target, Cell* right) {
     return true;
 }
 
+// The same for a float right value: a float target takes the value
+// (vFloat::substitute), an empty plain object without code gives way to a
+// copy of the float (vObject::substitute). False, with nothing done, for any
+// other pair.
+inline bool substituteFloat(Cell* target, Cell* right) {
+    using V = variable::Variable;
+    V::vFloat* r = asFloat(right);
+    if (!r) return false;
+    V::vBase* value = target->value;
+    if (value->shape() == V::vBase::Shape::Float) {
+        static_cast<V::vFloat*>(value)->value = r->value;
+        return true;
+    }
+    if (value->shape() != V::vBase::Shape::Object) return false;
+    auto* object = static_cast<V::vObject*>(value);
+    if (object->hasData() || object->code) return false;
+    target->value = new V::vFloat(r->value);
+    delete object;
+    return true;
+}
+
+// A number's toDouble without the virtual call: an int or a float; null
+// for other values, which take the value's own toDouble.
+inline bool numberAsDouble(Cell* cell, double& out) {
+    using vBase = variable::Variable::vBase;
+    if (cell->value->shape() == vBase::Shape::Float) {
+        out = static_cast<variable::Variable::vFloat*>(cell->value)->value;
+        return true;
+    }
+    if (cell->value->shape() == vBase::Shape::Int) {
+        out = double(static_cast<variable::Variable::vInt*>(cell->value)->value);
+        return true;
+    }
+    return false;
+}
+
 }  // namespace PSL
