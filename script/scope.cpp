@@ -32,16 +32,7 @@ Scope::~Scope() {
         delete link;
         link = next;
     }
-    if (locals_) {
-        // The locals may live on elsewhere; their names no longer stand for
-        // them here.
-        if (locals_->value->shape() == vBase::Shape::Object) {
-            static_cast<vObject*>(locals_->value)->members.forEach([](const MemberTable::Entry& entry) {
-                nameChanged(entry.key);
-            });
-        }
-        retireLocals(locals_);
-    }
+    if (locals_) retireLocals(locals_);
 }
 
 namespace {
@@ -60,27 +51,39 @@ Cell* Scope::locals() {
 // A locals object that nothing else holds, a plain object with members only
 // (no "destructor" among them), is emptied as its destruction would empty
 // it and kept as a spare; an empty plain object is all a new one would be.
+//
+// Either way the names of the locals no longer stand for them here (the
+// locals may live on elsewhere): their change counters move, by the clear
+// or before the release.
 void Scope::retireLocals(Cell* cell) {
     auto plainWithMembersOnly = [cell] {
         if (cell->refcount != 1 || cell->value->shape() != vBase::Shape::Object) return false;
         auto* object = static_cast<vObject*>(cell->value);
         return !object->code && !object->life && object->elements.capacity == 0 && object->members.homeSize() <= 2;
     };
-    if (!poolAlive || spareCount == spareLimit || !plainWithMembersOnly()) {
+    auto releaseNames = [cell] {
+        if (cell->value->shape() == vBase::Shape::Object) {
+            static_cast<vObject*>(cell->value)->members.forEach([](const MemberTable::Entry& entry) {
+                nameChanged(entry.key);
+            });
+        }
         release(cell);
+    };
+    if (!poolAlive || spareCount == spareLimit || !plainWithMembersOnly()) {
+        releaseNames();
         return;
     }
     auto* object = static_cast<vObject*>(cell->value);
     if (object->members.entries() != 0) {
         static const uint32_t destructorHash = MemberTable::hash(destructorName());
         if (object->members.findCell(destructorName(), destructorHash)) {
-            release(cell);
+            releaseNames();
             return;
         }
-        object->members.clear();  // may run destructors of the values it held
+        object->members.clear();  // moves the counters; may run destructors of the values it held
     }
     if (spareCount == spareLimit || !plainWithMembersOnly() || object->members.entries() != 0) {
-        release(cell);
+        releaseNames();
         return;
     }
     spares[spareCount++] = cell;

@@ -27,7 +27,7 @@ ExecResult V::CALL::Exec(PSLVM& machine) {
     variable argument = machine.top();       // and is held until the call is made
     Scope* scope = machine.current;
     const bool atEnd = scope->position >= scope->code->count();
-    const bool returnNext = !atEnd && scope->code->at(scope->position)->Kind() == OpKind::Return;
+    const bool returnNext = !atEnd && scope->code->runBytes[scope->position] == V::RETURN::opcodeByte;
     Cell* bound = nullptr;  // a method's object, held until the call is made
     if (isMethodValue(callee)) {
         bound = callee.value()->element(1);

@@ -61,6 +61,8 @@ inline bool jumpOn(PSLVM& machine, bool result) {
 
 // l r -> x: a copy of l changed in place by r. A float l is copied and
 // changed as a plain double (a new float has nothing to be told of its cell).
+// A number l that only the stack held (a result of the instruction before)
+// is nobody else's to see: it becomes the result itself instead of a copy.
 template <variable (variable::*operation)(const variable&) const, int32_t (*intOperation)(int32_t, int32_t),
           bool (*floatOperation)(double&, double)>
 void arithmetic(PSLVM& machine) {
@@ -69,15 +71,26 @@ void arithmetic(PSLVM& machine) {
     vInt* l = asInt(left.cell());
     vInt* r = asInt(right.cell());
     if (l && r) {
-        pushInt(machine, intOperation(l->value, r->value));
+        const int32_t result = intOperation(l->value, r->value);
+        if (left.cell()->refcount == 1) {
+            l->value = result;
+            machine.pushAdopted(std::move(left));
+        } else {
+            pushInt(machine, result);
+        }
         return;
     }
     if (V::vFloat* f = asFloat(left.cell())) {
         double value = f->value;
-        double r;
-        if (!numberAsDouble(right.cell(), r)) r = right.value()->toDouble();
-        if (floatOperation(value, r)) {
-            machine.pushNew(newCell(new V::vFloat(value)));
+        double operand;
+        if (!numberAsDouble(right.cell(), operand)) operand = right.value()->toDouble();
+        if (floatOperation(value, operand)) {
+            if (left.cell()->refcount == 1) {
+                f->value = value;
+                machine.pushAdopted(std::move(left));
+            } else {
+                machine.pushNew(newCell(new V::vFloat(value)));
+            }
             return;
         }
     }

@@ -12,6 +12,7 @@
 #include "script/ops/opcode.h"
 #include "script/values/base.h"
 #include "script/vm.h"
+#include "tests/script/assembler.h"
 #include "tests/script/value_testing.h"
 
 namespace PSL::testing {
@@ -180,6 +181,34 @@ TEST(FastPaths, IndexGivesTheElementsOwnCell) {
         EXPECT_EQ(found.cell(), expected.cell()) << position;
         EXPECT_EQ(object.value()->length(), position >= 3 ? position + 1 : 3) << position;
     }
+}
+
+// A number result that only the stack holds becomes the next result in
+// place; constants and named values never do. Each code runs twice, so a
+// constant changed by the first run would show in the second, and the named
+// value must keep its own.
+TEST(FastPaths, ResultsOnlyTheStackHoldsAreReused) {
+    setMember(globalObject(), "x", variable(2.5));
+    setMember(globalObject(), "n", variable(7));
+    const struct {
+        const char* code;
+        const char* expected;
+    } cases[] = {
+        {"POP; VARIABLE x; PUSH_FLOAT 2.0; MUL; PUSH_FLOAT 0.25; ADD; PUSH_INT 2; DIV", "2.625000"},
+        {"POP; VARIABLE x; VARIABLE x; MUL; VARIABLE x; SUB", "3.750000"},
+        {"POP; VARIABLE n; PUSH_INT 7; MUL; PUSH_INT 2; SUB; PUSH_INT 3; MOD", "2"},
+        {"POP; VARIABLE n; PUSH_INT 1; SUB; VARIABLE n; ADD", "13"},
+        {"POP; VARIABLE n; PUSH_FLOAT 0.5; ADD; PUSH_INT 2; MUL", "14"},  // an int left keeps its class
+    };
+    for (const auto& c : cases) {
+        variable function = assemble(c.code);
+        const std::string listed = listing(function);
+        for (int run = 0; run < 2; ++run) EXPECT_EQ(text(callFunction(function)), c.expected) << c.code;
+        EXPECT_EQ(listing(function), listed) << c.code;
+    }
+    EXPECT_EQ(text(globalObject()["x"]), "2.500000");
+    EXPECT_EQ(text(globalObject()["n"]), "7");
+    for (const char* name : {"x", "n"}) globalObject().value()->eraseMember(variable::string(name));
 }
 
 }  // namespace
