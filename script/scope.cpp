@@ -64,7 +64,7 @@ void Scope::retireLocals(Cell* cell) {
     auto releaseNames = [cell] {
         if (cell->value->shape() == vBase::Shape::Object) {
             static_cast<vObject*>(cell->value)->members.forEach([](const MemberTable::Entry& entry) {
-                nameChanged(entry.key);
+                nameChanged(entry);
             });
         }
         release(cell);

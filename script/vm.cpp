@@ -146,6 +146,14 @@ void PSLVM::run() {
                     static_cast<V::VARIABLE*>(op)->V::VARIABLE::Exec(*this);
                 }
                 continue;
+            case V::PUSH_NULL::opcodeByte:
+                if (at + 1 < count && bytes[at] == V::LOCAL::opcodeByte && bytes[at + 1] == V::ARGUMENT::opcodeByte &&
+                    ops::declareNumberParameter(*this, static_cast<ops::Name*>(items[at])->name())) {
+                    scope->position = at += 2;
+                } else {
+                    pushNew(newEmptyObjectCell());
+                }
+                continue;
             case V::POP::opcodeByte:
                 drop();
                 at = scope->position;

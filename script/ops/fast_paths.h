@@ -35,6 +35,31 @@ inline Cell* Name::rememberedCell(PSLVM& machine) {
     return remembered_.handle->cell();
 }
 
+// A function's prologue "PUSH_NULL; LOCAL name; ARGUMENT" for an int or
+// float argument, in one step: the parameter's cell is made holding a copy of
+// the number (what ARGUMENT makes of the empty object PUSH_NULL pushed),
+// declared as LOCAL declares it, and takes the argument's place on the
+// stack. False, with nothing done, for any other argument or for locals that
+// are not a plain object (whose declaration might look at the value).
+inline bool declareNumberParameter(PSLVM& machine, const variable::string& name) {
+    Cell* argument = machine.cellFromTop(0);
+    Scope* scope = machine.current;
+    if (!argument || !scope) return false;
+    Cell* locals = scope->localsIfMade();
+    if (locals && locals->value->shape() != vBase::Shape::Object) return false;
+    Cell* parameter;
+    if (vInt* n = asInt(argument)) {
+        parameter = newCell(new vInt(n->value));
+    } else if (V::vFloat* f = asFloat(argument)) {
+        parameter = newCell(new V::vFloat(f->value));
+    } else {
+        return false;
+    }
+    if (!scope->declareLocal(name, parameter, nullptr)) machine.report(PSLVM::Message::Redeclared, name);
+    release(machine.replaceTop(parameter));
+    return true;
+}
+
 inline variable newInt(int value) { return variable(value); }
 
 // Pushes a new int cell.

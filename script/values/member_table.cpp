@@ -123,7 +123,7 @@ MemberTable::~MemberTable() {
     if (entries_ != 0) {
         for (unsigned i = 0; i < 2 * n_; ++i) {
             if (!slots_[i]) continue;
-            nameChanged(slots_[i]->key);
+            nameChanged(*slots_[i]);
             delete slots_[i];
         }
     }
@@ -177,9 +177,11 @@ void MemberTable::place(Entry* entry, uint32_t keyHash) {
 }
 
 MemberTable::Entry* MemberTable::insert(const variable::string& key, Cell* cell) {
-    nameChanged(key);
+    const unsigned counter = nameCounter(key);
+    ++nameVersions[counter];
     if (entries_ >= n_) grow();
     auto* entry = cell ? new Entry(key, variable::shared(cell)) : new Entry(key, variable());
+    entry->counter = counter;
     place(entry, hash(key));
     ++entries_;
     return entry;
@@ -208,7 +210,7 @@ bool MemberTable::set(const variable::string& key, Cell* cell) {
 void MemberTable::erase(const variable::string& key) {
     int index = find(key);
     if (index < 0) return;
-    nameChanged(key);
+    nameChanged(*slots_[index]);
     unsigned freed = unsigned(index);
     if (index_) {
         index_->remove(slots_[freed]->key, freed);
@@ -241,7 +243,7 @@ void MemberTable::clear() {
         Entry* entry = slots_[i];
         if (!entry) continue;
         slots_[i] = nullptr;
-        nameChanged(entry->key);
+        nameChanged(*entry);
         delete entry;
     }
     entries_ = 0;

@@ -26,6 +26,7 @@ public:
         Entry(const variable::string& name, const variable& handle) : key(name), value(handle) {}
         variable::string key;
         variable value;
+        unsigned counter = 0;  // the key's change counter (nameCounter), kept from the insert
     };
 
     MemberTable() = default;
@@ -162,5 +163,6 @@ inline constexpr unsigned nameCounterCount = 4096;
 inline uint64_t nameVersions[nameCounterCount] = {};
 inline unsigned nameCounter(const variable::string& key) { return MemberTable::fullHash(key) & (nameCounterCount - 1); }
 inline void nameChanged(const variable::string& key) { ++nameVersions[nameCounter(key)]; }
+inline void nameChanged(const MemberTable::Entry& entry) { ++nameVersions[entry.counter]; }
 
 }  // namespace PSL

@@ -199,6 +199,28 @@ TEST(Machine, BoundedRunsCountTheValuesCopiesMake) {
     PSLVM::stepsBounded = false;
 }
 
+// A parameter is a copy of the argument, whatever its kind: changing it
+// inside leaves the caller's value alone, and the function sees the value
+// it was given (numbers take a shorter way into the parameter).
+TEST(Machine, ParametersAreCopiesOfTheirArguments) {
+    const char* source =
+        "f(local n) { n += 1; return n; }\n"
+        "global a = 5; global b = f(a); global c = 2.5; global d = f(c);\n"
+        "global e = \"x\"; global g = f(e); global h = f(f(1)); global k = f();";
+    PSLVM machine{variable()};
+    CaptureStdout();
+    ASSERT_EQ(machine.loadString(variable::string(source), variable::string("test")), 0);
+    machine.push(variable(0));
+    machine.run();
+    machine.pop();
+    GetCapturedStdout();
+    const std::pair<const char*, const char*> expected[] = {{"a", "5"},        {"b", "6"},       {"c", "2.500000"},
+                                                            {"d", "3.500000"}, {"e", "x"},       {"g", "x1"},
+                                                            {"h", "3"},        {"k", "[Object]"}};
+    for (const auto& [name, value] : expected) EXPECT_EQ(text(machine.global[name]), value) << name;
+    machine.global = variable(TypeCode::Nil);
+}
+
 // A name instruction remembers what it found; every change that could make
 // the same lookup find something else must be seen on the next run. The
 // instruction runs again and again in one scope: "again: POP; VARIABLE x;
