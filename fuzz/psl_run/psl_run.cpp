@@ -9,6 +9,7 @@
 
 #include "fuzz/support/fuzz.h"
 #include "platform/kit.h"
+#include "script/gc.h"
 #include "script/host.h"
 #include "script/library/globals.h"
 #include "script/scope.h"
@@ -111,6 +112,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         machine.global = PSL::variable(PSL::TypeCode::Nil);
         builtInRange() = PSL::variable();
     }
+    // Values that hold each other (a closure over the scope that holds it)
+    // stay until the collector runs, which the game leaves to its scripts;
+    // here it runs after every input, so that nothing one input made is
+    // still there when the next starts or the process ends.
+    PSL::collectGarbage(PSL::Pool::instance().cells());
     PSL::PSLVM::stepsBounded = false;
     return 0;
 }
