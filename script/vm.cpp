@@ -129,6 +129,14 @@ void PSLVM::run() {
                 current = scope->endOfCode(*this);
                 break;
             }
+// An assignment statement ends with POP: it is run at once, without going
+// round the loop.
+#define PSL_RUN_POP_AFTER()                                                  \
+    if (unsigned(at) < unsigned(count) && bytes[at] == V::POP::opcodeByte) { \
+        scope->position = ++at;                                              \
+        drop();                                                              \
+        at = scope->position;                                                \
+    }
             OpCode* op = items[at];
             const uint8_t byte = bytes[at];
             scope->position = ++at;
@@ -147,12 +155,20 @@ void PSLVM::run() {
                 }
                 continue;
             case V::PUSH_NULL::opcodeByte:
-                if (at + 1 < count && bytes[at] == V::LOCAL::opcodeByte && bytes[at + 1] == V::ARGUMENT::opcodeByte &&
-                    ops::declareNumberParameter(*this, static_cast<ops::Name*>(items[at])->name())) {
-                    scope->position = at += 2;
-                } else {
+                if (at < count && bytes[at] == V::LOCAL::opcodeByte) {
+                    // PUSH_NULL; LOCAL name, with ARGUMENT after it for a parameter.
+                    const variable::string& name = static_cast<ops::Name*>(items[at])->name();
+                    if (at + 1 < count && bytes[at + 1] == V::ARGUMENT::opcodeByte &&
+                        ops::declareNumberParameter(*this, name)) {
+                        scope->position = at += 2;
+                        continue;
+                    }
                     pushNew(newEmptyObjectCell());
+                    scope->position = ++at;
+                    ops::declareLocal(*this, name);
+                    continue;
                 }
+                pushNew(newEmptyObjectCell());
                 continue;
             case V::POP::opcodeByte:
                 drop();
@@ -165,6 +181,7 @@ void PSLVM::run() {
             case V::SUBSTITUTION::opcodeByte:
                 ops::substitution(*this);
                 at = scope->position;
+                PSL_RUN_POP_AFTER();
                 continue;
             case V::JMP::opcodeByte:
                 scope->position = at = static_cast<ops::Jump*>(op)->operand();
@@ -202,6 +219,7 @@ void PSLVM::run() {
     case V::compoundInstruction::opcodeByte:                                                                  \
         ops::compound<&vBase::member, &IntArithmetic::member, &FloatArithmetic::member>(*this);               \
         at = scope->position;                                                                                 \
+        PSL_RUN_POP_AFTER();                                                                                  \
         continue;
                 PSL_COMPOUND_OPERATORS(PSL_RUN_ARITHMETIC)
 #undef PSL_RUN_ARITHMETIC
@@ -215,6 +233,7 @@ void PSLVM::run() {
             default:
                 break;
             }
+#undef PSL_RUN_POP_AFTER
             ExecResult result = op->Exec(*this);
             if (result == ExecResult::Next) {
                 at = scope->position;

@@ -61,9 +61,7 @@ ExecResult V::GLOBAL::Exec(PSLVM& machine) {
 }
 
 ExecResult V::LOCAL::Exec(PSLVM& machine) {
-    Cell* value = machine.top().cell();
-    if (machine.current && !machine.current->declareLocal(name(), value, nullptr))
-        machine.report(PSLVM::Message::Redeclared, name());
+    ops::declareLocal(machine, name());
     return ExecResult::Next;
 }
 

@@ -60,6 +60,13 @@ inline bool declareNumberParameter(PSLVM& machine, const variable::string& name)
     return true;
 }
 
+// LOCAL: the value on top is declared in the current scope's own locals.
+inline void declareLocal(PSLVM& machine, const variable::string& name) {
+    Cell* value = machine.top().cell();
+    if (machine.current && !machine.current->declareLocal(name, value, nullptr))
+        machine.report(PSLVM::Message::Redeclared, name);
+}
+
 inline variable newInt(int value) { return variable(value); }
 
 // Pushes a new int cell.
