@@ -149,6 +149,24 @@ void PSLVM::run() {
                 continue;
             case V::VARIABLE::opcodeByte:
                 if (Cell* cell = static_cast<ops::Name*>(op)->rememberedCell(*this)) {
+                    // A loop's or an if's condition, "name < int or name; jump", on two
+                    // ints: compared and taken without a push (as compare and jumpOn do).
+                    if (at + 2 < count && ops::isConditionalJump(bytes[at + 2])) {
+                        Cell* right = nullptr;
+                        if (bytes[at] == V::PUSH_INT::opcodeByte) {
+                            right = static_cast<ops::Constant*>(items[at])->constant().cell();
+                        } else if (bytes[at] == V::VARIABLE::opcodeByte) {
+                            right = static_cast<ops::Name*>(items[at])->rememberedCell(*this);
+                        }
+                        V::vInt* l = asInt(cell);
+                        V::vInt* r = right ? asInt(right) : nullptr;
+                        bool result;
+                        if (l && r && ops::intComparison(bytes[at + 1], l->value, r->value, result)) {
+                            const int operand = static_cast<ops::Jump*>(items[at + 2])->operand();
+                            scope->position = at = ops::jumpFrom(bytes[at + 2], operand, at + 3, result);
+                            continue;
+                        }
+                    }
                     push(cell);
                 } else {
                     static_cast<V::VARIABLE*>(op)->V::VARIABLE::Exec(*this);

@@ -72,6 +72,31 @@ inline variable newInt(int value) { return variable(value); }
 // Pushes a new int cell.
 inline void pushInt(PSLVM& machine, int32_t value) { machine.pushNew(newCell(new vInt(value))); }
 
+// Whether `byte` is an int comparison's, and its result for l and r.
+inline bool intComparison(int byte, int32_t l, int32_t r, bool& result) {
+    switch (byte) {
+#define PSL_INT_COMPARISON_CASE(member, symbol, instruction) \
+    case V::instruction::opcodeByte:                         \
+        result = IntArithmetic::member(l, r);                \
+        return true;
+        PSL_COMPARISONS(PSL_INT_COMPARISON_CASE)
+#undef PSL_INT_COMPARISON_CASE
+    default:
+        return false;
+    }
+}
+
+// Where a conditional jump (JT, JF or JRF, at `jump`) sends the run with the
+// value `result`: the position after it, or its target.
+inline bool isConditionalJump(int byte) {
+    return byte == V::JT::opcodeByte || byte == V::JF::opcodeByte || byte == V::JRF::opcodeByte;
+}
+inline int jumpFrom(int byte, int operand, int after, bool result) {
+    if (byte == V::JT::opcodeByte) return result ? operand : after;
+    if (byte == V::JF::opcodeByte) return result ? after : operand;
+    return result ? after : after + operand;  // JRF
+}
+
 // A comparison of two ints whose result a conditional jump takes at once
 // (JT, JF, JRF) does that jump itself: the int 0 or 1 it would push is
 // seen by nothing but the jump, which drops it.
@@ -79,12 +104,9 @@ inline bool jumpOn(PSLVM& machine, bool result) {
     Scope* scope = machine.current;
     if (!scope || scope->position >= scope->code->count()) return false;
     int byte = scope->code->runBytes[scope->position];
-    if (byte != V::JT::opcodeByte && byte != V::JF::opcodeByte && byte != V::JRF::opcodeByte) return false;
+    if (!isConditionalJump(byte)) return false;
     int operand = static_cast<Jump*>(scope->code->at(scope->position))->operand();
-    ++scope->position;
-    if (byte == V::JT::opcodeByte && result) scope->position = operand;
-    if (byte == V::JF::opcodeByte && !result) scope->position = operand;
-    if (byte == V::JRF::opcodeByte && !result) scope->position += operand;
+    scope->position = jumpFrom(byte, operand, scope->position + 1, result);
     return true;
 }
 

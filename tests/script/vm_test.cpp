@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "script/library/globals.h"
@@ -219,6 +220,41 @@ TEST(Machine, ParametersAreCopiesOfTheirArguments) {
                                                             {"h", "3"},        {"k", "[Object]"}};
     for (const auto& [name, value] : expected) EXPECT_EQ(text(machine.global[name]), value) << name;
     machine.global = variable(TypeCode::Nil);
+}
+
+// A condition "name < int or name; conditional jump" on two ints is taken in
+// one step once the names are remembered: the first call looks the names up,
+// the second takes the short way, and both must agree with each other and
+// with the general comparison (floats, strings).
+TEST(Machine, ConditionsOnRememberedIntsJumpAsTheInstructionsDo) {
+    const struct {
+        const char* jump;
+        const char* right;
+        const char* a;
+        const char* expected;
+    } cases[] = {
+        {"JF 7", "PUSH_INT 3", "2", "yes"},   {"JF 7", "PUSH_INT 3", "5", "no"},
+        {"JT 7", "PUSH_INT 3", "2", "no"},    {"JT 7", "PUSH_INT 3", "5", "yes"},
+        {"JRF 2", "PUSH_INT 3", "2", "yes"},  {"JRF 2", "PUSH_INT 3", "5", "no"},
+        {"JF 7", "VARIABLE b", "2", "yes"},   {"JF 7", "VARIABLE b", "4", "no"},
+        {"JF 7", "PUSH_INT 3", "2.5", "yes"}, {"JF 7", "PUSH_INT 3", "\"2\"", "yes"},
+    };
+    setMember(globalObject(), "b", variable(3));
+    for (const auto& c : cases) {
+        std::string code = std::string("POP; VARIABLE a; ") + c.right + "; LT; " + c.jump +
+                           "; PUSH_STRING \"yes\"; RETURN; PUSH_STRING \"no\"";
+        std::string a = c.a;
+        if (a.front() == '"') {
+            setMember(globalObject(), "a", variable(a.substr(1, a.size() - 2).c_str()));
+        } else if (a.find('.') != std::string::npos) {
+            setMember(globalObject(), "a", variable(std::stod(a)));
+        } else {
+            setMember(globalObject(), "a", variable(std::stoi(a)));
+        }
+        variable function = assemble(code.c_str());
+        for (int call = 0; call < 2; ++call) EXPECT_EQ(text(callFunction(function)), c.expected) << code << " a=" << a;
+    }
+    for (const char* name : {"a", "b"}) globalObject().value()->eraseMember(variable::string(name));
 }
 
 // A name instruction remembers what it found; every change that could make
