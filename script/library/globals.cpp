@@ -64,7 +64,7 @@ variable print(variable& x) {
         break;
     default: {
         std::string_view shown = textOf(x, text);
-        std::fwrite(shown.data(), 1, shown.size(), stdout);
+        if (!shown.empty()) std::fwrite(shown.data(), 1, shown.size(), stdout);
     }
     }
     return x.clone();

@@ -67,6 +67,7 @@ TEST_F(Builtins, PrintWritesEachKindWithoutALineBreak) {
         {variable(255), "255"},      {hex, "FF"},
         {variable(1.5), "1.500000"}, {variable("text"), "text"},
         {global("nil"), "nil"},      {tuple({variable(1), variable(2)}), "[tuple:2]"},
+        {variable(""), ""},  // an empty text has no bytes at all to write
     };
     for (const Case& c : cases) {
         ::testing::internal::CaptureStdout();
