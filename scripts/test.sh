@@ -13,11 +13,8 @@ retry=()
 if [ "${1:-}" = "--sanitize" ]; then
   build="$root/build-asan"
   flags=(-DZOREL_SANITIZE=ON -DZOREL_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug)
-  # LeakSanitizer's exit-time tracer now and then dies on its own ("Tracer
-  # caught signal 11", "LeakSanitizer has encountered a fatal error") after a
-  # test has passed, a known fault of the sanitizer with the GL driver's
-  # threads and modules. A failed test runs once more: a real report from
-  # our code repeats and still fails the run.
+  # A failed test runs once more, so that a sanitizer fault of its own at exit
+  # does not fail the run; a real report from our code repeats and still does.
   retry=(--repeat until-pass:2)
 fi
 if [ "${CI:-}" = "true" ]; then flags+=(-DZOREL_WERROR=ON); fi
@@ -26,5 +23,10 @@ cmake -S "$root" -B "$build" -G Ninja "${flags[@]}"
 cmake --build "$build" -j "$jobs"
 
 export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy LP_NUM_THREADS=2
-export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+# The leak checker's record of dynamic thread-local blocks goes stale when the
+# GL driver is unloaded at the end of a drawing test, and its exit-time scan
+# then dies reading it ("Tracer caught signal 11"). Without that record it
+# still scans every thread's own storage and the heap.
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:intercept_tls_get_addr=0
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 ctest --test-dir "$build" -j "$jobs" --output-on-failure --timeout 300 "${retry[@]}"
