@@ -52,47 +52,34 @@ struct FloatArithmetic {
     static bool shrAssign(double&, double) { return false; }
 };
 
-// substituteInto(target, right) for an int right value and a target that is
-// an int (IntegerValue::substitute: the int takes the value) or an empty
-// plain object without code (vObject::substitute: it has no destructor
-// member to run, and gives way to a copy of the int). False, with nothing
-// done, for any other pair.
-inline bool substituteInt(Cell* target, Cell* right) {
+// substituteInto(target, right) for a number right value of one kind (Number
+// is vInt or vFloat, read by as) and a target that is a number of the same
+// kind (IntegerValue::substitute, vFloat::substitute: it takes the value) or
+// an empty plain object without code (vObject::substitute: it has no
+// destructor member to run, and gives way to a copy of the number). False,
+// with nothing done, for any other pair.
+template <class Number, Number* (*as)(Cell*)>
+inline bool substituteNumber(Cell* target, Cell* right) {
     using V = variable::Variable;
-    V::vInt* r = asInt(right);
+    Number* r = as(right);
     if (!r) return false;
-    V::vBase* value = target->value;
-    if (value->shape() == V::vBase::Shape::Int) {
-        static_cast<V::vInt*>(value)->value = r->value;
+    if (Number* own = as(target)) {
+        own->value = r->value;
         return true;
     }
+    V::vBase* value = target->value;
     if (value->shape() != V::vBase::Shape::Object) return false;
     auto* object = static_cast<V::vObject*>(value);
     if (object->hasData() || object->code) return false;
-    target->value = new V::vInt(r->value);
+    target->value = new Number(r->value);
     delete object;
     return true;
 }
-
-// The same for a float right value: a float target takes the value
-// (vFloat::substitute), an empty plain object without code gives way to a
-// copy of the float (vObject::substitute). False, with nothing done, for any
-// other pair.
+inline bool substituteInt(Cell* target, Cell* right) {
+    return substituteNumber<variable::Variable::vInt, asInt>(target, right);
+}
 inline bool substituteFloat(Cell* target, Cell* right) {
-    using V = variable::Variable;
-    V::vFloat* r = asFloat(right);
-    if (!r) return false;
-    V::vBase* value = target->value;
-    if (value->shape() == V::vBase::Shape::Float) {
-        static_cast<V::vFloat*>(value)->value = r->value;
-        return true;
-    }
-    if (value->shape() != V::vBase::Shape::Object) return false;
-    auto* object = static_cast<V::vObject*>(value);
-    if (object->hasData() || object->code) return false;
-    target->value = new V::vFloat(r->value);
-    delete object;
-    return true;
+    return substituteNumber<variable::Variable::vFloat, asFloat>(target, right);
 }
 
 // A number's toDouble without the virtual call: an int or a float; null
