@@ -75,7 +75,10 @@ ExecResult variable::Variable::VARIABLE::Exec(PSLVM& machine) {
     uint64_t root = rootScope ? rootScope->serial : 0;
     uint64_t version = nameVersions[counter()];
     Cell* loose = nullptr;
-    const variable* handle = machine.current ? machine.current->findHandle(name(), nameHash(), loose) : nullptr;
+    Scope::LocalPlace place;
+    const variable* handle = machine.current ? machine.current->findHandle(name(), nameHash(), loose, &place) : nullptr;
+    localDepth_ = place.depth;
+    localSlot_ = place.slot;
     bool global = false;
     if (!handle && !loose) {
         variable::Variable::vBase* table = machine.global.value();
@@ -101,6 +104,37 @@ ExecResult variable::Variable::VARIABLE::Exec(PSLVM& machine) {
         machine.push(machine.lookup(name()));
     }
     return ExecResult::Next;
+}
+
+// The local remembered by place (see Remembered in opcode.h), checked the
+// way Scope::findHandle would find it: `depth` blocks out, none of them
+// holding the name, the slot of that scope's locals still holds the key.
+// When it stands it is remembered as a full lookup remembers a local.
+Cell* ops::Name::rememberedLocal(PSLVM& machine) {
+    using vBase = variable::Variable::vBase;
+    using vObject = variable::Variable::vObject;
+    Scope* scope = machine.current;
+    if (!scope) return nullptr;
+    for (int depth = localDepth_; depth > 0; --depth) {
+        if (!scope->isBlock() || !scope->parent) return nullptr;
+        if (Cell* locals = scope->localsIfMade()) {
+            if (locals->value->shape() != vBase::Shape::Object ||
+                static_cast<vObject*>(locals->value)->members.find(name(), nameHash()) >= 0) {
+                return nullptr;
+            }
+        }
+        scope = scope->parent;
+    }
+    Cell* locals = scope->localsIfMade();
+    if (!locals || locals->value->shape() != vBase::Shape::Object) return nullptr;
+    const MemberTable& members = static_cast<vObject*>(locals->value)->members;
+    if (unsigned(localSlot_) >= members.slotCount()) return nullptr;
+    const MemberTable::Entry* entry = members.slot(unsigned(localSlot_));
+    if (!entry || !(entry->key == name())) return nullptr;
+    Scope* rootScope = machine.current->findRoot();
+    remembered_ =
+        Remembered{bindingEpoch, rootScope->serial, machine.global.value(), &entry->value, nameVersions[counter()]};
+    return entry->value.cell();
 }
 
 // The scope, its code and the count are fetched again only after an

@@ -23,12 +23,12 @@ inline Cell* Name::rememberedCell(PSLVM& machine) {
     const uint64_t root = rootScope ? rootScope->serial : 0;
     if (remembered_.version != nameVersions[counter_] || remembered_.epoch != bindingEpoch ||
         remembered_.globals != machine.global.value()) {
-        return nullptr;
+        return localDepth_ >= 0 ? rememberedLocal(machine) : nullptr;
     }
     if (remembered_.root != root) {
         if (root <= remembered_.since || !remembered_.function || rootScope->functionCell() != remembered_.function ||
             rootScope->boundCell() != remembered_.bound) {
-            return nullptr;
+            return localDepth_ >= 0 ? rememberedLocal(machine) : nullptr;
         }
         remembered_.root = root;
     }
