@@ -181,31 +181,82 @@ void PSLVM::run() {
             case V::PUSH_STRING::opcodeByte:
                 push(static_cast<ops::Constant*>(op)->constant().cell());
                 continue;
-            case V::VARIABLE::opcodeByte:
-                if (Cell* cell = static_cast<ops::Name*>(op)->rememberedCell(*this)) {
-                    // A loop's or an if's condition, "name < int or name; jump", on two
-                    // ints: compared and taken without a push (as compare and jumpOn do).
-                    if (at + 2 < count && ops::isConditionalJump(bytes[at + 2])) {
-                        Cell* right = nullptr;
-                        if (bytes[at] == V::PUSH_INT::opcodeByte) {
+            case V::VARIABLE::opcodeByte: {
+                Cell* cell = static_cast<ops::Name*>(op)->rememberedCell(*this);
+                if (!cell) {
+                    static_cast<V::VARIABLE*>(op)->V::VARIABLE::Exec(*this);
+                    continue;
+                }
+                // What follows a remembered name is run with it where the
+                // shortcuts take the values, without pushing what the next
+                // instructions would pop at once (as their own paths do):
+                // "name ++ (or --)", "name x op", "name name INDEX" and the
+                // condition "name x compare jump", x being a constant or a
+                // remembered name.
+                if (at < count) {
+                    const uint8_t next = bytes[at];
+                    if (ops::stepNamed(*this, cell, next)) {
+                        scope->position = ++at;
+                        if (next == V::PINC::opcodeByte || next == V::PDEC::opcodeByte) {
+                            if (at < count && bytes[at] == V::POP::opcodeByte) {
+                                scope->position = ++at;
+                            } else {
+                                push(cell);
+                            }
+                        }
+                        continue;
+                    }
+                    Cell* right = nullptr;
+                    if (at + 1 < count && ops::takesTwoOperands(bytes[at + 1])) {
+                        if (next == V::PUSH_INT::opcodeByte || next == V::PUSH_FLOAT::opcodeByte) {
                             right = static_cast<ops::Constant*>(items[at])->constant().cell();
-                        } else if (bytes[at] == V::VARIABLE::opcodeByte) {
+                        } else if (next == V::VARIABLE::opcodeByte) {
                             right = static_cast<ops::Name*>(items[at])->rememberedCell(*this);
                         }
-                        V::vInt* l = asInt(cell);
-                        V::vInt* r = right ? asInt(right) : nullptr;
-                        bool result;
-                        if (l && r && ops::intComparison(bytes[at + 1], l->value, r->value, result)) {
-                            const int operand = static_cast<ops::Jump*>(items[at + 2])->operand();
-                            scope->position = at = ops::jumpFrom(bytes[at + 2], operand, at + 3, result);
-                            continue;
+                    }
+                    if (right) {
+                        const uint8_t after = bytes[at + 1];
+                        if (after == V::INDEX::opcodeByte) {
+                            if (Cell* element = ops::elementAt(cell, right)) {
+                                scope->position = at += 2;
+                                push(element);
+                                continue;
+                            }
+                        } else {
+                            // A loop's or an if's condition on two ints: compared and
+                            // taken without a push (as compare and jumpOn do).
+                            V::vInt* l = asInt(cell);
+                            V::vInt* r = asInt(right);
+                            bool compared;
+                            if (l && r && at + 2 < count && ops::isConditionalJump(bytes[at + 2]) &&
+                                ops::intComparison(after, l->value, r->value, compared)) {
+                                const int operand = static_cast<ops::Jump*>(items[at + 2])->operand();
+                                scope->position = at = ops::jumpFrom(bytes[at + 2], operand, at + 3, compared);
+                                continue;
+                            }
+                            Cell* result = nullptr;
+                            switch (ops::operateOnNamed(after, cell, right, result)) {
+                            case ops::OnNamed::Result:
+                                scope->position = at += 2;
+                                pushNew(result);
+                                continue;
+                            case ops::OnNamed::InPlace:
+                                scope->position = at += 2;
+                                if (at < count && bytes[at] == V::POP::opcodeByte) {
+                                    scope->position = ++at;
+                                } else {
+                                    push(cell);
+                                }
+                                continue;
+                            case ops::OnNamed::None:
+                                break;
+                            }
                         }
                     }
-                    push(cell);
-                } else {
-                    static_cast<V::VARIABLE*>(op)->V::VARIABLE::Exec(*this);
                 }
+                push(cell);
                 continue;
+            }
             case V::PUSH_NULL::opcodeByte:
                 if (at < count && bytes[at] == V::LOCAL::opcodeByte) {
                     // PUSH_NULL; LOCAL name, with ARGUMENT after it for a parameter.

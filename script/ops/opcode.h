@@ -145,6 +145,8 @@ protected:
     // is a block that lacks the name and the slot still holds the name's key,
     // which is exactly what the lookup would find. Nothing invalidates it; it
     // is checked against the tables each time it is used (rememberedLocal).
+    // A name found in the current scope's own locals (depth 0) is checked at
+    // its place only.
     struct Remembered {
         uint64_t epoch = ~uint64_t(0);
         uint64_t root = 0;
