@@ -238,7 +238,7 @@ TEST(FastPaths, NamesRunWithTheNextInstructionsAsOneAtATime) {
     for (const char* right : {"VARIABLE b", "PUSH_INT 3", "PUSH_FLOAT 0.5"}) {
         std::vector<std::string> operations = {"INDEX"};
 #define PSL_OPERATION_NAMES(member, symbol, binaryInstruction, compoundInstruction, ...) \
-    operations.push_back(#binaryInstruction);                                           \
+    operations.push_back(#binaryInstruction);                                            \
     operations.push_back(#compoundInstruction);
         PSL_COMPOUND_OPERATORS(PSL_OPERATION_NAMES)
 #undef PSL_OPERATION_NAMES
