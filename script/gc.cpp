@@ -1,5 +1,7 @@
 #include "script/gc.h"
 
+#include <vector>
+
 #include "script/values/base.h"
 #include "script/values/number.h"
 
@@ -58,25 +60,33 @@ void collectGarbage(CellList& cells) {
         if (!reachable(cell)) trial(cells, cell);
     });
 
-    // Every destructor runs while the cycles are still whole.
-    forEachLiveCell(cells, [](Cell& cell) {
-        if (!reachable(cell)) cell.value->beforeDelete();
+    // The garbage is held here until it is all gone, so that no garbage cell
+    // is freed, and its place taken again, while the list still names it.
+    std::vector<Cell*> garbage;
+    forEachLiveCell(cells, [&](Cell& cell) {
+        if (!reachable(cell)) garbage.push_back(&cell);
     });
-
-    for (Block* block = cells.firstBlock(); block; block = block->next) {
-        for (Cell& garbage : block->cells) {
-            if (!garbage.value || reachable(garbage)) continue;
-            Cell* holder = cells.take();
-            holder->value = garbage.value;
-            holder->refcount = 1;
-            holder->value->setOwner(holder);
-            garbage.value = new variable::Variable::vInt(0);
-            garbage.value->setOwner(&garbage);
-            release(holder);
-        }
-    }
-
+    for (Cell* cell : garbage) retain(cell);
+    // The marks go before anything is released: a cell kept only because
+    // something outside the cells holds it (a constant of a function's code)
+    // may lose its last reference when the garbage goes, and a count still
+    // carrying a mark would never reach zero.
     forEachLiveCell(cells, [](Cell& cell) { cell.refcount &= ~(reachableMark | visitedMark); });
+
+    // Every destructor runs while the cycles are still whole.
+    for (Cell* cell : garbage) cell->value->beforeDelete();
+
+    for (Cell* cell : garbage) {
+        Cell* holder = cells.take();
+        holder->value = cell->value;
+        holder->refcount = 1;
+        holder->value->setOwner(holder);
+        cell->value = new variable::Variable::vInt(0);
+        cell->value->setOwner(cell);
+        release(holder);
+    }
+    for (Cell* cell : garbage) release(cell);
+
     cells.releaseEmptyBlocks();
 }
 

@@ -37,7 +37,14 @@ public:
     // holds the name. Where the search meets a value that is not a plain
     // object and that value has the name, the answer is null and `loose` is
     // its cell; `loose` is null otherwise.
-    inline const variable* findHandle(const variable::string& name, uint32_t nameHash, Cell*& loose);
+    // When `place` is given and the name is found among a scope's own locals
+    // (a plain object), it is told how many scopes out and in which slot.
+    struct LocalPlace {
+        int depth = -1;
+        int slot = -1;
+    };
+    inline const variable* findHandle(const variable::string& name, uint32_t nameHash, Cell*& loose,
+                                      LocalPlace* place = nullptr);
     virtual Scope* onReturn();
     virtual Scope* onBreak();
     virtual Scope* onContinue();
@@ -64,6 +71,9 @@ public:
     // The scope where `find` stops: the function scope, or the outermost
     // scope of a chain without one. Kept once known: a scope's parent chain
     // stays the same while it lives.
+    // Whether `find` goes on past this scope to its parent.
+    bool isBlock() const { return reach == Reach::Block; }
+
     Scope* findRoot() {
         if (!root_) root_ = reach != Reach::Block || !parent ? this : parent->findRoot();
         return root_;
@@ -176,12 +186,21 @@ inline const variable* memberHandleOf(Cell* object, const variable::string& name
 }
 
 inline const variable* variable::Variable::Scope::findHandle(const variable::string& name, uint32_t nameHash,
-                                                             Cell*& loose) {
+                                                             Cell*& loose, LocalPlace* place) {
     loose = nullptr;
-    for (Scope* scope = this; scope; scope = scope->parent) {
-        if (scope->locals_) {
-            if (const variable* found = memberHandleOf(scope->locals_, name, nameHash, loose)) return found;
-            if (loose) return nullptr;
+    int depth = 0;
+    for (Scope* scope = this; scope; scope = scope->parent, ++depth) {
+        if (Cell* locals = scope->locals_) {
+            if (locals->value->shape() == variable::Variable::vBase::Shape::Object) {
+                MemberTable& members = static_cast<variable::Variable::vObject*>(locals->value)->members;
+                const int slot = members.find(name, nameHash);
+                if (slot >= 0) {
+                    if (place) *place = LocalPlace{depth, slot};
+                    return &members.slot(unsigned(slot))->value;
+                }
+            } else if ((loose = locals->value->findMember(name))) {
+                return nullptr;
+            }
         }
         if (scope->reach == Reach::Block) continue;
         if (scope->reach == Reach::Method) {

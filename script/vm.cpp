@@ -75,7 +75,10 @@ ExecResult variable::Variable::VARIABLE::Exec(PSLVM& machine) {
     uint64_t root = rootScope ? rootScope->serial : 0;
     uint64_t version = nameVersions[counter()];
     Cell* loose = nullptr;
-    const variable* handle = machine.current ? machine.current->findHandle(name(), nameHash(), loose) : nullptr;
+    Scope::LocalPlace place;
+    const variable* handle = machine.current ? machine.current->findHandle(name(), nameHash(), loose, &place) : nullptr;
+    localDepth_ = place.depth;
+    localSlot_ = place.slot;
     bool global = false;
     if (!handle && !loose) {
         variable::Variable::vBase* table = machine.global.value();
@@ -101,6 +104,37 @@ ExecResult variable::Variable::VARIABLE::Exec(PSLVM& machine) {
         machine.push(machine.lookup(name()));
     }
     return ExecResult::Next;
+}
+
+// The local remembered by place (see Remembered in opcode.h), checked the
+// way Scope::findHandle would find it: `depth` blocks out, none of them
+// holding the name, the slot of that scope's locals still holds the key.
+// When it stands it is remembered as a full lookup remembers a local.
+Cell* ops::Name::rememberedLocal(PSLVM& machine) {
+    using vBase = variable::Variable::vBase;
+    using vObject = variable::Variable::vObject;
+    Scope* scope = machine.current;
+    if (!scope) return nullptr;
+    for (int depth = localDepth_; depth > 0; --depth) {
+        if (!scope->isBlock() || !scope->parent) return nullptr;
+        if (Cell* locals = scope->localsIfMade()) {
+            if (locals->value->shape() != vBase::Shape::Object ||
+                static_cast<vObject*>(locals->value)->members.find(name(), nameHash()) >= 0) {
+                return nullptr;
+            }
+        }
+        scope = scope->parent;
+    }
+    Cell* locals = scope->localsIfMade();
+    if (!locals || locals->value->shape() != vBase::Shape::Object) return nullptr;
+    const MemberTable& members = static_cast<vObject*>(locals->value)->members;
+    if (unsigned(localSlot_) >= members.slotCount()) return nullptr;
+    const MemberTable::Entry* entry = members.slot(unsigned(localSlot_));
+    if (!entry || !(entry->key == name())) return nullptr;
+    Scope* rootScope = machine.current->findRoot();
+    remembered_ =
+        Remembered{bindingEpoch, rootScope->serial, machine.global.value(), &entry->value, nameVersions[counter()]};
+    return entry->value.cell();
 }
 
 // The scope, its code and the count are fetched again only after an
@@ -147,31 +181,82 @@ void PSLVM::run() {
             case V::PUSH_STRING::opcodeByte:
                 push(static_cast<ops::Constant*>(op)->constant().cell());
                 continue;
-            case V::VARIABLE::opcodeByte:
-                if (Cell* cell = static_cast<ops::Name*>(op)->rememberedCell(*this)) {
-                    // A loop's or an if's condition, "name < int or name; jump", on two
-                    // ints: compared and taken without a push (as compare and jumpOn do).
-                    if (at + 2 < count && ops::isConditionalJump(bytes[at + 2])) {
-                        Cell* right = nullptr;
-                        if (bytes[at] == V::PUSH_INT::opcodeByte) {
+            case V::VARIABLE::opcodeByte: {
+                Cell* cell = static_cast<ops::Name*>(op)->rememberedCell(*this);
+                if (!cell) {
+                    static_cast<V::VARIABLE*>(op)->V::VARIABLE::Exec(*this);
+                    continue;
+                }
+                // What follows a remembered name is run with it where the
+                // shortcuts take the values, without pushing what the next
+                // instructions would pop at once (as their own paths do):
+                // "name ++ (or --)", "name x op", "name name INDEX" and the
+                // condition "name x compare jump", x being a constant or a
+                // remembered name.
+                if (at < count) {
+                    const uint8_t next = bytes[at];
+                    if (ops::stepNamed(*this, cell, next)) {
+                        scope->position = ++at;
+                        if (next == V::PINC::opcodeByte || next == V::PDEC::opcodeByte) {
+                            if (at < count && bytes[at] == V::POP::opcodeByte) {
+                                scope->position = ++at;
+                            } else {
+                                push(cell);
+                            }
+                        }
+                        continue;
+                    }
+                    Cell* right = nullptr;
+                    if (at + 1 < count && ops::takesTwoOperands(bytes[at + 1])) {
+                        if (next == V::PUSH_INT::opcodeByte || next == V::PUSH_FLOAT::opcodeByte) {
                             right = static_cast<ops::Constant*>(items[at])->constant().cell();
-                        } else if (bytes[at] == V::VARIABLE::opcodeByte) {
+                        } else if (next == V::VARIABLE::opcodeByte) {
                             right = static_cast<ops::Name*>(items[at])->rememberedCell(*this);
                         }
-                        V::vInt* l = asInt(cell);
-                        V::vInt* r = right ? asInt(right) : nullptr;
-                        bool result;
-                        if (l && r && ops::intComparison(bytes[at + 1], l->value, r->value, result)) {
-                            const int operand = static_cast<ops::Jump*>(items[at + 2])->operand();
-                            scope->position = at = ops::jumpFrom(bytes[at + 2], operand, at + 3, result);
-                            continue;
+                    }
+                    if (right) {
+                        const uint8_t after = bytes[at + 1];
+                        if (after == V::INDEX::opcodeByte) {
+                            if (Cell* element = ops::elementAt(cell, right)) {
+                                scope->position = at += 2;
+                                push(element);
+                                continue;
+                            }
+                        } else {
+                            // A loop's or an if's condition on two ints: compared and
+                            // taken without a push (as compare and jumpOn do).
+                            V::vInt* l = asInt(cell);
+                            V::vInt* r = asInt(right);
+                            bool compared;
+                            if (l && r && at + 2 < count && ops::isConditionalJump(bytes[at + 2]) &&
+                                ops::intComparison(after, l->value, r->value, compared)) {
+                                const int operand = static_cast<ops::Jump*>(items[at + 2])->operand();
+                                scope->position = at = ops::jumpFrom(bytes[at + 2], operand, at + 3, compared);
+                                continue;
+                            }
+                            Cell* result = nullptr;
+                            switch (ops::operateOnNamed(after, cell, right, result)) {
+                            case ops::OnNamed::Result:
+                                scope->position = at += 2;
+                                pushNew(result);
+                                continue;
+                            case ops::OnNamed::InPlace:
+                                scope->position = at += 2;
+                                if (at < count && bytes[at] == V::POP::opcodeByte) {
+                                    scope->position = ++at;
+                                } else {
+                                    push(cell);
+                                }
+                                continue;
+                            case ops::OnNamed::None:
+                                break;
+                            }
                         }
                     }
-                    push(cell);
-                } else {
-                    static_cast<V::VARIABLE*>(op)->V::VARIABLE::Exec(*this);
                 }
+                push(cell);
                 continue;
+            }
             case V::PUSH_NULL::opcodeByte:
                 if (at < count && bytes[at] == V::LOCAL::opcodeByte) {
                     // PUSH_NULL; LOCAL name, with ARGUMENT after it for a parameter.

@@ -18,17 +18,29 @@ using vBase = V::vBase;
 using vInt = V::vInt;
 using Scope = V::Scope;
 
+// A name last found among the current scope's own locals is checked at its
+// place alone (about as cheap as the checks below, and never out of date:
+// a new activation or a new round's block needs no full lookup).
 inline Cell* Name::rememberedCell(PSLVM& machine) {
+    if (localDepth_ == 0) {
+        Scope* scope = machine.current;
+        Cell* locals = scope ? scope->localsIfMade() : nullptr;
+        if (!locals || locals->value->shape() != vBase::Shape::Object) return nullptr;
+        const MemberTable& members = static_cast<V::vObject*>(locals->value)->members;
+        if (unsigned(localSlot_) >= members.slotCount()) return nullptr;
+        const MemberTable::Entry* entry = members.slot(unsigned(localSlot_));
+        return entry && entry->key == name_ ? entry->value.cell() : nullptr;
+    }
     Scope* rootScope = machine.current ? machine.current->findRoot() : nullptr;
     const uint64_t root = rootScope ? rootScope->serial : 0;
     if (remembered_.version != nameVersions[counter_] || remembered_.epoch != bindingEpoch ||
         remembered_.globals != machine.global.value()) {
-        return nullptr;
+        return localDepth_ >= 0 ? rememberedLocal(machine) : nullptr;
     }
     if (remembered_.root != root) {
         if (root <= remembered_.since || !remembered_.function || rootScope->functionCell() != remembered_.function ||
             rootScope->boundCell() != remembered_.bound) {
-            return nullptr;
+            return localDepth_ >= 0 ? rememberedLocal(machine) : nullptr;
         }
         remembered_.root = root;
     }
@@ -113,6 +125,78 @@ inline bool jumpOn(PSLVM& machine, bool result) {
 // Each operator below has a general path, the value operation, and a fast
 // path for two ints made of the ints' own arithmetic (int_fast_paths.h).
 
+// The number shortcuts of compound() below, on the target's and the value's
+// cells: false, with nothing done, where compound() takes the general path.
+template <int32_t (*intOperation)(int32_t, int32_t), bool (*floatOperation)(double&, double)>
+inline bool compoundNumbers(Cell* target, Cell* value) {
+    vInt* t = asInt(target);
+    vInt* v = asInt(value);
+    if (t && v) {
+        t->value = intOperation(t->value, v->value);
+        return true;
+    }
+    if (V::vFloat* f = asFloat(target)) {
+        double r;
+        if (numberAsDouble(value, r)) {
+            double result = f->value;
+            if (floatOperation(result, r)) {
+                f->value = result;
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+// The number shortcuts of arithmetic() below for a left operand that more
+// than the stack holds (a named value or a constant): the result's new cell,
+// or null, with nothing done, where arithmetic() takes the general path
+// (also for a float left with a right value that is no number).
+template <int32_t (*intOperation)(int32_t, int32_t), bool (*floatOperation)(double&, double)>
+inline Cell* newNumberResult(Cell* left, Cell* right) {
+    if (vInt* l = asInt(left)) {
+        vInt* r = asInt(right);
+        return r ? newCell(new vInt(intOperation(l->value, r->value))) : nullptr;
+    }
+    if (V::vFloat* f = asFloat(left)) {
+        double operand;
+        if (!numberAsDouble(right, operand)) return nullptr;
+        double value = f->value;
+        if (floatOperation(value, operand)) return newCell(new V::vFloat(value));
+    }
+    return nullptr;
+}
+
+// "l r op" for an operator's byte on two cells that stay held elsewhere (the
+// run loop's named values and constants): an arithmetic operator's new
+// result (Result), a compound operator's change of l in place (InPlace), or
+// None, with nothing done, for any other byte or operands the shortcuts
+// above do not take.
+enum class OnNamed { None, Result, InPlace };
+
+// Whether the byte is one that the run loop may run together with the two
+// values before it: INDEX, an arithmetic or compound operator, a comparison.
+inline bool takesTwoOperands(int byte) {
+    static_assert(V::SUB::opcodeByte == V::ADD::opcodeByte + 1 && V::SADD::opcodeByte == V::SHR::opcodeByte + 1 &&
+                  V::EQ::opcodeByte == V::SSHR::opcodeByte + 1 && V::GT::opcodeByte == V::EQ::opcodeByte + 5);
+    return byte == V::INDEX::opcodeByte || (byte >= V::ADD::opcodeByte && byte <= V::GT::opcodeByte);
+}
+inline OnNamed operateOnNamed(int byte, Cell* left, Cell* right, Cell*& result) {
+    switch (byte) {
+#define PSL_NAMED_OPERATION(member, symbol, binaryInstruction, compoundInstruction, ...)                         \
+    case V::binaryInstruction::opcodeByte:                                                                       \
+        result = newNumberResult<&IntArithmetic::member, &FloatArithmetic::member>(left, right);                 \
+        return result ? OnNamed::Result : OnNamed::None;                                                         \
+    case V::compoundInstruction::opcodeByte:                                                                     \
+        return compoundNumbers<&IntArithmetic::member, &FloatArithmetic::member>(left, right) ? OnNamed::InPlace \
+                                                                                              : OnNamed::None;
+        PSL_COMPOUND_OPERATORS(PSL_NAMED_OPERATION)
+#undef PSL_NAMED_OPERATION
+    default:
+        return OnNamed::None;
+    }
+}
+
 // l r -> x: a copy of l changed in place by r. A float l is copied and
 // changed as a plain double (a new float has nothing to be told of its cell).
 // A number l that only the stack held (a result of the instruction before)
@@ -157,22 +241,7 @@ template <void (vBase::*operation)(Cell*), int32_t (*intOperation)(int32_t, int3
           bool (*floatOperation)(double&, double)>
 void compound(PSLVM& machine) {
     variable value = machine.pop();
-    vInt* t = asInt(machine.top().cell());
-    vInt* v = asInt(value.cell());
-    if (t && v) {
-        t->value = intOperation(t->value, v->value);
-        return;
-    }
-    if (V::vFloat* f = asFloat(machine.top().cell())) {
-        double r;
-        if (numberAsDouble(value.cell(), r)) {
-            double result = f->value;
-            if (floatOperation(result, r)) {
-                f->value = result;
-                return;
-            }
-        }
-    }
+    if (compoundNumbers<intOperation, floatOperation>(machine.top().cell(), value.cell())) return;
     variable target = machine.top();
     (target.value()->*operation)(value.cell());
     target.value()->setOwner(target.cell());
@@ -230,6 +299,43 @@ void step(PSLVM& machine, bool postfix) {
     variable target = machine.top();
     (target.value()->*operation)(one.cell());
     target.value()->setOwner(target.cell());
+}
+
+// The element index() below pushes when its shortcut applies (an int
+// position within an object's elements), else null.
+inline Cell* elementAt(Cell* object, Cell* index) {
+    V::vInt* position = asInt(index);
+    V::vBase* value = object->value;
+    if (!position || value->shape() != V::vBase::Shape::Object || position->value < 0) return nullptr;
+    VariableArray& elements = static_cast<V::vObject*>(value)->elements;
+    return unsigned(position->value) < elements.length ? elements[unsigned(position->value)].cell() : nullptr;
+}
+
+// "name ++" (INC, DEC, PINC or PDEC after a named int): what step() below
+// does to the int, the postfix forms pushing the old value as it does (the
+// prefix forms leave the push of the name to the caller). False, with
+// nothing done, for any other byte or value.
+inline bool stepNamed(PSLVM& machine, Cell* cell, int byte) {
+    vInt* n = asInt(cell);
+    if (!n) return false;
+    switch (byte) {
+    case V::INC::opcodeByte:
+        pushInt(machine, n->value);
+        n->value = IntArithmetic::addAssign(n->value, 1);
+        return true;
+    case V::DEC::opcodeByte:
+        pushInt(machine, n->value);
+        n->value = IntArithmetic::subAssign(n->value, 1);
+        return true;
+    case V::PINC::opcodeByte:
+        n->value = IntArithmetic::addAssign(n->value, 1);
+        return true;
+    case V::PDEC::opcodeByte:
+        n->value = IntArithmetic::subAssign(n->value, 1);
+        return true;
+    default:
+        return false;
+    }
 }
 
 // An int position within an object's elements is looked up directly; every

@@ -136,6 +136,17 @@ protected:
     // the lookup (its serial is above `since`), so whatever its locals hold
     // came in by an insert that moved the counter, and the function's and the
     // bound object's members are the same tables as before.
+    //
+    // A name found among a scope's own locals also keeps where: how many
+    // scopes out from the current one (`depth`) and the slot of that scope's
+    // locals table. When the checks above fail (a new activation, or a
+    // counter moved by any table's declaration of the name) that place is
+    // looked at before a full lookup: it stands when every scope on the way
+    // is a block that lacks the name and the slot still holds the name's key,
+    // which is exactly what the lookup would find. Nothing invalidates it; it
+    // is checked against the tables each time it is used (rememberedLocal).
+    // A name found in the current scope's own locals (depth 0) is checked at
+    // its place only.
     struct Remembered {
         uint64_t epoch = ~uint64_t(0);
         uint64_t root = 0;
@@ -147,6 +158,11 @@ protected:
         Cell* bound = nullptr;
     };
     Remembered remembered_;
+    int localDepth_ = -1;  // -1: the last full lookup found no scope's local
+    int localSlot_ = -1;
+    // The place above when it stands (remembering it as a full lookup
+    // would), else null (vm.cpp).
+    Cell* rememberedLocal(PSLVM& machine);
     unsigned counter() const { return counter_; }
 
 private:

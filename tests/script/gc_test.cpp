@@ -6,6 +6,7 @@
 #include "script/values/base.h"
 #include "script/values/native.h"
 #include "script/values/object.h"
+#include "script/assembler.h"
 #include "script/value_testing.h"
 
 namespace PSL {
@@ -34,6 +35,14 @@ void link(const variable& from, const char* name, const variable& to) {
 bool isFree(Cell* cell) { return cell->value == nullptr; }
 
 void collect() { collectGarbage(Pool::instance().cells()); }
+
+unsigned liveCells() {
+    unsigned live = 0;
+    for (CellList::Block* block = Pool::instance().cells().firstBlock(); block; block = block->next) {
+        for (Cell& cell : block->cells) live += cell.value != nullptr;
+    }
+    return live;
+}
 
 // Starts from a pool without garbage left by earlier tests.
 class GarbageCollector : public ::testing::Test {
@@ -109,6 +118,21 @@ TEST_F(GarbageCollector, AHugeOutsideCountIsNeverTakenForGarbage) {
     ASSERT_FALSE(isFree(cell));
     cell->refcount = (cell->refcount - (1u << 24)) + 1;
     a.value()->eraseMember(variable::string("me"));
+}
+
+// A constant of a function's code is held by the code, which no cell
+// explains, so the collector keeps it as held from outside; when the
+// function goes with its cycle, the constant must go with it.
+TEST_F(GarbageCollector, FreesTheConstantsOfCodeThatGoesWithACycle) {
+    const unsigned before = liveCells();
+    {
+        variable holder;
+        link(holder, "me", holder);
+        testing::setMember(holder, "f", testing::assemble("PUSH_STRING \" \"; PUSH_INT 7"));
+    }
+    EXPECT_GT(liveCells(), before);
+    collect();
+    EXPECT_EQ(liveCells(), before);
 }
 
 variable rescueSelf(variable& self, variable&) {

@@ -406,5 +406,33 @@ TEST(Machine, RememberedLookupsForgetTheLocalsOfEndedBlocks) {
     for (const char* name : {"x", "flag", "keep"}) globalObject().value()->eraseMember(variable::string(name));
 }
 
+// A name found among a scope's locals is tried at the same place in the next
+// activation (how many scopes out, which slot) before a full lookup. Each
+// call below is a new activation; the place must be given up when the slot
+// now holds another name ("x" and "z" share a home slot), or when a block
+// on the way now declares the name itself.
+TEST(Machine, RememberedLocalsAreCheckedInEachNewActivation) {
+    setMember(globalObject(), "x", variable("global"));
+    const struct {
+        const char* code;
+        std::vector<std::pair<int, const char*>> calls;  // argument, result
+    } cases[] = {
+        {"PUSH_NULL; LOCAL a; ARGUMENT; VARIABLE a; JRF 4; POP; PUSH_STRING \"local x\"; LOCAL x; JR 3;"
+         "POP; PUSH_STRING \"local z\"; LOCAL z; POP; VARIABLE x",
+         {{1, "local x"}, {0, "global"}, {1, "local x"}, {1, "local x"}, {0, "global"}}},
+        {"PUSH_NULL; LOCAL a; ARGUMENT; POP; PUSH_STRING \"function x\"; LOCAL x;"
+         "SCOPE { POP; VARIABLE a; JRF 4; PUSH_STRING \"block x\"; LOCAL x; POP; JR 3;"
+         "  PUSH_STRING \"block y\"; LOCAL y; POP; VARIABLE x }",
+         {{0, "function x"}, {1, "block x"}, {0, "function x"}, {0, "function x"}, {1, "block x"}}},
+    };
+    for (const auto& c : cases) {
+        variable function = assemble(c.code);
+        for (const auto& [argument, expected] : c.calls) {
+            EXPECT_EQ(text(callFunction(function, variable(argument))), expected) << c.code << " a=" << argument;
+        }
+    }
+    globalObject().value()->eraseMember(variable::string("x"));
+}
+
 }  // namespace
 }  // namespace PSL::testing

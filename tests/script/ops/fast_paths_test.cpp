@@ -211,5 +211,73 @@ TEST(FastPaths, ResultsOnlyTheStackHoldsAreReused) {
     for (const char* name : {"x", "n"}) globalObject().value()->eraseMember(variable::string(name));
 }
 
+// The run loop runs a remembered name together with what follows it ("a b
+// op", "a 3 op", "a b INDEX", "a ++", "a b < jump"). The first call of each
+// code looks its names up and runs one instruction at a time; the later
+// calls take the joined paths. Every call starts from fresh values and must
+// give the same result and leave `a` the same.
+TEST(FastPaths, NamesRunWithTheNextInstructionsAsOneAtATime) {
+    const std::vector<Sample> values = {
+        {"int 7", [] { return variable(7); }},
+        {"int min", [] { return variable(INT_MIN); }},
+        {"int 0", [] { return variable(0); }},
+        {"int 2", [] { return variable(2); }},
+        {"float 2.5", [] { return variable(2.5); }},
+        {"float 0", [] { return variable(0.0); }},
+        {"hex 0xFFFFFFF0", [] { return variable(0xFFFFFFF0u); }},
+        {"string \"12\"", [] { return variable("12"); }},
+        {"empty object", [] { return variable(); }},
+        {"object of three elements",
+         [] {
+             variable object;
+             for (int i = 0; i < 3; ++i) object.value()->push(variable(10 + i).cell());
+             return object;
+         }},
+    };
+    std::vector<std::string> codes;
+    for (const char* right : {"VARIABLE b", "PUSH_INT 3", "PUSH_FLOAT 0.5"}) {
+        std::vector<std::string> operations = {"INDEX"};
+#define PSL_OPERATION_NAMES(member, symbol, binaryInstruction, compoundInstruction, ...) \
+    operations.push_back(#binaryInstruction);                                            \
+    operations.push_back(#compoundInstruction);
+        PSL_COMPOUND_OPERATORS(PSL_OPERATION_NAMES)
+#undef PSL_OPERATION_NAMES
+        for (const std::string& operation : operations) {
+            codes.push_back(std::string("POP; VARIABLE a; ") + right + "; " + operation);
+            codes.push_back(std::string("POP; VARIABLE a; ") + right + "; " + operation + "; POP; VARIABLE a");
+        }
+        for (const char* comparison : {"LT", "EQ", "GE"}) {
+            for (const char* jump : {"JF 8", "JT 8", "JRF 2"}) {
+                codes.push_back(std::string("POP; VARIABLE a; ") + right + "; " + comparison + "; " + jump +
+                                "; PUSH_STRING \"yes\"; RETURN; PUSH_STRING \"no\"");
+            }
+        }
+    }
+    for (const char* step : {"INC", "DEC", "PINC", "PDEC"}) {
+        codes.push_back(std::string("POP; VARIABLE a; ") + step);
+        codes.push_back(std::string("POP; VARIABLE a; ") + step + "; POP; VARIABLE a");
+    }
+    for (const std::string& code : codes) {
+        for (const Sample& a : values) {
+            for (const Sample& b : values) {
+                variable function = assembleRaw(code);  // nothing remembered yet
+                std::string first;
+                for (int call = 0; call < 3; ++call) {
+                    setMember(globalObject(), "a", a.make());
+                    setMember(globalObject(), "b", b.make());
+                    const std::string result = describe(callFunction(function));
+                    const std::string outcome = result + " / a: " + describe(globalObject()["a"]);
+                    if (call == 0) {
+                        first = outcome;
+                    } else {
+                        EXPECT_EQ(outcome, first) << code << " a=" << a.name << " b=" << b.name;
+                    }
+                }
+            }
+        }
+    }
+    for (const char* name : {"a", "b"}) globalObject().value()->eraseMember(variable::string(name));
+}
+
 }  // namespace
 }  // namespace PSL::testing
