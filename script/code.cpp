@@ -132,9 +132,7 @@ Code::~Code() {
     for (OpCode* opcode : items) delete opcode;
 }
 
-void Code::release() {
-    if (--refcount == 0) delete this;
-}
+void Code::destroy() { delete this; }
 
 void Code::append(OpCode* opcode) {
     items.push_back(opcode);

@@ -41,7 +41,9 @@ public:
     Code& operator=(const Code&) = delete;
 
     void retain() { ++refcount; }
-    void release();  // the last release deletes the instructions
+    void release() {  // the last release deletes the instructions
+        if (--refcount == 0) destroy();
+    }
 
     // Offers a new instruction. Drops a unary plus, turns `x++;` into the
     // prefix form and computes operators on constants at once. True when the
@@ -72,6 +74,7 @@ public:
 
 private:
     ~Code();
+    void destroy();
     bool fold(OpCode* opcode, int operands);
     void replaceLast(OpCode* opcode);
 };

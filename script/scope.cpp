@@ -75,8 +75,9 @@ void Scope::retireLocals(Cell* cell) {
     }
     auto* object = static_cast<vObject*>(cell->value);
     if (object->members.entries() != 0) {
-        static const uint32_t destructorHash = MemberTable::hash(destructorName());
-        if (object->members.findCell(destructorName(), destructorHash)) {
+        static const variable::string& destructor = destructorName();
+        static const uint32_t destructorHash = MemberTable::hash(destructor);
+        if (object->members.findCell(destructor, destructorHash)) {
             releaseNames();
             return;
         }

@@ -13,6 +13,7 @@ using V = variable::Variable;
 namespace {
 
 bool isMethodValue(const variable& value) {
+    if (value.value()->shape() != V::vBase::Shape::Other) return false;  // a number or a plain object
     int code = value.value()->typeCode();
     return code >= int(TypeCode::Method) && code <= int(TypeCode::BindMethod);
 }

@@ -53,12 +53,22 @@ inline Cell* Name::rememberedCell(PSLVM& machine) {
 // declared as LOCAL declares it, and takes the argument's place on the
 // stack. False, with nothing done, for any other argument or for locals that
 // are not a plain object (whose declaration might look at the value).
+//
+// An argument that only the stack holds (a computed result: a constant or a
+// named value is held by its instruction or table too, and a number has no
+// weak binding) would be copied and then dropped with no one to see it: its
+// own cell becomes the parameter instead.
 inline bool declareNumberParameter(PSLVM& machine, const variable::string& name) {
     Cell* argument = machine.cellFromTop(0);
     Scope* scope = machine.current;
     if (!argument || !scope) return false;
     Cell* locals = scope->localsIfMade();
     if (locals && locals->value->shape() != vBase::Shape::Object) return false;
+    const vBase::Shape shape = argument->value->shape();
+    if (argument->refcount == 1 && (shape == vBase::Shape::Int || shape == vBase::Shape::Float)) {
+        if (!scope->declareLocal(name, argument, nullptr)) machine.report(PSLVM::Message::Redeclared, name);
+        return true;
+    }
     Cell* parameter;
     if (vInt* n = asInt(argument)) {
         parameter = newCell(new vInt(n->value));

@@ -434,5 +434,38 @@ TEST(Machine, RememberedLocalsAreCheckedInEachNewActivation) {
     globalObject().value()->eraseMember(variable::string("x"));
 }
 
+// A number argument becomes the parameter's own cell only when nothing but
+// the stack held it; a constant, a named value or the cell an assignment
+// leaves must keep its value when the callee changes its parameter.
+TEST(Machine, ParametersNeverChangeWhatTheCallerStillHolds) {
+    setMember(globalObject(), "f", assemble("PUSH_NULL; LOCAL n; ARGUMENT; POP; VARIABLE n; PUSH_INT 1; SADD"));
+    const struct {
+        const char* caller;
+        const char* result;
+        const char* x;
+        const char* y;
+    } cases[] = {
+        {"POP; VARIABLE f; PUSH_INT 5; CALL", "6", "5", "0"},
+        {"POP; VARIABLE f; PUSH_FLOAT 0.5; CALL", "1.500000", "5", "0"},
+        {"POP; VARIABLE f; VARIABLE x; CALL", "6", "5", "0"},
+        {"POP; VARIABLE f; VARIABLE x; PUSH_INT 2; ADD; CALL", "8", "5", "0"},
+        {"POP; VARIABLE f; PUSH_FLOAT 0.5; VARIABLE x; MUL; CALL", "3.500000", "5", "0"},
+        {"POP; VARIABLE f; VARIABLE y; VARIABLE x; PUSH_INT 1; ADD; SUBSTITUTION; CALL", "7", "5", "6"},
+        {"POP; VARIABLE f; VARIABLE y; VARIABLE x; PUSH_INT 1; ADD; SUBSTITUTION; CALL; POP; VARIABLE y", "6", "5",
+         "6"},
+    };
+    for (const auto& c : cases) {
+        variable caller = assemble(c.caller);
+        for (int call = 0; call < 2; ++call) {
+            setMember(globalObject(), "x", variable(5));
+            setMember(globalObject(), "y", variable(0));
+            EXPECT_EQ(text(callFunction(caller)), c.result) << c.caller;
+            EXPECT_EQ(text(globalObject()["x"]), c.x) << c.caller;
+            EXPECT_EQ(text(globalObject()["y"]), c.y) << c.caller;
+        }
+    }
+    for (const char* name : {"f", "x", "y"}) globalObject().value()->eraseMember(variable::string(name));
+}
+
 }  // namespace
 }  // namespace PSL::testing
