@@ -1,12 +1,13 @@
 #include "script/values/member_table.h"
 
 #include <cstring>
+#include <memory>
 #include <vector>
 
 namespace PSL {
 
 namespace {
-// The slots and their hashes share one block from the pool.
+// The slots and their hashes share one zero-filled block.
 std::size_t blockBytes(unsigned slots) { return slots * (sizeof(MemberTable::Entry*) + sizeof(uint32_t)); }
 
 }  // namespace
@@ -15,7 +16,9 @@ std::size_t blockBytes(unsigned slots) { return slots * (sizeof(MemberTable::Ent
 // is fixed for its life) and kept in step by every insert, erase and move.
 class MemberTable::Index {
 public:
-    explicit Index(unsigned homeSize) : mask_(2 * homeSize - 1), buckets_(2 * homeSize, Bucket{0, empty}) {
+    explicit Index(unsigned homeSize)
+        : mask_(2 * homeSize - 1),
+          buckets_(static_cast<Bucket*>(Pool::takeZeroed(2 * std::size_t(homeSize) * sizeof(Bucket)))) {
         // Level 0: one bit per overflow slot, set while the slot is taken.
         // Level k + 1: one bit per word of level k, set while that word is full.
         for (std::size_t bits = homeSize;; bits = (bits + 63) / 64) {
@@ -24,6 +27,9 @@ public:
             if (bits <= 64) break;
         }
     }
+    ~Index() { Pool::giveBackZeroed(buckets_, std::size_t(mask_ + 1) * sizeof(Bucket)); }
+    Index(const Index&) = delete;
+    Index& operator=(const Index&) = delete;
 
     // Slot of the key, or -1.
     int find(const variable::string& key, Entry* const* slots) const {
@@ -31,19 +37,24 @@ public:
         for (uint32_t i = h & mask_;; i = (i + 1) & mask_) {
             const Bucket& bucket = buckets_[i];
             if (bucket.slot == empty) return -1;
-            if (bucket.hash == h && slots[bucket.slot]->key == key) return int(bucket.slot);
+            if (bucket.hash == h && slots[bucket.slot - 1]->key == key) return int(bucket.slot - 1);
         }
     }
-    void add(const variable::string& key, unsigned slot) {
-        uint32_t h = MemberTable::fullHash(key);
-        uint32_t i = h & mask_;
-        while (buckets_[i].slot != empty) i = (i + 1) & mask_;
-        buckets_[i] = Bucket{h, slot};
+    void add(const variable::string& key, unsigned slot) { add(MemberTable::fullHash(key), slot); }
+    // Fills this (empty) index with the keys of `old`, an index of the table
+    // before it grew; `moved` gives each old slot's new slot. Walking the old
+    // buckets in order writes the new ones almost in order too, and no key is
+    // read again.
+    void refill(const Index& old, const uint32_t* moved) {
+        for (uint32_t i = 0; i <= old.mask_; ++i) {
+            const Bucket& bucket = old.buckets_[i];
+            if (bucket.slot != empty) add(bucket.hash, moved[bucket.slot - 1]);
+        }
     }
     // The key's bucket now names `to` instead of `from`.
     void move(const variable::string& key, unsigned from, unsigned to) {
         Bucket& bucket = buckets_[locate(key, from)];
-        bucket.slot = to;
+        bucket.slot = to + 1;
     }
     // Linear probing without tombstones: later buckets of the same run move
     // back into the hole.
@@ -66,15 +77,22 @@ public:
     unsigned firstFree(unsigned from) const { return unsigned(nextZero(0, from)); }
 
 private:
-    static constexpr uint32_t empty = 0xFFFFFFFFu;
+    // A bucket holds the key's full hash and its slot plus one: zero-filled
+    // memory is an empty index.
+    static constexpr uint32_t empty = 0;
     struct Bucket {
         uint32_t hash;
         uint32_t slot;
     };
 
+    void add(uint32_t h, unsigned slot) {
+        uint32_t i = h & mask_;
+        while (buckets_[i].slot != empty) i = (i + 1) & mask_;
+        buckets_[i] = Bucket{h, slot + 1};
+    }
     uint32_t locate(const variable::string& key, unsigned slot) const {
         for (uint32_t i = MemberTable::fullHash(key) & mask_;; i = (i + 1) & mask_) {
-            if (buckets_[i].slot == slot) return i;
+            if (buckets_[i].slot == slot + 1) return i;
         }
     }
 
@@ -111,7 +129,7 @@ private:
     }
 
     uint32_t mask_;
-    std::vector<Bucket> buckets_;
+    Bucket* buckets_;
     std::vector<std::vector<uint64_t>> levels_;
     std::vector<std::size_t> sizes_;
 };
@@ -127,7 +145,7 @@ MemberTable::~MemberTable() {
             delete slots_[i];
         }
     }
-    Pool::instance().giveBack(slots_, blockBytes(2 * n_));
+    Pool::giveBackZeroed(slots_, blockBytes(2 * n_));
     delete index_;
 }
 
@@ -155,7 +173,7 @@ int MemberTable::scanOverflow(unsigned homeSlot, const variable::string& key, ui
 
 // Home slot when free, else the first free overflow slot after n + home,
 // wrapping round to n.
-void MemberTable::place(Entry* entry, uint32_t keyHash) {
+unsigned MemberTable::place(Entry* entry, uint32_t keyHash) {
     unsigned homeSlot = keyHash & (n_ - 1);
     unsigned slot = homeSlot;
     if (slots_[slot] && index_) {
@@ -173,7 +191,7 @@ void MemberTable::place(Entry* entry, uint32_t keyHash) {
     }
     slots_[slot] = entry;
     hashes_[slot] = keyHash;
-    if (index_) index_->add(entry->key, slot);
+    return slot;
 }
 
 MemberTable::Entry* MemberTable::insert(const variable::string& key, Cell* cell) {
@@ -182,7 +200,8 @@ MemberTable::Entry* MemberTable::insert(const variable::string& key, Cell* cell)
     if (entries_ >= n_) grow();
     auto* entry = cell ? new Entry(key, variable::shared(cell)) : new Entry(key, variable());
     entry->counter = counter;
-    place(entry, hash(key));
+    unsigned slot = place(entry, hash(key));
+    if (index_) index_->add(entry->key, slot);
     ++entries_;
     return entry;
 }
@@ -260,16 +279,32 @@ void MemberTable::grow() {
     Entry** old = slots_;
     uint32_t* oldHashes = hashes_;
     n_ = n_ == 0 ? 2 : 2 * n_;
-    slots_ = static_cast<Entry**>(Pool::instance().take(blockBytes(2 * n_)));
+    slots_ = static_cast<Entry**>(Pool::takeZeroed(blockBytes(2 * n_)));
     hashes_ = reinterpret_cast<uint32_t*>(slots_ + 2 * n_);
-    std::memset(static_cast<void*>(slots_), 0, blockBytes(2 * n_));
     holes_ = false;
-    delete index_;
+    Index* oldIndex = index_;
     index_ = n_ >= indexFrom ? new Index(n_) : nullptr;
-    for (unsigned i = 0; i < oldSlots; ++i) {
-        if (old[i]) place(old[i], oldHashes[i]);
+    if (!index_) {
+        for (unsigned i = 0; i < oldSlots; ++i) {
+            if (old[i]) place(old[i], oldHashes[i]);
+        }
+    } else {
+        // Where each old slot's entry went, then the index from the old one
+        // (or, the first time, from the keys).
+        std::unique_ptr<uint32_t[]> moved(new uint32_t[oldSlots]);
+        for (unsigned i = 0; i < oldSlots; ++i) {
+            if (old[i]) moved[i] = place(old[i], oldHashes[i]);
+        }
+        if (oldIndex) {
+            index_->refill(*oldIndex, moved.get());
+        } else {
+            for (unsigned i = 0; i < oldSlots; ++i) {
+                if (old[i]) index_->add(old[i]->key, moved[i]);
+            }
+        }
     }
-    if (old) Pool::instance().giveBack(old, blockBytes(oldSlots));
+    delete oldIndex;
+    Pool::giveBackZeroed(old, blockBytes(oldSlots));
 }
 
 }  // namespace PSL

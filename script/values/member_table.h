@@ -135,7 +135,9 @@ public:
 private:
     class Index;
     int indexFind(const variable::string& key) const;
-    void place(Entry* entry, uint32_t keyHash);
+    // Puts the entry in its slot (the index is the caller's to update) and
+    // returns the slot.
+    unsigned place(Entry* entry, uint32_t keyHash);
     int scanOverflow(unsigned homeSlot, const variable::string& key, uint32_t keyHash) const;
     Entry* insert(const variable::string& key, Cell* cell);
 

@@ -1,6 +1,10 @@
 #include "script/values/pool.h"
 
+#include <sys/mman.h>
+
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
 #include <new>
 
@@ -152,6 +156,46 @@ void Pool::teardown() {
     }
     pool->cells_.~CellList();
     new (&pool->cells_) CellList;
+}
+
+namespace {
+std::size_t mappedBytes(std::size_t size) {
+    return (size + Pool::largeBlock - 1) / Pool::largeBlock * Pool::largeBlock;
+}
+}  // namespace
+
+// Large blocks: mapped with one large page's worth to spare, then trimmed so
+// that the block starts on a large-page boundary (fresh mappings read as zero).
+void* Pool::takeZeroed(std::size_t size) {
+    if (size <= largestPooled) return std::memset(instance().take(size), 0, size);
+    if (size < largeBlock) {
+        void* block = std::calloc(1, size);
+        if (!block) throw std::bad_alloc();
+        return block;
+    }
+    std::size_t bytes = mappedBytes(size);
+    void* mapped = mmap(nullptr, bytes + largeBlock, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mapped == MAP_FAILED) throw std::bad_alloc();
+    auto start = reinterpret_cast<std::uintptr_t>(mapped);
+    std::uintptr_t aligned = (start + largeBlock - 1) / largeBlock * largeBlock;
+    if (aligned > start) munmap(mapped, aligned - start);
+    std::size_t after = start + bytes + largeBlock - (aligned + bytes);
+    if (after) munmap(reinterpret_cast<void*>(aligned + bytes), after);
+    madvise(reinterpret_cast<void*>(aligned), bytes, MADV_HUGEPAGE);
+    return reinterpret_cast<void*>(aligned);
+}
+
+void Pool::giveBackZeroed(void* block, std::size_t size) {
+    if (!block) return;
+    if (size <= largestPooled) {
+        instance().giveBack(block, size);
+        return;
+    }
+    if (size < largeBlock) {
+        std::free(block);
+        return;
+    }
+    munmap(block, mappedBytes(size));
 }
 
 FreeList* Pool::addList(std::size_t index) {

@@ -112,6 +112,16 @@ public:
         if (!poolAlive) return;
         lists_[(size + granularity - 1) / granularity - 1]->giveBack(object);
     }
+    // Zero-filled blocks for arrays (member-table slots and indexes): small
+    // ones from the free lists, the rest from the system; blocks of
+    // `largeBlock` bytes or more are mapped
+    // directly and backed by large pages where the system allows it, which
+    // spares both the page faults and the address-translation misses of
+    // random access into them.
+    static void* takeZeroed(std::size_t size);
+    static void giveBackZeroed(void* block, std::size_t size);
+    static constexpr std::size_t largeBlock = std::size_t(2) << 20;
+
     // Keeps a shared static handle until exit; teardown releases it first.
     variable* keepUntilExit(const variable& handle);
     // The same for the global object, which the teardown releases before the

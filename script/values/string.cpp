@@ -9,12 +9,14 @@ namespace PSL {
 
 using string = variable::string;
 
+// A header and its bytes (with room for a NUL) are one block from the pool,
+// the bytes right after the header.
 string::Header* string::newHeader(unsigned capacity) {
-    auto* header = new Header;
+    auto* header = ::new (Pool::instance().take(sizeof(Header) + std::size_t(capacity) + 1)) Header;
     header->refcount = 1;
     header->capacity = capacity;
     header->length = 0;
-    header->data = new char[std::size_t(capacity) + 1];
+    header->data = reinterpret_cast<char*>(header + 1);
     return header;
 }
 
@@ -45,8 +47,7 @@ string& string::operator=(const string& other) {
 }
 
 void string::freeHeader(Header* header) {
-    delete[] header->data;
-    delete header;
+    Pool::instance().giveBack(header, sizeof(Header) + std::size_t(header->capacity) + 1);
 }
 
 void string::clear() { release(); }

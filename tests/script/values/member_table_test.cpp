@@ -257,5 +257,41 @@ TEST(MemberTable, BigTablesKeepThePlainLayout) {
     }
 }
 
+// A table big enough for its slots and index to be mapped blocks, grown
+// many times with keys that share a few dozen slot hashes, then thinned out
+// and refilled: after each stage the index finds every key in the slot that
+// holds it, and nothing else.
+TEST(MemberTable, IndexStaysInStepThroughGrowthAndErase) {
+    MemberTable table;
+    const int count = 70000;
+    auto key = [](int i) { return string(("k" + std::to_string(i)).c_str()); };
+    auto check = [&](const char* stage, auto present) {
+        unsigned held = 0;
+        for (unsigned slot = 0; slot < table.slotCount(); ++slot) {
+            if (!table.slot(slot)) continue;
+            ++held;
+            ASSERT_EQ(table.find(table.slot(slot)->key), int(slot)) << stage;
+        }
+        EXPECT_EQ(held, table.entries()) << stage;
+        for (int i = 0; i < count; ++i) {
+            if (!present(i)) ASSERT_EQ(table.find(key(i)), -1) << stage << " k" << i;
+        }
+    };
+    for (int i = 0; i < count; ++i) table.set(key(i), variable(i));
+    ASSERT_GE(std::size_t(table.slotCount()) * sizeof(MemberTable::Entry*), Pool::largeBlock);
+    check("filled", [](int) { return true; });
+
+    for (int i = 0; i < count; i += 3) table.erase(key(i));
+    check("thinned", [](int i) { return i % 3 != 0; });
+
+    for (int i = 0; i < count; i += 3) table.set(key(i), variable(-i));
+    check("refilled", [](int) { return true; });
+    for (int i = 0; i < count; ++i) {
+        int slot = table.find(key(i));
+        ASSERT_GE(slot, 0) << i;
+        ASSERT_EQ(table.slot(unsigned(slot))->value.value()->toInt(), i % 3 == 0 ? -i : i);
+    }
+}
+
 }  // namespace
 }  // namespace PSL

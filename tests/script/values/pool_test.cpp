@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "script/values/base.h"
@@ -87,6 +89,27 @@ TEST(Pool, ObjectsOfOneSizeShareAList) {
     pool.giveBack(first, 40);
     void* large = pool.take(4096);
     pool.giveBack(large, 4096);
+}
+
+// Zero-filled blocks from each source (free list, system heap, mapping):
+// every byte reads zero even when the block just given back of the same size
+// was written all over, and mapped blocks start on a large-page boundary.
+TEST(Pool, ZeroedBlocksReadZeroAfterReuse) {
+    const std::size_t large = Pool::largeBlock;
+    for (std::size_t size :
+         {std::size_t(8), std::size_t(512), std::size_t(513), std::size_t(4096), large - 8, large, 3 * large + 5}) {
+        for (int round = 0; round < 2; ++round) {
+            auto* bytes = static_cast<unsigned char*>(Pool::takeZeroed(size));
+            ASSERT_NE(bytes, nullptr);
+            std::size_t nonZero = 0;
+            for (std::size_t i = 0; i < size; ++i) nonZero += bytes[i] != 0;
+            EXPECT_EQ(nonZero, 0u) << size << " round " << round;
+            if (size >= large) EXPECT_EQ(reinterpret_cast<std::uintptr_t>(bytes) % large, 0u) << size;
+            std::memset(bytes, 0xA5, size);
+            Pool::giveBackZeroed(bytes, size);
+        }
+    }
+    Pool::giveBackZeroed(nullptr, 64);  // nothing to give back
 }
 
 // The last release destroys the value and recycles its cell.
