@@ -176,8 +176,17 @@ void PSLVM::run() {
             scope->position = ++at;
             switch (byte) {
             case V::PUSH_INT::opcodeByte:
+            case V::PUSH_FLOAT::opcodeByte: {
+                // "x c op": the constant goes straight into the arithmetic on the top.
+                Cell* constant = static_cast<ops::Constant*>(op)->constant().cell();
+                if (at < count && ops::isArithmetic(bytes[at]) && ops::arithmeticOnTop(*this, bytes[at], constant)) {
+                    scope->position = ++at;
+                    continue;
+                }
+                push(constant);
+                continue;
+            }
             case V::PUSH_HEX::opcodeByte:
-            case V::PUSH_FLOAT::opcodeByte:
             case V::PUSH_STRING::opcodeByte:
                 push(static_cast<ops::Constant*>(op)->constant().cell());
                 continue;
@@ -230,6 +239,11 @@ void PSLVM::run() {
                             push(cell);
                         }
                         scope->position = at;
+                        continue;
+                    }
+                    // "x name op": the name's value goes straight into the arithmetic on the top.
+                    if (ops::isArithmetic(next) && ops::arithmeticOnTop(*this, next, cell)) {
+                        scope->position = ++at;
                         continue;
                     }
                     Cell* right = nullptr;

@@ -184,6 +184,37 @@ inline Cell* newNumberResult(Cell* left, Cell* right) {
 // above do not take.
 enum class OnNamed { None, Result, InPlace };
 
+// Whether the byte is an arithmetic operator's (ADD ... SHR).
+inline bool isArithmetic(int byte) {
+    static_assert(V::SHR::opcodeByte == V::ADD::opcodeByte + 9);
+    return byte >= V::ADD::opcodeByte && byte <= V::SHR::opcodeByte;
+}
+
+// "l r op" for an arithmetic operator's byte, l being the stack's top and r
+// a cell that stays held elsewhere (a named value or a constant), where
+// arithmetic() below takes a number shortcut: l changed in place when only
+// the stack holds it, else replaced by a new result. False, with nothing
+// done, where it would take the general path (or the stack is empty).
+inline bool arithmeticOnTop(PSLVM& machine, int byte, Cell* right) {
+    Cell* left = machine.cellFromTop(0);
+    if (!left) return false;
+    switch (byte) {
+#define PSL_ARITHMETIC_ON_TOP(member, symbol, binaryInstruction, ...)                                        \
+    case V::binaryInstruction::opcodeByte:                                                                   \
+        if (left->refcount == 1)                                                                             \
+            return compoundNumbers<&IntArithmetic::member, &FloatArithmetic::member>(left, right);           \
+        if (Cell* result = newNumberResult<&IntArithmetic::member, &FloatArithmetic::member>(left, right)) { \
+            release(machine.replaceTop(result));                                                             \
+            return true;                                                                                     \
+        }                                                                                                    \
+        return false;
+        PSL_COMPOUND_OPERATORS(PSL_ARITHMETIC_ON_TOP)
+#undef PSL_ARITHMETIC_ON_TOP
+    default:
+        return false;
+    }
+}
+
 // Whether the byte is one that the run loop may run together with the two
 // values before it: INDEX, an arithmetic or compound operator, a comparison.
 inline bool takesTwoOperands(int byte) {

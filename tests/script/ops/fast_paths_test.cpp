@@ -286,5 +286,60 @@ TEST(FastPaths, NamesRunWithTheNextInstructionsAsOneAtATime) {
     for (const char* name : {"a", "b"}) globalObject().value()->eraseMember(variable::string(name));
 }
 
+// "x c op" and "x name op" with x on the stack's top (a named value, or a
+// result only the stack holds): the run loop puts c or the name's value
+// straight into the arithmetic. The same code with "JR 0" after every
+// instruction runs each one apart, and must give the same.
+TEST(FastPaths, OperandsJoinTheArithmeticOnTheTop) {
+    const std::vector<Sample> values = {
+        {"int 7", [] { return variable(7); }},
+        {"int min", [] { return variable(INT_MIN); }},
+        {"int 0", [] { return variable(0); }},
+        {"float 2.5", [] { return variable(2.5); }},
+        {"float 0", [] { return variable(0.0); }},
+        {"hex 0xFFFFFFF0", [] { return variable(0xFFFFFFF0u); }},
+        {"string \"12\"", [] { return variable("12"); }},
+        {"empty object", [] { return variable(); }},
+    };
+    auto apart = [](const std::string& code) {
+        std::string out;
+        for (size_t start = 0; start < code.size();) {
+            size_t end = code.find(';', start);
+            if (end == std::string::npos) end = code.size();
+            out += code.substr(start, end - start) + "; JR 0;";
+            start = end + 1;
+        }
+        return out;
+    };
+    std::vector<std::string> operations;
+#define PSL_OPERATION_NAMES(member, symbol, binaryInstruction, ...) operations.push_back(#binaryInstruction);
+    PSL_COMPOUND_OPERATORS(PSL_OPERATION_NAMES)
+#undef PSL_OPERATION_NAMES
+    for (const char* left : {"VARIABLE a; JR 0", "VARIABLE a; PUSH_FLOAT 1.5; MUL", "VARIABLE a; PUSH_INT 2; MUL"}) {
+        for (const char* right : {"PUSH_INT 3", "PUSH_FLOAT 0.5", "VARIABLE b"}) {
+            for (const std::string& operation : operations) {
+                const std::string code = std::string("POP; ") + left + "; " + right + "; " + operation;
+                for (const Sample& a : values) {
+                    for (const Sample& b : values) {
+                        variable joined = assembleRaw(code);
+                        variable separate = assembleRaw(apart(code));
+                        for (int call = 0; call < 2; ++call) {
+                            std::string outcome[2];
+                            for (int way = 0; way < 2; ++way) {
+                                setMember(globalObject(), "a", a.make());
+                                setMember(globalObject(), "b", b.make());
+                                const std::string result = describe(callFunction(way == 0 ? joined : separate));
+                                outcome[way] = result + " / a: " + describe(globalObject()["a"]);
+                            }
+                            EXPECT_EQ(outcome[0], outcome[1]) << code << " a=" << a.name << " b=" << b.name;
+                        }
+                    }
+                }
+            }
+        }
+    }
+    for (const char* name : {"a", "b"}) globalObject().value()->eraseMember(variable::string(name));
+}
+
 }  // namespace
 }  // namespace PSL::testing
