@@ -195,15 +195,41 @@ void PSLVM::run() {
                 // remembered name.
                 if (at < count) {
                     const uint8_t next = bytes[at];
-                    if (ops::stepNamed(*this, cell, next)) {
-                        scope->position = ++at;
-                        if (next == V::PINC::opcodeByte || next == V::PDEC::opcodeByte) {
-                            if (at < count && bytes[at] == V::POP::opcodeByte) {
-                                scope->position = ++at;
-                            } else {
-                                push(cell);
+                    int32_t old;
+                    if (ops::stepNamed(cell, next, old)) {
+                        const bool postfix = next == V::INC::opcodeByte || next == V::DEC::opcodeByte;
+                        ++at;
+                        // A loop's step and jump back to its condition, "name ++; JMP
+                        // t" with "name x compare jump; POP" at t: when the condition
+                        // goes on into the loop, the POP would drop the step's value at
+                        // once, so it is never pushed. Not under a step bound (JMP
+                        // spends a step and may end the run there).
+                        if (!stepsBounded && at < count && bytes[at] == V::JMP::opcodeByte) {
+                            const int t = static_cast<ops::Jump*>(items[at])->operand();
+                            int to;
+                            if (t >= 0 && t + 4 < count && bytes[t + 4] == V::POP::opcodeByte &&
+                                ops::intCondition(*this, items, bytes, count, t, to)) {
+                                if (to == t + 4) {
+                                    scope->position = at = t + 5;
+                                    continue;
+                                }
+                                if (postfix) {
+                                    ops::pushInt(*this, old);
+                                } else {
+                                    push(cell);
+                                }
+                                scope->position = at = to;
+                                continue;
                             }
                         }
+                        if (postfix) {
+                            ops::pushInt(*this, old);
+                        } else if (at < count && bytes[at] == V::POP::opcodeByte) {
+                            ++at;
+                        } else {
+                            push(cell);
+                        }
+                        scope->position = at;
                         continue;
                     }
                     Cell* right = nullptr;

@@ -322,30 +322,50 @@ inline Cell* elementAt(Cell* object, Cell* index) {
 }
 
 // "name ++" (INC, DEC, PINC or PDEC after a named int): what step() below
-// does to the int, the postfix forms pushing the old value as it does (the
-// prefix forms leave the push of the name to the caller). False, with
-// nothing done, for any other byte or value.
-inline bool stepNamed(PSLVM& machine, Cell* cell, int byte) {
+// does to the int, `old` being its value before. The caller pushes what the
+// instruction leaves (the old value in a new int for the postfix forms, the
+// name's own cell for the prefix ones). False, with nothing done, for any
+// other byte or value.
+inline bool stepNamed(Cell* cell, int byte, int32_t& old) {
     vInt* n = asInt(cell);
     if (!n) return false;
+    old = n->value;
     switch (byte) {
     case V::INC::opcodeByte:
-        pushInt(machine, n->value);
-        n->value = IntArithmetic::addAssign(n->value, 1);
-        return true;
-    case V::DEC::opcodeByte:
-        pushInt(machine, n->value);
-        n->value = IntArithmetic::subAssign(n->value, 1);
-        return true;
     case V::PINC::opcodeByte:
         n->value = IntArithmetic::addAssign(n->value, 1);
         return true;
+    case V::DEC::opcodeByte:
     case V::PDEC::opcodeByte:
         n->value = IntArithmetic::subAssign(n->value, 1);
         return true;
     default:
         return false;
     }
+}
+
+// The condition "name x compare jump" at `at` (x an int constant or a
+// remembered name, the jump JT, JF or JRF) on two ints: `to` is where it
+// sends the run, as compare and jumpOn would. False, with nothing done,
+// for any other code or values.
+inline bool intCondition(PSLVM& machine, OpCode* const* items, const uint8_t* bytes, int count, int at, int& to) {
+    if (at < 0 || at + 3 >= count || bytes[at] != V::VARIABLE::opcodeByte || !isConditionalJump(bytes[at + 3])) {
+        return false;
+    }
+    Cell* left = static_cast<Name*>(items[at])->rememberedCell(machine);
+    if (!left) return false;
+    Cell* right = nullptr;
+    if (bytes[at + 1] == V::PUSH_INT::opcodeByte) {
+        right = static_cast<Constant*>(items[at + 1])->constant().cell();
+    } else if (bytes[at + 1] == V::VARIABLE::opcodeByte) {
+        right = static_cast<Name*>(items[at + 1])->rememberedCell(machine);
+    }
+    vInt* l = asInt(left);
+    vInt* r = right ? asInt(right) : nullptr;
+    bool result;
+    if (!l || !r || !intComparison(bytes[at + 2], l->value, r->value, result)) return false;
+    to = jumpFrom(bytes[at + 3], static_cast<Jump*>(items[at + 3])->operand(), at + 4, result);
+    return true;
 }
 
 // An int position within an object's elements is looked up directly; every
@@ -366,10 +386,27 @@ inline void index(PSLVM& machine) {
     machine.push(object[index]);
 }
 
+// A number that only the stack holds (a computed result, about to be
+// dropped) given to an empty plain object without code: what substituteInt
+// or substituteFloat would do, but the number's own object moves into the
+// target and the target's empty object takes its place, to go with the
+// result's cell (deleted as substituteNumber would delete it: such an
+// object has nothing to run first).
+inline bool moveNumberInto(Cell* target, Cell* right) {
+    const vBase::Shape shape = right->value->shape();
+    if (right->refcount != 1 || (shape != vBase::Shape::Int && shape != vBase::Shape::Float)) return false;
+    if (target->value->shape() != vBase::Shape::Object) return false;
+    auto* object = static_cast<V::vObject*>(target->value);
+    if (object->hasData() || object->code) return false;
+    std::swap(target->value, right->value);
+    return true;
+}
+
 // t v -> t, with =.
 inline void substitution(PSLVM& machine) {
     variable value = machine.pop();
     Cell* target = machine.top().cell();
+    if (moveNumberInto(target, value.cell())) return;
     if (substituteInt(target, value.cell()) || substituteFloat(target, value.cell())) return;
     substituteInto(target, ops::mayBindReference(target) ? ops::detachLiterals(value).cell() : value.cell());
 }

@@ -22,6 +22,11 @@ void releaseLast(Cell* cell) {
         Pool::instance().cells().giveBack(cell);
         return;
     }
+    if (value->shape() == vBase::Shape::Float) {  // the same for a float
+        delete static_cast<variable::Variable::vFloat*>(value);
+        Pool::instance().cells().giveBack(cell);
+        return;
+    }
     if (value->shape() == vBase::Shape::Object &&
         static_cast<variable::Variable::vObject*>(value)->members.entries() == 0) {
         delete static_cast<variable::Variable::vObject*>(value);  // no destructor member to run

@@ -90,7 +90,7 @@ public:
     variable::string& toString(variable::string& out) override;
 };
 
-class variable::Variable::vFloat : public variable::Variable::vBase {
+class variable::Variable::vFloat final : public variable::Variable::vBase {
 public:
     explicit vFloat(double number = 0.0) : value(number) { shape_ = Shape::Float; }
     int typeCode() const override { return int(TypeCode::Float); }

@@ -467,5 +467,57 @@ TEST(Machine, ParametersNeverChangeWhatTheCallerStillHolds) {
     for (const char* name : {"f", "x", "y"}) globalObject().value()->eraseMember(variable::string(name));
 }
 
+// A loop's step and jump back, "VARIABLE i; INC; JMP t" with the condition
+// "VARIABLE i; x; compare; jump; POP" at t, runs as one step while the loop
+// goes on; the round that leaves the loop must leave the step's value as
+// the instructions do (it is the function's result here). Each code runs
+// as it is and under a step bound, which runs every instruction.
+TEST(Machine, LoopStepsJumpingBackGiveWhatTheInstructionsGive) {
+    setMember(globalObject(), "limit", variable(3));
+    setMember(globalObject(), "rounds", variable(0));
+    const std::string body = "VARIABLE rounds; PUSH_INT 1; SADD; POP; ";
+    const struct {
+        std::string code;
+        const char* result;
+        int rounds;
+    } cases[] = {
+        {"POP; PUSH_NULL; LOCAL i; PUSH_INT 0; SUBSTITUTION; VARIABLE i; PUSH_INT 3; LT; JF 17; POP; " + body +
+             "VARIABLE i; INC; JMP 5",
+         "2", 3},
+        {"POP; PUSH_NULL; LOCAL i; PUSH_INT 0; SUBSTITUTION; VARIABLE i; VARIABLE limit; LT; JF 17; POP; " + body +
+             "VARIABLE i; PINC; JMP 5",
+         "3", 3},
+        {"POP; PUSH_NULL; LOCAL i; PUSH_INT 5; SUBSTITUTION; VARIABLE i; PUSH_INT 0; LE; JT 17; POP; " + body +
+             "VARIABLE i; DEC; JMP 5",
+         "1", 5},
+        {"POP; PUSH_NULL; LOCAL i; PUSH_INT 5; SUBSTITUTION; VARIABLE i; PUSH_INT 2; GT; JRF 8; POP; " + body +
+             "VARIABLE i; PDEC; JMP 5",
+         "2", 3},
+        // Values the shortcuts leave alone: a float step, a float limit.
+        {"POP; PUSH_NULL; LOCAL i; PUSH_FLOAT 0.5; SUBSTITUTION; VARIABLE i; PUSH_INT 3; LT; JF 17; POP; " + body +
+             "VARIABLE i; INC; JMP 5",
+         "2.500000", 3},
+        {"POP; PUSH_NULL; LOCAL i; PUSH_INT 0; SUBSTITUTION; VARIABLE i; PUSH_FLOAT 2.5; LT; JF 17; POP; " + body +
+             "VARIABLE i; INC; JMP 5",
+         "1", 2},  // an int compares with the float's int part
+    };
+    for (bool bounded : {false, true}) {
+        PSLVM::stepsBounded = bounded;
+        PSLVM::stepsLeft = 1000000;
+        for (const auto& c : cases) {
+            variable function = assembleRaw(c.code);
+            for (int call = 0; call < 2; ++call) {
+                globalObject()["rounds"] = 0;
+                CaptureStdout();
+                EXPECT_EQ(text(callFunction(function)), c.result) << c.code << (bounded ? " bounded" : "");
+                EXPECT_EQ(GetCapturedStdout(), "") << c.code;
+                EXPECT_EQ(text(globalObject()["rounds"]), std::to_string(c.rounds)) << c.code;
+            }
+        }
+    }
+    PSLVM::stepsBounded = false;
+    for (const char* name : {"limit", "rounds"}) globalObject().value()->eraseMember(variable::string(name));
+}
+
 }  // namespace
 }  // namespace PSL::testing

@@ -199,6 +199,13 @@ TEST(FastPaths, ResultsOnlyTheStackHoldsAreReused) {
         {"POP; VARIABLE n; PUSH_INT 7; MUL; PUSH_INT 2; SUB; PUSH_INT 3; MOD", "2"},
         {"POP; VARIABLE n; PUSH_INT 1; SUB; VARIABLE n; ADD", "13"},
         {"POP; VARIABLE n; PUSH_FLOAT 0.5; ADD; PUSH_INT 2; MUL", "14"},  // an int left keeps its class
+        // A result given to a new local moves there; a constant or a named
+        // value is copied, and changing the local leaves it alone.
+        {"POP; PUSH_NULL; LOCAL y; VARIABLE x; PUSH_FLOAT 1.0; ADD; SUBSTITUTION; PUSH_FLOAT 2.0; SMUL", "7.000000"},
+        {"POP; PUSH_NULL; LOCAL y; VARIABLE n; PUSH_INT 1; SUB; SUBSTITUTION; PUSH_INT 2; SMUL", "12"},
+        {"POP; PUSH_NULL; LOCAL y; PUSH_FLOAT 1.5; SUBSTITUTION; PUSH_FLOAT 2.0; SMUL", "3.000000"},
+        {"POP; PUSH_NULL; LOCAL y; VARIABLE x; SUBSTITUTION; PUSH_FLOAT 2.0; SMUL", "5.000000"},
+        {"POP; PUSH_NULL; LOCAL y; VARIABLE n; SUBSTITUTION; PUSH_INT 2; SMUL", "14"},
     };
     for (const auto& c : cases) {
         variable function = assemble(c.code);
