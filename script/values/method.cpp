@@ -1,5 +1,6 @@
 #include "script/values/method.h"
 
+#include "script/nested_run.h"
 #include "script/scope.h"
 #include "script/values/object.h"
 #include "script/vm.h"
@@ -83,6 +84,11 @@ void vMethod::call(PSLVM& machine, Cell*) {
 
 variable& vMethod::invoke(variable& out, PSLVM& machine, const variable& argument, Cell*) {
     if (!function->value->getCode()) {
+        out = variable(TypeCode::Nil);
+        return out;
+    }
+    const NestedRun nested;
+    if (!nested.allowed()) {
         out = variable(TypeCode::Nil);
         return out;
     }

@@ -3,6 +3,7 @@
 
 #include "script/bytecode.h"
 #include "script/code.h"
+#include "script/nested_run.h"
 #include "script/ops/opcode.h"
 #include "script/scope.h"
 #include "script/values/method.h"
@@ -83,6 +84,11 @@ variable& vObject::invoke(variable& out, PSLVM& machine, const variable& argumen
         out = variable(TypeCode::Nil);
         return out;
     }
+    const NestedRun nested;
+    if (!nested.allowed()) {
+        out = variable(TypeCode::Nil);
+        return out;
+    }
     machine.current = new variable::Variable::FunctionScope(code, self, machine.current);
     machine.push(argument);
     machine.run();
@@ -131,6 +137,11 @@ void vObject::instantiate(PSLVM& machine, Cell* self) {
 variable& vObject::invokeNoArg(variable& out, PSLVM& machine, Cell* self) {
     if (!code) {
         out = variable::adopted(makeInstance());
+        return out;
+    }
+    const NestedRun nested;
+    if (!nested.allowed()) {
+        out = variable(TypeCode::Nil);
         return out;
     }
     instantiate(machine, self);

@@ -1,5 +1,6 @@
 #include "script/values/thread.h"
 
+#include "script/nested_run.h"
 #include "script/scope.h"
 #include "script/vm.h"
 
@@ -84,6 +85,8 @@ void vThread::start(PSLVM& caller) {
 // not run again: that call gives nil.
 variable vThread::resume(PSLVM& caller, const variable& argument) {
     if (running_) return variable(TypeCode::Nil);
+    const NestedRun nested;
+    if (!nested.allowed()) return variable(TypeCode::Nil);
     start(caller);
     PSLVM* own = machine;
     own->push(argument);
