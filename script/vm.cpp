@@ -373,6 +373,22 @@ void PSLVM::run() {
         continue;
                 PSL_COMPARISONS(PSL_RUN_COMPARISON)
 #undef PSL_RUN_COMPARISON
+            case V::CALL::opcodeByte:
+                // A plain function object, called where its caller's code goes on
+                // after the call (no RETURN next): its scope is entered here as
+                // CALL and the object's own call would enter it.
+                if (at < count && bytes[at] != V::RETURN::opcodeByte) {
+                    Cell* callee = cellFromTop(1);
+                    if (callee && callee->value->shape() == vBase::Shape::Object) {
+                        if (Code* code = static_cast<V::vObject*>(callee->value)->code) {
+                            variable function = takeSecond();  // the argument stays on the stack
+                            current = new V::FunctionScope(code, function.cell(), current);
+                            if (stepsSpent()) return;
+                            goto scopeChanged;
+                        }
+                    }
+                }
+                break;
             default:
                 break;
             }
@@ -385,6 +401,7 @@ void PSLVM::run() {
             if (result == ExecResult::Yield || stepsSpent()) return;
             break;
         }
+    scopeChanged:;
     }
 }
 

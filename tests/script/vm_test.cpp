@@ -143,6 +143,7 @@ TEST(Machine, BoundedRunsStopWhenTheirStepsAreSpent) {
     const char* endless[] = {
         "while (1) {}",
         "f() { return f(); }\nf();",
+        "g() { g(); }\ng();",
         "again: goto again;",
         "t = thread(); t = () { while (1) {} }; t();",
     };
@@ -163,7 +164,7 @@ TEST(Machine, BoundedRunsStopWhenTheirStepsAreSpent) {
         GetCapturedStdout();
         PSLVM::stepsBounded = false;
     }
-    for (const char* name : {"f", "t"}) globalObject().value()->eraseMember(variable::string(name));
+    for (const char* name : {"f", "g", "t"}) globalObject().value()->eraseMember(variable::string(name));
     variable function = assemble("POP; PUSH_INT 7");
     PSLVM::stepsLeft = 0;
     EXPECT_EQ(text(callFunction(function)), "7");
@@ -517,6 +518,27 @@ TEST(Machine, LoopStepsJumpingBackGiveWhatTheInstructionsGive) {
     }
     PSLVM::stepsBounded = false;
     for (const char* name : {"limit", "rounds"}) globalObject().value()->eraseMember(variable::string(name));
+}
+
+// Calls, returns and loop rounds each spend one step, however the run loop
+// takes them: a fixed program spends a fixed number.
+TEST(Machine, BoundedRunsSpendOneStepPerCallReturnAndRound) {
+    const char* source =
+        "h(local n) { local s = 0; for (local i = 0; i < n; i++) s += i; return s; }\n"
+        "local total = 0; for (local k = 0; k < 4; k++) total += h(k); h(2); total;";
+    PSLVM::stepsBounded = true;
+    PSLVM::stepsLeft = 100000;
+    {
+        PSLVM machine;
+        ASSERT_EQ(machine.loadString(variable::string(source), variable::string("test")), 0);
+        machine.push(variable(0));
+        machine.run();
+        EXPECT_EQ(machine.current, nullptr);
+        EXPECT_EQ(text(machine.pop()), "4");
+    }
+    EXPECT_EQ(100000 - PSLVM::stepsLeft, 34);
+    PSLVM::stepsBounded = false;
+    globalObject().value()->eraseMember(variable::string("h"));
 }
 
 }  // namespace
