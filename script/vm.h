@@ -28,13 +28,13 @@ public:
 
     // Shares the cell; a full stack grows to 2 x capacity + 1 slots.
     void push(const variable& value) { push(value.cell()); }
-    void push(Cell* cell) {
+    [[gnu::always_inline]] void push(Cell* cell) {
         if (stack.length >= stack.capacity) growStack();
         retain(cell);
         vacate(stack.data[stack.length++].exchange(cell));
     }
     // Pushes a new cell whose one reference the stack takes over.
-    void pushNew(Cell* cell) {
+    [[gnu::always_inline]] void pushNew(Cell* cell) {
         if (stack.length >= stack.capacity) growStack();
         vacate(stack.data[stack.length++].exchange(cell));
     }
@@ -67,7 +67,7 @@ public:
         return variable::adopted(stack.data[--stack.length].exchange(vacant_));
     }
     // Drops the top value (an empty stack reports the error, as pop does).
-    void drop() {
+    [[gnu::always_inline]] void drop() {
         if (stack.length == 0) {
             popEmpty();
             return;

@@ -13,6 +13,11 @@
 
 namespace PSL::ops {
 
+// The run loop (vm.cpp) is one large function, and the compiler stops
+// inlining into it past a size: the small helpers it calls on every
+// instruction are marked always_inline (here and the machine's push, pushNew
+// and drop), the big ones it calls for one kind of step noinline.
+
 using V = variable::Variable;
 using vBase = V::vBase;
 using vInt = V::vInt;
@@ -21,7 +26,7 @@ using Scope = V::Scope;
 // A name last found among the current scope's own locals is checked at its
 // place alone (about as cheap as the checks below, and never out of date:
 // a new activation or a new round's block needs no full lookup).
-inline Cell* Name::rememberedCell(PSLVM& machine) {
+[[gnu::always_inline]] inline Cell* Name::rememberedCell(PSLVM& machine) {
     if (localDepth_ == 0) {
         Scope* scope = machine.current;
         Cell* locals = scope ? scope->localsIfMade() : nullptr;
@@ -195,7 +200,7 @@ inline bool isArithmetic(int byte) {
 // arithmetic() below takes a number shortcut: l changed in place when only
 // the stack holds it, else replaced by a new result. False, with nothing
 // done, where it would take the general path (or the stack is empty).
-inline bool arithmeticOnTop(PSLVM& machine, int byte, Cell* right) {
+[[gnu::noinline]] inline bool arithmeticOnTop(PSLVM& machine, int byte, Cell* right) {
     Cell* left = machine.cellFromTop(0);
     if (!left) return false;
     switch (byte) {
@@ -222,7 +227,7 @@ inline bool takesTwoOperands(int byte) {
                   V::EQ::opcodeByte == V::SSHR::opcodeByte + 1 && V::GT::opcodeByte == V::EQ::opcodeByte + 5);
     return byte == V::INDEX::opcodeByte || (byte >= V::ADD::opcodeByte && byte <= V::GT::opcodeByte);
 }
-inline OnNamed operateOnNamed(int byte, Cell* left, Cell* right, Cell*& result) {
+[[gnu::noinline]] inline OnNamed operateOnNamed(int byte, Cell* left, Cell* right, Cell*& result) {
     switch (byte) {
 #define PSL_NAMED_OPERATION(member, symbol, binaryInstruction, compoundInstruction, ...)                         \
     case V::binaryInstruction::opcodeByte:                                                                       \
@@ -379,7 +384,8 @@ inline bool stepNamed(Cell* cell, int byte, int32_t& old) {
 // remembered name, the jump JT, JF or JRF) on two ints: `to` is where it
 // sends the run, as compare and jumpOn would. False, with nothing done,
 // for any other code or values.
-inline bool intCondition(PSLVM& machine, OpCode* const* items, const uint8_t* bytes, int count, int at, int& to) {
+[[gnu::always_inline]] inline bool intCondition(PSLVM& machine, OpCode* const* items, const uint8_t* bytes, int count,
+                                                int at, int& to) {
     if (at < 0 || at + 3 >= count || bytes[at] != V::VARIABLE::opcodeByte || !isConditionalJump(bytes[at + 3])) {
         return false;
     }
