@@ -228,7 +228,7 @@ TEST(MemberTable, BigTablesKeepThePlainLayout) {
         std::vector<std::string> keys;
         for (int i = 0; i < 3000; ++i) {
             if (round == 0) {
-                keys.push_back("k" + std::to_string(i));
+                keys.push_back(std::string("k").append(std::to_string(i)));
             } else {
                 std::string key;
                 for (unsigned length = 2 + random() % 6; key.size() < length;) key += char('a' + random() % 26);
@@ -264,7 +264,7 @@ TEST(MemberTable, BigTablesKeepThePlainLayout) {
 TEST(MemberTable, IndexStaysInStepThroughGrowthAndErase) {
     MemberTable table;
     const int count = 70000;
-    auto key = [](int i) { return string(("k" + std::to_string(i)).c_str()); };
+    auto key = [](int i) { return string(std::string("k").append(std::to_string(i)).c_str()); };
     auto check = [&](const char* stage, auto present) {
         unsigned held = 0;
         for (unsigned slot = 0; slot < table.slotCount(); ++slot) {
@@ -274,7 +274,9 @@ TEST(MemberTable, IndexStaysInStepThroughGrowthAndErase) {
         }
         EXPECT_EQ(held, table.entries()) << stage;
         for (int i = 0; i < count; ++i) {
-            if (!present(i)) ASSERT_EQ(table.find(key(i)), -1) << stage << " k" << i;
+            if (!present(i)) {
+                ASSERT_EQ(table.find(key(i)), -1) << stage << " k" << i;
+            }
         }
     };
     for (int i = 0; i < count; ++i) table.set(key(i), variable(i));
