@@ -521,14 +521,16 @@ TEST(Machine, LoopStepsJumpingBackGiveWhatTheInstructionsGive) {
 }
 
 // Calls, returns and loop rounds each spend one step, however the run loop
-// takes them: a fixed program spends a fixed number.
+// takes them: a fixed program spends a fixed number. (It runs once unbounded
+// first: what a process sets up on first use may copy values, which spends
+// steps too.)
 TEST(Machine, BoundedRunsSpendOneStepPerCallReturnAndRound) {
     const char* source =
         "h(local n) { local s = 0; for (local i = 0; i < n; i++) s += i; return s; }\n"
         "local total = 0; for (local k = 0; k < 4; k++) total += h(k); h(2); total;";
-    PSLVM::stepsBounded = true;
-    PSLVM::stepsLeft = 100000;
-    {
+    for (bool bounded : {false, true}) {
+        PSLVM::stepsBounded = bounded;
+        PSLVM::stepsLeft = 100000;
         PSLVM machine;
         ASSERT_EQ(machine.loadString(variable::string(source), variable::string("test")), 0);
         machine.push(variable(0));
