@@ -1,6 +1,6 @@
 #include "script/values/method.h"
 
-#include "script/nested_run.h"
+#include "script/nesting.h"
 #include "script/scope.h"
 #include "script/values/object.h"
 #include "script/vm.h"

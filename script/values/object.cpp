@@ -1,6 +1,7 @@
 #include "script/values/object.h"
 
 #include "script/code.h"
+#include "script/nesting.h"
 #include "script/values/tuple.h"
 #include "script/vm.h"
 
@@ -21,6 +22,8 @@ bool isFunctionLike(Cell* cell) {
 Cell* newEmptyObjectCell() { return newCell(new vObject); }
 
 vBase* vObject::clone() const {
+    const NestedValue nested;
+    if (!nested.allowed()) return new vBase;
     auto* copy = new vObject;
     copy->elements.reserve(elements.length);
     for (unsigned i = 0; i < elements.length; ++i) {
@@ -65,6 +68,8 @@ void vObject::beforeDelete() {
 // Steps shared by = and :=: the right value's elements and members stored
 // into this object's own, growing it to the right value's length.
 void vObject::merge(Cell* right, void (*store)(Cell*, Cell*)) {
+    const NestedValue nested;
+    if (!nested.allowed()) return;
     variable work = right->value->typeCode() == int(TypeCode::Tuple) ? variable::adopted(cloneCell(right))
                                                                      : variable::shared(right);
     int count = work.value()->length();
@@ -137,6 +142,8 @@ void vObject::addAssign(Cell* right) {
 // A member missing on the left counts as an empty object; the comparison
 // does not add it.
 bool vObject::equal(Cell* right) {
+    const NestedValue nested;
+    if (!nested.allowed()) return false;
     if (right->value->length() != int(elements.length)) return false;
     for (unsigned i = 0; i < elements.length; ++i) {
         if (elements[i].value()->notEqual(elementOrSelf(right, i))) return false;

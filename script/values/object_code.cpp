@@ -3,7 +3,7 @@
 
 #include "script/bytecode.h"
 #include "script/code.h"
-#include "script/nested_run.h"
+#include "script/nesting.h"
 #include "script/ops/opcode.h"
 #include "script/scope.h"
 #include "script/values/method.h"

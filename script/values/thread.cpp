@@ -1,6 +1,6 @@
 #include "script/values/thread.h"
 
-#include "script/nested_run.h"
+#include "script/nesting.h"
 #include "script/scope.h"
 #include "script/vm.h"
 

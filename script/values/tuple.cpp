@@ -1,5 +1,6 @@
 #include "script/values/tuple.h"
 
+#include "script/nesting.h"
 #include "script/values/object.h"
 #include "script/vm.h"
 
@@ -23,6 +24,8 @@ void markHeldCells(const VariableArray& cells) {
 // One element: a copy of that element's value. Any other length: an object
 // holding copies of the elements.
 vBase* vRArray::clone() const {
+    const NestedValue nested;
+    if (!nested.allowed()) return new vBase;
     if (Cell* one = single()) return one->value->clone();
     auto* copy = new vObject;
     for (unsigned i = 0; i < elements.length; ++i) {
@@ -38,6 +41,8 @@ void vRArray::mark() { markHeldCells(elements); }
 // Pointer elements on the left take the right side's own element (or the
 // right cell) rather than a copy, so (p, q) = (x, y) can retarget them.
 void vRArray::destructure(Cell* right, void (*store)(Cell*, Cell*)) {
+    const NestedValue nested;
+    if (!nested.allowed()) return;
     variable work = right->value->typeCode() == int(TypeCode::Tuple) ? variable::adopted(cloneCell(right))
                                                                      : variable::shared(right);
     unsigned count = elements.length;
@@ -75,6 +80,8 @@ PSL_COMPOUND_OPERATORS(PSL_FORWARD_COMPOUND)
 // Equal lengths and no element unequal to the right value's element at the
 // same position (or to the right value itself where it has none).
 bool vRArray::equal(Cell* right) {
+    const NestedValue nested;
+    if (!nested.allowed()) return false;
     if (Cell* one = single()) return one->value->equal(right);
     if (right->value->length() != int(elements.length)) return false;
     for (unsigned i = 0; i < elements.length; ++i) {

@@ -1,0 +1,54 @@
+#pragma once
+// Work that nests on the C++ stack is bounded, so that a script cannot run
+// the program out of stack:
+// - machines run inside machines: a thread resumed by a script, a function
+//   called from native code (a constructor run by `new`, a destructor, a
+//   library callback). Script calls within one machine do not nest here;
+//   their scopes live on the heap.
+// - walks through a value's elements and members (copying, storing one value
+//   into another, comparing), which a value that holds itself, as a closure
+//   can make it, would never end.
+// Past the bound the step that would go deeper does nothing, with a warning
+// line: a run gives nil, a copy stops with nil, a store leaves the target
+// as it is, and a comparison finds the values unequal.
+
+#include <cstdio>
+
+namespace PSL {
+
+template <typename Kind>
+class BoundedNesting {
+public:
+    BoundedNesting() : allowed_(depth_ < Kind::limit) {
+        if (allowed_) {
+            ++depth_;
+        } else {
+            std::printf(Kind::warning, Kind::limit);
+        }
+    }
+    ~BoundedNesting() {
+        if (allowed_) --depth_;
+    }
+    BoundedNesting(const BoundedNesting&) = delete;
+    BoundedNesting& operator=(const BoundedNesting&) = delete;
+
+    bool allowed() const { return allowed_; }
+
+private:
+    static inline thread_local int depth_ = 0;
+    const bool allowed_;
+};
+
+struct RunNesting {
+    static constexpr int limit = 256;
+    static constexpr const char* warning = "runtime warning : script runs nested more than %d deep\n";
+};
+struct ValueNesting {
+    static constexpr int limit = 256;
+    static constexpr const char* warning = "runtime warning : value nested more than %d deep\n";
+};
+
+using NestedRun = BoundedNesting<RunNesting>;
+using NestedValue = BoundedNesting<ValueNesting>;
+
+}  // namespace PSL
