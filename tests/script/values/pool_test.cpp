@@ -104,7 +104,9 @@ TEST(Pool, ZeroedBlocksReadZeroAfterReuse) {
             std::size_t nonZero = 0;
             for (std::size_t i = 0; i < size; ++i) nonZero += bytes[i] != 0;
             EXPECT_EQ(nonZero, 0u) << size << " round " << round;
-            if (size >= large) EXPECT_EQ(reinterpret_cast<std::uintptr_t>(bytes) % large, 0u) << size;
+            if (size >= large) {
+                EXPECT_EQ(reinterpret_cast<std::uintptr_t>(bytes) % large, 0u) << size;
+            }
             std::memset(bytes, 0xA5, size);
             Pool::giveBackZeroed(bytes, size);
         }
