@@ -57,9 +57,9 @@ public:
 
 // The three supporting units a fight starts with; each may be null.
 struct FightSupport {
-    CChara* partner = nullptr;         // the coupling partner (slot 2)
+    CChara* partner = nullptr;          // the coupling partner (slot 2)
     CChara* couplingCounter = nullptr;  // the coupling-counter unit (slot 3)
-    CChara* assist = nullptr;          // the assisting unit (slot 4)
+    CChara* assist = nullptr;           // the assisting unit (slot 4)
 };
 
 enum class ExchangePhase : int {

@@ -72,8 +72,7 @@ void CBattle::draw() {
 
 void CBattle::drawSkillPlate(int plateY, int textY) {
     if (sequenceFrames < 60) return;
-    if (phase == static_cast<int>(ExchangePhase::Opening) || phase == static_cast<int>(ExchangePhase::Approach))
-        return;
+    if (phase == static_cast<int>(ExchangePhase::Opening) || phase == static_cast<int>(ExchangePhase::Approach)) return;
     Zorel::String name = skill != -1 ? getSkillName(skill) : Zorel::String();
     if (name.empty() && !fighters[2] && !fighters[3]) return;
     skillBanner.drawRota(screenW / 2, plateY, 1.0f, 0.0f, false);
@@ -89,7 +88,8 @@ void CBattle::drawOverlay() {
     } else {
         std::array<int, 2> shownHp{};
         for (int i = 0; i < 2; ++i)
-            if (fighters[static_cast<size_t>(i)]) shownHp[static_cast<size_t>(i)] = fighters[static_cast<size_t>(i)]->hp;
+            if (fighters[static_cast<size_t>(i)])
+                shownHp[static_cast<size_t>(i)] = fighters[static_cast<size_t>(i)]->hp;
         if (phase == static_cast<int>(ExchangePhase::Aftermath) && waitTimer > 30)
             shownHp[static_cast<size_t>(1 - attackerIndex)] += static_cast<int>((waitTimer - 30) / 30.0 * damage);
         for (int i = 0; i < 2; ++i) {
@@ -102,14 +102,14 @@ void CBattle::drawOverlay() {
                 unit->drawBattleForecast(i == 0, skill, opponent, assistant, isCounter, 24);
             } else {
                 CChara* s = striker();
-                bool answers = s && !unit->cannotCounter() &&
-                               unit->canReachTile(s->tileX(), s->tileY(), true, unit->counterSkill);
+                bool answers =
+                    s && !unit->cannotCounter() && unit->canReachTile(s->tileX(), s->tileY(), true, unit->counterSkill);
                 if (answers) unit->drawBattleForecast(i == 0, counterSkill, opponent, assistant, !isCounter, 24);
             }
         }
         if (totalFrames < 30 && wipeMask != -1)
-            platform::DrawGraphWithBlendMask(0, 0, black.getHandle(), 0, wipeMask,
-                                             static_cast<int>(totalFrames * 8.5), 255);
+            platform::DrawGraphWithBlendMask(0, 0, black.getHandle(), 0, wipeMask, static_cast<int>(totalFrames * 8.5),
+                                             255);
         if (sideShadow != -1) {
             if (phase == static_cast<int>(ExchangePhase::NextTarget))
                 platform::DrawGraphAt(waitTimer * 55 - 2020, 0, sideShadow, 1);
@@ -133,17 +133,20 @@ void CBattle::drawOverlay() {
 
 void CBattle::drawCutinLayer() {
     switch (cutinType) {
-        case 1:
-        case 2:
-        case 3:
-        case 5:
-        case 6: {
-            int passes = fighters[3] ? 3 : fighters[2] ? 2 : 1;
-            for (int pass = 0; pass < passes; ++pass) drawCutinBand(pass);
-            break;
-        }
-        case 4: drawCutinPanels(); break;
-        default: return;
+    case 1:
+    case 2:
+    case 3:
+    case 5:
+    case 6: {
+        int passes = fighters[3] ? 3 : fighters[2] ? 2 : 1;
+        for (int pass = 0; pass < passes; ++pass) drawCutinBand(pass);
+        break;
+    }
+    case 4:
+        drawCutinPanels();
+        break;
+    default:
+        return;
     }
     Zorel::setDrawBlend(0, 0);
 }

@@ -46,11 +46,20 @@ const std::array<int, 16> fightRewardItems = {8001, 8002, 8004, 8006, 8009, 8010
 
 void stepDirection(int& x, int& y, int n, int direction) {
     switch (direction) {
-        case 0: x += n; break;
-        case 1: y += n; break;
-        case 2: x -= n; break;
-        case 3: y -= n; break;
-        default: break;
+    case 0:
+        x += n;
+        break;
+    case 1:
+        y += n;
+        break;
+    case 2:
+        x -= n;
+        break;
+    case 3:
+        y -= n;
+        break;
+    default:
+        break;
     }
 }
 
@@ -104,19 +113,22 @@ void CBattle::loadCutins(CChara* unit) {
     platform::SetAsyncLoading(0);
     auto load = [](const Zorel::String& name) { return Zorel::Sprite(system2Path + name); };
     switch (cutinType) {
-        case 1:
-        case 2:
-        case 5:
-            cutinPictures[0] = load(name0);
-            cutinPictures[1] = load(unit->cutinName(1));
-            break;
-        case 3:
-        case 6: cutinPictures[0] = load(unit->cutinName(2)); break;
-        case 4:
-            cutinPictures[0] = load(unit->cutinName(2));
-            if (fighters[2]) cutinPictures[1] = load(fighters[2]->cutinName(2));
-            break;
-        default: break;
+    case 1:
+    case 2:
+    case 5:
+        cutinPictures[0] = load(name0);
+        cutinPictures[1] = load(unit->cutinName(1));
+        break;
+    case 3:
+    case 6:
+        cutinPictures[0] = load(unit->cutinName(2));
+        break;
+    case 4:
+        cutinPictures[0] = load(unit->cutinName(2));
+        if (fighters[2]) cutinPictures[1] = load(fighters[2]->cutinName(2));
+        break;
+    default:
+        break;
     }
 }
 

@@ -48,8 +48,8 @@ int hopDirection(const CChara& from, const CChara& to) {
 bool CBattle::usesLongMotion(const CChara* strikerUnit, const CChara* targetUnit, int skillNo) {
     if (skillNo != -1 || !strikerUnit) return false;
     if (strikerUnit->side == 0 && targetUnit) {
-        int d = std::abs(strikerUnit->tileX() - targetUnit->tileX()) +
-                std::abs(strikerUnit->tileY() - targetUnit->tileY());
+        int d =
+            std::abs(strikerUnit->tileX() - targetUnit->tileX()) + std::abs(strikerUnit->tileY() - targetUnit->tileY());
         if (d >= 2) return true;
     }
     return gameDatabase.item.get(strikerUnit->weapon.itemId, "alwayslong").toInt() == 1;
@@ -156,8 +156,8 @@ void CBattle::updateApproach() {
         if (!quick) {
             if (war) war->startEffect("Magic", posX(a), posY(a), posX(a), posY(a), 0, false);
             if (fighters[2] && war)
-                war->startEffect("Magic", posX(fighters[2]), posY(fighters[2]), posX(fighters[2]),
-                                 posY(fighters[2]), 0, false);
+                war->startEffect("Magic", posX(fighters[2]), posY(fighters[2]), posX(fighters[2]), posY(fighters[2]), 0,
+                                 false);
         } else {
             a->setMapMotion(2, 0);
             if (war) war->playSe(0);
@@ -179,7 +179,8 @@ void CBattle::updateApproach() {
     int idx = attackerIndex;
     if (a->has("UseSkillHeal") && skill != -1)
         afterEffects.push_back([this, idx] {
-            if (CChara* u = fighters[static_cast<size_t>(idx)]) u->heal(u->total("UseSkillHeal"), nullptr, false, false);
+            if (CChara* u = fighters[static_cast<size_t>(idx)])
+                u->heal(u->total("UseSkillHeal"), nullptr, false, false);
         });
     if (skillHas(skill, "Distruction"))
         afterEffects.push_back([this, idx] {
@@ -223,9 +224,9 @@ void CBattle::updateStrike() {
         longWeapon = false;
         useSkill = false;
         if (!fighters[3]) {
-            Zorel::String motionName = a->side == 1 ? getSkillMotion(skill)
-                                                    : (usesLongMotion(a, t, skill) ? Zorel::String("Long")
-                                                                                   : getSkillMotion(skill));
+            Zorel::String motionName =
+                a->side == 1 ? getSkillMotion(skill)
+                             : (usesLongMotion(a, t, skill) ? Zorel::String("Long") : getSkillMotion(skill));
             useSkill = skill != -1 || motionName == "Skill";
             longWeapon = motionName == "Long";
             if (a->battler) a->battler->playMotion("Attack", 1, critical ? 1 : 0);
@@ -514,8 +515,7 @@ void CBattle::aftermathSettle() {
     bool answers = !multiTarget && !isCounter && !targets.empty() && fighters[0] && fighters[1] &&
                    fighters[0]->side != fighters[1]->side && kind != kindHeal && kind != kindSupport && !fighters[2] &&
                    !fighters[3] && a && t && t->canReachTile(a->tileX(), a->tileY(), true, counterSkill) &&
-                   !noCounter && t->canUseSkill(counterSkill) &&
-                   !a->isHpAtOrBelowPercent(UnitCodes::ability("NoRev"));
+                   !noCounter && t->canUseSkill(counterSkill) && !a->isHpAtOrBelowPercent(UnitCodes::ability("NoRev"));
     if (answers) {
         waitTimer = quick ? 0 : 30;
         runAfterEffects();

@@ -57,7 +57,8 @@ void SetReverse(int slot, int flag) {
 }
 
 void PlayBattlerAttackVoice(int slot, int kind) {
-    if (BattlerNativeFight* fight = fightWithActor(slot)) fight->playActorVoice(slot, kind == 1 ? "critical" : "attack");
+    if (BattlerNativeFight* fight = fightWithActor(slot))
+        fight->playActorVoice(slot, kind == 1 ? "critical" : "attack");
 }
 
 int IsUseSkill(int) {
