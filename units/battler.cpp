@@ -39,7 +39,8 @@ Zorel::String CChara::battlerImageName(int variant) const {
 Zorel::String CChara::motionScriptName() const {
     Zorel::String name = gameDatabase.chara.get(charaId, "script");
     if (!name.empty()) return name;
-    return gameDatabase.chara.get(charaId, "id") + ".psl";
+    Zorel::String id = gameDatabase.chara.get(charaId, "id");
+    return id + ".psl";
 }
 
 Zorel::String motionObjectName(const Zorel::String& scriptName) {

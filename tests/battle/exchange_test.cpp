@@ -51,15 +51,16 @@ TEST_F(FightTest, QuickDisplayStartsLateAndEndsAfterOneFrame) {
         int skill;
         const char* setting;
     };
-    const Case cases[] = {{"skill 601", 601, nullptr}, {"heal", 40, nullptr}, {"animeOff", -1, "animeOff"}};
+    const Case cases[] = {
+        {"skill 601", 601, nullptr}, {"heal", 40, nullptr}, {"animeOff", -1, "animeOff"}, {"noanime", -2, nullptr}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         war.ends.clear();
         if (c.setting) Zorel::gameServices().setting(c.setting) = 1;
         CChara& a = unit(0, 5, 5, 0);
-        CChara& t = unit(0, 6, 5, 1);
+        CChara& t = unit(c.skill == -2 ? 5 : 0, 6, 5, 1);
         FightSupport none;
-        battle->start(&a, {&t}, &none, c.skill, false, -1, true);
+        battle->start(&a, {&t}, &none, c.skill == -2 ? -1 : c.skill, false, -1, true);
         EXPECT_TRUE(battle->quick);
         EXPECT_EQ(battle->sequenceFrames, 28);
         platform::testing::ClearDrawLog();
