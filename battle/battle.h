@@ -106,6 +106,9 @@ public:
     void draw() override;
     void drawOverlay();
     void runAfterEffects();
+    // The HP the unit window of side slot 0 or 1 shows: during the wait
+    // after a hit the target's HP rolls down from its value before it.
+    int shownHp(int slot) const;
     // Drops a running exchange without finishing it (its units are gone).
     void stop();
 

@@ -81,21 +81,24 @@ void CBattle::drawSkillPlate(int plateY, int textY) {
              false);
 }
 
+int CBattle::shownHp(int slot) const {
+    CChara* unit = slot == 0 || slot == 1 ? fighters[static_cast<size_t>(slot)] : nullptr;
+    if (!unit) return 0;
+    int hp = unit->hp;
+    if (slot == 1 - attackerIndex && phase == static_cast<int>(ExchangePhase::Aftermath) && waitTimer > 30)
+        hp += static_cast<int>((waitTimer - 30) / 30.0 * damage);
+    return hp;
+}
+
 void CBattle::drawOverlay() {
     if (sequenceFrames == 0) return;
     if (quick) {
         drawSkillPlate(62, 48);
     } else {
-        std::array<int, 2> shownHp{};
-        for (int i = 0; i < 2; ++i)
-            if (fighters[static_cast<size_t>(i)])
-                shownHp[static_cast<size_t>(i)] = fighters[static_cast<size_t>(i)]->hp;
-        if (phase == static_cast<int>(ExchangePhase::Aftermath) && waitTimer > 30)
-            shownHp[static_cast<size_t>(1 - attackerIndex)] += static_cast<int>((waitTimer - 30) / 30.0 * damage);
         for (int i = 0; i < 2; ++i) {
             CChara* unit = fighters[static_cast<size_t>(i)];
             if (!unit) continue;
-            unit->drawInfoWindow(i == 0, -1, true, shownHp[static_cast<size_t>(i)]);
+            unit->drawInfoWindow(i == 0, -1, true, shownHp(i));
             CChara* opponent = fighters[static_cast<size_t>(1 - i)];
             CChara* assistant = i == 0 ? fighters[4] : nullptr;
             if (i == attackerIndex) {

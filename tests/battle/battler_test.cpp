@@ -28,9 +28,9 @@ protected:
         Zorel::psl::bindHook = registerScriptNatives;
         lookedUp = battle.get();
         setBattlerFightLookup(lookup);
-        folder = std::filesystem::temp_directory_path() /
-                 ("zorel_battler_" + std::to_string(::getpid()) + "_" +
-                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        folder =
+            std::filesystem::temp_directory_path() / ("zorel_battler_" + std::to_string(::getpid()) + "_" +
+                                                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::create_directories(folder);
     }
     void TearDown() override {
@@ -221,23 +221,24 @@ TEST_F(BattlerTest, AMotionImageOutsideTheFramesDrawsNothing) {
 
 TEST_F(BattlerTest, NativesActOnTheFightsSlots) {
     twoFighters();
-    runScript("bind(this, \"battler\");\n"
-              "SetPos(1, 1080, 480);\n"
-              "global nx1 = GetX(1);\n"
-              "SetPos(0, -80, 480);\n"
-              "global nx0 = GetX();\n"
-              "global nx5 = GetX(5);\n"
-              "SetPos(4, 7, 7); SetPos(5, 7, 7); SetPos(-1, 7, 7);\n"
-              "global nxEmpty = GetX(4);\n"
-              "SetMotion(1, 6); SetMotion(0, 5); SetMotion(0);\n"
-              "SetReverse(1, 1);\n"
-              "AddMove(0, \"x:200\", 60, \"OutCubic\");\n"
-              "Flash();\n"
-              "PlayBattlerAttackVoice(0, 1); PlayBattlerAttackVoice(0, 2); PlayBattlerAttackVoice(0);"
-              " PlayBattlerAttackVoice(4, 1);\n"
-              "global skillFlag = IsUseSkill(123); global longFlag = IsLongWeapon();\n"
-              "global coupling = IsCouplingPlayer();\n"
-              "LoadGraphic(\"x\"); RegisterMotion(1, 2, 3, 4, 5);\n");
+    runScript(
+        "bind(this, \"battler\");\n"
+        "SetPos(1, 1080, 480);\n"
+        "global nx1 = GetX(1);\n"
+        "SetPos(0, -80, 480);\n"
+        "global nx0 = GetX();\n"
+        "global nx5 = GetX(5);\n"
+        "SetPos(4, 7, 7); SetPos(5, 7, 7); SetPos(-1, 7, 7);\n"
+        "global nxEmpty = GetX(4);\n"
+        "SetMotion(1, 6); SetMotion(0, 5); SetMotion(0);\n"
+        "SetReverse(1, 1);\n"
+        "AddMove(0, \"x:200\", 60, \"OutCubic\");\n"
+        "Flash();\n"
+        "PlayBattlerAttackVoice(0, 1); PlayBattlerAttackVoice(0, 2); PlayBattlerAttackVoice(0);"
+        " PlayBattlerAttackVoice(4, 1);\n"
+        "global skillFlag = IsUseSkill(123); global longFlag = IsLongWeapon();\n"
+        "global coupling = IsCouplingPlayer();\n"
+        "LoadGraphic(\"x\"); RegisterMotion(1, 2, 3, 4, 5);\n");
     EXPECT_EQ(globalInt("nx1"), 1080);
     EXPECT_EQ(globalInt("nx0"), -80) << "GetX() reads slot 0";
     EXPECT_EQ(globalInt("nx5"), 0);
@@ -264,8 +265,9 @@ TEST_F(BattlerTest, NativesActOnTheFightsSlots) {
 
 TEST_F(BattlerTest, NativesWithoutAFightDoNothing) {
     setBattlerFightLookup(nullptr);
-    runScript("bind(this, \"battler\"); SetPos(0, 5, 5); global nx = GetX(0); Flash();"
-              " global coupling = IsCouplingPlayer();");
+    runScript(
+        "bind(this, \"battler\"); SetPos(0, 5, 5); global nx = GetX(0); Flash();"
+        " global coupling = IsCouplingPlayer();");
     EXPECT_EQ(globalInt("nx"), 0);
     EXPECT_EQ(globalInt("coupling"), 0);
 }
