@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 
 #include "bindings/natives.h"
 #include "fight_fixture.h"
@@ -261,6 +262,32 @@ TEST_F(BattlerTest, NativesActOnTheFightsSlots) {
     runScript("global skillFlag = IsUseSkill(); global longFlag = IsLongWeapon(7);");
     EXPECT_EQ(globalInt("skillFlag"), 1);
     EXPECT_EQ(globalInt("longFlag"), 1);
+}
+
+TEST_F(BattlerTest, TheDemoBladeScriptWalksInStrikesAndFlashes) {
+    std::ifstream in(std::string(ZOREL_SOURCE_DIR) + "/demo/battler/blade.psl", std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    loadMotionScript("blade.psl", text.str());
+    CChara& left = unit(2, 5, 5, 0);
+    CChara& right = unit(2, 6, 5, 1);
+    FightSupport none;
+    battle->start(&left, {&right}, &none, -1, false, -1, true);
+    EXPECT_EQ(left.battler->scriptObjectName, "Blade");
+    run(40);
+    EXPECT_EQ(left.battler->x, 200.0f);
+    EXPECT_EQ(right.battler->x, 1080.0f);
+    run(1);
+    EXPECT_FALSE(left.battler->isMotionRunning());
+    bool flashed = false;
+    for (int i = 0; i < 400 && war.ends.empty(); ++i) {
+        battle->update();
+        flashed = flashed || battle->flashCount > 0;
+    }
+    EXPECT_TRUE(flashed);
+    EXPECT_EQ(war.voices.front(), "attack");
+    ASSERT_EQ(war.ends.size(), 1u);
+    EXPECT_LT(right.hp, 5000);
 }
 
 TEST_F(BattlerTest, NativesWithoutAFightDoNothing) {
