@@ -41,7 +41,9 @@ struct Glyphs {
             x += glyphAdvance * scale;
         }
     }
-    static int width(const std::string& line, int scale) { return static_cast<int>(line.size()) * glyphAdvance * scale; }
+    static int width(const std::string& line, int scale) {
+        return static_cast<int>(line.size()) * glyphAdvance * scale;
+    }
 };
 
 Rgba shade(Rgba c, int percent) {
@@ -136,8 +138,7 @@ Picture swimMask(const Glyphs& glyphs) {
 Picture sideShadow(const Glyphs& glyphs) {
     Picture p(2000, 720);
     p.fill(0, 0, 2000, 720, {0, 0, 0, 160});
-    for (int x = 0; x < 2000; x += 400)
-        glyphs.text(p, "sideshadow", x + 40, 340, 2, {200, 200, 200, 255});
+    for (int x = 0; x < 2000; x += 400) glyphs.text(p, "sideshadow", x + 40, 340, 2, {200, 200, 200, 255});
     return p;
 }
 
