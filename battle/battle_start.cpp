@@ -6,6 +6,7 @@
 #include "database/database.h"
 #include "database/skills.h"
 #include "engine/constants.h"
+#include "engine/file.h"
 #include "engine/game_services.h"
 #include "platform/draw.h"
 #include "platform/file.h"
@@ -110,6 +111,8 @@ void CBattle::stop() {
 void CBattle::loadCutins(CChara* unit) {
     Zorel::String name0 = unit->cutinName(0);
     if (cutinType <= 0 || name0.empty() || quick) return;
+    // Loaded at once, and loading stays synchronous afterwards.
+    Zorel::asyncLoadMirror = false;
     platform::SetAsyncLoading(0);
     auto load = [](const Zorel::String& name) { return Zorel::Sprite(system2Path + name); };
     switch (cutinType) {

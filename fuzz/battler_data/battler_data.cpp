@@ -68,8 +68,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string tail = start < text.size() ? text.substr(start) : std::string();
     auto byteAt = [&tail](size_t i) { return i < tail.size() ? static_cast<uint8_t>(tail[i]) : uint8_t(0); };
 
-    Zorel::fuzz::writeFile("chara.csv", "no,name,id,hp,battlersep,battler,script,noanime\n-1,None,None,1,,,,0\n0,A,Fuzz,10," +
-                                            lines[0] + "," + lines[1] + "," + lines[2] + ",0\n");
+    Zorel::fuzz::writeFile(
+        "chara.csv", "no,name,id,hp,battlersep,battler,script,noanime\n-1,None,None,1,,,,0\n0,A,Fuzz,10," + lines[0] +
+                         "," + lines[1] + "," + lines[2] + ",0\n");
     gameDatabase.chara.load("chara.csv");
 
     static FuzzWar war;

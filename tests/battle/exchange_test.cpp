@@ -2,6 +2,8 @@
 // timing of the phases, quick display, counters and the end of the fight.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "fight_fixture.h"
 
 namespace {
@@ -247,6 +249,56 @@ TEST_F(FightTest, TheAssistStrikesOnceWithSkill1000) {
     EXPECT_EQ(battle->phase, static_cast<int>(ExchangePhase::Aftermath)) << "no second assist";
     run(300);
     EXPECT_EQ(war.ends.size(), 1u);
+}
+
+TEST_F(FightTest, AFallenEnemyGivesGrowthOnNormalOnlyAndTheStrikerCheers) {
+    for (int difficulty : {0, 1}) {
+        SCOPED_TRACE(difficulty);
+        war.difficultyValue = difficulty;
+        war.voices.clear();
+        war.ends.clear();
+        CChara& a = unit(0, 5, 5, 0);
+        CChara& t = unit(1, 6, 5, 1, 1);
+        std::array<int, 8> before = a.growthPoints;
+        int kills = a.getKillCount();
+        FightSupport none;
+        battle->start(&a, {&t}, &none, -1, false, -1, false);
+        run(200);
+        ASSERT_TRUE(t.isDead());
+        EXPECT_EQ(a.getKillCount(), kills + 1);
+        for (int k = 0; k < 8; ++k)
+            EXPECT_EQ(a.growthPoints[static_cast<size_t>(k)] - before[static_cast<size_t>(k)],
+                      difficulty == 0 ? k + 1 : 0)
+                << k;
+        EXPECT_NE(std::find(war.voices.begin(), war.voices.end(), "lose1"), war.voices.end());
+        EXPECT_NE(std::find(war.voices.begin(), war.voices.end(), "win"), war.voices.end());
+        EXPECT_EQ(war.ends.size(), 1u);
+        EXPECT_EQ(t.battler->blinkTimer, 0) << "blinked out during the wait";
+    }
+}
+
+TEST_F(FightTest, AFallenPlayerUnitIsRecordedAndEndsTheFight) {
+    CChara& e = unit(1, 5, 5, 1);
+    CChara& p = unit(0, 6, 5, 0, 1);
+    FightSupport none;
+    battle->start(&e, {&p}, &none, -1, false, -1, false);
+    run(200);
+    ASSERT_TRUE(p.isDead());
+    ASSERT_EQ(war.fallen.size(), 1u);
+    EXPECT_EQ(war.fallen[0], &p);
+    EXPECT_EQ(war.ends.size(), 1u);
+}
+
+TEST_F(FightTest, KillGetItemDrawsFromTheRewardTable) {
+    CChara& a = unit(0, 5, 5, 0);
+    CChara& t = unit(1, 6, 5, 1, 1);
+    setAbility(a, "KillGetItem", 1);
+    FightSupport none;
+    battle->start(&a, {&t}, &none, -1, false, -1, true);
+    run(200);
+    ASSERT_EQ(war.items.size(), 1u);
+    EXPECT_NE(std::find(fightRewardItems.begin(), fightRewardItems.end(), war.items[0]), fightRewardItems.end());
+    EXPECT_NE(std::find(war.effects.begin(), war.effects.end(), "Zunda"), war.effects.end());
 }
 
 }  // namespace
