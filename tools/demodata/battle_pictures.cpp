@@ -41,6 +41,23 @@ struct Glyphs {
             x += glyphAdvance * scale;
         }
     }
+    // The same at half size: a pixel where any of the glyph's 2 x 2 is opaque.
+    void halfText(Picture& picture, const std::string& line, int x, int y, Rgba colour) const {
+        if (!atlas) return;
+        for (unsigned char ch : line) {
+            if (ch < 128) {
+                const int sx = (ch % 16) * glyphCell;
+                const int sy = (ch / 16) * glyphCell;
+                for (int gy = 0; gy < glyphCell; gy += 2)
+                    for (int gx = 0; gx < glyphCell; gx += 2) {
+                        bool on = false;
+                        for (int k = 0; k < 4; ++k) on = on || atlas->get(sx + gx + k % 2, sy + gy + k / 2).a >= 128;
+                        if (on) picture.set(x + gx / 2, y + gy / 2, colour);
+                    }
+            }
+            x += glyphAdvance / 2;
+        }
+    }
     static int width(const std::string& line, int scale) {
         return static_cast<int>(line.size()) * glyphAdvance * scale;
     }
@@ -59,24 +76,38 @@ void frame(Picture& p, int x, int y, int w, int h, Rgba colour) {
 }
 
 // A battle actor sheet: nx x ny cells of w x h, each a standing figure in
-// the unit's colour, leaning a little differently per cell, with the chara
-// id and the cell number written across it.
+// the unit's colour whose sword points a different way per cell (cells 4
+// and up swing it), with the chara id and the cell number in small letters
+// in the top-left corner.
 Picture actorSheet(const Glyphs& glyphs, int charaId, Rgba colour, int nx, int ny, int w, int h) {
     Picture p(nx * w, ny * h);
+    const Rgba dark = shade(colour, 55);
+    const Rgba steel = {220, 220, 230, 255};
     for (int cell = 0; cell < nx * ny; ++cell) {
         const int x0 = (cell % nx) * w;
         const int y0 = (cell / nx) * h;
-        const int lean = (cell % 4) * 2 - 3;
-        // Head, body and legs on a clear ground; the feet touch the bottom.
-        p.fill(x0 + w / 2 - 8 + lean, y0 + 6, 16, 14, colour);
-        p.fill(x0 + w / 2 - 14 + lean / 2, y0 + 20, 28, 34, colour);
-        p.fill(x0 + w / 2 - 12, y0 + 54, 9, h - 54, shade(colour, 60));
-        p.fill(x0 + w / 2 + 3, y0 + 54, 9, h - 54, shade(colour, 60));
-        frame(p, x0, y0, w, h, shade(colour, 50));
-        // The chara id over the cell number.
-        p.fill(x0 + 2, y0 + 24, w - 4, 44, shade(colour, 40));
-        glyphs.text(p, std::to_string(charaId), x0 + 6, y0 + 18, 1, {255, 255, 255, 255});
-        glyphs.text(p, "#" + std::to_string(cell), x0 + 6, y0 + 40, 1, {255, 255, 160, 255});
+        const int cx = x0 + w / 2;
+        const int step = cell < 4 ? (cell % 2) * 3 : 0;
+        p.fill(cx - 7, y0 + 22, 14, 13, {240, 208, 176, 255});  // head
+        p.fill(cx - 8, y0 + 18, 16, 6, dark);                   // hair
+        p.fill(cx - 11, y0 + 35, 22, 24, colour);               // body
+        p.fill(cx - 10, y0 + 59, 8, h - 59 - step, dark);       // legs; the feet touch the bottom
+        p.fill(cx + 2, y0 + 59 + step, 8, h - 59 - step, dark);
+        // The sword: held low in the walking cells, raised and brought down in the swing.
+        const int swing = cell < 4 ? 0 : cell - 3;
+        for (int i = 0; i < 26; ++i) {
+            int sx = cx + 12 + (swing == 0 ? i / 3 : swing == 1 ? i / 4 : swing == 2 ? i : swing == 3 ? i : i / 2);
+            int sy = y0 + 46 +
+                     (swing == 0   ? i / 2
+                      : swing == 1 ? -i
+                      : swing == 2 ? -i / 2
+                      : swing == 3 ? i / 3
+                                   : i / 2);
+            if (sx < x0 + w && sy >= y0 && sy < y0 + h) p.fill(sx, sy, 2, 2, steel);
+        }
+        const std::string label = std::to_string(charaId) + "#" + std::to_string(cell);
+        p.fill(x0 + 1, y0 + 1, Glyphs::width(label, 1) / 2 + 4, 18, {0, 0, 0, 200});
+        glyphs.halfText(p, label, x0 + 3, y0 + 2, {255, 255, 160, 255});
     }
     return p;
 }
