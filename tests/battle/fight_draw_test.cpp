@@ -1,6 +1,7 @@
 // Drawing the fight and its overlay, checked through the kit's draw log.
 #include <gtest/gtest.h>
 
+#include "engine/easing.h"
 #include "fight_fixture.h"
 
 namespace {
@@ -150,6 +151,66 @@ TEST_F(FightDrawTest, KindOneSlidesItsFirstPictureIn) {
     }
     battle->phase = static_cast<int>(ExchangePhase::Strike);
     EXPECT_TRUE(of(logged(true), battle->cutinPictures[0]).empty()) << "only while approaching";
+}
+
+TEST_F(FightDrawTest, StateIconsFadeAndShrinkWithTheirTimer) {
+    fight();
+    battle->sequenceFrames = 1;
+    a->battler->showStateIcon(Zorel::Sprite(8, 8, true), 40);
+    struct Case {
+        int timer;
+        int opacity;
+        double scale;
+    };
+    for (Case c : {Case{40, 240, 40 / 120.0 + 0.666}, Case{1, 6, 1 / 120.0 + 0.666}, Case{0, 0, 0}}) {
+        a->battler->stateIconTimer = c.timer;
+        std::vector<pt::DrawRecord> icon = of(logged(false), a->battler->stateIcon);
+        if (c.timer == 0) {
+            EXPECT_TRUE(icon.empty());
+            continue;
+        }
+        ASSERT_EQ(icon.size(), 1u) << c.timer;
+        EXPECT_EQ(icon[0].param, c.opacity);
+        EXPECT_NEAR(icon[0].args[2], c.scale, 1e-5);
+        EXPECT_EQ(icon[0].args[0], a->battler->x);
+    }
+}
+
+TEST_F(FightDrawTest, KindFourShowsOnePanelPerParticipantEvenPanelsFromTheLeft) {
+    fight();
+    CChara& partner = unit(1, 4, 5, 0);
+    battle->fighters[2] = &partner;
+    battle->sequenceFrames = 1;
+    battle->cutinType = 4;
+    battle->phase = static_cast<int>(ExchangePhase::Approach);
+    battle->cutinPictures[0] = Zorel::Sprite(8, 8, true);
+    battle->cutinPictures[1] = Zorel::Sprite(8, 8, true);
+    // Two panels: panel 0 (picture 1, y 160) while T is 159..32, panel 1
+    // (picture 0, y 380) while T is 127..0.
+    struct Case {
+        int wait;
+        size_t even;
+        size_t odd;
+    };
+    for (Case c : {Case{159, 1, 0}, Case{127, 1, 1}, Case{31, 0, 1}}) {
+        battle->waitTimer = c.wait;
+        std::vector<pt::DrawRecord> log = logged(true);
+        std::vector<pt::DrawRecord> even = of(log, battle->cutinPictures[1]);
+        std::vector<pt::DrawRecord> odd = of(log, battle->cutinPictures[0]);
+        ASSERT_EQ(even.size(), c.even) << c.wait;
+        ASSERT_EQ(odd.size(), c.odd) << c.wait;
+        if (!even.empty()) {
+            EXPECT_EQ(even[0].args[1], 160);
+        }
+        if (!odd.empty()) {
+            EXPECT_EQ(odd[0].args[1], 380);
+        }
+    }
+    battle->waitTimer = 127;
+    std::vector<pt::DrawRecord> odd = of(logged(true), battle->cutinPictures[0]);
+    ASSERT_EQ(odd.size(), 1u);
+    EXPECT_NEAR(odd[0].args[0], 1312 - 640 * Zorel::easeOutCubic(1, 16, 0, 1), 1e-3)
+        << "odd panels enter from the right";
 }
 
 TEST_F(FightDrawTest, TheStageIsTheLogicalScreenWhateverTheWindow) {
