@@ -109,12 +109,10 @@ void drawStandPicture(int c, int slot, int x, int y, float scale) {
         loadStandPicture(c, slot);
     standPictures.base[static_cast<size_t>(c)].drawRota(x, static_cast<int>(y0), scale, 0.0f, false);
     standPictures.expression[static_cast<size_t>(c)][static_cast<size_t>(slot)].drawRota(x, static_cast<int>(ey), scale,
-                                                                                       0.0f, false);
+                                                                                         0.0f, false);
 }
 
-CCutin::CCutin() {
-    extend = 1.0f;
-}
+CCutin::CCutin() { extend = 1.0f; }
 
 void CCutin::setPicture(const Zorel::String& key, int newTag, int e, int newX, int, float scale, bool raw) {
     prevCharaId = charaId;
@@ -163,15 +161,16 @@ void CCutin::update() {
 void CCutin::draw() {
     if (removed) return;
     if (framesShown < 16) {
-        if (prevCharaId >= 0 && prevExpression >= 0) drawStandPicture(prevCharaId, prevExpression, prevX, prevY, prevScale);
+        if (prevCharaId >= 0 && prevExpression >= 0)
+            drawStandPicture(prevCharaId, prevExpression, prevX, prevY, prevScale);
         setBlend(framesShown * 16);
     }
     if (pendingName.empty() && changeCountdown > 0) setBlend(changeCountdown * 16);
     if (inCache(charaId, expression)) {
         const auto [y0, ey] = standLayerCentres(charaId, expression, y, extend);
         standPictures.base[static_cast<size_t>(charaId)].drawRotaF(x, y0, extend, 0.0f, false);
-        standPictures.expression[static_cast<size_t>(charaId)][static_cast<size_t>(expression)].drawRotaF(
-            x, ey, extend, 0.0f, false);
+        standPictures.expression[static_cast<size_t>(charaId)][static_cast<size_t>(expression)].drawRotaF(x, ey, extend,
+                                                                                                          0.0f, false);
     }
     Zorel::setDrawBlend(17, 255);
 }

@@ -83,8 +83,8 @@ enum class TalkFlow {
 // A command handler: the talk and the line's fields (field 0 is the command).
 using TalkCommand = std::function<TalkFlow(CTalk& talk, const std::vector<Zorel::String>& fields)>;
 
-// Adds a handler to every talk scene's table (a command already in a scene's
-// own table wins). A name registered again replaces the earlier handler.
+// Adds a handler for every talk scene; it takes the place of a built-in
+// command of the same name. A name registered again replaces the earlier one.
 void registerTalkCommand(const Zorel::String& name, TalkCommand handler);
 
 // The display index of the first "/" pause after `after` displayed
@@ -124,7 +124,8 @@ public:
     // The choice bars of a "＠選択肢" line.
     void showChoices(const std::vector<Zorel::String>& fields);
 
-    // Adds (or replaces) a command of this scene's table.
+    // Adds (or replaces) a command of this scene's own table; a handler of
+    // registerTalkCommand with the same name still goes first.
     void addCommand(const Zorel::String& name, TalkCommand handler);
     bool isCommand(const Zorel::String& name) const;
 
