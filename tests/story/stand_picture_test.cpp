@@ -34,8 +34,8 @@ std::vector<DrawnLayer> drawnLayers() {
 
 TEST(StandVariant, SwapsExpressionsPerCharacter) {
     const VariantCase cases[] = {
-        {5, 2, 3}, {5, 3, 2}, {0, 2, 2}, {15, 1, 2}, {15, 3, 1}, {99, 1, 2}, {5, 1, 1}, {0, 3, 3},
-        {0, 10, 10}, {5, 10, 11}, {5, 11, 10}, {32, 11, 11}, {5, 7, 7}, {5, -1, -1},
+        {5, 2, 3}, {5, 3, 2},   {0, 2, 2},   {15, 1, 2},  {15, 3, 1},   {99, 1, 2}, {5, 1, 1},
+        {0, 3, 3}, {0, 10, 10}, {5, 10, 11}, {5, 11, 10}, {32, 11, 11}, {5, 7, 7},  {5, -1, -1},
     };
     for (const VariantCase& c : cases)
         EXPECT_EQ(standVariant(c.chara, c.expression), c.slot) << c.chara << "," << c.expression;
@@ -77,7 +77,8 @@ TEST_F(StandPictureTest, TheAlternativePicturesComeFromTheirRowButTheOffsetDoesN
 TEST_F(StandPictureTest, LayerCentresFollowScaleAndHighSlotsIgnoreTheOffset) {
     EXPECT_FLOAT_EQ(standLayerCentres(5, 0, 640.0f, 0.5f).first, 410.0f);
     EXPECT_FLOAT_EQ(standLayerCentres(5, 0, 640.0f, 1.0f).second, 640.0f + (5.0f - 415.0f));
-    EXPECT_FLOAT_EQ(standLayerCentres(5, 25, 640.0f, 2.0f).second, standLayerCentres(5, 25, 640.0f, 2.0f).first - 830.0f);
+    EXPECT_FLOAT_EQ(standLayerCentres(5, 25, 640.0f, 2.0f).second,
+                    standLayerCentres(5, 25, 640.0f, 2.0f).first - 830.0f);
 }
 
 TEST_F(StandPictureTest, OutOfRangeCharactersAndSlotsLoadAndDrawNothing) {

@@ -105,8 +105,10 @@ std::string TalkTest::endLog() {
 void TalkTest::frame() {
     auto& in = services.inputRecords;
     talk->update();
-    in.prevMouseButtons = in.mouseButtons;
-    in.prevKeyState = in.keyState;
+    // Every helper frame starts from released buttons and keys, so that two
+    // clicks in a row are two presses.
+    in.prevMouseButtons = {};
+    in.prevKeyState = {};
     in.mouseButtons = {};
     in.keyState = {};
     in.mouseWheel = 0;

@@ -18,11 +18,11 @@ TEST(TalkPausePoint, CountsDisplayedCharactersAndStopsAtTheEnd) {
     const PauseCase cases[] = {
         {"a/b", 0, 1},
         {"a/b", 1, -1},
-        {"漢/字", 0, 1},           // a double-byte character counts one
+        {"漢/字", 0, 1},            // a double-byte character counts one
         {"[漢字](かんじ)/", 0, 2},  // ruby counts half the bytes of its base
-        {"\\n/", 0, -1},           // an escape counts nothing: "/" at 0 is not after 0
+        {"\\n/", 0, -1},            // an escape counts nothing: "/" at 0 is not after 0
         {"a\\n/", 0, 1},
-        {"@c[red]x/", 0, 1},       // a tag counts nothing
+        {"@c[red]x/", 0, 1},  // a tag counts nothing
         {"ab/c/d", 2, 4},
         {"", 0, -1},
         // Unterminated markup at the end: the walk stops inside the text.
