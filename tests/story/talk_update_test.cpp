@@ -134,7 +134,9 @@ TEST_F(TalkTest, EndingsAndTheScenarioEndCloseWithTheirStates) {
         int state;
         const char* call;
     };
-    const Case cases[] = {{"＠エンディング、1", 4, "ending 0"}, {"＠エンディング、2", 5, "ending 1"}, {"＠タイトル", 3, "title"},
+    const Case cases[] = {{"＠エンディング、1", 4, "ending 0"},
+                          {"＠エンディング、2", 5, "ending 1"},
+                          {"＠タイトル", 3, "title"},
                           {"＠終了", 2, "movie op1_1"}};
     for (const Case& c : cases) {
         calls.calls.clear();
