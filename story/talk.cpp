@@ -43,7 +43,9 @@ int portraitX(int value) { return value < 16 ? value * 160 : value; }
 
 }  // namespace
 
-void registerTalkCommand(const Zorel::String& name, TalkCommand handler) { sharedCommands()[name] = std::move(handler); }
+void registerTalkCommand(const Zorel::String& name, TalkCommand handler) {
+    sharedCommands()[name] = std::move(handler);
+}
 
 int nextPausePoint(const Zorel::String& text, int after) {
     const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
@@ -81,8 +83,11 @@ int nextPausePoint(const Zorel::String& text, int after) {
 }
 
 CTalk::CTalk(TalkServices services, CPlayer* player)
-    : campaignPart(services.campaign), extrasPart(services.extras), fightPart(services.fight),
-      shellPart(services.shell), playerPart(player) {
+    : campaignPart(services.campaign),
+      extrasPart(services.extras),
+      fightPart(services.fight),
+      shellPart(services.shell),
+      playerPart(player) {
     if (!campaignPart) {
         ownCampaign = std::make_unique<StandInTalkCampaign>();
         campaignPart = ownCampaign.get();
@@ -102,8 +107,8 @@ CTalk::CTalk(TalkServices services, CPlayer* player)
     addBuiltInTalkCommands(*this);
 
     const char* maskFiles[][2] = {
-        {"fade", "data/transition/fade.png"},  {"Circle", "data/transition/circle.png"},
-        {"Center", "data/0125/center.png"},    {"Moza", "data/0125/moza.png"},
+        {"fade", "data/transition/fade.png"}, {"Circle", "data/transition/circle.png"},
+        {"Center", "data/0125/center.png"},   {"Moza", "data/0125/moza.png"},
         {"Swim", "data/transition/swim.png"}, {"Yoko", "data/chara2/yoko.png"},
     };
     for (const auto& mask : maskFiles) transitionMasks[mask[0]] = platform::LoadBlendMaskGraph(mask[1]);
@@ -355,7 +360,8 @@ void CTalk::runPortraitLine(const std::vector<Zorel::String>& fields) {
         } else if (startsWith(field, "to")) {
             const std::vector<Zorel::String> parts = field.split(",");
             slide = true;
-            slideX = portraitX(parts.empty() ? 0 : Zorel::String(parts[0], 2, static_cast<int>(parts[0].size())).toInt());
+            slideX =
+                portraitX(parts.empty() ? 0 : Zorel::String(parts[0], 2, static_cast<int>(parts[0].size())).toInt());
             slideFrames = parts.size() > 1 ? parts[1].toInt() : 0;
             slideEase = easingTable[parts.size() > 2 ? parts[2] : Zorel::String()];
         } else if (!field.empty() && ((field[0] >= '0' && field[0] <= '9') || field[0] == '-')) {

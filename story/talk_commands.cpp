@@ -322,11 +322,34 @@ TalkFlow reloadPlayerSprites(CTalk& talk, const Fields& fields) {
 
 // The war-map commands: the campaign part acts on the war map.
 constexpr const char* warCommandNames[] = {
-    "＠勝利条件", "＠ボス開始",         "＠増援",         "＠強制増援", "＠AI",           "＠視界外",
-    "＠アクティブターン", "＠UID",      "＠全員UID",      "＠バトル",   "＠カメラ",       "＠ターゲットクリア",
-    "＠地形破壊", "＠地形破壊9",        "＠地形破壊セット", "＠陣",     "＠アビリティ再設定", "＠移動範囲再設定",
-    "＠削除",     "＠勝利",             "＠勝敗チェック", "＠状態",     "＠状態敵全員",   "＠HP",
-    "＠EP",       "＠移動",             "＠スプライトリロードWar",    "＠回復",
+    "＠勝利条件",
+    "＠ボス開始",
+    "＠増援",
+    "＠強制増援",
+    "＠AI",
+    "＠視界外",
+    "＠アクティブターン",
+    "＠UID",
+    "＠全員UID",
+    "＠バトル",
+    "＠カメラ",
+    "＠ターゲットクリア",
+    "＠地形破壊",
+    "＠地形破壊9",
+    "＠地形破壊セット",
+    "＠陣",
+    "＠アビリティ再設定",
+    "＠移動範囲再設定",
+    "＠削除",
+    "＠勝利",
+    "＠勝敗チェック",
+    "＠状態",
+    "＠状態敵全員",
+    "＠HP",
+    "＠EP",
+    "＠移動",
+    "＠スプライトリロードWar",
+    "＠回復",
 };
 
 }  // namespace
@@ -451,7 +474,8 @@ void addBuiltInTalkCommands(CTalk& talk) {
         }));
     add("＠花火離脱処理", fireworksLeave);
     add("＠スプライトリロードPlayer", reloadPlayerSprites);
-    for (const char* name : {"＠スイッチ", "＠開花置換準備", "＠開花置換終了", "＠お金", "＠PP", "＠用語", "＠アンロック"})
+    for (const char* name :
+         {"＠スイッチ", "＠開花置換準備", "＠開花置換終了", "＠お金", "＠PP", "＠用語", "＠アンロック"})
         add(name, [](CTalk&, const Fields&) { return TalkFlow::Next; });
 
     for (const char* name : warCommandNames)

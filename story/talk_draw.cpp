@@ -43,9 +43,7 @@ void drawBackgroundPicture(const Zorel::Sprite& picture) {
 
 bool inFrames(int frame, size_t count) { return frame >= 0 && static_cast<size_t>(frame) < count; }
 
-Zorel::String messageStyle() {
-    return Zorel::String("talk%d", Zorel::gameServices().setting("textType"));
-}
+Zorel::String messageStyle() { return Zorel::String("talk%d", Zorel::gameServices().setting("textType")); }
 
 // The window's opacity factor during a wait.
 float windowFactor(int waitFrames, int waitTotal, int waitKind) {
@@ -93,9 +91,9 @@ void CTalk::draw() {
     if (story) {
         // The talk camera: the picture seen from 323 / zoom in front of the
         // screen plane, the picture itself 300 behind it (plus the shake).
-        platform::SelectDrawTarget(monochrome ? monochromeScreen.getHandle()
-                                              : (gameEnv && !gameEnv->screen.empty() ? gameEnv->screen.getHandle()
-                                                                                      : platform::kBackBuffer));
+        platform::SelectDrawTarget(
+            monochrome ? monochromeScreen.getHandle()
+                       : (gameEnv && !gameEnv->screen.empty() ? gameEnv->screen.getHandle() : platform::kBackBuffer));
         if (monochrome) {
             platform::ClearDrawTarget();
         }

@@ -217,9 +217,10 @@ void CTalk::drawForegroundEffect(int W, int H) {
         const int m = std::min(f, 128);
         const float e = ease(m, 128);
         blend(f < 128 ? 2 * f : 255);
-        const float degrees = foregroundEffect == 1 ? 3.0f * static_cast<float>(m + 7) : 3.0f * static_cast<float>(m) + 291.0f;
+        const float degrees =
+            foregroundEffect == 1 ? 3.0f * static_cast<float>(m + 7) : 3.0f * static_cast<float>(m) + 291.0f;
         effectImages[static_cast<size_t>(foregroundEffect)].drawRotaF(cx, cy, 1.0f - 0.66f * e, degrees / 180.0f * pi,
-                                                                       foregroundEffect == 1);
+                                                                      foregroundEffect == 1);
         break;
     }
     case 3:
