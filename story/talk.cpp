@@ -258,6 +258,7 @@ void CTalk::runScript() {
     message.clear();
     const int lineCount = static_cast<int>(lines.size());
     int jumps = 0;
+    std::vector<bool> jumpTargets;
     while (currentLine >= 0 && currentLine < lineCount) {
         const Zorel::String& line = lines[static_cast<size_t>(currentLine)];
         if (line.empty()) break;
@@ -307,13 +308,16 @@ void CTalk::runScript() {
             ++currentLine;
             continue;
         }
-        // A jump: a script that keeps jumping without ever reaching the end
-        // of a message would hold the game in this loop.
-        if (++jumps > lineCount) {
+        // A jump. Nothing but jumps moves through the lines, so a jump to a
+        // line this call has jumped to before would repeat for ever.
+        if (jumpTargets.empty()) jumpTargets.assign(static_cast<size_t>(lineCount) + 1, false);
+        const size_t target = static_cast<size_t>(std::clamp(currentLine, 0, lineCount));
+        if (jumpTargets[target] || ++jumps > lineCount) {
             Zorel::String("会話スクリプトのジャンプが終わらない %s %d", scriptName.c_str(), currentLine).logError();
             currentLine = lineCount;
             break;
         }
+        jumpTargets[target] = true;
     }
     completeMessage();
 }
