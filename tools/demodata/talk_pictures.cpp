@@ -28,9 +28,8 @@ struct SheetSlots {
     int columns, rows, firstGlyph;
 };
 constexpr SheetSlots sheetSlots[] = {
-    {"_han", 16, 8, 0},       {"_kigou", 16, 12, 128},  {"_base", 16, 18, 320},
-    {"_1sui1", 25, 25, 1552}, {"_1sui2", 25, 25, 2177}, {"_1sui3", 25, 25, 2802},
-    {"_1sui4", 25, 25, 3427}, {"_1sui5", 25, 25, 4052},
+    {"_han", 16, 8, 0},       {"_kigou", 16, 12, 128},  {"_base", 16, 18, 320},   {"_1sui1", 25, 25, 1552},
+    {"_1sui2", 25, 25, 2177}, {"_1sui3", 25, 25, 2802}, {"_1sui4", 25, 25, 3427}, {"_1sui5", 25, 25, 4052},
 };
 constexpr int glyphCell = 32;
 
@@ -38,7 +37,8 @@ class GlyphPen {
 public:
     explicit GlyphPen(const fs::path& fontFolder) {
         for (const SheetSlots& slots : sheetSlots) {
-            std::optional<Picture> sheet = readPng((fontFolder / (std::string("gothic") + slots.suffix + ".png")).string());
+            std::optional<Picture> sheet =
+                readPng((fontFolder / (std::string("gothic") + slots.suffix + ".png")).string());
             if (!sheet) throw std::runtime_error(std::string("cannot read the glyph sheet gothic") + slots.suffix);
             sheets.push_back(std::move(*sheet));
         }
@@ -89,7 +89,9 @@ private:
     static void mixInto(Picture& picture, int tx, int ty, int alpha, Rgba colour) {
         if (alpha == 0 || tx < 0 || ty < 0 || tx >= picture.width || ty >= picture.height) return;
         const Rgba under = picture.get(tx, ty);
-        auto mix = [alpha](uint8_t a, uint8_t b) { return static_cast<uint8_t>((a * alpha + b * (255 - alpha)) / 255); };
+        auto mix = [alpha](uint8_t a, uint8_t b) {
+            return static_cast<uint8_t>((a * alpha + b * (255 - alpha)) / 255);
+        };
         picture.set(tx, ty,
                     {mix(colour.r, under.r), mix(colour.g, under.g), mix(colour.b, under.b),
                      std::max(under.a, static_cast<uint8_t>(alpha))});
@@ -237,9 +239,9 @@ struct Face {
     int number;
 };
 constexpr Face faces[] = {
-    {"普通", 0},  {"微笑む", 1}, {"笑う", 2},   {"嬉しい", 3}, {"睨む", 4},   {"怒る", 5},   {"苦笑", 6},
-    {"悲しむ", 7}, {"無表情", 8}, {"驚く", 9},   {"恐怖", 10},  {"考える", 11}, {"耐える", 12}, {"本気", 13},
-    {"激怒", 14}, {"無表情2", 15}, {"困る", 16}, {"特殊1", 26}, {"特殊2", 27},
+    {"普通", 0},   {"微笑む", 1},   {"笑う", 2},  {"嬉しい", 3}, {"睨む", 4},    {"怒る", 5},    {"苦笑", 6},
+    {"悲しむ", 7}, {"無表情", 8},   {"驚く", 9},  {"恐怖", 10},  {"考える", 11}, {"耐える", 12}, {"本気", 13},
+    {"激怒", 14},  {"無表情2", 15}, {"困る", 16}, {"特殊1", 26}, {"特殊2", 27},
 };
 
 struct Heroine {
@@ -331,7 +333,8 @@ void writeTalkPictures(const fs::path& data) {
     save(data, "transition/swim.png", mask(4));
     save(data, "chara2/yoko.png", mask(5));
 
-    save(data, "back/1280/none.png", flat(1280, 720, {0, 0, 0, 255}));
+    // "none": no background at all, so an event talk leaves the war map visible.
+    save(data, "back/1280/none.png", flat(1280, 720, {0, 0, 0, 0}));
     Picture school = flat(1280, 720, {90, 140, 90, 255});
     pen.write(school, "背景 school", 40, 40, 3, white);
     save(data, "back/1280/school.png", school);
