@@ -1,5 +1,8 @@
 // The talk's frame: the lead-in, advancing, waits, choices, the menu, the
 // backlog and closing.
+#include "engine/sound_playback.h"
+#include "engine/sound_tables.h"
+#include "platform/sound.h"
 #include "shell/dialog.h"
 #include "story/talk_fixture.h"
 
@@ -228,4 +231,35 @@ TEST_F(TalkTest, TheWarMapCameraMovingHoldsTheWholeFrame) {
     shell.cameraMoving = true;
     frames(100);
     EXPECT_EQ(talk->frameCount, 0);
+}
+
+TEST_F(TalkTest, CtrlDoesNotShortenAWaitForAPlayingTrack) {
+    const platform::Handle tone = platform::LoadSound(ZOREL_TEST_DATA "/sound/tone.ogg");
+    ASSERT_GE(tone, 0);
+    Zorel::bgmTable.assign(1, Zorel::Sound(tone, 44100, 1.0f));
+    script("t", {"＠BGM、Title", "＠ウェイトDLC、60000", "", "after"});
+    talk->start("t", "");
+    leadIn();
+    ASSERT_EQ(talk->currentBgm, 0);
+    ASSERT_EQ(platform::IsSoundPlaying(tone), 1);
+    for (int i = 0; i < 5; ++i) ctrlFrame();
+    EXPECT_EQ(talk->waitFrames, 60000);
+    EXPECT_EQ(talk->message, "");
+    Zorel::fadeOutBgm(0);
+    Zorel::bgmTable.clear();
+}
+
+TEST_F(TalkTest, EndingOneKeepsTheMusicAndEndingTwoStopsIt) {
+    const platform::Handle tone = platform::LoadSound(ZOREL_TEST_DATA "/sound/tone.ogg");
+    ASSERT_GE(tone, 0);
+    Zorel::bgmTable.assign(1, Zorel::Sound(tone, 44100, 1.0f));
+    for (int n : {1, 2}) {
+        script("t", {"＠BGM、Title", "＠エンディング、" + std::to_string(n)});
+        talk->start("t", "");
+        talk->runScript();
+        EXPECT_EQ(talk->endState, n + 3);
+        EXPECT_EQ(platform::IsSoundPlaying(tone), n == 1 ? 1 : 0) << n;
+        Zorel::fadeOutBgm(0);
+    }
+    Zorel::bgmTable.clear();
 }
