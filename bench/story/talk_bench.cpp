@@ -53,12 +53,7 @@ struct Scene : benchsupport::HeadlessScene {
         writeSolid("data/system3/name.png", 224, 1920, 0x803020);
         writePicture("data/effect/bluetubu.png", 32, 32, [](int, int) { return 0xC04080FFu; });
         benchsupport::loadTestFont(ZOREL_TEST_DATA "/fonts", {"talk0"}, 24);
-        std::ofstream("data/scenario/bench.txt", std::ios::binary) << "\x81\x97"
-                                                                      "A"
-                                                                      "\x81\x41"
-                                                                      "1"
-                                                                      "\x81\x41"
-                                                                      "\x95\x81\x92\xca\r\n";
+        std::ofstream("data/scenario/bench.txt", std::ios::binary) << "＠A、1、普通\r\n";
         gameEnv = new GameEnv;
         gameEnv->mode = 3;
         gameEnv->screen = Zorel::Sprite(1280, 720, true);
