@@ -1,5 +1,6 @@
 #include "game/stand_ins.h"
 
+#include "database/database.h"
 #include "engine/string.h"
 #include "game/wiring.h"
 
@@ -15,7 +16,6 @@ void MissingPart::note() const {
 namespace {
 
 FightStandIn fight;
-TalkStandIn talk;
 CampaignStandIn campaign;
 SavesStandIn saves;
 MovieStandIn movie;
@@ -26,12 +26,12 @@ GalleryStandIn gallery;
 
 void wireStandIns(GameParts& parts) {
     parts.fight = &fight;        // fight scene: FightPart, and WarFight for each war scene
-    parts.talk = &talk;          // talk: TalkPart (WarTalk for the war map)
     parts.campaign = &campaign;  // campaign: CampaignPart (WarCampaign for the war map)
-    parts.saves = &saves;        // saves: SavesPart (WarSaves for the war map)
-    parts.movie = &movie;        // movie: MoviePart
-    parts.ending = &ending;      // ending: EndingPart
-    parts.gallery = &gallery;    // gallery: GalleryPart
+    campaign.talk = parts.talk;
+    parts.saves = &saves;      // saves: SavesPart (WarSaves for the war map)
+    parts.movie = &movie;      // movie: MoviePart
+    parts.ending = &ending;    // ending: EndingPart
+    parts.gallery = &gallery;  // gallery: GalleryPart
 }
 
 // ---- Fight scene -------------------------------------------------------------
@@ -56,20 +56,6 @@ std::unique_ptr<WarFight> FightStandIn::createFight() {
     return std::make_unique<WarFightStandIn>(missing);
 }
 
-// ---- Talk --------------------------------------------------------------------
-
-void TalkStandIn::create() { missing.note(); }
-void TalkStandIn::destroy() { missing.note(); }
-void TalkStandIn::update() { missing.note(); }
-void TalkStandIn::draw() { missing.note(); }
-void TalkStandIn::clear() { missing.note(); }
-bool TalkStandIn::isActive() const { return missing.note(), false; }
-void TalkStandIn::start(const Zorel::String&, const Zorel::String&) { missing.note(); }
-std::vector<Zorel::String> TalkStandIn::labels(const Zorel::String& name) const {
-    missing.note();
-    return listTalkLabels(name);
-}
-
 // ---- Campaign ----------------------------------------------------------------
 
 void CampaignStandIn::createIntermission() { missing.note(); }
@@ -81,7 +67,11 @@ void CampaignStandIn::drawIntermission() { missing.note(); }
 void CampaignStandIn::updateScenario() { missing.note(); }
 void CampaignStandIn::drawScenario() { missing.note(); }
 void CampaignStandIn::clearScenarioTimers() { missing.note(); }
-void CampaignStandIn::setScenario(int, int) { missing.note(); }
+// Until the campaign is built, a new scenario opens its "before" talk at once.
+void CampaignStandIn::setScenario(int, int scenario) {
+    missing.note();
+    if (talk) talk->start(Zorel::String(gameDatabase.scenario.get(scenario, "id") + "before"), "");
+}
 int CampaignStandIn::scenarioId() const { return missing.note(), 0; }
 void CampaignStandIn::startAfterTalk() { missing.note(); }
 void CampaignStandIn::startAdvance() { missing.note(); }

@@ -46,22 +46,8 @@ public:
     MissingPart missing{"fight scene"};
 };
 
-// No talk ever runs; the labels of a talk file are read all the same.
-class TalkStandIn final : public TalkPart {
-public:
-    void create() override;
-    void destroy() override;
-    void update() override;
-    void draw() override;
-    void clear() override;
-    bool isActive() const override;
-    void start(const Zorel::String& name, const Zorel::String& label) override;
-    std::vector<Zorel::String> labels(const Zorel::String& name) const override;
-
-    MissingPart missing{"talk"};
-};
-
-// Scenario 0 always; nothing follows a map.
+// Scenario 0 always; nothing follows a map. A new scenario starts its
+// "before" talk at once (there is no title card yet).
 class CampaignStandIn final : public CampaignPart {
 public:
     void createIntermission() override;
@@ -82,6 +68,7 @@ public:
     void returnToIntermission() override;
 
     MissingPart missing{"campaign"};
+    TalkPart* talk = nullptr;
 };
 
 // Nothing is saved or loaded; the save screen never opens.

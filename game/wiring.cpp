@@ -6,6 +6,7 @@ GameWiring::GameWiring() {
     wireSkills(parts);
     wireEffects(parts);
     wireParty(parts);
+    wireTalk(parts);
     wireShell(parts);
     wireStandIns(parts);
 }
