@@ -19,22 +19,6 @@ private:
     mutable bool noted = false;
 };
 
-// No talk ever runs; the labels of a talk file are read all the same.
-class TalkStandIn final : public TalkPart {
-public:
-    void create() override;
-    void destroy() override;
-    void update() override;
-    void draw() override;
-    void clear() override;
-    bool isActive() const override;
-    void start(const Zorel::String& name, const Zorel::String& label) override;
-    std::vector<Zorel::String> labels(const Zorel::String& name) const override;
-
-    MissingPart missing{"talk"};
-};
-
-// Scenario 0 always; nothing follows a map.
 class CampaignStandIn final : public CampaignPart {
 public:
     void createIntermission() override;
@@ -55,6 +39,7 @@ public:
     void returnToIntermission() override;
 
     MissingPart missing{"campaign"};
+    TalkPart* talk = nullptr;
 };
 
 // Nothing is saved or loaded; the save screen never opens.

@@ -7,6 +7,7 @@ GameWiring::GameWiring() {
     wireEffects(parts);
     wireFight(parts);
     wireParty(parts);
+    wireTalk(parts);
     wireShell(parts);
     wireStandIns(parts);
 }

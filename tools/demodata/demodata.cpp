@@ -28,6 +28,7 @@
 #include "tools/demodata/pictures.h"
 #include "tools/demodata/png_file.h"
 #include "tools/demodata/sounds.h"
+#include "tools/demodata/talk_pictures.h"
 
 extern char** environ;
 
@@ -329,6 +330,7 @@ int main(int argc, char** argv) {
         fs::create_directories(data);
         writeTables(source, data);
         const std::map<std::string, std::string> widths = renderFonts(fontsheet, ttf, data);
+        writeTalkPictures(data);
         packAtlas(data);
         writeScripts(source, data, widths);
         writeTalkFiles(source, data);
