@@ -21,7 +21,7 @@
 
 namespace {
 
-bool inMode(GameMode mode) { return gameEnv->mode == static_cast<int>(mode); }
+bool inMode(GameMode mode) { return gameEnv->mode == mode; }
 
 int setting(const char* key) { return gameEnv->settings[key]; }
 
@@ -96,7 +96,7 @@ CGame::~CGame() {
 }
 
 const CGame::ModeScene* CGame::currentScene() const {
-    const int mode = gameEnv->mode;
+    const int mode = static_cast<int>(gameEnv->mode);
     return mode >= 0 && mode < gameModeCount ? &scenes[static_cast<size_t>(mode)] : nullptr;
 }
 
@@ -135,7 +135,7 @@ void CGame::returnToTitle() {
     p.war->finishCamera();
     p.widgets->closeDialog();
     p.title->reset();
-    gameEnv->mode = static_cast<int>(GameMode::Title);
+    gameEnv->mode = GameMode::Title;
     p.effects->clearDrawPasses();
 }
 
@@ -219,5 +219,5 @@ void CGame::finishLoading() {
     Zorel::applyVolumes(setting("bgmVol"), setting("seVol"), setting("voiceVol"));
     if (setting("mouseFixed") == 1) platform::SetCursorLeaveWindowFlag(0);
     if (setting("doNonActive") == 1) platform::SetRunInBackground(1);
-    gameEnv->mode = static_cast<int>(GameMode::Title);
+    gameEnv->mode = GameMode::Title;
 }

@@ -10,9 +10,6 @@
 #include "game/parts.h"
 #include "shell/game_env.h"
 
-// How many GameMode values there are.
-constexpr int gameModeCount = 8;
-
 class CGame : public CObject<GameEnv> {
 public:
     explicit CGame(const GameParts& parts);

@@ -48,7 +48,7 @@ void CLoading::update() {
 }
 
 void CLoading::draw() {
-    if (gameEnv->mode != static_cast<int>(GameMode::Loading)) return;
+    if (gameEnv->mode != GameMode::Loading) return;
     int width = 0, height = 0;
     platform::GetClientAreaSize(&width, &height);
     const int c = counter, d = drainedAt;

@@ -115,6 +115,6 @@ bool startUp(const GameParts& parts) {
     gameEnv->frameCount = 0;
     gameEnv->quit = false;
     gameEnv->game = game;
-    gameEnv->mode = static_cast<int>(GameMode::Loading);
+    gameEnv->mode = GameMode::Loading;
     return true;
 }

@@ -45,11 +45,11 @@ bool isWebLink(const Zorel::String& link) { return link.rfind("http://", 0) == 0
 }  // namespace
 
 CTitle::CTitle(const GameParts& parts)
-    : parts(parts),
-      background(systemPath + "titleback.png"),
+    : background(systemPath + "titleback.png"),
       logos{Zorel::Sprite(systemPath + "titlelogo.png"), Zorel::Sprite(system3Path + "titlelogo2.png"),
             Zorel::Sprite(system3Path + "titlelogo3.png"), Zorel::Sprite(system3Path + "titlelogo4.png")},
-      heroines{Zorel::Sprite(systemPath + "titlesayuri.png"), Zorel::Sprite(chara2Path + "titlesayuri2.png")} {
+      heroines{Zorel::Sprite(systemPath + "titlesayuri.png"), Zorel::Sprite(chara2Path + "titlesayuri2.png")},
+      parts(parts) {
     if (bannerShown()) {
         banners = {Zorel::Sprite("data/" + gameEnv->bannerNames[0]), Zorel::Sprite("data/" + gameEnv->bannerNames[1])};
         bannerArea = std::make_unique<Zorel::PushRect>(1000, 600, 300, 100);
@@ -212,7 +212,7 @@ void CTitle::updateDifficulty() {
 
 void CTitle::endTransition() {
     if (transitionTarget == static_cast<int>(TitleTransition::Gallery)) {
-        gameEnv->mode = static_cast<int>(GameMode::Gallery);
+        gameEnv->mode = GameMode::Gallery;
         parts.gallery->openMedals();
     } else {
         startNewGame();
@@ -223,7 +223,7 @@ void CTitle::endTransition() {
 // game variables 800 and 801 get a random byte each.
 void CTitle::startNewGame() {
     gameEnv->vars.fill(0);
-    gameEnv->mode = static_cast<int>(GameMode::Story);
+    gameEnv->mode = GameMode::Story;
     parts.campaign->setScenario(0, 0);
     parts.party->reset();
     CChara* first = parts.units->createChara(0);
@@ -235,7 +235,7 @@ void CTitle::startNewGame() {
     randomGen.seed(static_cast<uint32_t>(platform::GetMillisecondTimer()));
     gameEnv->vars[800] = randomGen.next(0, 255);
     gameEnv->vars[801] = randomGen.next(0, 255);
-    gameEnv->mode = static_cast<int>(GameMode::Story);
+    gameEnv->mode = GameMode::Story;
     parts.campaign->setScenario(0, 0);
 }
 

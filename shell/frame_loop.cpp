@@ -92,7 +92,7 @@ bool runFrame() {
     ++gameEnv->callbackClock;
     ++framesThisSecond;
     runTimedCallbacks();
-    if (gameEnv->mode == static_cast<int>(GameMode::Loading)) {
+    if (gameEnv->mode == GameMode::Loading) {
         if (CObject<GameEnv>* loading = gameEnv->loading) {
             loading->update();
             loading->draw();

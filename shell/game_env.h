@@ -45,6 +45,9 @@ enum class GameMode : int {
     // Developer mode only: the effect viewer.
     EffectViewer = 7,
 };
+// How many modes there are; a mode number outside them (from a script or a
+// save) runs no scene.
+constexpr int gameModeCount = 8;
 
 // The base of every scene, screen and game object: driven once per frame by
 // update and draw, both doing nothing here. Owners may delete through the base.
@@ -78,7 +81,7 @@ struct GameEnv {
 
     // Stores n in mode; nothing else. Switching the screen never creates or
     // destroys a scene.
-    void setMode(int n) { mode = n; }
+    void setMode(GameMode n) { mode = n; }
 
     // The top-level scene (game/game.h) and the fourteen persistent scene
     // objects.
@@ -98,7 +101,7 @@ struct GameEnv {
     CConfig* config = nullptr;
     CToast* toast = nullptr;
 
-    int mode = 0;  // a GameMode value
+    GameMode mode = GameMode::Loading;
     int fps = 0;
     // Frames since start-up: the play time that new games and loads reset.
     int frameCount = 0;

@@ -36,7 +36,7 @@ constexpr int advanceOnlyScenario = 36;
 bool developerMode() { return gameEnv && gameEnv->dev; }
 
 void setMode(GameMode mode) {
-    if (gameEnv) gameEnv->setMode(static_cast<int>(mode));
+    if (gameEnv) gameEnv->setMode(mode);
 }
 
 // Developer keys that act on the unit under the cursor.

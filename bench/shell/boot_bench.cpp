@@ -105,7 +105,7 @@ void BM_FramePass(benchmark::State& state) {
     createGameEnv("window");
     startUp(quietParts.parts);
     Zorel::logEnabled = false;
-    gameEnv->mode = static_cast<int>(GameMode::Title);
+    gameEnv->mode = GameMode::Title;
     gameEnv->settings["drawFPS"] = 0;
     for (int i = 0; i < 4; ++i) addTimedCallback(1000000 + i, [] {});
     for (auto _ : state) {
@@ -127,7 +127,7 @@ void BM_FrameWithPresent(benchmark::State& state) {
     createGameEnv("window");
     startUp(quietParts.parts);
     Zorel::logEnabled = false;
-    gameEnv->mode = static_cast<int>(GameMode::Title);
+    gameEnv->mode = GameMode::Title;
     for (auto _ : state) Zorel::runFrame();
     { CFrameWork teardown; }
 }

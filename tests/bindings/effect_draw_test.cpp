@@ -1,4 +1,5 @@
 // Drawing the effect objects, checked through the kit's draw log.
+#include <memory>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -6,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "support/scoped.h"
 #include "bindings/effect.h"
 #include "bindings/natives.h"
 #include "platform/image.h"
@@ -160,16 +162,18 @@ TEST_F(EffectDrawTest, FillShowsOnTheScreenWithItsStrength) {
     EXPECT_TRUE(pt::PixelNear(shot.at(1279, 719), 0xFF808000u, 3));
 }
 
-#ifdef ZOREL_DEMO_DIR
 // The demo data folder's effects, each started alone: every one that is more
 // than a wait draws its pictures.
 TEST_F(EffectDrawTest, DemoEffectsRunAndDraw) {
-    namespace fs = std::filesystem;
-    const fs::path previous = fs::current_path();
-    fs::current_path(ZOREL_DEMO_DIR);
-    Zorel::psl::bindHook = registerScriptNatives;
-    CEffect* manager = new CEffect();
-    Zorel::setEffectSlot(&manager);
+#ifndef ZOREL_DEMO_DIR
+    FAIL() << "the demo data folder is not part of this build (target demo_data)";
+#else
+    testsupport::ScopedWorkingFolder demo(ZOREL_DEMO_DIR);
+    testsupport::ScopedValue<Zorel::psl::BindHook> natives(Zorel::psl::bindHook, registerScriptNatives);
+    auto manager = std::make_unique<CEffect>();
+    CEffect* slot = manager.get();
+    Zorel::setEffectSlot(&slot);
+    testsupport::ScopedUndo uninstall([] { Zorel::setEffectSlot(nullptr); });
     manager->init();
     manager->loadViewer();
     ASSERT_FALSE(manager->effectNames.empty());
@@ -191,12 +195,8 @@ TEST_F(EffectDrawTest, DemoEffectsRunAndDraw) {
             EXPECT_GT(images, 0);
         }
     }
-    Zorel::setEffectSlot(nullptr);
-    delete manager;
-    Zorel::psl::bindHook = nullptr;
-    fs::current_path(previous);
-}
 #endif
+}
 
 }  // namespace
 }  // namespace bindingstest

@@ -23,7 +23,7 @@ protected:
         ASSERT_TRUE(boot());
         delete gameEnv->game;
         gameEnv->game = nullptr;
-        gameEnv->mode = static_cast<int>(GameMode::Title);
+        gameEnv->mode = GameMode::Title;
     }
 
     static std::vector<std::string> screenshots() {

@@ -20,7 +20,7 @@ protected:
         ShellTest::SetUp();
         ASSERT_TRUE(boot());
         runUntilTitle();
-        ASSERT_EQ(gameEnv->mode, 1);
+        ASSERT_EQ(gameEnv->mode, GameMode::Title);
         recorder.calls.clear();
     }
 
@@ -66,7 +66,7 @@ TEST_F(GameTest, EachModeRunsItsSceneThenTheOverlays) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mode);
-        gameEnv->mode = c.mode;
+        gameEnv->mode = static_cast<GameMode>(c.mode);
         partState().talkActive = c.talk;
         const Calls calls = frame();
         Calls scene;
@@ -82,7 +82,7 @@ TEST_F(GameTest, EachModeRunsItsSceneThenTheOverlays) {
 }
 
 TEST_F(GameTest, AnOpenDialogFreezesEverythingButStillDrawsIt) {
-    gameEnv->mode = 5;
+    gameEnv->mode = GameMode::War;
     partState().dialogOpen = true;
     partState().talkActive = true;
     partState().inBattle = true;
@@ -91,7 +91,7 @@ TEST_F(GameTest, AnOpenDialogFreezesEverythingButStillDrawsIt) {
 }
 
 TEST_F(GameTest, APlayingMovieTakesTheUpdateAndIsDrawnOnTop) {
-    gameEnv->mode = 1;
+    gameEnv->mode = GameMode::Title;
     partState().moviePlaying = true;
     EXPECT_EQ(frame(),
               (Calls{"update.movie", "draw.title", "draw.scenario", "draw.effect", "draw.toast", "draw.movie"}));
@@ -99,23 +99,23 @@ TEST_F(GameTest, APlayingMovieTakesTheUpdateAndIsDrawnOnTop) {
 
 TEST_F(GameTest, TheFightOverlayIsDrawnOnlyInTheWarMap) {
     partState().inBattle = true;
-    gameEnv->mode = 4;
+    gameEnv->mode = GameMode::Intermission;
     EXPECT_TRUE(recorder.matching("draw.battleOverlay").empty() && frame().size() > 0 &&
                 recorder.matching("draw.battleOverlay").empty());
-    gameEnv->mode = 5;
+    gameEnv->mode = GameMode::War;
     frame();
     EXPECT_EQ(recorder.matching("draw.battleOverlay").size(), 1u);
 }
 
 TEST_F(GameTest, F12ReturnsToTheTitleInTenSteps) {
-    gameEnv->mode = 5;
+    gameEnv->mode = GameMode::War;
     partState().dialogOpen = true;
     gameEnv->vars[5] = 42;
     frame(returnToTitleKey);
     EXPECT_EQ(recorder.matching("f12."),
               (Calls{"f12.clearUnits", "f12.clearScenarioTimers", "f12.clearTalk", "f12.closeSave", "f12.closeConfig",
                      "f12.closeMenu", "f12.finishCamera", "f12.closeDialog", "f12.resetTitle", "f12.clearDrawPasses"}));
-    EXPECT_EQ(gameEnv->mode, 1);
+    EXPECT_EQ(gameEnv->mode, GameMode::Title);
     EXPECT_FALSE(partState().dialogOpen);
     EXPECT_EQ(gameEnv->vars[5], 42);
     // Held down, F12 acts once.
@@ -200,7 +200,7 @@ TEST_F(DeveloperGameTest, F5ReloadsTheTablesAndTheFonts) {
 }
 
 TEST_F(DeveloperGameTest, ModeSevenRunsTheEffectViewer) {
-    gameEnv->mode = 7;
+    gameEnv->mode = GameMode::EffectViewer;
     frame();
     EXPECT_EQ(recorder.matching("update.viewer"), Calls{"update.viewer"});
     EXPECT_EQ(recorder.matching("draw.viewer").size(), 1u);

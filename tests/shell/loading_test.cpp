@@ -40,7 +40,7 @@ TEST_F(LoadingTest, WithNothingPendingPhaseTwoRunsThirtyTwoFramesAfterPhaseOne) 
     int phaseTwoCounter = -1;
     for (int frame = 0; frame < 80 && phaseTwoCounter < 0; ++frame) {
         Zorel::runFrame();
-        if (gameEnv->mode == 1) phaseTwoCounter = loading().counter - 1;
+        if (gameEnv->mode == GameMode::Title) phaseTwoCounter = loading().counter - 1;
     }
     EXPECT_EQ(loading().pendingAtLoad, 0);
     EXPECT_EQ(loading().drainedAt, 32);
@@ -54,9 +54,9 @@ TEST_F(LoadingTest, FailedLoadsCountAsFinished) {
     ASSERT_TRUE(boot());
     for (int frame = 0; frame <= 32; ++frame) Zorel::runFrame();
     EXPECT_GT(loading().pendingAtLoad, 0);
-    EXPECT_EQ(gameEnv->mode, 0);
+    EXPECT_EQ(gameEnv->mode, GameMode::Loading);
     runUntilTitle();
-    EXPECT_EQ(gameEnv->mode, 1);
+    EXPECT_EQ(gameEnv->mode, GameMode::Title);
     EXPECT_GT(loading().drainedAt, 32);
 }
 
@@ -66,7 +66,7 @@ TEST_F(LoadingTest, AMissingLoadingPictureStillReachesTheTitle) {
     EXPECT_TRUE(loading().picture.empty() || loading().picture.width == 0);
     runUntilTitle();
     fs::rename("data/system2/loading.bak", "data/system2/loading.png");
-    EXPECT_EQ(gameEnv->mode, 1);
+    EXPECT_EQ(gameEnv->mode, GameMode::Title);
 }
 
 TEST_F(LoadingTest, PhaseOneMakesTheFoldersAndTheSceneObjectsInOrder) {

@@ -452,7 +452,7 @@ bool ShellTest::boot(const char* word) {
 
 int ShellTest::runUntilTitle(int limit) {
     int frames = 0;
-    while (gameEnv->mode == 0 && frames < limit) {
+    while (gameEnv->mode == GameMode::Loading && frames < limit) {
         while (platform::testing::RunLoaderOnce()) {}
         Zorel::runFrame();
         ++frames;

@@ -47,7 +47,7 @@ TEST_F(StartUpTest, SteamStartsWindowedWithTheConfigurationRead) {
     EXPECT_EQ(gameEnv->screenWidth, 1280);
     EXPECT_EQ(gameEnv->screenHeight, 720);
     EXPECT_EQ(gameEnv->screen.width, 1280);
-    EXPECT_EQ(gameEnv->mode, 0);
+    EXPECT_EQ(gameEnv->mode, GameMode::Loading);
     EXPECT_EQ(gameEnv->fps, 60);
     EXPECT_NE(gameEnv->loading, nullptr);
     EXPECT_NE(gameEnv->game, nullptr);

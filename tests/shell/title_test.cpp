@@ -89,7 +89,7 @@ TEST_F(TitleTest, TheNewGameStartsTheCampaignInStoryMode) {
     EXPECT_EQ(recorder.calls,
               (Calls{"story.setScenario 0 0", "story.resetPlayer", "units.createChara 0", "units.createChara 1",
                      "story.obtainItem 8001", "story.addMember 0", "story.addMember 1", "story.setScenario 0 0"}));
-    EXPECT_EQ(gameEnv->mode, 3);
+    EXPECT_EQ(gameEnv->mode, GameMode::Story);
     EXPECT_EQ(gameEnv->frameCount, 0);
     for (int i = 0; i < 1024; ++i) {
         if (i == 800 || i == 801) {
@@ -107,9 +107,9 @@ TEST_F(TitleTest, TheGalleryTransitionEndsInTheMedalPage) {
     title->transitionTarget = static_cast<int>(TitleTransition::Gallery);
     title->transitionFrames = 2;
     update();
-    EXPECT_EQ(gameEnv->mode, 0);  // still the loading mode of this boot
+    EXPECT_EQ(gameEnv->mode, GameMode::Loading);  // still the loading mode of this boot
     update();
-    EXPECT_EQ(gameEnv->mode, 2);
+    EXPECT_EQ(gameEnv->mode, GameMode::Gallery);
     EXPECT_EQ(recorder.calls, Calls{"saves.openMedals"});
 }
 

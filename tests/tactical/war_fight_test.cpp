@@ -190,7 +190,7 @@ TEST_F(OutcomeTest, VictoryWaitsForAClickAfterItsTimerThenLeavesTheMap) {
     ASSERT_EQ(stock.bags[3].size(), 1u);
     EXPECT_EQ(stock.bags[3][0].itemId, 8001);
     idle(15);
-    EXPECT_EQ(env->mode, static_cast<int>(GameMode::Story));
+    EXPECT_EQ(env->mode, GameMode::Story);
     EXPECT_EQ(campaign.afterTalks, 1);
 }
 
@@ -229,9 +229,9 @@ TEST_F(OutcomeTest, DefeatPlaysTheFallenUnitsTalkThenReturnsToTheTitle) {
     EXPECT_STREQ(talk.starts[0].name.c_str(), "dead");
     EXPECT_STREQ(talk.starts[0].label.c_str(), "*Sayuri");
     idle(49);  // the talk holds the map
-    EXPECT_EQ(env->mode, 0);
+    EXPECT_EQ(env->mode, GameMode::Loading);
     frame();
-    EXPECT_EQ(env->mode, static_cast<int>(GameMode::Title));
+    EXPECT_EQ(env->mode, GameMode::Title);
     EXPECT_EQ(screens.resets, 1);
 }
 

@@ -162,7 +162,7 @@ TEST_F(WarPhaseTest, TheWarEndTimerLeavesTheMapByItsMode) {
         EXPECT_EQ(war->unitCount(), 2);
         frame();
         EXPECT_EQ(war->unitCount(), 0);
-        EXPECT_EQ(env->mode, static_cast<int>(c.gameMode));
+        EXPECT_EQ(env->mode, c.gameMode);
         EXPECT_EQ(campaign.afterTalks, c.afterTalks);
         EXPECT_EQ(campaign.advances, c.advances);
         EXPECT_EQ(music.stops, c.stops);

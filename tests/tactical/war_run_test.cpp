@@ -173,7 +173,7 @@ TEST_F(StageRunTest, APlayerTurnAnEnemyTurnAndAVictory) {
     EXPECT_EQ(campaign.rescueRemovals, 1);
     idle(15);
     EXPECT_EQ(war->warEndMode, static_cast<int>(WarEndMode::MapCleared));
-    EXPECT_EQ(env->mode, static_cast<int>(GameMode::Story));
+    EXPECT_EQ(env->mode, GameMode::Story);
     EXPECT_EQ(campaign.afterTalks, 1);
     EXPECT_EQ(war->unitCount(), 0);
     EXPECT_EQ(hero->charaId, 0);  // the party member is kept

@@ -1,0 +1,175 @@
+// The real wiring of game/ on the demo data: a new game from the title, the
+// difficulty the war map reads, and which scene each mode runs.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "engine/log.h"
+#include "game/game.h"
+#include "game/stand_ins.h"
+#include "game/startup.h"
+#include "game/title.h"
+#include "game/wiring.h"
+#include "platform/kit.h"
+#include "shell/frame_loop.h"
+#include "shell/framework.h"
+#include "shell/services.h"
+#include "story/player.h"
+#include "tactical/war.h"
+#include "units/chara.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A copy of the demo folder as the working folder, the previous one restored
+// and the copy removed on every exit.
+class DemoFolder {
+public:
+    DemoFolder() : previous(fs::current_path()) {
+        std::string pattern = (fs::temp_directory_path() / "zorel-game-XXXXXX").string();
+        if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot create " + pattern);
+        root = pattern;
+        fs::copy(ZOREL_DEMO_DIR, root, fs::copy_options::recursive);
+        fs::current_path(root);
+    }
+    ~DemoFolder() {
+        std::error_code ignored;
+        fs::current_path(previous, ignored);
+        fs::remove_all(root, ignored);
+    }
+    DemoFolder(const DemoFolder&) = delete;
+    DemoFolder& operator=(const DemoFolder&) = delete;
+
+private:
+    fs::path previous;
+    fs::path root;
+};
+
+class WiringTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        platform::ConfigurePlatform(
+            {.headless = true, .syncLoads = true, .pace60 = false, .audio = platform::AudioBackend::Null});
+        createGameEnv("window");
+        ASSERT_TRUE(startUp(wiring.parts));
+        for (int frame = 0; frame < 400 && gameEnv->mode == GameMode::Loading; ++frame) Zorel::runFrame();
+        ASSERT_EQ(gameEnv->mode, GameMode::Title);
+    }
+    void TearDown() override {
+        { CFrameWork teardown; }
+        Zorel::inputState() = {};
+    }
+
+    CTitle& title() { return *gameEnv->title; }
+    // One title update with the mouse at (x, y), the left button pushed or not.
+    void titleUpdate(int x, int y, bool pushed) {
+        Zorel::InputRecords& input = Zorel::inputState();
+        input.prevMouseButtons = input.mouseButtons;
+        input.mouseButtons = {pushed, false, false};
+        input.mouseX = x;
+        input.mouseY = y;
+        title().update();
+    }
+
+    DemoFolder folder;
+    GameWiring wiring;
+};
+
+// "Tactical" (the second diamond) chosen: after the wipe the story mode runs
+// with characters 0 and 1 in the party, item 8001 in its bags, and the war
+// map reads the difficulty the title stored.
+TEST_F(WiringTest, ANewGameFromTheTitle) {
+    title().introFrames = 200;
+    title().setState(static_cast<int>(TitleState::Difficulty));
+    title().rankMenu->reset();
+    for (int i = 0; i < 100; ++i) title().rankMenu->update();
+    titleUpdate(436, 426, false);
+    titleUpdate(436, 426, true);
+    ASSERT_EQ(title().transitionFrames, 64);
+    for (int i = 0; i < 64; ++i) titleUpdate(0, 0, false);
+
+    EXPECT_EQ(gameEnv->mode, GameMode::Story);
+    CPlayer& player = *gameEnv->player;
+    ASSERT_EQ(player.party.size(), 2u);
+    EXPECT_EQ(player.party[0]->charaId, 0);
+    EXPECT_EQ(player.party[1]->charaId, 1);
+    EXPECT_EQ(player.party[0]->level, 1);
+    bool itemHeld = false;
+    for (const auto& bag : player.bags)
+        for (const ItemObject& item : bag) itemHeld = itemHeld || item.itemId == 8001;
+    EXPECT_TRUE(itemHeld);
+    EXPECT_EQ(player.getDifficulty(), 1);
+    ASSERT_NE(gameEnv->war, nullptr);
+    EXPECT_EQ(gameEnv->war->difficulty(), 1);
+    EXPECT_EQ(gameEnv->war->party().party(), (std::vector<CChara*>{player.party[0], player.party[1]}));
+}
+
+// Each mode's scene is the real one where its part is built, the named
+// stand-in where it is not; the stand-ins leave their slots empty.
+TEST_F(WiringTest, EachPartIsRealOrItsNamedStandIn) {
+    const GameParts& parts = wiring.parts;
+    EXPECT_NE(gameEnv->title, nullptr);
+    EXPECT_NE(gameEnv->war, nullptr);
+    EXPECT_NE(gameEnv->player, nullptr);
+    EXPECT_NE(gameEnv->effect, nullptr);
+    EXPECT_NE(gameEnv->skill, nullptr);
+    EXPECT_NE(gameEnv->config, nullptr);
+    EXPECT_NE(gameEnv->toast, nullptr);
+
+    struct Missing {
+        const char* name;
+        const MissingPart* part;
+        bool emptySlot;
+    };
+    const auto* fight = dynamic_cast<FightStandIn*>(parts.fight);
+    const auto* talk = dynamic_cast<TalkStandIn*>(parts.talk);
+    const auto* campaign = dynamic_cast<CampaignStandIn*>(parts.campaign);
+    const auto* saves = dynamic_cast<SavesStandIn*>(parts.saves);
+    const auto* movie = dynamic_cast<MovieStandIn*>(parts.movie);
+    const auto* ending = dynamic_cast<EndingStandIn*>(parts.ending);
+    const auto* gallery = dynamic_cast<GalleryStandIn*>(parts.gallery);
+    if (fight) EXPECT_STREQ(fight->missing.partName(), "fight scene");
+    if (talk) EXPECT_STREQ(talk->missing.partName(), "talk");
+    if (campaign) EXPECT_STREQ(campaign->missing.partName(), "campaign");
+    if (saves) EXPECT_STREQ(saves->missing.partName(), "saves");
+    if (movie) EXPECT_STREQ(movie->missing.partName(), "movie");
+    if (ending) EXPECT_STREQ(ending->missing.partName(), "ending");
+    if (gallery) EXPECT_STREQ(gallery->missing.partName(), "gallery");
+    if (talk) EXPECT_EQ(gameEnv->talk, nullptr);
+    if (campaign) EXPECT_EQ(gameEnv->scenario, nullptr);
+    if (campaign) EXPECT_EQ(gameEnv->intermission, nullptr);
+    if (saves) EXPECT_EQ(gameEnv->save, nullptr);
+    if (movie) EXPECT_EQ(gameEnv->movie, nullptr);
+    if (ending) EXPECT_EQ(gameEnv->ending, nullptr);
+    if (gallery) EXPECT_EQ(gameEnv->gallery, nullptr);
+
+    // The war map's fight and talk are the parts' own.
+    if (fight) EXPECT_NE(dynamic_cast<WarFightStandIn*>(&gameEnv->war->fight()), nullptr);
+    EXPECT_EQ(&gameEnv->war->talk(), static_cast<WarTalk*>(parts.talk));
+    EXPECT_EQ(&gameEnv->war->campaign(), static_cast<WarCampaign*>(parts.campaign));
+    EXPECT_EQ(&gameEnv->war->saves(), static_cast<WarSaves*>(parts.saves));
+    EXPECT_EQ(&gameEnv->war->party(), static_cast<WarParty*>(parts.party));
+}
+
+// In developer mode each stand-in logs its part's name once.
+TEST_F(WiringTest, TheStandInsLogTheirNamesOnce) {
+    ASSERT_TRUE(gameEnv->dev) << "the demo data runs in developer mode";
+    const bool wasEnabled = Zorel::logEnabled;
+    testing::internal::CaptureStdout();
+    MissingPart missing("test part");
+    missing.note();
+    missing.note();
+    const std::string log = testing::internal::GetCapturedStdout();
+    Zorel::logEnabled = wasEnabled;
+    size_t count = 0;
+    for (size_t at = log.find("not built yet: test part"); at != std::string::npos;
+         at = log.find("not built yet: test part", at + 1))
+        ++count;
+    EXPECT_EQ(count, 1u);
+}
+
+}  // namespace
