@@ -29,8 +29,9 @@ constexpr int visibleRows = 20;
 constexpr int seekLeft = 656, seekRight = 1256, seekTop = 495, seekBottom = 511;
 constexpr int volumeLeft = 726, volumeRight = 1026, volumeTop = 588, volumeBottom = 596;
 
-const std::array<const char*, 6> episodeTitles = {"真夏の海で大騒ぎ",     "渚の水着セレクション", "これが私のアメリカ式",
-                                                  "ドキドキイタズラ大作戦", "本物の肝試し",         "空に想いを打ち上げて"};
+const std::array<const char*, 6> episodeTitles = {"真夏の海で大騒ぎ",     "渚の水着セレクション",
+                                                  "これが私のアメリカ式", "ドキドキイタズラ大作戦",
+                                                  "本物の肝試し",         "空に想いを打ち上げて"};
 
 const Zorel::InputRecords& input() { return Zorel::gameServices().input(); }
 bool leftPressed() { return input().mouseButtons[0] && !input().prevMouseButtons[0]; }
@@ -71,7 +72,7 @@ public:
     }
     int volumePercent(int track) override {
         return track >= 0 && track < int(Zorel::bgmVolumePercents.size()) ? Zorel::bgmVolumePercents[size_t(track)]
-                                                                           : 100;
+                                                                          : 100;
     }
     void setVolumePercent(int track, int percent) override { Zorel::setBgmVolumePercent(track, percent); }
     void clearCompanion() override { Zorel::clearBgmCompanion(); }
@@ -99,8 +100,7 @@ void drawCharacterCard(int id, int x, int y, const StandPictureDrawer& drawStand
     text(cell(id, "weapon"), "cardMain", x + 101, y - 76);
     text(Zorel::String("%s %s", cell(id, "birthday").c_str(), cell(id, "star").c_str()), "cardMain", x + 101, y - 44);
     text(cell(id, "in"), "cardMain", x + 101, y - 12);
-    text(Zorel::String("%scm %skg", cell(id, "tall").c_str(), cell(id, "weight").c_str()), "cardMain", x + 101,
-         y + 20);
+    text(Zorel::String("%scm %skg", cell(id, "tall").c_str(), cell(id, "weight").c_str()), "cardMain", x + 101, y + 20);
     const std::array<int, 3> rgb = colourOf(cell(id, "rgb"));
     fill(x + 104, y + 50, x + 130, y + 76, 0, 0, 0);
     fill(x + 105, y + 51, x + 129, y + 75, rgb[0], rgb[1], rgb[2]);

@@ -74,8 +74,7 @@ void CEnding::start(int v) {
     // Only the five endings have a reached flag.
     if (v >= 0 && v < storyFlagCount) gameEnv->storyFlags[size_t(v)] = true;
     if (v != 2) return;
-    for (int i = 0; i < staffCount; ++i)
-        staff[size_t(i)] = Zorel::Sprite(Zorel::String("data/system3/staff{}.png", i));
+    for (int i = 0; i < staffCount; ++i) staff[size_t(i)] = Zorel::Sprite(Zorel::String("data/system3/staff{}.png", i));
     staff[staffCount] = Zorel::Sprite(Zorel::String("data/system3/staffmask.png"));
 }
 
@@ -115,9 +114,7 @@ int CEnding::slideOpacity(int n, int c) {
     return 0;
 }
 
-double CEnding::staffTop(int i, int64_t positionMs) {
-    return 2000 - double(positionMs) / 16.666666 + staffSpacing * i;
-}
+double CEnding::staffTop(int i, int64_t positionMs) { return 2000 - double(positionMs) / 16.666666 + staffSpacing * i; }
 
 int CEnding::lyricAt(int64_t positionMs) {
     for (int i = 0; i < lyricLineCount; ++i)

@@ -25,11 +25,12 @@ void CMovie::play(const Zorel::String& name) {
     const int started = platform::PlayGraphMovie(handle, 1, 0);
     Zorel::String("%d %d %d", handle, volume, started).logInfo();
     if (handle == -1 || volume == -1 || started == -1)
-        openDialog("ムービー再生に失敗しました。\n"
-                   "ゲームの再起動等をお試し頂き、\n"
-                   "ギャラリーから動画を閲覧してください。\n"
-                   "（何度か試すことで再生できると思われます）",
-                   0, 0);
+        openDialog(
+            "ムービー再生に失敗しました。\n"
+            "ゲームの再起動等をお試し頂き、\n"
+            "ギャラリーから動画を閲覧してください。\n"
+            "（何度か試すことで再生できると思われます）",
+            0, 0);
 }
 
 bool CMovie::playing() const { return platform::IsGraphMoviePlaying(handle) == 1; }

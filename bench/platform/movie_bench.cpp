@@ -18,7 +18,8 @@ constexpr int width = 1280, height = 720, fps = 30, seconds = 2;
 
 // Moving gradients and a sweeping bar, so the encoder has real work to store.
 std::string writeMovie() {
-    const auto path = std::filesystem::temp_directory_path() / ("zorel_movie_bench_" + std::to_string(getpid()) + ".mp4");
+    const auto path =
+        std::filesystem::temp_directory_path() / ("zorel_movie_bench_" + std::to_string(getpid()) + ".mp4");
     std::string error;
     auto writer = platform::MovieWriter::create(path.string(), {width, height, fps, true}, &error);
     if (!writer) return {};

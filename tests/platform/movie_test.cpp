@@ -71,7 +71,7 @@ TEST_F(Movie, FramesFollowTheSoundSamplesTheMixerPlayed) {
     int k = 58;
     while (IsGraphMoviePlaying(movie) == 1 && k < 200) frame(), ++k;
     EXPECT_GE(k, 60);
-    EXPECT_LE(k, 66);  // the sound's last block at most
+    EXPECT_LE(k, 66);                            // the sound's last block at most
     EXPECT_NEAR(shownRed(movie), RedOf(29), 3);  // the last picture stays
     EXPECT_EQ(DeleteGraph(movie), 0);
     EXPECT_EQ(IsGraphMoviePlaying(movie), -1);

@@ -77,7 +77,9 @@ struct FakeMusic : GalleryMusic {
     void stopAll() override { calls.push_back("stop"); }
     int64_t lengthMs(int track) override { return lengths.count(track) ? lengths[track] : -1; }
     int64_t positionMs(int) override { return 0; }
-    void seekMs(int track, int64_t ms) override { calls.push_back("seek " + std::to_string(track) + " " + std::to_string(ms)); }
+    void seekMs(int track, int64_t ms) override {
+        calls.push_back("seek " + std::to_string(track) + " " + std::to_string(ms));
+    }
     int volumePercent(int track) override { return volumes.count(track) ? volumes[track] : 100; }
     void setVolumePercent(int track, int percent) override { volumes[track] = percent; }
     void clearCompanion() override {}

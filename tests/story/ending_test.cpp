@@ -42,8 +42,17 @@ TEST_F(Ending, SlidesFadeInHoldAndFadeOut) {
     struct Case {
         int picture, frame, opacity;
     };
-    for (Case c : {Case{0, 255, 0}, {0, 256, 0}, {0, 300, 176}, {0, 320, 255}, {0, 512, 255}, {0, 513, 252},
-                   {0, 575, 4}, {0, 576, 0}, {1, 600, 96}, {3, 1535, 4}, {3, 1536, 0}}) {
+    for (Case c : {Case{0, 255, 0},
+                   {0, 256, 0},
+                   {0, 300, 176},
+                   {0, 320, 255},
+                   {0, 512, 255},
+                   {0, 513, 252},
+                   {0, 575, 4},
+                   {0, 576, 0},
+                   {1, 600, 96},
+                   {3, 1535, 4},
+                   {3, 1536, 0}}) {
         EXPECT_EQ(CEnding::slideOpacity(c.picture, c.frame), c.opacity) << c.picture << " at " << c.frame;
     }
 }
@@ -78,8 +87,17 @@ TEST_F(Ending, TheStaffRollRisesSixtyPixelsPerSecondOfMusic) {
         int64_t ms;
         int line;
     };
-    for (Case c : {Case{0, -1}, {21499, -1}, {21500, 0}, {30999, 0}, {31000, 1}, {106499, 11}, {106500, -1},
-                   {112999, -1}, {113000, 12}, {216499, 23}, {216500, -1}}) {
+    for (Case c : {Case{0, -1},
+                   {21499, -1},
+                   {21500, 0},
+                   {30999, 0},
+                   {31000, 1},
+                   {106499, 11},
+                   {106500, -1},
+                   {112999, -1},
+                   {113000, 12},
+                   {216499, 23},
+                   {216500, -1}}) {
         EXPECT_EQ(CEnding::lyricAt(c.ms), c.line) << c.ms;
     }
 }
@@ -109,8 +127,8 @@ TEST_F(Ending, TheRollLeavesWhenTheSongIsMissingStopsOrLoopsBack) {
         std::vector<int64_t> positions;  // per frame after 180
         int leavesAfter;                 // frames after 180
     };
-    for (const Case& c : {Case{"missing", {-1}, 1}, {"stopped", {5000, 6000, -1}, 3},
-                          {"looped back", {5000, 248000, 100}, 3}}) {
+    for (const Case& c :
+         {Case{"missing", {-1}, 1}, {"stopped", {5000, 6000, -1}, 3}, {"looped back", {5000, 248000, 100}, 3}}) {
         CEnding ending(host, &song);
         ending.start(2);
         env.setMode(int(GameMode::Ending));

@@ -156,7 +156,8 @@ std::unique_ptr<MovieDecoder> MovieDecoder::open(const char* path, std::string* 
     if (s.video == nullptr) return refuse("cannot open the H.264 decoder");
     s.videoStart = video->start_time == AV_NOPTS_VALUE ? 0 : video->start_time;
     AVRational rate = video->avg_frame_rate.num > 0 ? video->avg_frame_rate : video->r_frame_rate;
-    s.frameDuration = rate.num > 0 && rate.den > 0 ? av_rescale(movieAudioRate, rate.den, rate.num) : movieAudioRate / 30;
+    s.frameDuration =
+        rate.num > 0 && rate.den > 0 ? av_rescale(movieAudioRate, rate.den, rate.num) : movieAudioRate / 30;
     if (s.frameDuration <= 0 || s.frameDuration > movieAudioRate) s.frameDuration = movieAudioRate / 30;
 
     // Audio is optional: a movie without an AAC track plays silent.
@@ -277,8 +278,8 @@ MovieDecoder::Result MovieDecoder::receiveVideo(MovieFrame* out) {
         const AVRational base = s.format->streams[s.videoIndex]->time_base;
         int64_t ts = f->best_effort_timestamp == AV_NOPTS_VALUE ? 0 : f->best_effort_timestamp - s.videoStart;
         out->pts = std::max<int64_t>(0, av_rescale_q(ts, base, AVRational{1, movieAudioRate}));
-        out->duration = f->pkt_duration > 0 ? av_rescale_q(f->pkt_duration, base, AVRational{1, movieAudioRate})
-                                            : s.frameDuration;
+        out->duration =
+            f->pkt_duration > 0 ? av_rescale_q(f->pkt_duration, base, AVRational{1, movieAudioRate}) : s.frameDuration;
         if (out->duration <= 0 || out->duration > movieAudioRate) out->duration = s.frameDuration;
         av_frame_unref(f);
         return Result::Frame;

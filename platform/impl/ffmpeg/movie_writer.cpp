@@ -119,8 +119,8 @@ private:
         picture_->height = options_.height;
         if (av_frame_get_buffer(picture_, 0) < 0) return refuse(error, "out of memory", 0);
         scaler_ = sws_getContext(options_.width, options_.height, AV_PIX_FMT_RGBA, options_.width, options_.height,
-                                 AV_PIX_FMT_YUV420P, SWS_BILINEAR | SWS_BITEXACT | SWS_ACCURATE_RND, nullptr,
-                                 nullptr, nullptr);
+                                 AV_PIX_FMT_YUV420P, SWS_BILINEAR | SWS_BITEXACT | SWS_ACCURATE_RND, nullptr, nullptr,
+                                 nullptr);
         return scaler_ != nullptr || refuse(error, "no colour conversion", 0);
     }
 
