@@ -172,3 +172,40 @@ TEST(MovieWriter, SamePicturesAndSoundGiveTheSameBytes) {
 
 }  // namespace
 }  // namespace movietest
+
+namespace movietest {
+namespace {
+
+// The video data overwritten with noise after the first key frame: the
+// decoder reports the damage and the movie ends with a warning.
+TEST_F(Movie, ADecodeErrorEndsTheMovie) {
+    std::string path = clip("broken.mp4", 30, false, 320, 240);
+    std::string bytes;
+    {
+        std::ifstream in(path, std::ios::binary);
+        bytes.assign((std::istreambuf_iterator<char>(in)), {});
+    }
+    const size_t mdat = bytes.find("mdat");
+    ASSERT_NE(mdat, std::string::npos);
+    ASSERT_GE(mdat, 4u);
+    const size_t size = size_t(uint8_t(bytes[mdat - 4])) << 24 | size_t(uint8_t(bytes[mdat - 3])) << 16 |
+                        size_t(uint8_t(bytes[mdat - 2])) << 8 | size_t(uint8_t(bytes[mdat - 1]));
+    uint32_t noise = 12345;
+    for (size_t i = mdat + size / 3; i < mdat - 4 + size && i < bytes.size(); ++i) {
+        noise = noise * 1103515245 + 12345;
+        bytes[i] = char(noise >> 24);
+    }
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+    Handle movie = LoadGraph(path.c_str());
+    ASSERT_NE(movie, -1);
+    ASSERT_EQ(PlayGraphMovie(movie), 0);
+    ::testing::internal::CaptureStderr();
+    int frames = 0;
+    while (IsGraphMoviePlaying(movie) == 1 && frames < 200) PumpWindowMessages(), ++frames;
+    const std::string log = ::testing::internal::GetCapturedStderr();
+    EXPECT_LT(frames, 60);
+    EXPECT_NE(log.find("the movie ends"), std::string::npos) << log;
+}
+
+}  // namespace
+}  // namespace movietest
