@@ -140,15 +140,13 @@ void CSave::open(const Zorel::String& newFolder, int px, int py, bool save, bool
 
 void CSave::readPage() {
     for (int d = 0; d < slotCount; ++d) headers[size_t(d)] = files.readSlot(folder(), page() * slotCount + d);
-    const int async = platform::GetAsyncLoading();
-    platform::SetAsyncLoading(1);
+    platform::SetAsyncLoading(1);  // the thumbnails arrive over the next frames
     for (int d = 0; d < slotCount; ++d) {
         const int slot = page() * slotCount + d;
         thumbnails[size_t(d)] =
             headers[size_t(d)].isEmpty() ? Zorel::Sprite() : Zorel::Sprite(savePicturePath(folder(), slot));
     }
     platform::SetAsyncLoading(0);
-    (void)async;
 }
 
 void CSave::reopen() { open(folder(), x, y, canSave, canLoad, canClose); }
@@ -249,7 +247,6 @@ void CSave::update() {
     if (updateTabs()) return;
     updatePages();
     updateSlots();
-    if (questionPending) return;
     if (canClose && rightPressed()) {
         closeCountdown = fadeFrames;
         pendingLoadSlot = -1;
