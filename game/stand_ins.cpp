@@ -18,9 +18,6 @@ FightStandIn fight;
 TalkStandIn talk;
 CampaignStandIn campaign;
 SavesStandIn saves;
-MovieStandIn movie;
-EndingStandIn ending;
-GalleryStandIn gallery;
 
 }  // namespace
 
@@ -29,9 +26,6 @@ void wireStandIns(GameParts& parts) {
     parts.talk = &talk;          // talk: TalkPart (WarTalk for the war map)
     parts.campaign = &campaign;  // campaign: CampaignPart (WarCampaign for the war map)
     parts.saves = &saves;        // saves: SavesPart (WarSaves for the war map)
-    parts.movie = &movie;        // movie: MoviePart
-    parts.ending = &ending;      // ending: EndingPart
-    parts.gallery = &gallery;    // gallery: GalleryPart
 }
 
 // ---- Fight scene -------------------------------------------------------------

@@ -7,5 +7,8 @@ GameWiring::GameWiring() {
     wireEffects(parts);
     wireParty(parts);
     wireShell(parts);
+    wireMovie(parts);
+    wireEnding(parts);
+    wireGallery(parts);
     wireStandIns(parts);
 }
