@@ -17,19 +17,13 @@ namespace {
 
 CampaignStandIn campaign;
 SavesStandIn saves;
-MovieStandIn movie;
-EndingStandIn ending;
-GalleryStandIn gallery;
 
 }  // namespace
 
 void wireStandIns(GameParts& parts) {
     parts.campaign = &campaign;  // campaign: CampaignPart (WarCampaign for the war map)
     campaign.talk = parts.talk;
-    parts.saves = &saves;      // saves: SavesPart (WarSaves for the war map)
-    parts.movie = &movie;      // movie: MoviePart
-    parts.ending = &ending;    // ending: EndingPart
-    parts.gallery = &gallery;  // gallery: GalleryPart
+    parts.saves = &saves;        // saves: SavesPart (WarSaves for the war map)
 }
 
 // ---- Campaign ----------------------------------------------------------------

@@ -9,5 +9,8 @@ GameWiring::GameWiring() {
     wireParty(parts);
     wireTalk(parts);
     wireShell(parts);
+    wireMovie(parts);
+    wireEnding(parts);
+    wireGallery(parts);
     wireStandIns(parts);
 }

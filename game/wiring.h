@@ -12,6 +12,9 @@ void wireFight(GameParts& parts);     // game/fight_part.cpp
 void wireParty(GameParts& parts);     // game/story_part.cpp
 void wireTalk(GameParts& parts);      // game/talk_part.cpp
 void wireShell(GameParts& parts);     // game/shell_part.cpp: title, options, widgets, music
+void wireMovie(GameParts& parts);     // game/movie_part.cpp
+void wireEnding(GameParts& parts);    // game/ending_part.cpp
+void wireGallery(GameParts& parts);   // game/gallery_part.cpp
 void wireStandIns(GameParts& parts);  // game/stand_ins.cpp: the parts not built yet
 
 // Every part of the game, wired once; the program keeps it for the whole run.

@@ -316,7 +316,7 @@ TEST(DemoData, EverySoundTheTablesNameIsThere) {
         EXPECT_EQ(readFile(dataFolder / "sound" / name).substr(8, 4), "WAVE") << name;
         ++effects;
     }
-    EXPECT_EQ(tracks, 10);
+    EXPECT_EQ(tracks, 32);  // spare tracks fill the rows up to 31, the ending song
     EXPECT_EQ(effects, 73);
     for (const char* voice : {"sayuri-01.wav", "sayuri2-01.wav", "hyakka-04.wav"})
         EXPECT_TRUE(fs::is_regular_file(dataFolder / "voice" / voice)) << voice;
@@ -346,7 +346,7 @@ TEST(DemoData, DatabaseLoadWritesNoError) {
     EXPECT_EQ(gameDatabase.medal.rowCount(), 72);
     EXPECT_EQ(gameDatabase.state.rowCount(), 92);
     EXPECT_EQ(gameDatabase.se.rowCount(), 73);
-    EXPECT_EQ(gameDatabase.music.rowCount(), 10);
+    EXPECT_EQ(gameDatabase.music.rowCount(), 32);
 }
 
 // The demo stage through the game's stage loader: its size, terrain,

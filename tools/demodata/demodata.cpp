@@ -25,6 +25,7 @@
 
 #include "platform/sjis.h"
 #include "tools/demodata/battle_pictures.h"
+#include "tools/demodata/extras_pictures.h"
 #include "tools/demodata/pictures.h"
 #include "tools/demodata/png_file.h"
 #include "tools/demodata/sounds.h"
@@ -337,6 +338,7 @@ int main(int argc, char** argv) {
         writeStages(source, data);
         writePictures(data);
         writeBattleData(source, data);
+        writeExtras(data);
         writeSounds(source, data);
     } catch (const std::exception& error) {
         std::fprintf(stderr, "demodata: %s\n", error.what());

@@ -45,6 +45,7 @@ std::vector<float> renderNull(int frames) {
     for (int done = 0; done < frames; done += block) {
         int count = std::min(block, frames - done);
         mixer.runFeeder();
+        mixer.waitForRings(count);
         mixer.render(out.data() + size_t(done) * 2, count);
     }
     return out;

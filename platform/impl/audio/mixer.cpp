@@ -44,6 +44,47 @@ private:
 
 }  // namespace
 
+void SampleRing::push(const float* stereo, int64_t frames) {
+    {
+        std::lock_guard lock(mutex_);
+        samples_.insert(samples_.end(), stereo, stereo + frames * 2);
+    }
+    changed_.notify_all();
+}
+
+void SampleRing::close() {
+    {
+        std::lock_guard lock(mutex_);
+        closed_ = true;
+    }
+    changed_.notify_all();
+}
+
+bool SampleRing::closed() const {
+    std::lock_guard lock(mutex_);
+    return closed_;
+}
+
+int64_t SampleRing::buffered() const {
+    std::lock_guard lock(mutex_);
+    return int64_t(samples_.size() / 2);
+}
+
+int SampleRing::pop(float* out, int frames) {
+    std::lock_guard lock(mutex_);
+    int count = int(std::min<size_t>(size_t(frames), samples_.size() / 2));
+    std::copy_n(samples_.begin(), size_t(count) * 2, out);
+    samples_.erase(samples_.begin(), samples_.begin() + ptrdiff_t(count) * 2);
+    consumed_.fetch_add(count);
+    return count;
+}
+
+void SampleRing::waitFor(int64_t frames, int milliseconds) {
+    std::unique_lock lock(mutex_);
+    changed_.wait_for(lock, std::chrono::milliseconds(milliseconds),
+                      [&] { return closed_ || int64_t(samples_.size() / 2) >= frames; });
+}
+
 Mixer& Mixer::instance() {
     static Mixer* mixer = new Mixer();
     return *mixer;
@@ -78,6 +119,22 @@ void Mixer::addStream(const std::shared_ptr<Stream>& stream) {
     std::lock_guard lock(streamsMutex_);
     std::erase_if(streams_, [](const std::weak_ptr<Stream>& s) { return s.expired(); });
     streams_.push_back(stream);
+}
+
+void Mixer::addRing(const std::shared_ptr<SampleRing>& ring) {
+    std::lock_guard lock(streamsMutex_);
+    std::erase_if(rings_, [](const std::weak_ptr<SampleRing>& r) { return r.expired(); });
+    rings_.push_back(ring);
+}
+
+void Mixer::waitForRings(int frames) {
+    std::vector<std::shared_ptr<SampleRing>> live;
+    {
+        std::lock_guard lock(streamsMutex_);
+        for (auto& weak : rings_)
+            if (auto ring = weak.lock()) live.push_back(std::move(ring));
+    }
+    for (auto& ring : live) ring->waitFor(frames, 2000);
 }
 
 void Mixer::runFeeder() {
@@ -231,6 +288,7 @@ void Mixer::finishVoice(Voice& voice) {
 // in play order; a looping voice jumps from its loop end to its loop point
 // on the exact frame.
 void Mixer::mixVoice(Voice& voice, float* out, int frames) {
+    if (voice.source->ring) return mixRing(voice, out, frames);
     VoiceMix& mix = voice.mix;
     const SoundSource& source = *voice.source;
     const int64_t length = source.format.frames;
@@ -286,6 +344,39 @@ void Mixer::mixVoice(Voice& voice, float* out, int frames) {
     }
     voice.feedback.position.store(whole(mix.position));
     if (source.stream) source.stream->setPlayhead(whole(mix.position));
+}
+
+// A ring voice plays what has arrived; when the ring runs dry the voice
+// waits (its clock stands still) until more comes or the ring is closed.
+void Mixer::mixRing(Voice& voice, float* out, int frames) {
+    VoiceMix& mix = voice.mix;
+    SampleRing& ring = *voice.source->ring;
+    float block[2 * 256];
+    for (int done = 0; done < frames;) {
+        const int want = std::min(256, frames - done);
+        const int got = ring.pop(block, want);
+        for (int f = 0; f < got; ++f) {
+            out[2 * (done + f)] += block[2 * f] * mix.gain * mix.left;
+            out[2 * (done + f) + 1] += block[2 * f + 1] * mix.gain * mix.right;
+            if (mix.gainStep != 0) {
+                mix.gain += mix.gainStep;
+                if ((mix.gainStep > 0) == (mix.gain >= mix.targetGain)) {
+                    mix.gain = mix.targetGain;
+                    mix.gainStep = 0;
+                }
+            }
+        }
+        done += got;
+        if (got < want) {
+            if (ring.closed() && ring.buffered() == 0) {
+                mix.active = false;
+                mix.ranToEnd = true;
+                voice.feedback.endedPlay.store(mix.playSerial);
+            }
+            break;
+        }
+    }
+    voice.feedback.position.store(ring.consumed());
 }
 
 void Mixer::render(float* out, int frames) {

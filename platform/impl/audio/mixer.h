@@ -6,6 +6,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -14,11 +15,36 @@
 
 namespace platform::impl {
 
+// Stereo frames at the mix rate that a producer (a movie's decode thread)
+// hands to a voice, which plays each once, in order. What the voice has
+// consumed is the producer's clock.
+class SampleRing {
+public:
+    void push(const float* stereo, int64_t frames);
+    void close();  // no more frames will come
+    bool closed() const;
+    int64_t buffered() const;
+    int64_t consumed() const { return consumed_.load(); }
+    // Audio thread: up to `frames` frames into out; the count taken.
+    int pop(float* out, int frames);
+    // Null backend only: waits until `frames` are buffered or the ring is
+    // closed, so that headless runs hear the same samples on the same frame.
+    void waitFor(int64_t frames, int milliseconds);
+
+private:
+    mutable std::mutex mutex_;
+    std::condition_variable changed_;
+    std::deque<float> samples_;
+    bool closed_ = false;
+    std::atomic<int64_t> consumed_{0};
+};
+
 // Decoded or streamed frames of one sound; shared by its handle and its voice.
 struct SoundSource {
     SoundFormat format;
-    std::vector<int16_t> pcm;        // in memory: frames x channels
-    std::shared_ptr<Stream> stream;  // streamed from its file
+    std::vector<int16_t> pcm;          // in memory: frames x channels
+    std::shared_ptr<Stream> stream;    // streamed from its file
+    std::shared_ptr<SampleRing> ring;  // pushed by a producer, played once
 };
 
 // What the audio thread reports back to the game thread.
@@ -81,6 +107,9 @@ public:
     // Decodes what every stream needs next (feeder thread, or tests).
     void runFeeder();
     void addStream(const std::shared_ptr<Stream>& stream);
+    // Rings the null backend waits for before each block (see SampleRing::waitFor).
+    void addRing(const std::shared_ptr<SampleRing>& ring);
+    void waitForRings(int frames);
     // Drops every voice and command (the kit's shutdown).
     void reset();
     // Feeder thread wake-up.
@@ -92,6 +121,7 @@ private:
     bool batchReady(const std::vector<AudioCommand>& batch);
     void apply(AudioCommand& command);
     void mixVoice(Voice& voice, float* out, int frames);
+    void mixRing(Voice& voice, float* out, int frames);
     void finishVoice(Voice& voice);
 
     std::mutex queueMutex_;
@@ -107,6 +137,7 @@ private:
 
     std::mutex streamsMutex_;
     std::vector<std::weak_ptr<Stream>> streams_;
+    std::vector<std::weak_ptr<SampleRing>> rings_;
     std::condition_variable feederWake_;
     bool feederWoken_ = false;
 

@@ -28,12 +28,14 @@ int InitializeKit() {
     impl::OpenHandleTable();
     if (!impl::StartVideo(options)) return -1;
     impl::StartAudio(options);  // the game runs silent when no device opens
+    impl::StartMovies();
     initialized() = true;
     return 0;
 }
 
 void ShutdownKit() {
     if (!initialized()) return;
+    impl::StopMovies();
     impl::StopAudio();
     impl::StopVideo();
     impl::CloseHandleTable();  // later calls on any handle answer -1

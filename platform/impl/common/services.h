@@ -14,6 +14,11 @@ void StopAudio();
 // frame's queued sound commands; PresentScreen also advances the null audio
 // backend by one frame of samples (44100 / 60).
 void PublishAudioCommands();
+
+// The movie player joins the image layer after the video area starts and
+// leaves (joining its decode threads) before the audio and video stop.
+void StartMovies();
+void StopMovies();
 void AdvanceNullAudioFrame();
 
 }  // namespace platform::impl

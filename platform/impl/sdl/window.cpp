@@ -6,6 +6,7 @@
 #include "platform/sjis.h"
 #include "platform/impl/gl/present.h"
 #include "platform/impl/gl/loader.h"
+#include "platform/impl/gl/movie_hooks.h"
 #include "platform/impl/gl/png.h"
 #include "platform/impl/sdl/window_icon.h"
 #include "platform/impl/sdl/window_state.h"
@@ -238,6 +239,7 @@ int PumpWindowMessages() {
     }
     impl::sdl::ApplyInjectedInput();
     impl::gl::FinishLoads();
+    if (auto showMovies = impl::gl::CurrentMovieHooks().frame) showMovies();
     impl::PublishAudioCommands();
     return quit ? 1 : 0;
 }

@@ -1,0 +1,211 @@
+// Movie images: opening through the file layer, the sample clock, volume,
+// stopping, the end, refusals and the writer's bit-exact output.
+#include <cmath>
+#include <fstream>
+#include <iterator>
+#include <numeric>
+
+#include "movie_fixtures.h"
+#include "platform/movie.h"
+#include "platform/testing_audio.h"
+#include "support/headless_kit.h"
+
+namespace movietest {
+namespace {
+
+namespace pt = platform::testing;
+using namespace platform;
+using movie_fixtures::RedOf;
+using movie_fixtures::WriteClip;
+
+class Movie : public testsupport::HeadlessKit {
+protected:
+    void SetUp() override {
+        HeadlessKit::SetUp();
+        pt::StartNullAudio();  // the sound (and so the movie clock) moves only when the test mixes
+    }
+
+    std::string clip(const char* name, int frames, bool sound, int width = 64, int height = 48) {
+        std::string path = tempPath(name);
+        std::string error;
+        EXPECT_TRUE(WriteClip(path, width, height, 30, frames, sound, &error)) << error;
+        return path;
+    }
+
+    // One game frame: the pump shows the due picture, then a 60th of a second of sound.
+    std::vector<float> frame() {
+        PumpWindowMessages();
+        return pt::MixAudio(735);
+    }
+
+    static int shownRed(Handle movie) {
+        fill(0, 0, 255);
+        DrawGraphAt(0, 0, movie, 0);
+        return int(pt::ReadPixels(kBackBuffer).at(4, 4) >> 16 & 255);
+    }
+
+    static double loudness(const std::vector<float>& samples) {
+        double sum = std::accumulate(samples.begin(), samples.end(), 0.0, [](double a, float s) { return a + s * s; });
+        return std::sqrt(sum / double(samples.size()));
+    }
+};
+
+TEST_F(Movie, FramesFollowTheSoundSamplesTheMixerPlayed) {
+    Handle movie = LoadGraph(clip("sound.mp4", 30, true).c_str());
+    ASSERT_NE(movie, -1);
+    int w = 0, h = 0;
+    ASSERT_EQ(GetGraphDimensions(movie, &w, &h), 0);
+    EXPECT_EQ(w, 64);
+    EXPECT_EQ(h, 48);
+    EXPECT_EQ(IsGraphMoviePlaying(movie), 0);
+    ASSERT_EQ(PlayGraphMovie(movie, 1, 0), 0);
+    EXPECT_EQ(IsGraphMoviePlaying(movie), 1);
+    // 30 pictures a second, 60 game frames: picture n shows during frames 2n and 2n + 1.
+    for (int k = 0; k < 58; ++k) {
+        frame();
+        if (k % 7 == 0) {
+            EXPECT_NEAR(shownRed(movie), RedOf(k / 2), 3) << "game frame " << k;
+        }
+    }
+    EXPECT_EQ(IsGraphMoviePlaying(movie), 1);
+    int k = 58;
+    while (IsGraphMoviePlaying(movie) == 1 && k < 200) frame(), ++k;
+    EXPECT_GE(k, 60);
+    EXPECT_LE(k, 66);                            // the sound's last block at most
+    EXPECT_NEAR(shownRed(movie), RedOf(29), 3);  // the last picture stays
+    EXPECT_EQ(DeleteGraph(movie), 0);
+    EXPECT_EQ(IsGraphMoviePlaying(movie), -1);
+}
+
+TEST_F(Movie, ASilentMovieRunsAtOneSixtiethPerFrame) {
+    Handle movie = LoadGraph(clip("silent.mp4", 10, false).c_str());
+    ASSERT_EQ(PlayGraphMovie(movie), 0);
+    int frames = 0;
+    for (; IsGraphMoviePlaying(movie) == 1 && frames < 100; ++frames) {
+        PumpWindowMessages();
+        if (frames == 7) {
+            EXPECT_NEAR(shownRed(movie), RedOf(3), 3);
+        }
+    }
+    EXPECT_EQ(frames, 21);  // 20 game frames of pictures, then the end is seen
+}
+
+TEST_F(Movie, VolumeScalesTheSoundAndAStopSilencesIt) {
+    Handle movie = LoadGraph(clip("volume.mp4", 30, true).c_str());
+    ASSERT_EQ(SetGraphMovieVolume(0, movie), 0);
+    ASSERT_EQ(PlayGraphMovie(movie), 0);
+    for (int k = 0; k < 5; ++k) EXPECT_EQ(loudness(frame()), 0.0);
+    SetGraphMovieVolume(255, movie);
+    frame();  // the volume glides for 64 samples
+    const double full = loudness(frame());
+    EXPECT_NEAR(full, 0.5 / std::sqrt(2.0), 0.05);
+    SetGraphMovieVolume(127, movie);
+    frame();
+    EXPECT_NEAR(loudness(frame()) / full, 127.0 / 255.0, 0.03);
+
+    ASSERT_EQ(PauseGraphMovie(movie), 0);
+    EXPECT_EQ(IsGraphMoviePlaying(movie), 0);
+    const int red = shownRed(movie);
+    for (int k = 0; k < 3; ++k) EXPECT_EQ(loudness(frame()), 0.0);
+    EXPECT_EQ(shownRed(movie), red);
+}
+
+TEST_F(Movie, PlayingAgainStartsFromTheTop) {
+    Handle movie = LoadGraph(clip("again.mp4", 10, true).c_str());
+    ASSERT_EQ(PlayGraphMovie(movie), 0);
+    for (int k = 0; k < 12; ++k) frame();
+    EXPECT_NEAR(shownRed(movie), RedOf(5), 3);
+    ASSERT_EQ(PlayGraphMovie(movie), 0);
+    frame();
+    EXPECT_NEAR(shownRed(movie), RedOf(0), 3);
+    EXPECT_EQ(IsGraphMoviePlaying(movie), 1);
+}
+
+TEST_F(Movie, DeletingAPlayingMovieStopsItsThreadAndItsSound) {
+    Handle movie = LoadGraph(clip("delete.mp4", 30, true).c_str());
+    ASSERT_EQ(PlayGraphMovie(movie), 0);
+    for (int k = 0; k < 3; ++k) frame();
+    EXPECT_EQ(DeleteGraph(movie), 0);
+    frame();
+    EXPECT_EQ(loudness(frame()), 0.0);
+}
+
+TEST_F(Movie, FilesThatAreNotPlayableMoviesAreRefused) {
+    EXPECT_EQ(LoadGraph("no_such_movie.mp4"), -1);
+    std::string junk = tempPath("junk.mp4");
+    std::ofstream(junk, std::ios::binary) << std::string(4000, 'x');
+    EXPECT_EQ(LoadGraph(junk.c_str()), -1);
+    std::string empty = tempPath("empty.mp4");
+    std::ofstream(empty, std::ios::binary).flush();
+    EXPECT_EQ(LoadGraph(empty.c_str()), -1);
+    // Wider than any movie the game plays.
+    EXPECT_EQ(LoadGraph(clip("wide.mp4", 1, false, 3856, 16).c_str()), -1);
+    // A movie cut short before its index.
+    std::string whole = clip("cut.mp4", 10, true);
+    std::ifstream in(whole, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), {});
+    std::string cut = tempPath("cut_short.mp4");
+    std::ofstream(cut, std::ios::binary) << bytes.substr(0, bytes.size() / 2);
+    EXPECT_EQ(LoadGraph(cut.c_str()), -1);
+    for (Handle bad : {-1, 0, 1}) {
+        EXPECT_EQ(PlayGraphMovie(bad), -1);
+        EXPECT_EQ(SetGraphMovieVolume(10, bad), -1);
+        EXPECT_EQ(PauseGraphMovie(bad), -1);
+        EXPECT_EQ(IsGraphMoviePlaying(bad), -1);
+    }
+}
+
+TEST(MovieWriter, SamePicturesAndSoundGiveTheSameBytes) {
+    auto read = [](const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), {});
+    };
+    ASSERT_TRUE(WriteClip("writer_a.mp4", 64, 48, 30, 12, true));
+    ASSERT_TRUE(WriteClip("writer_b.mp4", 64, 48, 30, 12, true));
+    std::string a = read("writer_a.mp4");
+    EXPECT_GT(a.size(), 500u);
+    EXPECT_EQ(a, read("writer_b.mp4"));
+    std::string error;
+    EXPECT_EQ(MovieWriter::create("odd.mp4", {63, 48, 30, true}, &error), nullptr);
+    EXPECT_FALSE(error.empty());
+}
+
+}  // namespace
+}  // namespace movietest
+
+namespace movietest {
+namespace {
+
+// The video data overwritten with noise after the first key frame: the
+// decoder reports the damage and the movie ends with a warning.
+TEST_F(Movie, ADecodeErrorEndsTheMovie) {
+    std::string path = clip("broken.mp4", 30, false, 320, 240);
+    std::string bytes;
+    {
+        std::ifstream in(path, std::ios::binary);
+        bytes.assign((std::istreambuf_iterator<char>(in)), {});
+    }
+    const size_t mdat = bytes.find("mdat");
+    ASSERT_NE(mdat, std::string::npos);
+    ASSERT_GE(mdat, 4u);
+    const size_t size = size_t(uint8_t(bytes[mdat - 4])) << 24 | size_t(uint8_t(bytes[mdat - 3])) << 16 |
+                        size_t(uint8_t(bytes[mdat - 2])) << 8 | size_t(uint8_t(bytes[mdat - 1]));
+    uint32_t noise = 12345;
+    for (size_t i = mdat + size / 3; i < mdat - 4 + size && i < bytes.size(); ++i) {
+        noise = noise * 1103515245 + 12345;
+        bytes[i] = char(noise >> 24);
+    }
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+    Handle movie = LoadGraph(path.c_str());
+    ASSERT_NE(movie, -1);
+    ASSERT_EQ(PlayGraphMovie(movie), 0);
+    ::testing::internal::CaptureStderr();
+    int frames = 0;
+    while (IsGraphMoviePlaying(movie) == 1 && frames < 200) PumpWindowMessages(), ++frames;
+    const std::string log = ::testing::internal::GetCapturedStderr();
+    EXPECT_LT(frames, 60);
+    EXPECT_NE(log.find("the movie ends"), std::string::npos) << log;
+}
+
+}  // namespace
+}  // namespace movietest

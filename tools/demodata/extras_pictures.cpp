@@ -1,0 +1,201 @@
+#include "tools/demodata/extras_pictures.h"
+
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <map>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "platform/movie_writer.h"
+#include "tools/demodata/png_file.h"
+
+namespace demodata {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Capitals, digits and a few signs, five columns by seven rows, top row first.
+const std::map<char, std::array<uint8_t, 7>> letterBits = {
+    {'A', {14, 17, 17, 31, 17, 17, 17}}, {'B', {30, 17, 17, 30, 17, 17, 30}}, {'C', {14, 17, 16, 16, 16, 17, 14}},
+    {'D', {30, 17, 17, 17, 17, 17, 30}}, {'E', {31, 16, 16, 30, 16, 16, 31}}, {'F', {31, 16, 16, 30, 16, 16, 16}},
+    {'G', {14, 17, 16, 23, 17, 17, 15}}, {'H', {17, 17, 17, 31, 17, 17, 17}}, {'I', {14, 4, 4, 4, 4, 4, 14}},
+    {'J', {7, 2, 2, 2, 2, 18, 12}},      {'K', {17, 18, 20, 24, 20, 18, 17}}, {'L', {16, 16, 16, 16, 16, 16, 31}},
+    {'M', {17, 27, 21, 21, 17, 17, 17}}, {'N', {17, 17, 25, 21, 19, 17, 17}}, {'O', {14, 17, 17, 17, 17, 17, 14}},
+    {'P', {30, 17, 17, 30, 16, 16, 16}}, {'Q', {14, 17, 17, 17, 21, 18, 13}}, {'R', {30, 17, 17, 30, 20, 18, 17}},
+    {'S', {15, 16, 16, 14, 1, 1, 30}},   {'T', {31, 4, 4, 4, 4, 4, 4}},       {'U', {17, 17, 17, 17, 17, 17, 14}},
+    {'V', {17, 17, 17, 17, 17, 10, 4}},  {'W', {17, 17, 17, 21, 21, 21, 10}}, {'X', {17, 17, 10, 4, 10, 17, 17}},
+    {'Y', {17, 17, 10, 4, 4, 4, 4}},     {'Z', {31, 1, 2, 4, 8, 16, 31}},     {'0', {14, 17, 19, 21, 25, 17, 14}},
+    {'1', {4, 12, 4, 4, 4, 4, 14}},      {'2', {14, 17, 1, 2, 4, 8, 31}},     {'3', {30, 1, 1, 14, 1, 1, 30}},
+    {'4', {2, 6, 10, 18, 31, 2, 2}},     {'5', {31, 16, 30, 1, 1, 17, 14}},   {'6', {6, 8, 16, 30, 17, 17, 14}},
+    {'7', {31, 1, 2, 4, 8, 8, 8}},       {'8', {14, 17, 17, 14, 17, 17, 14}}, {'9', {14, 17, 17, 15, 1, 2, 12}},
+    {'_', {0, 0, 0, 0, 0, 0, 31}},       {'.', {0, 0, 0, 0, 0, 12, 12}},      {'-', {0, 0, 0, 31, 0, 0, 0}},
+    {'/', {1, 2, 2, 4, 8, 8, 16}},       {':', {0, 12, 12, 0, 12, 12, 0}},    {'(', {2, 4, 8, 8, 8, 4, 2}},
+    {')', {8, 4, 2, 2, 2, 4, 8}},        {',', {0, 0, 0, 0, 12, 4, 8}},       {'&', {12, 18, 20, 8, 21, 18, 13}},
+};
+
+// Letters of `scale` pixels each; small letters are drawn as capitals.
+void drawLabel(Picture& picture, const std::string& text, int x, int y, int scale, Rgba colour) {
+    for (char ch : text) {
+        const char upper = (ch >= 'a' && ch <= 'z') ? char(ch - 'a' + 'A') : ch;
+        auto found = letterBits.find(upper);
+        if (found != letterBits.end()) {
+            for (int row = 0; row < 7; ++row)
+                for (int column = 0; column < 5; ++column)
+                    if (found->second[size_t(row)] >> (4 - column) & 1)
+                        picture.fill(x + column * scale, y + row * scale, scale, scale, colour);
+        }
+        x += 6 * scale;
+    }
+}
+
+int labelWidth(const std::string& text, int scale) { return int(text.size()) * 6 * scale - scale; }
+
+void drawCentredLabel(Picture& picture, const std::string& text, int y, int scale, Rgba colour) {
+    drawLabel(picture, text, (picture.width - labelWidth(text, scale)) / 2, y, scale, colour);
+}
+
+void frame(Picture& picture, int border, Rgba colour) {
+    picture.fill(0, 0, picture.width, border, colour);
+    picture.fill(0, picture.height - border, picture.width, border, colour);
+    picture.fill(0, 0, border, picture.height, colour);
+    picture.fill(picture.width - border, 0, border, picture.height, colour);
+}
+
+void save(const fs::path& path, const Picture& picture) {
+    fs::create_directories(path.parent_path());
+    if (!writePng(path.string(), picture)) throw std::runtime_error("cannot write " + path.string());
+}
+
+// The first ending's four slides.
+void writeSlides(const fs::path& folder) {
+    const std::vector<std::pair<const char*, Rgba>> slides = {{"ed1_1.png", {180, 120, 80, 255}},
+                                                              {"ed1_15.png", {90, 140, 180, 255}},
+                                                              {"ed1_2.png", {120, 170, 100, 255}},
+                                                              {"ed1_3.png", {170, 100, 160, 255}}};
+    for (const auto& [name, colour] : slides) {
+        Picture slide(1280, 720);
+        slide.fill(0, 0, 1280, 720, colour);
+        frame(slide, 24, {255, 255, 255, 255});
+        drawCentredLabel(slide, name, 280, 14, {255, 255, 255, 255});
+        drawCentredLabel(slide, "ending slide", 420, 6, {255, 255, 255, 255});
+        save(folder / name, slide);
+    }
+}
+
+// The staff roll: seven tall pictures of our own credits on a clear ground,
+// and the mask that darkens the roll's top and bottom edges.
+void writeStaffRoll(const fs::path& folder) {
+    const std::vector<std::vector<std::string>> credits = {
+        {"Zorel", "demo campaign"},
+        {"Programming", "the Zorel team"},
+        {"Scenario", "demo writers"},
+        {"Pictures", "drawn by the", "demo generator"},
+        {"Music", "sine tones from", "the demo generator"},
+        {"Testing", "headless runs", "and fuzzers"},
+        {"Thank you", "for playing"},
+    };
+    for (size_t i = 0; i < credits.size(); ++i) {
+        Picture staff(640, 1824);
+        const std::string name = "staff" + std::to_string(i) + ".png";
+        drawCentredLabel(staff, name, 40, 4, {160, 160, 160, 255});
+        int y = 600;
+        for (size_t line = 0; line < credits[i].size(); ++line) {
+            drawCentredLabel(staff, credits[i][line], y, line == 0 ? 8 : 5, {255, 255, 255, 255});
+            y += line == 0 ? 100 : 60;
+        }
+        save(folder / name, staff);
+    }
+    Picture mask(1280, 720);
+    for (int y = 0; y < 120; ++y) {
+        const auto alpha = uint8_t(255 - y * 2);
+        mask.fill(0, y, 1280, 1, {0, 0, 0, alpha});
+        mask.fill(0, 719 - y, 1280, 1, {0, 0, 0, alpha});
+    }
+    drawLabel(mask, "staffmask.png", 16, 16, 3, {200, 200, 200, 255});
+    save(folder / "staffmask.png", mask);
+}
+
+// The character card's frame: the stand picture's window on the left, the
+// profile on the right.
+void writeCard(const fs::path& folder) {
+    Picture card(760, 400);
+    card.fill(0, 0, 760, 400, {236, 226, 200, 255});
+    frame(card, 6, {120, 90, 60, 255});
+    card.fill(16, 20, 320, 360, {200, 188, 160, 255});
+    drawLabel(card, "card.png", 24, 28, 3, {120, 90, 60, 255});
+    save(folder / "card.png", card);
+}
+
+// The save screen's buttons: Save, Save disabled, Load, Load disabled.
+void writeSaveButtons(const fs::path& folder) {
+    Picture buttons(256, 64);
+    const struct {
+        const char* text;
+        Rgba colour;
+    } cells[4] = {{"SAVE", {48, 96, 176, 255}},
+                  {"SAVE", {110, 110, 110, 255}},
+                  {"LOAD", {48, 144, 80, 255}},
+                  {"LOAD", {110, 110, 110, 255}}};
+    for (int i = 0; i < 4; ++i) {
+        const int x = (i % 2) * 128, y = (i / 2) * 32;
+        Picture cell(128, 32);
+        cell.fill(0, 0, 128, 32, cells[i].colour);
+        frame(cell, 2, {255, 255, 255, 255});
+        const Rgba ink = i % 2 ? Rgba{170, 170, 170, 255} : Rgba{255, 255, 255, 255};
+        drawCentredLabel(cell, cells[i].text, 9, 2, ink);
+        buttons.paste(cell, x, y);
+    }
+    save(folder / "savebutton.png", buttons);
+}
+
+// The four movies: two seconds each, the name and the frame count on a
+// colour of their own, with a tone of their own.
+void writeMovies(const fs::path& folder) {
+    const struct {
+        const char* name;
+        Rgba colour;
+        double hertz;
+    } movies[] = {{"op1_1", {40, 60, 120, 255}, 330.0},
+                  {"op1_2", {120, 50, 60, 255}, 392.0},
+                  {"op2", {40, 110, 70, 255}, 440.0},
+                  {"op3", {110, 80, 30, 255}, 494.0}};
+    constexpr int fps = 30, frames = 60, rate = 44100;
+    fs::create_directories(folder);
+    for (const auto& movie : movies) {
+        const fs::path path = folder / (std::string(movie.name) + ".mp4");
+        std::string error;
+        auto writer = platform::MovieWriter::create(path.string(), {1280, 720, fps, true}, &error);
+        if (!writer) throw std::runtime_error("cannot write " + path.string() + ": " + error);
+        std::vector<float> tone(size_t(rate / fps) * 2);
+        for (int n = 0; n < frames; ++n) {
+            Picture picture(1280, 720);
+            picture.fill(0, 0, 1280, 720, movie.colour);
+            picture.fill(n * 1280 / frames, 660, 1280 / frames, 40, {255, 255, 255, 255});
+            drawCentredLabel(picture, movie.name, 200, 24, {255, 255, 255, 255});
+            drawCentredLabel(picture, "frame " + std::to_string(n + 1) + "/" + std::to_string(frames), 420, 8,
+                             {255, 255, 255, 255});
+            if (!writer->addFrame(picture.pixels.data())) throw std::runtime_error("cannot encode " + path.string());
+            for (int i = 0; i < rate / fps; ++i) {
+                const double t = double(n * (rate / fps) + i) / rate;
+                const float v = float(0.25 * std::sin(2 * M_PI * movie.hertz * t) * std::min(1.0, (2.0 - t) * 8));
+                tone[2 * size_t(i)] = tone[2 * size_t(i) + 1] = v;
+            }
+            writer->addSound(tone.data(), rate / fps);
+        }
+        if (!writer->finish()) throw std::runtime_error("cannot finish " + path.string());
+    }
+}
+
+}  // namespace
+
+void writeExtras(const fs::path& data) {
+    writeSlides(data / "system3");
+    writeStaffRoll(data / "system3");
+    writeCard(data / "system2");
+    writeSaveButtons(data / "system");
+    writeMovies(data / "movie");
+}
+
+}  // namespace demodata
