@@ -1,7 +1,6 @@
 #include "shell/banners.h"
 
 #include <cstdlib>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -14,6 +13,7 @@ namespace {
 constexpr int listCapacity = 1024;
 constexpr int pictureCapacity = 102400;
 constexpr size_t longestName = 64;
+constexpr int configTextLimit = 65536;
 constexpr unsigned char pngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
 
 bool isWebAddress(const std::string& text) { return text.rfind("http://", 0) == 0 || text.rfind("https://", 0) == 0; }
@@ -25,10 +25,15 @@ std::string trimmed(const std::string& text) {
     return text.substr(first, text.find_last_not_of(blanks) - first + 1);
 }
 
+// Only the first 64 KiB of the settings file are read, as for its archive key.
 std::string serverFromConfigFile() {
-    std::ifstream in("zorel.cfg");
-    for (std::string line; std::getline(in, line);) {
-        if (line.rfind("server=", 0) == 0) return trimmed(line.substr(7));
+    const Zorel::Bytes bytes = Zorel::readFileHead("zorel.cfg", configTextLimit);
+    const std::string text(bytes.begin(), bytes.end());
+    for (size_t start = 0; start < text.size();) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        if (text.compare(start, 7, "server=") == 0) return trimmed(text.substr(start + 7, end - start - 7));
+        start = end + 1;
     }
     return {};
 }

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <mutex>
 #include <thread>
 
@@ -14,6 +15,7 @@
 #include "platform/time.h"
 #include "shell/banners.h"
 #include "shell/shell_fixture.h"
+#include "support/memory_limit.h"
 
 namespace {
 
@@ -97,6 +99,27 @@ TEST_F(BannersTest, NoServerMeansNoRequest) {
     setenv("ZOREL_SERVER", "file:///etc/", 1);
     fetchTitleBanners();
     EXPECT_TRUE(requests.empty());
+}
+
+// The server comes from the settings file's first 64 KiB: a 2 GiB file
+// without a line break (sparse, so it costs no disk) used to be read as one
+// line.
+TEST_F(BannersTest, OnlyTheHeadOfAHugeSettingsFileIsRead) {
+    unsetenv("ZOREL_SERVER");
+    const struct {
+        const char* name;
+        std::string head;
+        const char* server;
+    } cases[] = {
+        {"server first", "key=x\r\nserver= http://cfg.test/g \r\n", "http://cfg.test/g/"},
+        {"no line break", "# settings", ""},
+    };
+    for (const auto& c : cases) {
+        { std::ofstream("zorel.cfg", std::ios::binary) << c.head; }
+        ASSERT_EQ(truncate("zorel.cfg", off_t{2} << 30), 0);
+        EXPECT_TRUE(support::RunsWithinMemory(64, [&] { return gameServerAddress() == c.server; })) << c.name;
+    }
+    fs::remove("zorel.cfg");
 }
 
 TEST(PictureNameTest, PlainNamesOnly) {
