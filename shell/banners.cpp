@@ -53,13 +53,16 @@ std::vector<std::string> fieldsOf(const Zorel::String& reply, int received) {
 }
 
 // Downloads "banner/<name>" into data/<name> when the data folder lacks it.
-// Nothing is written unless a whole PNG arrived.
+// Nothing is written unless a whole PNG arrived; the file is replaced in one
+// step (written aside, then renamed), so it is never seen half written.
 void downloadPicture(const Zorel::String& server, const Zorel::String& name) {
     const Zorel::String path = "data/" + name;
     if (Zorel::fileExists(path)) return;
     Zorel::String("バナー " + name + " をダウンロード").logInfo();
     Zorel::String body(pictureCapacity + 1, '\0');  // one byte more shows a cut reply
-    const int received = Zorel::httpGet(server + "banner/" + name, body);
+    // Only a whole transfer counts: a picture cut off on the way is not
+    // stored, so the next start fetches it again.
+    const int received = Zorel::httpDownload(server + "banner/" + name, body);
     if (received <= 0 || received > pictureCapacity || received < static_cast<int>(sizeof pngSignature) ||
         body.compare(0, sizeof pngSignature, reinterpret_cast<const char*>(pngSignature), sizeof pngSignature) != 0) {
         Zorel::String("banner picture not stored: " + name).logWarn();

@@ -136,8 +136,11 @@ TEST(PictureNameTest, PlainNamesOnly) {
 // the connection and never answers.
 class LocalServer {
 public:
-    explicit LocalServer(std::map<std::string, std::string> files, bool silent = false)
-        : files(std::move(files)), silent(silent) {
+    // `declared` gives a path a Content-Length longer than its body: the
+    // connection closes after the body, as a transfer cut off on the way.
+    explicit LocalServer(std::map<std::string, std::string> files, bool silent = false,
+                         std::map<std::string, size_t> declared = {})
+        : files(std::move(files)), declared(std::move(declared)), silent(silent) {
         listener = socket(AF_INET, SOCK_STREAM, 0);
         sockaddr_in address{};
         address.sin_family = AF_INET;
@@ -193,8 +196,10 @@ private:
         }
         const auto found = files.find(path);
         const std::string body = found == files.end() ? "not here" : found->second;
+        const auto length = declared.find(path);
+        const size_t contentLength = length == declared.end() ? body.size() : length->second;
         const std::string reply = std::string(found == files.end() ? "HTTP/1.1 404 Not Found" : "HTTP/1.1 200 OK") +
-                                  "\r\nContent-Length: " + std::to_string(body.size()) +
+                                  "\r\nContent-Length: " + std::to_string(contentLength) +
                                   "\r\nConnection: close\r\n\r\n" + body;
         for (size_t sent = 0; sent < reply.size();) {
             const ssize_t wrote = send(client, reply.data() + sent, reply.size() - sent, MSG_NOSIGNAL);
@@ -204,6 +209,7 @@ private:
     }
 
     std::map<std::string, std::string> files;
+    std::map<std::string, size_t> declared;
     bool silent;
     int listener = -1;
     int port = 0;
@@ -237,6 +243,29 @@ TEST_F(LocalServerTest, PicturesComeOverHttpOnce) {
     EXPECT_EQ(gameEnv->bannerLink, "https://example.test/news");
     fetchTitleBanners();
     EXPECT_EQ(server.paths().size(), 4u);  // the list again, no picture
+}
+
+// A picture cut off after 300 of its 40,168 bytes, or answered with an error
+// status, is not stored, and the next start fetches it again.
+TEST_F(LocalServerTest, OnlyWholeTransfersAreStoredAndTheRestFetchedAgain) {
+    const std::string whole = png + std::string(40168 - png.size(), 'p');
+    const std::map<std::string, std::string> files = {{"/game/banner/banner.txt", "0,a.png,b.png\r\n"},
+                                                      {"/game/banner/a.png", whole.substr(0, 300)}};
+    {
+        LocalServer cut(files, false, {{"/game/banner/a.png", whole.size()}});
+        setenv("ZOREL_SERVER", cut.url().c_str(), 1);
+        fetchTitleBanners();
+        EXPECT_FALSE(fs::exists("data/a.png")) << "cut off";
+        EXPECT_FALSE(fs::exists("data/b.png")) << "404";
+    }
+    LocalServer full({{"/game/banner/banner.txt", "0,a.png,b.png\r\n"},
+                      {"/game/banner/a.png", whole},
+                      {"/game/banner/b.png", png + "b"}});
+    setenv("ZOREL_SERVER", full.url().c_str(), 1);
+    fetchTitleBanners();
+    EXPECT_EQ(full.paths().size(), 3u) << "both pictures asked for again";
+    EXPECT_EQ(ShellFixture::readGameFile("data/a.png"), whole);
+    EXPECT_EQ(ShellFixture::readGameFile("data/b.png"), png + "b");
 }
 
 TEST_F(LocalServerTest, ASilentServerIsGivenUpOn) {
