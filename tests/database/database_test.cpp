@@ -104,6 +104,7 @@ TEST_F(DatabaseLoadTest, BrokenFilesAreReportedAndReadAsEmptyText) {
 // The start-up check of a table walks its header in place: a header of 8 Mi
 // empty column names used to become as many strings.
 TEST_F(DatabaseLoadTest, AHugeHeaderIsCheckedWithinItsFile) {
+    if (support::sanitizedAllocator) GTEST_SKIP() << "the address-space limit proves nothing under the sanitizer";
     ScopedTable medal("medal.csv", std::string(size_t{8} << 20, ',') + "\n1\n");
     EXPECT_TRUE(support::RunsWithinMemory(160, [] {
         CDatabase database;

@@ -125,6 +125,7 @@ TEST_F(CsvTest, PlainTableCountsTheHeader) {
 // What a table holds is bounded by its file: 8 MiB of empty lines or of
 // empty fields used to take a heap row each, hundreds of MiB.
 TEST_F(CsvTest, RowsOfAHugeTableStayWithinItsFile) {
+    if (support::sanitizedAllocator) GTEST_SKIP() << "the address-space limit proves nothing under the sanitizer";
     constexpr size_t bytes = size_t{8} << 20;
     const struct {
         const char* name;
@@ -159,6 +160,7 @@ TEST_F(CsvTest, RowsOfAHugeTableStayWithinItsFile) {
 // A table that does not fit in memory is a logged error and an empty table,
 // never an escaping std::bad_alloc.
 TEST_F(CsvTest, RunningOutOfMemoryIsALoggedEmptyTable) {
+    if (support::sanitizedAllocator) GTEST_SKIP() << "the address-space limit proves nothing under the sanitizer";
     makeFile("huge.csv", "no,name\n" + std::string(size_t{48} << 20, '\n'));
     EXPECT_TRUE(support::RunsWithinMemory(80, [&] {
         testing::internal::CaptureStdout();

@@ -250,6 +250,7 @@ TEST_F(AudioMixer, ReleasedOrUnknownHandlesAreRefusedAndFallSilent) {
 // partial samples are released before the warning is built, so running out
 // of memory is reported, never thrown out of the load.
 TEST_F(AudioMixer, ASoundTooLargeForMemoryFailsWithAWarning) {
+    if (support::sanitizedAllocator) GTEST_SKIP() << "the address-space limit proves nothing under the sanitizer";
     const std::string path = (dir_ / "long.wav").string();
     audio_fixtures::WriteFile(path, WavBytes(std::vector<int16_t>(size_t{8} << 20, 7), 1, 44100));
     EXPECT_TRUE(support::RunsWithinMemory(24, [&] {
