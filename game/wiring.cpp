@@ -1,0 +1,12 @@
+#include "game/wiring.h"
+
+GameWiring::GameWiring() {
+    wireUnits(parts);
+    wireWarMap(parts);
+    wireSkills(parts);
+    wireEffects(parts);
+    wireFight(parts);
+    wireParty(parts);
+    wireShell(parts);
+    wireStandIns(parts);
+}
