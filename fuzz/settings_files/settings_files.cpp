@@ -35,7 +35,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (value < 0 || value > std::max(spec.fileCap, spec.defaultValue)) std::abort();
     }
     const Zorel::String server = gameServerAddress();
-    if (!server.empty() && (server.back() != '/' || (server.rfind("http://", 0) != 0 && server.rfind("https://", 0) != 0)))
+    if (!server.empty() &&
+        (server.back() != '/' || (server.rfind("http://", 0) != 0 && server.rfind("https://", 0) != 0)))
         std::abort();
     return 0;
 }

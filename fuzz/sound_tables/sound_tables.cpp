@@ -75,8 +75,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::filesystem::create_directories("data/voice");
     std::filesystem::create_directories("data/voice2");
     std::filesystem::create_directories("data/sound");
-    for (const char* name : {"data/voice/a-01.wav", "data/voice/a-02.wav", "data/voice2/a-02.wav",
-                             "data/voice/b03.wav", "data/sound/hit.wav", "data/sound/cast.wav"})
+    for (const char* name : {"data/voice/a-01.wav", "data/voice/a-02.wav", "data/voice2/a-02.wav", "data/voice/b03.wav",
+                             "data/sound/hit.wav", "data/sound/cast.wav"})
         Zorel::fuzz::writeFile(name, wavBytes(64));
     Zorel::fuzz::writeFile("data/sound/broken.wav", std::string_view("RIFF\x10\0\0\0WAVEdata", 16));
 
