@@ -23,6 +23,8 @@ constexpr const char* defaultKeyText = "KTVNOSEP";
 constexpr size_t maxKeyText = 63;
 constexpr size_t fileKeyBuffer = 2048;
 constexpr size_t maxFileKeyText = 2040;
+// Folders nest at most this deep; a walk over the whole tree stops there.
+constexpr size_t maxFolderDepth = 256;
 
 inline uint16_t readU16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
 inline uint32_t readU32(const uint8_t* p) {

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <new>
+#include <string_view>
 
 #include "engine/file.h"
 #include "engine/log.h"
@@ -52,8 +54,12 @@ void reportFileProblems(const Zorel::String& path) {
 
     // A CR cuts the text of the field it stands in.
     bool hasNo = false;
-    for (const Zorel::String& column : Zorel::String(std::string(begin, headerEnd)).split(","))
-        hasNo = hasNo || column == "no" || column.starts_with("no\r");
+    for (const char* column = begin; column <= headerEnd && !hasNo;) {
+        const char* columnEnd = std::find(column, headerEnd, ',');
+        const std::string_view name(column, static_cast<size_t>(columnEnd - column));
+        hasNo = name == "no" || name.starts_with("no\r");
+        column = columnEnd + 1;
+    }
     if (!hasNo) Zorel::String("Database file %s has no column \"no\"", path.c_str()).logError();
 
     int headerFields = static_cast<int>(std::count(begin, headerEnd, ',')) + 1;
@@ -88,7 +94,11 @@ void CDatabase::load(Zorel::String subfolder) {
 
 void CDatabase::loadTable(Zorel::DB& table, const char* fileName) {
     Zorel::String path = databaseFolder + fileName;
-    reportFileProblems(path);
+    try {
+        reportFileProblems(path);
+    } catch (const std::bad_alloc&) {
+        Zorel::String("Not enough memory to check the table %s", path.c_str()).logError();
+    }
     table.load(path);
 }
 

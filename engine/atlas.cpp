@@ -1,5 +1,7 @@
 #include "engine/atlas.h"
 
+#include <cstdint>
+
 #include "engine/constants.h"
 #include "engine/xml.h"
 #include "platform/image.h"
@@ -15,8 +17,9 @@ void loadTextureAtlas(const Zorel::String& path) {
     const Zorel::String atlasKey = fontPath + path;
     atlasImages[atlasKey] = Zorel::Sprite(fontPath + xml.attribute(root, "imagePath"));
     std::map<Zorel::String, AtlasEntry>& group = atlasEntries[fontPath];
-    for (int i = 0; i < xml.count(root, "sprite"); ++i) {
-        Zorel::XML::Element* sprite = xml.at(root, "sprite", i);
+    // One pass over the sprites, in file order: a later name replaces an earlier one.
+    for (Zorel::XML::Element* sprite = root->FirstChildElement("sprite"); sprite;
+         sprite = sprite->NextSiblingElement("sprite")) {
         AtlasEntry entry{atlasKey, xml.attribute(sprite, "x").toInt(), xml.attribute(sprite, "y").toInt(),
                          xml.attribute(sprite, "w").toInt(), xml.attribute(sprite, "h").toInt()};
         group[fontPath + xml.attribute(sprite, "n")] = entry;
@@ -30,8 +33,9 @@ namespace {
 bool insideAtlas(const AtlasEntry& entry, const Zorel::Sprite& image) {
     int width = 0, height = 0;
     if (platform::GetGraphDimensions(image.getHandle(), &width, &height) != 0) return false;
-    return entry.x >= 0 && entry.y >= 0 && entry.w > 0 && entry.h > 0 && entry.x + entry.w <= width &&
-           entry.y + entry.h <= height;
+    // The sums are taken in 64 bits: two large ints from the file must not wrap.
+    return entry.x >= 0 && entry.y >= 0 && entry.w > 0 && entry.h > 0 && int64_t{entry.x} + entry.w <= int64_t{width} &&
+           int64_t{entry.y} + entry.h <= int64_t{height};
 }
 
 }  // namespace

@@ -1,10 +1,12 @@
 #include "engine/csv.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdlib>
 #include <new>
 
 #include "engine/file.h"
+#include "engine/log.h"
 
 namespace Zorel {
 
@@ -14,41 +16,49 @@ constexpr size_t reservedRows = 4096;
 
 }  // namespace
 
-void Csv::load(const String& path) {
-    rows.clear();
+void Csv::clear() {
+    fieldOffsets.clear();
+    fieldOffsets.shrink_to_fit();
+    rowStarts.clear();
+    rowStarts.shrink_to_fit();
     buffer.reset();
     size = 0;
-    // The size comes from the one read, so a file that changes on disk while
-    // it is loaded can never make the buffer too small.
-    Bytes bytes = readFile(path);
-    if (bytes.empty()) return;
-    // One byte more than the file, always NUL, so no field can run past the end.
-    buffer.reset(new (std::nothrow) char[bytes.size() + 1]);
-    if (!buffer) return;
-    std::copy(bytes.begin(), bytes.end(), buffer.get());
-    buffer[bytes.size()] = '\0';
-    size = static_cast<int>(bytes.size());
-    parse();
+}
+
+void Csv::load(const String& path) {
+    clear();
+    try {
+        // The size comes from the one read, so a file that changes on disk
+        // while it is loaded can never make the buffer too small.
+        Bytes bytes = readFile(path);
+        if (bytes.empty()) return;
+        // One byte more than the file, always NUL, so no field can run past the end.
+        buffer.reset(new char[bytes.size() + 1]);
+        std::copy(bytes.begin(), bytes.end(), buffer.get());
+        buffer[bytes.size()] = '\0';
+        size = static_cast<int>(bytes.size());
+        bytes = Bytes();
+        parse();
+    } catch (const std::bad_alloc&) {
+        clear();
+        String("Not enough memory to read the table %s", path.c_str()).logError();
+    }
 }
 
 // One pass over the text, writing NUL bytes in place of the separators.
 void Csv::parse() {
     char* text = buffer.get();
     char* end = text + size;
-    char* firstLineEnd = std::find(text, end, '\n');
-    size_t fieldsPerRow = static_cast<size_t>(std::count(text, firstLineEnd, ',')) + 1;
-    rows.reserve(reservedRows);
+    rowStarts.reserve(reservedRows);
 
-    // Fields gather in one scratch row; each stored row is allocated at its
-    // own size, so a wide first line cannot multiply into every later row.
-    std::vector<const char*> row;
-    row.reserve(fieldsPerRow);
-    const char* fieldStart = text;
+    // The fields of the current line are stored from `lineFields` on.
+    uint32_t lineFields = 0;
+    char* fieldStart = text;
     for (char* position = text; position < end; ++position) {
         switch (*position) {
         case ',':
             *position = '\0';
-            row.push_back(fieldStart);
+            fieldOffsets.push_back(static_cast<uint32_t>(fieldStart - text));
             fieldStart = position + 1;
             break;
         case '\r':
@@ -56,9 +66,11 @@ void Csv::parse() {
             break;
         case '\n':
             *position = '\0';
-            row.push_back(fieldStart);
-            rows.emplace_back(row.begin(), row.end());
-            row.clear();
+            // A line whose only field is empty stores no field.
+            if (fieldOffsets.size() != lineFields || *fieldStart != '\0')
+                fieldOffsets.push_back(static_cast<uint32_t>(fieldStart - text));
+            rowStarts.push_back(lineFields);
+            lineFields = static_cast<uint32_t>(fieldOffsets.size());
             fieldStart = position + 1;
             break;
         default:
@@ -66,27 +78,50 @@ void Csv::parse() {
         }
     }
     // Fields of a last line without LF are dropped with that line.
+    fieldOffsets.resize(lineFields);
+}
+
+size_t Csv::storedFields(int row) const {
+    const size_t next = static_cast<size_t>(row) + 1;
+    const size_t rowEnd = next < rowStarts.size() ? rowStarts[next] : fieldOffsets.size();
+    return rowEnd - rowStarts[static_cast<size_t>(row)];
 }
 
 const char* Csv::field(int row, int column) const {
     if (row < 0 || row >= rowCount() || column < 0) return "";
-    const auto& fields = rows[static_cast<size_t>(row)];
-    return static_cast<size_t>(column) < fields.size() ? fields[static_cast<size_t>(column)] : "";
+    if (static_cast<size_t>(column) >= storedFields(row)) return "";
+    return buffer.get() + fieldOffsets[rowStarts[static_cast<size_t>(row)] + static_cast<size_t>(column)];
+}
+
+void Csv::removeFirstRow() {
+    if (rowStarts.empty()) return;
+    const size_t headerFields = storedFields(0);
+    fieldOffsets.erase(fieldOffsets.begin(), fieldOffsets.begin() + static_cast<std::ptrdiff_t>(headerFields));
+    rowStarts.erase(rowStarts.begin());
+    for (uint32_t& start : rowStarts) start -= static_cast<uint32_t>(headerFields);
 }
 
 void DB::load(const String& path) {
     Csv::load(path);
     columnIndex.clear();
     rowIndex.clear();
-    if (rows.empty()) return;
+    if (rowStarts.empty()) return;
 
-    const auto& header = rows.front();
-    for (size_t i = 0; i < header.size(); ++i) columnIndex.emplace(String(header[i]), static_cast<int>(i));
-    rows.erase(rows.begin());
+    try {
+        const size_t headerFields = storedFields(0);
+        for (size_t i = 0; i < headerFields; ++i)
+            columnIndex.emplace(String(field(0, static_cast<int>(i))), static_cast<int>(i));
+        removeFirstRow();
 
-    auto no = columnIndex.find(String("no"));
-    int keyColumn = no != columnIndex.end() ? no->second : 0;
-    for (int r = 0; r < rowCount(); ++r) rowIndex.emplace(std::atoi(field(r, keyColumn)), r);
+        auto no = columnIndex.find(String("no"));
+        int keyColumn = no != columnIndex.end() ? no->second : 0;
+        for (int r = 0; r < rowCount(); ++r) rowIndex.emplace(std::atoi(field(r, keyColumn)), r);
+    } catch (const std::bad_alloc&) {
+        clear();
+        columnIndex.clear();
+        rowIndex.clear();
+        String("Not enough memory to read the table %s", path.c_str()).logError();
+    }
 }
 
 ReturnValue DB::get(int no, const String& column) {

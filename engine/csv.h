@@ -3,6 +3,11 @@
 // bytes: ',' ends a field, LF ends a field and the row, a CR cuts the text of
 // the field it stands in (the field still runs to the next separator). There
 // is no quoting and no trimming, and a last line without LF is not a row.
+//
+// The rows are kept as offsets into the text, so what a table holds is
+// bounded by its file: at most one field per separator byte, and an empty
+// line (a row with one empty field) takes no field at all.
+#include <cstdint>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -18,20 +23,32 @@ public:
     Csv& operator=(const Csv&) = delete;
     virtual ~Csv() = default;
 
-    // Replaces the content by the parsed file; a missing or empty file gives
-    // a table without rows.
+    // Replaces the content by the parsed file; a missing or empty file, or
+    // one that does not fit in memory (logged), gives a table without rows.
     virtual void load(const String& path);
-    int rowCount() const { return static_cast<int>(rows.size()); }
+    int rowCount() const { return static_cast<int>(rowStarts.size()); }
 
 protected:
     // The text of field `column` of row `row`, or the empty text when the row
     // is shorter (tables are expected to be full, but data may be broken).
     const char* field(int row, int column) const;
 
-    // Each field is a NUL-terminated C string inside `buffer`.
-    std::vector<std::vector<const char*>> rows;
+    // Empties the table.
+    void clear();
+    // Drops the first row (the header of a keyed table).
+    void removeFirstRow();
+
+    // Each field is a NUL-terminated C string inside `buffer`, stored as its
+    // offset; row r holds the fields from rowStarts[r] up to the next row's
+    // start. A row with a single empty field stores none: a missing field
+    // reads as the empty text anyway.
+    std::vector<uint32_t> fieldOffsets;
+    std::vector<uint32_t> rowStarts;
     int size = 0;
     std::unique_ptr<char[]> buffer;
+
+    // Fields stored for row `row`, a valid row.
+    size_t storedFields(int row) const;
 
 private:
     void parse();

@@ -147,6 +147,16 @@ Bytes readFile(const String& path) {
     return bytes;
 }
 
+Bytes readFileHead(const String& path, int limit) {
+    SynchronousReads synchronous;
+    OpenedFile file(path);
+    const int64_t size = std::min<int64_t>(file.size(), limit);
+    if (size <= 0) return {};
+    Bytes bytes(static_cast<size_t>(size));
+    if (!file.read(bytes.data(), size)) return {};
+    return bytes;
+}
+
 bool readFileInto(const String& path, void* buffer, int capacity) {
     SynchronousReads synchronous;
     OpenedFile file(path);

@@ -19,6 +19,10 @@ extern bool asyncLoadMirror;
 
 // The whole file; empty when it is missing, empty or cannot be read.
 Bytes readFile(const String& path);
+// The first `limit` bytes of the file, or all of it when it is shorter: for
+// files whose format holds no more. Empty when it is missing, empty or
+// cannot be read.
+Bytes readFileHead(const String& path, int limit);
 // Reads the whole file into `buffer`, which holds `capacity` bytes; false when
 // the file is missing, cannot be read or is larger than the buffer.
 bool readFileInto(const String& path, void* buffer, int capacity);

@@ -13,5 +13,9 @@ extern const String engineName;
 // beyond it are dropped. Returns the number of bytes stored, 0 when nothing
 // arrived. Blocks until the transfer ends (bounded by time-outs).
 int httpGet(const String& url, String& buffer);
+// httpGet for a file kept only when whole: 0 (with a log line) when the
+// transfer broke off, the status was not 2xx or fewer bytes arrived than the
+// reply declared.
+int httpDownload(const String& url, String& buffer);
 
 }  // namespace Zorel

@@ -1,6 +1,8 @@
 #include "engine/sound_tables.h"
 
 #include <cstring>
+#include <string>
+#include <unordered_map>
 
 #include "engine/constants.h"
 #include "engine/file.h"
@@ -85,7 +87,20 @@ String voiceFile(const String& stem, const char* separator, int number) {
     return file;
 }
 
-void loadVoiceRow(int row) {
+// The voices loaded so far by file: a file named again, in the same cell or
+// elsewhere, shares the sound (and its kit handle) already loaded instead of
+// being read and decoded once more.
+using LoadedVoices = std::unordered_map<std::string, Sound>;
+
+Sound loadVoice(LoadedVoices& loaded, const String& path, float factor) {
+    auto found = loaded.find(path);
+    if (found == loaded.end()) found = loaded.emplace(path, loadSound(path, false, 1.0f)).first;
+    Sound voice = found->second;
+    voice.volumeFactor = factor;
+    return voice;
+}
+
+void loadVoiceRow(LoadedVoices& loaded, int row) {
     const int set = soundDatabase->voiceSetId(cell(Table::Voice, row, "id"));
     const String stem = cell(Table::Voice, row, "name");
     const float factor = percentFactor(cell(Table::Voice, row, "ext").toInt());
@@ -94,7 +109,7 @@ void loadVoiceRow(int row) {
         std::vector<int> list;
         for (const String& piece : cell(Table::Voice, row, categoryNames[category]).split("|")) {
             list.push_back(static_cast<int>(voiceTable.size()));
-            voiceTable.push_back(loadSound(voiceFile(stem, separator, piece.toInt()), false, factor));
+            voiceTable.push_back(loadVoice(loaded, voiceFile(stem, separator, piece.toInt()), factor));
         }
         voiceIndex[set].lists[category] = std::move(list);
     }
@@ -104,7 +119,8 @@ void loadVoices() {
     if (voiceTable.capacity() < voiceTableReserve) voiceTable.reserve(voiceTableReserve);
     voiceTable.push_back(loadSound("dummy", false, 1.0f));  // no file: plays nothing
     const int count = rows(Table::Voice);
-    for (int row = 0; row < count; ++row) loadVoiceRow(row);
+    LoadedVoices loaded;
+    for (int row = 0; row < count; ++row) loadVoiceRow(loaded, row);
 }
 
 }  // namespace

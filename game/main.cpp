@@ -87,10 +87,8 @@ bool loadInputScript(const std::string& path, Zorel::InputScript& script) {
         std::fprintf(stderr, "zorel: cannot read the input file %s\n", path.c_str());
         return false;
     }
-    std::ostringstream text;
-    text << in.rdbuf();
     std::string error;
-    if (!script.parse(text.str(), error)) {
+    if (!script.parse(in, error)) {
         std::fprintf(stderr, "zorel: %s: %s\n", path.c_str(), error.c_str());
         return false;
     }

@@ -12,6 +12,11 @@ namespace platform {
 // ends or a connect or total time-out passes.
 int HttpGet(const char* url, char* buffer, int capacity);
 
+// HttpGet for a file that is kept only when whole: 0, with a warning, unless
+// the transfer ended cleanly with a 2xx status and every byte the reply's
+// Content-Length declared arrived. Stored bytes follow HttpGet's rules.
+int HttpDownload(const char* url, char* buffer, int capacity);
+
 // Opens an http:// or https:// link in the browser. Any other text (another
 // scheme, a plain path, control bytes) is refused with a warning and -1.
 int OpenUrl(const char* url);

@@ -1,6 +1,7 @@
 #include "script/host.h"
 
 #include <clocale>
+#include <cstdio>
 #include <cstdlib>
 #include <initializer_list>
 #include <vector>
@@ -105,6 +106,9 @@ void psl::load(const Zorel::String& file) {
         runCompiled(vm, cached->second);
     } else {
         while (vm.loadString(readSource(path), PSL::variable::string("loadString")) != 0) {
+            // The compiler names every host script "loadString"; this line names the file.
+            std::printf("compile error in %s\n", path.c_str());
+            std::fflush(stdout);
             platform::Answer answer = platform::ShowMessageBox("PARSE_ERROR", "Error", platform::Buttons::RetryCancel);
             if (answer != platform::Answer::Retry) endProgram(vm);
         }

@@ -1,7 +1,6 @@
 #include "shell/banners.h"
 
 #include <cstdlib>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -14,6 +13,7 @@ namespace {
 constexpr int listCapacity = 1024;
 constexpr int pictureCapacity = 102400;
 constexpr size_t longestName = 64;
+constexpr int configTextLimit = 65536;
 constexpr unsigned char pngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
 
 bool isWebAddress(const std::string& text) { return text.rfind("http://", 0) == 0 || text.rfind("https://", 0) == 0; }
@@ -25,10 +25,15 @@ std::string trimmed(const std::string& text) {
     return text.substr(first, text.find_last_not_of(blanks) - first + 1);
 }
 
+// Only the first 64 KiB of the settings file are read, as for its archive key.
 std::string serverFromConfigFile() {
-    std::ifstream in("zorel.cfg");
-    for (std::string line; std::getline(in, line);) {
-        if (line.rfind("server=", 0) == 0) return trimmed(line.substr(7));
+    const Zorel::Bytes bytes = Zorel::readFileHead("zorel.cfg", configTextLimit);
+    const std::string text(bytes.begin(), bytes.end());
+    for (size_t start = 0; start < text.size();) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        if (text.compare(start, 7, "server=") == 0) return trimmed(text.substr(start + 7, end - start - 7));
+        start = end + 1;
     }
     return {};
 }
@@ -48,13 +53,16 @@ std::vector<std::string> fieldsOf(const Zorel::String& reply, int received) {
 }
 
 // Downloads "banner/<name>" into data/<name> when the data folder lacks it.
-// Nothing is written unless a whole PNG arrived.
+// Nothing is written unless a whole PNG arrived; the file is replaced in one
+// step (written aside, then renamed), so it is never seen half written.
 void downloadPicture(const Zorel::String& server, const Zorel::String& name) {
     const Zorel::String path = "data/" + name;
     if (Zorel::fileExists(path)) return;
     Zorel::String("バナー " + name + " をダウンロード").logInfo();
     Zorel::String body(pictureCapacity + 1, '\0');  // one byte more shows a cut reply
-    const int received = Zorel::httpGet(server + "banner/" + name, body);
+    // Only a whole transfer counts: a picture cut off on the way is not
+    // stored, so the next start fetches it again.
+    const int received = Zorel::httpDownload(server + "banner/" + name, body);
     if (received <= 0 || received > pictureCapacity || received < static_cast<int>(sizeof pngSignature) ||
         body.compare(0, sizeof pngSignature, reinterpret_cast<const char*>(pngSignature), sizeof pngSignature) != 0) {
         Zorel::String("banner picture not stored: " + name).logWarn();

@@ -114,6 +114,10 @@ bool InputScript::parseLine(int frame, const std::string& verb, std::istringstre
 
 bool InputScript::parse(const std::string& text, std::string& error) {
     std::istringstream lines(text);
+    return parse(lines, error);
+}
+
+bool InputScript::parse(std::istream& lines, std::string& error) {
     std::string line;
     for (int number = 1; std::getline(lines, line); ++number) {
         if (size_t hash = line.find('#'); hash != std::string::npos) line.erase(hash);

@@ -10,6 +10,7 @@
 //   12 wheel -2                      wheel notches (positive: away from the user)
 // States stay as the script leaves them; they add to what the kit reports.
 #include <array>
+#include <istream>
 #include <map>
 #include <sstream>
 #include <string>
@@ -23,6 +24,8 @@ class InputScript {
 public:
     // Reads the script; false with `error` naming the first bad line.
     bool parse(const std::string& text, std::string& error);
+    // The same, reading the lines one at a time from a stream.
+    bool parse(std::istream& lines, std::string& error);
     // The frame's input: the kit's state with the script's events of that
     // frame applied.
     void apply(int frame, InputRecords& input);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <limits>
 #include <string>
 
 namespace {
@@ -17,6 +18,15 @@ constexpr ChannelName channelNames[] = {
     {"speed", MoveChannel::Speed},   {"angle", MoveChannel::Angle}, {"extend", MoveChannel::Extend},
     {"rotate", MoveChannel::Rotate}, {"alpha", MoveChannel::Alpha},
 };
+
+// Alpha is an int channel: a float beyond the int range (a huge value from a
+// script, or a curve reaching past it) stops at the range's end.
+int alphaFromFloat(float value) {
+    if (std::isnan(value)) return 0;
+    if (value >= 2147483648.0f) return std::numeric_limits<int>::max();
+    if (value < -2147483648.0f) return std::numeric_limits<int>::min();
+    return static_cast<int>(value);
+}
 
 // Sets one target; numbers outside 0..7 name no channel.
 void setTarget(MoveValues& targets, int channel, float value) {
@@ -43,7 +53,7 @@ void setTarget(MoveValues& targets, int channel, float value) {
         targets.rotate = value;
         break;
     case 7:
-        targets.alpha = static_cast<int>(value);
+        targets.alpha = alphaFromFloat(value);
         break;
     default:
         break;
@@ -152,7 +162,7 @@ void CMovingObject::step() {
     angle = ease(t, d, a.angle, b.angle);
     extend = ease(t, d, a.extend, b.extend);
     rotate = ease(t, d, a.rotate, b.rotate);
-    alpha = static_cast<int>(ease(t, d, static_cast<float>(a.alpha), static_cast<float>(b.alpha)));
+    alpha = alphaFromFloat(ease(t, d, static_cast<float>(a.alpha), static_cast<float>(b.alpha)));
     if (++front.frame < front.frames) return;
     queue.erase(queue.begin());
     if (!queue.empty()) queue.front().start = values();

@@ -11,7 +11,7 @@ void setDefaultSettings() {
 
 bool loadConfig() {
     if (Zorel::fileSize(configFileName) == -1) return false;
-    const Zorel::Bytes bytes = Zorel::readFile(configFileName);
+    const Zorel::Bytes bytes = Zorel::readFileHead(configFileName, configFileSize);
     const size_t count = std::min(bytes.size(), settingTable.size());
     for (size_t i = 0; i < count; ++i) {
         gameEnv->settings[settingTable[i].key] = std::min<int>(bytes[i], settingTable[i].fileCap);

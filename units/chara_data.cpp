@@ -1,5 +1,8 @@
 #include "units/chara_data.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <limits>
 #include <unordered_map>
 
 #include "database/database.h"
@@ -12,12 +15,18 @@ std::unordered_map<int, CharaData>& charaTable() {
     return table;
 }
 
+int clampToInt(int64_t value) {
+    return static_cast<int>(
+        std::clamp<int64_t>(value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
+
 StatGrowth readGrowth(int row, const char* column) {
     Zorel::DB& chara = gameDatabase.chara;
     StatGrowth growth;
     growth.base = chara.get(row, column).toInt();
     growth.per = chara.get(row, Zorel::String("%sper", column)).toInt();
-    growth.perTotal = growth.per + chara.get(row, Zorel::String("%sper2", column)).toInt();
+    // The sum of two cells is taken in 64 bits and kept within the int range.
+    growth.perTotal = clampToInt(int64_t{growth.per} + chara.get(row, Zorel::String("%sper2", column)).toInt());
     return growth;
 }
 
@@ -72,8 +81,14 @@ void buildCharaTable() {
 
 void clearCharaTable() { charaTable().clear(); }
 
+// The level and the growth come from data (a stage may set any level): the
+// products are taken in 64 bits, and the result is kept within a range that
+// leaves room for the small bonuses added to it.
 int growthAtLevel(const StatGrowth& growth, int level) {
-    if (level < 23) return static_cast<int>(double((level - 1) * growth.per) / 100.0 + double(growth.base));
-    return static_cast<int>((double(22 * growth.per) / 100.0 + double(growth.base)) +
-                            double((level - 23) * growth.perTotal) / 100.0);
+    const int64_t lv = level;
+    const double grown = lv < 23 ? double((lv - 1) * growth.per) / 100.0 + double(growth.base)
+                                 : (double(22 * int64_t{growth.per}) / 100.0 + double(growth.base)) +
+                                       double((lv - 23) * growth.perTotal) / 100.0;
+    constexpr double largestGrowth = 1e9;
+    return static_cast<int>(std::clamp(grown, -largestGrowth, largestGrowth));
 }

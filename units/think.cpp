@@ -4,6 +4,7 @@
 // step leaves a line in the developer log.
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstdlib>
 
 #include "database/name_tables.h"
@@ -63,7 +64,8 @@ void checkAwareness(Context& context) {
 // Retreat: a wounded unit walks to the nearest healer of the enemy side.
 bool retreat(Context& context, AiDecision& out) {
     CChara& self = context.self;
-    if (!(self.hp < double(self.maxHp() * self.escapePercent) / 100.0)) return false;
+    // The percentage comes from the stage: the product is taken in 64 bits.
+    if (!(self.hp < double(int64_t{self.maxHp()} * self.escapePercent) / 100.0)) return false;
     CChara* healer = nullptr;
     int best = 99;
     for (CChara* unit : context.units) {

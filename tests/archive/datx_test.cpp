@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 
 #include "archive/fixtures.h"
+#include "archive/format.h"
 
 namespace {
 
@@ -49,6 +50,29 @@ TEST(Datx, ListsAndExtractsEveryFile) {
     EXPECT_EQ(run("list missing.dat").status, 1);
     EXPECT_EQ(run("list").status, 2);
     EXPECT_EQ(run("extract datx_sample.dat").status, 2);
+}
+
+// Folders are walked with the tool's own stack: 5,000 nested folders used to
+// take a call each and overflow a 1 MiB stack. The walk lists down to the
+// archive's depth limit and stops with an error line there.
+TEST(Datx, DeeplyNestedFoldersStopAtTheDepthLimit) {
+    for (size_t depth : {size_t{200}, size_t{5000}}) {
+        std::string path;
+        for (size_t i = 0; i < depth; ++i) path += "d/";
+        fixtures::writeFile("datx_deep.dat", packer::pack({{path + "f.txt", packer::toBytes("deep")}}));
+        const std::string command =
+            "sh -c 'ulimit -s 1024; exec " + std::string(DATX_PROGRAM) + " list datx_deep.dat 2>&1' | tail -c 200";
+        FILE* pipe = popen(command.c_str(), "r");
+        ASSERT_NE(pipe, nullptr);
+        std::string out;
+        char buffer[256];
+        for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
+        pclose(pipe);
+        if (depth < archive::maxFolderDepth)
+            EXPECT_TRUE(out.ends_with("d/f.txt\n")) << out;
+        else
+            EXPECT_TRUE(out.ends_with("datx: the archive's folders nest deeper than 256 levels\n")) << out;
+    }
 }
 
 TEST(Datx, KeyTextFromTheEnvironmentWhenNoneIsGiven) {

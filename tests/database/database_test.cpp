@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "database/database_fixture.h"
+#include "support/memory_limit.h"
 
 using DatabaseFixture::logOf;
 using DatabaseFixture::ScopedTable;
@@ -98,6 +99,19 @@ TEST_F(DatabaseLoadTest, BrokenFilesAreReportedAndReadAsEmptyText) {
         EXPECT_EQ(log.find("chara.csv"), std::string::npos) << "only the broken file is named";
         EXPECT_EQ(database.medal.get(1, "detail"), test.detailOfRow1);
     }
+}
+
+// The start-up check of a table walks its header in place: a header of 8 Mi
+// empty column names used to become as many strings.
+TEST_F(DatabaseLoadTest, AHugeHeaderIsCheckedWithinItsFile) {
+    if (support::sanitizedAllocator) GTEST_SKIP() << "the address-space limit proves nothing under the sanitizer";
+    ScopedTable medal("medal.csv", std::string(size_t{8} << 20, ',') + "\n1\n");
+    EXPECT_TRUE(support::RunsWithinMemory(160, [] {
+        CDatabase database;
+        const std::string log = logOf([&] { database.load(""); });
+        return log.find("[Error]\tDatabase file data/db/medal.csv has no column \"no\"") != std::string::npos &&
+               database.medal.rowCount() == 1;
+    }));
 }
 
 TEST_F(DatabaseLoadTest, MissingFileIsReportedAndEveryReadOfItIsEmpty) {

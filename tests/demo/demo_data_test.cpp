@@ -483,4 +483,28 @@ TEST(DemoData, TwoGeneratorRunsGiveIdenticalBytes) {
     }
 }
 
+// A name in a demo table that leads out of the output folder stops the
+// generator before anything is written there.
+TEST(DemoData, NamesLeadingOutOfTheOutputFolderAreRefused) {
+    const fs::path root = fs::temp_directory_path() / ("zorel-demodata-names-" + std::to_string(getpid()));
+    for (const std::string& name : {std::string("../escaped.wav"), (root / "absolute.wav").string()}) {
+        fs::remove_all(root);
+        fs::create_directories(root);
+        fs::copy(sourceFolder, root / "source", fs::copy_options::recursive);
+        std::string table = readFile(root / "source" / "db" / "se.csv");
+        const size_t firstRow = table.find('\n') + 1;
+        const size_t field = table.find(',', firstRow) + 1;
+        table.replace(field, table.find_first_of(",\r\n", field) - field, name);
+        std::ofstream(root / "source" / "db" / "se.csv", std::ios::binary) << table;
+        EXPECT_EQ(run({ZOREL_DEMODATA, (root / "source").string(), (root / "out").string(), ZOREL_FONTSHEET,
+                       ZOREL_DEMO_FONT}),
+                  1)
+            << name;
+        EXPECT_FALSE(fs::exists(root / "out" / "data" / "escaped.wav")) << name;
+        EXPECT_FALSE(fs::exists(root / "out" / "escaped.wav")) << name;
+        EXPECT_FALSE(fs::exists(root / "absolute.wav")) << name;
+    }
+    fs::remove_all(root);
+}
+
 }  // namespace

@@ -91,6 +91,42 @@ TEST_F(AtlasTest, RectangleOutsideTheAtlasIsRefusedWithALogLine) {
     EXPECT_EQ(atlasSprites["data/font/"].count("data/font/font_han.png"), 1u);
 }
 
+// Rectangles whose end lies beyond an int must not wrap round into the picture.
+TEST_F(AtlasTest, RectanglesReachingPastTheLargestIntAreRefused) {
+    std::ofstream(xmlPath()) << "<TextureAtlas imagePath=\"" + name +
+                                    ".png\">\n"
+                                    "<sprite n=\"wide.png\" x=\"2147483647\" y=\"0\" w=\"2147483647\" h=\"4\"/>\n"
+                                    "<sprite n=\"tall.png\" x=\"0\" y=\"1\" w=\"4\" h=\"2147483647\"/>\n"
+                                    "<sprite n=\"edge.png\" x=\"120\" y=\"90\" w=\"8\" h=\"6\"/>\n"
+                                    "</TextureAtlas>\n";
+    const std::string out = captureStdout([this] { loadBothSteps(); });
+    for (const char* refused : {"wide.png", "tall.png"}) {
+        EXPECT_NE(out.find(std::string("[Warn]\tAtlus entry outside its image: data/font/") + refused),
+                  std::string::npos)
+            << refused;
+        EXPECT_EQ(atlasSprites["data/font/"].count(std::string("data/font/") + refused), 0u) << refused;
+    }
+    EXPECT_EQ(atlasSprites["data/font/"].count("data/font/edge.png"), 1u) << "ends exactly at the corner";
+}
+
+// Every sprite element is read once, in order: an atlas of 20,000 elements
+// (a few empty ones among them) loads each name, the later of a repeated
+// name winning.
+TEST_F(AtlasTest, ManySpritesAreReadInOnePass) {
+    std::string text = "<TextureAtlas imagePath=\"" + name + ".png\">\n";
+    for (int i = 0; i < 20000; ++i)
+        text += i % 1000 == 0 ? "<sprite/>\n"
+                              : "<sprite n=\"s" + std::to_string(i % 15000) + "\" x=\"" + std::to_string(i) + "\"/>\n";
+    text += "<other n=\"skipped\"/></TextureAtlas>\n";
+    std::ofstream(xmlPath()) << text;
+    loadTextureAtlas(xmlPath());
+    const auto& entries = atlasEntries["data/font/"];
+    EXPECT_EQ(entries.size(), 15000u - 15 + 1) << "15 names only on empty elements, plus the empty name";
+    EXPECT_EQ(entries.at("data/font/s1").x, 15001);
+    EXPECT_EQ(entries.at("data/font/s14999").x, 14999);
+    EXPECT_EQ(entries.count("data/font/skipped"), 0u);
+}
+
 TEST_F(AtlasTest, SheetsMissingFromTheAtlasComeFromTheirFiles) {
     ASSERT_TRUE(writePicture("data/font/loose.png", 8, 4, [](int x, int) { return x < 4 ? 0xFF0000u : 0x0000FFu; }));
     Sprite cells[2];

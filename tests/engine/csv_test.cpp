@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "platform/files_folder.h"
+#include "support/memory_limit.h"
 
 namespace {
 
@@ -117,6 +120,56 @@ TEST_F(CsvTest, PlainTableCountsTheHeader) {
     Zorel::Csv plain;
     plain.load("plain.csv");
     EXPECT_EQ(plain.rowCount(), 2);
+}
+
+// What a table holds is bounded by its file: 8 MiB of empty lines or of
+// empty fields used to take a heap row each, hundreds of MiB.
+TEST_F(CsvTest, RowsOfAHugeTableStayWithinItsFile) {
+    if (support::sanitizedAllocator) GTEST_SKIP() << "the address-space limit proves nothing under the sanitizer";
+    constexpr size_t bytes = size_t{8} << 20;
+    const struct {
+        const char* name;
+        std::string text;
+        int rows;
+    } cases[] = {
+        {"empty lines", "no,name\n" + std::string(bytes, '\n'), int(bytes)},
+        {"empty fields", "no,name\n" + std::string(bytes, ','), 0},
+        {"comma lines",
+         [] {
+             std::string text = "no,name\n";
+             for (size_t i = 0; i < bytes / 2; ++i) text += ",\n";
+             return text;
+         }(),
+         int(bytes / 2)},
+    };
+    for (const auto& c : cases) {
+        makeFile("huge.csv", c.text);
+        EXPECT_TRUE(support::RunsWithinMemory(160, [&] {
+            Zorel::DB huge;
+            huge.load("huge.csv");
+            return huge.rowCount() == c.rows && huge.get(0, "name") == "";
+        })) << c.name;
+    }
+    // The empty lines keep their place as rows keyed 0 with one empty field.
+    Zorel::DB& gaps = table("no,name\n\n\r\n3,c\n");
+    EXPECT_EQ(gaps.rowCount(), 3);
+    EXPECT_EQ(gaps.get(3, "name"), "c");
+    EXPECT_EQ(gaps.get(0, "name"), "");
+}
+
+// A table that does not fit in memory is a logged error and an empty table,
+// never an escaping std::bad_alloc.
+TEST_F(CsvTest, RunningOutOfMemoryIsALoggedEmptyTable) {
+    if (support::sanitizedAllocator) GTEST_SKIP() << "the address-space limit proves nothing under the sanitizer";
+    makeFile("huge.csv", "no,name\n" + std::string(size_t{48} << 20, '\n'));
+    EXPECT_TRUE(support::RunsWithinMemory(80, [&] {
+        testing::internal::CaptureStdout();
+        Zorel::DB huge;
+        huge.load("huge.csv");
+        const std::string log = testing::internal::GetCapturedStdout();
+        return huge.rowCount() == 0 && huge.get(1, "name") == "" &&
+               log.find("[Error]\tNot enough memory to read the table huge.csv") != std::string::npos;
+    }));
 }
 
 }  // namespace

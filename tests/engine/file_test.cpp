@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <png.h>
+#include <sys/stat.h>
 #include <zlib.h>
 
 #include <climits>
@@ -13,6 +14,7 @@
 #include "platform/file.h"
 #include "platform/files_folder.h"
 #include "platform/testing_files.h"
+#include "support/finishes.h"
 
 namespace {
 
@@ -72,6 +74,35 @@ TEST_F(FileTest, MissingAndEmptyFilesInBothModes) {
         EXPECT_EQ(Zorel::fileSize("empty.bin"), 0);
         EXPECT_TRUE(Zorel::fileExists("empty.bin"));
     }
+}
+
+// A named pipe in place of a data or settings file is refused with a log
+// line at once, in both modes; opening it used to wait for a writer forever.
+TEST_F(FileTest, NamedPipesInPlaceOfFilesAreRefusedWithoutBlocking) {
+    makeFile("data/db/keep.csv", "no\n");
+    ASSERT_EQ(mkfifo("data/db/item.csv", 0600), 0);
+    ASSERT_EQ(mkfifo("config.dat", 0600), 0);
+    for (bool loose : {false, true}) {
+        Zorel::debugLoader = loose;
+        platform::testing::ClearKitLog();
+        EXPECT_TRUE(support::FinishesWithin(10, [] {
+            char buffer[32];
+            Zorel::Csv table;
+            table.load("data/db/item.csv");
+            const bool refused = Zorel::readFile("config.dat").empty() &&
+                                 !Zorel::readFileInto("config.dat", buffer, sizeof buffer) &&
+                                 Zorel::fileSize("config.dat") == -1 && table.rowCount() == 0 &&
+                                 platform::OpenStdio("config.dat", "rb") == nullptr &&
+                                 platform::OpenStdio("config.dat", "wb") == nullptr;
+            bool logged = false;
+            for (const std::string& line : platform::testing::KitLog())
+                logged = logged || line.find("[Warn]\tnot a regular file, not opened: ") == 0;
+            return refused && logged;
+        })) << (loose ? "loose" : "through the kit");
+    }
+    struct stat info {};
+    ASSERT_EQ(stat("config.dat", &info), 0);
+    EXPECT_TRUE(S_ISFIFO(info.st_mode)) << "a refused write leaves the pipe alone";
 }
 
 TEST_F(FileTest, ReadsWholeFilesFindingPathsWithoutCase) {

@@ -73,6 +73,39 @@ TEST_F(SoundTablesTest, VoiceCellsResolveToFilesOfBothVoiceFolders) {
     EXPECT_EQ(voiceTable[4].kitHandle(), -1) << "y00.wav does not exist";
 }
 
+// A file named again shares the sound already loaded: a cell naming one voice
+// 20,000 times used to read and decode it 20,000 times.
+TEST_F(SoundTablesTest, AVoiceFileNamedAgainSharesTheLoadedSound) {
+    writeWav("data/voice2/r-01.wav", 22050, 7000);
+    writeWav("data/voice2/r-02.wav", 11025);
+    std::string many = "1";
+    for (int i = 1; i < 20000; ++i) many += "|1";
+    database.voiceSets = {{"Rep", 4}, {"Loud", 5}};
+    database.voice = {
+        {{"id", "Rep"}, {"name", "r"}, {"attack", many}, {"win", "2|1|2"}},
+        {{"id", "Loud"}, {"name", "r"}, {"ext", "150"}, {"damage1", "1|9"}},
+    };
+    loadSoundTables();
+    ASSERT_EQ(voiceTable.size(), 1u + 20000 + 3 + 2);
+    const int first = voiceTable[1].kitHandle();
+    ASSERT_GE(first, 0);
+    const auto& rep = voiceIndex[4].lists;
+    ASSERT_EQ(rep[int(VoiceCategory::attack)].size(), 20000u);
+    for (int index : rep[int(VoiceCategory::attack)]) ASSERT_EQ(voiceTable[index].kitHandle(), first);
+    const std::vector<int>& win = rep[int(VoiceCategory::win)];
+    EXPECT_NE(voiceTable[win[0]].kitHandle(), first);
+    EXPECT_EQ(voiceTable[win[0]].kitHandle(), voiceTable[win[2]].kitHandle());
+    EXPECT_EQ(voiceTable[win[1]].kitHandle(), first);
+    EXPECT_EQ(voiceTable[win[0]].frequency, 11025);
+
+    // Another row's file is the same sound with that row's volume correction.
+    const std::vector<int>& loud = voiceIndex[5].lists[int(VoiceCategory::damage1)];
+    EXPECT_EQ(voiceTable[loud[0]].kitHandle(), first);
+    EXPECT_FLOAT_EQ(voiceTable[loud[0]].volumeFactor, 1.5f);
+    EXPECT_FLOAT_EQ(voiceTable[1].volumeFactor, 1.0f);
+    EXPECT_EQ(voiceTable[loud[1]].kitHandle(), -1) << "r-09.wav does not exist";
+}
+
 TEST_F(SoundTablesTest, ALaterRowOfTheSameSetReplacesEachList) {
     writeWav("data/voice2/a-01.wav");
     writeWav("data/voice2/b-02.wav");

@@ -10,6 +10,7 @@
 #include "platform/impl/common/services.h"
 #include "platform/sound.h"
 #include "platform/testing_audio.h"
+#include "support/memory_limit.h"
 
 namespace {
 
@@ -243,6 +244,23 @@ TEST_F(AudioMixer, ReleasedOrUnknownHandlesAreRefusedAndFallSilent) {
         EXPECT_EQ(GetSoundPlaySample(bad), -1);
     }
     EXPECT_EQ(LoadSound("dummy", 1, -1), -1);
+}
+
+// A sound that does not fit in memory fails its load with a warning: the
+// partial samples are released before the warning is built, so running out
+// of memory is reported, never thrown out of the load.
+TEST_F(AudioMixer, ASoundTooLargeForMemoryFailsWithAWarning) {
+    if (support::sanitizedAllocator) GTEST_SKIP() << "the address-space limit proves nothing under the sanitizer";
+    const std::string path = (dir_ / "long.wav").string();
+    audio_fixtures::WriteFile(path, WavBytes(std::vector<int16_t>(size_t{8} << 20, 7), 1, 44100));
+    EXPECT_TRUE(support::RunsWithinMemory(24, [&] {
+        ::testing::internal::CaptureStderr();
+        const Handle sound = LoadSound(path.c_str(), 1, -1);
+        const std::string log = ::testing::internal::GetCapturedStderr();
+        return sound == -1 && log.find("cannot load sound " + path + ": not enough memory") != std::string::npos;
+    }));
+    // With room, the same file loads.
+    EXPECT_GE(LoadSound(path.c_str(), 1, -1), 0);
 }
 
 TEST_F(AudioMixer, StoppingTheMixerFreesEverySound) {

@@ -56,6 +56,26 @@ TEST(HttpGet, KeepsTheBodyOfAnErrorPage) {
     EXPECT_STREQ(buffer, "no such medal");
 }
 
+// A download counts only when whole; HttpGet keeps what arrived, as always.
+TEST(HttpDownload, CutOffOrErrorRepliesGiveZero) {
+    const std::string body = patternBody(300);
+    const struct {
+        const char* name;
+        std::string response;
+        int got, downloaded;
+    } cases[] = {
+        {"whole", HttpResponse(body), 300, 300},
+        {"cut off", "HTTP/1.1 200 OK\r\nContent-Length: 40168\r\nConnection: close\r\n\r\n" + body, 300, 0},
+        {"error status", HttpResponse(body, "404 Not Found"), 300, 0},
+    };
+    for (const auto& c : cases) {
+        LoopbackServer server(always(c.response));
+        char buffer[512] = {};
+        EXPECT_EQ(platform::HttpGet(server.url("/p.png").c_str(), buffer, sizeof buffer), c.got) << c.name;
+        EXPECT_EQ(platform::HttpDownload(server.url("/p.png").c_str(), buffer, sizeof buffer), c.downloaded) << c.name;
+    }
+}
+
 TEST(HttpGet, FollowsRedirectsWithinTheWeb) {
     LoopbackServer server([](const std::string& request) -> std::optional<std::string> {
         if (request.rfind("GET /old ", 0) == 0) return HttpResponse("moved", "302 Found", "Location: /new\r\n");

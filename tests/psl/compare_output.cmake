@@ -25,7 +25,10 @@ if(EXISTS ${folder}/${stem}.stdin)
   set(input ${folder}/${stem}.stdin)
 endif()
 
-execute_process(COMMAND ${PSLRUN} ${SCRIPT}
+# The script is named relative to its folder, so that messages naming it
+# read the same on every machine.
+get_filename_component(name ${SCRIPT} NAME)
+execute_process(COMMAND ${PSLRUN} ${name}
                 WORKING_DIRECTORY ${folder}
                 INPUT_FILE ${input}
                 OUTPUT_FILE ${ACTUAL}

@@ -194,6 +194,7 @@ TEST_F(HostTest, RetryAfterAParseErrorReadsTheFileAgain) {
 
     EXPECT_EQ(ChangingScript::reads, 2);
     EXPECT_NE(output.find("loadString"), std::string::npos) << output;  // the compiler's message
+    EXPECT_NE(output.find("compile error in data/psl/changing.psl\n"), std::string::npos) << output;
     auto boxes = platform::testing::MessageBoxLog();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, "PARSE_ERROR");

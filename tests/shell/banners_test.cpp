@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <mutex>
 #include <thread>
 
@@ -14,6 +15,7 @@
 #include "platform/time.h"
 #include "shell/banners.h"
 #include "shell/shell_fixture.h"
+#include "support/memory_limit.h"
 
 namespace {
 
@@ -99,6 +101,27 @@ TEST_F(BannersTest, NoServerMeansNoRequest) {
     EXPECT_TRUE(requests.empty());
 }
 
+// The server comes from the settings file's first 64 KiB: a 2 GiB file
+// without a line break (sparse, so it costs no disk) used to be read as one
+// line.
+TEST_F(BannersTest, OnlyTheHeadOfAHugeSettingsFileIsRead) {
+    unsetenv("ZOREL_SERVER");
+    const struct {
+        const char* name;
+        std::string head;
+        const char* server;
+    } cases[] = {
+        {"server first", "key=x\r\nserver= http://cfg.test/g \r\n", "http://cfg.test/g/"},
+        {"no line break", "# settings", ""},
+    };
+    for (const auto& c : cases) {
+        { std::ofstream("zorel.cfg", std::ios::binary) << c.head; }
+        ASSERT_EQ(truncate("zorel.cfg", off_t{2} << 30), 0);
+        EXPECT_TRUE(support::RunsWithinMemory(64, [&] { return gameServerAddress() == c.server; })) << c.name;
+    }
+    fs::remove("zorel.cfg");
+}
+
 TEST(PictureNameTest, PlainNamesOnly) {
     EXPECT_TRUE(isPlainPictureName("banner_2024-01.png"));
     for (const char* name : {"", ".png", ".hidden.png", "a.PNG", "a/b.png", "a\\b.png", "a.png.exe", "..png"}) {
@@ -113,8 +136,11 @@ TEST(PictureNameTest, PlainNamesOnly) {
 // the connection and never answers.
 class LocalServer {
 public:
-    explicit LocalServer(std::map<std::string, std::string> files, bool silent = false)
-        : files(std::move(files)), silent(silent) {
+    // `declared` gives a path a Content-Length longer than its body: the
+    // connection closes after the body, as a transfer cut off on the way.
+    explicit LocalServer(std::map<std::string, std::string> files, bool silent = false,
+                         std::map<std::string, size_t> declared = {})
+        : files(std::move(files)), declared(std::move(declared)), silent(silent) {
         listener = socket(AF_INET, SOCK_STREAM, 0);
         sockaddr_in address{};
         address.sin_family = AF_INET;
@@ -170,8 +196,10 @@ private:
         }
         const auto found = files.find(path);
         const std::string body = found == files.end() ? "not here" : found->second;
+        const auto length = declared.find(path);
+        const size_t contentLength = length == declared.end() ? body.size() : length->second;
         const std::string reply = std::string(found == files.end() ? "HTTP/1.1 404 Not Found" : "HTTP/1.1 200 OK") +
-                                  "\r\nContent-Length: " + std::to_string(body.size()) +
+                                  "\r\nContent-Length: " + std::to_string(contentLength) +
                                   "\r\nConnection: close\r\n\r\n" + body;
         for (size_t sent = 0; sent < reply.size();) {
             const ssize_t wrote = send(client, reply.data() + sent, reply.size() - sent, MSG_NOSIGNAL);
@@ -181,6 +209,7 @@ private:
     }
 
     std::map<std::string, std::string> files;
+    std::map<std::string, size_t> declared;
     bool silent;
     int listener = -1;
     int port = 0;
@@ -214,6 +243,29 @@ TEST_F(LocalServerTest, PicturesComeOverHttpOnce) {
     EXPECT_EQ(gameEnv->bannerLink, "https://example.test/news");
     fetchTitleBanners();
     EXPECT_EQ(server.paths().size(), 4u);  // the list again, no picture
+}
+
+// A picture cut off after 300 of its 40,168 bytes, or answered with an error
+// status, is not stored, and the next start fetches it again.
+TEST_F(LocalServerTest, OnlyWholeTransfersAreStoredAndTheRestFetchedAgain) {
+    const std::string whole = png + std::string(40168 - png.size(), 'p');
+    const std::map<std::string, std::string> files = {{"/game/banner/banner.txt", "0,a.png,b.png\r\n"},
+                                                      {"/game/banner/a.png", whole.substr(0, 300)}};
+    {
+        LocalServer cut(files, false, {{"/game/banner/a.png", whole.size()}});
+        setenv("ZOREL_SERVER", cut.url().c_str(), 1);
+        fetchTitleBanners();
+        EXPECT_FALSE(fs::exists("data/a.png")) << "cut off";
+        EXPECT_FALSE(fs::exists("data/b.png")) << "404";
+    }
+    LocalServer full({{"/game/banner/banner.txt", "0,a.png,b.png\r\n"},
+                      {"/game/banner/a.png", whole},
+                      {"/game/banner/b.png", png + "b"}});
+    setenv("ZOREL_SERVER", full.url().c_str(), 1);
+    fetchTitleBanners();
+    EXPECT_EQ(full.paths().size(), 3u) << "both pictures asked for again";
+    EXPECT_EQ(ShellFixture::readGameFile("data/a.png"), whole);
+    EXPECT_EQ(ShellFixture::readGameFile("data/b.png"), png + "b");
 }
 
 TEST_F(LocalServerTest, ASilentServerIsGivenUpOn) {

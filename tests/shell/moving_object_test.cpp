@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
 #include <functional>
 #include <string>
 
 #include "engine/easing.h"
 #include "shell/moving_object.h"
+
+#include <climits>
 
 namespace {
 
@@ -130,6 +133,30 @@ TEST(MovingObjectTest, TweenCases) {
         EXPECT_EQ(object.queue.size(), c.queued);
         EXPECT_FLOAT_EQ(object.getExtend(), object.extend);
     }
+}
+
+// Alpha is an int: a target at the end of the int range is a float of 2^31
+// on the way, which must stop at the range's end instead of wrapping.
+TEST(MovingObjectTest, AlphaBeyondTheIntRangeStopsAtItsEnd) {
+    const struct {
+        const char* text;
+        int expected;
+    } cases[] = {
+        {"alpha:2147483647", INT_MAX},
+        {"alpha:-2147483648", INT_MIN},
+        {"alpha:300", 300},
+    };
+    for (const auto& c : cases) {
+        CMovingObject object = startingObject();
+        object.alpha = 0;  // from 0 the curve's last value is the target's float exactly
+        object.addMoveText(c.text, 3, nullptr);
+        for (int i = 0; i < 3; ++i) object.step();
+        EXPECT_EQ(object.alpha, c.expected) << c.text;
+    }
+    CMovingObject object = startingObject();
+    object.addMove(1, nullptr, {{MoveChannel::Alpha, 1e30f}});
+    object.step();
+    EXPECT_EQ(object.alpha, INT_MAX);
 }
 
 TEST(MovingObjectTest, StepAndFinishOnAnEmptyQueueChangeNothing) {

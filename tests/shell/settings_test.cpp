@@ -1,7 +1,10 @@
+#include <unistd.h>
+
 #include <fstream>
 
 #include "shell/settings.h"
 #include "shell/shell_fixture.h"
+#include "support/memory_limit.h"
 
 namespace {
 
@@ -65,6 +68,18 @@ TEST_F(SettingsTest, AShortFileLeavesTheSettingsItLacks) {
     EXPECT_EQ(gameEnv->settings["seVol"], 20);
     EXPECT_EQ(gameEnv->settings["voiceVol"], 50);
     EXPECT_EQ(gameEnv->settings["gridAlpha"], 128);
+}
+
+// Only the file's 32 bytes are read: a 2,000 MiB file (sparse, so it costs
+// no disk) used to be read whole.
+TEST_F(SettingsTest, OnlyTheFormatsBytesOfAHugeFileAreRead) {
+    writeConfigFile(std::string{11, 22});
+    ASSERT_EQ(truncate("config.dat", off_t{2000} << 20), 0);
+    EXPECT_TRUE(support::RunsWithinMemory(64, [] {
+        setDefaultSettings();
+        return loadConfig() && gameEnv->settings["bgmVol"] == 11 && gameEnv->settings["seVol"] == 22 &&
+               gameEnv->settings["voiceVol"] == 0;
+    }));
 }
 
 }  // namespace

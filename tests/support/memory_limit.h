@@ -12,6 +12,15 @@
 
 namespace support {
 
+// Under AddressSanitizer freed blocks stay mapped in its quarantine and an
+// allocation past the limit ends the process instead of throwing, so a test
+// that proves a bound or a graceful std::bad_alloc skips that proof there.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr bool sanitizedAllocator = true;
+#else
+inline constexpr bool sanitizedAllocator = false;
+#endif
+
 // True when `body` returned true in a child limited to `headroomMb` MiB more
 // than the test process held when it forked. A child that ran out of memory
 // (an uncaught std::bad_alloc, or the sanitizer's report) counts as false.

@@ -1,5 +1,10 @@
 #include "units/chara_data.h"
 
+#include <climits>
+#include <fstream>
+
+#include "database/database.h"
+
 #include "database/name_tables.h"
 #include "engine/game_services.h"
 #include "units/chara.h"
@@ -79,6 +84,44 @@ TEST_F(CharaDataTest, GrowthByLevelMeetsAtLevel23) {
     const StatGrowth growth{100, 250, 400};
     const std::pair<int, int> cases[] = {{1, 100}, {10, 122}, {22, 152}, {23, 155}, {30, 183}};
     for (auto [level, expected] : cases) EXPECT_EQ(growthAtLevel(growth, level), expected) << "level " << level;
+}
+
+// Levels and growth come from data: the products are taken in 64 bits and the
+// result stays within +-1,000,000,000 instead of overflowing.
+TEST_F(CharaDataTest, GrowthFromHugeLevelsAndColumnsStaysInRange) {
+    const struct {
+        StatGrowth growth;
+        int level;
+        int expected;
+    } cases[] = {
+        {{0, 2000000000, 2000000000}, 23, 440000000},  // 22 x per passes the int range
+        {{0, 20000000, 2000000000}, 50, 544400000},
+        {{100, 250, 400}, INT_MIN, -1000000000},  // a stage's "lv" of -2147483648
+        {{100, 250, 400}, INT_MAX, 1000000000},
+        {{INT_MAX, INT_MAX, INT_MAX}, INT_MAX, 1000000000},
+        {{INT_MIN, INT_MIN, INT_MIN}, 1, -1000000000},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(growthAtLevel(c.growth, c.level), c.expected) << c.growth.per << " at level " << c.level;
+}
+
+// Two growth cells of 2,000,000,000 are stored as their sum kept within the int range.
+TEST_F(CharaDataTest, HugeGrowthColumnsAddWithoutOverflow) {
+    const int sayuri = charaIds["Sayuri"];
+    {
+        std::ofstream("huge_chara.csv") << "no,name,id,hp,hpper,hpper2,mp,mpper,mpper2\n"
+                                        << sayuri << ",S,Sayuri,1,2000000000,2000000000,1,-2000000000,-2000000000\n";
+    }
+    gameDatabase.chara.load("huge_chara.csv");
+    clearCharaTable();
+    buildCharaTable();
+    const CharaData data = getCharaData(sayuri);
+    gameDatabase.chara.load(gameDatabase.folder() + "chara.csv");
+    clearCharaTable();
+    buildCharaTable();
+    EXPECT_EQ(data.hp.perTotal, INT_MAX);
+    EXPECT_EQ(data.mp.perTotal, INT_MIN);
+    EXPECT_EQ(getCharaData(sayuri).hp.perTotal, 300) << "the fixture's record is back";
 }
 
 TEST_F(CharaDataTest, AlternativeVoiceFollowsTheStoryVariables) {

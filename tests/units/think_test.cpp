@@ -189,6 +189,18 @@ TEST_F(ThinkTest, RetreatingHealerStaysWhereItIs) {
     EXPECT_EQ(skillOut, 77);
 }
 
+// A stage's "escape" of 20,000,000 percent: the product with the maximum HP
+// is taken in 64 bits, so the wounded unit still retreats.
+TEST_F(ThinkTest, AHugeEscapePercentStillRetreats) {
+    CChara& a = enemy(5, 5);
+    a.skills = {4};
+    a.escapePercent = 20000000;
+    a.hp = a.maxHp();
+    unit(6, 5, 0);
+    decide(a);
+    EXPECT_NE(log.find("HP減少のため"), std::string::npos) << log;
+}
+
 TEST_F(ThinkTest, IdleUnitEndsItsActionUntilSomethingComesInSight) {
     CChara& a = enemy(5, 5);
     a.alerted = false;

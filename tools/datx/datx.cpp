@@ -5,8 +5,10 @@
 // Without KEYTEXT the key text comes from the settings (ZOREL_ARCHIVE_KEY or
 // zorel.cfg), else the format's default. Arguments and listed names are UTF-8.
 #include <cstdio>
+#include <utility>
 #include <string>
 #include <unordered_set>
+#include <vector>
 
 #include "archive/archive.h"
 #include "archive/layer.h"
@@ -31,32 +33,52 @@ std::string toTerminal(const std::string& text, int code) {
 }
 
 // Depth first in stored order: each folder's line comes before its contents.
-bool listFolder(const DatArchive& a, uint64_t dir, const std::string& prefix, std::unordered_set<uint64_t>& seen) {
-    if (!seen.insert(dir).second) return false;  // a folder loop
+// The walk keeps its own stack of open folders, at most the archive's folder
+// depth, so a damaged or hostile table can neither loop nor exhaust the stack.
+struct OpenFolder {
     archive::DatDirRecord record;
-    if (!a.dirAt(dir, record)) return false;
-    for (uint64_t i = 0; i < record.count; ++i) {
+    uint64_t next = 0;
+    std::string prefix;
+};
+
+int list(DatArchive& a) {
+    std::unordered_set<uint64_t> seen{0};
+    std::vector<OpenFolder> stack(1);
+    bool damaged = !a.dirAt(0, stack.back().record);
+    while (!damaged && !stack.empty()) {
+        OpenFolder& folder = stack.back();
+        if (folder.next == folder.record.count) {
+            stack.pop_back();
+            continue;
+        }
         archive::DatFileEntry e;
         const uint8_t* upper;
         uint16_t units, parity;
         const char* written;
-        if (!a.entryAt(record.firstEntry + i * archive::fileEntrySize, e) ||
-            !a.nameAt(e.nameOffset, upper, units, parity, written))
-            return false;
-        std::string path = prefix + written;
+        if (!a.entryAt(folder.record.firstEntry + folder.next++ * archive::fileEntrySize, e) ||
+            !a.nameAt(e.nameOffset, upper, units, parity, written)) {
+            damaged = true;
+            break;
+        }
+        std::string path = folder.prefix + written;
         if (!e.isDirectory()) {
             std::printf("%s\n", toTerminal(path, int(a.charCode())).c_str());
             continue;
         }
         std::printf("%s/\n", toTerminal(path, int(a.charCode())).c_str());
-        if (!listFolder(a, e.dataOffset, path + "/", seen)) return false;
+        if (stack.size() >= archive::maxFolderDepth) {
+            std::fflush(stdout);
+            std::fprintf(stderr, "datx: the archive's folders nest deeper than %zu levels\n", archive::maxFolderDepth);
+            return 1;
+        }
+        OpenFolder inner;
+        inner.prefix = path + "/";
+        // A folder met twice is a loop in the table.
+        damaged = !seen.insert(e.dataOffset).second || !a.dirAt(e.dataOffset, inner.record);
+        if (!damaged) stack.push_back(std::move(inner));
     }
-    return true;
-}
-
-int list(DatArchive& a) {
-    std::unordered_set<uint64_t> seen;
-    if (!listFolder(a, 0, "", seen)) {
+    if (damaged) {
+        std::fflush(stdout);
         std::fputs("datx: the archive's folder table is damaged\n", stderr);
         return 1;
     }

@@ -68,6 +68,17 @@ void writeFile(const fs::path& path, const std::string& bytes) {
     if (!out) throw Failure("cannot write " + path.string());
 }
 
+// A file name taken from a demo table, joined onto an output folder: an
+// absolute name or one with a ".." part would write outside the folder, so
+// such a name stops the run (as every other writer here refuses them).
+fs::path inside(const fs::path& folder, const std::string& name) {
+    const fs::path relative(name);
+    bool plain = !name.empty() && !relative.has_root_path();
+    for (const fs::path& part : relative) plain = plain && part != "..";
+    if (!plain) throw Failure("the demo tables name a file outside the output folder: \"" + name + "\"");
+    return folder / relative;
+}
+
 std::string toShiftJis(const std::string& utf8, const fs::path& source) {
     std::optional<std::string> sjis = platform::FromUtf8(utf8);
     if (!sjis) throw Failure(source.string() + " holds a character without a Shift-JIS form");
@@ -241,7 +252,7 @@ void writeStages(const fs::path& source, const fs::path& data) {
     const std::vector<Rgba> colours = terrainColours(source);
     for (size_t row = 0; row < maps.rowCount(); ++row) {
         const std::string name = maps.cell(row, "name");
-        const fs::path file = source / "map" / (name + ".tmx");
+        const fs::path file = inside(source / "map", name + ".tmx");
         std::string text = readFile(file);
         const std::string open = "<data encoding=\"csv\">", close = "</data>";
         const size_t begin = text.find(open), end = text.find(close, begin);
@@ -267,7 +278,7 @@ void writeStages(const fs::path& source, const fs::path& data) {
 
         const std::string picture = split(maps.cell(row, "image") + "|", '|').at(0);
         fs::create_directories(data / "music2");
-        if (!writePng((data / "music2" / picture).string(), drawStage(columns, rows, gids, colours)))
+        if (!writePng(inside(data / "music2", picture).string(), drawStage(columns, rows, gids, colours)))
             throw Failure("cannot write the stage picture " + picture);
     }
 }
@@ -291,12 +302,12 @@ void writeSounds(const fs::path& source, const fs::path& data) {
     const Table music(source / "db" / "music.csv");
     for (size_t row = 0; row < music.rowCount(); ++row) {
         if (music.cell(row, "wav") != "1") throw Failure("every demo track is a WAV file");
-        if (!writeMusic((data / "music3" / (music.cell(row, "fname") + ".wav")).string(), static_cast<int>(row)))
+        if (!writeMusic(inside(data / "music3", music.cell(row, "fname") + ".wav").string(), static_cast<int>(row)))
             throw Failure("cannot write a music track");
     }
     const Table effects(source / "db" / "se.csv");
     for (size_t row = 0; row < effects.rowCount(); ++row)
-        if (!writeSoundEffect((data / "sound" / effects.cell(row, "fname")).string(), static_cast<int>(row)))
+        if (!writeSoundEffect(inside(data / "sound", effects.cell(row, "fname")).string(), static_cast<int>(row)))
             throw Failure("cannot write a sound effect");
     const Table voices(source / "db" / "voice.csv");
     const char* categories[] = {"action1", "action2", "action3", "attack",  "critical", "cutin",   "damage1",
@@ -311,7 +322,7 @@ void writeSounds(const fs::path& source, const fs::path& data) {
                 const int number = std::stoi(piece);
                 const std::string file =
                     voices.cell(row, "name") + separator + twoDigits(number, 0) + twoDigits(number, 1) + ".wav";
-                if (!writeVoice((data / "voice" / file).string(), static_cast<int>(row), number))
+                if (!writeVoice(inside(data / "voice", file).string(), static_cast<int>(row), number))
                     throw Failure("cannot write a voice");
             }
     }

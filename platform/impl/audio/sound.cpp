@@ -93,7 +93,11 @@ std::shared_ptr<SoundSource> decodeWhole(const char* path) {
         source->pcm.resize(size_t(frames * channels));
         source->pcm.shrink_to_fit();
     } catch (const std::bad_alloc&) {
-        AudioWarn(std::string("cannot load sound ") + path + ": not enough memory");
+        // The partial buffer goes first, so that the warning has room to be built.
+        source.reset();
+        try {
+            AudioWarn(std::string("cannot load sound ") + path + ": not enough memory");
+        } catch (const std::bad_alloc&) {}
         return nullptr;
     }
     source->format.frames = frames;

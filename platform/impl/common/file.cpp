@@ -2,7 +2,9 @@
 // are switched on and a reader is registered.
 #include "platform/file.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <mutex>
@@ -136,8 +138,25 @@ FILE* OpenStdio(const char* path, const char* mode) {
     const bool changes = std::string_view(mode).find_first_of("wa+") != std::string_view::npos;
     auto host = changes ? impl::ResolveGameWritePath(path, "a file opened for writing") : impl::ResolveGamePath(path);
     if (!host) return nullptr;
-    FILE* file = std::fopen(host->c_str(), mode);
-    if (file && changes) impl::InvalidateFolderOf(*host);
+    // Opened without blocking and only as a regular file, then handed to stdio.
+    const std::string_view modeText(mode);
+    const bool plus = modeText.find('+') != std::string_view::npos;
+    int flags = plus ? O_RDWR : O_RDONLY;
+    if (modeText.starts_with('w'))
+        flags = (plus ? O_RDWR : O_WRONLY) | O_CREAT | O_TRUNC;
+    else if (modeText.starts_with('a'))
+        flags = (plus ? O_RDWR : O_WRONLY) | O_CREAT | O_APPEND;
+    else if (!modeText.starts_with('r'))
+        return nullptr;
+    if (modeText.find('x') != std::string_view::npos) flags |= O_EXCL;
+    const int fd = impl::OpenRegularFile(*host, flags, 0666);
+    if (fd < 0) return nullptr;
+    FILE* file = fdopen(fd, mode);
+    if (!file) {
+        close(fd);
+        return nullptr;
+    }
+    if (changes) impl::InvalidateFolderOf(*host);
     return file;
 }
 

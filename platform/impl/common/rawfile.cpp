@@ -94,14 +94,21 @@ KitLogStore& kitLog() {
 
 }  // namespace
 
-int OpenLooseForRead(const std::string& hostPath) {
-    int fd = open(hostPath.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return 0;
+int OpenRegularFile(const std::string& hostPath, int flags, mode_t mode) {
+    int fd = open(hostPath.c_str(), flags | O_NONBLOCK | O_CLOEXEC, mode);
+    if (fd < 0) return -1;
     struct stat info;
     if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
         close(fd);
-        return 0;
+        Warn("not a regular file, not opened: " + hostPath);
+        return -1;
     }
+    return fd;
+}
+
+int OpenLooseForRead(const std::string& hostPath) {
+    int fd = OpenRegularFile(hostPath, O_RDONLY);
+    if (fd < 0) return 0;
     return files().add(std::make_shared<OpenFile>(fd));
 }
 

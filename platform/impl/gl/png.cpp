@@ -37,6 +37,11 @@ constexpr uint64_t maxPixels = uint64_t(8192) * 8192;
 // Deflate never expands more than about 1032 to 1, so a file of n bytes holds
 // at most that many times n bytes of rows.
 constexpr uint64_t maxDeflateRatio = 1032;
+// Rows of one byte per pixel (grey or palette) become four bytes of RGBA: no
+// picture of 8 bits per sample or more grows by more than this from its
+// file. Pictures of 1, 2 or 4 bits per pixel grow 8 to 32 times from their
+// rows, so their decoded size is bounded by the file too, not only their rows.
+constexpr uint64_t maxDecodedRatio = maxDeflateRatio * 4;
 
 }  // namespace
 
@@ -63,6 +68,7 @@ bool DecodePng(const uint8_t* data, size_t size, Pixels& out, bool premultiply) 
         const uint64_t rawBytes = height * (uint64_t(png_get_rowbytes(png, info)) + 1);
         if (width * height > maxPixels) png_error(png, "picture too large");
         if (rawBytes / maxDeflateRatio > size) png_error(png, "declared size larger than the file can hold");
+        if (width * height * 4 / maxDecodedRatio > size) png_error(png, "decoded size out of proportion to the file");
     }
     png_set_expand(png);
     png_set_strip_16(png);

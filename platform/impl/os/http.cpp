@@ -6,6 +6,7 @@
 #include <cstring>
 #include <strings.h>
 #include <mutex>
+#include <string>
 
 #include "platform/impl/common/paths.h"
 #include "platform/impl/os/http_policy.h"
@@ -36,6 +37,8 @@ struct Transfer {
     char* buffer;
     size_t capacity;
     size_t stored = 0;
+    size_t received = 0;  // every byte of the body, stored or dropped
+    bool wholeOnly = false;
 };
 
 // Stores what fits and swallows the rest, so the server's reply is read to
@@ -47,6 +50,7 @@ size_t storeBody(char* data, size_t size, size_t count, void* user) {
     const size_t taken = std::min(bytes, room);
     if (taken > 0) std::memcpy(transfer->buffer + transfer->stored, data, taken);
     transfer->stored += taken;
+    transfer->received += bytes;
     return bytes;
 }
 
@@ -88,12 +92,31 @@ int fetchWithCurl(const char* url, Transfer& transfer) {
         return 0;
     }
 
-    // A transfer that breaks off keeps what was stored so far; the result
-    // code adds nothing the callers could use.
-    curl_easy_perform(curl);
+    // A transfer that breaks off keeps what was stored so far, unless the
+    // caller wants the body whole.
+    const CURLcode result = curl_easy_perform(curl);
+    bool whole = result == CURLE_OK;
+    std::string problem = whole ? std::string() : curl_easy_strerror(result);
+    if (whole) {
+        long status = 0;
+        curl_off_t declared = -1;
+        curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+        curl_easy_getinfo(curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &declared);
+        if (status < 200 || status > 299) {
+            whole = false;
+            problem = "status " + std::to_string(status);
+        } else if (declared >= 0 && static_cast<size_t>(declared) != transfer.received) {
+            whole = false;
+            problem = std::to_string(transfer.received) + " of " + std::to_string(declared) + " bytes";
+        }
+    }
 
     curl_slist_free_all(headers);
     curl_easy_cleanup(curl);
+    if (transfer.wholeOnly && !whole) {
+        impl::Warn(std::string("HTTP download incomplete (") + problem + "): " + url);
+        return 0;
+    }
     return static_cast<int>(transfer.stored);
 }
 
@@ -119,6 +142,15 @@ int HttpGet(const char* url, char* buffer, int capacity) {
     // A request whose reply is not wanted (no room) is still sent.
     const size_t room = buffer && capacity > 0 ? static_cast<size_t>(capacity) : 0;
     Transfer transfer{buffer, room};
+    if (settings().handler) return fetchWithHandler(url, transfer);
+    return fetchWithCurl(url, transfer);
+}
+
+int HttpDownload(const char* url, char* buffer, int capacity) {
+    if (!url) return 0;
+    const size_t room = buffer && capacity > 0 ? static_cast<size_t>(capacity) : 0;
+    Transfer transfer{buffer, room};
+    transfer.wholeOnly = true;
     if (settings().handler) return fetchWithHandler(url, transfer);
     return fetchWithCurl(url, transfer);
 }

@@ -1,0 +1,103 @@
+// The sound tables over a few small sounds: the input is voice.csv, then a
+// NUL byte, then se.csv (without a NUL the input is voice.csv alone). The
+// voice cells name numbered files of two voice sets, the effect cells file
+// names of the sound folder. Every list must point into the voice table, and
+// the table holds at most one entry per cell piece.
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "engine/csv.h"
+#include "engine/sound_tables.h"
+#include "fuzz/support/fuzz.h"
+#include "platform/kit.h"
+#include "platform/testing_audio.h"
+
+namespace {
+
+// A mono 16-bit WAV of `frames` frames.
+std::string wavBytes(int frames) {
+    std::string out;
+    auto put = [&](uint32_t value, int bytes) {
+        for (int i = 0; i < bytes; ++i) out.push_back(static_cast<char>(value >> (8 * i)));
+    };
+    const uint32_t data = static_cast<uint32_t>(frames) * 2;
+    out += "RIFF";
+    put(36 + data, 4);
+    out += "WAVEfmt ";
+    put(16, 4);
+    put(1, 2);
+    put(1, 2);
+    put(22050, 4);
+    put(44100, 4);
+    put(2, 2);
+    put(16, 2);
+    out += "data";
+    put(data, 4);
+    for (int i = 0; i < frames; ++i) put(static_cast<uint32_t>(i * 97), 2);
+    return out;
+}
+
+class TableDatabase : public Zorel::SoundDatabase {
+public:
+    Zorel::DB voice, se;
+    int rowCount(Table table) const override {
+        return table == Table::Voice ? voice.rowCount() : table == Table::Se ? se.rowCount() : 0;
+    }
+    Zorel::ReturnValue get(Table table, int row, const Zorel::String& column) override {
+        if (table == Table::Music) return Zorel::ReturnValue();
+        return (table == Table::Voice ? voice : se).get(row, column);
+    }
+    int voiceSetId(const Zorel::String& name) override { return name == "B" ? 2 : name == "A" ? 1 : 0; }
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    platform::PlatformOptions options;
+    options.headless = true;
+    options.syncLoads = true;
+    platform::ConfigurePlatform(options);
+    platform::testing::StartNullAudio();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    Zorel::fuzz::enterScratch();
+    const std::string_view input = Zorel::fuzz::textOf(data, size);
+    const size_t split = std::min(input.find('\0'), input.size());
+    Zorel::fuzz::writeFile("voice.csv", input.substr(0, split));
+    Zorel::fuzz::writeFile("se.csv", split < input.size() ? input.substr(split + 1) : std::string_view());
+    std::filesystem::create_directories("data/voice");
+    std::filesystem::create_directories("data/voice2");
+    std::filesystem::create_directories("data/sound");
+    for (const char* name : {"data/voice/a-01.wav", "data/voice/a-02.wav", "data/voice2/a-02.wav", "data/voice/b03.wav",
+                             "data/sound/hit.wav", "data/sound/cast.wav"})
+        Zorel::fuzz::writeFile(name, wavBytes(64));
+    Zorel::fuzz::writeFile("data/sound/broken.wav", std::string_view("RIFF\x10\0\0\0WAVEdata", 16));
+
+    TableDatabase database;
+    database.voice.load("voice.csv");
+    database.se.load("se.csv");
+    Zorel::setSoundDatabase(&database);
+    Zorel::loadSoundTables();
+    // Each entry comes from one piece of one of a row's 26 cells: at most a
+    // piece per byte of the cell, and a row takes at least one byte.
+    if (Zorel::voiceTable.empty() || Zorel::voiceTable.size() > 27 * (size + 1)) std::abort();
+    for (const auto& [set, lists] : Zorel::voiceIndex)
+        for (const std::vector<int>& list : lists.lists)
+            for (int index : list)
+                if (index < 0 || static_cast<size_t>(index) >= Zorel::voiceTable.size()) std::abort();
+    if (Zorel::seTable.size() != static_cast<size_t>(database.se.rowCount())) std::abort();
+    Zorel::setSoundDatabase(nullptr);
+    Zorel::bgmTable.clear();
+    Zorel::bgmVolumePercents.clear();
+    Zorel::seTable.clear();
+    Zorel::voiceTable.clear();
+    Zorel::voiceIndex.clear();
+    return 0;
+}
