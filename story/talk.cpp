@@ -148,7 +148,7 @@ CTalk::~CTalk() {
     portraits.clear();
 }
 
-int CTalk::mode() const { return gameEnv ? gameEnv->mode : 3; }
+int CTalk::mode() const { return gameEnv ? static_cast<int>(gameEnv->mode) : 3; }
 
 void CTalk::addCommand(const Zorel::String& name, TalkCommand handler) { commands[name] = std::move(handler); }
 
