@@ -1,10 +1,12 @@
 # Helpers shared by every folder's CMakeLists.txt.
 
 # The game's own code is written in UTF-8 and runs on Shift-JIS bytes:
-# Japanese literals are converted at compile time. The fuzz build (clang, which
-# knows no other execution charset) keeps literals in UTF-8.
+# Japanese literals are converted at compile time. A clang build (the fuzz
+# build, or the whole tree built with clang to check its warnings) keeps
+# literals in UTF-8, since clang knows no other execution charset; the game
+# and its tests need the g++ build.
 function(zorel_game_charset target)
-  if(ZOREL_FUZZ)
+  if(ZOREL_FUZZ OR CMAKE_CXX_COMPILER_ID MATCHES "Clang")
     return()
   endif()
   target_compile_options(${target} PRIVATE -finput-charset=UTF-8 -fexec-charset=CP932)

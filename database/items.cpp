@@ -54,7 +54,7 @@ Zorel::String describeAbilities(const std::array<int, 3>& ability, const std::ar
 
 ItemData readItem(int no) {
     Zorel::DB& table = gameDatabase.item;
-    auto cell = [&table, no](const char* column) { return table.get(no, column); };
+    auto cell = [no](const char* column) { return gameDatabase.item.get(no, column); };
     ItemData item;
     item.name = cell("name");
     item.id = cell("id");

@@ -43,7 +43,7 @@ protected:
     ~PushObject() = default;
 };
 
-class PushRect : public PushObject {
+class PushRect final : public PushObject {
 public:
     PushRect() = default;
     PushRect(int x, int y, int w, int h);
@@ -53,7 +53,7 @@ public:
     int w = 0, h = 0;
 };
 
-class PushDiamond : public PushObject {
+class PushDiamond final : public PushObject {
 public:
     PushDiamond() { shape = 2; }
     PushDiamond(int x, int y, int radius);

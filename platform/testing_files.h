@@ -30,4 +30,9 @@ void ClearWriteFailure();
 std::vector<std::string> KitLog();
 void ClearKitLog();
 
+// Accepts handles again, as the kit's start does. Shutting the kit down
+// refuses every handle from then on, so a test that searches folders or loads
+// sounds without starting the kit opens them first, whatever ran before it.
+void OpenHandles();
+
 }  // namespace platform::testing

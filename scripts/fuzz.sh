@@ -31,7 +31,7 @@ jobs=${ZOREL_JOBS:-$(nproc)}
 launcher=()
 command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ "${launcher[@]}" \
-    -DZOREL_FUZZ=ON -DZOREL_TESTS=OFF -DZOREL_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+    -DZOREL_FUZZ=ON -DZOREL_TESTS=OFF -DZOREL_BENCH=OFF -DZOREL_WERROR=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 
 targets=()
 for seeds in "$build"/fuzz/targets/*.seeds; do

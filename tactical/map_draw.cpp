@@ -13,8 +13,6 @@
 
 namespace {
 
-constexpr int weatherSlots = 256;
-constexpr int sparkleSlots = 64;
 constexpr int fallingSparkle = 64;
 constexpr int finalPictureCount = 58;
 constexpr int overlayImageCount = 12;

@@ -29,8 +29,8 @@ bool gridEmpty(const CMap& map) {
     return map.spawnRecords.empty() && map.placementSlots.empty();
 }
 
-// Every cell past the stage's width and height stays terrain 0, and every
-// record lies on the grid.
+// Every cell past the stage's width and height stays terrain 0, every
+// record lies on the grid and every marker names a slot 0..22.
 bool stageKeepsItsPromises(const CMap& map) {
     if (map.width < 1 || map.width > gridSize || map.height < 1 || map.height > gridSize) return false;
     for (int x = 0; x < gridSize; ++x)
@@ -39,7 +39,7 @@ bool stageKeepsItsPromises(const CMap& map) {
     for (const SpawnRecord& record : map.spawnRecords)
         if (!isOnGrid(record.x, record.y)) return false;
     for (const PlacementSlot& slot : map.placementSlots)
-        if (!isOnGrid(slot.x, slot.y)) return false;
+        if (!isOnGrid(slot.x, slot.y) || slot.slot < 0 || slot.slot > 22) return false;
     return true;
 }
 

@@ -120,9 +120,9 @@ TEST_F(FontScriptTest, ViewerWritesTheSelectedNameInTheDefaultStyle) {
     EXPECT_GE(glyphDraws(), 5);
 }
 
-#ifdef ZOREL_DEMO_DIR
 // The demo data folder's font script: every style it registers draws.
 TEST_F(FontScriptTest, DemoFontScriptStylesAllDraw) {
+    ASSERT_STRNE(ZOREL_DEMO_DIR, "") << "this build has no demo data (no demo_data target) to take the script from";
     fs::current_path(ZOREL_DEMO_DIR);
     std::ifstream file("data/psl/font.psl");
     ASSERT_TRUE(file.good());
@@ -144,7 +144,6 @@ TEST_F(FontScriptTest, DemoFontScriptStylesAllDraw) {
     EXPECT_GT(named, 20);
     expectEveryStyleDraws();
 }
-#endif
 
 }  // namespace
 }  // namespace bindingstest

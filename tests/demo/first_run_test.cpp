@@ -16,9 +16,8 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
-
-#ifdef ZOREL_PROGRAM
 
 extern char** environ;
 
@@ -58,8 +57,15 @@ struct GameRun {
     Shot shot;
 };
 
-// One headless run of the game on the demo data for `frames` frames.
+// One headless run of the game on the demo data for `frames` frames. A
+// build without the game program fails every run instead of leaving the
+// tests out.
 GameRun runGame(int frames) {
+    if (std::string_view(ZOREL_PROGRAM).empty()) {
+        GameRun missing;
+        missing.output = "this build has no game program (no zorel target), so the first run cannot be checked";
+        return missing;
+    }
     const fs::path scratch =
         fs::temp_directory_path() / ("zorel-first-run-" + std::to_string(getpid()) + "-" + std::to_string(frames));
     fs::create_directories(scratch);
@@ -130,14 +136,8 @@ TEST(FirstRun, ReachesTheTitleWithoutAnErrorInTheLog) {
 
 // Loading takes at least 64 frames and the logo is full from title frame
 // 112, so frame 240 shows the whole title: the background, the logo centred
-// on (1000, 220) and the heroine at half scale centred at x = 380. Disabled
-// while the game has no title screen.
-#ifdef ZOREL_TITLE_SCREEN
-#define ZOREL_TITLE_TEST TitleShowsBackgroundLogoAndHeroine
-#else
-#define ZOREL_TITLE_TEST DISABLED_TitleShowsBackgroundLogoAndHeroine
-#endif
-TEST(FirstRun, ZOREL_TITLE_TEST) {
+// on (1000, 220) and the heroine at half scale centred at x = 380.
+TEST(FirstRun, TitleShowsBackgroundLogoAndHeroine) {
     const GameRun run = runGame(240);
     ASSERT_EQ(run.status, 0) << run.output;
     ASSERT_EQ(run.shot.width, 1280);
@@ -152,5 +152,3 @@ TEST(FirstRun, ZOREL_TITLE_TEST) {
 }
 
 }  // namespace
-
-#endif

@@ -16,6 +16,7 @@
 #include "platform/audio_fixtures.h"
 #include "platform/sound.h"
 #include "platform/testing_audio.h"
+#include "platform/testing_files.h"
 
 namespace Zorel {
 
@@ -56,6 +57,7 @@ protected:
         std::filesystem::create_directories(folder_);
         std::filesystem::current_path(folder_);
         platform::testing::StartNullAudio();
+        platform::testing::ClearMessageBoxLog();  // boxes of earlier tests
         setSoundDatabase(&database);
     }
     void TearDown() override {

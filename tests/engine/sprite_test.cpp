@@ -26,7 +26,8 @@ TEST_F(SpriteTest, CopiesShareOneHandleReleasedByTheLastOwner) {
         EXPECT_EQ(first->height, 3);
         handle = first->getHandle();
         Sprite copy = *first;
-        copy = copy;  // self-assignment keeps it
+        const Sprite& same = copy;
+        copy = same;  // self-assignment keeps it
         EXPECT_EQ(copy.handle.use_count(), 2);
         first.reset();
         int w = 0, h = 0;

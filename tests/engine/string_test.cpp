@@ -170,7 +170,8 @@ TEST(StringTest, ConstructorsCopyRepeatAndCut) {
     EXPECT_EQ(String(source, 4, 10), "ef");
     EXPECT_EQ(String(source, 6, 1), "");
     String copy = source;
-    copy = copy;
+    const String& same = copy;
+    copy = same;  // self-assignment keeps it
     EXPECT_EQ(copy, "abcdef");
     EXPECT_EQ(String(static_cast<const char*>(nullptr)), "");
 }

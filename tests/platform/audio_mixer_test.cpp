@@ -11,6 +11,7 @@
 #include "platform/sound.h"
 #include "platform/testing_audio.h"
 #include "support/memory_limit.h"
+#include "platform/testing_files.h"
 
 namespace {
 
@@ -279,6 +280,7 @@ namespace {
 TEST(AudioNullBackend, EachPresentAdvancesOneFrameOfSamples) {
     platform::PlatformOptions options;
     options.audio = platform::AudioBackend::Null;
+    platform::testing::OpenHandles();  // as the kit's start does
     ASSERT_TRUE(platform::impl::StartAudio(options));
     const auto path = std::filesystem::temp_directory_path() / ("zorel_null_" + std::to_string(getpid()) + ".wav");
     audio_fixtures::WriteFile(path.string(), audio_fixtures::WavBytes(std::vector<int16_t>(1000, 1), 1, 44100));

@@ -16,6 +16,7 @@
 #include "platform/impl/common/services.h"
 #include "platform/sound.h"
 #include "platform/testing_audio.h"
+#include "platform/testing_files.h"
 
 namespace {
 
@@ -128,6 +129,7 @@ TEST_F(AudioStream, AFileReplacedWithAnotherFormatAfterTheLoadPlaysSilence) {
 // the stream decoded and the callback advances it.
 TEST(AudioDevice, PlaysAStreamOnTheFeederThread) {
     setenv("SDL_AUDIODRIVER", "dummy", 1);  // never a real sound card in tests
+    platform::testing::OpenHandles();       // as the kit's start does
     PlatformOptions options;
     options.audio = AudioBackend::Sdl;
     ASSERT_TRUE(impl::StartAudio(options));

@@ -1,6 +1,7 @@
 #pragma once
 // A fresh temporary folder that becomes the working folder for one test, as
-// the game's data folder would be; removed afterwards.
+// the game's data folder would be; removed afterwards. A folder search takes
+// a handle, so handles are accepted whatever an earlier test left.
 #include <unistd.h>
 
 #include <cstdlib>
@@ -10,9 +11,12 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/testing_files.h"
+
 class TempWorkingFolder : public ::testing::Test {
 protected:
     void SetUp() override {
+        platform::testing::OpenHandles();
         previous_ = std::filesystem::current_path();
         std::string pattern = (std::filesystem::temp_directory_path() / "zorel-files-XXXXXX").string();
         ASSERT_NE(mkdtemp(pattern.data()), nullptr);

@@ -7,7 +7,15 @@ namespace {
 using platform::Handle;
 using namespace platform::impl;
 
-TEST(Handles, NeverZeroOneOrNegativeAndCheckedByKind) {
+// The table as the kit's start leaves it, whatever an earlier test (a kit
+// shutdown closes it) left behind.
+class Handles : public ::testing::Test {
+protected:
+    void SetUp() override { OpenHandleTable(); }
+    void TearDown() override { OpenHandleTable(); }
+};
+
+TEST_F(Handles, NeverZeroOneOrNegativeAndCheckedByKind) {
     Handle h = RegisterHandle(HandleKind::Image, std::make_shared<int>(7));
     ASSERT_GE(h, 0x10000000);
     EXPECT_EQ(*LookupAs<int>(h, HandleKind::Image), 7);
@@ -20,7 +28,7 @@ TEST(Handles, NeverZeroOneOrNegativeAndCheckedByKind) {
     EXPECT_EQ(ReleaseHandle(h), 0);
 }
 
-TEST(Handles, StaleHandleIsRefusedAfterItsSlotIsReused) {
+TEST_F(Handles, StaleHandleIsRefusedAfterItsSlotIsReused) {
     Handle first = RegisterHandle(HandleKind::Sound, std::make_shared<int>(1));
     ASSERT_EQ(ReleaseHandle(first), 0);
     EXPECT_EQ(ReleaseHandle(first), -1);
@@ -34,7 +42,7 @@ TEST(Handles, StaleHandleIsRefusedAfterItsSlotIsReused) {
     }
 }
 
-TEST(Handles, ReleaseDropsTheObjectAndClosedTableRefusesEverything) {
+TEST_F(Handles, ReleaseDropsTheObjectAndClosedTableRefusesEverything) {
     auto object = std::make_shared<int>(3);
     std::weak_ptr<int> watch = object;
     Handle h = RegisterHandle(HandleKind::Mask, std::move(object));

@@ -58,6 +58,7 @@ TEST_F(FrameLoopTest, DueCallbacksRunInInsertionOrderAndMayAddToTheSamePass) {
 
 TEST_F(FrameLoopTest, ACallbackRunsSixteenFramesLaterEvenWhenThePlayTimeIsReset) {
     bootWithoutScene();
+    const int start = Zorel::framesRun();  // earlier tests' frames count on
     int addedIn = 0, ranIn = 0;
     addTimedCallback(3, [&] {
         addedIn = Zorel::framesRun();
@@ -66,7 +67,7 @@ TEST_F(FrameLoopTest, ACallbackRunsSixteenFramesLaterEvenWhenThePlayTimeIsReset)
     for (int i = 0; i < 10; ++i) Zorel::runFrame();
     gameEnv->frameCount = 0;  // a new game or a load
     for (int i = 0; i < 30 && ranIn == 0; ++i) Zorel::runFrame();
-    EXPECT_EQ(addedIn, 3);
+    EXPECT_EQ(addedIn, start + 3);
     EXPECT_EQ(ranIn, addedIn + 16);
 }
 
@@ -116,9 +117,10 @@ TEST_F(FrameLoopTest, TheQuittingFrameIsNotPresented) {
 TEST_F(FrameLoopTest, TheInputKeepsThePreviousFrameAndTheWheel) {
     bootWithoutScene();
     Zorel::LoopControl control;
-    control.scriptInput = [](int frame, Zorel::InputRecords& input) {
-        input.keyState[platform::key::F12] = frame >= 2;
-        input.mouseWheel += frame == 2 ? 3 : 0;
+    // Frame numbers go on from earlier tests' frames: count from this test's.
+    control.scriptInput = [start = Zorel::framesRun()](int frame, Zorel::InputRecords& input) {
+        input.keyState[platform::key::F12] = frame - start >= 2;
+        input.mouseWheel += frame - start == 2 ? 3 : 0;
     };
     Zorel::setLoopControl(control);
     Zorel::runFrame();

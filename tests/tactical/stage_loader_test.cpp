@@ -105,10 +105,10 @@ TEST_F(StageLoaderTest, MarkersAndUnitsInDocumentOrder) {
     EXPECT_EQ(student.y, 0);
     EXPECT_EQ(student.level, 5) << "the stage's baselv";
 
-    const SpawnRecord& nobody = map.spawnRecords[1];
-    EXPECT_EQ(nobody.charaId, -1) << "gid 120 names no character";
-    EXPECT_EQ(nobody.x, 0) << "a fractional position is cut";
-    EXPECT_EQ(nobody.y, 1);
+    const SpawnRecord& named = map.spawnRecords[1];
+    EXPECT_EQ(named.charaId, charaIds["Student3"]) << "gid 120 names nobody; its \"chara\" property names the unit";
+    EXPECT_EQ(named.x, 0) << "a fractional position is cut";
+    EXPECT_EQ(named.y, 1);
 
     const SpawnRecord& leader = map.spawnRecords[2];
     EXPECT_EQ(leader.charaId, charaIds["Student2"]);
@@ -188,6 +188,119 @@ TEST_F(StageLoaderTest, WithoutTheLogTheMessageBoxStillShows) {
     auto boxes = platform::testing::MessageBoxLog();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_NE(boxes[0].text.find("data/map/missing.tmx"), std::string::npos);
+}
+
+// Stages as the map editor saves them, one per way an author can get a stage
+// wrong: each loads with the warnings listed, or is refused with one error
+// line that says what the stage needs.
+struct EditorStage {
+    const char* file;
+    bool loads;
+    std::vector<std::string> lines;  // the warnings, or the one error
+};
+
+const EditorStage editorStages[] = {
+    {"mirrored_object.tmx", true, {}},
+    {"mirrored_terrain.tmx", true, {}},
+    {"gid_int_min.tmx",
+     true,
+     {"object on line 12 has gid -2147483648, neither a placement marker (66..88) nor a unit (89 and up); skipped"}},
+    {"unknown_gid.tmx",
+     true,
+     {"object on line 12 has gid 5000, which names no unit, and no \"chara\" property; skipped",
+      "object on line 13 has gid 12, neither a placement marker (66..88) nor a unit (89 and up); skipped",
+      "object on line 14 has gid 120, which names no unit, and no \"chara\" property; skipped"}},
+    {"object_left_above.tmx",
+     true,
+     {"object on line 12 lies left of the grid (x -10, y 64); skipped",
+      "object on line 13 lies above the grid (x 64, y 40); skipped"}},
+    {"template_object.tmx",
+     true,
+     {"object on line 12 is a template instance; templates are not supported (detach it from its template); "
+      "skipped"}},
+    {"two_layers.tmx",
+     true,
+     {"only the first tile layer and the first object group are read; ignored: layer 'Decoration', object group "
+      "'Reinforcements', image layer 'Sky'"}},
+    {"hexagonal.tmx", false, {"the map's orientation is 'hexagonal'; stages need orientation 'orthogonal'"}},
+    {"isometric.tmx", false, {"the map's orientation is 'isometric'; stages need orientation 'orthogonal'"}},
+    {"tiles_16.tmx", false, {"the map's tiles are 16x16 pixels; stages need 64x64 tiles"}},
+    {"size_58x47.tmx", false, {"this map is 58x47; stages are at most 48x48 cells"}},
+    {"format_csv.tmx", false, {"layer 'Ground' is CSV; stages need Layer Format 'Base64 (uncompressed)'"}},
+    {"format_zlib.tmx",
+     false,
+     {"layer 'Ground' is Base64 with zlib compression; stages need Layer Format 'Base64 (uncompressed)'"}},
+    {"format_gzip.tmx",
+     false,
+     {"layer 'Ground' is Base64 with gzip compression; stages need Layer Format 'Base64 (uncompressed)'"}},
+    {"format_zstd.tmx",
+     false,
+     {"layer 'Ground' is Base64 with zstd compression; stages need Layer Format 'Base64 (uncompressed)'"}},
+    {"format_xml.tmx", false, {"layer 'Ground' is XML tiles; stages need Layer Format 'Base64 (uncompressed)'"}},
+    {"infinite.tmx", false, {"infinite maps are not supported; stages need a fixed size"}},
+    {"group_layer.tmx",
+     false,
+     {"layer 'Ground' lies inside group layer 'Terrain'; stages need their tile layer at the top level"}},
+};
+
+size_t countOf(const std::string& text, const std::string& part) {
+    size_t count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+    return count;
+}
+
+TEST_F(StageLoaderTest, EditorStagesLoadOrSayWhatToChange) {
+    std::vector<std::string> files = StageFixture::dataFiles("tiled");
+    ASSERT_EQ(files.size(), std::size(editorStages)) << "every stage of the folder has its row";
+    for (const EditorStage& stage : editorStages) {
+        SCOPED_TRACE(stage.file);
+        StageFixture::writeStage("corpus", StageFixture::dataFile(std::string("tiled/") + stage.file));
+        platform::testing::ClearMessageBoxLog();
+        EXPECT_EQ(load(90), stage.loads) << log;
+        for (const std::string& line : stage.lines)
+            EXPECT_NE(log.find("Stage data/map/corpus.tmx: " + line), std::string::npos) << line << "\n" << log;
+        if (stage.loads) {
+            EXPECT_EQ(countOf(log, "[Warn]"), stage.lines.size()) << log;
+            EXPECT_EQ(countOf(log, "[Error]"), 0u) << log;
+            EXPECT_EQ(map.width, 2);
+        } else {
+            EXPECT_EQ(countOf(log, "[Error]"), 1u) << log;
+            EXPECT_EQ(platform::testing::MessageBoxLog().size(), 1u);
+            EXPECT_TRUE(cellsEmpty());
+        }
+        for (const SpawnRecord& record : map.spawnRecords) EXPECT_NE(record.charaId, -1);
+        for (const PlacementSlot& slot : map.placementSlots) EXPECT_GE(slot.slot, 0);
+    }
+}
+
+// The editor's mirror and rotation bits change neither a terrain id nor what
+// an object is.
+TEST_F(StageLoaderTest, MirroredTilesReadAsTheirTile) {
+    StageFixture::writeStage("corpus", StageFixture::dataFile("tiled/mirrored_terrain.tmx"));
+    ASSERT_TRUE(load(90)) << log;
+    EXPECT_EQ(map.tileAt(0, 0), 2);
+    EXPECT_EQ(map.tileAt(1, 0), 1);
+    EXPECT_EQ(map.tileAt(0, 1), 0);
+    EXPECT_EQ(map.tileAt(1, 1), 13);
+
+    StageFixture::writeStage("corpus", StageFixture::dataFile("tiled/mirrored_object.tmx"));
+    ASSERT_TRUE(load(90)) << log;
+    ASSERT_EQ(map.spawnRecords.size(), 1u);
+    EXPECT_EQ(map.spawnRecords[0].charaId, charaIds["Student1"]);
+    EXPECT_EQ(map.spawnRecords[0].x, 1);
+    EXPECT_EQ(map.spawnRecords[0].y, 0);
+    EXPECT_EQ(map.placementSlots, (std::vector<PlacementSlot>{{5, 0, 1}}));
+}
+
+// Only objects left of or above the grid are skipped; the rest of the group
+// still loads.
+TEST_F(StageLoaderTest, ObjectsLeftOfOrAboveTheGridAreNotPulledOntoIt) {
+    StageFixture::writeStage("corpus", StageFixture::dataFile("tiled/object_left_above.tmx"));
+    ASSERT_TRUE(load(90)) << log;
+    EXPECT_TRUE(map.placementSlots.empty());
+    ASSERT_EQ(map.spawnRecords.size(), 1u);
+    EXPECT_EQ(map.spawnRecords[0].x, 1);
+    EXPECT_EQ(map.spawnRecords[0].y, 1);
 }
 
 }  // namespace

@@ -6,14 +6,14 @@
 // NAME_1sui5.png and NAME_other.png into OUTDIR: white glyphs on a clear
 // background (the text colour comes from the draw tint), one square cell of
 // CELL pixels per Shift-JIS code, in the engine's slot order. Each cell's code
-// is turned into Unicode through iconv (CP932); codes without a character
+// is turned into Unicode by the platform's Shift-JIS conversion (code page
+// 932); codes without a character
 // stay blank. The extra characters of --other fill the "_other" sheet in
 // their order. NAME_han.txt receives the 128 half-width widths as the font
 // script's comma-separated list: the renderer puts 4 pixels on each side of
 // a half-width glyph, so a width is the glyph's advance less 8.
 #include <ft2build.h>
 #include FT_FREETYPE_H
-#include <iconv.h>
 #include <png.h>
 
 #include <algorithm>
@@ -21,8 +21,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "platform/sjis.h"
 
 namespace {
 
@@ -41,29 +44,27 @@ const Sheet sheets[] = {
 constexpr int lastCodedGlyph = 4639;
 constexpr int firstOtherGlyph = 4677;
 
-// Converts bytes between two iconv encodings; empty when they do not convert.
-std::string convert(const std::string& text, const char* to, const char* from) {
-    iconv_t converter = iconv_open(to, from);
-    if (converter == reinterpret_cast<iconv_t>(-1)) return {};
-    std::string input = text;
-    std::string output(text.size() * 4 + 8, '\0');
-    char* in = input.data();
-    char* out = output.data();
-    size_t inLeft = input.size(), outLeft = output.size();
-    const size_t result = iconv(converter, &in, &inLeft, &out, &outLeft);
-    iconv_close(converter);
-    if (result == static_cast<size_t>(-1)) return {};
-    output.resize(output.size() - outLeft);
-    return output;
-}
-
-// The Unicode characters of a UTF-32LE byte string.
-std::vector<uint32_t> codePoints(const std::string& utf32) {
+// The Unicode characters of a UTF-8 text; empty when it is not UTF-8.
+std::vector<uint32_t> codePoints(const std::string& utf8) {
     std::vector<uint32_t> points;
-    for (size_t i = 0; i + 3 < utf32.size(); i += 4) {
-        uint32_t point = 0;
-        for (int b = 3; b >= 0; --b) point = point << 8 | static_cast<unsigned char>(utf32[i + b]);
+    for (size_t i = 0; i < utf8.size();) {
+        const auto lead = static_cast<unsigned char>(utf8[i]);
+        const int length = lead < 0x80             ? 1
+                           : (lead & 0xE0) == 0xC0 ? 2
+                           : (lead & 0xF0) == 0xE0 ? 3
+                           : (lead & 0xF8) == 0xF0 ? 4
+                                                   : 0;
+        if (length == 0 || i + length > utf8.size()) return {};
+        uint32_t point = length == 1 ? lead : lead & (0x7F >> length);
+        for (int k = 1; k < length; ++k) {
+            const auto next = static_cast<unsigned char>(utf8[i + k]);
+            if ((next & 0xC0) != 0x80) return {};
+            point = point << 6 | (next & 0x3F);
+        }
+        static constexpr uint32_t smallest[5] = {0, 0, 0x80, 0x800, 0x10000};
+        if (point < smallest[length] || point > 0x10FFFF || (point >= 0xD800 && point <= 0xDFFF)) return {};
         points.push_back(point);
+        i += length;
     }
     return points;
 }
@@ -87,7 +88,9 @@ uint32_t characterOfSlot(int slot, const std::vector<uint32_t>& other) {
     }
     const std::string code = codeOfSlot(slot);
     if (code.empty()) return 0;
-    const std::vector<uint32_t> points = codePoints(convert(code, "UTF-32LE", "CP932"));
+    const std::optional<std::string> utf8 = platform::ToUtf8(code);
+    if (!utf8) return 0;
+    const std::vector<uint32_t> points = codePoints(*utf8);
     return points.size() == 1 ? points[0] : 0;
 }
 
@@ -168,7 +171,7 @@ int main(int argc, char** argv) {
             return usage();
     }
     if (cell <= 0 || cell > 256 || size <= 0) return usage();
-    const std::vector<uint32_t> other = codePoints(convert(otherUtf8, "UTF-32LE", "UTF-8"));
+    const std::vector<uint32_t> other = codePoints(otherUtf8);
 
     FT_Library library;
     FT_Face face;

@@ -98,6 +98,7 @@ namespace platform::testing {
 
 void StartNullAudio() {
     impl::StopAudio();
+    impl::OpenHandleTable();  // as the kit's start does, after any earlier shutdown
     PlatformOptions options;
     options.audio = AudioBackend::Null;
     impl::StartAudio(options);

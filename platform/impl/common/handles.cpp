@@ -4,6 +4,8 @@
 #include <mutex>
 #include <vector>
 
+#include "platform/testing_files.h"
+
 namespace platform::impl {
 namespace {
 
@@ -128,3 +130,9 @@ void OpenHandleTable() {
 }
 
 }  // namespace platform::impl
+
+namespace platform::testing {
+
+void OpenHandles() { impl::OpenHandleTable(); }
+
+}  // namespace platform::testing
