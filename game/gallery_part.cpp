@@ -18,11 +18,11 @@ public:
         if (gameEnv->movie) gameEnv->movie->play(name);
     }
     void startEnding() override {
-        gameEnv->setMode(int(GameMode::Ending));
+        gameEnv->setMode(GameMode::Ending);
         if (gameEnv->ending) gameEnv->ending->start(2);
     }
     void startEpisode(int k) override {
-        gameEnv->setMode(int(GameMode::Story));
+        gameEnv->setMode(GameMode::Story);
         if (gameEnv->scenario) gameEnv->scenario->scenario = 0;
         parts.talk->start(Zorel::String("dlc1_%d", k + 1), "");
     }

@@ -155,7 +155,7 @@ void CGallery::update() {
         if (--closeCountdown == 0) {
             music.resetPlayback();
             host.resetTitle();
-            gameEnv->setMode(int(GameMode::Title));
+            gameEnv->setMode(GameMode::Title);
         }
     } else {
         updateMenu();

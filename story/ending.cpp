@@ -82,14 +82,14 @@ void CEnding::leaveToTitle() {
     finished = true;
     song->stopAllMusic();
     host.resetTitle();
-    gameEnv->setMode(int(GameMode::Title));
+    gameEnv->setMode(GameMode::Title);
 }
 
 void CEnding::update() {
     if (variant == 0 && frame == movieFrame) {
         song->stopAllMusic();
         host.playMovie("op2");
-        gameEnv->setMode(int(GameMode::Story));
+        gameEnv->setMode(GameMode::Story);
         host.startScenarioAdvance(96);
     }
     if (variant == 2 && !finished) {

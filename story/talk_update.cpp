@@ -121,7 +121,7 @@ void CTalk::closeTalk() {
     case TalkEndClose:
         break;
     case TalkEndIntermission:
-        if (gameEnv) gameEnv->setMode(4);
+        if (gameEnv) gameEnv->setMode(GameMode::Intermission);
         campaign().enterIntermission();
         break;
     case TalkEndScenario: {
@@ -134,11 +134,11 @@ void CTalk::closeTalk() {
     }
     case TalkEndTitle:
         shell().resetTitle();
-        if (gameEnv) gameEnv->setMode(1);
+        if (gameEnv) gameEnv->setMode(GameMode::Title);
         break;
     default:
         if (endState >= 4) {
-            if (gameEnv) gameEnv->setMode(6);
+            if (gameEnv) gameEnv->setMode(GameMode::Ending);
             extras().startEnding(endState - 4);
         }
         break;

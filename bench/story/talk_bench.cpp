@@ -55,7 +55,7 @@ struct Scene : benchsupport::HeadlessScene {
         benchsupport::loadTestFont(ZOREL_TEST_DATA "/fonts", {"talk0"}, 24);
         std::ofstream("data/scenario/bench.txt", std::ios::binary) << "＠A、1、普通\r\n";
         gameEnv = new GameEnv;
-        gameEnv->mode = 3;
+        gameEnv->mode = GameMode::Story;
         gameEnv->screen = Zorel::Sprite(1280, 720, true);
         talk = std::make_unique<CTalk>();
     }

@@ -231,14 +231,14 @@ TEST_F(Gallery, BackFadesThirtyTwoFramesIgnoringClicksThenShowsTheTitle) {
     hold({0});
     CGallery gallery(player, host, music);
     gallery.open();
-    env.setMode(int(GameMode::Gallery));
+    env.setMode(GameMode::Gallery);
     choosePage(gallery, 6);
     EXPECT_EQ(gallery.closeCountdown, 32);
     for (int i = 0; i < 31; ++i) frame(gallery, 112, 48, true);
     EXPECT_EQ(gallery.page, 0);
-    EXPECT_EQ(env.mode, int(GameMode::Gallery));
+    EXPECT_EQ(env.mode, GameMode::Gallery);
     frame(gallery);
-    EXPECT_EQ(env.mode, int(GameMode::Title));
+    EXPECT_EQ(env.mode, GameMode::Title);
     EXPECT_EQ(host.calls, std::vector<std::string>{"title"});
     EXPECT_EQ(music.calls.back(), "reset");
 }

@@ -60,14 +60,14 @@ TEST_F(Ending, SlidesFadeInHoldAndFadeOut) {
 TEST_F(Ending, TheSlideShowEndsInTheMovieAndTheNextScenario) {
     CEnding ending(host, &song);
     ending.start(0);
-    env.setMode(int(GameMode::Ending));
+    env.setMode(GameMode::Ending);
     run(ending, 1600);
     EXPECT_TRUE(host.calls.empty());
-    EXPECT_EQ(env.mode, int(GameMode::Ending));
+    EXPECT_EQ(env.mode, GameMode::Ending);
     ending.update();  // frame 1600
     EXPECT_EQ(host.calls, (std::vector<std::string>{"movie op2", "advance 96"}));
     EXPECT_EQ(song.stops, 1);
-    EXPECT_EQ(env.mode, int(GameMode::Story));
+    EXPECT_EQ(env.mode, GameMode::Story);
     EXPECT_TRUE(env.storyFlags[0]);
 }
 
@@ -105,7 +105,7 @@ TEST_F(Ending, TheStaffRollRisesSixtyPixelsPerSecondOfMusic) {
 TEST_F(Ending, TheRollStartsTheSongAtFrame180AndLeavesAt250Seconds) {
     CEnding ending(host, &song);
     ending.start(2);
-    env.setMode(int(GameMode::Ending));
+    env.setMode(GameMode::Ending);
     run(ending, 180);
     EXPECT_EQ(song.plays, 0);
     ending.update();
@@ -113,10 +113,10 @@ TEST_F(Ending, TheRollStartsTheSongAtFrame180AndLeavesAt250Seconds) {
     song.position = 120000;
     run(ending, 10);
     EXPECT_EQ(ending.getSongPosition(), 120000);
-    EXPECT_EQ(env.mode, int(GameMode::Ending));
+    EXPECT_EQ(env.mode, GameMode::Ending);
     song.position = 250000;
     ending.update();
-    EXPECT_EQ(env.mode, int(GameMode::Title));
+    EXPECT_EQ(env.mode, GameMode::Title);
     EXPECT_EQ(host.calls, std::vector<std::string>{"title"});
     EXPECT_EQ(song.stops, 1);
 }
@@ -131,7 +131,7 @@ TEST_F(Ending, TheRollLeavesWhenTheSongIsMissingStopsOrLoopsBack) {
          {Case{"missing", {-1}, 1}, {"stopped", {5000, 6000, -1}, 3}, {"looped back", {5000, 248000, 100}, 3}}) {
         CEnding ending(host, &song);
         ending.start(2);
-        env.setMode(int(GameMode::Ending));
+        env.setMode(GameMode::Ending);
         song.position = 0;
         run(ending, 181);
         int frames = 0;
@@ -139,9 +139,9 @@ TEST_F(Ending, TheRollLeavesWhenTheSongIsMissingStopsOrLoopsBack) {
             song.position = p;
             ending.update();
             ++frames;
-            if (env.mode != int(GameMode::Ending)) break;
+            if (env.mode != GameMode::Ending) break;
         }
-        EXPECT_EQ(env.mode, int(GameMode::Title)) << c.what;
+        EXPECT_EQ(env.mode, GameMode::Title) << c.what;
         EXPECT_EQ(frames, c.leavesAfter) << c.what;
     }
 }
@@ -149,12 +149,12 @@ TEST_F(Ending, TheRollLeavesWhenTheSongIsMissingStopsOrLoopsBack) {
 TEST_F(Ending, TheRollLeavesAfter250SecondsOfFramesWhateverTheSongSays) {
     CEnding ending(host, &song);
     ending.start(2);
-    env.setMode(int(GameMode::Ending));
+    env.setMode(GameMode::Ending);
     song.position = 1000;  // a song that never moves on
     run(ending, 180 + 250 * 60);
-    EXPECT_EQ(env.mode, int(GameMode::Ending));
+    EXPECT_EQ(env.mode, GameMode::Ending);
     ending.update();
-    EXPECT_EQ(env.mode, int(GameMode::Title));
+    EXPECT_EQ(env.mode, GameMode::Title);
 }
 
 // Drawing, on a headless kit with the slide pictures in place.

@@ -89,7 +89,7 @@ void TalkTest::script(const std::string& name, const std::vector<std::string>& l
 void TalkTest::setMode(int mode) {
     if (!env) env = std::make_unique<GameEnv>();
     gameEnv = env.get();
-    env->mode = mode;
+    env->mode = static_cast<GameMode>(mode);
 }
 
 void TalkTest::beginLog() {

@@ -54,7 +54,7 @@ TEST_F(TalkTest, TheEndOfAStoryScriptGoesToTheIntermissionAfterSixtyFourFrames) 
     frames(64);
     EXPECT_NE(endLog().find("talk closed 1"), std::string::npos);
     EXPECT_FALSE(talk->active);
-    EXPECT_EQ(env->mode, 4);
+    EXPECT_EQ(env->mode, GameMode::Intermission);
     EXPECT_TRUE(calls.has("intermission"));
 }
 
@@ -154,7 +154,7 @@ TEST_F(TalkTest, EndingsAndTheScenarioEndCloseWithTheirStates) {
         EXPECT_TRUE(calls.has(c.call)) << c.line;
     }
     EXPECT_TRUE(calls.has("advance"));
-    EXPECT_EQ(env->mode, 3);  // unchanged by the scenario's end
+    EXPECT_EQ(env->mode, GameMode::Story);  // unchanged by the scenario's end
 }
 
 TEST_F(TalkTest, AWheelNotchOpensTheBacklogAtItsLastFourEntries) {
