@@ -39,7 +39,9 @@ class ExtrasForTalk final : public TalkExtras {
 public:
     void playMovie(const Zorel::String& name) override { standIn.playMovie(name); }
     void startEnding(int variant) override { standIn.startEnding(variant); }
-    void openSave(bool loadingAllowed) override { neighbours->saves->openScreen("", 40, 40, true, loadingAllowed, true); }
+    void openSave(bool loadingAllowed) override {
+        neighbours->saves->openScreen("", 40, 40, true, loadingAllowed, true);
+    }
     bool saveOpen() override { return neighbours->saves->isOpen(); }
     void updateSave() override { neighbours->saves->update(); }
     void drawSave() override { neighbours->saves->draw(); }

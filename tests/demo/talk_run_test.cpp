@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#if defined(ZOREL_PROGRAM) && defined(ZOREL_TALK_SCENE)
+#ifdef ZOREL_PROGRAM
 
 extern char** environ;
 
@@ -69,14 +69,14 @@ const std::string toTheStory =
 constexpr int storyStart = 514;
 
 GameRun runGame(int frames, const std::string& input) {
-    const fs::path scratch = fs::temp_directory_path() / ("zorel-talk-run-" + std::to_string(getpid()) + "-" +
-                                                          std::to_string(frames));
+    const fs::path scratch =
+        fs::temp_directory_path() / ("zorel-talk-run-" + std::to_string(getpid()) + "-" + std::to_string(frames));
     fs::create_directories(scratch);
     const fs::path shot = scratch / "talk.png", log = scratch / "output.txt", script = scratch / "input.txt";
     std::ofstream(script) << input;
-    std::vector<std::string> args = {ZOREL_PROGRAM, "--data",       ZOREL_DEMO_DIR,  "--headless", "--frames",
-                                     std::to_string(frames), "--input", script.string(), "--shot", shot.string(),
-                                     "window"};
+    std::vector<std::string> args = {
+        ZOREL_PROGRAM, "--data",        ZOREL_DEMO_DIR, "--headless",  "--frames", std::to_string(frames),
+        "--input",     script.string(), "--shot",       shot.string(), "window"};
     std::vector<char*> argv;
     for (std::string& arg : args) argv.push_back(arg.data());
     argv.push_back(nullptr);
@@ -172,11 +172,12 @@ TEST(TalkRun, NewGamePlaysTheFirstTalkInScriptOrderToItsEnd) {
     for (size_t i = 1; i < starts.size(); ++i) EXPECT_LT(starts[i - 1], starts[i]) << i;
     EXPECT_NE(std::find(starts.begin(), starts.end(), normalLine), starts.end());
     EXPECT_EQ(std::find(starts.begin(), starts.end(), hardLine), starts.end());
-    // The second bar goes to "*back", the first would have gone to "*front".
+    // The second bar goes on at "*back" (the message begins at the label's
+    // line), the first would have gone on at "*front".
     const int back = lineStarting(lines, "*back");
     const int front = lineStarting(lines, "*front");
-    EXPECT_NE(std::find(starts.begin(), starts.end(), back + 1), starts.end());
-    EXPECT_EQ(std::find(starts.begin(), starts.end(), front + 1), starts.end());
+    EXPECT_NE(std::find(starts.begin(), starts.end(), back), starts.end());
+    EXPECT_EQ(std::find(starts.begin(), starts.end(), front), starts.end());
 
     EXPECT_NE(run.output.find("talk backlog 20"), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("talk closed 2"), std::string::npos) << run.output;
@@ -185,6 +186,7 @@ TEST(TalkRun, NewGamePlaysTheFirstTalkInScriptOrderToItsEnd) {
 TEST(TalkRun, TheChoiceShowsTwoBars) {
     std::ostringstream input;
     input << toTheStory << storyStart + 70 << " key 29 down\n" << storyStart + 300 << " key 29 up\n";
+    input << storyStart + 301 << " mouse 640 600\n";  // no bar hovered
     const GameRun run = runGame(storyStart + 310, input.str());
     ASSERT_EQ(run.status, 0) << run.output;
     ASSERT_EQ(run.shot.width, 1280);
