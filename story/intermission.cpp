@@ -183,59 +183,59 @@ void CIntermission::chooseEntry(int entry) {
         leaveCountdown = leaveFrames;
     };
     switch (entry) {
-        case 0:
-            shell.playSe(9);
-            if (ticketsLeft() && !scenarioState.isNoIntermission())
-                shell.openDialog("未使用のアイテムチケットがあります。\nこのまま進むと消滅しますがよろしいですか？", 2, 0,
-                                 leave);
-            else
-                leave();
+    case 0:
+        shell.playSe(9);
+        if (ticketsLeft() && !scenarioState.isNoIntermission())
+            shell.openDialog("未使用のアイテムチケットがあります。\nこのまま進むと消滅しますがよろしいですか？", 2, 0,
+                             leave);
+        else
+            leave();
+        return;
+    case 1:
+        // Nobody to show: the sortie needs a party.
+        if (links.player->party.empty()) return;
+        shell.playSe(11);
+        subMode = IntermissionScreen::Sortie;
+        subModeFrames = 0;
+        mainMenu->close(1);
+        shownUnit = links.player->party.front();
+        shownUnit->openDetailScreen();
+        links.war->closeListMenu();
+        return;
+    case 2:
+        shell.playSe(11);
+        if (scenarioState.isNoIntermission()) {
+            shell.openDialog("このステージでは使えません。", 0, 0, {});
             return;
-        case 1:
-            // Nobody to show: the sortie needs a party.
-            if (links.player->party.empty()) return;
-            shell.playSe(11);
-            subMode = IntermissionScreen::Sortie;
-            subModeFrames = 0;
-            mainMenu->close(1);
-            shownUnit = links.player->party.front();
-            shownUnit->openDetailScreen();
-            links.war->closeListMenu();
-            return;
-        case 2:
-            shell.playSe(11);
-            if (scenarioState.isNoIntermission()) {
-                shell.openDialog("このステージでは使えません。", 0, 0, {});
-                return;
-            }
-            subMode = IntermissionScreen::Shop;
-            subModeFrames = 0;
-            mainMenu->close(2);
-            listMode = ItemListMode::None;
-            shell.addTimedCallback(16, [menu = shopMenu.get()] { menu->reset(); });
-            return;
-        case 3:
-            shell.playSe(11);
-            toPreview = true;
-            leaveCountdown = leaveFrames;
-            return;
-        case 4:
-            shell.playSe(11);
-            shell.openConfig(112, 66);
-            return;
-        case 5:
-            shell.playSe(11);
-            links.saves->openScreen("", 40, 40, true, true, true);
-            return;
-        case 6:
-            shell.playSe(11);
-            shell.openDialog("難易度をヒロイックに下げますか？\n一度下げた難易度は戻すことはできません", 2, 0, [this] {
-                links.player->difficulty = 0;
-                links.shell->playSe(7);
-            });
-            return;
-        default:
-            return;
+        }
+        subMode = IntermissionScreen::Shop;
+        subModeFrames = 0;
+        mainMenu->close(2);
+        listMode = ItemListMode::None;
+        shell.addTimedCallback(16, [menu = shopMenu.get()] { menu->reset(); });
+        return;
+    case 3:
+        shell.playSe(11);
+        toPreview = true;
+        leaveCountdown = leaveFrames;
+        return;
+    case 4:
+        shell.playSe(11);
+        shell.openConfig(112, 66);
+        return;
+    case 5:
+        shell.playSe(11);
+        links.saves->openScreen("", 40, 40, true, true, true);
+        return;
+    case 6:
+        shell.playSe(11);
+        shell.openDialog("難易度をヒロイックに下げますか？\n一度下げた難易度は戻すことはできません", 2, 0, [this] {
+            links.player->difficulty = 0;
+            links.shell->playSe(7);
+        });
+        return;
+    default:
+        return;
     }
 }
 

@@ -52,8 +52,7 @@ void CIntermission::catchUp() {
         const int scenario = scenarioId();
         CampaignLinks linked = links;
         links.shell->openDialog(message, 0, 2, [linked, scenario] {
-            if (scenario == csccScenario && Zorel::gameServices().var(csccDoneVar) == 0)
-                linked.talk->start("cscc", "");
+            if (scenario == csccScenario && Zorel::gameServices().var(csccDoneVar) == 0) linked.talk->start("cscc", "");
         });
     }
     done = 1;

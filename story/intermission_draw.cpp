@@ -41,7 +41,8 @@ void CIntermission::draw() {
         Zorel::setDrawBlend(17, static_cast<int>(255 * easeOutCubic(std::min(frameCount - 64, 16), 16)));
         // Cell "no" - 2: the stage pictures start with the first intermission.
         const int cell = scenarioState.cell("no").toInt() - 2;
-        if (cell >= 0 && cell < stageCellCount) stagePictures[static_cast<size_t>(cell)].draw(0, 464, 1.0f, 0.0f, false);
+        if (cell >= 0 && cell < stageCellCount)
+            stagePictures[static_cast<size_t>(cell)].draw(0, 464, 1.0f, 0.0f, false);
     }
     Zorel::setDrawBlend(17, 255);
     if (subMode == IntermissionScreen::Sortie) drawSortie();

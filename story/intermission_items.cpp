@@ -27,12 +27,18 @@ const char* const sortLabels[] = {"ＩＤ", "名前", "効果値", "属性", "�
 
 int sortValue(int key, const ItemObject& item) {
     switch (static_cast<ItemSortKey>(key)) {
-        case ItemSortKey::Id: return item.itemId;
-        case ItemSortKey::Value: return item.value();
-        case ItemSortKey::Attribute: return itemData(item.itemId).attri;
-        case ItemSortKey::Slot: return item.slotCount();
-        case ItemSortKey::Favourite: return item.favMark;
-        default: return 0;
+    case ItemSortKey::Id:
+        return item.itemId;
+    case ItemSortKey::Value:
+        return item.value();
+    case ItemSortKey::Attribute:
+        return itemData(item.itemId).attri;
+    case ItemSortKey::Slot:
+        return item.slotCount();
+    case ItemSortKey::Favourite:
+        return item.favMark;
+    default:
+        return 0;
     }
 }
 
@@ -211,8 +217,8 @@ void CIntermission::drawPanel() {
     listScroll->draw();
     if (hoveredEntry >= 0 && hoveredEntry < size) {
         const ItemObject& item = *itemList[static_cast<size_t>(hoveredEntry)].item;
-        const int top = std::min(720 - itemDetailHeight(item) - 16,
-                                 (hoveredEntry - listScroll->position) * rowHeight + 180);
+        const int top =
+            std::min(720 - itemDetailHeight(item) - 16, (hoveredEntry - listScroll->position) * rowHeight + 180);
         drawItemDetailWindow(960, top, item);
     }
     Zorel::setDrawBlend(17, 255);
@@ -259,8 +265,7 @@ void CIntermission::drawRow(int row, const ItemListEntry& entry, bool selected) 
     if (entry.owner) {
         const auto& party = links.player->party;
         auto found = std::find(party.begin(), party.end(), entry.owner);
-        if (found != party.end())
-            drawFace(static_cast<int>(found - party.begin()), 672, top + rowHeight / 2, 0.75f);
+        if (found != party.end()) drawFace(static_cast<int>(found - party.begin()), 672, top + rowHeight / 2, 0.75f);
     }
     if (storage) {
         for (int k = 0; k < favouriteMarkCount; ++k) {

@@ -57,16 +57,21 @@ int slotsOf(const ItemObject& item) { return std::clamp(item.slotCount(), 0, 4);
 
 std::vector<ItemObject> parseShopItemList(const Zorel::String& cell) {
     std::vector<ItemObject> items;
-    for (const Zorel::String& name : cell.split("|")) items.emplace_back(itemIds[Zorel::capitalize(name)], 0, 0, 0, 0, false);
+    for (const Zorel::String& name : cell.split("|"))
+        items.emplace_back(itemIds[Zorel::capitalize(name)], 0, 0, 0, 0, false);
     return items;
 }
 
 int ticketKindOf(int listType) {
     switch (listType) {
-        case 0: return 0;
-        case 1: return 1;
-        case 3: return 2;
-        default: return enchantTicket;
+    case 0:
+        return 0;
+    case 1:
+        return 1;
+    case 3:
+        return 2;
+    default:
+        return enchantTicket;
     }
 }
 
@@ -105,23 +110,32 @@ void CIntermission::chooseShopEntry(int entry) {
         buildItemList(type, true);
     };
     switch (entry) {
-        case 0: showShop(0); return;
-        case 1: showShop(1); return;
-        case 2: showShop(3); return;
-        case 3: {
-            Zorel::GameServices& game = Zorel::gameServices();
-            if (game.var(enchantUnlockedVar) != 1) {
-                shell.playSe(11);
-                shell.openDialog("改造は未開放です", 0, 0, {});
-            } else if (game.var(enchantIntroducedVar) == 0) {
-                links.talk->start("enchant", "");
-            } else {
-                showShop(4);
-            }
-            return;
+    case 0:
+        showShop(0);
+        return;
+    case 1:
+        showShop(1);
+        return;
+    case 2:
+        showShop(3);
+        return;
+    case 3: {
+        Zorel::GameServices& game = Zorel::gameServices();
+        if (game.var(enchantUnlockedVar) != 1) {
+            shell.playSe(11);
+            shell.openDialog("改造は未開放です", 0, 0, {});
+        } else if (game.var(enchantIntroducedVar) == 0) {
+            links.talk->start("enchant", "");
+        } else {
+            showShop(4);
         }
-        case 4: enterStorage(); return;
-        default: return;
+        return;
+    }
+    case 4:
+        enterStorage();
+        return;
+    default:
+        return;
     }
 }
 
@@ -173,7 +187,8 @@ void CIntermission::clickEnchantTarget(ItemListEntry& entry) {
     const int limit = enchantData(pendingEnchantId).limit;
     const Zorel::String name = enchantName(pendingEnchantId);
     if (limit != 0 && already >= limit) {
-        links.shell->openDialog(Zorel::String("%sは1つの装備に\n%d個まで付与可能です。", name.c_str(), limit), 0, 0, {});
+        links.shell->openDialog(Zorel::String("%sは1つの装備に\n%d個まで付与可能です。", name.c_str(), limit), 0, 0,
+                                {});
         return;
     }
     const EnchantOrder order{&target, freeSlot, this};
@@ -211,8 +226,8 @@ void CIntermission::drawShopRow(int top, const ItemListEntry& entry, bool select
     const ItemObject& item = *entry.item;
     ticketIcons[static_cast<size_t>(ticketKindOf(listType))].draw(1120, top, 1.0f, 0.0f, false);
     const bool lit = selected && hoverFrames >= 14;
-    drawTextAt(Zorel::String("%d", priceOf(listType, item)), lit ? "imItemNameSelect" : "imItemName", 1184, top + 12,
-               2, -1);
+    drawTextAt(Zorel::String("%d", priceOf(listType, item)), lit ? "imItemNameSelect" : "imItemName", 1184, top + 12, 2,
+               -1);
     const bool isNew = newItemIds.count(item.itemId) > 0;
     const bool leaving = leavingItemIds.count(item.itemId) > 0;
     if (isNew || leaving) {

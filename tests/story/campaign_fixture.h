@@ -30,7 +30,9 @@ struct FakeTalk : CampaignTalk {
 };
 
 struct FakeSaves : CampaignSaves {
-    void saveGame(const Zorel::String& folder, int slot) override { saves.push_back(folder + ":" + std::to_string(slot)); }
+    void saveGame(const Zorel::String& folder, int slot) override {
+        saves.push_back(folder + ":" + std::to_string(slot));
+    }
     void openScreen(const Zorel::String&, int, int, bool, bool, bool) override { open = true; }
     bool isOpen() const override { return open; }
     void close() override { open = false; }
