@@ -24,9 +24,9 @@ TEST_F(IntermissionTest, EnterBuildsTheDefaultSelection) {
         std::vector<int> chosen;
         int count;
     } cases[] = {
-        {2, {sayuri, hyakka}, 2},          // force Sayuri, Norvi excluded, limit 2
-        {3, {sayuri, hyakka}, 2},          // two forced over a limit of 1: both, nobody added
-        {5, {sayuri, hyakka}, 2},          // nobody forced: the first two in party order
+        {2, {sayuri, hyakka}, 2},  // force Sayuri, Norvi excluded, limit 2
+        {3, {sayuri, hyakka}, 2},  // two forced over a limit of 1: both, nobody added
+        {5, {sayuri, hyakka}, 2},  // nobody forced: the first two in party order
     };
     party({norvi, hyakka, sayuri});
     for (const auto& c : cases) {
@@ -72,7 +72,8 @@ TEST_F(IntermissionTest, StartingTheBattleAsksAboutUnusedTicketsAndHandsOver) {
     mouse(1056, 573, 0);
     intermission->update();
     ASSERT_EQ(shell.dialogs.size(), 1u);
-    EXPECT_EQ(shell.dialogs[0].text, "未使用のアイテムチケットがあります。\nこのまま進むと消滅しますがよろしいですか？");
+    EXPECT_EQ(shell.dialogs[0].text,
+              "未使用のアイテムチケットがあります。\nこのまま進むと消滅しますがよろしいですか？");
     EXPECT_EQ(shell.dialogs[0].buttonKind, 2);
     EXPECT_EQ(intermission->leaveCountdown, 0);
     shell.dialogs[0].first();
