@@ -10,6 +10,8 @@
 #include "shell/frame_loop.h"
 #include "shell/game_env.h"
 #include "story/player.h"
+#include "units/battler.h"
+#include "units/chara.h"
 #include "units/war_scene.h"
 #include "shell/menu.h"
 
@@ -39,6 +41,11 @@ class StandInFight final : public CampaignFight {
 public:
     void start(CChara*, CChara*) override { sayOnce(said, "campaign fight"); }
     bool active() const override { return false; }
+    void initBattler(CChara& unit) override {
+        sayOnce(said, "campaign fight");
+        if (unit.battler) unit.battler->init();
+    }
+    void updateSpriteSize(CChara&) override {}
 
 private:
     bool said = false;

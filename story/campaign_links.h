@@ -36,6 +36,10 @@ public:
     // A normal attack (skill -1) of attacker on target, without partners.
     virtual void start(CChara* attacker, CChara* target) = 0;
     virtual bool active() const = 0;
+    // The unit's battle actor starts over (its motion script's "Init").
+    virtual void initBattler(CChara& unit) = 0;
+    // The unit's battle actor reads its picture's size again.
+    virtual void updateSpriteSize(CChara& unit) = 0;
 };
 
 // The game saves and the save screen.
