@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "platform/sjis.h"
+#include "tools/demodata/campaign_pictures.h"
 #include "tools/demodata/pictures.h"
 #include "tools/demodata/png_file.h"
 #include "tools/demodata/sounds.h"
@@ -328,6 +329,7 @@ int main(int argc, char** argv) {
         fs::create_directories(data);
         writeTables(source, data);
         const std::map<std::string, std::string> widths = renderFonts(fontsheet, ttf, data);
+        writeCampaignPictures(data);
         packAtlas(data);
         writeScripts(source, data, widths);
         writeTalkFiles(source, data);
