@@ -92,8 +92,9 @@ public:
     void openDialog(const Zorel::String& text, int buttonKind, int style, std::function<void()> first) override {
         ::openDialog(text, buttonKind, style, std::move(first));
     }
+    // Without the game's environment there is no frame loop to run them.
     void addTimedCallback(int delay, std::function<void()> callback) override {
-        ::addTimedCallback(delay, std::move(callback));
+        if (gameEnv) ::addTimedCallback(delay, std::move(callback));
     }
     void openConfig(int x, int y) override {
         if (gameEnv && gameEnv->config) gameEnv->config->open(x, y);
