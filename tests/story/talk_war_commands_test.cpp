@@ -46,7 +46,13 @@ protected:
         for (int x = grid.offsetX; x < grid.offsetX + width; ++x)
             for (int y = 48 - grid.offsetY - height; y < 48 - grid.offsetY; ++y) grid.tileIds[cellIndex(x, y)] = 1;
     }
+    // Side-0 units are the party's, as on a real map.
     CChara* addUnit(int charaId, int side) {
+        if (side == 0) {
+            party({charaId});
+            war->units.push_back(player.party.back());
+            return player.party.back();
+        }
         auto* unit = new CChara(charaId, 0, 30, 30, side);
         war->units.push_back(unit);
         return unit;
