@@ -28,11 +28,11 @@ namespace fs = std::filesystem;
 constexpr int benchChara = 4300;
 constexpr int firstItem = 7300;
 
-const char* const styles[] = {
-    "imItemName",       "imItemNameSelect", "imItemHave",          "imItemHaveSelect", "imTicket",
-    "imCharaNum",       "imStorageLabel",   "imStorageLabelSelect", "windowName",       "windowLabel",
-    "windowValue",      "windowDetail",     "windowFlavor",        "windowEnchant",    "windowEmpty",
-    "charaWindowName",  "charaDetailStatus", "charaDetailStatusNum", "charaDetailItem", "charaDetailSkill"};
+const char* const styles[] = {"imItemName",        "imItemNameSelect",     "imItemHave",      "imItemHaveSelect",
+                              "imTicket",          "imCharaNum",           "imStorageLabel",  "imStorageLabelSelect",
+                              "windowName",        "windowLabel",          "windowValue",     "windowDetail",
+                              "windowFlavor",      "windowEnchant",        "windowEmpty",     "charaWindowName",
+                              "charaDetailStatus", "charaDetailStatusNum", "charaDetailItem", "charaDetailSkill"};
 
 struct Scene : benchsupport::HeadlessScene {
     Scene() : HeadlessScene("zorel_intermission_bench") {
