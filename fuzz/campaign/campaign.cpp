@@ -57,8 +57,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         CScenario scenario(links);
         scenario.scenario = size > 0 ? data[0] % 4 : 0;
         CIntermission screen(scenario, links);
-        screen.enter(scenario.getImback(), scenario.getMax(), scenario.getForce(), scenario.getNg(),
-                     scenario.getShop(), false);
+        screen.enter(scenario.getImback(), scenario.getMax(), scenario.getForce(), scenario.getNg(), scenario.getShop(),
+                     false);
         if (screen.selectedCount() < static_cast<int>(screen.forcedIds.size()) && screen.forcedIds.size() < 2)
             std::abort();
         for (int type = -1; type <= 5; ++type)

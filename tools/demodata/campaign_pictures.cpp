@@ -113,7 +113,9 @@ private:
     static void mixInto(Picture& picture, int tx, int ty, int alpha, Rgba colour) {
         if (tx < 0 || ty < 0 || tx >= picture.width || ty >= picture.height) return;
         const Rgba under = picture.get(tx, ty);
-        auto mix = [alpha](uint8_t a, uint8_t b) { return static_cast<uint8_t>((a * alpha + b * (255 - alpha)) / 255); };
+        auto mix = [alpha](uint8_t a, uint8_t b) {
+            return static_cast<uint8_t>((a * alpha + b * (255 - alpha)) / 255);
+        };
         picture.set(tx, ty,
                     {mix(colour.r, under.r), mix(colour.g, under.g), mix(colour.b, under.b),
                      std::max(under.a, static_cast<uint8_t>(alpha))});
@@ -207,8 +209,8 @@ void writeCampaignPictures(const fs::path& data) {
     save(data, "back/1280/im_back2.png", background(pen, "幕間背景 森の野営地", {64, 96, 72, 255}, {32, 48, 40, 255}));
 
     save(data, "system3/imdia.png",
-         diamondMenu(pen, {"出撃", "出撃選択", "ショップ", "マップ確認", "設定", "セーブ", "難易度"}, {40, 64, 128, 255},
-                     {64, 112, 200, 255}));
+         diamondMenu(pen, {"出撃", "出撃選択", "ショップ", "マップ確認", "設定", "セーブ", "難易度"},
+                     {40, 64, 128, 255}, {64, 112, 200, 255}));
     save(data, "system3/shopdia.png",
          diamondMenu(pen, {"武器", "防具", "消耗品", "改造", "倉庫"}, {120, 72, 24, 255}, {192, 120, 40, 255}));
 
