@@ -16,7 +16,6 @@ namespace {
 
 FightStandIn fight;
 TalkStandIn talk;
-CampaignStandIn campaign;
 SavesStandIn saves;
 MovieStandIn movie;
 EndingStandIn ending;
@@ -27,7 +26,6 @@ GalleryStandIn gallery;
 void wireStandIns(GameParts& parts) {
     parts.fight = &fight;        // fight scene: FightPart, and WarFight for each war scene
     parts.talk = &talk;          // talk: TalkPart (WarTalk for the war map)
-    parts.campaign = &campaign;  // campaign: CampaignPart (WarCampaign for the war map)
     parts.saves = &saves;        // saves: SavesPart (WarSaves for the war map)
     parts.movie = &movie;        // movie: MoviePart
     parts.ending = &ending;      // ending: EndingPart
@@ -69,25 +67,6 @@ std::vector<Zorel::String> TalkStandIn::labels(const Zorel::String& name) const 
     missing.note();
     return listTalkLabels(name);
 }
-
-// ---- Campaign ----------------------------------------------------------------
-
-void CampaignStandIn::createIntermission() { missing.note(); }
-void CampaignStandIn::destroyIntermission() { missing.note(); }
-void CampaignStandIn::createScenario() { missing.note(); }
-void CampaignStandIn::destroyScenario() { missing.note(); }
-void CampaignStandIn::updateIntermission() { missing.note(); }
-void CampaignStandIn::drawIntermission() { missing.note(); }
-void CampaignStandIn::updateScenario() { missing.note(); }
-void CampaignStandIn::drawScenario() { missing.note(); }
-void CampaignStandIn::clearScenarioTimers() { missing.note(); }
-void CampaignStandIn::setScenario(int, int) { missing.note(); }
-int CampaignStandIn::scenarioId() const { return missing.note(), 0; }
-void CampaignStandIn::startAfterTalk() { missing.note(); }
-void CampaignStandIn::startAdvance() { missing.note(); }
-void CampaignStandIn::pickTip() { missing.note(); }
-void CampaignStandIn::awardMedal(int) { missing.note(); }
-void CampaignStandIn::returnToIntermission() { missing.note(); }
 
 // ---- Saves -------------------------------------------------------------------
 

@@ -61,29 +61,6 @@ public:
     MissingPart missing{"talk"};
 };
 
-// Scenario 0 always; nothing follows a map.
-class CampaignStandIn final : public CampaignPart {
-public:
-    void createIntermission() override;
-    void destroyIntermission() override;
-    void createScenario() override;
-    void destroyScenario() override;
-    void updateIntermission() override;
-    void drawIntermission() override;
-    void updateScenario() override;
-    void drawScenario() override;
-    void clearScenarioTimers() override;
-    void setScenario(int part, int scenario) override;
-    int scenarioId() const override;
-    void startAfterTalk() override;
-    void startAdvance() override;
-    void pickTip() override;
-    void awardMedal(int medal) override;
-    void returnToIntermission() override;
-
-    MissingPart missing{"campaign"};
-};
-
 // Nothing is saved or loaded; the save screen never opens.
 class SavesStandIn final : public SavesPart {
 public:

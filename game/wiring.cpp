@@ -6,6 +6,7 @@ GameWiring::GameWiring() {
     wireSkills(parts);
     wireEffects(parts);
     wireParty(parts);
+    wireCampaign(parts);
     wireShell(parts);
     wireStandIns(parts);
 }

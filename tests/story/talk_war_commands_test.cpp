@@ -4,6 +4,7 @@
 #include "tactical/map.h"
 #include "tactical/terrain.h"
 #include "tactical/war.h"
+#include "support/quiet_war.h"
 #include "units/chara.h"
 
 namespace {
@@ -27,7 +28,7 @@ protected:
     void SetUp() override {
         CampaignTest::SetUp();
         loadTerrainTable();
-        war = std::make_unique<CWar>();
+        war = quietWar.build();
         commands = std::make_unique<TalkWarCommands>(*war, player, fight);
     }
     void TearDown() override {
@@ -60,6 +61,7 @@ protected:
     bool run(std::vector<Zorel::String> fields) { return commands->run(fields); }
 
     FakeFight fight;
+    testsupport::QuietWar quietWar;
     std::unique_ptr<CWar> war;
     std::unique_ptr<TalkWarCommands> commands;
 };
