@@ -14,7 +14,6 @@ void MissingPart::note() const {
 
 namespace {
 
-FightStandIn fight;
 TalkStandIn talk;
 SavesStandIn saves;
 MovieStandIn movie;
@@ -24,34 +23,11 @@ GalleryStandIn gallery;
 }  // namespace
 
 void wireStandIns(GameParts& parts) {
-    parts.fight = &fight;        // fight scene: FightPart, and WarFight for each war scene
     parts.talk = &talk;          // talk: TalkPart (WarTalk for the war map)
     parts.saves = &saves;        // saves: SavesPart (WarSaves for the war map)
     parts.movie = &movie;        // movie: MoviePart
     parts.ending = &ending;      // ending: EndingPart
     parts.gallery = &gallery;    // gallery: GalleryPart
-}
-
-// ---- Fight scene -------------------------------------------------------------
-
-void WarFightStandIn::start(CChara*, const std::vector<CChara*>&, CChara*, CChara*, CChara*, int, bool, int, bool) {
-    missing.note();
-}
-void WarFightStandIn::setBackBase(const Zorel::String&) { missing.note(); }
-void WarFightStandIn::setBackground(const Zorel::String&) { missing.note(); }
-int WarFightStandIn::targetCount() const { return missing.note(), 0; }
-void WarFightStandIn::resetExchange() { missing.note(); }
-void WarFightStandIn::stop() { missing.note(); }
-void WarFightStandIn::update() { missing.note(); }
-void WarFightStandIn::draw() { missing.note(); }
-bool WarFightStandIn::coversScreen() const { return missing.note(), false; }
-
-void FightStandIn::loadBattlerScripts() { missing.note(); }
-void FightStandIn::clearBattlerScriptCache() { missing.note(); }
-void FightStandIn::drawOverlay() { missing.note(); }
-std::unique_ptr<WarFight> FightStandIn::createFight() {
-    missing.note();
-    return std::make_unique<WarFightStandIn>(missing);
 }
 
 // ---- Talk --------------------------------------------------------------------

@@ -5,6 +5,7 @@ GameWiring::GameWiring() {
     wireWarMap(parts);
     wireSkills(parts);
     wireEffects(parts);
+    wireFight(parts);
     wireParty(parts);
     wireCampaign(parts);
     wireShell(parts);

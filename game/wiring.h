@@ -8,6 +8,7 @@ void wireUnits(GameParts& parts);     // game/units_part.cpp
 void wireWarMap(GameParts& parts);    // game/tactical_part.cpp
 void wireSkills(GameParts& parts);    // game/battle_part.cpp
 void wireEffects(GameParts& parts);   // game/bindings_part.cpp
+void wireFight(GameParts& parts);     // game/fight_part.cpp
 void wireParty(GameParts& parts);     // game/story_part.cpp
 void wireCampaign(GameParts& parts);  // game/campaign_part.cpp: scenario progress and the intermission
 void wireShell(GameParts& parts);     // game/shell_part.cpp: title, options, widgets, music

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "platform/sjis.h"
+#include "tools/demodata/battle_pictures.h"
 #include "tools/demodata/campaign_pictures.h"
 #include "tools/demodata/pictures.h"
 #include "tools/demodata/png_file.h"
@@ -335,6 +336,7 @@ int main(int argc, char** argv) {
         writeTalkFiles(source, data);
         writeStages(source, data);
         writePictures(data);
+        writeBattleData(source, data);
         writeSounds(source, data);
     } catch (const std::exception& error) {
         std::fprintf(stderr, "demodata: %s\n", error.what());
