@@ -23,11 +23,11 @@ GalleryStandIn gallery;
 }  // namespace
 
 void wireStandIns(GameParts& parts) {
-    parts.talk = &talk;          // talk: TalkPart (WarTalk for the war map)
-    parts.saves = &saves;        // saves: SavesPart (WarSaves for the war map)
-    parts.movie = &movie;        // movie: MoviePart
-    parts.ending = &ending;      // ending: EndingPart
-    parts.gallery = &gallery;    // gallery: GalleryPart
+    parts.talk = &talk;        // talk: TalkPart (WarTalk for the war map)
+    parts.saves = &saves;      // saves: SavesPart (WarSaves for the war map)
+    parts.movie = &movie;      // movie: MoviePart
+    parts.ending = &ending;    // ending: EndingPart
+    parts.gallery = &gallery;  // gallery: GalleryPart
 }
 
 // ---- Talk --------------------------------------------------------------------
