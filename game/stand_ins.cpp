@@ -15,39 +15,13 @@ void MissingPart::note() const {
 
 namespace {
 
-CampaignStandIn campaign;
 SavesStandIn saves;
 
 }  // namespace
 
 void wireStandIns(GameParts& parts) {
-    parts.campaign = &campaign;  // campaign: CampaignPart (WarCampaign for the war map)
-    campaign.talk = parts.talk;
     parts.saves = &saves;        // saves: SavesPart (WarSaves for the war map)
 }
-
-// ---- Campaign ----------------------------------------------------------------
-
-void CampaignStandIn::createIntermission() { missing.note(); }
-void CampaignStandIn::destroyIntermission() { missing.note(); }
-void CampaignStandIn::createScenario() { missing.note(); }
-void CampaignStandIn::destroyScenario() { missing.note(); }
-void CampaignStandIn::updateIntermission() { missing.note(); }
-void CampaignStandIn::drawIntermission() { missing.note(); }
-void CampaignStandIn::updateScenario() { missing.note(); }
-void CampaignStandIn::drawScenario() { missing.note(); }
-void CampaignStandIn::clearScenarioTimers() { missing.note(); }
-// Until the campaign is built, a new scenario opens its "before" talk at once.
-void CampaignStandIn::setScenario(int, int scenario) {
-    missing.note();
-    if (talk) talk->start(Zorel::String(gameDatabase.scenario.get(scenario, "id") + "before"), "");
-}
-int CampaignStandIn::scenarioId() const { return missing.note(), 0; }
-void CampaignStandIn::startAfterTalk() { missing.note(); }
-void CampaignStandIn::startAdvance() { missing.note(); }
-void CampaignStandIn::pickTip() { missing.note(); }
-void CampaignStandIn::awardMedal(int) { missing.note(); }
-void CampaignStandIn::returnToIntermission() { missing.note(); }
 
 // ---- Saves -------------------------------------------------------------------
 

@@ -19,29 +19,6 @@ private:
     mutable bool noted = false;
 };
 
-class CampaignStandIn final : public CampaignPart {
-public:
-    void createIntermission() override;
-    void destroyIntermission() override;
-    void createScenario() override;
-    void destroyScenario() override;
-    void updateIntermission() override;
-    void drawIntermission() override;
-    void updateScenario() override;
-    void drawScenario() override;
-    void clearScenarioTimers() override;
-    void setScenario(int part, int scenario) override;
-    int scenarioId() const override;
-    void startAfterTalk() override;
-    void startAdvance() override;
-    void pickTip() override;
-    void awardMedal(int medal) override;
-    void returnToIntermission() override;
-
-    MissingPart missing{"campaign"};
-    TalkPart* talk = nullptr;
-};
-
 // Nothing is saved or loaded; the save screen never opens.
 class SavesStandIn final : public SavesPart {
 public:

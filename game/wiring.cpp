@@ -8,6 +8,7 @@ GameWiring::GameWiring() {
     wireFight(parts);
     wireParty(parts);
     wireTalk(parts);
+    wireCampaign(parts);
     wireShell(parts);
     wireMovie(parts);
     wireEnding(parts);

@@ -11,6 +11,7 @@ void wireEffects(GameParts& parts);   // game/bindings_part.cpp
 void wireFight(GameParts& parts);     // game/fight_part.cpp
 void wireParty(GameParts& parts);     // game/story_part.cpp
 void wireTalk(GameParts& parts);      // game/talk_part.cpp
+void wireCampaign(GameParts& parts);  // game/campaign_part.cpp: scenario progress and the intermission
 void wireShell(GameParts& parts);     // game/shell_part.cpp: title, options, widgets, music
 void wireMovie(GameParts& parts);     // game/movie_part.cpp
 void wireEnding(GameParts& parts);    // game/ending_part.cpp

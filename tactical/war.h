@@ -333,6 +333,8 @@ public:
     // Raised by the talk command that wins the map; the next update enters
     // Victory.
     void forceVictory() { forcedVictory = true; }
+    // Raised by the talk when the boss battle begins: boss music after fights.
+    void setBossStarted(bool on) { bossStarted = on; }
     void setTurn(int n) { turn = n; }
     // One frame of camera input; true when the view moved (war_camera.cpp).
     bool scrollCamera(bool wheelTaken);

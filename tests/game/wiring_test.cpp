@@ -125,30 +125,20 @@ TEST_F(WiringTest, EachPartIsRealOrItsNamedStandIn) {
         const MissingPart* part;
         bool emptySlot;
     };
-    const auto* fight = dynamic_cast<FightStandIn*>(parts.fight);
-    const auto* talk = dynamic_cast<TalkStandIn*>(parts.talk);
-    const auto* campaign = dynamic_cast<CampaignStandIn*>(parts.campaign);
     const auto* saves = dynamic_cast<SavesStandIn*>(parts.saves);
     const auto* movie = dynamic_cast<MovieStandIn*>(parts.movie);
     const auto* ending = dynamic_cast<EndingStandIn*>(parts.ending);
     const auto* gallery = dynamic_cast<GalleryStandIn*>(parts.gallery);
-    if (fight) EXPECT_STREQ(fight->missing.partName(), "fight scene");
-    if (talk) EXPECT_STREQ(talk->missing.partName(), "talk");
-    if (campaign) EXPECT_STREQ(campaign->missing.partName(), "campaign");
     if (saves) EXPECT_STREQ(saves->missing.partName(), "saves");
     if (movie) EXPECT_STREQ(movie->missing.partName(), "movie");
     if (ending) EXPECT_STREQ(ending->missing.partName(), "ending");
     if (gallery) EXPECT_STREQ(gallery->missing.partName(), "gallery");
-    if (talk) EXPECT_EQ(gameEnv->talk, nullptr);
-    if (campaign) EXPECT_EQ(gameEnv->scenario, nullptr);
-    if (campaign) EXPECT_EQ(gameEnv->intermission, nullptr);
     if (saves) EXPECT_EQ(gameEnv->save, nullptr);
     if (movie) EXPECT_EQ(gameEnv->movie, nullptr);
     if (ending) EXPECT_EQ(gameEnv->ending, nullptr);
     if (gallery) EXPECT_EQ(gameEnv->gallery, nullptr);
 
     // The war map's fight and talk are the parts' own.
-    if (fight) EXPECT_NE(dynamic_cast<WarFightStandIn*>(&gameEnv->war->fight()), nullptr);
     EXPECT_EQ(&gameEnv->war->talk(), static_cast<WarTalk*>(parts.talk));
     EXPECT_EQ(&gameEnv->war->campaign(), static_cast<WarCampaign*>(parts.campaign));
     EXPECT_EQ(&gameEnv->war->saves(), static_cast<WarSaves*>(parts.saves));

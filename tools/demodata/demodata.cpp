@@ -26,6 +26,7 @@
 #include "platform/sjis.h"
 #include "tools/demodata/battle_pictures.h"
 #include "tools/demodata/extras_pictures.h"
+#include "tools/demodata/campaign_pictures.h"
 #include "tools/demodata/pictures.h"
 #include "tools/demodata/png_file.h"
 #include "tools/demodata/sounds.h"
@@ -343,6 +344,7 @@ int main(int argc, char** argv) {
         writeTables(source, data);
         const std::map<std::string, std::string> widths = renderFonts(fontsheet, ttf, data);
         writeTalkPictures(data);
+        writeCampaignPictures(data);
         packAtlas(data);
         writeScripts(source, data, widths);
         writeTalkFiles(source, data);

@@ -1,0 +1,59 @@
+// The catch-up levelling: once per scenario, at frame 63 of a visit, every
+// party member below the coming map's base level is levelled up to it one
+// level at a time, and one message lists what they learned on the way.
+#include "database/database.h"
+#include "database/items.h"
+#include "database/skills.h"
+#include "engine/game_services.h"
+#include "story/intermission.h"
+#include "story/player.h"
+#include "story/scenario.h"
+#include "units/chara.h"
+#include "units/chara_data.h"
+
+namespace {
+
+// After this scenario's message the talk "cscc" starts once (variable 16).
+constexpr int csccScenario = 27;
+constexpr int csccDoneVar = 16;
+
+// What the member learned on reaching level L: the first skill of that
+// level, then every personal item of that level.
+Zorel::String learnedAt(const CChara& member, int level) {
+    const Zorel::String name = getCharaData(member.charaId).name;
+    Zorel::String text;
+    for (int skill : member.skills)
+        if (getSkillLevel(skill) == level) {
+            text += Zorel::String("%sがスキル「%s」を習得！\n", name.c_str(), getSkillName(skill).c_str());
+            break;
+        }
+    for (int item : member.personalItems)
+        if (itemData(item).lv == level)
+            text += Zorel::String("%sが固有潜在「%s」を習得！\n", name.c_str(), itemData(item).name.c_str());
+    return text;
+}
+
+}  // namespace
+
+void CIntermission::catchUp() {
+    Zorel::GameServices& game = Zorel::gameServices();
+    int& done = game.var(catchUpVarBase + scenarioId());
+    if (done != 0) return;
+    const int baseLevel = gameDatabase.map.get(scenarioState.getMapId(), "baselv").toInt();
+    Zorel::String message;
+    for (CChara* member : links.player->party) {
+        const int n = baseLevel - member->level;
+        for (int i = 0; i < n; ++i) {
+            member->levelUp(1);
+            message += learnedAt(*member, member->level);
+        }
+    }
+    if (!message.empty()) {
+        const int scenario = scenarioId();
+        CampaignLinks linked = links;
+        links.shell->openDialog(message, 0, 2, [linked, scenario] {
+            if (scenario == csccScenario && Zorel::gameServices().var(csccDoneVar) == 0) linked.talk->start("cscc", "");
+        });
+    }
+    done = 1;
+}

@@ -1,0 +1,283 @@
+#include "story/talk_war_commands.h"
+
+#include <algorithm>
+#include <functional>
+#include <unordered_map>
+
+#include "database/name_tables.h"
+#include "story/player.h"
+#include "tactical/map.h"
+#include "tactical/war.h"
+#include "units/chara.h"
+
+namespace {
+
+constexpr int gridLast = 47;
+
+using Fields = std::vector<Zorel::String>;
+
+// The values of field i, split at ","; none when the field is missing.
+std::vector<Zorel::String> valuesOf(const Fields& fields, size_t i) {
+    return i < fields.size() ? fields[i].split(",") : std::vector<Zorel::String>{};
+}
+Zorel::String valueAt(const std::vector<Zorel::String>& values, size_t j) {
+    return j < values.size() ? values[j] : Zorel::String();
+}
+// Numbers read as 0 when missing.
+int numberAt(const std::vector<Zorel::String>& values, size_t j) { return valueAt(values, j).toInt(); }
+
+void devLog(const Zorel::String& text) { text.logWarn(); }
+
+using Handler = std::function<void(TalkWarCommands&, const Fields&)>;
+
+}  // namespace
+
+TalkWarCommands::TalkWarCommands(CWar& war, CPlayer& player, CampaignFight& fight)
+    : war(war), player(player), fight(fight) {}
+
+TalkWarCommands::~TalkWarCommands() = default;
+
+CChara* TalkWarCommands::firstUnitOf(const Zorel::String& chara) const {
+    const int id = getCharaId(chara);
+    for (int i = 0; i < war.unitCount(); ++i)
+        if (war.unitAt(i)->charaId == id) return war.unitAt(i);
+    return nullptr;
+}
+
+std::vector<CChara*> TalkWarCommands::unitsOf(const Zorel::String& chara) const {
+    const int id = getCharaId(chara);
+    std::vector<CChara*> found;
+    for (int i = 0; i < war.unitCount(); ++i)
+        if (war.unitAt(i)->charaId == id) found.push_back(war.unitAt(i));
+    return found;
+}
+
+std::vector<CChara*> TalkWarCommands::enemies() const {
+    std::vector<CChara*> found;
+    for (int i = 0; i < war.unitCount(); ++i)
+        if (war.unitAt(i)->side == 1) found.push_back(war.unitAt(i));
+    return found;
+}
+
+void TalkWarCommands::breakScriptCell(int x, int y) {
+    CMap& grid = war.grid();
+    grid.breakTile(x + grid.getOffsetX(), gridLast - grid.getOffsetY() - y, false);
+}
+
+// ---- The scripted fight -------------------------------------------------
+
+// One value: the party member at that index; "character,level": a new enemy
+// unit that the talk owns.
+CChara* TalkWarCommands::fighter(const Zorel::String& field) {
+    const auto values = field.split(",");
+    if (values.size() >= 2) {
+        fightUnits.push_back(std::make_unique<CChara>(getCharaId(values[0]), values[1].toInt(), 0, 0, 1));
+        return fightUnits.back().get();
+    }
+    const int index = valueAt(values, 0).toInt();
+    if (index < 0 || index >= player.partySize()) {
+        devLog(Zorel::String("＠バトル: party member %d does not exist (party of %d); no fight", index,
+                             player.partySize()));
+        return nullptr;
+    }
+    return player.partyMember(index);
+}
+
+void TalkWarCommands::scriptedFight(const Fields& fields) {
+    CChara* units[2] = {};
+    for (size_t k = 0; k < 2; ++k) {
+        units[k] = fighter(k + 1 < fields.size() ? fields[k + 1] : Zorel::String());
+        if (!units[k]) {
+            releaseFightUnits(!fight.active());
+            return;
+        }
+        units[k]->resetForStage(true);
+        units[k]->update();
+        fight.updateSpriteSize(*units[k]);
+    }
+    fight.start(units[0], units[1]);
+    battleFrames = scriptedFightFrames;
+}
+
+void TalkWarCommands::releaseFightUnits(bool force) {
+    if (force || !fight.active()) fightUnits.clear();
+}
+
+// ---- The table ----------------------------------------------------------
+
+namespace {
+
+void reinforce(CWar& war, const Fields& fields, bool forced) {
+    const auto values = valuesOf(fields, 1);
+    if (values.size() == 1)
+        war.spawnReserveGroup(values[0], forced);
+    else if (values.size() > 1)
+        war.spawnFromScript(values, forced);
+}
+
+}  // namespace
+
+// Each command by name; the handlers reach the war map through the table's
+// owner.
+struct TalkWarCommandTable {
+    static const std::unordered_map<Zorel::String, Handler>& handlers() {
+        static const std::unordered_map<Zorel::String, Handler> table = build();
+        return table;
+    }
+
+    static std::unordered_map<Zorel::String, Handler> build() {
+        std::unordered_map<Zorel::String, Handler> t;
+        t["＠勝利条件"] = [](TalkWarCommands& c, const Fields& f) {
+            const auto v = valuesOf(f, 1);
+            c.war.setConditionText(0, valueAt(v, 0));
+            c.war.setConditionText(1, valueAt(v, 0));
+            c.war.addWinCondition(getWinLoseTypeId(valueAt(v, 1)), valueAt(v, 2));
+        };
+        t["＠ボス開始"] = [](TalkWarCommands& c, const Fields&) { c.war.setBossStarted(true); };
+        t["＠増援"] = [](TalkWarCommands& c, const Fields& f) { reinforce(c.war, f, false); };
+        t["＠強制増援"] = [](TalkWarCommands& c, const Fields& f) { reinforce(c.war, f, true); };
+        t["＠AI"] = [](TalkWarCommands& c, const Fields& f) {
+            const auto v = valuesOf(f, 1);
+            if (v.size() == 1) {
+                c.war.setSpawnedUnitAi(getAiTypeId(v[0]));
+            } else if (v.size() == 2 && v[0] == "All") {
+                for (CChara* unit : c.enemies()) unit->setAiMode(getAiTypeId(v[1]));
+            } else if (v.size() == 2) {
+                if (CChara* unit = c.firstUnitOf(v[0])) unit->setAiMode(getAiTypeId(v[1]));
+            }
+        };
+        t["＠視界外"] = [](TalkWarCommands& c, const Fields&) {
+            c.war.clearSpawnedUnitSight();
+            c.war.clearSpawnedUnitAware();
+        };
+        t["＠アクティブターン"] = [](TalkWarCommands& c, const Fields& f) {
+            c.war.setSpawnedUnitActiveTurn(numberAt(valuesOf(f, 1), 0));
+        };
+        t["＠UID"] = [](TalkWarCommands& c, const Fields& f) {
+            const auto v = valuesOf(f, 1);
+            if (CChara* unit = c.firstUnitOf(valueAt(v, 0))) unit->setUid(valueAt(v, 1));
+        };
+        t["＠全員UID"] = [](TalkWarCommands& c, const Fields& f) {
+            for (CChara* unit : c.enemies()) unit->setUid(valueAt(valuesOf(f, 1), 0));
+        };
+        t["＠バトル"] = [](TalkWarCommands& c, const Fields& f) { c.scriptedFight(f); };
+        t["＠カメラ"] = [](TalkWarCommands& c, const Fields& f) {
+            const auto v = valuesOf(f, 1);
+            if (v.size() == 1) {
+                if (CChara* unit = c.firstUnitOf(v[0])) {
+                    c.war.focusUnit(unit, 32, false);
+                    c.war.addTargetMarker(unit->tileX(), unit->tileY());
+                }
+            } else if (v.size() >= 2) {
+                c.war.panCameraToCell(numberAt(v, 0), numberAt(v, 1));
+                c.war.addTargetMarker(numberAt(v, 0), numberAt(v, 1));
+            }
+        };
+        t["＠ターゲットクリア"] = [](TalkWarCommands& c, const Fields&) { c.war.targetMarkers.clear(); };
+        t["＠地形破壊"] = [](TalkWarCommands& c, const Fields& f) {
+            const auto v = valuesOf(f, 1);
+            c.breakScriptCell(numberAt(v, 0), numberAt(v, 1));
+        };
+        t["＠地形破壊9"] = [](TalkWarCommands& c, const Fields& f) {
+            const auto v = valuesOf(f, 1);
+            const int x = numberAt(v, 0), y = numberAt(v, 1);
+            for (int dy = 1; dy >= -1; --dy)
+                for (int dx = -1; dx <= 1; ++dx) c.breakScriptCell(x + dx, y + dy);
+        };
+        t["＠地形破壊セット"] = [](TalkWarCommands& c, const Fields& f) {
+            CMap& grid = c.war.grid();
+            const int terrain = getTerrainId(valueAt(valuesOf(f, 1), 0));
+            for (int x = 0; x <= gridLast; ++x)
+                for (int y = 0; y <= gridLast; ++y)
+                    if (grid.isInsideMap(x, y) && grid.tileAt(x, y) == terrain) grid.breakTile(x, y, true);
+        };
+        t["＠陣"] = [](TalkWarCommands& c, const Fields& f) {
+            const auto v = valuesOf(f, 1);
+            CMap& grid = c.war.grid();
+            grid.placeFormation(numberAt(v, 0) + grid.getOffsetX(), gridLast - grid.getOffsetY() - numberAt(v, 1),
+                                getFieldAttributeId(valueAt(v, 2)));
+        };
+        t["＠アビリティ再設定"] = [](TalkWarCommands& c, const Fields&) {
+            for (int i = 0; i < c.war.unitCount(); ++i) c.war.unitAt(i)->recalcAbilities();
+        };
+        t["＠移動範囲再設定"] = [](TalkWarCommands& c, const Fields&) {
+            c.war.recomputeRangesNear(24, 24, 99);
+            c.war.refreshRangeView();
+            c.war.updateFogVision();
+        };
+        t["＠削除"] = [](TalkWarCommands& c, const Fields& f) {
+            if (CChara* unit = c.firstUnitOf(valueAt(valuesOf(f, 1), 0))) {
+                unit->setHp(0);
+                c.war.removeDefeatedUnits(true);
+            }
+        };
+        t["＠勝利"] = [](TalkWarCommands& c, const Fields&) { c.war.forceVictory(); };
+        t["＠勝敗チェック"] = [](TalkWarCommands& c, const Fields&) {
+            if (c.war.checkVictory(nullptr, nullptr) == 1) c.war.enterVictory();
+        };
+        t["＠状態"] = [](TalkWarCommands& c, const Fields& f) {
+            const auto v = valuesOf(f, 1);
+            if (CChara* unit = c.firstUnitOf(valueAt(v, 0)))
+                unit->addState(getStateId(valueAt(v, 1)), numberAt(v, 2), numberAt(v, 3), nullptr, false, false);
+        };
+        t["＠状態敵全員"] = [](TalkWarCommands& c, const Fields& f) {
+            const auto v = valuesOf(f, 1);
+            for (CChara* unit : c.enemies())
+                unit->addState(getStateId(valueAt(v, 0)), numberAt(v, 1), numberAt(v, 2), nullptr, false, false);
+        };
+        t["＠HP"] = [](TalkWarCommands& c, const Fields& f) {
+            const auto v = valuesOf(f, 1);
+            if (CChara* unit = c.firstUnitOf(valueAt(v, 0))) unit->setHp(numberAt(v, 1));
+        };
+        t["＠EP"] = [](TalkWarCommands& c, const Fields& f) {
+            const auto v = valuesOf(f, 1);
+            for (CChara* unit : c.unitsOf(valueAt(v, 0))) unit->setEmotion(numberAt(v, 1));
+        };
+        t["＠移動"] = [](TalkWarCommands& c, const Fields& f) {
+            const auto v = valuesOf(f, 1);
+            for (CChara* unit : c.unitsOf(valueAt(v, 0)))
+                unit->moveToward(numberAt(v, 1), numberAt(v, 2), false, -1, 0, 0, false);
+        };
+        t["＠スプライトリロードWar"] = [](TalkWarCommands& c, const Fields& f) {
+            for (CChara* unit : c.unitsOf(valueAt(valuesOf(f, 1), 0))) {
+                c.fight.initBattler(*unit);
+                unit->loadWalkFrames();
+            }
+        };
+        t["＠回復"] = [](TalkWarCommands& c, const Fields&) {
+            for (int i = 0; i < c.war.unitCount(); ++i) {
+                CChara* unit = c.war.unitAt(i);
+                if (unit->side != 0) continue;
+                unit->resetForStage(true);
+                unit->recalcAbilities();
+                unit->computeRange(true);
+                unit->changeMp(9999);
+                unit->heal(9999, nullptr, false, false);
+            }
+        };
+        return t;
+    }
+};
+
+const std::vector<Zorel::String>& TalkWarCommands::names() {
+    static const std::vector<Zorel::String> list = [] {
+        std::vector<Zorel::String> out;
+        for (const auto& [name, handler] : TalkWarCommandTable::handlers()) out.push_back(name);
+        std::sort(out.begin(), out.end());
+        return out;
+    }();
+    return list;
+}
+
+bool TalkWarCommands::isWarCommand(const Zorel::String& name) {
+    return TalkWarCommandTable::handlers().count(name) > 0;
+}
+
+bool TalkWarCommands::run(const Fields& fields) {
+    if (fields.empty()) return false;
+    const auto& table = TalkWarCommandTable::handlers();
+    auto found = table.find(fields[0]);
+    if (found == table.end()) return false;
+    found->second(*this, fields);
+    return true;
+}

@@ -1,0 +1,144 @@
+#include "database/name_tables.h"
+#include "story/campaign_fixture.h"
+#include "story/talk_war_commands.h"
+#include "tactical/map.h"
+#include "tactical/terrain.h"
+#include "tactical/war.h"
+#include "support/quiet_war.h"
+#include "units/chara.h"
+
+namespace {
+
+struct FakeFight : CampaignFight {
+    void start(CChara* attacker, CChara* target) override {
+        starts.push_back({attacker, target});
+        running = true;
+    }
+    bool active() const override { return running; }
+    void initBattler(CChara&) override { ++inits; }
+    void updateSpriteSize(CChara&) override { ++sizes; }
+    std::vector<std::pair<CChara*, CChara*>> starts;
+    bool running = false;
+    int inits = 0;
+    int sizes = 0;
+};
+
+class TalkWarCommandsTest : public CampaignTest {
+protected:
+    void SetUp() override {
+        CampaignTest::SetUp();
+        loadTerrainTable();
+        war = quietWar.build();
+        commands = std::make_unique<TalkWarCommands>(*war, player, fight);
+    }
+    void TearDown() override {
+        commands.reset();
+        war.reset();
+        CampaignTest::TearDown();
+    }
+    // A stage of width x height whole-grass cells centred in the grid.
+    void openStage(int width, int height) {
+        CMap& grid = war->grid();
+        grid.clearCells();
+        grid.width = width;
+        grid.height = height;
+        grid.offsetX = (48 - width) / 2;
+        grid.offsetY = (48 - height) / 2;
+        for (int x = grid.offsetX; x < grid.offsetX + width; ++x)
+            for (int y = 48 - grid.offsetY - height; y < 48 - grid.offsetY; ++y) grid.tileIds[cellIndex(x, y)] = 1;
+    }
+    // Side-0 units are the party's, as on a real map.
+    CChara* addUnit(int charaId, int side) {
+        if (side == 0) {
+            party({charaId});
+            war->units.push_back(player.party.back());
+            return player.party.back();
+        }
+        auto* unit = new CChara(charaId, 0, 30, 30, side);
+        war->units.push_back(unit);
+        return unit;
+    }
+    bool run(std::vector<Zorel::String> fields) { return commands->run(fields); }
+
+    FakeFight fight;
+    testsupport::QuietWar quietWar;
+    std::unique_ptr<CWar> war;
+    std::unique_ptr<TalkWarCommands> commands;
+};
+
+TEST_F(TalkWarCommandsTest, TerrainBreaksAtScriptCellsCountedFromTheBottom) {
+    openStage(20, 20);  // offsets 14
+    ASSERT_TRUE(run({"＠地形破壊", "0,0"}));
+    CMap& grid = war->grid();
+    EXPECT_EQ(grid.broken[cellIndex(14, 33)], 1) << "the map's bottom row";
+    EXPECT_EQ(grid.broken[cellIndex(14, 32)], 0);
+
+    run({"＠地形破壊9", "5,5"});
+    int broken = 0;
+    for (int x = 18; x <= 20; ++x)
+        for (int y = 27; y <= 29; ++y) broken += grid.broken[cellIndex(x, y)];
+    EXPECT_EQ(broken, 9);
+    EXPECT_EQ(grid.broken[cellIndex(21, 28)], 0);
+}
+
+TEST_F(TalkWarCommandsTest, ScriptedFightOfAMemberAndANewEnemy) {
+    party({0, 1});
+    ASSERT_TRUE(run({"＠バトル", "0", "Hyakka,7"}));
+    ASSERT_EQ(fight.starts.size(), 1u);
+    EXPECT_EQ(fight.starts[0].first, player.party[0]);
+    CChara* enemy = fight.starts[0].second;
+    ASSERT_EQ(commands->fightUnits.size(), 1u);
+    EXPECT_EQ(enemy, commands->fightUnits[0].get());
+    EXPECT_EQ(enemy->charaId, 1);
+    EXPECT_EQ(enemy->level, 7);
+    EXPECT_EQ(enemy->side, 1);
+    EXPECT_EQ(war->unitCount(), 0) << "the talk's own unit is not on the map";
+    EXPECT_EQ(player.partySize(), 2);
+    EXPECT_EQ(fight.sizes, 2);
+    EXPECT_EQ(commands->battleFrames, 64);
+
+    commands->releaseFightUnits(false);
+    EXPECT_EQ(commands->fightUnits.size(), 1u) << "kept while the fight runs";
+    fight.running = false;
+    commands->releaseFightUnits(false);
+    EXPECT_TRUE(commands->fightUnits.empty());
+}
+
+TEST_F(TalkWarCommandsTest, ScriptedFightWithAMemberOutsideThePartyDoesNotStart) {
+    party({0});
+    EXPECT_TRUE(run({"＠バトル", "Hyakka,3", "4"}));
+    EXPECT_TRUE(fight.starts.empty());
+    EXPECT_TRUE(commands->fightUnits.empty());
+    EXPECT_EQ(commands->battleFrames, 0);
+    run({"＠バトル", "-1", "0"});
+    EXPECT_TRUE(fight.starts.empty());
+}
+
+TEST_F(TalkWarCommandsTest, UnitCommandsFindTheirUnits) {
+    CChara* sayuri = addUnit(0, 0);
+    CChara* enemyA = addUnit(116, 1);
+    CChara* enemyB = addUnit(1, 1);
+    const int before = enemyA->aiMode;
+    run({"＠AI", "Soldier1,Attack,1"});
+    EXPECT_EQ(enemyA->aiMode, before) << "three values do nothing";
+    run({"＠AI", "All,Stay"});
+    EXPECT_EQ(enemyA->aiMode, getAiTypeId("Stay"));
+    EXPECT_EQ(enemyB->aiMode, getAiTypeId("Stay"));
+    run({"＠HP", "Sayuri,7"});
+    EXPECT_EQ(sayuri->hp, 7);
+    run({"＠HP", "Norvi,1"});  // nobody of that character: nothing
+    run({"＠全員UID", "boss"});
+    EXPECT_EQ(enemyA->uid, Zorel::String("boss"));
+    EXPECT_EQ(sayuri->uid, Zorel::String(""));
+    run({"＠ボス開始"});
+    EXPECT_TRUE(war->bossStarted);
+    run({"＠カメラ", "3,4"});
+    EXPECT_EQ(war->targetMarkers.size(), 1u);
+    run({"＠ターゲットクリア"});
+    EXPECT_TRUE(war->targetMarkers.empty());
+    run({"＠勝利"});
+    EXPECT_TRUE(war->forcedVictory);
+    EXPECT_FALSE(run({"＠背景", "x"})) << "not a war command";
+}
+
+}  // namespace
