@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <unordered_set>
 
+#include "database/database.h"
 #include "database/name_tables.h"
 #include "saves/save_data.h"
 #include "units/chara.h"
@@ -90,13 +91,15 @@ ItemObject readItem(const GameSaveData& block, int offset, bool withEnchantments
 // A stored state value: 64535..65535 stand for -1001..-1.
 int stateValueFromStore(int stored) { return stored >= 64535 ? stored - 65536 : stored; }
 
-const std::unordered_set<int>& knownCharaIds() {
-    static const std::unordered_set<int> ids = [] {
+// A character id the game knows: a name of the character list, or a row of
+// its own in chara.csv.
+bool isKnownChara(int id) {
+    static const std::unordered_set<int> named = [] {
         std::unordered_set<int> all;
-        for (const auto& [name, id] : charaIds) all.insert(id);
+        for (const auto& [name, value] : charaIds) all.insert(value);
         return all;
     }();
-    return ids;
+    return named.contains(id) || gameDatabase.chara.get(id, "no").toInt() == id;
 }
 
 void writeExtraSkills(GameSaveData& block, const CChara& unit, int offset) {
@@ -279,7 +282,7 @@ CChara* partyReference(const GameSaveData& block, int offset, const std::vector<
 Zorel::String checkUnitRecord(const GameSaveData& block, int offset) {
     if (!block.holds(offset, SaveLayout::unitRecordSize)) return "ユニットの記録が途中で切れています";
     int id = block.get(offset + At::charaId, 2);
-    if (!knownCharaIds().contains(id)) return Zorel::String("不明なキャラクター番号 %d", id);
+    if (!isKnownChara(id)) return Zorel::String("不明なキャラクター番号 %d", id);
     int level = block.get(offset + At::level, 1);
     if (level < 1 || level > UnitRecord::maxLevel) return Zorel::String("レベル %d は範囲外です", level);
     int side = block.get(offset + At::side, 1);
