@@ -1,5 +1,7 @@
 #include "saves/save_picture.h"
 
+#include <zlib.h>
+
 #include <algorithm>
 
 #include "engine/file.h"
@@ -34,28 +36,11 @@ void putChunk(Zorel::Bytes& out, const char* type, const Zorel::Bytes& data) {
     putBigEndian(out, crcOf(out.data() + start, out.size() - start));
 }
 
-// A zlib stream of stored (uncompressed) blocks.
-Zorel::Bytes storedZlib(const Zorel::Bytes& raw) {
-    Zorel::Bytes out = {0x78, 0x01};
-    std::size_t done = 0;
-    do {
-        std::size_t count = std::min<std::size_t>(raw.size() - done, 65535);
-        bool last = done + count == raw.size();
-        out.push_back(last ? 1 : 0);
-        out.push_back(static_cast<std::uint8_t>(count));
-        out.push_back(static_cast<std::uint8_t>(count >> 8));
-        out.push_back(static_cast<std::uint8_t>(~count));
-        out.push_back(static_cast<std::uint8_t>(~count >> 8));
-        out.insert(out.end(), raw.begin() + static_cast<std::ptrdiff_t>(done),
-                   raw.begin() + static_cast<std::ptrdiff_t>(done + count));
-        done += count;
-    } while (done < raw.size());
-    std::uint32_t a = 1, b = 0;
-    for (std::uint8_t byte : raw) {
-        a = (a + byte) % 65521;
-        b = (b + a) % 65521;
-    }
-    putBigEndian(out, (b << 16) | a);
+Zorel::Bytes zlibStream(const Zorel::Bytes& raw) {
+    uLongf length = compressBound(static_cast<uLong>(raw.size()));
+    Zorel::Bytes out(length);
+    if (compress2(out.data(), &length, raw.data(), static_cast<uLong>(raw.size()), Z_BEST_SPEED) != Z_OK) return {};
+    out.resize(length);
     return out;
 }
 
@@ -80,7 +65,7 @@ Zorel::Bytes blankPng(int width, int height) {
     header.insert(header.end(), {8, 2, 0, 0, 0});  // 8-bit RGB
     putChunk(png, "IHDR", header);
     Zorel::Bytes raw(static_cast<std::size_t>(height) * (1 + 3 * static_cast<std::size_t>(width)), 0);
-    putChunk(png, "IDAT", storedZlib(raw));
+    putChunk(png, "IDAT", zlibStream(raw));
     putChunk(png, "IEND", {});
     return png;
 }
