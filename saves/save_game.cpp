@@ -237,18 +237,20 @@ int restoreItems(const GameSaveData& block, CPlayer& player, int count) {
     return highestKey;
 }
 
+// Names are read back from their whole 32-byte slots, so a name of 17 to 32
+// bytes survives a save.
 void restoreTalk(const GameSaveData& block, const SaveParts& parts) {
     gameEnv->mode = static_cast<int>(GameMode::Story);
     SaveTalk& talk = *parts.talk;
-    talk.start(block.text(L::talkScript, 16));
+    talk.start(block.text(L::talkScript, L::nameSlot));
     talk.setCurrentLine(block.get(L::talkStartLine, 4));
     int track = block.get(L::talkMusic, 2);
     if (track != noTrack) parts.music->play(track);
-    talk.setBackground(block.text(L::talkBackground, 16));
+    talk.setBackground(block.text(L::talkBackground, L::nameSlot));
     int count = block.get(L::talkPortraitCount, 1);
     for (int k = 0; k < count; ++k) {
         int at = L::talkPortraits + L::portraitSize * k;
-        talk.addPortrait(block.text(at, 16), block.get(at + 64, 1), block.get(at + 32, 1),
+        talk.addPortrait(block.text(at, L::nameSlot), block.get(at + 64, 1), block.get(at + 32, 1),
                          static_cast<int16_t>(block.get(at + 65, 2)),
                          static_cast<float>(static_cast<int16_t>(block.get(at + 69, 2))) / 100.0f);
     }

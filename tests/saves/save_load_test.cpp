@@ -42,10 +42,10 @@ protected:
 };
 
 TEST_F(SaveLoadTest, TalkComesBackAtItsMessageWithPortraitsBackgroundAndMusic) {
-    talk.script = "S1_1_before";
+    talk.script = "S1_1_before_the_long_scene";  // 26 bytes
     talk.startLine = 57;
-    talk.background = "school";
-    talk.pictures = {{"Sayuri", 3, 0, 400, 500, 120}, {"Hyakka", 1, 0, 900, 640, 100}};
+    talk.background = "school_gate_evening";
+    talk.pictures = {{"Sayuri", 3, 0, 400, 500, 120}, {"Hyakka_second_costume", 1, 0, 900, 640, 100}};
     music.track = 12;
     env.frameCount = 123456;
     env.vars[40] = 200;
@@ -62,15 +62,15 @@ TEST_F(SaveLoadTest, TalkComesBackAtItsMessageWithPortraitsBackgroundAndMusic) {
     ASSERT_TRUE(saves.loadGame("default", 2));
 
     EXPECT_EQ(env.mode, static_cast<int>(GameMode::Story));
-    EXPECT_EQ(talk.script, "S1_1_before");
+    EXPECT_EQ(talk.script, "S1_1_before_the_long_scene");
     EXPECT_EQ(talk.currentLine, 57);
-    EXPECT_EQ(talk.background, "school");
+    EXPECT_EQ(talk.background, "school_gate_evening");
     ASSERT_EQ(talk.pictures.size(), 2u);
     EXPECT_EQ(talk.pictures[0].name, "Sayuri");
     EXPECT_EQ(talk.pictures[0].picture, 3);
     EXPECT_EQ(talk.pictures[0].x, 400);
     EXPECT_EQ(talk.pictures[0].scale, 120);
-    EXPECT_EQ(talk.pictures[1].name, "Hyakka");
+    EXPECT_EQ(talk.pictures[1].name, "Hyakka_second_costume");
     EXPECT_EQ(music.track, 12);
     EXPECT_EQ(env.frameCount, 123456);
     EXPECT_EQ(env.vars[40], 200);
