@@ -10,6 +10,7 @@
 
 #include "database/items.h"
 #include "engine/sound_tables.h"
+#include "platform/net.h"
 #include "platform/testing_os.h"
 #include "saves/save_fixture.h"
 #include "saves/system_save.h"
@@ -157,6 +158,10 @@ TEST_F(SystemSaveTest, AnUploadToAServerThatNeverAnswersEndsAtItsTimeOuts) {
     setenv("ZOREL_SERVER", server.c_str(), 1);
     platform::testing::SetHttpHandler({});
     platform::testing::SetHttpTimeouts(100, 300);
+    // As in the game, the network is first used on the main thread (the
+    // title's banner fetch from the same server), not by the upload worker.
+    char reply[8];
+    platform::HttpGet((server + "banner/banner.txt").c_str(), reply, sizeof reply);
     EXPECT_TRUE(saves.saveGame("default", 0));
     waitForMedalUploads();  // returns once the transfer has timed out
     close(listener);
