@@ -316,6 +316,13 @@ void restoreWar(const GameSaveData& block, const SaveParts& parts, const Zorel::
         }
         CChara* unit = readUnitBlock(block, position, parts.player->difficulty);
         highestKey = std::max(highestKey, highestKeyOf(*unit));
+        // A side-0 unit of the map that is no party member belongs to the
+        // map, as the war map's guests do: marked so, the war map deletes it
+        // with its own units instead of leaving it to nobody.
+        if (unit->side == 0 && !unit->guest) {
+            Zorel::String("ロード: 戦場 %d 番目の味方ユニット %d を客将として扱います", i, unit->charaId).logWarn();
+            unit->guest = true;
+        }
         units.push_back(unit);
     }
     relinkStatusCopy(*parts.player, units);

@@ -226,6 +226,24 @@ TEST_F(SaveLoadTest, ADanglingReferenceIsSkippedAndAnEmptyListLeavesTheCamera) {
     EXPECT_EQ(war.phase, 5);
 }
 
+// A side-0 unit of the map outside the party (the writer stores party
+// members as references) is the map's own, like a guest, so it is not lost
+// to nobody when the map is cleared.
+TEST_F(SaveLoadTest, AnAllyOfTheMapOutsideThePartyLoadsAsTheMapsOwnUnit) {
+    env.mode = static_cast<int>(GameMode::War);
+    onMap(unit(2, 6, 6, 0));  // the fake war owns it only as a guest
+    war.list.back()->guest = true;
+    GameSaveData block = blockOf("default");
+    block.put(16000 + 178, 1, 0);  // not a guest in the file
+    scrambleSaveBytes(block.bytes);
+    ASSERT_TRUE(writeSaveFile("save/default/06.png", blankPng(256, 144), block.bytes));
+    ASSERT_TRUE(saves.loadGame("default", 6));
+    ASSERT_EQ(war.list.size(), 1u);
+    EXPECT_EQ(war.list[0]->side, 0);
+    EXPECT_TRUE(war.list[0]->guest);
+    EXPECT_TRUE(player.party.empty());
+}
+
 // ---- Refusals -----------------------------------------------------------------
 
 struct LiveState {
