@@ -283,7 +283,7 @@ void relinkStatusCopy(const CPlayer& player, const std::vector<CChara*>& units) 
                 }
         }
         member->copiedUnit = partner;
-        if (!partner) copy.turns = 0;
+        if (!partner) copy = {};  // ended, as a state that runs out: no turns, no value
     }
 }
 

@@ -193,7 +193,7 @@ TEST_F(SaveLoadTest, StatusCopyIsRelinkedToTheRestoredUnitOrEnds) {
         CChara* copier = onMap(member(0, 1, 1));
         CChara* partner = unit(5, 4, 4, 1);
         if (c.partnerOnMap) onMap(partner);
-        copier->states[UnitRecord::statusCopyState] = {0, 3};
+        copier->states[UnitRecord::statusCopyState] = {7, 3};
         copier->copiedUnit = partner;
         ASSERT_TRUE(saves.saveGame("default", 0));
         if (!c.partnerOnMap) delete partner;
@@ -206,6 +206,7 @@ TEST_F(SaveLoadTest, StatusCopyIsRelinkedToTheRestoredUnitOrEnds) {
         } else {
             EXPECT_EQ(restored->copiedUnit, nullptr);
             EXPECT_EQ(restored->stateTurns(UnitRecord::statusCopyState), 0);
+            EXPECT_EQ(restored->stateValue(UnitRecord::statusCopyState), 0);
         }
     }
 }
