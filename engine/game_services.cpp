@@ -34,11 +34,6 @@ void LocalGameServices::setSystemFlag(int array, int index, bool on) {
     if (flagInRange(array, index)) systemFlags[static_cast<size_t>(array)][static_cast<size_t>(index)] = on;
 }
 
-UnitReading LocalGameServices::warUnit(int index) const {
-    if (index < 0 || index >= warUnitCount()) return {};
-    return units[static_cast<size_t>(index)];
-}
-
 GameServices& gameServices() {
     static LocalGameServices standIn;
     return installed ? *installed : standIn;

@@ -1,7 +1,7 @@
 #pragma once
 // What the engine reads from the game shell: the settings map, the game
-// variables, the frame counter, the system flags, the input records the frame
-// loop fills, and a few readings of the campaign and the war map. The shell
+// variables, the frame counter, the system flags and the input records the
+// frame loop fills. The shell
 // installs its implementation at start-up; until then (and in tests that do
 // not install their own) a plain in-memory stand-in answers.
 #include <array>
@@ -31,13 +31,6 @@ struct InputRecords {
     int mouseWheel = 0;  // notches turned since the previous frame
 };
 
-// A unit of the war map, as the sound playback reads it.
-struct UnitReading {
-    int charaId = 0;
-    int hp = 0;
-    int maxHp = 1;
-};
-
 class GameServices {
 public:
     virtual ~GameServices() = default;
@@ -50,11 +43,6 @@ public:
     virtual bool systemFlag(int array, int index) const = 0;
     virtual void setSystemFlag(int array, int index, bool on) = 0;
     virtual InputRecords& input() = 0;
-
-    // The current scenario's number; the war map's units in list order.
-    virtual int scenarioNumber() const = 0;
-    virtual int warUnitCount() const = 0;
-    virtual UnitReading warUnit(int index) const = 0;
 };
 
 // Everything held in memory: the stand-in before the shell installs itself,
@@ -69,17 +57,12 @@ public:
     bool systemFlag(int array, int index) const override;
     void setSystemFlag(int array, int index, bool on) override;
     InputRecords& input() override { return inputRecords; }
-    int scenarioNumber() const override { return scenario; }
-    int warUnitCount() const override { return static_cast<int>(units.size()); }
-    UnitReading warUnit(int index) const override;
 
     std::unordered_map<String, int> settings;
     std::array<int, gameVarCount> vars{};
     int frames = 0;
     std::array<std::vector<bool>, systemFlagSizes.size()> systemFlags;
     InputRecords inputRecords;
-    int scenario = 0;
-    std::vector<UnitReading> units;
 
 private:
     int outOfRangeVar = 0;

@@ -27,12 +27,7 @@ constexpr int companionFadeFrames = 64;
 constexpr float companionFadeStep = 4.0f;  // not 255 / 64: the swap ends before full volume and is then set
 constexpr int bgmVolumePercentLimit = 83;  // a fixed limit of the music room, not the table's size
 
-// The tempo effect: in scenario 35 BGM 27 speeds up as character 84 weakens.
-constexpr int tempoBgm = 27;
-constexpr int tempoScenario = 35;
-constexpr int tempoCharaId = 84;
-constexpr int tempoStartRate = 52920;
-constexpr int tempoBelowPercent = 60;
+const MusicSpeedRule* speedRule = nullptr;
 
 bool inTable(const std::vector<Sound>& table, int n) { return n >= 0 && n < static_cast<int>(table.size()); }
 bool isBgm(int n) { return inTable(bgmTable, n); }
@@ -103,18 +98,10 @@ void tickFade() {
     }
 }
 
-void tickTempoEffect() {
-    GameServices& game = gameServices();
-    if (game.scenarioNumber() != tempoScenario || currentBgm != tempoBgm || !isBgm(tempoBgm)) return;
-    const int count = game.warUnitCount();
-    for (int i = 0; i < count; ++i) {
-        UnitReading unit = game.warUnit(i);
-        if (unit.charaId != tempoCharaId) continue;
-        int percent = unit.hp * 100 / (unit.maxHp > 0 ? unit.maxHp : 1);
-        if (percent < tempoBelowPercent)
-            platform::SetSoundFrequency(static_cast<int>((100 - percent) * 22050 / 100.0 + 44100.0),
-                                        bgmHandle(tempoBgm));
-    }
+void tickSpeedRule() {
+    if (!speedRule || !isBgm(currentBgm)) return;
+    const int rate = speedRule->frameRate(currentBgm);
+    if (rate > 0) platform::SetSoundFrequency(rate, bgmHandle(currentBgm));
 }
 
 int settingOf(const char* key) { return gameServices().setting(key); }
@@ -134,8 +121,10 @@ void resetPlaybackState() {
 void updateSound() {
     tickDelayedEffects();
     tickFade();
-    tickTempoEffect();
+    tickSpeedRule();
 }
+
+void setMusicSpeedRule(const MusicSpeedRule* rule) { speedRule = rule; }
 
 void playBgm(int n, int fadeFrames, bool fromStart) {
     finishFade();
@@ -160,12 +149,11 @@ void playBgm(int n, int fadeFrames, bool fromStart) {
         fadeStep = static_cast<float>(255.0 / fadeFrames);
         platform::SetSoundVolume(0, handle);
     }
-    if (n == tempoBgm) {
-        if (gameServices().scenarioNumber() == tempoScenario)
-            platform::SetSoundFrequency(tempoStartRate, handle);
-        else if (platform::GetSoundFrequency(handle) != normalRate)
-            platform::SetSoundFrequency(normalRate, handle);
-    }
+    const int startRate = speedRule ? speedRule->startRate(n) : MusicSpeedRule::keepRate;
+    if (startRate > 0)
+        platform::SetSoundFrequency(startRate, handle);
+    else if (startRate == MusicSpeedRule::normalRate && platform::GetSoundFrequency(handle) != normalRate)
+        platform::SetSoundFrequency(normalRate, handle);
     platform::PlaySoundHandle(handle, loopPlay, fromStart ? 1 : 0);
 }
 

@@ -27,6 +27,22 @@ extern int companionMainBgm;
 extern int companionMutedBgm;
 extern std::vector<DelayedSe> delayedSeQueue;
 
+// A rule that ties the speed of the music to what a scene shows. Its answers
+// are a sample rate, normalRate for the track's own rate, or keepRate to leave
+// the track as it plays.
+class MusicSpeedRule {
+public:
+    static constexpr int keepRate = -1;
+    static constexpr int normalRate = 0;
+    virtual ~MusicSpeedRule() = default;
+    // Asked when track n starts.
+    virtual int startRate(int bgm) const = 0;
+    // Asked once a frame while track n is the music.
+    virtual int frameRate(int bgm) const = 0;
+};
+// The rule the scene that owns it sets; null: every track keeps its speed.
+void setMusicSpeedRule(const MusicSpeedRule* rule);
+
 // No fade, no BGM, no companion, no delayed effects (the tables were rebuilt).
 void resetPlaybackState();
 

@@ -15,14 +15,14 @@
 #include <string>
 #include <vector>
 
-#include "game/parts.h"
+#include "game/startup.h"
+#include "game/wiring.h"
 #include "platform/draw.h"
 #include "platform/image.h"
 #include "platform/kit.h"
 #include "shell/frame_loop.h"
 #include "shell/framework.h"
 #include "shell/input_script.h"
-#include "shell/startup.h"
 
 namespace {
 
@@ -127,7 +127,7 @@ int main(int argc, char** argv) {
     }
 
     configureKit(options.headless);
-    installGameParts();
+    GameWiring wiring;
     Zorel::LoopControl control;
     control.maxFrames = options.frames;
     if (!options.input.empty()) {
@@ -137,7 +137,7 @@ int main(int argc, char** argv) {
     {
         CFrameWork framework;
         createGameEnv(options.words[0].c_str());
-        runMainLoop();
+        runMainLoop([&wiring] { return startUp(wiring.parts); });
         if (!options.shot.empty()) {
             platform::SelectDrawTarget(platform::kBackBuffer);
             if (platform::SaveDrawTargetPngToUserPath(0, 0, 1280, 720, options.shot.c_str()) != 0) {

@@ -330,3 +330,21 @@ void CConfig::drawCheckBoxes(bool leftColumn) const {
         (this->*row.value ? checkOn : checkOff).draw(x + row.boxX, y + row.boxY, 1.0f, 0.0f, false);
     }
 }
+
+void ConfigScreen::open() {
+    if (gameEnv && gameEnv->config) gameEnv->config->open(112, 66);
+}
+
+bool ConfigScreen::isOpen() const { return gameEnv && gameEnv->config && gameEnv->config->active; }
+
+void ConfigScreen::update() {
+    if (gameEnv && gameEnv->config) gameEnv->config->update();
+}
+
+void ConfigScreen::draw() {
+    if (gameEnv && gameEnv->config) gameEnv->config->draw();
+}
+
+void ConfigScreen::close() {
+    if (gameEnv && gameEnv->config) gameEnv->config->active = false;
+}

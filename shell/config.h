@@ -10,9 +10,8 @@
 //       ... draw the owner, then gameEnv->config->draw() on top
 //   }
 // It stays active through its 16-frame closing fade, during which input is
-// ignored. Owners that reset their screens clear `active` directly. The same
-// calls are reachable through the title part (seams().title->openConfig,
-// configActive, updateConfig, drawConfig, closeConfig).
+// ignored. Owners that reset their screens clear `active` directly. The
+// screens that open it drive it through OptionsScreen below.
 #include <array>
 
 #include "engine/sprite.h"
@@ -77,3 +76,29 @@ private:
 // The sample sentence of the text speed and the number of its characters the
 // options screen shows `counter` frames after opening (-1: all of them).
 int configSampleLength(int textSpeed, int counter);
+
+// The options screen as the screens that open it see it.
+class OptionsScreen {
+public:
+    virtual ~OptionsScreen() = default;
+
+    // Opens it at (112, 66).
+    virtual void open() = 0;
+    // Open, its closing fade included.
+    virtual bool isOpen() const = 0;
+    virtual void update() = 0;
+    virtual void draw() = 0;
+    // Gone at once, without the fade (the return to the title).
+    virtual void close() = 0;
+};
+
+// The one options screen of the environment (gameEnv->config); without one,
+// closed.
+class ConfigScreen final : public OptionsScreen {
+public:
+    void open() override;
+    bool isOpen() const override;
+    void update() override;
+    void draw() override;
+    void close() override;
+};

@@ -11,11 +11,8 @@
 #include "platform/input.h"
 #include "platform/time.h"
 #include "platform/window.h"
-#include "shell/game.h"
 #include "shell/game_env.h"
-#include "shell/loading.h"
 #include "shell/services.h"
-#include "shell/startup.h"
 
 namespace Zorel {
 namespace {
@@ -96,11 +93,11 @@ bool runFrame() {
     ++framesThisSecond;
     runTimedCallbacks();
     if (gameEnv->mode == static_cast<int>(GameMode::Loading)) {
-        if (CLoading* loading = gameEnv->loading) {
+        if (CObject<GameEnv>* loading = gameEnv->loading) {
             loading->update();
             loading->draw();
         }
-    } else if (CGame* game = gameEnv->game) {
+    } else if (CObject<GameEnv>* game = gameEnv->game) {
         game->update();
         game->draw();
     }
@@ -112,7 +109,7 @@ bool runFrame() {
 
 }  // namespace Zorel
 
-void runMainLoop() {
+void runMainLoop(const std::function<bool()>& startUp) {
     using namespace Zorel;
     if (!startUp()) return;
     secondStart = platform::GetMillisecondTimer();

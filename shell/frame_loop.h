@@ -5,10 +5,10 @@
 
 #include "engine/game_services.h"
 
-// Runs start-up, then the frames; returns when start-up refuses the command
-// line, the window is closed, the quit flag is set or the frame limit of the
-// loop control is reached.
-void runMainLoop();
+// Runs start-up (the program's, game/startup.h), then the frames; returns
+// when start-up refuses the command line, the window is closed, the quit flag
+// is set or the frame limit of the loop control is reached.
+void runMainLoop(const std::function<bool()>& startUp);
 // Runs `callback` once the timed callbacks' own counter has advanced `delay`
 // frames (delay 0 or 1: the next frame's pass; 0 from inside a callback: the
 // same pass).

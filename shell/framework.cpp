@@ -3,9 +3,7 @@
 #include "engine/log.h"
 #include "platform/kit.h"
 #include "script/host.h"
-#include "shell/game.h"
 #include "shell/game_env.h"
-#include "shell/loading.h"
 #include "shell/services.h"
 
 namespace {

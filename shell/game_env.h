@@ -17,8 +17,6 @@ class Debug;
 
 // The scene and game-object classes the environment owns; each is defined by
 // the part of the game that builds it.
-class CGame;
-class CLoading;
 class CEffect;
 class CTitle;
 class CGallery;
@@ -82,8 +80,9 @@ struct GameEnv {
     // destroys a scene.
     void setMode(int n) { mode = n; }
 
-    // The top-level scene and the fourteen persistent scene objects.
-    CGame* game = nullptr;
+    // The top-level scene (game/game.h) and the fourteen persistent scene
+    // objects.
+    CObject<GameEnv>* game = nullptr;
     CEffect* effect = nullptr;
     CTitle* title = nullptr;
     CGallery* gallery = nullptr;
@@ -113,7 +112,8 @@ struct GameEnv {
     std::array<bool, dlcFlagCount> dlc{};
     bool quit = false;
     Zorel::Debug* console = nullptr;
-    CLoading* loading = nullptr;
+    // The boot loading scene (game/loading.h).
+    CObject<GameEnv>* loading = nullptr;
     Zorel::Sprite screen;
     Zorel::String commandLine;
     std::unordered_map<Zorel::String, int> settings;

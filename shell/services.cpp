@@ -1,7 +1,6 @@
 #include "shell/services.h"
 
 #include "shell/game_env.h"
-#include "shell/seams.h"
 
 namespace Zorel {
 namespace {
@@ -38,14 +37,5 @@ void ShellServices::setSystemFlag(int array, int index, bool on) {
 }
 
 InputRecords& ShellServices::input() { return records; }
-
-int ShellServices::scenarioNumber() const { return seams().story->scenarioNumber(); }
-
-int ShellServices::warUnitCount() const { return seams().tactical->unitCount(); }
-
-UnitReading ShellServices::warUnit(int index) const {
-    if (index < 0 || index >= warUnitCount()) return {};
-    return seams().tactical->unit(index);
-}
 
 }  // namespace Zorel

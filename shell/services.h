@@ -13,9 +13,6 @@ public:
     bool systemFlag(int array, int index) const override;
     void setSystemFlag(int array, int index, bool on) override;
     InputRecords& input() override;
-    int scenarioNumber() const override;
-    int warUnitCount() const override;
-    UnitReading warUnit(int index) const override;
 
 private:
     int outOfRangeVar = 0;

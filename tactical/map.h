@@ -101,8 +101,9 @@ public:
 
     // Loads stage `mapNo` from its map.csv row and TMX file. A stage file
     // that cannot be used is reported (error line and message box) and
-    // leaves the grid empty; the result is then false.
-    bool loadStage(int mapNo);
+    // leaves the grid empty; the result is then false. The scenario's
+    // number picks the game variable of the treasures taken.
+    bool loadStage(int mapNo, int scenario);
 
     // The route a unit walks to the goal, without its own cell; the units of
     // the war scene stand in the way (tactical/path_search.h).

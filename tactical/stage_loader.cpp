@@ -96,7 +96,7 @@ std::uint32_t gidAt(const std::vector<std::uint8_t>& bytes, int t) {
 
 void setStageImageLoader(StageImageLoader loader) { stageImageLoader = loader ? loader : loadSprite; }
 
-bool CMap::loadStage(int newMapNo) {
+bool CMap::loadStage(int newMapNo, int scenario) {
     mapNo = newMapNo;
     Zorel::asyncLoadMirror = false;
     platform::SetAsyncLoading(0);
@@ -131,8 +131,7 @@ bool CMap::loadStage(int newMapNo) {
     offsetX = (gridSize - width) / 2;
     offsetY = (gridSize - height) / 2;
 
-    Zorel::GameServices& game = Zorel::gameServices();
-    int takenTreasures = game.var(treasureVarBase + game.scenarioNumber());
+    int takenTreasures = Zorel::gameServices().var(treasureVarBase + scenario);
     for (int t = 0; t < width * height; ++t)
         tileIds[cellIndex(t % width, t / width)] = treasureState(gidAt(layer.tiles, t) - 1, takenTreasures);
 

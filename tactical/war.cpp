@@ -21,11 +21,6 @@ const std::vector<DiaMenuEntry> warMenuItems = {{156, 523, 125}, {287, 437, 83},
 const std::vector<DiaMenuEntry> previewMenuItems = {{156, 523, 125}, {287, 437, 83}};
 const std::vector<DiaMenuEntry> commandMenuItems = {{388, 413, 125}, {257, 327, 83}, {171, 413, 83}, {257, 499, 83}};
 
-WarTalk idleTalk;
-WarCampaign idleCampaign;
-WarSaves idleSaves;
-WarMusic engineMusic;
-
 std::unique_ptr<CDiaMenu> makeHiddenMenu(const char* image, const std::vector<DiaMenuEntry>& items) {
     auto menu = std::make_unique<CDiaMenu>(Zorel::String("data/system/") + image, items);
     menu->visible = false;
@@ -45,22 +40,6 @@ void clearIf(CChara*& slot, CChara* unit) {
 
 // ---- Services -------------------------------------------------------------
 
-std::vector<Zorel::String> WarTalk::labels(const Zorel::String& name) const { return listTalkLabels(name); }
-
-int WarCampaign::scenarioId() const { return Zorel::gameServices().scenarioNumber(); }
-
-std::vector<CChara*> WarCampaign::party() const {
-    PartyStock& stock = partyStock();
-    std::vector<CChara*> members;
-    for (int i = 0; i < stock.partySize(); ++i)
-        if (CChara* member = stock.partyMember(i)) members.push_back(member);
-    return members;
-}
-
-void WarMusic::playBgm(int n, int fadeFrames, bool fromStart) { Zorel::playBgm(n, fadeFrames, fromStart); }
-
-void WarMusic::playPair(int main, int companion) { Zorel::playBgmWithCompanion(main, companion); }
-
 std::vector<Zorel::String> listTalkLabels(const Zorel::String& name) {
     Zorel::Bytes bytes = Zorel::readFile(Zorel::String("data/scenario/") + name + ".txt");
     Zorel::String text(std::string(bytes.begin(), bytes.end()));
@@ -75,7 +54,7 @@ std::vector<Zorel::String> listTalkLabels(const Zorel::String& name) {
 CWar::CWar(std::unique_ptr<WarFight> fight) {
     loadImages();
     stage = std::make_unique<CMap>();
-    battle = fight ? std::move(fight) : std::make_unique<WarFight>();
+    battle = std::move(fight);
     listMenu = std::make_unique<CMenu>();
     warMenu = makeHiddenMenu("wardia.png", warMenuItems);
     previewMenu = makeHiddenMenu("previewdia.png", previewMenuItems);
@@ -84,20 +63,19 @@ CWar::CWar(std::unique_ptr<WarFight> fight) {
     visionGrid = {};
     for (auto& column : visionGrid) column.fill(1);
     setWarScene(this);
+    Zorel::setMusicSpeedRule(&tempo);
 }
 
 // The party's units outlive the scene; the stage's own go with it.
 CWar::~CWar() {
     clearUnits();
     if (&warScene() == this) setWarScene(nullptr);
+    Zorel::setMusicSpeedRule(nullptr);
 }
 
 void CWar::setServices(const WarServiceSet& set) { services = set; }
 
-WarTalk& CWar::talk() const { return services.talk ? *services.talk : idleTalk; }
-WarCampaign& CWar::campaign() const { return services.campaign ? *services.campaign : idleCampaign; }
-WarSaves& CWar::saves() const { return services.saves ? *services.saves : idleSaves; }
-WarMusic& CWar::music() const { return services.music ? *services.music : engineMusic; }
+int& CWar::var(int index) { return Zorel::gameServices().var(index); }
 
 // ---- Accessors --------------------------------------------------------------
 
@@ -121,7 +99,7 @@ bool CWar::isDefDirection1() const { return gameDatabase.map.get(mapId, "defdire
 bool CWar::isDefDirection2() const { return gameDatabase.map.get(mapId, "defdirection2").toInt() == 1; }
 
 int CWar::scenarioId() const { return campaign().scenarioId(); }
-int CWar::difficulty() const { return campaign().difficulty(); }
+int CWar::difficulty() const { return party().difficulty(); }
 
 int CWar::sideBonus(SideStat stat, int s) const {
     if (s < 0 || s >= sideCount) return 0;
@@ -160,7 +138,7 @@ void CWar::forgetUnit(CChara* unit) {
     if (!unit) return;
     for (CChara* other : units)
         if (other && other->copiedUnit == unit) other->copiedUnit = nullptr;
-    for (CChara* member : campaign().party())
+    for (CChara* member : party().party())
         if (member->copiedUnit == unit) member->copiedUnit = nullptr;
     for (CChara** slot :
          {&activeUnit, &targetUnit, &savedActiveUnit, &savedTargetUnit, &couplePartner, &lastSpawned, &mvpUnit})

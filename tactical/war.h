@@ -31,6 +31,7 @@
 #include "shell/game_env.h"
 #include "shell/moving_object.h"
 #include "shell/scroll.h"
+#include "engine/sound_playback.h"
 #include "tactical/war_services.h"
 #include "units/item_object.h"
 #include "units/war_scene.h"
@@ -171,23 +172,43 @@ struct StormParticle {
 // A 48 x 48 byte grid of the war map, grid[x][y].
 using WarGrid48 = RangeGrid;
 
+class CWar;
+
+// The boss music's speed on the map: in scenario 35 music 27 starts fast and
+// speeds up further as character 84 falls below 60 % of its HP.
+class WarTempo final : public Zorel::MusicSpeedRule {
+public:
+    explicit WarTempo(const CWar& war) : war(war) {}
+    int startRate(int bgm) const override;
+    int frameRate(int bgm) const override;
+
+private:
+    const CWar& war;
+};
+
 class CWar : public CObject<GameEnv>, public WarScene {
 public:
-    // Builds the scene with the given fight scene (null: a stand-in that
-    // plays nothing) and installs it as the units' war scene.
-    explicit CWar(std::unique_ptr<WarFight> fight = nullptr);
+    // Builds the scene with its fight scene, installs it as the units' war
+    // scene and its boss tempo as the music's speed rule.
+    explicit CWar(std::unique_ptr<WarFight> fight);
     CWar(const CWar&) = delete;
     CWar& operator=(const CWar&) = delete;
     ~CWar() override;
 
     // ---- Services (war.cpp) ------------------------------------------------
-    // The talk player, the campaign, the saves and the music; a null member
-    // puts the stand-in back. The scene does not own them.
+    // The talk player, the party, the campaign, the saves, the music, the
+    // options screen and the title; all are set before the scene runs. The
+    // scene does not own them.
     void setServices(const WarServiceSet& set);
-    WarTalk& talk() const;
-    WarCampaign& campaign() const;
-    WarSaves& saves() const;
-    WarMusic& music() const;
+    WarTalk& talk() const { return *services.talk; }
+    WarParty& party() const { return *services.party; }
+    WarCampaign& campaign() const { return *services.campaign; }
+    WarSaves& saves() const { return *services.saves; }
+    WarMusic& music() const { return *services.music; }
+    OptionsScreen& options() const { return *services.options; }
+    WarTitle& title() const { return *services.title; }
+    // The boss tempo, the music's speed rule while the scene lives.
+    const Zorel::MusicSpeedRule& tempoRule() const { return tempo; }
     WarFight& fight() const { return *battle; }
     CMap& grid() const { return *stage; }
 
@@ -411,6 +432,8 @@ public:
     // ---- Troop panel (troop_panel.cpp) -------------------------------------
     // The list menu the equipment screen opens its lists in.
     CMenu& warListMenu() override { return *listMenu; }
+    // The game variables of the game services.
+    int& var(int index) override;
     // Opens the panel with its top-left corner at (x, y) on the stage
     // summary; a right click returns to returnPhase (a WarPhase). The caller
     // sets WarPhase::TroopPanel.
@@ -541,4 +564,5 @@ public:
 
 private:
     WarServiceSet services;
+    WarTempo tempo{*this};
 };

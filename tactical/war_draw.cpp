@@ -16,7 +16,7 @@
 #include "platform/window.h"
 #include "shell/dia_menu.h"
 #include "shell/menu.h"
-#include "shell/seams.h"
+#include "shell/config.h"
 #include "tactical/map.h"
 #include "tactical/war.h"
 #include "tactical/war_draw_parts.h"
@@ -408,7 +408,7 @@ void CWar::draw() {
     if (current == WarPhase::TroopPanel) WarDraw::drawTroopPanel(*this);
     if (current == WarPhase::UnitDetail) WarDraw::drawDetailBackdrop(*this);
     if (saves().isOpen()) saves().draw();
-    if (gameEnv && Zorel::seams().title->configActive()) Zorel::seams().title->drawConfig();
+    if (options().isOpen()) options().draw();
     if (current == WarPhase::Opening) WarDraw::drawOpeningCard(*this);
     WarDraw::drawClosingOverlays(*this);
 }

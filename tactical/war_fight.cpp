@@ -259,7 +259,7 @@ void CWar::updateVictory() {
         Zorel::String medal = gameDatabase.scenario.get(scenarioId(), "exmedal");
         campaign().awardMedal(medalIds[medal]);
     }
-    campaign().removeRescueItems();
+    party().removeRescueItems();
     saves().deleteTurnSaves();
     warEndMode = static_cast<int>(WarEndMode::MapCleared);
     warEndTimer = warEndFrames;

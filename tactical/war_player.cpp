@@ -10,7 +10,7 @@
 #include "platform/input.h"
 #include "shell/dia_menu.h"
 #include "shell/menu.h"
-#include "shell/seams.h"
+#include "shell/config.h"
 #include "tactical/map.h"
 #include "tactical/map_option.h"
 #include "tactical/war.h"
@@ -276,7 +276,7 @@ void CWar::updateSystemMenu() {
         break;
     case 3:
         warMenu->close(3);
-        Zorel::seams().title->openConfig();
+        options().open();
         music().playSe(seCursor);
         setPhase(WarPhase::PlayerIdle);
         break;

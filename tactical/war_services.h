@@ -1,16 +1,17 @@
 #pragma once
 // What the war scene asks of the parts of the game around it, in narrow
-// interfaces: the fight scene, the talk player, the campaign (party,
-// difficulty, scenario) and the saves. Each base version is a stand-in that
-// does nothing (the talk is never active, no save is written); the program
-// installs the real ones as they exist and the tests install recording fakes
-// (tests/tactical/war_fakes.h). Add to an interface with a default body so
-// every implementer keeps building.
+// interfaces: the fight scene, the talk player, the party, the campaign
+// (scenario, intermission, medals), the saves, the music, the options screen
+// and the title. The program hands the scene one of each when it builds it
+// (game/tactical_part.cpp); a part not built yet is a logged stand-in there
+// (game/stand_ins.h). The tests hand in recording fakes
+// (tests/tactical/war_fakes.h).
 #include <vector>
 
 #include "engine/string.h"
 
 class CChara;
+class OptionsScreen;
 
 // The fight scene: one exchange of blows between an attacker and its targets.
 // The war scene owns it.
@@ -21,111 +22,133 @@ public:
     // Starts an exchange; the fight scene plays it in its own update and
     // calls CWar::onBattleEnd when it is over. Skill -1 is a normal attack.
     virtual void start(CChara* attacker, const std::vector<CChara*>& targets, CChara* partner1, CChara* partner2,
-                       CChara* partner3, int skill, bool flag, int counterSkill, bool noCounter) {
-        (void)attacker, (void)targets, (void)partner1, (void)partner2, (void)partner3, (void)skill, (void)flag,
-            (void)counterSkill, (void)noCounter;
-    }
+                       CChara* partner3, int skill, bool flag, int counterSkill, bool noCounter) = 0;
     // The fight's two backdrops, "data/back/1280/" + name.
-    virtual void setBackBase(const Zorel::String& name) { (void)name; }
-    virtual void setBackground(const Zorel::String& name) { (void)name; }
+    virtual void setBackBase(const Zorel::String& name) = 0;
+    virtual void setBackground(const Zorel::String& name) = 0;
     // The number of units the running attack hits.
-    virtual int targetCount() const { return 0; }
+    virtual int targetCount() const = 0;
     // Zeroes the exchange's own counts; called before every start.
-    virtual void resetExchange() {}
+    virtual void resetExchange() = 0;
     // Drops a running exchange without finishing it: the units it held are
     // gone (the return to the title).
-    virtual void stop() {}
-    virtual void update() {}
-    virtual void draw() {}
+    virtual void stop() = 0;
+    virtual void update() = 0;
+    virtual void draw() = 0;
     // A fight has started, has run a frame and plays in its full form (not
     // the short form of battle animation off or skip mode): it covers the
     // whole screen and the map is not drawn under it.
-    virtual bool coversScreen() const { return false; }
+    virtual bool coversScreen() const = 0;
 };
 
-// The talk player that runs a stage's scenes over the map.
+// The talk player that runs a stage's scenes over the map. Whether a talk
+// runs is asked here, by the war map and the top-level scene alike.
 class WarTalk {
 public:
     virtual ~WarTalk() = default;
 
     // A talk script runs: the war map's phases stand still.
-    virtual bool isActive() const { return false; }
+    virtual bool isActive() const = 0;
     // Runs the script of that name from the line after the label.
-    virtual void start(const Zorel::String& name, const Zorel::String& label) {
-        (void)name;
-        (void)label;
-    }
-    // The label lines of the script, in file order (listTalkLabels).
-    virtual std::vector<Zorel::String> labels(const Zorel::String& name) const;
+    virtual void start(const Zorel::String& name, const Zorel::String& label) = 0;
+    // The label lines of the script, in file order (listTalkLabels reads them).
+    virtual std::vector<Zorel::String> labels(const Zorel::String& name) const = 0;
 };
 
-// The campaign: the party, its difficulty and the scenario that runs.
+// The party: its units and the difficulty chosen for the game.
+class WarParty {
+public:
+    virtual ~WarParty() = default;
+
+    // 0 normal, 1 hard.
+    virtual int difficulty() const = 0;
+    // The party's units in party order.
+    virtual std::vector<CChara*> party() const = 0;
+    // Takes every rescue item (8017) out of the party's war-map bag.
+    virtual void removeRescueItems() = 0;
+};
+
+// The campaign: the scenario that runs, what follows a map, the medals.
 class WarCampaign {
 public:
     virtual ~WarCampaign() = default;
 
-    // 0 normal, 1 hard.
-    virtual int difficulty() const { return 0; }
-    // The current scenario number (row of scenario.csv); by default what the
-    // game services report.
-    virtual int scenarioId() const;
-    // The party's units in party order; by default the installed party stock.
-    virtual std::vector<CChara*> party() const;
-    virtual void startAfterTalk() {}
-    virtual void startAdvance() {}
-    virtual void pickTip() {}
+    // The current scenario number (row of scenario.csv).
+    virtual int scenarioId() const = 0;
+    virtual void startAfterTalk() = 0;
+    virtual void startAdvance() = 0;
+    virtual void pickTip() = 0;
     // Gives a medal once.
-    virtual void awardMedal(int medal) { (void)medal; }
-    // Takes every rescue item (8017) out of the party's war-map bag; by
-    // default out of the installed party stock.
-    virtual void removeRescueItems();
+    virtual void awardMedal(int medal) = 0;
+    // The map hands back to the intermission: its selection is cleared.
+    virtual void returnToIntermission() = 0;
 };
 
-// The saves and the save screen.
+// The saves and the save screen. Whether the save screen is open is asked
+// here, by the war map and the title alike.
 class WarSaves {
 public:
     virtual ~WarSaves() = default;
 
-    virtual void saveGame(const Zorel::String& folder, int slot) {
-        (void)folder;
-        (void)slot;
-    }
-    virtual void deleteTurnSaves() {}
+    virtual void saveGame(const Zorel::String& folder, int slot) = 0;
+    virtual void deleteTurnSaves() = 0;
     // The save screen over the map.
-    virtual bool isOpen() const { return false; }
+    virtual bool isOpen() const = 0;
     // Opens the save screen at (x, y).
-    virtual void openScreen(const Zorel::String& folder, int x, int y, bool canSave, bool canLoad, bool canClose) {
-        (void)folder, (void)x, (void)y, (void)canSave, (void)canLoad, (void)canClose;
-    }
-    virtual void update() {}
-    virtual void draw() {}
+    virtual void openScreen(const Zorel::String& folder, int x, int y, bool canSave, bool canLoad, bool canClose) = 0;
+    virtual void update() = 0;
+    virtual void draw() = 0;
 };
 
-// The background music; by default the engine's playback.
+// The background music.
 class WarMusic {
 public:
     virtual ~WarMusic() = default;
 
     // Music n (-1 fades the music out) over the frames.
-    virtual void playBgm(int n, int fadeFrames, bool fromStart);
+    virtual void playBgm(int n, int fadeFrames, bool fromStart) = 0;
     // The main track from the top, its companion kept in step at volume 0.
-    virtual void playPair(int main, int companion);
+    virtual void playPair(int main, int companion) = 0;
     // Stops every track at once and forgets the pair.
-    virtual void stopAll();
-    virtual void fadeOut(int frames);
+    virtual void stopAll() = 0;
+    virtual void fadeOut(int frames) = 0;
     // Fades the pair over to its companion (true) or back to its main track.
-    virtual void crossFadePair(bool toCompanion);
+    virtual void crossFadePair(bool toCompanion) = 0;
     // Sound effect n, and a voice of the voice set in that category.
-    virtual void playSe(int n);
-    virtual void playVoice(const Zorel::String& category, int voiceSet);
+    virtual void playSe(int n) = 0;
+    virtual void playVoice(const Zorel::String& category, int voiceSet) = 0;
 };
 
-// The services a war scene uses; a null member is the stand-in.
+// The engine's playback (engine/sound_playback.h).
+class EngineMusic final : public WarMusic {
+public:
+    void playBgm(int n, int fadeFrames, bool fromStart) override;
+    void playPair(int main, int companion) override;
+    void stopAll() override;
+    void fadeOut(int frames) override;
+    void crossFadePair(bool toCompanion) override;
+    void playSe(int n) override;
+    void playVoice(const Zorel::String& category, int voiceSet) override;
+};
+
+// The title screen the map returns to.
+class WarTitle {
+public:
+    virtual ~WarTitle() = default;
+
+    // Back to the start of the intro, with both menus hidden.
+    virtual void reset() = 0;
+};
+
+// The services a war scene uses; every member is set before the scene runs.
 struct WarServiceSet {
     WarTalk* talk = nullptr;
+    WarParty* party = nullptr;
     WarCampaign* campaign = nullptr;
     WarSaves* saves = nullptr;
     WarMusic* music = nullptr;
+    OptionsScreen* options = nullptr;
+    WarTitle* title = nullptr;
 };
 
 // Reads "data/scenario/" + name + ".txt" whole, splits it at "\r\n" and

@@ -84,7 +84,7 @@ void CWar::loadMap(int mapNumber, std::vector<CChara*> given, bool resume) {
     bossStarted = false;
     mapId = mapNumber;
 
-    stage->loadStage(mapNumber);
+    stage->loadStage(mapNumber, scenarioId());
 
     setPhase(WarPhase::Opening);
     phaseTimer = openingFrames;

@@ -1,24 +1,54 @@
 // The sounds and music changes of the war map through the engine's playback,
-// and the rescue items leaving the party's bag after a won map.
+// and the boss music that speeds up as the boss weakens.
 #include "engine/sound_playback.h"
 #include "tactical/war.h"
-#include "units/party_stock.h"
+#include "units/chara.h"
 
-void WarMusic::stopAll() {
+namespace {
+
+// In scenario 35 music 27 speeds up as character 84 weakens.
+constexpr int tempoBgm = 27;
+constexpr int tempoScenario = 35;
+constexpr int tempoCharaId = 84;
+constexpr int tempoStartRate = 52920;
+constexpr int tempoBelowPercent = 60;
+
+}  // namespace
+
+void EngineMusic::playBgm(int n, int fadeFrames, bool fromStart) { Zorel::playBgm(n, fadeFrames, fromStart); }
+
+void EngineMusic::playPair(int main, int companion) { Zorel::playBgmWithCompanion(main, companion); }
+
+void EngineMusic::stopAll() {
     Zorel::fadeOutBgm(0);
     Zorel::clearBgmCompanion();
 }
 
-void WarMusic::fadeOut(int frames) { Zorel::fadeOutBgm(frames); }
+void EngineMusic::fadeOut(int frames) { Zorel::fadeOutBgm(frames); }
 
-void WarMusic::crossFadePair(bool toCompanion) { Zorel::crossFadeBgmCompanion(toCompanion); }
+void EngineMusic::crossFadePair(bool toCompanion) { Zorel::crossFadeBgmCompanion(toCompanion); }
 
-void WarMusic::playSe(int n) { Zorel::playSe(n); }
+void EngineMusic::playSe(int n) { Zorel::playSe(n); }
 
-void WarMusic::playVoice(const Zorel::String& category, int voiceSet) {
+void EngineMusic::playVoice(const Zorel::String& category, int voiceSet) {
     Zorel::playSeDelayed(Zorel::getVoice(category, voiceSet, -1), 0);
 }
 
-void WarCampaign::removeRescueItems() {
-    std::erase_if(partyStock().bag(3), [](const ItemObject& item) { return item.itemId == 8017; });
+int WarTempo::startRate(int bgm) const {
+    if (bgm != tempoBgm) return keepRate;
+    return war.scenarioId() == tempoScenario ? tempoStartRate : normalRate;
+}
+
+// The last listed unit of the boss below 60 % sets the rate.
+int WarTempo::frameRate(int bgm) const {
+    if (bgm != tempoBgm || war.scenarioId() != tempoScenario) return keepRate;
+    int rate = keepRate;
+    for (int i = 0; i < war.unitCount(); ++i) {
+        const CChara* unit = war.unitAt(i);
+        if (unit->charaId != tempoCharaId) continue;
+        const int maxHp = unit->maxHp();
+        const int percent = unit->hp * 100 / (maxHp > 0 ? maxHp : 1);
+        if (percent < tempoBelowPercent) rate = static_cast<int>((100 - percent) * 22050 / 100.0 + 44100.0);
+    }
+    return rate;
 }

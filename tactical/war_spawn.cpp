@@ -97,7 +97,7 @@ CChara* CWar::spawnUnit(int charaId, int x, int y, bool fromParty, bool search, 
     if (fromParty) {
         // A member already on the map stays where it is.
         CChara* placed = nullptr;
-        for (CChara* member : campaign().party()) {
+        for (CChara* member : party().party()) {
             if (member->charaId != charaId) continue;
             if (std::find(units.begin(), units.end(), member) != units.end()) continue;
             placeOnCell(*member, x, y);

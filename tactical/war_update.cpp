@@ -11,7 +11,7 @@
 #include "engine/constants.h"
 #include "platform/os.h"
 #include "shell/dia_menu.h"
-#include "shell/seams.h"
+#include "shell/config.h"
 #include "tactical/map.h"
 #include "tactical/map_option.h"
 #include "tactical/war.h"
@@ -109,11 +109,10 @@ void CWar::update() {
         unit->update();
         if (unit->side == 0 && !unit->isDone()) allPlayerUnitsDone = false;
     }
-    Zorel::TitleSeam& title = *Zorel::seams().title;
     if (saves().isOpen())
         saves().update();
-    else if (title.configActive())
-        title.updateConfig();
+    else if (options().isOpen())
+        options().update();
     else
         runPhase(allPlayerUnitsDone);
     finishFrame();
@@ -230,7 +229,7 @@ void CWar::leaveMap() {
     case WarEndMode::ToIntermission:
         clearUnits();
         setMode(GameMode::Intermission);
-        Zorel::seams().story->resetIntermission();
+        campaign().returnToIntermission();
         break;
     case WarEndMode::MapCleared:
         clearUnits();
@@ -244,7 +243,7 @@ void CWar::leaveMap() {
     case WarEndMode::ToTitle:
         clearUnits();
         setMode(GameMode::Title);
-        Zorel::seams().title->resetTitle();
+        title().reset();
         break;
     default:
         break;

@@ -19,10 +19,10 @@ constexpr int deepWaterTile = 8;
 
 }  // namespace
 
-int& WarScene::var(int index) { return Zorel::gameServices().var(index); }
+int& LocalWarScene::var(int index) { return Zorel::gameServices().var(index); }
 
 // Kept for the whole program: its pictures must not outlive the kit's end.
-CMenu& WarScene::warListMenu() {
+CMenu& LocalWarScene::warListMenu() {
     static CMenu* menu = new CMenu;
     return *menu;
 }

@@ -105,11 +105,10 @@ public:
 
     // The current scenario number (row of scenario.csv).
     virtual int scenarioId() const = 0;
-    // Game variable `index`; by default the shell's game variables.
-    virtual int& var(int index);
-    // The war map's list menu, in which the equipment screen opens its
-    // lists. By default one menu kept for the scenes without a war map.
-    virtual CMenu& warListMenu();
+    // Game variable `index`.
+    virtual int& var(int index) = 0;
+    // The war map's list menu, in which the equipment screen opens its lists.
+    virtual CMenu& warListMenu() = 0;
 
     // Hooks the unit rules call.
     virtual void recomputeRangesNear(int x, int y, int extra) = 0;
@@ -148,29 +147,28 @@ public:
     // Changes the terrain id of a cell (an opened treasure becomes 55).
     virtual void setTile(int x, int y, int tile) = 0;
 
-    // What hit resolution asks of the map. By default a scene without them
-    // aims at (0, 0), remembers no fallen unit and ignores the writes.
+    // What hit resolution asks of the map.
     // The cell the running skill was aimed at.
-    virtual GridCell aimedCell() const { return {}; }
+    virtual GridCell aimedCell() const = 0;
     // Records the skill of the fight now resolving a hit.
-    virtual void setLastFightSkill(int) {}
+    virtual void setLastFightSkill(int skill) = 0;
     // Writes a cell's overlay (kind -1 none) and its turns.
-    virtual void setCellOverlay(int, int, int, int) {}
+    virtual void setCellOverlay(int x, int y, int kind, int turns) = 0;
     // Whether the cell's terrain breaks (terrain.csv "break"), and breaking
     // it: terrain 6, marked broken.
-    virtual bool isBreakableCell(int, int) const { return false; }
-    virtual void breakCell(int, int) {}
+    virtual bool isBreakableCell(int x, int y) const = 0;
+    virtual void breakCell(int x, int y) = 0;
     // The stage's width and height in cells.
-    virtual int mapWidth() const { return WarGrid::size; }
-    virtual int mapHeight() const { return WarGrid::size; }
+    virtual int mapWidth() const = 0;
+    virtual int mapHeight() const = 0;
     // The character id of the player unit that fell last, -1 none, and
     // bringing it back on the aimed cell.
-    virtual int fallenCharaId() const { return -1; }
-    virtual void reviveFallenUnit() {}
+    virtual int fallenCharaId() const = 0;
+    virtual void reviveFallenUnit() = 0;
 
     // The war camera: the map pixel shown at the centre of the screen.
-    virtual float cameraX() const { return 0; }
-    virtual float cameraY() const { return 0; }
+    virtual float cameraX() const = 0;
+    virtual float cameraY() const = 0;
 };
 
 // The installed scene, or the local stand-in.
@@ -247,6 +245,10 @@ public:
     bool isDefDirection1() const override { return defDirection1; }
     bool isDefDirection2() const override { return defDirection2; }
     int scenarioId() const override { return scenario; }
+    // The shell's game variables.
+    int& var(int index) override;
+    // One menu kept for the whole program.
+    CMenu& warListMenu() override;
 
     void recomputeRangesNear(int x, int y, int extra) override;
     void refreshRangeView() override { ++rangeViewRefreshes; }

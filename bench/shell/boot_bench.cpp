@@ -11,6 +11,7 @@
 
 #include "bench/support/full_size_tables.h"
 #include "bench/support/headless_scene.h"
+#include "bench/support/quiet_parts.h"
 #include "engine/log.h"
 #include "platform/draw.h"
 #include "platform/image.h"
@@ -19,9 +20,9 @@
 #include "platform/testing_gfx.h"
 #include "shell/frame_loop.h"
 #include "shell/framework.h"
-#include "shell/game.h"
+#include "game/game.h"
 #include "shell/services.h"
-#include "shell/startup.h"
+#include "game/startup.h"
 
 namespace fs = std::filesystem;
 
@@ -56,6 +57,10 @@ void writeGameFolder() {
     writePicture("data/system3/warning.png", 64, 64);
 }
 
+benchsupport::QuietParts quietParts;
+
+CGame& game() { return *static_cast<CGame*>(gameEnv->game); }
+
 void configureKit() {
     platform::ConfigurePlatform(
         {.headless = true, .syncLoads = false, .pace60 = false, .audio = platform::AudioBackend::Null});
@@ -74,14 +79,14 @@ void BM_BootToTitle(benchmark::State& state) {
             begin = now;
         };
         createGameEnv("window");
-        startUp();
+        startUp(quietParts.parts);
         lap(0);
         Zorel::logEnabled = false;
-        CGame::loadResources();
+        game().loadResources();
         lap(1);
         while (platform::GetPendingAsyncLoads() > 0) {}
         lap(2);
-        CGame::finishLoading();
+        game().finishLoading();
         lap(3);
         state.PauseTiming();
         { CFrameWork teardown; }
@@ -98,7 +103,7 @@ void BM_FramePass(benchmark::State& state) {
     writeGameFolder();
     configureKit();
     createGameEnv("window");
-    startUp();
+    startUp(quietParts.parts);
     Zorel::logEnabled = false;
     gameEnv->mode = static_cast<int>(GameMode::Title);
     gameEnv->settings["drawFPS"] = 0;
@@ -120,7 +125,7 @@ void BM_FrameWithPresent(benchmark::State& state) {
     writeGameFolder();
     configureKit();
     createGameEnv("window");
-    startUp();
+    startUp(quietParts.parts);
     Zorel::logEnabled = false;
     gameEnv->mode = static_cast<int>(GameMode::Title);
     for (auto _ : state) Zorel::runFrame();

@@ -12,12 +12,13 @@
 #include <string>
 
 #include "bench/support/headless_scene.h"
+#include "bench/support/quiet_parts.h"
 #include "platform/draw.h"
 #include "platform/image.h"
 #include "platform/kit.h"
 #include "platform/testing_gfx.h"
 #include "shell/game_env.h"
-#include "shell/title.h"
+#include "game/title.h"
 
 namespace {
 
@@ -45,7 +46,7 @@ struct Scene : benchsupport::HeadlessScene {
             return 0xFF000000u | grey << 16 | grey << 8 | grey;
         });
         gameEnv = new GameEnv;
-        title = std::make_unique<CTitle>();
+        title = std::make_unique<CTitle>(quiet.parts);
     }
     ~Scene() {
         title.reset();
@@ -58,6 +59,7 @@ struct Scene : benchsupport::HeadlessScene {
         finish();
     }
 
+    benchsupport::QuietParts quiet;
     std::unique_ptr<CTitle> title;
 };
 

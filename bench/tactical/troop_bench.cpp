@@ -25,6 +25,7 @@
 #include "tactical/war.h"
 #include "units/chara.h"
 #include "units/chara_data.h"
+#include "tests/support/quiet_war.h"
 
 namespace {
 
@@ -51,7 +52,7 @@ struct Scene : benchsupport::HeadlessScene {
         for (StatGrowth* g : {&data.mp, &data.atk, &data.def, &data.matk, &data.mdef, &data.luk, &data.link})
             *g = {20, 0, 0};
 
-        war = std::make_unique<CWar>();
+        war = services.build();
         CMap& grid = war->grid();
         grid.width = 30;
         grid.height = 30;
@@ -71,6 +72,7 @@ struct Scene : benchsupport::HeadlessScene {
         for (CChara* unit : party) delete unit;
     }
 
+    testsupport::QuietWar services;
     std::unique_ptr<CWar> war;
 };
 

@@ -25,6 +25,7 @@
 #include "tactical/war.h"
 #include "units/battler.h"
 #include "units/chara.h"
+#include "tests/support/quiet_war.h"
 
 namespace {
 
@@ -58,7 +59,7 @@ struct Scene : benchsupport::HeadlessScene {
         CChara::loadSharedImages();
         platform::SetAsyncLoading(0);
         Zorel::loadDivSprites("data/test/actor.png", 32, 8, 4, 64, 96, actorCells.data());
-        war = std::make_unique<CWar>();
+        war = services.build();
         CMap& map = war->grid();
         map.width = map.height = gridSize;
         map.tileIds.fill(1);
@@ -105,6 +106,7 @@ struct Scene : benchsupport::HeadlessScene {
     }
 
     std::array<Zorel::Sprite, 32> actorCells;
+    testsupport::QuietWar services;
     std::unique_ptr<CWar> war;
 };
 

@@ -12,6 +12,7 @@
 #include "engine/log.h"
 #include "fuzz/support/fuzz.h"
 #include "tactical/war.h"
+#include "tests/support/quiet_war.h"
 
 namespace {
 
@@ -19,7 +20,7 @@ constexpr char mapTable[] =
     "no,name\n"
     "0,stage\n";
 
-class CountingTalk : public WarTalk {
+class CountingTalk : public testsupport::QuietTalk {
 public:
     void start(const Zorel::String&, const Zorel::String&) override { ++starts; }
     int starts = 0;
@@ -29,13 +30,11 @@ public:
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static CountingTalk talk;
+    static testsupport::QuietWar services;
     static CWar* war = [] {
         Zorel::logEnabled = false;
-        auto* scene = new CWar;
-        WarServiceSet services;
         services.talk = &talk;
-        scene->setServices(services);
-        return scene;
+        return services.build().release();
     }();
     static Zorel::LocalGameServices game;
     Zorel::setGameServices(&game);

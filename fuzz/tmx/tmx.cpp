@@ -60,7 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     gameDatabase.map.load("data/db/map.csv");
     gameDatabase.chara.load("data/db/chara.csv");
     map->placeFormation(5, 5, 2);  // something a failed load must clear
-    bool loaded = map->loadStage(0);
+    bool loaded = map->loadStage(0, 0);
     if (loaded ? !stageKeepsItsPromises(*map) : !gridEmpty(*map)) std::abort();
     return 0;
 }

@@ -363,7 +363,7 @@ TEST(DemoData, StageLoadsWithTheGamesLoader) {
     gameDatabase.load("");
     loadTerrainTable();
     CMap map;
-    const bool loaded = map.loadStage(0);
+    const bool loaded = map.loadStage(0, 0);
     const std::string log = testing::internal::GetCapturedStdout();
     setStageImageLoader(nullptr);
     const bool pictureThere = fs::is_regular_file("data/music2/s1_1.png");

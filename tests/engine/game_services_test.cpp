@@ -40,10 +40,6 @@ TEST(GameServicesTest, OutOfRangeIndexesAreHarmless) {
     fake.setSystemFlag(5, 0, true);
     EXPECT_FALSE(fake.systemFlag(Zorel::heardBgmFlags, 128));
     EXPECT_FALSE(fake.systemFlag(-1, 0));
-
-    fake.units = {{3, 10, 20}};
-    EXPECT_EQ(fake.warUnit(0).hp, 10);
-    EXPECT_EQ(fake.warUnit(1).maxHp, 1);
 }
 
 }  // namespace

@@ -203,25 +203,35 @@ TEST_F(SoundPlaybackTest, SeekMovesToTheSampleOfTheStoredRate) {
     EXPECT_EQ(platform::GetSoundPlaySample(bgmTable[0].kitHandle()), 66150);
 }
 
-TEST_F(SoundPlaybackTest, TempoEffectFollowsTheWeakenedUnit) {
+// A speed rule sets the rate a track starts at and changes it frame by
+// frame; the war map's boss tempo is one (tests/tactical/war_sounds_test.cpp).
+TEST_F(SoundPlaybackTest, TheSpeedRuleSetsTheRateOfTheMusic) {
+    struct Rule : MusicSpeedRule {
+        int startRate(int bgm) const override { return bgm == 27 ? start : keepRate; }
+        int frameRate(int bgm) const override { return bgm == 27 ? frame : keepRate; }
+        int start = 52920;
+        int frame = keepRate;
+    } rule;
+    setMusicSpeedRule(&rule);
     loadTracks(28);
-    game.scenario = 35;
     playBgm(27, 0, true);
     EXPECT_EQ(state(bgmTable[27]).rate, 52920);
-    game.units = {{84, 60, 100}};
     updateSound();
-    EXPECT_EQ(state(bgmTable[27]).rate, 52920) << "at 60 % nothing changes";
-    game.units = {{84, 30, 100}, {12, 0, 100}};
+    EXPECT_EQ(state(bgmTable[27]).rate, 52920) << "kept while the rule keeps it";
+    rule.frame = 59535;
     updateSound();
     EXPECT_EQ(state(bgmTable[27]).rate, 59535);
-    game.units = {{84, 0, 100}};
-    updateSound();
-    EXPECT_EQ(state(bgmTable[27]).rate, 66150);
 
     playBgm(-1, 0, true);
-    game.scenario = 34;
+    rule.start = MusicSpeedRule::normalRate;
     playBgm(27, 0, true);
     EXPECT_EQ(state(bgmTable[27]).rate, 44100);
+
+    playBgm(-1, 0, true);
+    platform::SetSoundFrequency(30000, bgmTable[26].kitHandle());
+    playBgm(26, 0, true);
+    EXPECT_EQ(state(bgmTable[26]).rate, 30000) << "a track the rule keeps starts as it is";
+    setMusicSpeedRule(nullptr);
 }
 
 TEST_F(SoundPlaybackTest, NumbersOutsideTheTablesPlayNothing) {

@@ -7,7 +7,7 @@
 #include "platform/input.h"
 #include "platform/testing_gfx.h"
 #include "shell/frame_loop.h"
-#include "shell/game.h"
+#include "game/game.h"
 #include "shell/services.h"
 #include "shell/shell_fixture.h"
 

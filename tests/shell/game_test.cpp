@@ -5,7 +5,7 @@
 #include "script/host.h"
 #include "script/values/base.h"
 #include "shell/frame_loop.h"
-#include "shell/game.h"
+#include "game/game.h"
 #include "shell/services.h"
 #include "shell/shell_fixture.h"
 

@@ -8,10 +8,13 @@
 #include "platform/image.h"
 #include "platform/testing_gfx.h"
 #include "shell/frame_loop.h"
-#include "shell/loading.h"
+#include "game/loading.h"
 #include "shell/shell_fixture.h"
 
 namespace {
+
+// The boot loading scene start-up made.
+CLoading& loading() { return *static_cast<CLoading*>(gameEnv->loading); }
 
 namespace fs = std::filesystem;
 
@@ -37,10 +40,10 @@ TEST_F(LoadingTest, WithNothingPendingPhaseTwoRunsThirtyTwoFramesAfterPhaseOne) 
     int phaseTwoCounter = -1;
     for (int frame = 0; frame < 80 && phaseTwoCounter < 0; ++frame) {
         Zorel::runFrame();
-        if (gameEnv->mode == 1) phaseTwoCounter = gameEnv->loading->counter - 1;
+        if (gameEnv->mode == 1) phaseTwoCounter = loading().counter - 1;
     }
-    EXPECT_EQ(gameEnv->loading->pendingAtLoad, 0);
-    EXPECT_EQ(gameEnv->loading->drainedAt, 32);
+    EXPECT_EQ(loading().pendingAtLoad, 0);
+    EXPECT_EQ(loading().drainedAt, 32);
     EXPECT_EQ(phaseTwoCounter, 64);
     EXPECT_TRUE(filledRects(192, 32, 32).empty());
     EXPECT_EQ(recorder.matching("saves.loadSystemData").size(), 1u);
@@ -50,17 +53,17 @@ TEST_F(LoadingTest, FailedLoadsCountAsFinished) {
     // The item icon sheets of the fixture are missing: their loads fail.
     ASSERT_TRUE(boot());
     for (int frame = 0; frame <= 32; ++frame) Zorel::runFrame();
-    EXPECT_GT(gameEnv->loading->pendingAtLoad, 0);
+    EXPECT_GT(loading().pendingAtLoad, 0);
     EXPECT_EQ(gameEnv->mode, 0);
     runUntilTitle();
     EXPECT_EQ(gameEnv->mode, 1);
-    EXPECT_GT(gameEnv->loading->drainedAt, 32);
+    EXPECT_GT(loading().drainedAt, 32);
 }
 
 TEST_F(LoadingTest, AMissingLoadingPictureStillReachesTheTitle) {
     fs::rename("data/system2/loading.png", "data/system2/loading.bak");
     ASSERT_TRUE(boot());
-    EXPECT_TRUE(gameEnv->loading->picture.empty() || gameEnv->loading->picture.width == 0);
+    EXPECT_TRUE(loading().picture.empty() || loading().picture.width == 0);
     runUntilTitle();
     fs::rename("data/system2/loading.bak", "data/system2/loading.png");
     EXPECT_EQ(gameEnv->mode, 1);
@@ -112,7 +115,7 @@ TEST_F(LoadingTest, TheLoadingPictureFadesInWithTheBarTrack) {
     Zorel::runFrame();                        // counter 17 after this frame's update
     std::vector<std::pair<int, int>> blends;  // blend parameter of the picture and of the track
     for (const platform::testing::DrawRecord& record : platform::testing::DrawLog()) {
-        if (record.image == gameEnv->loading->picture.getHandle()) blends.push_back({record.blend, record.param});
+        if (record.image == loading().picture.getHandle()) blends.push_back({record.blend, record.param});
         if (record.op == "DrawRect" && record.args[0] == 340 && record.args[1] == 620)
             blends.push_back({record.blend, record.param});
     }
@@ -132,11 +135,11 @@ TEST_F(LoadingTest, TheProgressBarFollowsThePendingLoads) {
         std::vector<platform::Handle> queued;
         for (int i = 0; i < c.pendingNow; ++i) queued.push_back(platform::LoadGraph("data/system2/loading.png"));
         ASSERT_EQ(platform::GetPendingAsyncLoads(), c.pendingNow);
-        gameEnv->loading->pendingAtLoad = c.pendingAtLoad;
-        gameEnv->loading->counter = 40;
+        loading().pendingAtLoad = c.pendingAtLoad;
+        loading().counter = 40;
         platform::testing::EnableDrawLog(true);
         platform::testing::ClearDrawLog();
-        gameEnv->loading->draw();
+        loading().draw();
         const auto bars = filledRects(192, 32, 32);
         ASSERT_EQ(bars.size(), 1u);
         EXPECT_EQ(bars[0], (std::vector<double>{340, 620, c.right, 628}));

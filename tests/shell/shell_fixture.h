@@ -2,7 +2,7 @@
 // The test game folder: the scripts of tests/data/shell, the database fixture
 // converted to Shift-JIS and a generated loading picture, copied once per
 // test program into a private folder that becomes the working folder. Each
-// test starts from a fresh environment with recording parts installed.
+// test starts from a fresh environment with recording parts to start with.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "shell/game_env.h"
-#include "shell/seams.h"
+#include "game/parts.h"
 
 namespace ShellFixture {
 
@@ -38,8 +38,8 @@ public:
 };
 
 // Recording fakes of every part; created scene objects are dummy addresses
-// that only the fake itself receives back.
-Zorel::GameSeams recordingSeams(Recorder& recorder);
+// in their slots of the environment that only the fakes themselves read.
+GameParts recordingParts(Recorder& recorder);
 
 struct PartState {
     bool dialogOpen = false;
@@ -55,7 +55,7 @@ PartState& partState();
 }  // namespace ShellFixture
 
 // A fresh environment in the game folder, headless kit settings stored,
-// recording parts installed; the teardown runs the program's teardown.
+// recording parts made; the teardown runs the program's teardown.
 class ShellTest : public ::testing::Test {
 protected:
     void SetUp() override;
@@ -70,6 +70,8 @@ protected:
     void setKey(int code, bool down) { heldKeys[static_cast<size_t>(code)] = down; }
 
     ShellFixture::Recorder recorder;
+    // The recording parts start-up builds the game with.
+    GameParts parts;
     // The configuration script's developer flag for this test.
     bool developer = false;
     std::array<bool, 256> heldKeys{};

@@ -14,7 +14,8 @@
 #include "shell/frame_loop.h"
 #include "shell/framework.h"
 #include "shell/services.h"
-#include "shell/startup.h"
+#include "game/startup.h"
+#include "shell/game_env.h"
 
 namespace fs = std::filesystem;
 
@@ -56,7 +57,21 @@ Scene* dummy(int slot) {
     return reinterpret_cast<Scene*>(&dummies[static_cast<size_t>(slot)]);
 }
 
-class Units : public Zorel::UnitsSeam {
+// A slot of the environment filled with the dummy and noted, or emptied and
+// noted when it holds one.
+template <class Scene>
+void fill(Scene*& slot, int index, Recorder& r, const std::string& call) {
+    r.note(call);
+    slot = dummy<Scene>(index);
+}
+template <class Scene>
+void empty(Scene*& slot, Recorder& r, const std::string& call) {
+    if (!slot) return;
+    r.note(call);
+    slot = nullptr;
+}
+
+class Units : public UnitsPart {
 public:
     explicit Units(Recorder& r) : r(r) {}
     void buildCharaTable() override { r.note("units.buildCharaTable"); }
@@ -68,37 +83,45 @@ public:
     Recorder& r;
 };
 
-class Tactical : public Zorel::TacticalSeam {
+class WarMap : public WarMapPart {
 public:
-    explicit Tactical(Recorder& r) : r(r) {}
+    explicit WarMap(Recorder& r) : r(r) {}
     void loadTerrainTable() override { r.note("tactical.loadTerrainTable"); }
-    CWar* createWar() override { return r.note("create.war"), dummy<CWar>(10); }
-    void deleteWar(CWar*) override { r.note("delete.war"); }
+    void create() override { fill(gameEnv->war, 10, r, "create.war"); }
+    void destroy() override { empty(gameEnv->war, r, "delete.war"); }
     void update() override { r.note("update.war"); }
     void draw() override { r.note("draw.war"); }
     void clearUnits() override { r.note("f12.clearUnits"); }
     void closeMenu() override { r.note("f12.closeMenu"); }
     void finishCamera() override { r.note("f12.finishCamera"); }
-    bool inBattle() override { return state.inBattle; }
+    bool inBattle() const override { return state.inBattle; }
     Recorder& r;
 };
 
-class Battle : public Zorel::BattleSeam {
+class Skills : public SkillsPart {
 public:
-    explicit Battle(Recorder& r) : r(r) {}
-    CSkill* createSkill() override { return r.note("create.skill"), dummy<CSkill>(6); }
-    void deleteSkill(CSkill*) override { r.note("delete.skill"); }
+    explicit Skills(Recorder& r) : r(r) {}
+    void create() override { fill(gameEnv->skill, 6, r, "create.skill"); }
+    void destroy() override { empty(gameEnv->skill, r, "delete.skill"); }
+    Recorder& r;
+};
+
+class Fight : public FightPart {
+public:
+    explicit Fight(Recorder& r) : r(r) {}
     void loadBattlerScripts() override { r.note("battle.loadBattlerScripts"); }
     void clearBattlerScriptCache() override { r.note("battle.clearBattlerScriptCache"); }
-    void drawBattleOverlay() override { r.note("draw.battleOverlay"); }
+    void drawOverlay() override { r.note("draw.battleOverlay"); }
+    std::unique_ptr<WarFight> createFight() override { return nullptr; }  // the war map is a dummy
     Recorder& r;
 };
 
-class Bindings : public Zorel::BindingsSeam {
+class Effects : public EffectsPart {
 public:
-    explicit Bindings(Recorder& r) : r(r) {}
-    CEffect* createEffect() override { return r.note("create.effect"), dummy<CEffect>(0); }
-    void deleteEffect(CEffect*) override { r.note("delete.effect"); }
+    explicit Effects(Recorder& r) : r(r) {}
+    Zorel::psl::BindHook scriptNatives() override { return nullptr; }
+    void create() override { fill(gameEnv->effect, 0, r, "create.effect"); }
+    void destroy() override { empty(gameEnv->effect, r, "delete.effect"); }
     void update() override { r.note("update.effect"); }
     void draw() override { r.note("draw.effect"); }
     void clearDrawPasses() override { r.note("f12.clearDrawPasses"); }
@@ -107,102 +130,174 @@ public:
     Recorder& r;
 };
 
-class Story : public Zorel::StorySeam {
+class Party : public PartyPart {
 public:
-    explicit Story(Recorder& r) : r(r) {}
-    CMovie* createMovie() override { return r.note("create.movie"), dummy<CMovie>(3); }
-    CEnding* createEnding() override { return r.note("create.ending"), dummy<CEnding>(4); }
-    CIntermission* createIntermission() override { return r.note("create.intermission"), dummy<CIntermission>(5); }
-    CPlayer* createPlayer() override { return r.note("create.player"), dummy<CPlayer>(7); }
-    CScenario* createScenario() override { return r.note("create.scenario"), dummy<CScenario>(8); }
-    CTalk* createTalk() override { return r.note("create.talk"), dummy<CTalk>(9); }
-    void deleteMovie(CMovie*) override { r.note("delete.movie"); }
-    void deleteEnding(CEnding*) override { r.note("delete.ending"); }
-    void deleteIntermission(CIntermission*) override { r.note("delete.intermission"); }
-    void deletePlayer(CPlayer*) override { r.note("delete.player"); }
-    void deleteScenario(CScenario*) override { r.note("delete.scenario"); }
-    void deleteTalk(CTalk*) override { r.note("delete.talk"); }
-    bool moviePlaying() override { return state.moviePlaying; }
-    void updateMovie() override { r.note("update.movie"); }
-    void drawMovie() override { r.note("draw.movie"); }
-    void updateEnding() override { r.note("update.ending"); }
-    void drawEnding() override { r.note("draw.ending"); }
+    explicit Party(Recorder& r) : r(r) {}
+    void create() override { fill(gameEnv->player, 7, r, "create.player"); }
+    void destroy() override { empty(gameEnv->player, r, "delete.player"); }
+    void reset() override { r.note("story.resetPlayer"); }
+    int difficulty() const override { return state.difficulty; }
+    void setDifficulty(int value) override { state.difficulty = value; }
+    bool medalHeld(int medal) const override { return state.medals.count(medal) > 0; }
+    void obtainItem(int item) override { r.note("story.obtainItem " + std::to_string(item)); }
+    void addMember(CChara* unit) override {
+        r.note("story.addMember " + std::to_string(reinterpret_cast<char*>(unit) - &dummies[14]));
+    }
+    std::vector<CChara*> party() const override { return {}; }
+    void removeRescueItems() override { r.note("story.removeRescueItems"); }
+    Recorder& r;
+};
+
+class Talk : public TalkPart {
+public:
+    explicit Talk(Recorder& r) : r(r) {}
+    void create() override { fill(gameEnv->talk, 9, r, "create.talk"); }
+    void destroy() override { empty(gameEnv->talk, r, "delete.talk"); }
+    bool isActive() const override { return state.talkActive; }
+    void update() override { r.note("update.talk"); }
+    void draw() override { r.note("draw.talk"); }
+    void clear() override {
+        r.note("f12.clearTalk");
+        state.talkActive = false;
+    }
+    void start(const Zorel::String& name, const Zorel::String&) override {
+        r.note(std::string("talk.start ") + name.c_str());
+    }
+    std::vector<Zorel::String> labels(const Zorel::String&) const override { return {}; }
+    Recorder& r;
+};
+
+class Campaign : public CampaignPart {
+public:
+    explicit Campaign(Recorder& r) : r(r) {}
+    void createIntermission() override { fill(gameEnv->intermission, 5, r, "create.intermission"); }
+    void destroyIntermission() override { empty(gameEnv->intermission, r, "delete.intermission"); }
+    void createScenario() override { fill(gameEnv->scenario, 8, r, "create.scenario"); }
+    void destroyScenario() override { empty(gameEnv->scenario, r, "delete.scenario"); }
     void updateIntermission() override { r.note("update.intermission"); }
     void drawIntermission() override { r.note("draw.intermission"); }
     void updateScenario() override { r.note("update.scenario"); }
     void drawScenario() override { r.note("draw.scenario"); }
     void clearScenarioTimers() override { r.note("f12.clearScenarioTimers"); }
-    bool talkActive() override { return state.talkActive; }
-    void updateTalk() override { r.note("update.talk"); }
-    void drawTalk() override { r.note("draw.talk"); }
-    void clearTalk() override {
-        r.note("f12.clearTalk");
-        state.talkActive = false;
-    }
     void setScenario(int part, int scenario) override {
         r.note("story.setScenario " + std::to_string(part) + " " + std::to_string(scenario));
     }
-    void resetPlayer() override { r.note("story.resetPlayer"); }
-    bool medalHeld(int medal) override { return state.medals.count(medal) > 0; }
-    int difficulty() override { return state.difficulty; }
-    void setDifficulty(int value) override { state.difficulty = value; }
-    void obtainItem(int item) override { r.note("story.obtainItem " + std::to_string(item)); }
-    void addMember(CChara* unit) override {
-        r.note("story.addMember " + std::to_string(reinterpret_cast<char*>(unit) - &dummies[14]));
-    }
+    int scenarioId() const override { return 0; }
+    void startAfterTalk() override { r.note("campaign.startAfterTalk"); }
+    void startAdvance() override { r.note("campaign.startAdvance"); }
+    void pickTip() override { r.note("campaign.pickTip"); }
+    void awardMedal(int medal) override { r.note("campaign.awardMedal " + std::to_string(medal)); }
+    void returnToIntermission() override { r.note("campaign.returnToIntermission"); }
     Recorder& r;
 };
 
-class Saves : public Zorel::SavesSeam {
+class Saves : public SavesPart {
 public:
     explicit Saves(Recorder& r) : r(r) {}
-    CGallery* createGallery() override { return r.note("create.gallery"), dummy<CGallery>(2); }
-    CSave* createSave() override { return r.note("create.save"), dummy<CSave>(11); }
-    void deleteGallery(CGallery*) override { r.note("delete.gallery"); }
-    void deleteSave(CSave*) override { r.note("delete.save"); }
-    void updateGallery() override { r.note("update.gallery"); }
-    void drawGallery() override { r.note("draw.gallery"); }
-    void closeSave() override { r.note("f12.closeSave"); }
+    void create() override { fill(gameEnv->save, 11, r, "create.save"); }
+    void destroy() override { empty(gameEnv->save, r, "delete.save"); }
+    void close() override { r.note("f12.closeSave"); }
     void loadVolumes() override { r.note("saves.loadVolumes"); }
     void loadSystemData() override { r.note("saves.loadSystemData"); }
-    void openSaveForLoading() override { r.note("saves.openSaveForLoading"); }
+    void openForLoading() override { r.note("saves.openSaveForLoading"); }
     void loadSuspendSave() override { r.note("saves.loadSuspendSave"); }
+    void saveGame(const Zorel::String& folder, int slot) override {
+        r.note(std::string("saves.saveGame ") + folder.c_str() + " " + std::to_string(slot));
+    }
+    void deleteTurnSaves() override { r.note("saves.deleteTurnSaves"); }
+    bool isOpen() const override { return false; }
+    void openScreen(const Zorel::String&, int, int, bool, bool, bool) override { r.note("saves.openScreen"); }
+    void update() override { r.note("update.save"); }
+    void draw() override { r.note("draw.save"); }
+    Recorder& r;
+};
+
+class Movie : public MoviePart {
+public:
+    explicit Movie(Recorder& r) : r(r) {}
+    void create() override { fill(gameEnv->movie, 3, r, "create.movie"); }
+    void destroy() override { empty(gameEnv->movie, r, "delete.movie"); }
+    bool playing() const override { return state.moviePlaying; }
+    void update() override { r.note("update.movie"); }
+    void draw() override { r.note("draw.movie"); }
+    Recorder& r;
+};
+
+class Ending : public EndingPart {
+public:
+    explicit Ending(Recorder& r) : r(r) {}
+    void create() override { fill(gameEnv->ending, 4, r, "create.ending"); }
+    void destroy() override { empty(gameEnv->ending, r, "delete.ending"); }
+    void update() override { r.note("update.ending"); }
+    void draw() override { r.note("draw.ending"); }
+    Recorder& r;
+};
+
+class Gallery : public GalleryPart {
+public:
+    explicit Gallery(Recorder& r) : r(r) {}
+    void create() override { fill(gameEnv->gallery, 2, r, "create.gallery"); }
+    void destroy() override { empty(gameEnv->gallery, r, "delete.gallery"); }
+    void update() override { r.note("update.gallery"); }
+    void draw() override { r.note("draw.gallery"); }
     void openMedals() override { r.note("saves.openMedals"); }
     Recorder& r;
 };
 
-class Title : public Zorel::TitleSeam {
+class Title : public TitlePart {
 public:
     explicit Title(Recorder& r) : r(r) {}
-    CTitle* createTitle() override { return r.note("create.title"), dummy<CTitle>(1); }
-    CConfig* createConfig() override { return r.note("create.config"), dummy<CConfig>(12); }
-    void deleteTitle(CTitle*) override { r.note("delete.title"); }
-    void deleteConfig(CConfig*) override { r.note("delete.config"); }
-    void updateTitle() override { r.note("update.title"); }
-    void drawTitle() override { r.note("draw.title"); }
-    void resetTitle() override { r.note("f12.resetTitle"); }
-    void openConfig() override { r.note("title.openConfig"); }
-    void closeConfig() override { r.note("f12.closeConfig"); }
+    void create() override { fill(gameEnv->title, 1, r, "create.title"); }
+    void destroy() override { empty(gameEnv->title, r, "delete.title"); }
+    void update() override { r.note("update.title"); }
+    void draw() override { r.note("draw.title"); }
+    void reset() override { r.note("f12.resetTitle"); }
     void fetchBanners() override { r.note("title.fetchBanners"); }
     Recorder& r;
 };
 
-class Widgets : public Zorel::WidgetsSeam {
+class Options : public OptionsPart {
+public:
+    explicit Options(Recorder& r) : r(r) {}
+    void create() override { fill(gameEnv->config, 12, r, "create.config"); }
+    void destroy() override { empty(gameEnv->config, r, "delete.config"); }
+    void open() override { r.note("title.openConfig"); }
+    bool isOpen() const override { return false; }
+    void update() override { r.note("update.config"); }
+    void draw() override { r.note("draw.config"); }
+    void close() override { r.note("f12.closeConfig"); }
+    Recorder& r;
+};
+
+class Widgets : public WidgetsPart {
 public:
     explicit Widgets(Recorder& r) : r(r) {}
     void loadDialog() override { r.note("widgets.loadDialog"); }
     void loadSubWindow() override { r.note("widgets.loadSubWindow"); }
-    bool dialogOpen() override { return state.dialogOpen; }
+    bool dialogOpen() const override { return state.dialogOpen; }
     void updateDialog() override { r.note("update.dialog"); }
     void drawDialog() override { r.note("draw.dialog"); }
     void closeDialog() override {
         r.note("f12.closeDialog");
         state.dialogOpen = false;
     }
-    CToast* createToast() override { return r.note("create.toast"), dummy<CToast>(13); }
-    void deleteToast(CToast*) override { r.note("delete.toast"); }
+    void createToast() override { fill(gameEnv->toast, 13, r, "create.toast"); }
+    void destroyToast() override { empty(gameEnv->toast, r, "delete.toast"); }
     void updateToast() override { r.note("update.toast"); }
     void drawToast() override { r.note("draw.toast"); }
+    Recorder& r;
+};
+
+class Music : public WarMusic {
+public:
+    explicit Music(Recorder& r) : r(r) {}
+    void playBgm(int n, int, bool) override { r.note("music.playBgm " + std::to_string(n)); }
+    void playPair(int main, int) override { r.note("music.playPair " + std::to_string(main)); }
+    void stopAll() override { r.note("music.stopAll"); }
+    void fadeOut(int) override { r.note("music.fadeOut"); }
+    void crossFadePair(bool) override { r.note("music.crossFadePair"); }
+    void playSe(int n) override { r.note("music.playSe " + std::to_string(n)); }
+    void playVoice(const Zorel::String&, int) override { r.note("music.playVoice"); }
     Recorder& r;
 };
 
@@ -218,26 +313,63 @@ std::vector<std::string> Recorder::matching(const std::string& prefix) const {
 
 PartState& partState() { return state; }
 
-Zorel::GameSeams recordingSeams(Recorder& recorder) {
+GameParts recordingParts(Recorder& recorder) {
     // One set of fakes per recorder address is enough: tests hold one recorder.
-    static std::unique_ptr<Units> units;
-    static std::unique_ptr<Tactical> tactical;
-    static std::unique_ptr<Battle> battle;
-    static std::unique_ptr<Bindings> bindings;
-    static std::unique_ptr<Story> story;
-    static std::unique_ptr<Saves> saves;
-    static std::unique_ptr<Title> title;
-    static std::unique_ptr<Widgets> widgets;
-    units = std::make_unique<Units>(recorder);
-    tactical = std::make_unique<Tactical>(recorder);
-    battle = std::make_unique<Battle>(recorder);
-    bindings = std::make_unique<Bindings>(recorder);
-    story = std::make_unique<Story>(recorder);
-    saves = std::make_unique<Saves>(recorder);
-    title = std::make_unique<Title>(recorder);
-    widgets = std::make_unique<Widgets>(recorder);
-    return {units.get(), tactical.get(), battle.get(), bindings.get(),
-            story.get(), saves.get(),    title.get(),  widgets.get()};
+    struct Fakes {
+        explicit Fakes(Recorder& r)
+            : units(r),
+              war(r),
+              skills(r),
+              fight(r),
+              effects(r),
+              party(r),
+              talk(r),
+              campaign(r),
+              saves(r),
+              movie(r),
+              ending(r),
+              gallery(r),
+              title(r),
+              options(r),
+              widgets(r),
+              music(r) {}
+        Units units;
+        WarMap war;
+        Skills skills;
+        Fight fight;
+        Effects effects;
+        Party party;
+        Talk talk;
+        Campaign campaign;
+        Saves saves;
+        Movie movie;
+        Ending ending;
+        Gallery gallery;
+        Title title;
+        Options options;
+        Widgets widgets;
+        Music music;
+    };
+    static std::unique_ptr<Fakes> fakes;
+    fakes = std::make_unique<Fakes>(recorder);
+    GameParts parts;
+    parts.units = &fakes->units;
+    parts.war = &fakes->war;
+    parts.skills = &fakes->skills;
+    parts.fight = &fakes->fight;
+    parts.effects = &fakes->effects;
+    parts.party = &fakes->party;
+    parts.talk = &fakes->talk;
+    parts.campaign = &fakes->campaign;
+    parts.saves = &fakes->saves;
+    parts.movie = &fakes->movie;
+    parts.ending = &fakes->ending;
+    parts.gallery = &fakes->gallery;
+    parts.title = &fakes->title;
+    parts.options = &fakes->options;
+    parts.widgets = &fakes->widgets;
+    parts.music = &fakes->music;
+    return parts;
 }
 
 fs::path gameFolder() {
@@ -295,7 +427,7 @@ void ShellTest::SetUp() {
     ShellFixture::partState() = {};
     platform::ConfigurePlatform(
         {.headless = true, .syncLoads = true, .pace60 = false, .audio = platform::AudioBackend::Null});
-    Zorel::installSeams(ShellFixture::recordingSeams(recorder));
+    parts = ShellFixture::recordingParts(recorder);
     Zorel::LoopControl control;
     control.scriptInput = [this](int, Zorel::InputRecords& input) {
         for (size_t i = 0; i < heldKeys.size(); ++i) input.keyState[i] = input.keyState[i] || heldKeys[i];
@@ -309,12 +441,11 @@ void ShellTest::TearDown() {
     platform::testing::ClearDrawLog();
     { CFrameWork teardown; }
     Zorel::inputState() = {};
-    Zorel::installSeams({});
 }
 
 bool ShellTest::boot(const char* word) {
     gameEnv->commandLine = word;
-    const bool started = startUp();
+    const bool started = startUp(parts);
     if (started) platform::testing::SetSyncLoads(false);
     return started;
 }

@@ -5,9 +5,9 @@
 #include "platform/kit.h"
 #include "script/host.h"
 #include "script/values/base.h"
-#include "shell/loading.h"
+#include "game/loading.h"
 #include "shell/shell_fixture.h"
-#include "shell/startup.h"
+#include "game/startup.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "shell/frame_loop.h"
 #include "shell/services.h"
 #include "shell/shell_fixture.h"
-#include "shell/title.h"
+#include "game/title.h"
 
 namespace {
 
@@ -23,7 +23,7 @@ protected:
     void SetUp() override {
         ShellTest::SetUp();
         ASSERT_TRUE(boot());
-        title = std::make_unique<CTitle>();
+        title = std::make_unique<CTitle>(parts);
         recorder.calls.clear();
     }
     void TearDown() override {
@@ -299,7 +299,7 @@ protected:
         gameEnv->bannerNames = {"banner_a.png", "banner_b.png"};
         title.reset();
         spriteCache.erase("data/system/square.png");  // cached missing by the first title
-        title = std::make_unique<CTitle>();
+        title = std::make_unique<CTitle>(parts);
         title->introFrames = 200;
     }
     void TearDown() override {

@@ -28,9 +28,10 @@ protected:
         setStageImageLoader(nullptr);
         StageTest::TearDown();
     }
+    int scenario = 0;
     bool load(int mapNo) {
         bool loaded = false;
-        log = StageFixture::logOf([&] { loaded = map.loadStage(mapNo); });
+        log = StageFixture::logOf([&] { loaded = map.loadStage(mapNo, scenario); });
         return loaded;
     }
     bool cellsEmpty() const {
@@ -66,14 +67,14 @@ TEST_F(StageLoaderTest, TheLayerFillsTheGridFromCellZero) {
 }
 
 TEST_F(StageLoaderTest, TakenTreasuresStayTaken) {
-    game.scenario = 7;
+    scenario = 7;
     for (int bits : {0, 1, 2, 0xE}) {
         game.vars[907] = bits;
         ASSERT_TRUE(load(10));
         EXPECT_EQ(map.tileAt(1, 1), bits & 1 ? 55 : 13) << "variable " << bits;
     }
     game.vars[907] = 1;
-    game.scenario = 8;
+    scenario = 8;
     ASSERT_TRUE(load(10));
     EXPECT_EQ(map.tileAt(1, 1), 13) << "another scenario's bits";
 }
@@ -181,7 +182,7 @@ TEST_F(StageLoaderTest, MalformedStagesFailCleanly) {
 
 TEST_F(StageLoaderTest, WithoutTheLogTheMessageBoxStillShows) {
     Zorel::logEnabled = false;
-    bool loaded = map.loadStage(91);
+    bool loaded = map.loadStage(91, 0);
     Zorel::logEnabled = true;
     EXPECT_FALSE(loaded);
     auto boxes = platform::testing::MessageBoxLog();

@@ -1,10 +1,14 @@
 #pragma once
 // Call-recording fakes of the services the war scene uses: the fight scene,
-// the talk player, the campaign, the saves and the music. Each records what
-// it was asked in order; tests read the records and set the answers.
+// the talk player, the party and the campaign, the saves, the music, the
+// options screen and the title. Each records what it was asked in order;
+// tests read the records and set the answers.
+#include <algorithm>
 #include <vector>
 
+#include "shell/config.h"
 #include "tactical/war_services.h"
+#include "units/party_stock.h"
 
 class CChara;
 class CWar;
@@ -35,8 +39,12 @@ public:
     // first target (calcDamage once, a kill counted), then the end of the
     // fight through the war scene (tactical/war_fakes_helper.cpp).
     void update() override;
+    void draw() override { ++draws; }
+    bool coversScreen() const override { return covers; }
 
     CWar* war = nullptr;
+    int draws = 0;
+    bool covers = false;
     bool pending = false;
     int exchangeResets = 0;
     std::vector<int> damages;
@@ -68,7 +76,7 @@ public:
     // The given label lines when set, else the talk file's.
     std::vector<Zorel::String> labels(const Zorel::String& name) const override {
         labelRequests.push_back(name);
-        return useLines ? lines : WarTalk::labels(name);
+        return useLines ? lines : listTalkLabels(name);
     }
     void setLines(std::vector<Zorel::String> given) {
         lines = std::move(given);
@@ -84,7 +92,9 @@ public:
     bool useLines = false;
 };
 
-class RecordingCampaign : public WarCampaign {
+// The party and the campaign in one: the party's answers come from the
+// fields, the rescue items leave the installed party stock.
+class RecordingCampaign : public WarParty, public WarCampaign {
 public:
     int difficulty() const override { return level; }
     int scenarioId() const override { return scenario; }
@@ -93,9 +103,10 @@ public:
     void startAdvance() override { ++advances; }
     void pickTip() override { ++tips; }
     void awardMedal(int medal) override { medals.push_back(medal); }
+    void returnToIntermission() override { ++intermissionResets; }
     void removeRescueItems() override {
         ++rescueRemovals;
-        WarCampaign::removeRescueItems();
+        std::erase_if(partyStock().bag(3), [](const ItemObject& item) { return item.itemId == 8017; });
     }
 
     int level = 0;
@@ -106,6 +117,27 @@ public:
     int tips = 0;
     std::vector<int> medals;
     int rescueRemovals = 0;
+    int intermissionResets = 0;
+};
+
+// The options screen over the map and the title the map returns to.
+class RecordingScreens : public OptionsScreen, public WarTitle {
+public:
+    void open() override {
+        ++opens;
+        isShown = true;
+    }
+    bool isOpen() const override { return isShown; }
+    void update() override { ++updates; }
+    void draw() override { ++draws; }
+    void close() override { isShown = false; }
+    void reset() override { ++resets; }
+
+    int resets = 0;
+    int opens = 0;
+    int updates = 0;
+    int draws = 0;
+    bool isShown = false;
 };
 
 class RecordingSaves : public WarSaves {

@@ -232,7 +232,7 @@ TEST_F(OutcomeTest, DefeatPlaysTheFallenUnitsTalkThenReturnsToTheTitle) {
     EXPECT_EQ(env->mode, 0);
     frame();
     EXPECT_EQ(env->mode, static_cast<int>(GameMode::Title));
-    EXPECT_EQ(titlePart.resets, 1);
+    EXPECT_EQ(screens.resets, 1);
 }
 
 }  // namespace

@@ -29,6 +29,7 @@ protected:
     RecordingCampaign campaign;
     RecordingSaves saves;
     RecordingMusic music;
+    RecordingScreens screens;
     std::unique_ptr<CWar> war;
     std::vector<std::unique_ptr<CChara>> party;
 };

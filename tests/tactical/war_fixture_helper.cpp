@@ -8,7 +8,10 @@ void WarTest::SetUp() {
     fight->war = war.get();
     WarServiceSet services;
     services.talk = &talk;
+    services.party = &campaign;
     services.campaign = &campaign;
+    services.options = &screens;
+    services.title = &screens;
     services.saves = &saves;
     services.music = &music;
     war->setServices(services);

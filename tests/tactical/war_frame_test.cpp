@@ -166,8 +166,8 @@ TEST_F(WarPhaseTest, TheWarEndTimerLeavesTheMapByItsMode) {
         EXPECT_EQ(campaign.afterTalks, c.afterTalks);
         EXPECT_EQ(campaign.advances, c.advances);
         EXPECT_EQ(music.stops, c.stops);
-        EXPECT_EQ(titlePart.resets, c.titleResets);
-        EXPECT_EQ(storyPart.intermissionResets, c.intermissionResets);
+        EXPECT_EQ(screens.resets, c.titleResets);
+        EXPECT_EQ(campaign.intermissionResets, c.intermissionResets);
         EXPECT_EQ(member->side, 0);  // the party member lives on
     }
 }
@@ -191,9 +191,9 @@ TEST_F(WarPhaseTest, TheSaveAndOptionsScreensTakeThePhaseStep) {
     EXPECT_EQ(saves.updates, 1);
     EXPECT_EQ(phase(), Phase::PlayerIdle);  // the empty list would have ended the turn
     saves.open = false;
-    titlePart.open = true;
+    screens.isShown = true;
     frame();
-    EXPECT_EQ(titlePart.updates, 1);
+    EXPECT_EQ(screens.updates, 1);
     EXPECT_EQ(phase(), Phase::PlayerIdle);
 }
 

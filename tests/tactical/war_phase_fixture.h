@@ -1,39 +1,14 @@
 #pragma once
 // The war scene of WarTest driven frame by frame: a game environment for the
-// mode changes, recording title and story parts for what the map end calls,
-// and one call per frame with the mouse and keys of that frame.
+// mode changes, and one call per frame with the mouse and keys of that frame.
 #include <memory>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "shell/game_env.h"
-#include "shell/seams.h"
 #include "tactical/war_fixture.h"
 #include "units/party_stock.h"
-
-// What the map end and the system menu call outside the war scene.
-class RecordingTitlePart : public Zorel::TitleSeam {
-public:
-    void resetTitle() override { ++resets; }
-    void openConfig() override {
-        ++opens;
-        open = true;
-    }
-    bool configActive() override { return open; }
-    void updateConfig() override { ++updates; }
-
-    int resets = 0;
-    int opens = 0;
-    int updates = 0;
-    bool open = false;
-};
-
-class RecordingStoryPart : public Zorel::StorySeam {
-public:
-    void resetIntermission() override { ++intermissionResets; }
-    int intermissionResets = 0;
-};
 
 // One frame of input: mouse position, buttons held, wheel notches and the
 // keys held.
@@ -74,8 +49,6 @@ protected:
 
     std::unique_ptr<GameEnv> env;
     LocalPartyStock stock;
-    RecordingTitlePart titlePart;
-    RecordingStoryPart storyPart;
 };
 
 // Runs body and returns the log lines it wrote.

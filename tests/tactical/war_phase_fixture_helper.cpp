@@ -4,15 +4,10 @@ void WarPhaseTest::SetUp() {
     WarTest::SetUp();
     env = std::make_unique<GameEnv>();
     gameEnv = env.get();
-    Zorel::GameSeams parts{};
-    parts.title = &titlePart;
-    parts.story = &storyPart;
-    Zorel::installSeams(parts);
     setPartyStock(&stock);
 }
 
 void WarPhaseTest::TearDown() {
-    Zorel::installSeams({});
     setPartyStock(nullptr);
     WarTest::TearDown();
     gameEnv = nullptr;
@@ -26,8 +21,7 @@ void WarPhaseTest::restart() {
     campaign = RecordingCampaign();
     saves = RecordingSaves();
     music = RecordingMusic();
-    titlePart = RecordingTitlePart();
-    storyPart = RecordingStoryPart();
+    screens = RecordingScreens();
     stock = LocalPartyStock();
     party.clear();
     SetUp();

@@ -282,8 +282,8 @@ TEST_F(PlayerPhaseTest, TheSystemMenu) {
 
     openMenu();
     clickScreen(287, 609);  // options
-    EXPECT_EQ(titlePart.opens, 1);
-    titlePart.open = false;
+    EXPECT_EQ(screens.opens, 1);
+    screens.isShown = false;
 
     openMenu();
     clickScreen(640, 360, true);  // cancel

@@ -4,10 +4,13 @@
 #include "engine/sprite.h"
 #include "shell/game_env.h"
 
+class CGame;
+
 class CLoading : public CObject<GameEnv> {
 public:
-    // Loads the picture before switching asynchronous loading on.
-    CLoading();
+    // Loads the picture before switching asynchronous loading on; the load
+    // phases are the game's.
+    explicit CLoading(CGame& game);
     ~CLoading() override = default;
 
     void update() override;
@@ -18,6 +21,9 @@ public:
     // The counter at which the asynchronous loads were first seen drained.
     int drainedAt = 0;
     int pendingAtLoad = 0;
+
+private:
+    CGame& game;
 };
 
 // The frame at which load phase 1 runs, and the fade length.

@@ -9,6 +9,7 @@
 #include "engine/push_object.h"
 #include "engine/random.h"
 #include "engine/sprite.h"
+#include "game/parts.h"
 #include "shell/dia_menu.h"
 #include "shell/game_env.h"
 
@@ -17,7 +18,8 @@ enum class TitleTransition : int { NewGame = 0, Gallery = 1 };
 
 class CTitle : public CObject<GameEnv> {
 public:
-    CTitle();
+    // New games, loads and the gallery go through the parts.
+    explicit CTitle(const GameParts& parts);
     ~CTitle() override;
 
     void update() override;
@@ -49,6 +51,8 @@ public:
     Zorel::RandomGen randomGen;
 
 private:
+    const GameParts& parts;
+
     void handleResumeAnswer();
     void endTransition();
     void startNewGame();

@@ -1,4 +1,4 @@
-#include "shell/title.h"
+#include "game/title.h"
 
 #include <algorithm>
 #include <cmath>
@@ -17,7 +17,6 @@
 #include "platform/window.h"
 #include "shell/dialog.h"
 #include "shell/frame_loop.h"
-#include "shell/seams.h"
 
 namespace {
 
@@ -38,9 +37,6 @@ void fullOpacity() { Zorel::setDrawBlend(17, 255); }
 
 float outCubic(float t) { return (t - 1) * (t - 1) * (t - 1) + 1; }
 
-Zorel::StorySeam& story() { return *Zorel::seams().story; }
-Zorel::SavesSeam& saves() { return *Zorel::seams().saves; }
-
 bool bannerShown() { return !gameEnv->bannerNames[0].empty(); }
 
 // Only web addresses are handed to the system's browser.
@@ -48,8 +44,9 @@ bool isWebLink(const Zorel::String& link) { return link.rfind("http://", 0) == 0
 
 }  // namespace
 
-CTitle::CTitle()
-    : background(systemPath + "titleback.png"),
+CTitle::CTitle(const GameParts& parts)
+    : parts(parts),
+      background(systemPath + "titleback.png"),
       logos{Zorel::Sprite(systemPath + "titlelogo.png"), Zorel::Sprite(system3Path + "titlelogo2.png"),
             Zorel::Sprite(system3Path + "titlelogo3.png"), Zorel::Sprite(system3Path + "titlelogo4.png")},
       heroines{Zorel::Sprite(systemPath + "titlesayuri.png"), Zorel::Sprite(chara2Path + "titlesayuri2.png")} {
@@ -105,10 +102,10 @@ void CTitle::update() {
         if (Zorel::checkMouse(0, 0)) introFrames = introEnd;
     } else if (transitionFrames > 0) {
         if (--transitionFrames == 0) endTransition();
-    } else if (saves().saveActive()) {
-        saves().updateSave();
-    } else if (Zorel::seams().title->configActive()) {
-        Zorel::seams().title->updateConfig();
+    } else if (parts.saves->isOpen()) {
+        parts.saves->update();
+    } else if (parts.options->isOpen()) {
+        parts.options->update();
     } else if (state == static_cast<int>(TitleState::Waiting)) {
         updateWaiting();
     } else if (state == static_cast<int>(TitleState::MainMenu)) {
@@ -128,7 +125,7 @@ void CTitle::handleResumeAnswer() {
     if (dialogResult == 0) {
         Zorel::playSe(seOk);
         Zorel::fadeOutBgm(0);
-        saves().loadSuspendSave();
+        parts.saves->loadSuspendSave();
         awaitingResume = false;
     } else if (dialogResult == 1) {
         awaitingResume = false;
@@ -156,12 +153,12 @@ void CTitle::updateMainMenu() {
             awaitingResume = true;
         } else {
             setState(static_cast<int>(TitleState::Waiting));
-            saves().openSaveForLoading();
+            parts.saves->openForLoading();
             mainMenu->close(1);
         }
         break;
     case 2:
-        if (story().medalHeld(0)) {
+        if (parts.party->medalHeld(0)) {
             mainMenu->close(2);
             transitionFrames = galleryFrames;
             transitionTarget = static_cast<int>(TitleTransition::Gallery);
@@ -174,7 +171,7 @@ void CTitle::updateMainMenu() {
     case 3:
         Zorel::playSe(seOk);
         setState(static_cast<int>(TitleState::Waiting));
-        Zorel::seams().title->openConfig();
+        parts.options->open();
         mainMenu->close(3);
         break;
     case 4:
@@ -205,7 +202,7 @@ void CTitle::updateDifficulty() {
     }
     const int chosen = rankMenu->clickResult;
     if (chosen < 0) return;
-    story().setDifficulty(chosen == 0 ? 0 : 1);
+    parts.party->setDifficulty(chosen == 0 ? 0 : 1);
     rankMenu->close(chosen);
     Zorel::playSe(seOk);
     transitionFrames = newGameFrames;
@@ -216,7 +213,7 @@ void CTitle::updateDifficulty() {
 void CTitle::endTransition() {
     if (transitionTarget == static_cast<int>(TitleTransition::Gallery)) {
         gameEnv->mode = static_cast<int>(GameMode::Gallery);
-        saves().openMedals();
+        parts.gallery->openMedals();
     } else {
         startNewGame();
     }
@@ -227,19 +224,19 @@ void CTitle::endTransition() {
 void CTitle::startNewGame() {
     gameEnv->vars.fill(0);
     gameEnv->mode = static_cast<int>(GameMode::Story);
-    story().setScenario(0, 0);
-    story().resetPlayer();
-    CChara* first = Zorel::seams().units->createChara(0);
-    CChara* second = Zorel::seams().units->createChara(1);
-    story().obtainItem(newGameItem);
+    parts.campaign->setScenario(0, 0);
+    parts.party->reset();
+    CChara* first = parts.units->createChara(0);
+    CChara* second = parts.units->createChara(1);
+    parts.party->obtainItem(newGameItem);
     gameEnv->frameCount = 0;
-    story().addMember(first);
-    story().addMember(second);
+    parts.party->addMember(first);
+    parts.party->addMember(second);
     randomGen.seed(static_cast<uint32_t>(platform::GetMillisecondTimer()));
     gameEnv->vars[800] = randomGen.next(0, 255);
     gameEnv->vars[801] = randomGen.next(0, 255);
     gameEnv->mode = static_cast<int>(GameMode::Story);
-    story().setScenario(0, 0);
+    parts.campaign->setScenario(0, 0);
 }
 
 void CTitle::draw() {
@@ -255,8 +252,8 @@ void CTitle::draw() {
     drawLogo();
     fullOpacity();
     if (state == static_cast<int>(TitleState::Difficulty)) drawDifficultyPanel(width, height);
-    if (saves().saveActive()) saves().drawSave();
-    if (Zorel::seams().title->configActive()) Zorel::seams().title->drawConfig();
+    if (parts.saves->isOpen()) parts.saves->draw();
+    if (parts.options->isOpen()) parts.options->draw();
     drawTransition(width, height);
     mainMenu->draw();
     rankMenu->draw();
@@ -293,7 +290,7 @@ int heroineStateOpacity(int state, int previousState, int stateFrames, int opaci
 // it two frames apart while it slides in.
 void CTitle::drawHeroine(int, int) {
     const int f = introFrames;
-    const Zorel::Sprite& picture = story().medalHeld(62) ? heroines[1] : heroines[0];
+    const Zorel::Sprite& picture = parts.party->medalHeld(62) ? heroines[1] : heroines[0];
     for (int n = 7; n >= 0; --n) {
         const int h = f - 2 * n - 32;
         if (h < 0) continue;
@@ -321,10 +318,10 @@ void CTitle::drawLogo() {
     if (state == static_cast<int>(TitleState::Difficulty)) opacity = stateFrames < 16 ? 16 * (16 - stateFrames) : 0;
     if (previousState == static_cast<int>(TitleState::Difficulty) && stateFrames < 16) opacity = 16 * stateFrames;
     setOpacity(opacity);
-    const Zorel::Sprite& logo = story().medalHeld(62)    ? logos[3]
-                                : gameEnv->storyFlags[1] ? logos[2]
-                                : gameEnv->storyFlags[0] ? logos[1]
-                                                         : logos[0];
+    const Zorel::Sprite& logo = parts.party->medalHeld(62) ? logos[3]
+                                : gameEnv->storyFlags[1]   ? logos[2]
+                                : gameEnv->storyFlags[0]   ? logos[1]
+                                                           : logos[0];
     logo.drawRota(1000, 220, 1.0f, 0.0f, false);
 }
 
@@ -338,7 +335,7 @@ void CTitle::drawDifficultyPanel(int width, int height) {
         fullOpacity();
     }
     if (s < 64) return;
-    const int shown = transitionFrames > 0 ? story().difficulty() : rankMenu->hoverIndex;
+    const int shown = transitionFrames > 0 ? parts.party->difficulty() : rankMenu->hoverIndex;
     if (shown < 0) {
         drawText(textTableById["SelectRank"], "titleRankSelectBase", static_cast<float>(width - 48), 648, 2, 2, -1,
                  false, 0, false);

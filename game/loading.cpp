@@ -1,4 +1,4 @@
-#include "shell/loading.h"
+#include "game/loading.h"
 
 #include <algorithm>
 
@@ -9,7 +9,7 @@
 #include "platform/file.h"
 #include "platform/image.h"
 #include "platform/window.h"
-#include "shell/game.h"
+#include "game/game.h"
 
 namespace {
 
@@ -32,18 +32,18 @@ void setFadeBlend(int c, int d, int fadeInStep, int fadeOutBase) {
 
 }  // namespace
 
-CLoading::CLoading() : picture(system2Path + "loading.png") { setAsyncLoading(true); }
+CLoading::CLoading(CGame& game) : picture(system2Path + "loading.png"), game(game) { setAsyncLoading(true); }
 
 void CLoading::update() {
     if (counter == loadingFadeFrames) {
-        CGame::loadResources();
+        game.loadResources();
         pendingAtLoad = platform::GetPendingAsyncLoads();
     }
     if (counter >= loadingFadeFrames && drainedAt == 0 && platform::GetPendingAsyncLoads() == 0) {
         setAsyncLoading(false);
         drainedAt = counter;
     }
-    if (drainedAt != 0 && counter == drainedAt + loadingFadeFrames) CGame::finishLoading();
+    if (drainedAt != 0 && counter == drainedAt + loadingFadeFrames) game.finishLoading();
     ++counter;
 }
 

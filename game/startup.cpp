@@ -1,4 +1,4 @@
-#include "shell/startup.h"
+#include "game/startup.h"
 
 #include "archive/layer.h"
 #include "database/database.h"
@@ -14,10 +14,9 @@
 #include "platform/window.h"
 #include "script/host.h"
 #include "script/values/base.h"
-#include "shell/game.h"
+#include "game/game.h"
 #include "shell/game_env.h"
-#include "shell/loading.h"
-#include "shell/seams.h"
+#include "game/loading.h"
 
 namespace {
 
@@ -72,7 +71,7 @@ CommandLineWord readCommandLineWord(const Zorel::String& commandLine) {
     return CommandLineWord::Refused;
 }
 
-bool startUp() {
+bool startUp(const GameParts& parts) {
     platform::SetDirectInputEnabled(0);
     platform::SetLogFileOutput(0);
     platform::ChangeWindowMode(1);
@@ -104,17 +103,18 @@ bool startUp() {
     platform::SetPremultipliedAlphaLoad(1);
     Zorel::initEngine();
     Zorel::loadCommonScripts();
-    gameEnv->loading = new CLoading;
+    auto* game = new CGame(parts);
+    gameEnv->loading = new CLoading(*game);
     Zorel::String("コマンドライン: %s", gameEnv->commandLine.c_str()).logInfo();
     createScreen();
     platform::SetSamplingFilter(1);
     platform::SetCursorVisible(1);
-    Zorel::psl::bindHook = Zorel::seams().bindings->scriptNatives();
+    Zorel::psl::bindHook = parts.effects->scriptNatives();
     platform::SetColorKeyEnabled(0);
     gameEnv->fps = 60;
     gameEnv->frameCount = 0;
     gameEnv->quit = false;
-    gameEnv->game = new CGame;
+    gameEnv->game = game;
     gameEnv->mode = static_cast<int>(GameMode::Loading);
     return true;
 }

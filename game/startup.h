@@ -2,6 +2,8 @@
 // Start-up: the first act of the frame loop, before any window exists.
 #include "engine/string.h"
 
+struct GameParts;
+
 // The one word the program accepts on its command line.
 enum class CommandLineWord { Fullscreen, Window, Steam, Refused };
 
@@ -9,4 +11,5 @@ enum class CommandLineWord { Fullscreen, Window, Steam, Refused };
 CommandLineWord readCommandLineWord(const Zorel::String& commandLine);
 
 // False only when the command line is refused (nothing else is then done).
-bool startUp();
+// The top-level scene is built with the given parts.
+bool startUp(const GameParts& parts);

@@ -1,0 +1,125 @@
+#include "game/stand_ins.h"
+
+#include "engine/string.h"
+#include "game/wiring.h"
+
+void MissingPart::note() const {
+    if (noted) return;
+    noted = true;
+    Zorel::String("not built yet: %s", name).logInfo();
+}
+
+// ---- The parts not built yet -------------------------------------------------
+// A part that is built replaces its line with its wire function (game/wiring.h).
+
+namespace {
+
+FightStandIn fight;
+TalkStandIn talk;
+CampaignStandIn campaign;
+SavesStandIn saves;
+MovieStandIn movie;
+EndingStandIn ending;
+GalleryStandIn gallery;
+
+}  // namespace
+
+void wireStandIns(GameParts& parts) {
+    parts.fight = &fight;        // fight scene: FightPart, and WarFight for each war scene
+    parts.talk = &talk;          // talk: TalkPart (WarTalk for the war map)
+    parts.campaign = &campaign;  // campaign: CampaignPart (WarCampaign for the war map)
+    parts.saves = &saves;        // saves: SavesPart (WarSaves for the war map)
+    parts.movie = &movie;        // movie: MoviePart
+    parts.ending = &ending;      // ending: EndingPart
+    parts.gallery = &gallery;    // gallery: GalleryPart
+}
+
+// ---- Fight scene -------------------------------------------------------------
+
+void WarFightStandIn::start(CChara*, const std::vector<CChara*>&, CChara*, CChara*, CChara*, int, bool, int, bool) {
+    missing.note();
+}
+void WarFightStandIn::setBackBase(const Zorel::String&) { missing.note(); }
+void WarFightStandIn::setBackground(const Zorel::String&) { missing.note(); }
+int WarFightStandIn::targetCount() const { return missing.note(), 0; }
+void WarFightStandIn::resetExchange() { missing.note(); }
+void WarFightStandIn::stop() { missing.note(); }
+void WarFightStandIn::update() { missing.note(); }
+void WarFightStandIn::draw() { missing.note(); }
+bool WarFightStandIn::coversScreen() const { return missing.note(), false; }
+
+void FightStandIn::loadBattlerScripts() { missing.note(); }
+void FightStandIn::clearBattlerScriptCache() { missing.note(); }
+void FightStandIn::drawOverlay() { missing.note(); }
+std::unique_ptr<WarFight> FightStandIn::createFight() {
+    missing.note();
+    return std::make_unique<WarFightStandIn>(missing);
+}
+
+// ---- Talk --------------------------------------------------------------------
+
+void TalkStandIn::create() { missing.note(); }
+void TalkStandIn::destroy() { missing.note(); }
+void TalkStandIn::update() { missing.note(); }
+void TalkStandIn::draw() { missing.note(); }
+void TalkStandIn::clear() { missing.note(); }
+bool TalkStandIn::isActive() const { return missing.note(), false; }
+void TalkStandIn::start(const Zorel::String&, const Zorel::String&) { missing.note(); }
+std::vector<Zorel::String> TalkStandIn::labels(const Zorel::String& name) const {
+    missing.note();
+    return listTalkLabels(name);
+}
+
+// ---- Campaign ----------------------------------------------------------------
+
+void CampaignStandIn::createIntermission() { missing.note(); }
+void CampaignStandIn::destroyIntermission() { missing.note(); }
+void CampaignStandIn::createScenario() { missing.note(); }
+void CampaignStandIn::destroyScenario() { missing.note(); }
+void CampaignStandIn::updateIntermission() { missing.note(); }
+void CampaignStandIn::drawIntermission() { missing.note(); }
+void CampaignStandIn::updateScenario() { missing.note(); }
+void CampaignStandIn::drawScenario() { missing.note(); }
+void CampaignStandIn::clearScenarioTimers() { missing.note(); }
+void CampaignStandIn::setScenario(int, int) { missing.note(); }
+int CampaignStandIn::scenarioId() const { return missing.note(), 0; }
+void CampaignStandIn::startAfterTalk() { missing.note(); }
+void CampaignStandIn::startAdvance() { missing.note(); }
+void CampaignStandIn::pickTip() { missing.note(); }
+void CampaignStandIn::awardMedal(int) { missing.note(); }
+void CampaignStandIn::returnToIntermission() { missing.note(); }
+
+// ---- Saves -------------------------------------------------------------------
+
+void SavesStandIn::create() { missing.note(); }
+void SavesStandIn::destroy() { missing.note(); }
+void SavesStandIn::close() { missing.note(); }
+void SavesStandIn::loadVolumes() { missing.note(); }
+void SavesStandIn::loadSystemData() { missing.note(); }
+void SavesStandIn::openForLoading() { missing.note(); }
+void SavesStandIn::loadSuspendSave() { missing.note(); }
+void SavesStandIn::saveGame(const Zorel::String&, int) { missing.note(); }
+void SavesStandIn::deleteTurnSaves() { missing.note(); }
+bool SavesStandIn::isOpen() const { return missing.note(), false; }
+void SavesStandIn::openScreen(const Zorel::String&, int, int, bool, bool, bool) { missing.note(); }
+void SavesStandIn::update() { missing.note(); }
+void SavesStandIn::draw() { missing.note(); }
+
+// ---- Movie, ending, gallery --------------------------------------------------
+
+void MovieStandIn::create() { missing.note(); }
+void MovieStandIn::destroy() { missing.note(); }
+bool MovieStandIn::playing() const { return missing.note(), false; }
+void MovieStandIn::update() { missing.note(); }
+void MovieStandIn::draw() { missing.note(); }
+
+void EndingStandIn::create() { missing.note(); }
+void EndingStandIn::destroy() { missing.note(); }
+void EndingStandIn::update() { missing.note(); }
+void EndingStandIn::draw() { missing.note(); }
+
+void GalleryStandIn::create() { missing.note(); }
+void GalleryStandIn::destroy() { missing.note(); }
+void GalleryStandIn::update() { missing.note(); }
+void GalleryStandIn::draw() { missing.note(); }
+void GalleryStandIn::openMedals() { missing.note(); }

@@ -1,0 +1,57 @@
+// The party: the player's campaign state, the units' stock while it lives,
+// its notices shown as toasts, the difficulty chosen on the title.
+#include <algorithm>
+
+#include "game/wiring.h"
+#include "shell/game_env.h"
+#include "shell/toast.h"
+#include "story/player.h"
+#include "units/party_stock.h"
+
+namespace {
+
+class Party final : public PartyPart {
+public:
+    void create() override {
+        auto* player = new CPlayer;
+        player->toastSink = [](const Zorel::String& text, int kind) { CToast::add(text, kind); };
+        setPartyStock(player);
+        gameEnv->player = player;
+    }
+    void destroy() override {
+        if (!gameEnv->player) return;
+        setPartyStock(nullptr);
+        delete gameEnv->player;
+        gameEnv->player = nullptr;
+    }
+    void reset() override {
+        if (gameEnv->player) gameEnv->player->reset();
+    }
+    int difficulty() const override { return gameEnv->player ? gameEnv->player->getDifficulty() : 0; }
+    void setDifficulty(int value) override {
+        if (gameEnv->player) gameEnv->player->difficulty = value;
+    }
+    bool medalHeld(int medal) const override { return gameEnv->player && gameEnv->player->hasMedal(medal); }
+    void obtainItem(int item) override {
+        if (gameEnv->player) gameEnv->player->obtainItem(ItemObject(item, 0, 0, 0, 0, false), false);
+    }
+    void addMember(CChara* unit) override {
+        if (gameEnv->player) gameEnv->player->addMember(unit);
+    }
+    std::vector<CChara*> party() const override {
+        PartyStock& stock = partyStock();
+        std::vector<CChara*> members;
+        for (int i = 0; i < stock.partySize(); ++i)
+            if (CChara* member = stock.partyMember(i)) members.push_back(member);
+        return members;
+    }
+    void removeRescueItems() override {
+        std::erase_if(partyStock().bag(3), [](const ItemObject& item) { return item.itemId == rescueItem; });
+    }
+};
+
+Party party;
+
+}  // namespace
+
+void wireParty(GameParts& parts) { parts.party = &party; }

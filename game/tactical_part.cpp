@@ -1,0 +1,65 @@
+// The war map: the terrain table and the war scene, built with its fight from
+// the fight part and its services from the parts around it.
+#include "game/wiring.h"
+#include "shell/game_env.h"
+#include "shell/menu.h"
+#include "tactical/terrain.h"
+#include "tactical/war.h"
+
+namespace {
+
+class WarMap final : public WarMapPart {
+public:
+    void loadTerrainTable() override { ::loadTerrainTable(); }
+    void create() override {
+        auto* war = new CWar(neighbours->fight->createFight());
+        WarServiceSet services;
+        services.talk = neighbours->talk;
+        services.party = neighbours->party;
+        services.campaign = neighbours->campaign;
+        services.saves = neighbours->saves;
+        services.music = neighbours->music;
+        services.options = neighbours->options;
+        services.title = neighbours->title;
+        war->setServices(services);
+        gameEnv->war = war;
+    }
+    void destroy() override {
+        delete gameEnv->war;
+        gameEnv->war = nullptr;
+    }
+    void update() override {
+        if (gameEnv->war) gameEnv->war->update();
+    }
+    void draw() override {
+        if (gameEnv->war) gameEnv->war->draw();
+    }
+    // No fight may go on with the units it held gone.
+    void clearUnits() override {
+        CWar* war = gameEnv->war;
+        if (!war) return;
+        war->clearUnits();
+        if (war->currentPhase() == WarPhase::Battle) {
+            war->fight().stop();
+            war->setPhase(WarPhase::PlayerIdle);
+        }
+    }
+    void closeMenu() override {
+        if (gameEnv->war) gameEnv->war->listMenu->close();
+    }
+    void finishCamera() override {
+        if (gameEnv->war) gameEnv->war->camera.finish();
+    }
+    bool inBattle() const override { return gameEnv->war && gameEnv->war->currentPhase() == WarPhase::Battle; }
+
+    const GameParts* neighbours = nullptr;
+};
+
+WarMap warMap;
+
+}  // namespace
+
+void wireWarMap(GameParts& parts) {
+    warMap.neighbours = &parts;
+    parts.war = &warMap;
+}

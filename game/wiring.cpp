@@ -1,0 +1,11 @@
+#include "game/wiring.h"
+
+GameWiring::GameWiring() {
+    wireUnits(parts);
+    wireWarMap(parts);
+    wireSkills(parts);
+    wireEffects(parts);
+    wireParty(parts);
+    wireShell(parts);
+    wireStandIns(parts);
+}

@@ -1,0 +1,23 @@
+#pragma once
+// Where each part of the game is wired. Every wire function fills its slots
+// of the parts with the part that serves them; a part that needs its
+// neighbours keeps the parts and reads them when it builds its scene.
+#include "game/parts.h"
+
+void wireUnits(GameParts& parts);     // game/units_part.cpp
+void wireWarMap(GameParts& parts);    // game/tactical_part.cpp
+void wireSkills(GameParts& parts);    // game/battle_part.cpp
+void wireEffects(GameParts& parts);   // game/bindings_part.cpp
+void wireParty(GameParts& parts);     // game/story_part.cpp
+void wireShell(GameParts& parts);     // game/shell_part.cpp: title, options, widgets, music
+void wireStandIns(GameParts& parts);  // game/stand_ins.cpp: the parts not built yet
+
+// Every part of the game, wired once; the program keeps it for the whole run.
+class GameWiring {
+public:
+    GameWiring();
+    GameWiring(const GameWiring&) = delete;
+    GameWiring& operator=(const GameWiring&) = delete;
+
+    GameParts parts;
+};
