@@ -5,6 +5,7 @@
 
 #include "saves/save_fixture.h"
 #include "saves/war_state.h"
+#include "support/quiet_war.h"
 #include "tactical/map.h"
 #include "tactical/war.h"
 
@@ -14,7 +15,7 @@ class WarStateTest : public SaveTest {
 protected:
     void SetUp() override {
         SaveTest::SetUp();
-        realWar = std::make_unique<CWar>(std::make_unique<WarFight>());
+        realWar = quiet.build();
         state = std::make_unique<WarSaveState>(*realWar);
     }
     void TearDown() override {
@@ -23,6 +24,7 @@ protected:
         SaveTest::TearDown();
     }
 
+    testsupport::QuietWar quiet;
     std::unique_ptr<CWar> realWar;
     std::unique_ptr<WarSaveState> state;
 };
