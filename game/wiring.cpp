@@ -7,5 +7,6 @@ GameWiring::GameWiring() {
     wireEffects(parts);
     wireParty(parts);
     wireShell(parts);
+    wireSaves(parts);
     wireStandIns(parts);
 }

@@ -10,6 +10,7 @@ void wireSkills(GameParts& parts);    // game/battle_part.cpp
 void wireEffects(GameParts& parts);   // game/bindings_part.cpp
 void wireParty(GameParts& parts);     // game/story_part.cpp
 void wireShell(GameParts& parts);     // game/shell_part.cpp: title, options, widgets, music
+void wireSaves(GameParts& parts);     // game/saves_part.cpp
 void wireStandIns(GameParts& parts);  // game/stand_ins.cpp: the parts not built yet
 
 // Every part of the game, wired once; the program keeps it for the whole run.
