@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "bindings/battler_natives.h"
 #include "bindings/effect.h"
 #include "bindings/native_binding.h"
 #include "engine/easing.h"
@@ -275,10 +276,10 @@ void registerCoreGroup(const variable& g) {
 
 }  // namespace
 
-// The battler group belongs to the fight scene and installs nothing yet.
 void registerScriptNatives(PSL::PSLVM* machine, const char* group) {
     if (!machine || !group) return;
     const variable& global = machine->global;
+    if (std::strcmp(group, "battler") == 0) registerBattlerGroup(global);
     if (std::strcmp(group, "font") == 0) registerFontGroup(global);
     if (std::strcmp(group, "effect") == 0) registerEffectGroup(global);
     if (std::strcmp(group, "core") == 0) registerCoreGroup(global);

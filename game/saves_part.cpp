@@ -13,9 +13,40 @@
 #include "saves/war_state.h"
 #include "shell/game_env.h"
 #include "shell/scenario.h"
+#include "story/stand_picture.h"
+#include "story/talk.h"
 #include "tactical/war.h"
 
 namespace {
+
+// The talk scene's saved state over the real CTalk; portraits come back as
+// new stand pictures placed with their stored picture slot as it is.
+class TalkSaveState final : public SaveTalk {
+public:
+    explicit TalkSaveState(CTalk& talk) : talk(talk) {}
+    Zorel::String scriptName() const override { return talk.scriptName; }
+    int messageStartLine() const override { return talk.messageStartLine; }
+    Zorel::String backgroundName() const override { return talk.backgroundName; }
+    std::vector<SavedPortrait> portraits() const override {
+        std::vector<SavedPortrait> saved;
+        for (const CCutin* portrait : talk.portraits)
+            saved.push_back({portrait->name, portrait->expression, portrait->tag, static_cast<int>(portrait->x),
+                             static_cast<int>(portrait->y), static_cast<int>(portrait->getExtend() * 100.0f)});
+        return saved;
+    }
+    void clearCharacters() override { talk.clearCharacters(); }
+    void start(const Zorel::String& script) override { talk.start(script, Zorel::String()); }
+    void setCurrentLine(int line) override { talk.currentLine = line; }
+    void setBackground(const Zorel::String& name) override { talk.setBackground(name, Zorel::String()); }
+    void addPortrait(const Zorel::String& name, int second, int picture, int x, float scale) override {
+        auto* portrait = new CCutin;
+        portrait->setPicture(name, second, picture, x, 640, scale, true);
+        talk.portraits.push_back(portrait);
+    }
+
+private:
+    CTalk& talk;
+};
 
 // The scenario position, kept by the scenario object; a restart starts the
 // scenario as a new game starts one.
@@ -44,10 +75,11 @@ class Saves final : public SavesPart {
 public:
     void create() override {
         war = std::make_unique<WarSaveState>(*gameEnv->war);
+        if (gameEnv->talk) talk = std::make_unique<TalkSaveState>(*gameEnv->talk);
         position = std::make_unique<ScenarioPosition>(*neighbours);
         SaveParts saveParts;
         saveParts.player = gameEnv->player;
-        saveParts.talk = &talkSaveStandIn();
+        saveParts.talk = talk ? static_cast<SaveTalk*>(talk.get()) : &talkSaveStandIn();
         saveParts.intermission = &intermissionSaveStandIn();
         saveParts.scenario = position.get();
         saveParts.war = war.get();
@@ -62,6 +94,7 @@ public:
     void destroy() override {
         games.reset();
         war.reset();
+        talk.reset();
         position.reset();
     }
     void close() override {}
@@ -87,6 +120,7 @@ public:
 private:
     MissingPart screen{"save screen"};
     std::unique_ptr<WarSaveState> war;
+    std::unique_ptr<TalkSaveState> talk;
     std::unique_ptr<ScenarioPosition> position;
     std::unique_ptr<GameSaves> games;
 };

@@ -1,5 +1,6 @@
 #include "game/stand_ins.h"
 
+#include "database/database.h"
 #include "engine/string.h"
 #include "game/wiring.h"
 
@@ -14,8 +15,6 @@ void MissingPart::note() const {
 
 namespace {
 
-FightStandIn fight;
-TalkStandIn talk;
 CampaignStandIn campaign;
 TalkSaveStandIn talkSaves;
 IntermissionSaveStandIn intermissionSaves;
@@ -26,48 +25,11 @@ GalleryStandIn gallery;
 }  // namespace
 
 void wireStandIns(GameParts& parts) {
-    parts.fight = &fight;        // fight scene: FightPart, and WarFight for each war scene
-    parts.talk = &talk;          // talk: TalkPart (WarTalk for the war map)
     parts.campaign = &campaign;  // campaign: CampaignPart (WarCampaign for the war map)
-    parts.movie = &movie;        // movie: MoviePart
-    parts.ending = &ending;      // ending: EndingPart
-    parts.gallery = &gallery;    // gallery: GalleryPart
-}
-
-// ---- Fight scene -------------------------------------------------------------
-
-void WarFightStandIn::start(CChara*, const std::vector<CChara*>&, CChara*, CChara*, CChara*, int, bool, int, bool) {
-    missing.note();
-}
-void WarFightStandIn::setBackBase(const Zorel::String&) { missing.note(); }
-void WarFightStandIn::setBackground(const Zorel::String&) { missing.note(); }
-int WarFightStandIn::targetCount() const { return missing.note(), 0; }
-void WarFightStandIn::resetExchange() { missing.note(); }
-void WarFightStandIn::stop() { missing.note(); }
-void WarFightStandIn::update() { missing.note(); }
-void WarFightStandIn::draw() { missing.note(); }
-bool WarFightStandIn::coversScreen() const { return missing.note(), false; }
-
-void FightStandIn::loadBattlerScripts() { missing.note(); }
-void FightStandIn::clearBattlerScriptCache() { missing.note(); }
-void FightStandIn::drawOverlay() { missing.note(); }
-std::unique_ptr<WarFight> FightStandIn::createFight() {
-    missing.note();
-    return std::make_unique<WarFightStandIn>(missing);
-}
-
-// ---- Talk --------------------------------------------------------------------
-
-void TalkStandIn::create() { missing.note(); }
-void TalkStandIn::destroy() { missing.note(); }
-void TalkStandIn::update() { missing.note(); }
-void TalkStandIn::draw() { missing.note(); }
-void TalkStandIn::clear() { missing.note(); }
-bool TalkStandIn::isActive() const { return missing.note(), false; }
-void TalkStandIn::start(const Zorel::String&, const Zorel::String&) { missing.note(); }
-std::vector<Zorel::String> TalkStandIn::labels(const Zorel::String& name) const {
-    missing.note();
-    return listTalkLabels(name);
+    campaign.talk = parts.talk;
+    parts.movie = &movie;      // movie: MoviePart
+    parts.ending = &ending;    // ending: EndingPart
+    parts.gallery = &gallery;  // gallery: GalleryPart
 }
 
 // ---- Campaign ----------------------------------------------------------------
@@ -81,7 +43,11 @@ void CampaignStandIn::drawIntermission() { missing.note(); }
 void CampaignStandIn::updateScenario() { missing.note(); }
 void CampaignStandIn::drawScenario() { missing.note(); }
 void CampaignStandIn::clearScenarioTimers() { missing.note(); }
-void CampaignStandIn::setScenario(int, int) { missing.note(); }
+// Until the campaign is built, a new scenario opens its "before" talk at once.
+void CampaignStandIn::setScenario(int, int scenario) {
+    missing.note();
+    if (talk) talk->start(Zorel::String(gameDatabase.scenario.get(scenario, "id") + "before"), "");
+}
 int CampaignStandIn::scenarioId() const { return missing.note(), 0; }
 void CampaignStandIn::startAfterTalk() { missing.note(); }
 void CampaignStandIn::startAdvance() { missing.note(); }

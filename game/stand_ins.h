@@ -20,49 +20,6 @@ private:
     mutable bool noted = false;
 };
 
-// The war scene's fight: no exchange ever starts or ends.
-class WarFightStandIn final : public WarFight {
-public:
-    explicit WarFightStandIn(const MissingPart& missing) : missing(missing) {}
-    void start(CChara*, const std::vector<CChara*>&, CChara*, CChara*, CChara*, int, bool, int, bool) override;
-    void setBackBase(const Zorel::String&) override;
-    void setBackground(const Zorel::String&) override;
-    int targetCount() const override;
-    void resetExchange() override;
-    void stop() override;
-    void update() override;
-    void draw() override;
-    bool coversScreen() const override;
-
-    const MissingPart& missing;
-};
-
-class FightStandIn final : public FightPart {
-public:
-    void loadBattlerScripts() override;
-    void clearBattlerScriptCache() override;
-    void drawOverlay() override;
-    std::unique_ptr<WarFight> createFight() override;
-
-    MissingPart missing{"fight scene"};
-};
-
-// No talk ever runs; the labels of a talk file are read all the same.
-class TalkStandIn final : public TalkPart {
-public:
-    void create() override;
-    void destroy() override;
-    void update() override;
-    void draw() override;
-    void clear() override;
-    bool isActive() const override;
-    void start(const Zorel::String& name, const Zorel::String& label) override;
-    std::vector<Zorel::String> labels(const Zorel::String& name) const override;
-
-    MissingPart missing{"talk"};
-};
-
-// Scenario 0 always; nothing follows a map.
 class CampaignStandIn final : public CampaignPart {
 public:
     void createIntermission() override;
@@ -83,6 +40,7 @@ public:
     void returnToIntermission() override;
 
     MissingPart missing{"campaign"};
+    TalkPart* talk = nullptr;
 };
 
 // What the saves read of the talk scene and the intermission: nothing runs,

@@ -5,7 +5,9 @@ GameWiring::GameWiring() {
     wireWarMap(parts);
     wireSkills(parts);
     wireEffects(parts);
+    wireFight(parts);
     wireParty(parts);
+    wireTalk(parts);
     wireShell(parts);
     wireSaves(parts);
     wireStandIns(parts);

@@ -8,7 +8,9 @@ void wireUnits(GameParts& parts);     // game/units_part.cpp
 void wireWarMap(GameParts& parts);    // game/tactical_part.cpp
 void wireSkills(GameParts& parts);    // game/battle_part.cpp
 void wireEffects(GameParts& parts);   // game/bindings_part.cpp
+void wireFight(GameParts& parts);     // game/fight_part.cpp
 void wireParty(GameParts& parts);     // game/story_part.cpp
+void wireTalk(GameParts& parts);      // game/talk_part.cpp
 void wireShell(GameParts& parts);     // game/shell_part.cpp: title, options, widgets, music
 void wireSaves(GameParts& parts);     // game/saves_part.cpp
 void wireStandIns(GameParts& parts);  // game/stand_ins.cpp: the parts not built yet

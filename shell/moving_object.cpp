@@ -174,6 +174,10 @@ void CMovingObject::addMove(int frames, Zorel::EaseFunction ease, const std::vec
     queueSegment(goal, frames, ease);
 }
 
+void CMovingObject::tweenX(float toX, int frames, Zorel::EaseFunction ease) {
+    addMove(frames, ease, {{MoveChannel::X, toX}});
+}
+
 void CMovingObject::addMoveText(const Zorel::String& text, int frames, Zorel::EaseFunction ease) {
     Zorel::String compact;
     for (char c : std::string(text.c_str()))

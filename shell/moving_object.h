@@ -63,6 +63,8 @@ public:
     // The same with the targets written as text: "x:100, alpha:0". With 0
     // frames (or fewer) only x, y and z are set at once.
     void addMoveText(const Zorel::String& text, int frames, Zorel::EaseFunction ease);
+    // Queues one segment that moves only x to `x` over `frames` steps.
+    void tweenX(float x, int frames, Zorel::EaseFunction ease);
     // Jumps to the end values of the last queued segment and empties the queue.
     void finish();
 

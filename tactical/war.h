@@ -283,6 +283,8 @@ public:
     // The camera's bounds: {lowest x, highest x, lowest y, highest y}.
     std::array<int, 4> cameraBounds() const;
     void addTargetMarker(int x, int y);
+    // Removes every target marker (the talk's "＠ターゲットクリア" and its closing).
+    void clearTargets() { targetMarkers.clear(); }
     void recomputeRangesNear(int x, int y, int extra) override;
     bool isCellFree(int x, int y) const override;
     bool usesFeifBgm() const;

@@ -190,6 +190,11 @@ public:
     void buildSkillScopeArea(UnitRangeGrid& grid, int skill) const;
     int attribute() const;
     Zorel::String cutinName(int index) const;
+    // chara.csv "battler" for variant 0, else "battler<variant>": the sheet
+    // under "data/battler/" the battle actor is cut from.
+    Zorel::String battlerImageName(int variant) const;
+    // chara.csv "script", or "id" + ".psl" when it is empty.
+    Zorel::String motionScriptName() const;
     GridCell moveToward(int x, int y, bool stopBeforeOccupied, int stopDistance, int unused1, int unused2,
                         bool instant);
     void updatePartnerBonus();

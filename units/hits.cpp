@@ -148,7 +148,8 @@ int CChara::takeDamage(int amount, bool lethal, bool quiet) {
     gaugeDelta = change;
     mapMotionKind = 4;
     mapMotionTimer = 32;
-    if (!quiet && battler) battler->shakeTimer = 30;
+    // A fallen unit's actor blinks for 30 frames and is then gone.
+    if (hp <= 0 && battler) battler->blinkTimer = 30;
     return change;
 }
 

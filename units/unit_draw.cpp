@@ -57,7 +57,7 @@ void loadWhole(Zorel::Sprite* slots, int count, const char* format) {
 // cells is an empty frame.
 Zorel::Sprite battlerCell(const CBattler* battler, int n) {
     if (!battler || n < 0 || n >= battlerCellCount) return {};
-    return battler->cells[static_cast<size_t>(n)];
+    return battler->frames[static_cast<size_t>(n)];
 }
 
 float radians(float degrees) { return degrees / 180.0f * std::numbers::pi_v<float>; }

@@ -74,7 +74,7 @@ struct Scene : benchsupport::HeadlessScene {
     void makeBusy() {
         for (int i = 0; i < 60; ++i) {
             auto* unit = new CChara(0, 10, 4 + (i * 7) % 40, 4 + (i * 13) % 40, i % 3 == 0 ? 1 : 0);
-            unit->battler->cells = actorCells;
+            unit->battler->frames = actorCells;
             unit->walkFrames[0] = actorCells[0];
             unit->walkFrames[1] = actorCells[1];
             unit->walkFrameCount = 2;

@@ -1,8 +1,10 @@
-// The natives of the font, effect and core groups, called with argument lists
+// The natives of the font, effect, core and battler groups, called with argument lists
 // made from the input: nil, ints, floats (any bit pattern), strings and
 // tuples, 0 to 10 values, through both call paths (from native code and from
 // a machine's stack). The effect objects they make are then stepped and
-// drawn. Nothing may crash, and the machine's stack must come back level.
+// drawn. The battler natives meet no fight, or a fight whose slots 0 and 1
+// hold actors (bit 1 of the path byte), with slots in and outside 0..4.
+// Nothing may crash, and the machine's stack must come back level.
 //
 // Input: records of [native][count][path], then `count` values, each a kind
 // byte followed by its bytes (int and float: 4 bytes; string: a length byte
@@ -13,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "bindings/battler_natives.h"
 #include "bindings/effect.h"
 #include "bindings/natives.h"
 #include "engine/font.h"
@@ -24,13 +27,51 @@
 namespace {
 
 const char* const nativeNames[] = {
-    "RegisterFont",  "RegisterStyle",   "SetLineHeight", "RegisterOtherText", "SetHanFontSeparate",
-    "CreateObject",  "CreateExtObject", "SetEffPos",     "SetSpeed",          "SetAngle",
-    "SetAlpha",      "SetExtend",       "SetSprite",     "SetBlend",          "SetFixAngle",
-    "SetEffReverse", "MusicStart",      "LoadGraph",     "DeleteGraph",       "_LoadDivGraph",
-    "Rand",          "fRand",           "GetGapLength",  "GetGapAngle",       "GetGapX",
-    "GetGapY",       "HitCheckCircle",  "Easing",        "GetColor",          "GetDrawScreenGraph",
-    "GraphFilter",   "PlaySE",          "PlayVoice",
+    "RegisterFont",
+    "RegisterStyle",
+    "SetLineHeight",
+    "RegisterOtherText",
+    "SetHanFontSeparate",
+    "CreateObject",
+    "CreateExtObject",
+    "SetEffPos",
+    "SetSpeed",
+    "SetAngle",
+    "SetAlpha",
+    "SetExtend",
+    "SetSprite",
+    "SetBlend",
+    "SetFixAngle",
+    "SetEffReverse",
+    "MusicStart",
+    "LoadGraph",
+    "DeleteGraph",
+    "_LoadDivGraph",
+    "Rand",
+    "fRand",
+    "GetGapLength",
+    "GetGapAngle",
+    "GetGapX",
+    "GetGapY",
+    "HitCheckCircle",
+    "Easing",
+    "GetColor",
+    "GetDrawScreenGraph",
+    "GraphFilter",
+    "PlaySE",
+    "PlayVoice",
+    "LoadGraphic",
+    "RegisterMotion",
+    "SetPos",
+    "AddMove",
+    "GetX",
+    "SetMotion",
+    "SetReverse",
+    "PlayBattlerAttackVoice",
+    "IsUseSkill",
+    "IsLongWeapon",
+    "IsCouplingPlayer",
+    "Flash",
 };
 constexpr size_t nativeCount = sizeof nativeNames / sizeof nativeNames[0];
 
@@ -94,9 +135,45 @@ PSL::variable argumentList(Reader& in, int count) {
     return tuple;
 }
 
+// A fight with actors in slots 0 and 1 only; the actors' values must stay
+// what the natives could set.
+struct FakeFight : BattlerNativeFight {
+    bool hasActor(int slot) const override {
+        if (slot < 0 || slot > 4) std::abort();
+        return slot < 2;
+    }
+    void setActorPosition(int slot, float x, float) override { xs[checked(slot)] = x; }
+    void addActorMove(int slot, const Zorel::String&, int, Zorel::EaseFunction ease) override {
+        if (!ease) std::abort();
+        checked(slot);
+    }
+    float actorX(int slot) const override { return xs[checked(slot)]; }
+    void setActorMotion(int slot, int) override { checked(slot); }
+    void setActorMirrored(int slot, bool) override { checked(slot); }
+    void playActorVoice(int slot, const Zorel::String& category) override {
+        checked(slot);
+        if (category != "critical" && category != "attack") std::abort();
+    }
+    bool isSkillStrike() const override { return true; }
+    bool isLongWeaponStrike() const override { return false; }
+    bool isCouplingPlayer() const override { return false; }
+    void flash() override { ++flashes; }
+    static size_t checked(int slot) {
+        if (slot < 0 || slot > 1) std::abort();
+        return size_t(slot);
+    }
+    float xs[2] = {};
+    int flashes = 0;
+};
+
+FakeFight fakeFight;
+bool fightOn = false;
+BattlerNativeFight* currentFight() { return fightOn ? &fakeFight : nullptr; }
+
 struct Natives {
     Natives() : machine(PSL::variable()) {
-        for (const char* group : {"font", "effect", "core"}) registerScriptNatives(&machine, group);
+        for (const char* group : {"font", "effect", "core", "battler"}) registerScriptNatives(&machine, group);
+        setBattlerFightLookup(currentFight);
         slot = &effect;
         Zorel::setEffectSlot(&slot);
     }
@@ -127,7 +204,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (int calls = 0; calls < 16 && !in.empty(); ++calls) {
         const char* name = nativeNames[in.byte() % nativeCount];
         int count = in.byte() % 11;
-        bool fromMachine = in.byte() & 1;
+        uint8_t path = in.byte();
+        bool fromMachine = path & 1;
+        fightOn = path & 2;
         PSL::variable argument = argumentList(in, count);
         PSL::variable native = machine.global[name];
         if (native.type() != PSL::TypeCode::BindFunction) std::abort();

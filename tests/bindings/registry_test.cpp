@@ -47,21 +47,24 @@ protected:
 TEST_F(RegistryTest, EachGroupInstallsItsNamesAndOnlyExactNamesCount) {
     struct Case {
         const char* group;
-        int font, effect, core;
+        int font, effect, core, battler;
     };
     // clang-format off
     const Case cases[] = {
-        {"Font", 0, 0, 0}, {"fonts", 0, 0, 0}, {"", 0, 0, 0}, {"battler", 0, 0, 0},
-        {"font", 5, 0, 0}, {"effect", 0, 12, 0}, {"core", 0, 0, 16},
+        {"Font", 0, 0, 0, 0}, {"fonts", 0, 0, 0, 0}, {"", 0, 0, 0, 0}, {"Battler", 0, 0, 0, 0},
+        {"battler", 0, 0, 0, 12}, {"font", 5, 0, 0, 0}, {"effect", 0, 12, 0, 0}, {"core", 0, 0, 16, 0},
     };
     // clang-format on
+    // Start from no natives at all, whatever the tests before this one bound.
+    TearDown();
+    SetUp();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.group);
         run(std::string("bind(this, \"") + c.group + "\");");
         EXPECT_EQ(installed(fontNames), c.font);
         EXPECT_EQ(installed(effectNames), c.effect);
         EXPECT_EQ(installed(coreNames), c.core);
-        EXPECT_EQ(installed(battlerNames), 0);
+        EXPECT_EQ(installed(battlerNames), c.battler);
         TearDown();
         SetUp();
     }

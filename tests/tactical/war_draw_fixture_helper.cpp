@@ -125,7 +125,7 @@ void WarDrawTest::TearDown() {
 CChara* WarDrawTest::addDressedUnit(int charaId, int x, int y, int side) {
     // Party units belong to the fixture, as the party's do in the game.
     CChara* unit = side == 0 ? addMember(charaId, x, y) : addUnit(charaId, x, y, side);
-    unit->battler->cells = actorCells;
+    unit->battler->frames = actorCells;
     unit->loadWalkFrames();
     return unit;
 }

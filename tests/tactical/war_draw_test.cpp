@@ -141,7 +141,7 @@ TEST_F(WarMapDrawTest, DarkHidesUnitsOnFoggedCellsAndShadesThem) {
     setCell(war->visionGrid, 6, 3, 0);
     std::vector<DrawRecord> log = drawFrame();
     // Both units wear the actor's first cell; only the one in sight is drawn.
-    ASSERT_EQ(hidden->battler->cells[0].getHandle(), seen->walkFrames[0].getHandle());
+    ASSERT_EQ(hidden->battler->frames[0].getHandle(), seen->walkFrames[0].getHandle());
     std::vector<DrawRecord> bodies = drawsOf(log, seen->walkFrames[0]);
     ASSERT_EQ(bodies.size(), 1u);
     EXPECT_EQ(bodies[0].args[0], seen->screenX(0));

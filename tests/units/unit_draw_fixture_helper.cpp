@@ -83,7 +83,7 @@ void UnitDrawTest::TearDown() {
 }
 
 void UnitDrawTest::dress(CChara& unit) {
-    unit.battler->cells = actorCells;
+    unit.battler->frames = actorCells;
     unit.loadWalkFrames();
 }
 

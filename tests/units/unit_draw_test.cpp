@@ -309,17 +309,17 @@ TEST_F(UnitDrawTest, WalkAndGlideNumbersOutsideTheBattlersCellsGiveEmptyFrames) 
 
     EXPECT_EQ(unit.walkFrameCount, 3);
     EXPECT_TRUE(unit.walkFrames[0].empty());
-    EXPECT_EQ(unit.walkFrames[1].getHandle(), unit.battler->cells[2].getHandle());
+    EXPECT_EQ(unit.walkFrames[1].getHandle(), unit.battler->frames[2].getHandle());
     EXPECT_TRUE(unit.walkFrames[2].empty());
     EXPECT_TRUE(unit.moveSprite.empty());
     EXPECT_EQ(other.walkFrameCount, 8) << "a longer list keeps its first eight";
-    EXPECT_EQ(other.moveSprite.getHandle(), other.battler->cells[31].getHandle());
+    EXPECT_EQ(other.moveSprite.getHandle(), other.battler->frames[31].getHandle());
 
     // Without walking frames the battler's first cell stands in; a done
     // unit without them is invisible.
-    EXPECT_EQ(drawsOf(drawUnit(unit), unit.battler->cells[0]).size(), 1u);
+    EXPECT_EQ(drawsOf(drawUnit(unit), unit.battler->frames[0]).size(), 1u);
     unit.done = true;
-    for (const DrawRecord& r : drawUnit(unit)) EXPECT_NE(r.image, unit.battler->cells[0].getHandle());
+    for (const DrawRecord& r : drawUnit(unit)) EXPECT_NE(r.image, unit.battler->frames[0].getHandle());
 }
 
 }  // namespace

@@ -24,9 +24,11 @@
 #include <vector>
 
 #include "platform/sjis.h"
+#include "tools/demodata/battle_pictures.h"
 #include "tools/demodata/pictures.h"
 #include "tools/demodata/png_file.h"
 #include "tools/demodata/sounds.h"
+#include "tools/demodata/talk_pictures.h"
 
 extern char** environ;
 
@@ -328,11 +330,13 @@ int main(int argc, char** argv) {
         fs::create_directories(data);
         writeTables(source, data);
         const std::map<std::string, std::string> widths = renderFonts(fontsheet, ttf, data);
+        writeTalkPictures(data);
         packAtlas(data);
         writeScripts(source, data, widths);
         writeTalkFiles(source, data);
         writeStages(source, data);
         writePictures(data);
+        writeBattleData(source, data);
         writeSounds(source, data);
     } catch (const std::exception& error) {
         std::fprintf(stderr, "demodata: %s\n", error.what());

@@ -1,0 +1,129 @@
+// The talk: the one talk scene (gameEnv->talk), a layer over the story mode,
+// the intermission and the war map. It is started by a new game (through the
+// campaign), by the war map's events and by a unit's treasure tile, and it
+// reaches the parts around it through the talk's own narrow interfaces
+// (story/talk_services.h), served here from the game's parts.
+#include <memory>
+
+#include "game/wiring.h"
+#include "shell/game_env.h"
+#include "story/talk.h"
+#include "tactical/map.h"
+#include "tactical/war.h"
+#include "units/chara.h"
+#include "units/unit_talk.h"
+
+namespace {
+
+// The campaign as the talk sees it, while the campaign part does not serve
+// the talk itself: the scenario number, the finishing countdown and the start
+// of a scenario go to the campaign part; the rest says it is missing.
+class CampaignForTalk final : public TalkCampaign {
+public:
+    void enterIntermission() override { standIn.enterIntermission(); }
+    int scenarioNumber() override { return neighbours->campaign->scenarioId(); }
+    bool titleCardRunning() override { return false; }
+    void startAdvance() override { neighbours->campaign->startAdvance(); }
+    void setScenario(int part, int scenario) override { neighbours->campaign->setScenario(part, scenario); }
+    void warCommand(CTalk& talk, const std::vector<Zorel::String>& fields) override {
+        standIn.warCommand(talk, fields);
+    }
+
+    const GameParts* neighbours = nullptr;
+    StandInTalkCampaign standIn;
+};
+
+// The save screen is the saves part's; movies, endings and character cards
+// are not built yet.
+class ExtrasForTalk final : public TalkExtras {
+public:
+    void playMovie(const Zorel::String& name) override { standIn.playMovie(name); }
+    void startEnding(int variant) override { standIn.startEnding(variant); }
+    void openSave(bool loadingAllowed) override {
+        neighbours->saves->openScreen("", 40, 40, true, loadingAllowed, true);
+    }
+    bool saveOpen() override { return neighbours->saves->isOpen(); }
+    void updateSave() override { neighbours->saves->update(); }
+    void drawSave() override { neighbours->saves->draw(); }
+    void drawCharacterCard(int chara, int x, int y) override { standIn.drawCharacterCard(chara, x, y); }
+
+    const GameParts* neighbours = nullptr;
+    StandInTalkExtras standIn;
+};
+
+// The war map under an event talk, the title and the options screen.
+class ShellForTalk final : public TalkShell {
+public:
+    bool warCameraMoving() override { return gameEnv->war && gameEnv->war->isCameraMoving(); }
+    void clearWarTargets() override {
+        if (gameEnv->war) gameEnv->war->clearTargets();
+    }
+    void updateWarUnits() override {
+        CWar* war = gameEnv->war;
+        if (!war) return;
+        for (int i = 0; i < war->unitCount(); ++i)
+            if (CChara* unit = war->unitAt(i)) unit->update();
+    }
+    void loadMapOptions(int map) override {
+        if (gameEnv->war && gameEnv->war->stage) gameEnv->war->grid().loadOptions(map);
+    }
+    void resetTitle() override { neighbours->title->reset(); }
+    void openConfig() override { neighbours->options->open(); }
+    bool configOpen() override { return neighbours->options->isOpen(); }
+    void updateConfig() override { neighbours->options->update(); }
+    void drawConfig() override { neighbours->options->draw(); }
+
+    const GameParts* neighbours = nullptr;
+};
+
+CTalk* liveTalk() { return gameEnv ? gameEnv->talk : nullptr; }
+
+void startTalk(const Zorel::String& script, const Zorel::String& label) {
+    if (CTalk* talk = liveTalk()) talk->start(script, label);
+}
+
+class Talk final : public TalkPart {
+public:
+    void create() override {
+        campaign.neighbours = extras.neighbours = shell.neighbours = neighbours;
+        // A campaign part that serves the talk itself is used as it is.
+        TalkCampaign* talkCampaign = dynamic_cast<TalkCampaign*>(neighbours->campaign);
+        TalkFight* talkFight = dynamic_cast<TalkFight*>(neighbours->fight);
+        gameEnv->talk = new CTalk(
+            TalkServices{talkCampaign ? talkCampaign : &campaign, &extras, talkFight ? talkFight : &fight, &shell},
+            gameEnv->player);
+        setUnitTalkStarter(startTalk);
+    }
+    void destroy() override {
+        setUnitTalkStarter(nullptr);
+        delete gameEnv->talk;
+        gameEnv->talk = nullptr;
+    }
+    void update() override {
+        if (CTalk* talk = liveTalk()) talk->update();
+    }
+    void draw() override {
+        if (CTalk* talk = liveTalk()) talk->draw();
+    }
+    void clear() override {
+        if (CTalk* talk = liveTalk()) talk->clearCharacters();
+    }
+    bool isActive() const override { return liveTalk() && liveTalk()->active; }
+    void start(const Zorel::String& name, const Zorel::String& label) override { startTalk(name, label); }
+    std::vector<Zorel::String> labels(const Zorel::String& name) const override { return listTalkLabels(name); }
+
+    const GameParts* neighbours = nullptr;
+    CampaignForTalk campaign;
+    ExtrasForTalk extras;
+    StandInTalkFight fight;
+    ShellForTalk shell;
+};
+
+Talk talk;
+
+}  // namespace
+
+void wireTalk(GameParts& parts) {
+    talk.neighbours = &parts;
+    parts.talk = &talk;
+}

@@ -1,0 +1,483 @@
+// The "＠" commands of talk scripts: backgrounds, pictures, waits and sound;
+// flow, choices and campaign state. The war-map commands are handed to the
+// campaign part. Each handler reads its arguments from the line's fields: a
+// missing field is empty and a missing number reads 0.
+#include <cmath>
+
+#include "bindings/effect.h"
+#include "database/database.h"
+#include "database/items.h"
+#include "database/latent_items.h"
+#include "database/name_tables.h"
+#include "engine/constants.h"
+#include "engine/game_services.h"
+#include "engine/sound_playback.h"
+#include "engine/sound_tables.h"
+#include "shell/toast.h"
+#include "story/player.h"
+#include "story/talk.h"
+#include "units/chara.h"
+#include "units/item_object.h"
+
+namespace {
+
+using Fields = std::vector<Zorel::String>;
+
+const Zorel::String& field(const Fields& fields, size_t i) {
+    static const Zorel::String none;
+    return i < fields.size() ? fields[i] : none;
+}
+
+int intField(const Fields& fields, size_t i) { return field(fields, i).toInt(); }
+
+// The values of one field, separated by ",".
+std::vector<Zorel::String> values(const Fields& fields, size_t i) { return field(fields, i).split(","); }
+
+int intValue(const std::vector<Zorel::String>& list, size_t i) { return i < list.size() ? list[i].toInt() : 0; }
+
+bool validVar(int index) { return index >= 0 && index < Zorel::gameVarCount; }
+
+int& gameVar(int index) { return Zorel::gameServices().var(index); }
+
+TalkFlow wait(CTalk& talk, const Fields& fields, int kind) {
+    talk.waitFrames = talk.waitTotal = intField(fields, 1);
+    talk.waitKind = kind;
+    return TalkFlow::Next;
+}
+
+void loadEffectImage(CTalk& talk, size_t slot, const Zorel::String& path) {
+    talk.effectImages[slot] = Zorel::Sprite(path);
+}
+
+TalkFlow backgroundEffect(CTalk& talk, const Fields& fields) {
+    const int n = intField(fields, 1);
+    talk.backgroundEffect = n;
+    talk.backgroundEffectFrames = 0;
+    switch (n) {
+    case 100:
+        loadEffectImage(talk, 0, back1280Path + "../kunren_tw.png");
+        loadEffectImage(talk, 1, system3Path + "evhubuki.png");
+        loadEffectImage(talk, 2, system3Path + "evsayuri.png");
+        break;
+    case 102:
+        loadEffectImage(talk, 0, "data/effect/bluetubu.png");
+        break;
+    case 103:
+        loadEffectImage(talk, 0, system3Path + "whitetubu.png");
+        break;
+    case 104:
+        loadEffectImage(talk, 0, system3Path + "redtubu.png");
+        break;
+    case 105:
+        loadEffectImage(talk, 0, systemPath + "titleback.png");
+        loadEffectImage(talk, 1, chara2Path + "titlesayuri2.png");
+        talk.raisedWindow = false;
+        break;
+    default:
+        return TalkFlow::Next;
+    }
+    if (n >= 102 && n <= 104)
+        for (TalkParticle& particle : talk.particles) particle.active = false;
+    talk.previousBackground = talk.background;
+    talk.backgroundFade = 64;
+    return TalkFlow::Next;
+}
+
+TalkFlow foregroundEffect(CTalk& talk, const Fields& fields) {
+    const int n = intField(fields, 1);
+    talk.foregroundEffect = n;
+    talk.foregroundEffectFrames = 0;
+    switch (n) {
+    case 1:
+        loadEffectImage(talk, 1, chara2Path + "sword1.png");
+        break;
+    case 2:
+        loadEffectImage(talk, 2, chara2Path + "sword2.png");
+        break;
+    case 3:
+        loadEffectImage(talk, 2, chara2Path + "sword3.png");
+        loadEffectImage(talk, 3, chara2Path + "hane.png");
+        talk.raisedWindow = true;
+        break;
+    case 4:
+        loadEffectImage(talk, 2, system3Path + "titlelogo3.png");
+        loadEffectImage(talk, 3, system3Path + "titlelogo4.png");
+        break;
+    default:
+        break;
+    }
+    return TalkFlow::Next;
+}
+
+TalkFlow shakeCommand(CTalk& talk, const Fields&) {
+    const Zorel::EaseFunction ease = Zorel::easeOutCubic;
+    talk.shake.addMove(8, ease, {{MoveChannel::X, -32.0f}});
+    talk.shake.addMove(16, ease, {{MoveChannel::X, 32.0f}});
+    talk.shake.addMove(8, ease, {{MoveChannel::X, 0.0f}});
+    talk.shake.addMove(8, ease, {{MoveChannel::Y, -32.0f}});
+    talk.shake.addMove(16, ease, {{MoveChannel::Y, 32.0f}});
+    talk.shake.addMove(8, ease, {{MoveChannel::Y, 0.0f}});
+    return TalkFlow::Next;
+}
+
+TalkFlow viewCommand(CTalk& talk, const Fields& fields) {
+    const Zorel::String& where = field(fields, 1);
+    float x = 0, y = 0, zoom = 1.0f;
+    if (where == "左") {
+        x = -90, y = -60, zoom = 1.5f;
+    } else if (where == "中央") {
+        x = 0, y = -60, zoom = 1.5f;
+    } else if (where == "右") {
+        x = 90, y = -60, zoom = 1.5f;
+    } else if (where == "普通") {
+        x = 0, y = 0, zoom = 1.0f;
+    } else {
+        const auto list = where.split(",");
+        x = list.size() > 0 ? list[0].toFloat() : 0.0f;
+        y = list.size() > 1 ? list[1].toFloat() : 0.0f;
+        zoom = list.size() > 2 ? list[2].toFloat() : 0.0f;
+    }
+    // Moves queued behind a running one start from its end.
+    talk.view.finish();
+    talk.view.addMove(60, Zorel::easeOutCubic, {{MoveChannel::X, x}, {MoveChannel::Y, y}, {MoveChannel::Z, zoom}});
+    return TalkFlow::Next;
+}
+
+TalkFlow bgmCommand(CTalk& talk, const Fields& fields) {
+    const auto list = values(fields, 1);
+    const Zorel::String name = list.empty() ? Zorel::String() : list[0];
+    talk.currentBgm = getMusicId(name);
+    if (list.size() > 1) {
+        Zorel::seekBgm(talk.currentBgm, list[1].toInt());
+        Zorel::playBgm(talk.currentBgm, 0, false);
+    } else {
+        Zorel::playBgm(talk.currentBgm, 0, true);
+    }
+    return TalkFlow::Next;
+}
+
+TalkFlow effectCommand(CTalk&, const Fields& fields) {
+    const auto list = values(fields, 1);
+    const Zorel::String name = list.empty() ? Zorel::String() : list[0];
+    const int target = list.size() < 6 ? 0 : intValue(list, 5);
+    if (gameEnv && gameEnv->effect)
+        gameEnv->effect->start(name, intValue(list, 1), intValue(list, 2), intValue(list, 3), intValue(list, 4), target,
+                               false);
+    return TalkFlow::Next;
+}
+
+TalkFlow jumpCommand(CTalk& talk, const Fields& fields) {
+    const Zorel::String& label = field(fields, 1);
+    auto found = talk.labels.find(label);
+    if (found == talk.labels.end()) {
+        Zorel::String(std::string("存在しないラベル") + label).logError();
+        talk.currentLine = 0;
+    } else {
+        talk.currentLine = found->second;
+    }
+    return TalkFlow::Stay;
+}
+
+TalkFlow choiceCommand(CTalk& talk, const Fields& fields) {
+    const int given = static_cast<int>(fields.size()) - 1;
+    if (given % 2 != 0 || given < 2) Zorel::String("選択肢の数がおかしい").logError();
+    // Without one whole pair there would be no bar to click and no way on.
+    if (given < 2) return TalkFlow::Next;
+    talk.message = talk.previousMessage;
+    talk.showChoices(fields);
+    return TalkFlow::Return;
+}
+
+TalkFlow closeWith(CTalk& talk, int state, bool stopMusic) {
+    if (stopMusic) Zorel::fadeOutBgm(0);
+    talk.endState = state;
+    talk.closeCountdown = 64;
+    return TalkFlow::Return;
+}
+
+TalkFlow variableCommand(CTalk&, const Fields& fields) {
+    const auto list = values(fields, 1);
+    const int index = intValue(list, 0);
+    if (!validVar(index)) {
+        Zorel::String("変数の番号が範囲外 %d", index).logError();
+        return TalkFlow::Next;
+    }
+    gameVar(index) = intValue(list, 1);
+    return TalkFlow::Next;
+}
+
+TalkFlow endIfVariable(CTalk& talk, const Fields& fields) {
+    const int index = intField(fields, 1);
+    if (!validVar(index)) {
+        Zorel::String("変数の番号が範囲外 %d", index).logError();
+        return TalkFlow::Next;
+    }
+    if (gameVar(index) != 0) {
+        talk.endState = TalkEndClose;
+        talk.closeCountdown = 1;
+    }
+    return TalkFlow::Next;
+}
+
+TalkFlow addMemberCommand(CTalk& talk, const Fields& fields) {
+    if (!talk.player()) return TalkFlow::Next;
+    const int id = getCharaId(field(fields, 1));
+    auto* unit = new CChara(id, gameDatabase.chara.get(id, "deflv").toInt(), 0, 0, 0);
+    talk.player()->addMember(unit);
+    CToast::add(Zorel::String("%sが加入！", unit->name().c_str()), 2);
+    return TalkFlow::Next;
+}
+
+void obtain(CTalk& talk, int item, bool toast) {
+    if (talk.player()) talk.player()->obtainItem(ItemObject(item, 0, 0, 0, 0, false), toast);
+}
+
+Zorel::String itemText(const char* format, int item) {
+    const Zorel::String name = ItemObject(item, 0, 0, 0, 0, false).displayName();
+    return Zorel::String("　\n　　") + Zorel::String(format, name.c_str());
+}
+
+int clearSpeaker() { return getCharadicId("Clear"); }
+int moneySpeaker() { return gameDatabase.cutin.get(69, "nameno").toInt(); }
+
+TalkFlow latentCommand(CTalk& talk, const Fields& fields) {
+    const auto list = values(fields, 1);
+    int item = 0;
+    if (list.size() >= 3) {
+        item = drawRandomLatent(list[1], list[0], static_cast<uint32_t>(list[2].toInt()));
+    } else {
+        const int i = intValue(list, 0);
+        if (!validVar(201 + i) || !validVar(191 + i)) {
+            Zorel::String("変数の番号が範囲外 %d", i).logError();
+            return TalkFlow::Next;
+        }
+        item = gameVar(201 + i) * 256 + gameVar(191 + i);
+    }
+    talk.systemMessageShown = true;
+    obtain(talk, item, false);
+    talk.speaker = clearSpeaker();
+    talk.message = itemText("潜在能力「%s」を入手！", item);
+    Zorel::String("表示されちゃダメなメッセージ").logError();
+    return TalkFlow::Complete;
+}
+
+TalkFlow askLatent(CTalk& talk, const Fields&) {
+    talk.systemMessageShown = true;
+    const int item = gameVar(100);
+    obtain(talk, item, false);
+    talk.speaker = clearSpeaker();
+    talk.message = itemText("潜在能力「%s」を入手！", item);
+    return TalkFlow::Complete;
+}
+
+TalkFlow askMoney(CTalk& talk, const Fields&) {
+    talk.systemMessageShown = true;
+    talk.speaker = moneySpeaker();
+    talk.message = Zorel::String("　\n　　") + Zorel::String("%d円を入手！", gameVar(100));
+    return TalkFlow::Complete;
+}
+
+TalkFlow askItem(CTalk& talk, const Fields&) {
+    talk.systemMessageShown = true;
+    const int item = gameVar(100);
+    obtain(talk, item, false);
+    talk.speaker = moneySpeaker();
+    talk.message = itemText("「%s」を入手！", item);
+    return TalkFlow::Complete;
+}
+
+TalkFlow levelCommand(CTalk& talk, const Fields& fields) {
+    if (!talk.player()) return TalkFlow::Next;
+    const int n = intField(fields, 1);
+    for (CChara* unit : talk.player()->party) {
+        if (!unit) continue;
+        const int times = n - unit->level;
+        for (int k = 0; k < times; ++k) unit->levelUp(1);
+    }
+    return TalkFlow::Next;
+}
+
+TalkFlow fireworksLeave(CTalk& talk, const Fields&) {
+    CPlayer* player = talk.player();
+    if (!player) return TalkFlow::Next;
+    for (const ItemObject& item : player->bag0Items(nullptr)) {
+        if (item.category() != 9) continue;
+        for (int slot = 0; slot < item.slotCount() && slot < 4; ++slot)
+            if (item.enchantId(slot) != 0) player->addTickets(3, enchantData(item.enchantId(slot)).price);
+        player->addTickets(0, itemData(item.itemId).price);
+    }
+    return TalkFlow::Next;
+}
+
+TalkFlow reloadPlayerSprites(CTalk& talk, const Fields& fields) {
+    if (!talk.player()) return TalkFlow::Next;
+    const int id = getCharaId(field(fields, 1));
+    for (CChara* unit : talk.player()->party) {
+        if (!unit || unit->charaId != id) continue;
+        talk.fight().initBattler(*unit);
+        unit->loadWalkFrames();
+    }
+    return TalkFlow::Next;
+}
+
+// The war-map commands: the campaign part acts on the war map.
+constexpr const char* warCommandNames[] = {
+    "＠勝利条件",
+    "＠ボス開始",
+    "＠増援",
+    "＠強制増援",
+    "＠AI",
+    "＠視界外",
+    "＠アクティブターン",
+    "＠UID",
+    "＠全員UID",
+    "＠バトル",
+    "＠カメラ",
+    "＠ターゲットクリア",
+    "＠地形破壊",
+    "＠地形破壊9",
+    "＠地形破壊セット",
+    "＠陣",
+    "＠アビリティ再設定",
+    "＠移動範囲再設定",
+    "＠削除",
+    "＠勝利",
+    "＠勝敗チェック",
+    "＠状態",
+    "＠状態敵全員",
+    "＠HP",
+    "＠EP",
+    "＠移動",
+    "＠スプライトリロードWar",
+    "＠回復",
+};
+
+}  // namespace
+
+void addBuiltInTalkCommands(CTalk& talk) {
+    auto add = [&talk](const char* name, TalkCommand handler) { talk.addCommand(name, std::move(handler)); };
+    auto next = [](auto fn) {
+        return [fn](CTalk& t, const Fields& f) {
+            fn(t, f);
+            return TalkFlow::Next;
+        };
+    };
+
+    // Backgrounds, pictures, waits and sound.
+    add("＠背景", next([](CTalk& t, const Fields& f) {
+            t.backgroundEffect = 0;
+            t.setBackground(field(f, 1), f.size() >= 3 ? f[2] : Zorel::String());
+        }));
+    add("＠背景白黒化", next([](CTalk& t, const Fields& f) { t.monochrome = field(f, 1) == "1"; }));
+    add("＠背景演出", backgroundEffect);
+    add("＠演出", foregroundEffect);
+    add("＠背景演出終了", next([](CTalk& t, const Fields&) {
+            t.backgroundEffect = 0;
+            t.background = Zorel::Sprite(back1280Path + "none.png");
+            t.previousBackground = t.background;
+        }));
+    add("＠演出終了", next([](CTalk& t, const Fields&) { t.foregroundEffect = 0; }));
+    add("＠動画", next([](CTalk& t, const Fields& f) { t.extras().playMovie(field(f, 1)); }));
+    add("＠ヴェルクカード", next([](CTalk& t, const Fields& f) {
+            t.waitForClick = true;
+            t.cardChara = getPlayableCharaId(field(f, 1));
+            t.cardFrames = 16;
+            Zorel::playSe(14);
+        }));
+    add("＠約束", next([](CTalk& t, const Fields&) {
+            Zorel::playSe(22);
+            t.flashFrames = 32;
+        }));
+    add("＠揺れ", shakeCommand);
+    add("＠視点", viewCommand);
+    add("＠地名", next([](CTalk& t, const Fields& f) {
+            t.placeName = field(f, 1);
+            t.placeSubText = f.size() < 3 ? Zorel::String() : f[2];
+            t.placeFrames = 300;
+        }));
+    add("＠クリア", next([](CTalk& t, const Fields&) {
+            for (CCutin* portrait : t.portraits) portrait->requestChange("", 0, 0, 0, 0, 1.0f);
+        }));
+    add("＠強制会話消去", next([](CTalk& t, const Fields& f) { t.windowForcedHidden = intField(f, 1) == 1; }));
+    add("＠ウェイト", [](CTalk& t, const Fields& f) { return wait(t, f, TalkWaitPlain); });
+    add("＠ウェイトin", [](CTalk& t, const Fields& f) { return wait(t, f, TalkWaitIn); });
+    add("＠ウェイトout", [](CTalk& t, const Fields& f) { return wait(t, f, TalkWaitOut); });
+    add("＠ウェイトinout", [](CTalk& t, const Fields& f) { return wait(t, f, TalkWaitInOut); });
+    add("＠ウェイトno", [](CTalk& t, const Fields& f) { return wait(t, f, TalkWaitNoFade); });
+    add("＠キャラウェイト", [](CTalk& t, const Fields& f) {
+        t.unitsRunDuringWait = true;
+        return wait(t, f, TalkWaitPlain);
+    });
+    add("＠ウェイトDLC", [](CTalk& t, const Fields& f) { return wait(t, f, TalkWaitBgm); });
+    add("＠BGM", bgmCommand);
+    add("＠フェードアウト", next([](CTalk&, const Fields& f) { Zorel::fadeOutBgm(intField(f, 1)); }));
+    add("＠SE", next([](CTalk&, const Fields& f) { Zorel::playSe(getSeId(field(f, 1))); }));
+    add("＠ボイス", next([](CTalk&, const Fields& f) {
+            const auto list = values(f, 1);
+            const Zorel::String who = list.size() > 0 ? list[0] : Zorel::String();
+            const Zorel::String category = list.size() > 1 ? list[1] : Zorel::String();
+            Zorel::playSeDelayed(Zorel::getVoice(category, getVoiceId(who), intValue(list, 2)), 0);
+        }));
+    add("＠DLCボイス読み込み", next([](CTalk&, const Fields& f) { Zorel::loadDlcVoices(field(f, 1)); }));
+    add("＠エフェクト", effectCommand);
+
+    // Flow.
+    add("＠ジャンプ", jumpCommand);
+    add("＠選択肢", choiceCommand);
+    add("＠終了", [](CTalk& t, const Fields&) { return closeWith(t, TalkEndScenario, true); });
+    add("＠エンディング", [](CTalk& t, const Fields& f) {
+        const int n = intField(f, 1);
+        return closeWith(t, n + 3, n != 1);
+    });
+    add("＠タイトル", [](CTalk& t, const Fields&) { return closeWith(t, TalkEndTitle, true); });
+    add("＠変数で終了", endIfVariable);
+    add("＠セーブ", next([](CTalk& t, const Fields&) { t.extras().openSave(true); }));
+    add("＠セーブ禁止", next([](CTalk& t, const Fields&) {
+            t.saveForbidden = true;
+            t.panMode = true;
+        }));
+    add("＠スキップ禁止", next([](CTalk& t, const Fields&) { t.skipForbidden = true; }));
+    add("＠スキップ許可", next([](CTalk& t, const Fields&) { t.skipForbidden = false; }));
+    add("＠トーストロック", next([](CTalk&, const Fields&) { CToast::setLock(true); }));
+    add("＠トーストロック解除", next([](CTalk&, const Fields&) { CToast::setLock(false); }));
+
+    // Campaign state.
+    add("＠変数", variableCommand);
+    add("＠スイッチ破壊処理", next([](CTalk&, const Fields&) { gameVar(108) += 1; }));
+    add("＠チケット", next([](CTalk& t, const Fields& f) {
+            const auto list = values(f, 1);
+            if (t.player()) t.player()->addTickets(intValue(list, 0), intValue(list, 1));
+        }));
+    add("＠Lv", levelCommand);
+    add("＠追加", addMemberCommand);
+    add("＠離脱", next([](CTalk& t, const Fields& f) {
+            if (t.player()) t.player()->removeMember(getCharaId(field(f, 1)));
+        }));
+    add("＠アイテム", next([](CTalk& t, const Fields& f) { obtain(t, getItemId(field(f, 1)), false); }));
+    add("＠アイテムトースト", next([](CTalk& t, const Fields& f) { obtain(t, getItemId(field(f, 1)), true); }));
+    for (const char* name : {"＠アイテム削除", "＠スロットアップ", "＠スロットアップ2"})
+        add(name, next([](CTalk&, const Fields&) { Zorel::String("nouse").logError(); }));
+    add("＠潜在", latentCommand);
+    add("＠？潜在", askLatent);
+    add("＠？お金", askMoney);
+    add("＠？アイテム", askItem);
+    add("＠第2部最終話演出", next([](CTalk& t, const Fields&) {
+            t.campaign().setScenario(1, 26);
+            if (t.player()) t.player()->awardMedal(49);
+            t.windowForcedHidden = true;
+        }));
+    add("＠第3部最終話演出", next([](CTalk& t, const Fields&) {
+            t.campaign().setScenario(2, 35);
+            if (t.player()) t.player()->awardMedal(66);
+            t.shell().loadMapOptions(35);
+            t.windowForcedHidden = true;
+        }));
+    add("＠花火離脱処理", fireworksLeave);
+    add("＠スプライトリロードPlayer", reloadPlayerSprites);
+    for (const char* name :
+         {"＠スイッチ", "＠開花置換準備", "＠開花置換終了", "＠お金", "＠PP", "＠用語", "＠アンロック"})
+        add(name, [](CTalk&, const Fields&) { return TalkFlow::Next; });
+
+    for (const char* name : warCommandNames)
+        add(name, next([](CTalk& t, const Fields& f) { t.campaign().warCommand(t, f); }));
+}

@@ -1,0 +1,132 @@
+#pragma once
+// What the talk scene asks of the parts of the game around it, in four narrow
+// interfaces. Each has a stand-in that does nothing but say so in the Info
+// log (developer mode), used until the game installs the real part:
+//
+//   TalkCampaign  scenario progress: the intermission, the scenario number,
+//                 the title card, the finishing countdown, CScenario::set and
+//                 the war-map commands of a talk.
+//   TalkExtras    the save screen, the movie player, the ending and the
+//                 character cards of the gallery.
+//   TalkFight     the fight scene a talk script plays over the talk.
+//   TalkShell     the war map under an event talk, the title screen, the
+//                 options screen and the stage options of a map.
+#include <vector>
+
+#include "engine/string.h"
+
+class CChara;
+class CTalk;
+
+class TalkCampaign {
+public:
+    virtual ~TalkCampaign() = default;
+    // End state 1: the intermission of the current scenario, not a restore.
+    virtual void enterIntermission() = 0;
+    virtual int scenarioNumber() = 0;
+    // The scenario's title card (its timer or its fade) still runs.
+    virtual bool titleCardRunning() = 0;
+    // The scenario's 96-frame finishing countdown.
+    virtual void startAdvance() = 0;
+    virtual void setScenario(int part, int scenario) = 0;
+    // A war-map command of a talk line ("＠カメラ" and the rest); fields[0] is
+    // the command. The line is consumed whatever happens here.
+    virtual void warCommand(CTalk& talk, const std::vector<Zorel::String>& fields) = 0;
+};
+
+class TalkExtras {
+public:
+    virtual ~TalkExtras() = default;
+    virtual void playMovie(const Zorel::String& name) = 0;
+    // Mode 6 has been set; ending variant n.
+    virtual void startEnding(int variant) = 0;
+    // The save screen at (40, 40), folder "", saving and closing allowed.
+    virtual void openSave(bool loadingAllowed) = 0;
+    virtual bool saveOpen() = 0;
+    virtual void updateSave() = 0;
+    virtual void drawSave() = 0;
+    // The character card of a playable character, centred on (x, y).
+    virtual void drawCharacterCard(int chara, int x, int y) = 0;
+};
+
+class TalkFight {
+public:
+    virtual ~TalkFight() = default;
+    virtual bool active() = 0;
+    virtual void update() = 0;
+    // The fight scene and its overlay.
+    virtual void draw() = 0;
+    // The unit's battle actor starts over (its motion script's "Init").
+    virtual void initBattler(CChara& unit) = 0;
+};
+
+class TalkShell {
+public:
+    virtual ~TalkShell() = default;
+    // The war map's camera still has queued movement.
+    virtual bool warCameraMoving() = 0;
+    virtual void clearWarTargets() = 0;
+    // Every unit of the war map runs its update.
+    virtual void updateWarUnits() = 0;
+    // The stage options of a map are applied to the war map.
+    virtual void loadMapOptions(int map) = 0;
+    // The title screen back at its start (the caller sets mode 1).
+    virtual void resetTitle() = 0;
+    // The options screen at (112, 66), shown.
+    virtual void openConfig() = 0;
+    virtual bool configOpen() = 0;
+    virtual void updateConfig() = 0;
+    virtual void drawConfig() = 0;
+};
+
+// The stand-ins: each call writes one Info line naming what is missing and
+// answers "nothing runs" (scenario 0, no card, no fight, no screen open).
+class StandInTalkCampaign : public TalkCampaign {
+public:
+    void enterIntermission() override;
+    int scenarioNumber() override;
+    bool titleCardRunning() override { return false; }
+    void startAdvance() override;
+    void setScenario(int part, int scenario) override;
+    void warCommand(CTalk& talk, const std::vector<Zorel::String>& fields) override;
+};
+
+class StandInTalkExtras : public TalkExtras {
+public:
+    void playMovie(const Zorel::String& name) override;
+    void startEnding(int variant) override;
+    void openSave(bool loadingAllowed) override;
+    bool saveOpen() override { return false; }
+    void updateSave() override {}
+    void drawSave() override {}
+    void drawCharacterCard(int chara, int x, int y) override;
+};
+
+class StandInTalkFight : public TalkFight {
+public:
+    bool active() override { return false; }
+    void update() override {}
+    void draw() override {}
+    void initBattler(CChara& unit) override;
+};
+
+class StandInTalkShell : public TalkShell {
+public:
+    bool warCameraMoving() override { return false; }
+    void clearWarTargets() override {}
+    void updateWarUnits() override {}
+    void loadMapOptions(int map) override;
+    void resetTitle() override;
+    void openConfig() override;
+    bool configOpen() override { return false; }
+    void updateConfig() override {}
+    void drawConfig() override {}
+};
+
+// The parts a talk scene uses; a null member is that part's stand-in.
+struct TalkServices {
+    TalkCampaign* campaign = nullptr;
+    TalkExtras* extras = nullptr;
+    TalkFight* fight = nullptr;
+    TalkShell* shell = nullptr;
+};

@@ -1,0 +1,304 @@
+// One exchange from its start to the war map's onBattleEnd: the slots, the
+// timing of the phases, quick display, counters and the end of the fight.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "fight_fixture.h"
+
+namespace {
+
+int phaseOf(const CBattle& b) { return b.phase; }
+constexpr int closing = static_cast<int>(ExchangePhase::Closing);
+
+TEST_F(FightTest, AnExchangeHitsAfterTheOpeningAndEndsOnceAfterItsCountdown) {
+    CChara& a = unit(0, 5, 5, 0);
+    CChara& t = unit(0, 6, 5, 1);
+    FightSupport none;
+    battle->start(&a, {&t}, &none, -1, false, -1, true);
+    EXPECT_EQ(battle->fighters[0], &a);
+    EXPECT_EQ(battle->fighters[1], &t);
+    EXPECT_FALSE(battle->quick);
+    EXPECT_TRUE(battle->active);
+    EXPECT_EQ(a.battler->x, -80.0f);
+    EXPECT_EQ(t.battler->x, 1360.0f);
+    EXPECT_EQ(a.battler->y, 480.0f);
+    EXPECT_EQ(t.battler->y, 480.0f);
+
+    int hp = t.hp;
+    run(60);
+    EXPECT_EQ(t.hp, hp) << "no hit during the opening";
+    run(1);
+    EXPECT_GT(battle->damage, 0);
+    EXPECT_EQ(t.hp, hp - battle->damage);
+    run(59);
+    EXPECT_NE(phaseOf(*battle), closing);
+    run(1);
+    EXPECT_EQ(phaseOf(*battle), closing);
+    EXPECT_FALSE(battle->active);
+    EXPECT_TRUE(battle->targets.empty());
+    EXPECT_EQ(battle->endTimer, 31);
+    run(30);
+    EXPECT_TRUE(war.ends.empty());
+    run(1);
+    ASSERT_EQ(war.ends.size(), 1u);
+    EXPECT_FALSE(war.ends[0]);
+    run(100);
+    EXPECT_EQ(war.ends.size(), 1u) << "the end is reported once";
+}
+
+TEST_F(FightTest, QuickDisplayStartsLateAndEndsAfterOneFrame) {
+    struct Case {
+        const char* name;
+        int skill;
+        const char* setting;
+    };
+    const Case cases[] = {
+        {"skill 601", 601, nullptr}, {"heal", 40, nullptr}, {"animeOff", -1, "animeOff"}, {"noanime", -2, nullptr}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        war.ends.clear();
+        if (c.setting) Zorel::gameServices().setting(c.setting) = 1;
+        CChara& a = unit(0, 5, 5, 0);
+        CChara& t = unit(c.skill == -2 ? 5 : 0, 6, 5, 1);
+        FightSupport none;
+        battle->start(&a, {&t}, &none, c.skill == -2 ? -1 : c.skill, false, -1, true);
+        EXPECT_TRUE(battle->quick);
+        EXPECT_EQ(battle->sequenceFrames, 28);
+        platform::testing::ClearDrawLog();
+        platform::testing::EnableDrawLog(true);
+        run(33);
+        battle->draw();
+        platform::testing::EnableDrawLog(false);
+        EXPECT_TRUE(platform::testing::DrawLog().empty()) << "the fight scene is not drawn in quick display";
+        EXPECT_EQ(battle->phase, static_cast<int>(ExchangePhase::Aftermath));
+        EXPECT_EQ(battle->waitTimer, 29) << "30 frames after the hit";
+        run(29);
+        EXPECT_TRUE(war.ends.empty());
+        run(1);
+        EXPECT_EQ(battle->phase, closing);
+        EXPECT_EQ(battle->endTimer, 0);
+        ASSERT_EQ(war.ends.size(), 1u);
+        EXPECT_TRUE(war.ends[0]);
+        run(10);
+        EXPECT_EQ(war.ends.size(), 1u);
+        Zorel::gameServices().setting("animeOff") = 0;
+    }
+}
+
+TEST_F(FightTest, ATargetInReachAnswersOnceAndTheCounterNeverCounters) {
+    CChara& a = unit(0, 5, 5, 0);
+    CChara& t = unit(0, 6, 5, 1);
+    FightSupport none;
+    battle->start(&a, {&t}, &none, -1, false, -1, false);
+    run(121);
+    ASSERT_EQ(battle->phase, static_cast<int>(ExchangePhase::CounterStart));
+    EXPECT_EQ(battle->counterBannerTimer, 59);
+    EXPECT_EQ(battle->waitTimer, 29);
+    int total = battle->totalFrames;
+    float x = a.battler->x;
+    run(30);
+    EXPECT_TRUE(battle->isCounter);
+    EXPECT_EQ(battle->attackerIndex, 1);
+    EXPECT_EQ(battle->totalFrames, total + 30) << "a counter keeps the exchange's frame count";
+    EXPECT_EQ(battle->sequenceFrames, 1);
+    EXPECT_NE(a.battler->x, -80.0f) << "no entry walk for a counter";
+    (void)x;
+    int hp = a.hp;
+    run(60);
+    EXPECT_LT(a.hp, hp) << "the counter hits";
+    run(60);
+    EXPECT_EQ(battle->phase, closing) << "and is not answered";
+    run(40);
+    EXPECT_EQ(war.ends.size(), 1u);
+}
+
+TEST_F(FightTest, NoCounterOutOfReachOrWhenDeclined) {
+    struct Case {
+        int targetX;
+        bool noCounter;
+    };
+    for (Case c : {Case{8, false}, Case{6, true}}) {
+        SCOPED_TRACE(c.targetX);
+        CChara& a = unit(0, 5, 5, 0);
+        CChara& t = unit(0, c.targetX, 5, 1);
+        FightSupport none;
+        battle->start(&a, {&t}, &none, -1, false, -1, c.noCounter);
+        run(121);
+        EXPECT_EQ(battle->phase, closing);
+        EXPECT_EQ(battle->counterBannerTimer, 0);
+    }
+}
+
+TEST_F(FightTest, ATargetWithFirstStrikesFirstAndDropsTheAssist) {
+    CChara& a = unit(0, 5, 5, 0);
+    CChara& t = unit(0, 6, 5, 1);
+    CChara& helper = unit(1, 4, 5, 0);
+    t.setHp(t.maxHp());
+    setAbility(t, "First", 100);
+    FightSupport support;
+    support.assist = &helper;
+    battle->start(&a, {&t}, &support, -1, false, -1, false);
+    EXPECT_EQ(battle->attackerIndex, 1);
+    EXPECT_EQ(battle->fighters[4], nullptr);
+}
+
+TEST_F(FightTest, StartPicksTheCutinKind) {
+    struct Case {
+        int chara;
+        int emotion;
+        int cutinOff;
+        int kind;
+    };
+    const Case cases[] = {{0, 100, 0, 1}, {84, 0, 0, 6}, {84, 100, 1, 0}, {0, 0, 0, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.chara * 1000 + c.emotion + c.cutinOff);
+        Zorel::gameServices().setting("cutinOff") = c.cutinOff;
+        CChara& a = unit(c.chara, 5, 5, 0);
+        CChara& t = unit(0, 6, 5, 1);
+        a.setEmotion(c.emotion);
+        FightSupport none;
+        battle->start(&a, {&t}, &none, -1, false, -1, true);
+        EXPECT_EQ(battle->cutinType, c.kind);
+        EXPECT_EQ(battle->firstCritical, c.emotion == 100);
+        EXPECT_EQ(a.battler->trailOn, c.emotion == 100);
+    }
+}
+
+TEST_F(FightTest, StateCopyTakesEveryStateSlotUpTo191) {
+    CChara& a = unit(0, 5, 5, 0);
+    CChara& t = unit(0, 6, 5, 1);
+    setAbility(a, "StateCopy", 1);
+    t.states[191] = {7, 3};
+    CChara& given = unit(0, 9, 9, 0);
+    given.addState(191, 3, 7, nullptr, false, false);
+    ASSERT_GT(given.stateTurns(191), 0);
+    FightSupport none;
+    battle->start(&a, {&t}, &none, -1, false, -1, true);
+    EXPECT_EQ(a.stateTurns(191), given.stateTurns(191));
+    EXPECT_EQ(a.stateValue(191), given.stateValue(191));
+}
+
+TEST_F(FightTest, TheRandomGeneratorIsReseededFromTheMillisecondTimer) {
+    platform::testing::SetTimeMs(12345);
+    CBattle fresh(&war);
+    platform::testing::UseRealTime();
+    uint32_t w = 12345;
+    std::array<uint32_t, 4> words{};
+    for (uint32_t k = 1; k <= 4; ++k) {
+        w = 1812433253u * (w ^ (w >> 30)) + k;
+        words[k - 1] = w;
+    }
+    EXPECT_EQ(fresh.random.x, words[0]);
+    EXPECT_EQ(fresh.random.y, words[1]);
+    EXPECT_EQ(fresh.random.z, words[2]);
+    EXPECT_EQ(fresh.random.w, words[3]);
+}
+
+TEST_F(FightTest, RewardDrawsElevenToFifteenGiveItemZero) {
+    for (size_t i = 0; i < 16; ++i) EXPECT_EQ(fightRewardItems[i] == 0, i >= 11) << i;
+    EXPECT_EQ(fightRewardItems[0], 8001);
+    EXPECT_EQ(fightRewardItems[10], 8016);
+}
+
+TEST_F(FightTest, AHealGivesNoEmotionAndTheCouplingCounterUnitStopsItsEmotion) {
+    CChara& a = unit(0, 5, 5, 0);
+    CChara& t = unit(0, 6, 5, 0);
+    CChara& guard = unit(1, 7, 5, 0);
+    FightSupport none;
+    battle->start(&a, {&t}, &none, 40, false, -1, true);
+    run(200);
+    ASSERT_EQ(war.ends.size(), 1u);
+    EXPECT_EQ(a.emotion, 0);
+    EXPECT_EQ(t.emotion, 0);
+
+    war.ends.clear();
+    FightSupport support;
+    support.couplingCounter = &guard;
+    CChara& e = unit(0, 9, 5, 1);
+    battle->start(&e, {&a}, &support, -1, false, -1, true);
+    run(300);
+    ASSERT_EQ(war.ends.size(), 1u);
+    EXPECT_EQ(battle->damage, 0) << "the coupling counter takes the strike";
+    int stop = UnitCodes::state("StopEmotion");
+    CChara& given = unit(1, 9, 9, 0);
+    given.addState(stop, 3, -65536, nullptr, false, false);
+    EXPECT_EQ(guard.stateTurns(stop), given.stateTurns(stop));
+    EXPECT_GT(guard.stateTurns(stop), 0);
+}
+
+TEST_F(FightTest, TheAssistStrikesOnceWithSkill1000) {
+    CChara& a = unit(0, 5, 5, 0);
+    CChara& t = unit(0, 6, 5, 1);
+    CChara& helper = unit(1, 4, 5, 0);
+    FightSupport support;
+    support.assist = &helper;
+    battle->start(&a, {&t}, &support, -1, false, -1, true);
+    int hp = t.hp;
+    run(61);
+    int afterFirst = t.hp;
+    EXPECT_LT(afterFirst, hp);
+    run(59);
+    EXPECT_TRUE(battle->assistDone);
+    EXPECT_EQ(battle->phase, static_cast<int>(ExchangePhase::AssistSwing));
+    EXPECT_EQ(t.hp, afterFirst);
+    run(1);
+    EXPECT_EQ(battle->phase, static_cast<int>(ExchangePhase::Aftermath)) << "the assist's hit";
+    EXPECT_EQ(battle->waitTimer, 59);
+    run(59);
+    EXPECT_EQ(battle->phase, static_cast<int>(ExchangePhase::Aftermath)) << "no second assist";
+    run(300);
+    EXPECT_EQ(war.ends.size(), 1u);
+}
+
+TEST_F(FightTest, AFallenEnemyGivesGrowthOnNormalOnlyAndTheStrikerCheers) {
+    for (int difficulty : {0, 1}) {
+        SCOPED_TRACE(difficulty);
+        war.difficultyValue = difficulty;
+        war.voices.clear();
+        war.ends.clear();
+        CChara& a = unit(0, 5, 5, 0);
+        CChara& t = unit(1, 6, 5, 1, 1);
+        std::array<int, 8> before = a.growthPoints;
+        int kills = a.getKillCount();
+        FightSupport none;
+        battle->start(&a, {&t}, &none, -1, false, -1, false);
+        run(200);
+        ASSERT_TRUE(t.isDead());
+        EXPECT_EQ(a.getKillCount(), kills + 1);
+        for (int k = 0; k < 8; ++k)
+            EXPECT_EQ(a.growthPoints[static_cast<size_t>(k)] - before[static_cast<size_t>(k)],
+                      difficulty == 0 ? k + 1 : 0)
+                << k;
+        EXPECT_NE(std::find(war.voices.begin(), war.voices.end(), "lose1"), war.voices.end());
+        EXPECT_NE(std::find(war.voices.begin(), war.voices.end(), "win"), war.voices.end());
+        EXPECT_EQ(war.ends.size(), 1u);
+        EXPECT_EQ(t.battler->blinkTimer, 0) << "blinked out during the wait";
+    }
+}
+
+TEST_F(FightTest, AFallenPlayerUnitIsRecordedAndEndsTheFight) {
+    CChara& e = unit(1, 5, 5, 1);
+    CChara& p = unit(0, 6, 5, 0, 1);
+    FightSupport none;
+    battle->start(&e, {&p}, &none, -1, false, -1, false);
+    run(200);
+    ASSERT_TRUE(p.isDead());
+    ASSERT_EQ(war.fallen.size(), 1u);
+    EXPECT_EQ(war.fallen[0], &p);
+    EXPECT_EQ(war.ends.size(), 1u);
+}
+
+TEST_F(FightTest, KillGetItemDrawsFromTheRewardTable) {
+    CChara& a = unit(0, 5, 5, 0);
+    CChara& t = unit(1, 6, 5, 1, 1);
+    setAbility(a, "KillGetItem", 1);
+    FightSupport none;
+    battle->start(&a, {&t}, &none, -1, false, -1, true);
+    run(200);
+    ASSERT_EQ(war.items.size(), 1u);
+    EXPECT_NE(std::find(fightRewardItems.begin(), fightRewardItems.end(), war.items[0]), fightRewardItems.end());
+    EXPECT_NE(std::find(war.effects.begin(), war.effects.end(), "Zunda"), war.effects.end());
+}
+
+}  // namespace

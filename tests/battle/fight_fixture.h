@@ -1,0 +1,84 @@
+#pragma once
+// The fight scene against a recording war: units of the battle fixture
+// tables, a headless kit for the scene's pictures, and a war that answers
+// with plain values and writes down what the fight asked of it.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "battle/battle.h"
+#include "battle_fixture.h"
+#include "engine/game_services.h"
+#include "platform/kit.h"
+#include "platform/testing_gfx.h"
+#include "units/battler.h"
+#include "units/chara.h"
+#include "units/unit_codes.h"
+
+struct RecordingWar : FightWar {
+    void onBattleEnd(bool quick) override { ends.push_back(quick); }
+    void focusUnit(CChara*, int) override {}
+    bool isFastForward() const override { return false; }
+    void recordFallenUnit(CChara* unit) override { fallen.push_back(unit); }
+    std::vector<CChara*> units() const override { return all; }
+    int horizon() const override { return horizonValue; }
+    bool fightUsesCompanionTrack() const override { return false; }
+    void crossFadeToCompanion() override {}
+    void requestRepeatTurn() override {}
+    void requestTurnEnd() override {}
+    bool canKnockBackInto(int, int) const override { return false; }
+    int difficulty() const override { return difficultyValue; }
+    void obtainItem(int itemId) override { items.push_back(itemId); }
+    void startEffect(const Zorel::String& name, int, int, int, int, int, bool) override { effects.push_back(name); }
+    bool effectsRunning() const override { return false; }
+    void playSe(int) override {}
+    void playVoice(int, const Zorel::String& category, int) override { voices.push_back(category); }
+
+    std::vector<bool> ends;
+    std::vector<CChara*> fallen;
+    std::vector<CChara*> all;
+    std::vector<int> items;
+    std::vector<std::string> effects;
+    std::vector<std::string> voices;
+    int horizonValue = 0;
+    int difficultyValue = 0;
+};
+
+class FightTest : public BattleTest {
+protected:
+    void SetUp() override {
+        BattleTest::SetUp();
+        platform::ConfigurePlatform(
+            {.headless = true, .syncLoads = true, .pace60 = false, .audio = platform::AudioBackend::Null});
+        ASSERT_EQ(platform::InitializeKit(), 0);
+        for (const char* key : {"animeOff", "cutinOff"}) Zorel::gameServices().setting(key) = 0;
+        battle = std::make_unique<CBattle>(&war);
+    }
+    void TearDown() override {
+        battle.reset();
+        units.clear();
+        for (const char* key : {"animeOff", "cutinOff"}) Zorel::gameServices().setting(key) = 0;
+        platform::testing::EnableDrawLog(false);
+        platform::testing::ClearDrawLog();
+        platform::ShutdownKit();
+        BattleTest::TearDown();
+    }
+    CChara& unit(int chara, int x, int y, int side, int hp = 5000) {
+        units.push_back(std::make_unique<CChara>(chara, 30, x, y, side));
+        CChara& u = *units.back();
+        u.setHp(hp);
+        scene.units.push_back(&u);
+        war.all.push_back(&u);
+        return u;
+    }
+    static void setAbility(CChara& u, const char* name, int value) {
+        u.abilityTotals[static_cast<size_t>(UnitCodes::ability(name))] = value;
+    }
+    void run(int frames) {
+        for (int i = 0; i < frames; ++i) battle->update();
+    }
+
+    RecordingWar war;
+    std::unique_ptr<CBattle> battle;
+    std::vector<std::unique_ptr<CChara>> units;
+};

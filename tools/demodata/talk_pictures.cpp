@@ -1,0 +1,361 @@
+// The talk scene's demo pictures: message window, name plates and icons,
+// menu, choice bars, backlog, place plate, transition masks, backgrounds and
+// the two heroines' stand pictures. Each is flat colour with its words drawn
+// from the demo's own glyph sheets, so a screenshot shows what it is and can
+// be checked by sampling colours away from the words.
+#include "tools/demodata/talk_pictures.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <map>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "platform/sjis.h"
+#include "tools/demodata/png_file.h"
+
+namespace demodata {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The glyph sheets of the font "gothic", as fontsheet lays them out.
+struct SheetSlots {
+    const char* suffix;
+    int columns, rows, firstGlyph;
+};
+constexpr SheetSlots sheetSlots[] = {
+    {"_han", 16, 8, 0},       {"_kigou", 16, 12, 128},  {"_base", 16, 18, 320},   {"_1sui1", 25, 25, 1552},
+    {"_1sui2", 25, 25, 2177}, {"_1sui3", 25, 25, 2802}, {"_1sui4", 25, 25, 3427}, {"_1sui5", 25, 25, 4052},
+};
+constexpr int glyphCell = 32;
+
+class GlyphPen {
+public:
+    explicit GlyphPen(const fs::path& fontFolder) {
+        for (const SheetSlots& slots : sheetSlots) {
+            std::optional<Picture> sheet =
+                readPng((fontFolder / (std::string("gothic") + slots.suffix + ".png")).string());
+            if (!sheet) throw std::runtime_error(std::string("cannot read the glyph sheet gothic") + slots.suffix);
+            sheets.push_back(std::move(*sheet));
+        }
+    }
+
+    // Draws UTF-8 text with its top-left corner at (x, y), each glyph pixel
+    // scaled by `scale` (0: half size, two by two pixels averaged); returns
+    // the width drawn.
+    int write(Picture& picture, const std::string& utf8, int x, int y, int scale, Rgba colour) const {
+        const std::optional<std::string> sjis = platform::FromUtf8(utf8);
+        if (!sjis) throw std::runtime_error("no Shift-JIS form: " + utf8);
+        const std::string& bytes = *sjis;
+        const int start = x;
+        for (size_t i = 0; i < bytes.size();) {
+            const auto lead = static_cast<unsigned char>(bytes[i]);
+            int glyph = lead;
+            int advance = 16;
+            if (((lead >= 0x81 && lead <= 0x9F) || (lead >= 0xE0 && lead <= 0xFC)) && i + 1 < bytes.size()) {
+                const auto trail = static_cast<unsigned char>(bytes[i + 1]);
+                glyph = (lead - 0x81) * 192 + (trail - 0x40) + 128;
+                advance = 30;
+                i += 2;
+            } else {
+                i += 1;
+            }
+            if (scale == 0)
+                blitHalf(picture, glyph, x, y, colour);
+            else
+                blit(picture, glyph, x, y, scale, colour);
+            x += scale == 0 ? advance / 2 : advance * scale;
+        }
+        return x - start;
+    }
+
+    static int width(const std::string& utf8, int scale) {
+        const std::optional<std::string> sjis = platform::FromUtf8(utf8);
+        int w = 0;
+        for (size_t i = 0; sjis && i < sjis->size();) {
+            const auto lead = static_cast<unsigned char>((*sjis)[i]);
+            const bool wide = (lead >= 0x81 && lead <= 0x9F) || (lead >= 0xE0 && lead <= 0xFC);
+            w += scale == 0 ? (wide ? 15 : 8) : (wide ? 30 : 16) * scale;
+            i += wide ? 2 : 1;
+        }
+        return w;
+    }
+
+private:
+    static void mixInto(Picture& picture, int tx, int ty, int alpha, Rgba colour) {
+        if (alpha == 0 || tx < 0 || ty < 0 || tx >= picture.width || ty >= picture.height) return;
+        const Rgba under = picture.get(tx, ty);
+        auto mix = [alpha](uint8_t a, uint8_t b) {
+            return static_cast<uint8_t>((a * alpha + b * (255 - alpha)) / 255);
+        };
+        picture.set(tx, ty,
+                    {mix(colour.r, under.r), mix(colour.g, under.g), mix(colour.b, under.b),
+                     std::max(under.a, static_cast<uint8_t>(alpha))});
+    }
+
+    // The sheet and the cell's top-left corner of a glyph; false when no sheet holds it.
+    bool locate(int glyph, size_t& sheet, int& gx, int& gy) const {
+        for (size_t s = 0; s < std::size(sheetSlots); ++s) {
+            const SheetSlots& slots = sheetSlots[s];
+            const int index = glyph - slots.firstGlyph;
+            if (index < 0 || index >= slots.columns * slots.rows) continue;
+            sheet = s;
+            gx = (index % slots.columns) * glyphCell;
+            gy = (index / slots.columns) * glyphCell;
+            return true;
+        }
+        return false;
+    }
+
+    void blitHalf(Picture& picture, int glyph, int x, int y, Rgba colour) const {
+        size_t s = 0;
+        int gx = 0, gy = 0;
+        if (!locate(glyph, s, gx, gy)) return;
+        const Picture& sheet = sheets[s];
+        for (int py = 0; py < glyphCell / 2; ++py)
+            for (int px = 0; px < glyphCell / 2; ++px) {
+                int sum = 0;
+                for (int dy = 0; dy < 2; ++dy)
+                    for (int dx = 0; dx < 2; ++dx) {
+                        const int sx = gx + 2 * px + dx, sy = gy + 2 * py + dy;
+                        if (sx < sheet.width && sy < sheet.height) sum += sheet.get(sx, sy).a;
+                    }
+                mixInto(picture, x + px, y + py, std::min(255, sum / 4 * 3 / 2), colour);
+            }
+    }
+
+    void blit(Picture& picture, int glyph, int x, int y, int scale, Rgba colour) const {
+        for (size_t s = 0; s < std::size(sheetSlots); ++s) {
+            const SheetSlots& slots = sheetSlots[s];
+            const int index = glyph - slots.firstGlyph;
+            if (index < 0 || index >= slots.columns * slots.rows) continue;
+            const Picture& sheet = sheets[s];
+            const int gx = (index % slots.columns) * glyphCell, gy = (index / slots.columns) * glyphCell;
+            for (int py = 0; py < glyphCell; ++py)
+                for (int px = 0; px < glyphCell; ++px) {
+                    if (gx + px >= sheet.width || gy + py >= sheet.height) continue;
+                    const int alpha = sheet.get(gx + px, gy + py).a;
+                    if (alpha == 0) continue;
+                    for (int dy = 0; dy < scale; ++dy)
+                        for (int dx = 0; dx < scale; ++dx) {
+                            const int tx = x + px * scale + dx, ty = y + py * scale + dy;
+                            if (tx < 0 || ty < 0 || tx >= picture.width || ty >= picture.height) continue;
+                            const Rgba under = picture.get(tx, ty);
+                            auto mix = [alpha](uint8_t a, uint8_t b) {
+                                return static_cast<uint8_t>((a * alpha + b * (255 - alpha)) / 255);
+                            };
+                            picture.set(tx, ty,
+                                        {mix(colour.r, under.r), mix(colour.g, under.g), mix(colour.b, under.b),
+                                         std::max(under.a, static_cast<uint8_t>(alpha))});
+                        }
+                }
+            return;
+        }
+    }
+
+    std::vector<Picture> sheets;
+};
+
+Picture flat(int w, int h, Rgba colour) {
+    Picture picture(w, h);
+    picture.fill(0, 0, w, h, colour);
+    return picture;
+}
+
+void save(const fs::path& data, const std::string& path, const Picture& picture) {
+    fs::create_directories((data / path).parent_path());
+    if (!writePng((data / path).string(), picture)) throw std::runtime_error("cannot write " + path);
+}
+
+const Rgba white{255, 255, 255, 255};
+const Rgba ink{16, 16, 24, 255};
+
+// A grey transition mask: the new picture shows first where the mask is dark.
+Picture mask(int kind) {
+    Picture picture(1280, 720);
+    uint32_t seed = 12345;
+    std::vector<uint8_t> blocks(16 * 9);
+    for (uint8_t& block : blocks) {
+        seed = seed * 1103515245u + 12345u;
+        block = static_cast<uint8_t>(seed >> 24);
+    }
+    for (int y = 0; y < 720; ++y)
+        for (int x = 0; x < 1280; ++x) {
+            double v = 0;
+            switch (kind) {
+            case 0:  // fade: fine noise
+                seed = seed * 1103515245u + 12345u;
+                v = (seed >> 24) / 255.0;
+                break;
+            case 1:  // circle: from the centre out
+                v = std::hypot(x - 640.0, y - 360.0) / std::hypot(640.0, 360.0);
+                break;
+            case 2:  // center: from the rim in
+                v = 1.0 - std::hypot(x - 640.0, y - 360.0) / std::hypot(640.0, 360.0);
+                break;
+            case 3:  // moza: blocks of 80 pixels
+                v = blocks[static_cast<size_t>((y / 80) * 16 + x / 80)] / 255.0;
+                break;
+            case 4:  // swim: waves along x
+                v = (x / 1280.0) * 0.8 + 0.2 * (0.5 + 0.5 * std::sin(y / 24.0));
+                break;
+            default:  // yoko: left to right
+                v = x / 1279.0;
+                break;
+            }
+            const auto grey = static_cast<uint8_t>(std::lround(std::clamp(v, 0.0, 1.0) * 255));
+            picture.set(x, y, {grey, grey, grey, 255});
+        }
+    return picture;
+}
+
+// The expression slot of an expression number, as the game's variant table
+// gives it for characters 0 (サユリ) and 1 (ヒャッカ).
+int variantSlot(int chara, int expression) {
+    const bool swapped = chara == 0;
+    const bool tenFirst = chara == 0;
+    switch (expression) {
+    case 1:
+        return 1;
+    case 2:
+        return swapped ? 2 : 3;
+    case 3:
+        return swapped ? 3 : 2;
+    case 10:
+        return tenFirst ? 10 : 11;
+    case 11:
+        return tenFirst ? 11 : 10;
+    default:
+        return expression;
+    }
+}
+
+struct Face {
+    const char* word;
+    int number;
+};
+constexpr Face faces[] = {
+    {"普通", 0},   {"微笑む", 1},   {"笑う", 2},  {"嬉しい", 3}, {"睨む", 4},    {"怒る", 5},    {"苦笑", 6},
+    {"悲しむ", 7}, {"無表情", 8},   {"驚く", 9},  {"恐怖", 10},  {"考える", 11}, {"耐える", 12}, {"本気", 13},
+    {"激怒", 14},  {"無表情2", 15}, {"困る", 16}, {"特殊1", 26}, {"特殊2", 27},
+};
+
+struct Heroine {
+    int chara;
+    const char* name;
+    const char* file;
+    Rgba body;
+    Rgba face;
+};
+constexpr Heroine heroines[] = {
+    {0, "サユリ", "sayuri", {232, 120, 150, 255}, {252, 210, 220, 255}},
+    {1, "ヒャッカ", "hyakka", {110, 160, 230, 255}, {205, 225, 252, 255}},
+};
+
+// Cell k of the name plates (speaker k - 1): its own colour.
+Rgba plateColour(int k) {
+    return {static_cast<uint8_t>(40 + (k * 67) % 180), static_cast<uint8_t>(40 + (k * 113) % 180),
+            static_cast<uint8_t>(60 + (k * 37) % 160), 255};
+}
+
+std::string speakerName(int speaker) {
+    if (speaker == 0) return "サユリ";
+    if (speaker == 1) return "ヒャッカ";
+    return "話者" + std::to_string(speaker);
+}
+
+}  // namespace
+
+void writeTalkPictures(const fs::path& data) {
+    const GlyphPen pen(data / "font");
+
+    Picture window = flat(1280, 218, {24, 40, 88, 255});
+    pen.write(window, "talk.png メッセージウィンドウ", 1040, 196, 0, {150, 170, 220, 255});
+    save(data, "system/talk.png", window);
+
+    Picture nameBack = flat(272, 48, {48, 48, 56, 255});
+    pen.write(nameBack, "名前", 230, 16, 0, {150, 150, 160, 255});
+    save(data, "system/talknameback.png", nameBack);
+
+    Picture icons(2048, 2048);
+    for (int k = 0; k < 64; ++k) {
+        const int x = (k % 8) * 256, y = (k / 8) * 256;
+        icons.fill(x, y, 256, 256, {64, 64, 80, 255});
+        pen.write(icons, "アイコン" + std::to_string(k), x + 8, y + 8, 1, white);
+    }
+    save(data, "system/nameicon.png", icons);
+
+    for (int sheet = 0; sheet < 2; ++sheet) {
+        Picture plates(224, 1920);
+        for (int cell = 0; cell < 40; ++cell) {
+            const int k = sheet * 40 + cell;
+            plates.fill(0, cell * 48, 224, 48, plateColour(k));
+            pen.write(plates, k == 0 ? "（なし）" : speakerName(k - 1), 6, cell * 48 + 2, 1, white);
+        }
+        save(data, sheet == 0 ? "system3/name.png" : "system3/name2.png", plates);
+    }
+
+    const char* menuLabels[] = {"セーブ", "スキップ", "ログ", "設定", "タイトル"};
+    Picture menu(320, 120);
+    for (int k = 0; k < 5; ++k)
+        for (int hover = 0; hover < 2; ++hover) {
+            const int x = hover * 160, y = k * 24;
+            menu.fill(x, y, 160, 24, hover ? Rgba{120, 120, 190, 255} : Rgba{50, 50, 80, 255});
+            pen.write(menu, menuLabels[k], x + (160 - GlyphPen::width(menuLabels[k], 0)) / 2, y + 4, 0, white);
+        }
+    save(data, "system/talkmenu.png", menu);
+
+    save(data, "system/cur.png", flat(24, 24, white));
+    Picture bar = flat(1280, 34, {30, 30, 70, 255});
+    save(data, "system3/selbar.png", bar);
+    save(data, "system3/selbar2.png", flat(1280, 34, {110, 70, 30, 255}));
+
+    Picture place = flat(240, 80, {20, 24, 28, 255});
+    save(data, "system/date.png", place);
+
+    Picture logBack = flat(1280, 720, {16, 16, 32, 255});
+    pen.write(logBack, "バックログ", 40, 20, 2, {200, 200, 230, 255});
+    save(data, "system3/logback.png", logBack);
+    for (int lines = 1; lines <= 3; ++lines)
+        save(data, "system/namebar" + std::to_string(lines) + ".png", flat(880, 10 + 40 * lines, {36, 40, 64, 255}));
+    Picture close = flat(98, 30, {90, 40, 40, 255});
+    pen.write(close, "閉じる", 26, 7, 0, white);
+    save(data, "system/saveclose.png", close);
+
+    save(data, "transition/fade.png", mask(0));
+    save(data, "transition/circle.png", mask(1));
+    save(data, "0125/center.png", mask(2));
+    save(data, "0125/moza.png", mask(3));
+    save(data, "transition/swim.png", mask(4));
+    save(data, "chara2/yoko.png", mask(5));
+
+    // "none": no background at all, so an event talk leaves the war map visible.
+    save(data, "back/1280/none.png", flat(1280, 720, {0, 0, 0, 0}));
+    Picture school = flat(1280, 720, {90, 140, 90, 255});
+    pen.write(school, "背景 school", 40, 40, 3, white);
+    save(data, "back/1280/school.png", school);
+    Picture vista = flat(2560, 1440, {120, 100, 160, 255});
+    pen.write(vista, "背景 vista 2560x1440", 80, 80, 6, white);
+    save(data, "back/1280/vista.png", vista);
+
+    for (const Heroine& heroine : heroines) {
+        Picture base = flat(480, 920, heroine.body);
+        const int w = GlyphPen::width(heroine.name, 2);
+        pen.write(base, heroine.name, (480 - w) / 2, 200, 2, ink);
+        save(data, std::string("chara2/") + heroine.file + "_base.png", base);
+        std::map<int, std::string> slots;  // a slot shown by two numbers keeps the first word
+        for (const Face& face : faces) slots.try_emplace(variantSlot(heroine.chara, face.number), face.word);
+        for (const auto& [slot, word] : slots) {
+            Picture expression = flat(240, 240, heroine.face);
+            pen.write(expression, heroine.name, 12, 60, 1, ink);
+            pen.write(expression, word, 12, 110, 2, ink);
+            save(data, std::string("chara2/") + heroine.file + "_emo_" + std::to_string(slot + 1) + ".png", expression);
+        }
+    }
+}
+
+}  // namespace demodata
