@@ -15,29 +15,35 @@ void MissingPart::note() const {
 
 namespace {
 
-SavesStandIn saves;
+TalkSaveStandIn talkSaves;
+IntermissionSaveStandIn intermissionSaves;
 
 }  // namespace
 
 void wireStandIns(GameParts& parts) {
-    parts.saves = &saves;        // saves: SavesPart (WarSaves for the war map)
+    (void)parts;  // every part of the game is built; only saved state below stands in
 }
 
-// ---- Saves -------------------------------------------------------------------
+// ---- Saved state of parts not built yet ----------------------------------------
 
-void SavesStandIn::create() { missing.note(); }
-void SavesStandIn::destroy() { missing.note(); }
-void SavesStandIn::close() { missing.note(); }
-void SavesStandIn::loadVolumes() { missing.note(); }
-void SavesStandIn::loadSystemData() { missing.note(); }
-void SavesStandIn::openForLoading() { missing.note(); }
-void SavesStandIn::loadSuspendSave() { missing.note(); }
-void SavesStandIn::saveGame(const Zorel::String&, int) { missing.note(); }
-void SavesStandIn::deleteTurnSaves() { missing.note(); }
-bool SavesStandIn::isOpen() const { return missing.note(), false; }
-void SavesStandIn::openScreen(const Zorel::String&, int, int, bool, bool, bool) { missing.note(); }
-void SavesStandIn::update() { missing.note(); }
-void SavesStandIn::draw() { missing.note(); }
+Zorel::String TalkSaveStandIn::scriptName() const { return missing.note(), Zorel::String(); }
+int TalkSaveStandIn::messageStartLine() const { return missing.note(), 0; }
+Zorel::String TalkSaveStandIn::backgroundName() const { return missing.note(), Zorel::String(); }
+std::vector<SavedPortrait> TalkSaveStandIn::portraits() const { return missing.note(), std::vector<SavedPortrait>(); }
+void TalkSaveStandIn::clearCharacters() { missing.note(); }
+void TalkSaveStandIn::start(const Zorel::String&) { missing.note(); }
+void TalkSaveStandIn::setCurrentLine(int) { missing.note(); }
+void TalkSaveStandIn::setBackground(const Zorel::String&) { missing.note(); }
+void TalkSaveStandIn::addPortrait(const Zorel::String&, int, int, int, float) { missing.note(); }
+
+std::vector<std::pair<int, bool>> IntermissionSaveStandIn::sortieSelection() const {
+    return missing.note(), std::vector<std::pair<int, bool>>();
+}
+void IntermissionSaveStandIn::enterFromSave() { missing.note(); }
+void IntermissionSaveStandIn::setSortieSelection(const std::vector<std::pair<int, bool>>&) { missing.note(); }
+
+SaveTalk& talkSaveStandIn() { return talkSaves; }
+SaveIntermission& intermissionSaveStandIn() { return intermissionSaves; }
 
 // ---- Movie, ending, gallery --------------------------------------------------
 

@@ -6,6 +6,7 @@
 // A part that is built replaces its stand-in's line in wireStandIns
 // (game/stand_ins.cpp) with its own wire function.
 #include "game/parts.h"
+#include "saves/save_game.h"
 
 // Logs "not built yet: <name>" once.
 class MissingPart {
@@ -19,25 +20,33 @@ private:
     mutable bool noted = false;
 };
 
-// Nothing is saved or loaded; the save screen never opens.
-class SavesStandIn final : public SavesPart {
+// What the saves read of the talk scene and the intermission: nothing runs,
+// and a load restores nothing of either.
+class TalkSaveStandIn final : public SaveTalk {
 public:
-    void create() override;
-    void destroy() override;
-    void close() override;
-    void loadVolumes() override;
-    void loadSystemData() override;
-    void openForLoading() override;
-    void loadSuspendSave() override;
-    void saveGame(const Zorel::String& folder, int slot) override;
-    void deleteTurnSaves() override;
-    bool isOpen() const override;
-    void openScreen(const Zorel::String& folder, int x, int y, bool canSave, bool canLoad, bool canClose) override;
-    void update() override;
-    void draw() override;
+    Zorel::String scriptName() const override;
+    int messageStartLine() const override;
+    Zorel::String backgroundName() const override;
+    std::vector<SavedPortrait> portraits() const override;
+    void clearCharacters() override;
+    void start(const Zorel::String& script) override;
+    void setCurrentLine(int line) override;
+    void setBackground(const Zorel::String& name) override;
+    void addPortrait(const Zorel::String& name, int second, int picture, int x, float scale) override;
 
-    MissingPart missing{"saves"};
+    MissingPart missing{"talk scene (saves)"};
 };
+
+class IntermissionSaveStandIn final : public SaveIntermission {
+public:
+    std::vector<std::pair<int, bool>> sortieSelection() const override;
+    void enterFromSave() override;
+    void setSortieSelection(const std::vector<std::pair<int, bool>>& entries) override;
+
+    MissingPart missing{"intermission (saves)"};
+};
+SaveTalk& talkSaveStandIn();
+SaveIntermission& intermissionSaveStandIn();
 
 class MovieStandIn final : public MoviePart {
 public:

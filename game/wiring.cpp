@@ -13,5 +13,6 @@ GameWiring::GameWiring() {
     wireMovie(parts);
     wireEnding(parts);
     wireGallery(parts);
+    wireSaves(parts);
     wireStandIns(parts);
 }

@@ -16,6 +16,7 @@ void wireShell(GameParts& parts);     // game/shell_part.cpp: title, options, wi
 void wireMovie(GameParts& parts);     // game/movie_part.cpp
 void wireEnding(GameParts& parts);    // game/ending_part.cpp
 void wireGallery(GameParts& parts);   // game/gallery_part.cpp
+void wireSaves(GameParts& parts);     // game/saves_part.cpp
 void wireStandIns(GameParts& parts);  // game/stand_ins.cpp: the parts not built yet
 
 // Every part of the game, wired once; the program keeps it for the whole run.

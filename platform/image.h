@@ -2,6 +2,9 @@
 // Images, divided images, sub-images, render targets, filters, blend masks,
 // asynchronous loading and PNG output. Handles are ints, -1 on failure;
 // 0 and 1 are never valid.
+#include <cstdint>
+#include <vector>
+
 #include "platform/types.h"
 
 namespace platform {
@@ -45,6 +48,10 @@ int SaveDrawTargetPng(int x1, int y1, int x2, int y2, const char* path);
 // to the working folder; see fs::WriteUserFile).
 int SaveDrawTargetPngToUserPath(int x1, int y1, int x2, int y2, const char* path);
 int SaveGraphPng(const char* path, int x1, int y1, int x2, int y2, Handle image);
+// The same pictures encoded as PNG bytes into `out` instead of a file, so a
+// caller can add to them and write once: 0, or -1 with `out` emptied.
+int EncodeGraphPng(int x1, int y1, int x2, int y2, Handle image, std::vector<uint8_t>* out);
+int EncodeDrawTargetPng(int x1, int y1, int x2, int y2, std::vector<uint8_t>* out);
 
 // Images always load premultiplied; the call is accepted and ignored.
 void SetPremultipliedAlphaLoad(int on);

@@ -125,15 +125,12 @@ TEST_F(WiringTest, EachPartIsRealOrItsNamedStandIn) {
         const MissingPart* part;
         bool emptySlot;
     };
-    const auto* saves = dynamic_cast<SavesStandIn*>(parts.saves);
     const auto* movie = dynamic_cast<MovieStandIn*>(parts.movie);
     const auto* ending = dynamic_cast<EndingStandIn*>(parts.ending);
     const auto* gallery = dynamic_cast<GalleryStandIn*>(parts.gallery);
-    if (saves) EXPECT_STREQ(saves->missing.partName(), "saves");
     if (movie) EXPECT_STREQ(movie->missing.partName(), "movie");
     if (ending) EXPECT_STREQ(ending->missing.partName(), "ending");
     if (gallery) EXPECT_STREQ(gallery->missing.partName(), "gallery");
-    if (saves) EXPECT_EQ(gameEnv->save, nullptr);
     if (movie) EXPECT_EQ(gameEnv->movie, nullptr);
     if (ending) EXPECT_EQ(gameEnv->ending, nullptr);
     if (gallery) EXPECT_EQ(gameEnv->gallery, nullptr);

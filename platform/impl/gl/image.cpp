@@ -47,6 +47,13 @@ bool isMoviePath(const char* path) {
     return n >= 4 && strcasecmp(path + n - 4, ".mp4") == 0;
 }
 
+bool encodePng(Pixels pixels, std::vector<uint8_t>* out) {
+    Unpremultiply(pixels);
+    if (EncodePng(pixels, *out)) return true;
+    out->clear();
+    return false;
+}
+
 bool writePng(Pixels pixels, const char* path) {
     Unpremultiply(pixels);
     std::vector<uint8_t> bytes;
@@ -213,6 +220,30 @@ int SaveGraphPng(const char* path, int x1, int y1, int x2, int y2, Handle image)
     Pixels pixels;
     if (!ReadStoreRect(*view->store, view->left() + x1, view->top() + y1, x2 - x1, y2 - y1, pixels)) return -1;
     return writePng(std::move(pixels), path) ? 0 : -1;
+}
+
+int EncodeGraphPng(int x1, int y1, int x2, int y2, Handle image, std::vector<uint8_t>* out) {
+    if (!out) return -1;
+    out->clear();
+    auto view = LookupReadyView(image);
+    if (!R() || !view) return -1;
+    x1 = std::clamp(x1, 0, view->width());
+    x2 = std::clamp(x2, 0, view->width());
+    y1 = std::clamp(y1, 0, view->height());
+    y2 = std::clamp(y2, 0, view->height());
+    Pixels pixels;
+    if (!ReadStoreRect(*view->store, view->left() + x1, view->top() + y1, x2 - x1, y2 - y1, pixels)) return -1;
+    return encodePng(std::move(pixels), out) ? 0 : -1;
+}
+
+int EncodeDrawTargetPng(int x1, int y1, int x2, int y2, std::vector<uint8_t>* out) {
+    if (!out) return -1;
+    out->clear();
+    Renderer* r = R();
+    if (!r) return -1;
+    Pixels pixels;
+    if (!ReadStoreRect(*r->target, x1, y1, x2 - x1, y2 - y1, pixels)) return -1;
+    return encodePng(std::move(pixels), out) ? 0 : -1;
 }
 
 void SetPremultipliedAlphaLoad(int) {}

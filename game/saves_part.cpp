@@ -1,0 +1,135 @@
+// The saves: game saves through the files (the war map's turn and suspend
+// saves, the title's Continue), the system save read at start-up and the
+// music-volume file. The save screen over them is not built yet; its calls
+// are noted once in the log.
+#include <memory>
+
+#include "database/name_tables.h"
+#include "game/stand_ins.h"
+#include "game/wiring.h"
+#include "saves/save_game.h"
+#include "saves/system_save.h"
+#include "saves/volumes.h"
+#include "saves/war_state.h"
+#include "shell/game_env.h"
+#include "shell/scenario.h"
+#include "story/stand_picture.h"
+#include "story/talk.h"
+#include "tactical/war.h"
+
+namespace {
+
+// The talk scene's saved state over the real CTalk; portraits come back as
+// new stand pictures placed with their stored picture slot as it is.
+class TalkSaveState final : public SaveTalk {
+public:
+    explicit TalkSaveState(CTalk& talk) : talk(talk) {}
+    Zorel::String scriptName() const override { return talk.scriptName; }
+    int messageStartLine() const override { return talk.messageStartLine; }
+    Zorel::String backgroundName() const override { return talk.backgroundName; }
+    std::vector<SavedPortrait> portraits() const override {
+        std::vector<SavedPortrait> saved;
+        for (const CCutin* portrait : talk.portraits)
+            saved.push_back({portrait->name, portrait->expression, portrait->tag, static_cast<int>(portrait->x),
+                             static_cast<int>(portrait->y), static_cast<int>(portrait->getExtend() * 100.0f)});
+        return saved;
+    }
+    void clearCharacters() override { talk.clearCharacters(); }
+    void start(const Zorel::String& script) override { talk.start(script, Zorel::String()); }
+    void setCurrentLine(int line) override { talk.currentLine = line; }
+    void setBackground(const Zorel::String& name) override { talk.setBackground(name, Zorel::String()); }
+    void addPortrait(const Zorel::String& name, int second, int picture, int x, float scale) override {
+        auto* portrait = new CCutin;
+        portrait->setPicture(name, second, picture, x, 640, scale, true);
+        talk.portraits.push_back(portrait);
+    }
+
+private:
+    CTalk& talk;
+};
+
+// The scenario position, kept by the scenario object; a restart starts the
+// scenario as a new game starts one.
+class ScenarioPosition final : public SaveScenario {
+public:
+    explicit ScenarioPosition(const GameParts& parts) : parts(parts) {}
+    int part() const override { return gameEnv->scenario ? gameEnv->scenario->part : 0; }
+    int scenario() const override {
+        return gameEnv->scenario ? gameEnv->scenario->scenario : parts.campaign->scenarioId();
+    }
+    void setPosition(int part, int scenario) override {
+        if (gameEnv->scenario) gameEnv->scenario->set(part, scenario);
+    }
+    void restart(int part, int scenario) override { parts.campaign->setScenario(part, scenario); }
+    int mapId() const override {
+        CScenario position;
+        position.scenario = scenario();
+        return position.getMapId();
+    }
+
+private:
+    const GameParts& parts;
+};
+
+class Saves final : public SavesPart {
+public:
+    void create() override {
+        war = std::make_unique<WarSaveState>(*gameEnv->war);
+        if (gameEnv->talk) talk = std::make_unique<TalkSaveState>(*gameEnv->talk);
+        position = std::make_unique<ScenarioPosition>(*neighbours);
+        SaveParts saveParts;
+        saveParts.player = gameEnv->player;
+        saveParts.talk = talk ? static_cast<SaveTalk*>(talk.get()) : &talkSaveStandIn();
+        saveParts.intermission = &intermissionSaveStandIn();
+        saveParts.scenario = position.get();
+        saveParts.war = war.get();
+        saveParts.music = &engineSaveMusic();
+        saveParts.closeScreens = [this] {
+            neighbours->options->close();
+            close();
+        };
+        games = std::make_unique<GameSaves>(saveParts);
+        screen.note();
+    }
+    void destroy() override {
+        games.reset();
+        war.reset();
+        talk.reset();
+        position.reset();
+    }
+    void close() override {}
+    void loadVolumes() override { ::loadVolumes(); }
+    void loadSystemData() override {
+        if (gameEnv->player) ::loadSystemData(*gameEnv->player);
+    }
+    void openForLoading() override { screen.note(); }
+    void loadSuspendSave() override {
+        if (games) games->loadGame(defaultSaveFolder, suspendSlot);
+    }
+    void saveGame(const Zorel::String& folder, int slot) override {
+        if (games) games->saveGame(folder, slot);
+    }
+    void deleteTurnSaves() override { ::deleteTurnSaves(); }
+    bool isOpen() const override { return false; }
+    void openScreen(const Zorel::String&, int, int, bool, bool, bool) override { screen.note(); }
+    void update() override {}
+    void draw() override {}
+
+    const GameParts* neighbours = nullptr;
+
+private:
+    MissingPart screen{"save screen"};
+    std::unique_ptr<WarSaveState> war;
+    std::unique_ptr<TalkSaveState> talk;
+    std::unique_ptr<ScenarioPosition> position;
+    std::unique_ptr<GameSaves> games;
+};
+
+Saves saves;
+
+}  // namespace
+
+void wireSaves(GameParts& parts) {
+    saves.neighbours = &parts;
+    parts.saves = &saves;
+}

@@ -1,0 +1,93 @@
+#pragma once
+// Where the save files lie and what they are called, the save scramble, the
+// save screen's slot summaries and the globals the system save keeps.
+//
+// Every save is a PNG picture carrying its data block in a private "saVe"
+// chunk right before IEND. The block is scrambled byte by byte with two fixed
+// constants; this only keeps the bytes from being read at a glance, it is no
+// protection.
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+#include "engine/string.h"
+
+// 0..255 (page x 8 + position on the save screen, or a scenario id or turn
+// number for the automatic saves), or suspendSlot.
+using SaveSlot = int;
+constexpr SaveSlot suspendSlot = -1;
+constexpr int saveSlotsPerPage = 8;
+constexpr int savePageCount = 32;
+
+// The save directory and its fixed folders.
+constexpr const char* saveDirectory = "save/";
+constexpr const char* defaultSaveFolder = "default";
+constexpr const char* stageSaveFolder = "__stagesave";
+constexpr const char* turnSaveFolder = "__turnsave";
+
+// The system save's globals: the save screen's folder, the page it shows, and
+// the page and slot last saved or loaded.
+extern Zorel::String saveFolder;
+extern int currentSavePage;
+extern int lastSavePage;
+extern int lastSaveSlot;
+
+// The picture a manual save shows: a kit image of the screen, which the save
+// screen fills before it saves; -1 while there is none.
+extern int saveCaptureScreen;
+
+// "save/<folder>/<slot, two digits at least>.png"; the suspend slot is
+// "save/suspend.png" whatever the folder.
+Zorel::String saveGamePath(const Zorel::String& folder, SaveSlot slot);
+Zorel::String suspendSavePath();
+// "save/save.png".
+Zorel::String systemSavePath();
+
+// A user folder name as the system save may hold it; anything that is not a
+// plain existing folder of "save/" ("/", "\", "..", a leading "." or a
+// missing folder) becomes "default".
+Zorel::String sanitizeSaveFolder(const Zorel::String& folder);
+
+// Byte k of a block: ((byte xor X) + (k + A)) mod 256, and back. The position
+// counts from the block's first byte, so any prefix unscrambles alone.
+void scrambleSaveBytes(std::uint8_t* data, std::size_t count);
+void unscrambleSaveBytes(std::uint8_t* data, std::size_t count);
+void scrambleSaveBytes(Zorel::Bytes& bytes);
+void unscrambleSaveBytes(Zorel::Bytes& bytes);
+
+// The save screen's summary of one slot. An empty slot has play time -1; a
+// file that exists but whose save chunk is missing, shorter than 32 bytes or
+// fails its CRC shows empty and damaged.
+struct SlotHeader {
+    int part = 0;
+    int scenario = 0;
+    int turn = 0;
+    int playTime = -1;
+    int difficulty = 0;
+    int kind = 0;
+    bool damaged = false;
+    bool isEmpty() const { return playTime == -1; }
+};
+
+// The slot's header read from the first 32 bytes of its save chunk.
+SlotHeader readSlotHeader(const Zorel::String& folder, SaveSlot slot);
+// Slots currentSavePage x 8 + 0..7 of saveFolder.
+void readSlotHeaders(std::array<SlotHeader, saveSlotsPerPage>& headers);
+
+// Deletes every "save/__turnsave/*.png"; files that cannot be deleted stay.
+void deleteTurnSaves();
+
+// The save chunk of a save file, whole, checked: empty with a reason when the
+// file is missing or unreadable, has no chunk, or the chunk's CRC is wrong.
+struct SaveChunk {
+    Zorel::Bytes data;
+    Zorel::String problem;  // empty when the chunk was read sound
+    bool ok() const { return problem.empty(); }
+};
+SaveChunk readSaveChunk(const Zorel::String& path);
+
+// Writes `png` (a whole PNG picture) with `block` inserted as its save chunk
+// before IEND, in one atomic write (a temporary file in the folder, flushed,
+// then renamed over the old one). False, with the old file kept, when the
+// picture has no IEND or the write fails.
+bool writeSaveFile(const Zorel::String& path, const Zorel::Bytes& png, const Zorel::Bytes& block);
