@@ -63,7 +63,7 @@ public:
 
 class ShellLink final : public CampaignShell {
 public:
-    void setMode(int mode) override { gameEnv->setMode(mode); }
+    void setMode(int mode) override { gameEnv->setMode(static_cast<GameMode>(mode)); }
     bool developer() const override { return gameEnv->dev; }
     void playSe(int n) override { parts->music->playSe(n); }
     void playBgm(int track, int fadeFrames, bool fromStart) override {

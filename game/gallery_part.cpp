@@ -5,7 +5,7 @@
 #include "game/wiring.h"
 #include "saves/gallery.h"
 #include "shell/game_env.h"
-#include "shell/scenario.h"
+#include "story/scenario.h"
 #include "story/ending.h"
 #include "story/movie.h"
 

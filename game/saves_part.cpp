@@ -12,7 +12,7 @@
 #include "saves/volumes.h"
 #include "saves/war_state.h"
 #include "shell/game_env.h"
-#include "shell/scenario.h"
+#include "story/scenario.h"
 #include "story/stand_picture.h"
 #include "story/talk.h"
 #include "tactical/war.h"

@@ -28,8 +28,8 @@ int flag(bool on) { return on ? 1 : 0; }
 
 SaveKind kindFor(const Zorel::String& folder) {
     if (folder == stageSaveFolder) return SaveKind::Stage;
-    if (gameEnv->mode == static_cast<int>(GameMode::Intermission)) return SaveKind::Intermission;
-    if (gameEnv->mode == static_cast<int>(GameMode::War)) return SaveKind::War;
+    if (gameEnv->mode == GameMode::Intermission) return SaveKind::Intermission;
+    if (gameEnv->mode == GameMode::War) return SaveKind::War;
     return SaveKind::Talk;
 }
 
@@ -240,7 +240,7 @@ int restoreItems(const GameSaveData& block, CPlayer& player, int count) {
 // Names are read back from their whole 32-byte slots, so a name of 17 to 32
 // bytes survives a save.
 void restoreTalk(const GameSaveData& block, const SaveParts& parts) {
-    gameEnv->mode = static_cast<int>(GameMode::Story);
+    gameEnv->mode = GameMode::Story;
     SaveTalk& talk = *parts.talk;
     talk.start(block.text(L::talkScript, L::nameSlot));
     talk.setCurrentLine(block.get(L::talkStartLine, 4));
@@ -257,7 +257,7 @@ void restoreTalk(const GameSaveData& block, const SaveParts& parts) {
 }
 
 void restoreIntermission(const GameSaveData& block, const SaveParts& parts) {
-    gameEnv->mode = static_cast<int>(GameMode::Intermission);
+    gameEnv->mode = GameMode::Intermission;
     parts.intermission->enterFromSave();
     std::vector<std::pair<int, bool>> entries;
     int count = block.get(L::sortieCount, 1);
@@ -299,7 +299,7 @@ std::vector<SavedCondition> readConditions(const GameSaveData& block, int offset
 
 void restoreWar(const GameSaveData& block, const SaveParts& parts, const Zorel::String& folder, int position,
                 int& highestKey) {
-    gameEnv->mode = static_cast<int>(GameMode::War);
+    gameEnv->mode = GameMode::War;
     SaveWar& war = *parts.war;
     std::vector<CChara*> units;
     int count = block.get(L::warUnitCount, 1);
@@ -474,7 +474,7 @@ void GameSaves::applyBlock(const Zorel::String& folder, const GameSaveData& bloc
 
     switch (counts.kind) {
     case SaveKind::Stage:
-        gameEnv->mode = static_cast<int>(GameMode::Story);
+        gameEnv->mode = GameMode::Story;
         parts.scenario->restart(block.get(L::part, 1), block.get(L::scenario, 1));
         break;
     case SaveKind::Talk:

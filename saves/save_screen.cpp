@@ -13,7 +13,7 @@
 #include "platform/image.h"
 #include "platform/window.h"
 #include "shell/dialog.h"
-#include "shell/scenario.h"
+#include "story/scenario.h"
 
 namespace {
 

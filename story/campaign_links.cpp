@@ -83,7 +83,7 @@ public:
 class ShellStandIn final : public CampaignShell {
 public:
     void setMode(int mode) override {
-        if (gameEnv) gameEnv->setMode(mode);
+        if (gameEnv) gameEnv->setMode(static_cast<GameMode>(mode));
     }
     bool developer() const override { return gameEnv && gameEnv->dev; }
     void playSe(int n) override { Zorel::playSe(n); }

@@ -32,7 +32,7 @@ struct LargestSave {
         gameEnv = &env;
         setWarScene(&scene);
         setPartyStock(&player);
-        env.mode = static_cast<int>(GameMode::War);
+        env.mode = GameMode::War;
         std::vector<int> ids;
         for (const auto& [name, id] : charaIds)
             if (id >= 0 && std::find(ids.begin(), ids.end(), id) == ids.end()) ids.push_back(id);

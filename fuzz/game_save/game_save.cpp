@@ -26,7 +26,7 @@ struct World {
         gameEnv = &env;
         setWarScene(&scene);
         setPartyStock(&player);
-        env.mode = static_cast<int>(GameMode::Story);
+        env.mode = GameMode::Story;
         env.vars[3] = 7;
         env.frameCount = 99;
         player.addMember(new CChara(1, 5, 2, 2, 0));
@@ -44,7 +44,7 @@ struct World {
 
     // What a refused load must not change.
     bool sameAsAtStart() const {
-        return env.mode == static_cast<int>(GameMode::Story) && env.vars[3] == 7 && env.frameCount == 99 &&
+        return env.mode == GameMode::Story && env.vars[3] == 7 && env.frameCount == 99 &&
                player.party.size() == 1 && player.party[0]->charaId == 1 && talk.script == "running" &&
                music.track == 4 && war.list.empty();
     }

@@ -128,12 +128,24 @@ TEST_F(WiringTest, EachPartIsRealOrItsNamedStandIn) {
     const auto* movie = dynamic_cast<MovieStandIn*>(parts.movie);
     const auto* ending = dynamic_cast<EndingStandIn*>(parts.ending);
     const auto* gallery = dynamic_cast<GalleryStandIn*>(parts.gallery);
-    if (movie) EXPECT_STREQ(movie->missing.partName(), "movie");
-    if (ending) EXPECT_STREQ(ending->missing.partName(), "ending");
-    if (gallery) EXPECT_STREQ(gallery->missing.partName(), "gallery");
-    if (movie) EXPECT_EQ(gameEnv->movie, nullptr);
-    if (ending) EXPECT_EQ(gameEnv->ending, nullptr);
-    if (gallery) EXPECT_EQ(gameEnv->gallery, nullptr);
+    if (movie) {
+        EXPECT_STREQ(movie->missing.partName(), "movie");
+    }
+    if (ending) {
+        EXPECT_STREQ(ending->missing.partName(), "ending");
+    }
+    if (gallery) {
+        EXPECT_STREQ(gallery->missing.partName(), "gallery");
+    }
+    if (movie) {
+        EXPECT_EQ(gameEnv->movie, nullptr);
+    }
+    if (ending) {
+        EXPECT_EQ(gameEnv->ending, nullptr);
+    }
+    if (gallery) {
+        EXPECT_EQ(gameEnv->gallery, nullptr);
+    }
 
     // The war map's fight and talk are the parts' own.
     EXPECT_EQ(&gameEnv->war->talk(), static_cast<WarTalk*>(parts.talk));

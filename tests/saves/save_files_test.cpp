@@ -114,7 +114,7 @@ TEST_F(SaveFilesTest, SlotHeadersShowSavesEmptySlotsAndDamagedFiles) {
 }
 
 TEST_F(SaveFilesTest, WinningAMapEmptiesTheTurnSavesOnly) {
-    env.mode = static_cast<int>(GameMode::War);
+    env.mode = GameMode::War;
     for (int turn : {1, 2, 3}) ASSERT_TRUE(saves.saveGame("__turnsave", turn));
     writeBytes("save/__turnsave/notes.txt", {1, 2});
     ASSERT_TRUE(saves.saveGame("default", 0));

@@ -12,7 +12,7 @@ class SaveLayoutTest : public SaveTest {
 protected:
     // Two members, three items, the war list member 0, an enemy, member 1.
     void buildGoldenState() {
-        env.mode = static_cast<int>(GameMode::War);
+        env.mode = GameMode::War;
         first = member(0, 3, 4);
         second = member(1, 5, 6);
         player.obtainItem(item(1), false);     // weapon bag
@@ -115,7 +115,7 @@ TEST_F(SaveLayoutTest, TalkAndIntermissionSceneBlocks) {
     music.track = -1;
     EXPECT_EQ(blockOf("default").get(4100, 2), 0xFFFF);
 
-    env.mode = static_cast<int>(GameMode::Intermission);
+    env.mode = GameMode::Intermission;
     intermission.selection = {{5, true}, {0, false}};
     GameSaveData sortie = blockOf("default");
     EXPECT_EQ(sortie.get(18, 1), 1);
@@ -127,7 +127,7 @@ TEST_F(SaveLayoutTest, TalkAndIntermissionSceneBlocks) {
 }
 
 TEST_F(SaveLayoutTest, WarSceneBlockStoresTheGridYMajorAndTheConditionsInTheirOrder) {
-    env.mode = static_cast<int>(GameMode::War);
+    env.mode = GameMode::War;
     war.turnNo = 300;
     war.boss = true;
     war.defeated = {1, 2, 3};
@@ -157,7 +157,7 @@ TEST_F(SaveLayoutTest, WarSceneBlockStoresTheGridYMajorAndTheConditionsInTheirOr
 }
 
 TEST_F(SaveLayoutTest, TooManyUnitsAreRefusedBeforeAnyFileIsTouched) {
-    env.mode = static_cast<int>(GameMode::War);
+    env.mode = GameMode::War;
     for (int i = 0; i < 256; ++i) onMap(unit(2, i % 48, i / 48, 1));
     EXPECT_FALSE(saves.saveGame("default", 0));
     EXPECT_TRUE(fileBytes("save/default/00.png").empty());

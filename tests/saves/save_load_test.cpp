@@ -17,7 +17,7 @@ class SaveLoadTest : public SaveTest {
 protected:
     // A war map with two members on it between which an enemy stands.
     void warState() {
-        env.mode = static_cast<int>(GameMode::War);
+        env.mode = GameMode::War;
         first = member(0, 3, 4);
         second = member(1, 5, 6);
         player.obtainItem(item(1), false);
@@ -58,10 +58,10 @@ TEST_F(SaveLoadTest, TalkComesBackAtItsMessageWithPortraitsBackgroundAndMusic) {
     env.frameCount = 9;
     env.vars = {};
     env.strVars = {};
-    env.mode = static_cast<int>(GameMode::Title);
+    env.mode = GameMode::Title;
     ASSERT_TRUE(saves.loadGame("default", 2));
 
-    EXPECT_EQ(env.mode, static_cast<int>(GameMode::Story));
+    EXPECT_EQ(env.mode, GameMode::Story);
     EXPECT_EQ(talk.script, "S1_1_before_the_long_scene");
     EXPECT_EQ(talk.currentLine, 57);
     EXPECT_EQ(talk.background, "school_gate_evening");
@@ -80,14 +80,14 @@ TEST_F(SaveLoadTest, TalkComesBackAtItsMessageWithPortraitsBackgroundAndMusic) {
 }
 
 TEST_F(SaveLoadTest, IntermissionComesBackWithItsSortieSelection) {
-    env.mode = static_cast<int>(GameMode::Intermission);
+    env.mode = GameMode::Intermission;
     intermission.selection = {{5, true}, {0, false}, {2, true}};
     member(0);
     ASSERT_TRUE(saves.saveGame("default", 0));
     intermission.selection.clear();
-    env.mode = static_cast<int>(GameMode::Title);
+    env.mode = GameMode::Title;
     ASSERT_TRUE(saves.loadGame("default", 0));
-    EXPECT_EQ(env.mode, static_cast<int>(GameMode::Intermission));
+    EXPECT_EQ(env.mode, GameMode::Intermission);
     EXPECT_EQ(intermission.entered, 1);
     EXPECT_EQ(intermission.selection, (std::vector<std::pair<int, bool>>{{5, true}, {0, false}, {2, true}}));
 }
@@ -98,7 +98,7 @@ TEST_F(SaveLoadTest, WarComesBackWithTheSamePartyObjectsOnTheMap) {
     war.clearUnits();
     ASSERT_TRUE(saves.loadGame("default", 1));
 
-    EXPECT_EQ(env.mode, static_cast<int>(GameMode::War));
+    EXPECT_EQ(env.mode, GameMode::War);
     ASSERT_EQ(player.party.size(), 2u);
     ASSERT_EQ(war.list.size(), 3u);
     EXPECT_EQ(war.list[0], player.party[0]);
@@ -136,7 +136,7 @@ TEST_F(SaveLoadTest, AStageSaveRestartsTheScenarioWithPartyAndItems) {
     ASSERT_TRUE(saves.saveGame("__stagesave", 6));
     scenario.scenarioNo = 9;
     ASSERT_TRUE(saves.loadGame("__stagesave", 6));
-    EXPECT_EQ(env.mode, static_cast<int>(GameMode::Story));
+    EXPECT_EQ(env.mode, GameMode::Story);
     EXPECT_EQ(scenario.restarts, 1);
     EXPECT_EQ(scenario.scenarioNo, 6);
     EXPECT_EQ(player.party.size(), 2u);
@@ -168,7 +168,7 @@ TEST_F(SaveLoadTest, VariableTwentyOneRisesAboveEveryKeyThatCameBack) {
 }
 
 TEST_F(SaveLoadTest, AnEnemyOfCharacterIdTwoHundredFiftyFiveIsNoPartyReference) {
-    env.mode = static_cast<int>(GameMode::War);
+    env.mode = GameMode::War;
     onMap(member(0, 1, 1));
     onMap(unit(255, 6, 6, 1));
     ASSERT_TRUE(saves.saveGame("default", 0));
@@ -189,7 +189,7 @@ TEST_F(SaveLoadTest, StatusCopyIsRelinkedToTheRestoredUnitOrEnds) {
         SCOPED_TRACE(c.name);
         war.clearUnits();
         player.reset();
-        env.mode = static_cast<int>(GameMode::War);
+        env.mode = GameMode::War;
         CChara* copier = onMap(member(0, 1, 1));
         CChara* partner = unit(5, 4, 4, 1);
         if (c.partnerOnMap) onMap(partner);
@@ -212,7 +212,7 @@ TEST_F(SaveLoadTest, StatusCopyIsRelinkedToTheRestoredUnitOrEnds) {
 }
 
 TEST_F(SaveLoadTest, ADanglingReferenceIsSkippedAndAnEmptyListLeavesTheCamera) {
-    env.mode = static_cast<int>(GameMode::War);
+    env.mode = GameMode::War;
     onMap(member(0, 1, 1));
     GameSaveData block = blockOf("default");
     // No party: the war list's reference record moves up and points at nobody.
@@ -231,7 +231,7 @@ TEST_F(SaveLoadTest, ADanglingReferenceIsSkippedAndAnEmptyListLeavesTheCamera) {
 // members as references) is the map's own, like a guest, so it is not lost
 // to nobody when the map is cleared.
 TEST_F(SaveLoadTest, AnAllyOfTheMapOutsideThePartyLoadsAsTheMapsOwnUnit) {
-    env.mode = static_cast<int>(GameMode::War);
+    env.mode = GameMode::War;
     onMap(unit(2, 6, 6, 0));  // the fake war owns it only as a guest
     war.list.back()->guest = true;
     GameSaveData block = blockOf("default");
@@ -250,7 +250,7 @@ TEST_F(SaveLoadTest, AnAllyOfTheMapOutsideThePartyLoadsAsTheMapsOwnUnit) {
 struct LiveState {
     std::array<int, Zorel::gameVarCount> vars;
     int frameCount;
-    int mode;
+    GameMode mode;
     std::vector<CChara*> party;
     size_t items;
     std::vector<CChara*> warUnits;
