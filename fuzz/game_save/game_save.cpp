@@ -44,9 +44,8 @@ struct World {
 
     // What a refused load must not change.
     bool sameAsAtStart() const {
-        return env.mode == GameMode::Story && env.vars[3] == 7 && env.frameCount == 99 &&
-               player.party.size() == 1 && player.party[0]->charaId == 1 && talk.script == "running" &&
-               music.track == 4 && war.list.empty();
+        return env.mode == GameMode::Story && env.vars[3] == 7 && env.frameCount == 99 && player.party.size() == 1 &&
+               player.party[0]->charaId == 1 && talk.script == "running" && music.track == 4 && war.list.empty();
     }
 
     GameEnv env;

@@ -1,6 +1,6 @@
 // The first scenario's talk in the real game on the demo data, headless:
 // title, New Game, normal, then clicks, Ctrl and the wheel through
-// "s1_1before". Checked by the developer log's talk lines and by the pixels
+// "prologue1before" after its title card. Checked by the developer log's talk lines and by the pixels
 // of screenshots, sampled where the demo's pictures are flat colour.
 #include <gtest/gtest.h>
 #include <png.h>
@@ -65,8 +65,12 @@ struct GameRun {
 const std::string toTheStory =
     "250 click 640 360\n"
     "350 click 293 353\n"
-    "450 click 304 294\n";
-constexpr int storyStart = 514;
+    "450 click 304 294\n"
+    // The first scenario's title card: the click of its second update skips it,
+    // and its talk starts when the card's fade has ended.
+    "516 click 640 360\n"
+    "518 click 640 360\n";
+constexpr int storyStart = 590;
 
 GameRun runGame(int frames, const std::string& input) {
     const fs::path scratch =
@@ -102,7 +106,7 @@ GameRun runGame(int frames, const std::string& input) {
 
 // The script's lines as the game reads them (Shift-JIS, CR LF).
 std::vector<std::string> scriptLines() {
-    std::ifstream in(fs::path(ZOREL_DEMO_DIR) / "data/scenario/s1_1before.txt", std::ios::binary);
+    std::ifstream in(fs::path(ZOREL_DEMO_DIR) / "data/scenario/prologue1before.txt", std::ios::binary);
     std::ostringstream text;
     text << in.rdbuf();
     std::vector<std::string> lines;
@@ -165,7 +169,7 @@ TEST(TalkRun, NewGamePlaysTheFirstTalkInScriptOrderToItsEnd) {
     ASSERT_GT(hardLine, 0);
 
     std::vector<int> starts;
-    const std::regex talkLine(R"(talk s1_1before line (\d+))");
+    const std::regex talkLine(R"(talk prologue1before line (\d+))");
     for (std::sregex_iterator it(run.output.begin(), run.output.end(), talkLine), end; it != end; ++it)
         starts.push_back(std::stoi((*it)[1]));
     ASSERT_GE(starts.size(), 22u) << run.output;
