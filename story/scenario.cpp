@@ -19,7 +19,6 @@ Zorel::RandomGen scenarioRandom;
 constexpr int screenW = 1280;
 constexpr int screenH = 720;
 constexpr int chapterLabelCount = 30;
-constexpr int titleImageCount = 48;
 constexpr int cardSound = 48;
 
 // The titles of the later editions the window takes after scenarios 21 and 26.
