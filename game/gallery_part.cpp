@@ -40,22 +40,29 @@ private:
 class Gallery final : public GalleryPart {
 public:
     void wire(GameParts& parts) { services = std::make_unique<GalleryServices>(parts); }
-    void create() override { gameEnv->gallery = new CGallery(*gameEnv->player, *services, engineGalleryMusic()); }
+    // The gallery reads the party's medals: until the party exists it is made
+    // on its first use.
+    void create() override { ensure(); }
     void destroy() override {
         delete gameEnv->gallery;
         gameEnv->gallery = nullptr;
     }
     void update() override {
-        if (gameEnv->gallery) gameEnv->gallery->update();
+        if (ensure()) gameEnv->gallery->update();
     }
     void draw() override {
-        if (gameEnv->gallery) gameEnv->gallery->draw();
+        if (ensure()) gameEnv->gallery->draw();
     }
     void openMedals() override {
-        if (gameEnv->gallery) gameEnv->gallery->open();
+        if (ensure()) gameEnv->gallery->open();
     }
 
 private:
+    bool ensure() {
+        if (!gameEnv->gallery && gameEnv->player)
+            gameEnv->gallery = new CGallery(*gameEnv->player, *services, engineGalleryMusic());
+        return gameEnv->gallery != nullptr;
+    }
     std::unique_ptr<GalleryServices> services;
 };
 
