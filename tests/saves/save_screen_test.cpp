@@ -10,6 +10,7 @@
 #include "database/database.h"
 #include "database/text_table.h"
 #include "engine/game_services.h"
+#include "platform/testing_files.h"
 #include "saves/save_screen.h"
 #include "shell/dialog.h"
 #include "support/table_folder.h"
@@ -51,6 +52,9 @@ protected:
         testing::internal::GetCapturedStdout();
     }
     void SetUp() override {
+        // The folder search takes handles: open them as the kit's start does,
+        // whatever test of this program shut a kit down before.
+        platform::testing::OpenHandles();
         Zorel::setGameServices(&services);
         std::error_code ignored;
         fs::remove_all("save", ignored);
