@@ -6,6 +6,7 @@
 #include "script/values/base.h"
 #include "script/values/int_fast_paths.h"
 #include "script/values/object.h"
+#include "script/values/pointer.h"
 #include "script/values/method.h"
 #include "script/values/native.h"
 #include "script/vm.h"
@@ -115,10 +116,18 @@ static Cell* methodOfTemporary(Cell* object, Cell* member) {
 ExecResult V::MEMBER::Exec(PSLVM& machine) {
     variable object = machine.pop();
     Cell* found = nullptr;
-    if (object.value()->shape() == V::vBase::Shape::Object) {
-        found = static_cast<V::vObject*>(object.value())->members.findCell(name(), nameHash(), slotHint_);
+    V::vBase* value = object.value();
+    if (value->shape() == V::vBase::Shape::Object) {
+        found = static_cast<V::vObject*>(value)->members.findCell(name(), nameHash(), slotHint_);
+    } else if (value->shape() == V::vBase::Shape::Other && value->typeCode() == int(TypeCode::Pointer)) {
+        // A reference's member is its target's (vPointer::member): a member
+        // the plain object already has is read from its table directly.
+        Cell* target = static_cast<V::vPointer*>(value)->vPointer::target();
+        if (target && target->value->shape() == V::vBase::Shape::Object) {
+            found = static_cast<V::vObject*>(target->value)->members.findCell(name(), nameHash(), slotHint_);
+        }
     }
-    if (!found) found = object.value()->member(name());
+    if (!found) found = value->member(name());
     if (!found) {
         machine.push(object.cell());
     } else if (Cell* kept = methodOfTemporary(object.cell(), found)) {
