@@ -58,8 +58,11 @@ public:
     int scenario() const override {
         return gameEnv->scenario ? gameEnv->scenario->scenario : parts.campaign->scenarioId();
     }
+    // Straight into the scenario object: no card, no "before" talk.
     void setPosition(int part, int scenario) override {
-        if (gameEnv->scenario) gameEnv->scenario->set(part, scenario);
+        if (!gameEnv->scenario) return;
+        gameEnv->scenario->part = part;
+        gameEnv->scenario->scenario = scenario;
     }
     void restart(int part, int scenario) override { parts.campaign->setScenario(part, scenario); }
     int mapId() const override {
