@@ -57,8 +57,12 @@ public:
     int scenario() const override {
         return gameEnv->scenario ? gameEnv->scenario->scenario : parts.campaign->scenarioId();
     }
+    // Straight into the scenario object: setting it the usual way would show
+    // its title card and start its opening talk over the restored one.
     void setPosition(int part, int scenario) override {
-        if (gameEnv->scenario) gameEnv->scenario->set(part, scenario);
+        if (!gameEnv->scenario) return;
+        gameEnv->scenario->part = part;
+        gameEnv->scenario->scenario = scenario;
     }
     void restart(int part, int scenario) override { parts.campaign->setScenario(part, scenario); }
     int mapId() const override {
