@@ -85,6 +85,7 @@ protected:
                                    input.mouseX = mouseX;
                                    input.mouseY = mouseY;
                                    input.mouseButtons[0] = left;
+                                   input.mouseButtons[1] = right;
                                    if (key >= 0) input.keyState[size_t(key)] = true;
                                }});
         ASSERT_TRUE(startUp(wiring.parts));
@@ -185,7 +186,7 @@ protected:
     DemoCopy folder;
     GameWiring wiring;
     int mouseX = 0, mouseY = 0, key = -1;
-    bool left = false;
+    bool left = false, right = false;
     platform::testing::Image shown;
 };
 
@@ -249,6 +250,27 @@ TEST_F(ExtrasRun, TheTalkSavesIntoASlotAndLoadsItBack) {
     run(80);
     EXPECT_TRUE(talk.active);
     EXPECT_EQ(talk.messageStartLine, savedLine);
+}
+
+// Continue without a suspend save: the screen for loading only, closed by the
+// right button after its fade.
+TEST_F(ExtrasRun, ContinueOpensTheScreenForLoadingOnly) {
+    click(163, 483);
+    ASSERT_TRUE(wiring.parts.saves->isOpen());
+    run(20);
+    look();
+    keepShot("continue.png");
+    EXPECT_TRUE(near(pixel(slotX(0) + 64, slotY(0) + 208), {110, 110, 110}, 6));   // Save greyed
+    EXPECT_TRUE(near(pixel(slotX(0) + 192, slotY(0) + 208), {110, 110, 110}, 6));  // nothing to load
+    mouseX = 640;
+    mouseY = 700;
+    right = true;  // the right button, newly down
+    Zorel::runFrame();
+    right = false;
+    EXPECT_EQ(gameEnv->save->getCloseCountdown(), 16);
+    run(16);
+    EXPECT_FALSE(wiring.parts.saves->isOpen());
+    EXPECT_EQ(gameEnv->mode, GameMode::Title);
 }
 
 TEST_F(ExtrasRun, TheGalleryShowsMedalsCardsMoviesAndMusic) {
