@@ -58,7 +58,8 @@ public:
     int scenario() const override {
         return gameEnv->scenario ? gameEnv->scenario->scenario : parts.campaign->scenarioId();
     }
-    // Straight into the scenario object: no card, no "before" talk.
+    // Straight into the scenario object: setting it the usual way would show
+    // its title card and start its opening talk over the restored one.
     void setPosition(int part, int scenario) override {
         if (!gameEnv->scenario) return;
         gameEnv->scenario->part = part;

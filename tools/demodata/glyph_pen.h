@@ -21,8 +21,7 @@ public:
     void write(Picture& picture, const std::string& utf8, int x, int y, int scale, Rgba colour) const;
     // Centred in the box (x, y, w, h), at the largest scale up to maxScale
     // that fits.
-    void centre(Picture& picture, const std::string& utf8, int x, int y, int w, int h, int maxScale,
-                Rgba colour) const;
+    void centre(Picture& picture, const std::string& utf8, int x, int y, int w, int h, int maxScale, Rgba colour) const;
 
     static constexpr int cell = 32;  // glyph cell of the sheets, in pixels
 
