@@ -1,7 +1,7 @@
 #pragma once
 // The stand-ins of the parts not built yet, one per interface. Each answers
-// as if its part had nothing to show (no talk runs, nothing of the
-// intermission is restored) and writes "not built yet: <part>" to the log
+// as if its part had nothing to show (no talk runs, nothing of it is
+// restored) and writes "not built yet: <part>" to the log
 // the first time it is asked anything (the log is on in developer mode).
 // A part that is built replaces its stand-in's line in wireStandIns
 // (game/stand_ins.cpp) with its own wire function.
@@ -20,8 +20,8 @@ private:
     mutable bool noted = false;
 };
 
-// What the saves read of the talk scene and the intermission: nothing runs,
-// and a load restores nothing of either.
+// What the saves read of the talk scene while no talk scene exists: nothing
+// runs, and a load restores nothing of it.
 class TalkSaveStandIn final : public SaveTalk {
 public:
     Zorel::String scriptName() const override;
@@ -37,13 +37,4 @@ public:
     MissingPart missing{"talk scene (saves)"};
 };
 
-class IntermissionSaveStandIn final : public SaveIntermission {
-public:
-    std::vector<std::pair<int, bool>> sortieSelection() const override;
-    void enterFromSave() override;
-    void setSortieSelection(const std::vector<std::pair<int, bool>>& entries) override;
-
-    MissingPart missing{"intermission (saves)"};
-};
 SaveTalk& talkSaveStandIn();
-SaveIntermission& intermissionSaveStandIn();
