@@ -2,7 +2,8 @@
 # Builds Zorel and runs the whole test suite.
 #   scripts/test.sh             plain build in build/
 #   scripts/test.sh --sanitize  AddressSanitizer + UndefinedBehaviorSanitizer build in build-asan/
-#   scripts/test.sh [--sanitize] -- ARGS   extra ctest arguments (CI: -LE fuzz)
+#   scripts/test.sh [--sanitize] -- ARGS   ctest's selection instead of every test
+#                                          alone (CI: -LE '^(each|fuzz)$', each program as one process)
 # With CI=true warnings are errors.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -16,6 +17,9 @@ if [ "${1:-}" = "--sanitize" ]; then
   shift
 fi
 [ "${1:-}" = "--" ] && shift
+# Without a selection: every test alone, the fuzz corpora and the script
+# checks; the whole-program runs (label "whole") repeat the same tests.
+[ $# -gt 0 ] || set -- -LE '^whole$'
 if [ "${CI:-}" = "true" ]; then flags+=(-DZOREL_WERROR=ON); fi
 jobs=${ZOREL_JOBS:-$(nproc)}
 cmake -S "$root" -B "$build" -G Ninja "${flags[@]}"
