@@ -241,6 +241,17 @@ void PSLVM::run() {
                         scope->position = at;
                         continue;
                     }
+                    // "name MEMBER m": a member the object (or the one a reference
+                    // refers to) has is pushed in the name's place. Pushed, the
+                    // named value would be held by more than the stack, so
+                    // MEMBER would give the member itself as well.
+                    if (next == V::MEMBER::opcodeByte) {
+                        if (Cell* member = static_cast<ops::Name*>(items[at])->memberFound(cell)) {
+                            scope->position = ++at;
+                            push(member);
+                            continue;
+                        }
+                    }
                     // "x name op": the name's value goes straight into the arithmetic on the top.
                     if (ops::isArithmetic(next) && ops::arithmeticOnTop(*this, next, cell)) {
                         scope->position = ++at;

@@ -9,6 +9,7 @@
 #include "script/scope.h"
 #include "script/values/base.h"
 #include "script/values/int_fast_paths.h"
+#include "script/values/pointer.h"
 #include "script/vm.h"
 
 namespace PSL::ops {
@@ -50,6 +51,19 @@ using Scope = V::Scope;
         remembered_.root = root;
     }
     return remembered_.handle->cell();
+}
+
+// A reference's member is its target's (vPointer::member): for both a
+// member the plain object already has is read from its table directly.
+[[gnu::always_inline]] inline Cell* Name::memberFound(Cell* object) {
+    vBase* value = object->value;
+    if (value->shape() == vBase::Shape::Other && value->typeCode() == int(TypeCode::Pointer)) {
+        Cell* target = static_cast<V::vPointer*>(value)->vPointer::target();
+        if (!target) return nullptr;
+        value = target->value;
+    }
+    if (value->shape() != vBase::Shape::Object) return nullptr;
+    return static_cast<V::vObject*>(value)->members.findCell(name_, hash_, slotHint_);
 }
 
 // A function's prologue "PUSH_NULL; LOCAL name; ARGUMENT" for an int or

@@ -114,6 +114,9 @@ public:
     // The remembered lookup's cell while it still stands for the machine's
     // current scope (see Remembered), else null (fast_paths.h).
     inline Cell* rememberedCell(PSLVM& machine);
+    // The member of this name that a plain object, or a reference to one,
+    // already has (found through the slot hint), else null (fast_paths.h).
+    inline Cell* memberFound(Cell* object);
 
 protected:
     // Where a table held the name last time, tried first next time.
