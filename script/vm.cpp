@@ -137,6 +137,16 @@ Cell* ops::Name::rememberedLocal(PSLVM& machine) {
     return entry->value.cell();
 }
 
+// The current scope's own locals are where a lookup looks first: a name its
+// table holds (elsewhere than last time: a loop's locals grow as its first
+// round declares them) is found there at once, and its place remembered.
+Cell* ops::Name::ownLocal(const MemberTable& members) {
+    const int slot = members.find(name_, hash_);
+    if (slot < 0) return nullptr;
+    localSlot_ = slot;
+    return members.slot(unsigned(slot))->value.cell();
+}
+
 // The scope, its code and the count are fetched again only after an
 // instruction that may have changed the current scope. A running code is
 // never changed in place: whatever appends to a function's code copies it

@@ -33,9 +33,11 @@ using Scope = V::Scope;
         Cell* locals = scope ? scope->localsIfMade() : nullptr;
         if (!locals || locals->value->shape() != vBase::Shape::Object) return nullptr;
         const MemberTable& members = static_cast<V::vObject*>(locals->value)->members;
-        if (unsigned(localSlot_) >= members.slotCount()) return nullptr;
-        const MemberTable::Entry* entry = members.slot(unsigned(localSlot_));
-        return entry && entry->key == name_ ? entry->value.cell() : nullptr;
+        if (unsigned(localSlot_) < members.slotCount()) {
+            const MemberTable::Entry* entry = members.slot(unsigned(localSlot_));
+            if (entry && entry->key == name_) return entry->value.cell();
+        }
+        return ownLocal(members);
     }
     Scope* rootScope = machine.current ? machine.current->findRoot() : nullptr;
     const uint64_t root = rootScope ? rootScope->serial : 0;

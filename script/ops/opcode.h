@@ -166,6 +166,8 @@ protected:
     // The place above when it stands (remembering it as a full lookup
     // would), else null (vm.cpp).
     Cell* rememberedLocal(PSLVM& machine);
+    // The name in the current scope's own locals table, or null (vm.cpp).
+    Cell* ownLocal(const MemberTable& members);
     unsigned counter() const { return counter_; }
 
 private:

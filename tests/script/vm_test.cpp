@@ -223,6 +223,29 @@ TEST(Machine, ParametersAreCopiesOfTheirArguments) {
     machine.global = variable(TypeCode::Nil);
 }
 
+// A loop's locals table grows while its first round declares them, so a name
+// read before the growth sits elsewhere on the next round, and a new loop
+// starts small again: every read must still give this round's value.
+TEST(Machine, LocalsFoundWhereverTheirTableHasMovedThem) {
+    const char* source =
+        "global out = \"\";\n"
+        "f() {\n"
+        "  for (local r = 0; r < 3; r++) {\n"
+        "    local a = r * 2; out += a;\n"
+        "    local b = 10; local c = 20; local d = 30; local e = a + 1;\n"
+        "    out += a; out += e; out += \",\";\n"
+        "  }\n"
+        "}\n"
+        "f(); f();";
+    PSLVM machine{variable()};
+    ASSERT_EQ(machine.loadString(variable::string(source), variable::string("test")), 0);
+    machine.push(variable(0));
+    machine.run();
+    machine.pop();
+    EXPECT_EQ(text(machine.global["out"]), "001,223,445,001,223,445,");
+    machine.global = variable(TypeCode::Nil);
+}
+
 // A condition "name < int or name; conditional jump" on two ints is taken in
 // one step once the names are remembered: the first call looks the names up,
 // the second takes the short way, and both must agree with each other and
