@@ -92,7 +92,10 @@ ExecResult variable::Variable::VARIABLE::Exec(PSLVM& machine) {
     }
     if (handle) {
         remembered_ = Remembered{bindingEpoch, root, globals, handle, version};
-        if (global && rootScope) {
+        // Found among the globals, or among the members of the function's
+        // bound object or of the function object itself (not among locals):
+        // see Remembered for why this stands for a later activation too.
+        if ((global || place.depth < 0) && rootScope) {
             remembered_.since = Scope::lastSerial;
             remembered_.function = rootScope->functionCell();
             remembered_.bound = rootScope->boundCell();

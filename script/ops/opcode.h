@@ -133,9 +133,10 @@ protected:
     // the name only by declaring it, which moves the counter. A name found in
     // a value that is not a plain object has no entry and is not remembered.
     //
-    // A name found among the globals (no scope of the chain had it) also
-    // stands for a later activation of the same function cell, with the same
-    // bound object: every scope of that activation's chain was made after
+    // A name found among the globals, or among the members of the root
+    // scope's bound object or function object (no scope's locals had it),
+    // also stands for a later activation of the same function cell, with the
+    // same bound object: every scope of that activation's chain was made after
     // the lookup (its serial is above `since`), so whatever its locals hold
     // came in by an insert that moved the counter, and the function's and the
     // bound object's members are the same tables as before.
