@@ -59,7 +59,8 @@ void Scope::retireLocals(Cell* cell) {
     auto plainWithMembersOnly = [cell] {
         if (cell->refcount != 1 || cell->value->shape() != vBase::Shape::Object) return false;
         auto* object = static_cast<vObject*>(cell->value);
-        return !object->code && !object->life && object->elements.capacity == 0 && object->members.homeSize() <= 2;
+        return !object->code && !object->life && object->elements.capacity == 0 &&
+               object->members.homeSize() <= MemberTable::spareHomeSize;
     };
     auto releaseNames = [cell] {
         if (cell->value->shape() == vBase::Shape::Object) {
@@ -83,6 +84,9 @@ void Scope::retireLocals(Cell* cell) {
         }
         object->members.clear();  // moves the counters; may run destructors of the values it held
     }
+    // A bigger table (emptied now, or before) goes back to a new table's
+    // layout, keeping its block.
+    if (object->members.homeSize() > 2 && object->members.entries() == 0) object->members.reset();
     if (spareCount == spareLimit || !plainWithMembersOnly() || object->members.entries() != 0) {
         releaseNames();
         return;

@@ -92,7 +92,10 @@ ExecResult variable::Variable::VARIABLE::Exec(PSLVM& machine) {
     }
     if (handle) {
         remembered_ = Remembered{bindingEpoch, root, globals, handle, version};
-        if (global && rootScope) {
+        // Found among the globals, or among the members of the function's
+        // bound object or of the function object itself (not among locals):
+        // see Remembered for why this stands for a later activation too.
+        if ((global || place.depth < 0) && rootScope) {
             remembered_.since = Scope::lastSerial;
             remembered_.function = rootScope->functionCell();
             remembered_.bound = rootScope->boundCell();
@@ -135,6 +138,16 @@ Cell* ops::Name::rememberedLocal(PSLVM& machine) {
     remembered_ =
         Remembered{bindingEpoch, rootScope->serial, machine.global.value(), &entry->value, nameVersions[counter()]};
     return entry->value.cell();
+}
+
+// The current scope's own locals are where a lookup looks first: a name its
+// table holds (elsewhere than last time: a loop's locals grow as its first
+// round declares them) is found there at once, and its place remembered.
+Cell* ops::Name::ownLocal(const MemberTable& members) {
+    const int slot = members.find(name_, hash_);
+    if (slot < 0) return nullptr;
+    localSlot_ = slot;
+    return members.slot(unsigned(slot))->value.cell();
 }
 
 // The scope, its code and the count are fetched again only after an
@@ -240,6 +253,17 @@ void PSLVM::run() {
                         }
                         scope->position = at;
                         continue;
+                    }
+                    // "name MEMBER m": a member the object (or the one a reference
+                    // refers to) has is pushed in the name's place. Pushed, the
+                    // named value would be held by more than the stack, so
+                    // MEMBER would give the member itself as well.
+                    if (next == V::MEMBER::opcodeByte) {
+                        if (Cell* member = static_cast<ops::Name*>(items[at])->memberFound(cell)) {
+                            scope->position = ++at;
+                            push(member);
+                            continue;
+                        }
                     }
                     // "x name op": the name's value goes straight into the arithmetic on the top.
                     if (ops::isArithmetic(next) && ops::arithmeticOnTop(*this, next, cell)) {

@@ -116,19 +116,8 @@ static Cell* methodOfTemporary(Cell* object, Cell* member) {
 // A value without members stands for itself: 5.x is 5.
 ExecResult V::MEMBER::Exec(PSLVM& machine) {
     variable object = machine.pop();
-    Cell* found = nullptr;
-    V::vBase* value = object.value();
-    if (value->shape() == V::vBase::Shape::Object) {
-        found = static_cast<V::vObject*>(value)->members.findCell(name(), nameHash(), slotHint_);
-    } else if (value->shape() == V::vBase::Shape::Other && value->typeCode() == int(TypeCode::Pointer)) {
-        // A reference's member is its target's (vPointer::member): a member
-        // the plain object already has is read from its table directly.
-        Cell* target = static_cast<V::vPointer*>(value)->vPointer::target();
-        if (target && target->value->shape() == V::vBase::Shape::Object) {
-            found = static_cast<V::vObject*>(target->value)->members.findCell(name(), nameHash(), slotHint_);
-        }
-    }
-    if (!found) found = value->member(name());
+    Cell* found = memberFound(object.cell());
+    if (!found) found = object.value()->member(name());
     if (!found) {
         machine.push(object.cell());
     } else if (Cell* kept = methodOfTemporary(object.cell(), found)) {

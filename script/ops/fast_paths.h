@@ -9,6 +9,7 @@
 #include "script/scope.h"
 #include "script/values/base.h"
 #include "script/values/int_fast_paths.h"
+#include "script/values/pointer.h"
 #include "script/vm.h"
 
 namespace PSL::ops {
@@ -32,9 +33,11 @@ using Scope = V::Scope;
         Cell* locals = scope ? scope->localsIfMade() : nullptr;
         if (!locals || locals->value->shape() != vBase::Shape::Object) return nullptr;
         const MemberTable& members = static_cast<V::vObject*>(locals->value)->members;
-        if (unsigned(localSlot_) >= members.slotCount()) return nullptr;
-        const MemberTable::Entry* entry = members.slot(unsigned(localSlot_));
-        return entry && entry->key == name_ ? entry->value.cell() : nullptr;
+        if (unsigned(localSlot_) < members.slotCount()) {
+            const MemberTable::Entry* entry = members.slot(unsigned(localSlot_));
+            if (entry && entry->key == name_) return entry->value.cell();
+        }
+        return ownLocal(members);
     }
     Scope* rootScope = machine.current ? machine.current->findRoot() : nullptr;
     const uint64_t root = rootScope ? rootScope->serial : 0;
@@ -50,6 +53,19 @@ using Scope = V::Scope;
         remembered_.root = root;
     }
     return remembered_.handle->cell();
+}
+
+// A reference's member is its target's (vPointer::member): for both a
+// member the plain object already has is read from its table directly.
+[[gnu::always_inline]] inline Cell* Name::memberFound(Cell* object) {
+    vBase* value = object->value;
+    if (value->shape() == vBase::Shape::Other && value->typeCode() == int(TypeCode::Pointer)) {
+        Cell* target = static_cast<V::vPointer*>(value)->vPointer::target();
+        if (!target) return nullptr;
+        value = target->value;
+    }
+    if (value->shape() != vBase::Shape::Object) return nullptr;
+    return static_cast<V::vObject*>(value)->members.findCell(name_, hash_, slotHint_);
 }
 
 // A function's prologue "PUSH_NULL; LOCAL name; ARGUMENT" for an int or

@@ -114,6 +114,9 @@ public:
     // The remembered lookup's cell while it still stands for the machine's
     // current scope (see Remembered), else null (fast_paths.h).
     inline Cell* rememberedCell(PSLVM& machine);
+    // The member of this name that a plain object, or a reference to one,
+    // already has (found through the slot hint), else null (fast_paths.h).
+    inline Cell* memberFound(Cell* object);
 
 protected:
     // Where a table held the name last time, tried first next time.
@@ -130,9 +133,10 @@ protected:
     // the name only by declaring it, which moves the counter. A name found in
     // a value that is not a plain object has no entry and is not remembered.
     //
-    // A name found among the globals (no scope of the chain had it) also
-    // stands for a later activation of the same function cell, with the same
-    // bound object: every scope of that activation's chain was made after
+    // A name found among the globals, or among the members of the root
+    // scope's bound object or function object (no scope's locals had it),
+    // also stands for a later activation of the same function cell, with the
+    // same bound object: every scope of that activation's chain was made after
     // the lookup (its serial is above `since`), so whatever its locals hold
     // came in by an insert that moved the counter, and the function's and the
     // bound object's members are the same tables as before.
@@ -163,6 +167,8 @@ protected:
     // The place above when it stands (remembering it as a full lookup
     // would), else null (vm.cpp).
     Cell* rememberedLocal(PSLVM& machine);
+    // The name in the current scope's own locals table, or null (vm.cpp).
+    Cell* ownLocal(const MemberTable& members);
     unsigned counter() const { return counter_; }
 
 private:

@@ -13,6 +13,9 @@ std::size_t blockBytes(unsigned slots) { return slots * (sizeof(MemberTable::Ent
 
 }  // namespace
 
+// Every object holds a table: the block's size had room in the padding.
+static_assert(sizeof(void*) != 8 || sizeof(MemberTable) == 40, "a member table is five words");
+
 // The index of a big table, rebuilt whenever the table grows (the slot count
 // is fixed for its life) and kept in step by every insert, erase and move.
 class MemberTable::Index {
@@ -173,7 +176,7 @@ MemberTable::~MemberTable() {
             delete slots_[i];
         }
     }
-    Pool::giveBackZeroed(slots_, blockBytes(2 * n_));
+    Pool::giveBackZeroed(slots_, blockBytes(blockSlots_));
     delete index_;
 }
 
@@ -312,9 +315,16 @@ void MemberTable::clear() {
 // Doubles the home half and re-places the entries in old slot order.
 void MemberTable::grow() {
     unsigned oldSlots = 2 * n_;
+    const unsigned grown = n_ == 0 ? 2 : 2 * n_;
+    if (2 * grown <= blockSlots_) {
+        growWithinBlock(grown);
+        return;
+    }
     Entry** old = slots_;
     uint32_t* oldHashes = hashes_;
-    n_ = n_ == 0 ? 2 : 2 * n_;
+    const unsigned oldBlockSlots = blockSlots_;
+    n_ = grown;
+    blockSlots_ = 2 * n_;
     slots_ = static_cast<Entry**>(Pool::takeZeroed(blockBytes(2 * n_)));
     hashes_ = reinterpret_cast<uint32_t*>(slots_ + 2 * n_);
     holes_ = false;
@@ -340,7 +350,32 @@ void MemberTable::grow() {
         }
     }
     delete oldIndex;
-    Pool::giveBackZeroed(old, blockBytes(oldSlots));
+    Pool::giveBackZeroed(old, blockBytes(oldBlockSlots));
+}
+
+// The same growth in the block a reset table kept: the entries and their
+// hashes are set aside, the slots cleared and the entries placed again in
+// old slot order, as into a new block.
+void MemberTable::growWithinBlock(unsigned grown) {
+    Entry* old[2 * spareHomeSize];
+    uint32_t oldHashes[2 * spareHomeSize];
+    const unsigned oldSlots = 2 * n_;
+    for (unsigned i = 0; i < oldSlots; ++i) {
+        old[i] = slots_[i];
+        oldHashes[i] = old[i] ? hashes_[i] : 0;
+    }
+    n_ = grown;
+    std::memset(static_cast<void*>(slots_), 0, 2 * n_ * sizeof(Entry*));
+    hashes_ = reinterpret_cast<uint32_t*>(slots_ + 2 * n_);
+    holes_ = false;
+    for (unsigned i = 0; i < oldSlots; ++i) {
+        if (old[i]) place(old[i], oldHashes[i]);
+    }
+}
+
+void MemberTable::reset() {
+    clear();
+    n_ = 0;
 }
 
 }  // namespace PSL

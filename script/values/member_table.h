@@ -90,6 +90,11 @@ public:
     // slots for reuse. Only for a table of at most two home slots, which then
     // places keys exactly as a new table does.
     void clear();
+    // Deletes every entry as clear does and leaves a table that lays its keys
+    // out as a new one does, but keeps its slot block for the growths to
+    // come. Only for a table of at most spareHomeSize home slots.
+    void reset();
+    static constexpr unsigned spareHomeSize = 16;
     void grow();
 
     unsigned entries() const { return entries_; }
@@ -140,6 +145,7 @@ private:
     unsigned place(Entry* entry, uint32_t keyHash);
     int scanOverflow(unsigned homeSlot, const variable::string& key, uint32_t keyHash) const;
     Entry* insert(const variable::string& key, Cell* cell);
+    void growWithinBlock(unsigned grown);
 
     unsigned entries_ = 0;
     unsigned n_ = 0;
@@ -150,6 +156,9 @@ private:
     Index* index_ = nullptr;
     // Whether an overflow slot has been emptied since the last layout.
     bool holes_ = false;
+    // How many slots the block at slots_ has room for: 2n, or more in a
+    // table that was reset.
+    unsigned blockSlots_ = 0;
 };
 
 // A change counter per name (names that share a counter, by their full hash,

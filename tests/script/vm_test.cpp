@@ -223,6 +223,54 @@ TEST(Machine, ParametersAreCopiesOfTheirArguments) {
     machine.global = variable(TypeCode::Nil);
 }
 
+// A loop's locals table grows while its first round declares them, so a name
+// read before the growth sits elsewhere on the next round, and a new loop
+// starts small again: every read must still give this round's value.
+TEST(Machine, LocalsFoundWhereverTheirTableHasMovedThem) {
+    const char* source =
+        "global out = \"\";\n"
+        "f() {\n"
+        "  for (local r = 0; r < 3; r++) {\n"
+        "    local a = r * 2; out += a;\n"
+        "    local b = 10; local c = 20; local d = 30; local e = a + 1;\n"
+        "    out += a; out += e; out += \",\";\n"
+        "  }\n"
+        "}\n"
+        "f(); f();";
+    PSLVM machine{variable()};
+    ASSERT_EQ(machine.loadString(variable::string(source), variable::string("test")), 0);
+    machine.push(variable(0));
+    machine.run();
+    machine.pop();
+    EXPECT_EQ(text(machine.global["out"]), "001,223,445,001,223,445,");
+    machine.global = variable(TypeCode::Nil);
+}
+
+// A method reads its object's member by name: a later call on the same
+// object may read it where the last call found it, but a call on another
+// instance reads that one's own, and a member deleted in between leaves the
+// name to the next place a lookup looks (here a global).
+TEST(Machine, MembersFoundByMethodsFollowTheirObject) {
+    const char* source =
+        "global out = \"\";\n"
+        "Counter { int count = 0; add(local n) { count += n; out += count; out += \",\"; } }\n"
+        "Counter a; Counter b;\n"
+        "a.add(1); a.add(2); b.add(5); a.add(1); b.add(1);\n"
+        "table.delete(a, \"count\"); global count = 100; a.add(1); a.add(1); b.add(1);\n"
+        "step(local s) { return $(local x) { return x + s; }; }\n"
+        "local p = step(3); local q = step(4);\n"
+        "out += p(1); out += q(1); out += p(2);";
+    PSLVM machine{variable()};
+    defineGlobals(machine);
+    defineLibraries(machine);
+    ASSERT_EQ(machine.loadString(variable::string(source), variable::string("test")), 0);
+    machine.push(variable(0));
+    machine.run();
+    machine.pop();
+    EXPECT_EQ(text(machine.global["out"]), "1,3,5,4,6,101,102,7,455");
+    machine.global = variable(TypeCode::Nil);
+}
+
 // A condition "name < int or name; conditional jump" on two ints is taken in
 // one step once the names are remembered: the first call looks the names up,
 // the second takes the short way, and both must agree with each other and

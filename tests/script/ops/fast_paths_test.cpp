@@ -254,6 +254,12 @@ TEST(FastPaths, ResultsOnlyTheStackHoldsAreReused) {
 // code looks its names up and runs one instruction at a time; the later
 // calls take the joined paths. Every call starts from fresh values and must
 // give the same result and leave `a` the same.
+variable objectWithMember() {
+    variable object;
+    setMember(object, "m", variable(1.5));
+    return object;
+}
+
 TEST(FastPaths, NamesRunWithTheNextInstructionsAsOneAtATime) {
     const std::vector<Sample> values = {
         {"int 7", [] { return variable(7); }},
@@ -271,8 +277,15 @@ TEST(FastPaths, NamesRunWithTheNextInstructionsAsOneAtATime) {
              for (int i = 0; i < 3; ++i) object.value()->push(variable(10 + i).cell());
              return object;
          }},
+        {"object with a member m", [] { return objectWithMember(); }},
+        {"reference to an object with a member m", [] { return objectWithMember().pointer(); }},
     };
     std::vector<std::string> codes;
+    for (const char* member : {"m", "n"}) {
+        codes.push_back(std::string("POP; VARIABLE a; MEMBER ") + member);
+        codes.push_back(std::string("POP; VARIABLE a; MEMBER ") + member +
+                        "; PUSH_INT 1; SADD; POP; VARIABLE a; MEMBER " + member);
+    }
     for (const char* right : {"VARIABLE b", "PUSH_INT 3", "PUSH_FLOAT 0.5"}) {
         std::vector<std::string> operations = {"INDEX"};
 #define PSL_OPERATION_NAMES(member, symbol, binaryInstruction, compoundInstruction, ...) \

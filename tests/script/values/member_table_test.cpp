@@ -94,6 +94,32 @@ TEST(MemberTable, EraseMovesAnOverflowEntryHome) {
     EXPECT_EQ(table.homeSize(), 2u);  // tables never shrink
 }
 
+// A reset table (kept with its block for reuse) lays keys out as a new one
+// does, through every growth up to the biggest it may keep and beyond.
+TEST(MemberTable, ResetTablesLayKeysOutAsNewOnes) {
+    std::vector<std::string> keys;
+    for (int i = 0; i < 40; ++i) keys.push_back(std::string(i % 3 ? "x" : "a").append(std::to_string(i % 7)));
+    for (int i = 0; i < 40; ++i) keys.push_back(std::string("k").append(std::to_string(i)));
+    MemberTable reused;
+    // Each round starts from a reset; the last one grows past the kept block.
+    for (std::size_t count : {9, 3, 16, 12, 40}) {
+        reused.reset();
+        EXPECT_EQ(reused.entries(), 0u);
+        EXPECT_EQ(reused.find(string(keys[0].c_str())), -1);
+        MemberTable fresh;
+        for (std::size_t i = 0; i < count; ++i) {
+            reused.set(string(keys[i].c_str()), variable(int(i)));
+            fresh.set(string(keys[i].c_str()), variable(int(i)));
+            ASSERT_EQ(layout(reused), layout(fresh)) << count << " keys, after " << keys[i];
+        }
+        for (std::size_t i = 0; i < count; i += 2) {
+            reused.erase(string(keys[i].c_str()));
+            fresh.erase(string(keys[i].c_str()));
+        }
+        ASSERT_EQ(layout(reused), layout(fresh)) << count << " keys, half erased";
+    }
+}
+
 TEST(MemberTable, SetSharesTheCell) {
     MemberTable table;
     variable value(5);
