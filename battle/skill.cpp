@@ -110,15 +110,32 @@ int getSkillEffectParam(int skill, int code, int k) {
     return 0;
 }
 
+namespace {
+
+// Whether the table knows the name that leads an entry (the empty name
+// included); an unknown name is logged and its entry refused, so a misspelt
+// name in the data cannot stand for the table's first entry.
+bool knownEntryName(const NameTable& table, const Zorel::String& piece, const char* what) {
+    std::vector<Zorel::String> tokens = piece.split("'");
+    Zorel::String name = tokens.empty() ? Zorel::String() : tokens[0];
+    if (table.contains(name)) return true;
+    Zorel::String("unknown %s %s", what, name.c_str()).logError();
+    return false;
+}
+
+}  // namespace
+
 std::vector<SkillStateEntry> parseSkillStates(const Zorel::String& cell) {
     std::vector<SkillStateEntry> entries;
-    for (const Zorel::String& piece : cell.split("|")) entries.push_back(parseStateEntry(piece));
+    for (const Zorel::String& piece : cell.split("|"))
+        if (knownEntryName(stateIds, piece, "state")) entries.push_back(parseStateEntry(piece));
     return entries;
 }
 
 SkillEffectList parseSkillEffects(const Zorel::String& cell) {
     SkillEffectList effects;
-    for (const Zorel::String& piece : cell.split("|")) effects.push_back(parseEffectEntry(piece));
+    for (const Zorel::String& piece : cell.split("|"))
+        if (knownEntryName(skillEffectIds, piece, "skill effect")) effects.push_back(parseEffectEntry(piece));
     return effects;
 }
 

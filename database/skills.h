@@ -8,6 +8,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "database/rule_names.h"
 #include "engine/string.h"
 
 Zorel::String getSkillName(int skill);
@@ -45,6 +46,7 @@ extern std::unordered_map<int, SkillEffectList> skillEffectRecords;
 // The skill's effect entries; a skill without a record gets an empty one.
 SkillEffectList& getSkillEffectList(int skill);
 bool skillHasEffect(int skill, int effectCode);
+inline bool skillHasEffect(int skill, EffectCode code) { return skillHasEffect(skill, numberOf(code)); }
 
 // A range grid: one byte per cell of a 48 x 48 area, grid[x][y]. Marked
 // cells hold 2.

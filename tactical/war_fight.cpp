@@ -164,7 +164,7 @@ void CWar::startEnemyAttack() {
 void CWar::endAiActionWithoutFight(CChara& unit) {
     setPhase(WarPhase::AiSelect);
     unit.checkTileEvents(true, false);
-    if (!unit.hasExtraAction() && unit.total("React") * static_cast<double>(unit.maxHp()) / 100 >= unit.hp) {
+    if (!unit.hasExtraAction() && unit.total(Ability::React) * static_cast<double>(unit.maxHp()) / 100 >= unit.hp) {
         unit.setExtraAction(true);
         unit.refreshRangeGrid();
     }

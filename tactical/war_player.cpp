@@ -41,28 +41,28 @@ struct WarItem {
     int id;
     ItemUse use;
     int amount;
-    const char* state;  // the boost's state
+    State state;  // the boost's state (Boost items only)
 };
 
 // clang-format off
 const WarItem warItems[] = {
-    {8001, ItemUse::Heal, 10, nullptr},         // Tintuzai
-    {8002, ItemUse::Heal, 20, nullptr},         // Masuiyaku
-    {8003, ItemUse::Heal, 40, nullptr},         // Moruhine
-    {8015, ItemUse::Heal, 30, nullptr},         // Zundamoti
-    {8005, ItemUse::Mp, 20, nullptr},           // Seisinantei
-    {8004, ItemUse::Cure, 0, nullptr},          // Gedokuzai
-    {8006, ItemUse::SplashHeal, 10, nullptr},   // Sanputintu
-    {8007, ItemUse::SplashHeal, 20, nullptr},   // Sanpumasui
-    {8008, ItemUse::SplashCure, 0, nullptr},    // Sanpugedoku
-    {8009, ItemUse::Boost, 0, "AtkUp"},         // Kinryokukyouka
-    {8010, ItemUse::Boost, 0, "DefUp"},         // Hihukyouka
-    {8011, ItemUse::Boost, 0, "MatkUp"},        // Zunoukyouka
-    {8012, ItemUse::Boost, 0, "MdefUp"},        // Seisinkyouka
-    {8013, ItemUse::Boost, 0, "LukUp"},         // Saibouhatugen
-    {8014, ItemUse::Boost, 0, "LinkUp"},        // Biyaku
-    {8016, ItemUse::Takoyaki, 0, nullptr},      // Takoyaki
-    {8017, ItemUse::Kago, 0, nullptr},          // Kago
+    {8001, ItemUse::Heal, 10, {}},              // Tintuzai
+    {8002, ItemUse::Heal, 20, {}},              // Masuiyaku
+    {8003, ItemUse::Heal, 40, {}},              // Moruhine
+    {8015, ItemUse::Heal, 30, {}},              // Zundamoti
+    {8005, ItemUse::Mp, 20, {}},                // Seisinantei
+    {8004, ItemUse::Cure, 0, {}},               // Gedokuzai
+    {8006, ItemUse::SplashHeal, 10, {}},        // Sanputintu
+    {8007, ItemUse::SplashHeal, 20, {}},        // Sanpumasui
+    {8008, ItemUse::SplashCure, 0, {}},         // Sanpugedoku
+    {8009, ItemUse::Boost, 0, State::AtkUp},    // Kinryokukyouka
+    {8010, ItemUse::Boost, 0, State::DefUp},    // Hihukyouka
+    {8011, ItemUse::Boost, 0, State::MatkUp},   // Zunoukyouka
+    {8012, ItemUse::Boost, 0, State::MdefUp},   // Seisinkyouka
+    {8013, ItemUse::Boost, 0, State::LukUp},    // Saibouhatugen
+    {8014, ItemUse::Boost, 0, State::LinkUp},   // Biyaku
+    {8016, ItemUse::Takoyaki, 0, {}},           // Takoyaki
+    {8017, ItemUse::Kago, 0, {}},               // Kago
 };
 // clang-format on
 
@@ -348,7 +348,7 @@ void CWar::updateCommandMenu() {
     switch (item) {
     case 0:
         commandMenu->close(0);
-        if (unit->lasts("NoAttack")) return refuse();
+        if (unit->lasts(State::NoAttack)) return refuse();
         music().playSe(seCursor);
         currentSkill = -1;
         unit->buildSkillRangeArea(targetGrid, -1);
@@ -358,7 +358,7 @@ void CWar::updateCommandMenu() {
         break;
     case 1:
         commandMenu->close(1);
-        if (stage->hasOption(MapOption::SealSkill) || unit->lasts("NoSkill") || unit->lasts("NoAttack"))
+        if (stage->hasOption(MapOption::SealSkill) || unit->lasts(State::NoSkill) || unit->lasts(State::NoAttack))
             return refuse();
         music().playSe(seCursor);
         setPhase(WarPhase::SkillMenu);
@@ -367,7 +367,7 @@ void CWar::updateCommandMenu() {
         break;
     case 2:
         commandMenu->close(2);
-        if (stage->hasOption(MapOption::SealItem) || unit->lasts("Dizzy")) return refuse();
+        if (stage->hasOption(MapOption::SealItem) || unit->lasts(State::Dizzy)) return refuse();
         music().playSe(seCursor);
         setPhase(WarPhase::ItemMenu);
         listMenu->openEquipList(textById(itemListTitle), bagMenuItems(partyStock().bag(3)), listX, listY);
@@ -375,9 +375,8 @@ void CWar::updateCommandMenu() {
     case 3:
         commandMenu->close(3);
         music().playSe(seCursor);
-        if (unit->has("WaitRevStateDamDown"))
-            unit->addState(UnitCodes::state("RevDamDown"), 1, unit->total("WaitRevStateDamDown"), nullptr, false,
-                           false);
+        if (unit->has(Ability::WaitRevStateDamDown))
+            unit->addState(State::RevDamDown, 1, unit->total(Ability::WaitRevStateDamDown), nullptr, false, false);
         setPhase(WarPhase::PlayerIdle);
         unit->setLastSkill(-1);
         unit->checkTileEvents(true, false);
@@ -402,7 +401,7 @@ void CWar::updateCommandMenu() {
 // cells of the unit; a one-partner skill needs only the first.
 std::vector<int> CWar::skillRowStates(const CChara& unit) const {
     std::vector<int> states;
-    bool sealed = unit.lasts("Seal");
+    bool sealed = unit.lasts(State::Seal);
     for (int skill : unit.usableSkills()) {
         std::vector<int> partners = getSkillCouplePartners(skill);
         std::array<bool, 2> near{false, partners.size() == 1};
@@ -451,9 +450,9 @@ void CWar::updateItemMenu() {
     ItemObject item = bag[static_cast<size_t>(r)];
     bag.erase(bag.begin() + r);
     bool boost = useWarItem(item.itemId, *unit);
-    int itemUse = unit->total("ItemUse");
+    int itemUse = unit->total(Ability::ItemUse);
     if (itemUse > 0 && !(itemUse == 1 && boost)) {
-        unit->addState(UnitCodes::state("MoveEnd"), stateDefault, stateDefault, nullptr, false, false);
+        unit->addState(State::MoveEnd, stateDefault, stateDefault, nullptr, false, false);
         unit->computeRange(true);
     } else {
         unit->setLastSkill(-1);
@@ -467,8 +466,8 @@ void CWar::updateItemMenu() {
 bool CWar::useWarItem(int itemId, CChara& unit) {
     const WarItem* entry = findWarItem(itemId);
     if (!entry) return false;
-    double potency = 1 + unit.total("ItemUp") / 100.0;
-    if (unit.lasts("ItemUp")) potency *= 1.5;
+    double potency = 1 + unit.total(Ability::ItemUp) / 100.0;
+    if (unit.lasts(State::ItemUp)) potency *= 1.5;
     int amount = static_cast<int>(potency * entry->amount);
     std::vector<CChara*> around = {&unit};
     if (entry->use == ItemUse::SplashHeal || entry->use == ItemUse::SplashCure) {
@@ -497,7 +496,7 @@ bool CWar::useWarItem(int itemId, CChara& unit) {
         music().playSe(seHeal);
         break;
     case ItemUse::Boost:
-        unit.addState(UnitCodes::state(entry->state), 7, 5, nullptr, false, false);
+        unit.addState(entry->state, 7, 5, nullptr, false, false);
         return true;
     case ItemUse::Takoyaki: {
         int biotype = gameDatabase.chara.get(unit.charaId, "biotype").toInt();
@@ -514,8 +513,8 @@ bool CWar::useWarItem(int itemId, CChara& unit) {
                 u->heal(9999, nullptr, false, false);
                 u->changeMp(9999);
                 if (uses >= 1) {
-                    u->addState(UnitCodes::state("PhysicExt"), 99, -50, nullptr, false, false);
-                    u->addState(UnitCodes::state("MagicExt"), 99, -50, nullptr, false, false);
+                    u->addState(State::PhysicExt, 99, -50, nullptr, false, false);
+                    u->addState(State::MagicExt, 99, -50, nullptr, false, false);
                 }
             } else if (u->side == 1 && uses >= 2) {
                 u->setHp(1);
@@ -541,7 +540,7 @@ void CWar::updateAttackTarget() {
     }
     pickCouplePartner(*attacker);
     if (leftPressed()) {
-        if (targetUnit && targetUnit->lasts("NoSelectTarget")) return;
+        if (targetUnit && targetUnit->lasts(State::NoSelectTarget)) return;
         if (gridAt(targetGrid, cell) == 2 && isCellVisible(cell)) startAttack(cell.x, cell.y);
     } else if (rightPressed()) {
         couplePartner = nullptr;

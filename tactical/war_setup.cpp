@@ -49,7 +49,7 @@ std::vector<WarCondition> parseConditionList(const Zorel::String& cell) {
     return list;
 }
 
-bool isCounted(const CChara& unit) { return unit.total("NoExist") == 0 && !unit.isSummoned(); }
+bool isCounted(const CChara& unit) { return unit.total(Ability::NoExist) == 0 && !unit.isSummoned(); }
 
 // One int per chara id; ids outside the table (a name that names no chara
 // reads -1) read 0 and are never written.
@@ -193,13 +193,13 @@ void CWar::loadMap(int mapNumber, std::vector<CChara*> given, bool resume) {
 // the LINK row is written last.
 void CWar::addFriendSideBonus(CChara* unit) {
     if (!unit || unit->side < 0 || unit->side >= sideCount) return;
-    static const char* const friendAbilities[6] = {"FriendAtkUp",  "FriendMatkUp", "FriendDefUp",
-                                                   "FriendMdefUp", "FriendLukUp",  "FriendLinkUp"};
+    static constexpr Ability friendAbilities[6] = {Ability::FriendAtkUp,  Ability::FriendMatkUp, Ability::FriendDefUp,
+                                                   Ability::FriendMdefUp, Ability::FriendLukUp,  Ability::FriendLinkUp};
     const auto s = static_cast<size_t>(unit->side);
     for (size_t k = 0; k < 6; ++k) {
         const double link = unit->link() + unit->linkBonus();
         const double sum = sideBonusTable[k][s] + link * unit->total(friendAbilities[k]) / 100.0 +
-                           link * unit->total("FriendAllUp") / 100.0;
+                           link * unit->total(Ability::FriendAllUp) / 100.0;
         sideBonusTable[k][s] = static_cast<int>(sum);
     }
 }

@@ -200,7 +200,7 @@ AiDecision mioAction(Context& context) {
     if (!party) return noAction();
     int d = self.distanceTo(*party);
     if (d <= 2) {
-        context.skillOut = party->lasts("RevDamExtOnce") ? skill("Sayounara") : skill("Abarenaide");
+        context.skillOut = party->lasts(State::RevDamExtOnce) ? skill("Sayounara") : skill("Abarenaide");
         return aimAt(party->tileX(), party->tileY());
     }
     if (d <= 4) {
@@ -236,15 +236,15 @@ AiDecision mioAction(Context& context) {
 // Rikka: shields the first unguarded ally, else itself.
 bool rikkaAction(Context& context, AiDecision& out) {
     CChara& self = context.self;
-    if (self.mp < 10 || self.lasts("Seal")) return false;
+    if (self.mp < 10 || self.lasts(State::Seal)) return false;
     for (CChara* unit : warUnits()) {
-        if (!unit || unit == &self || unit->side != 1 || unit->lasts("RevDamDown")) continue;
+        if (!unit || unit == &self || unit->side != 1 || unit->lasts(State::RevDamDown)) continue;
         walkToward(self, unit->tileX(), unit->tileY());
         context.skillOut = skill("Tatekensin");
         out = aimAt(unit->tileX(), unit->tileY());
         return true;
     }
-    if (self.lasts("RevDamExtOnceDown")) return false;
+    if (self.lasts(State::RevDamExtOnceDown)) return false;
     out = useOnSelf(context, "Grandshield");
     return true;
 }

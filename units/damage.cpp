@@ -23,9 +23,9 @@ constexpr int fire = 1;
 enum class StatKind { Atk, Matk, Def, Mdef };
 
 // The first entry of the skill's effect list with that code.
-const SkillEffect* findEffect(int skill, const char* name) {
+const SkillEffect* findEffect(int skill, EffectCode name) {
     if (skill == -1) return nullptr;
-    int code = UnitCodes::effect(name);
+    const int code = numberOf(name);
     for (const SkillEffect& entry : getSkillEffectList(skill)) {
         if (entry.code == code) return &entry;
     }
@@ -109,25 +109,26 @@ struct Multiplier {
 }  // namespace
 
 float CChara::gravityFactor() const {
-    if (has("NoGravity")) return 0.0f;
-    return lasts("SimbolBoss") ? 0.5f : 1.0f;
+    if (has(Ability::NoGravity)) return 0.0f;
+    return lasts(State::SimbolBoss) ? 0.5f : 1.0f;
 }
 
 float CChara::attributeAffinity(int skill, const CChara& target) const {
     int attr = getSkillAttribute(skill);
     if (skill == -1 || attr == 0) attr = attribute();
-    if (has("AttackAttriNone")) attr = 0;
-    if (has("AttackAttriFire")) attr = fire;
+    if (has(Ability::AttackAttriNone)) attr = 0;
+    if (has(Ability::AttackAttriFire)) attr = fire;
     int relation = attributeRelation(attr, target.attribute());
-    if (has("AttriReverse")) relation = -relation;
-    if (target.has("NoUnweakAttriDamExt") && relation != 1)
-        return static_cast<float>(1 + target.total("NoUnweakAttriDamExt") / 100.0);
+    if (has(Ability::AttriReverse)) relation = -relation;
+    if (target.has(Ability::NoUnweakAttriDamExt) && relation != 1)
+        return static_cast<float>(1 + target.total(Ability::NoUnweakAttriDamExt) / 100.0);
     if (relation == -1) {
-        if (has("NoBadAttri") || findEffect(skill, "IgnoreAttri")) return 1.0f;
-        return static_cast<float>(0.5 - total("AttriExt") / 100.0);
+        if (has(Ability::NoBadAttri) || findEffect(skill, EffectCode::IgnoreAttri)) return 1.0f;
+        return static_cast<float>(0.5 - total(Ability::AttriExt) / 100.0);
     }
     if (relation == 1)
-        return static_cast<float>((1 + target.total("WeakAttriDamExt") / 100.0) * (1.5 + total("AttriExt") / 100.0));
+        return static_cast<float>((1 + target.total(Ability::WeakAttriDamExt) / 100.0) *
+                                  (1.5 + total(Ability::AttriExt) / 100.0));
     return 1.0f;
 }
 
@@ -185,7 +186,7 @@ struct DamageContext {
           targetX(target.tileX()),
           targetY(target.tileY()) {}
 
-    const SkillEffect* effect(const char* name) const { return findEffect(skill, name); }
+    const SkillEffect* effect(EffectCode name) const { return findEffect(skill, name); }
     // A stat total with its bonus.
     static int stat(const CChara* unit, StatKind kind) { return totalOf(*unit, kind); }
     // A stat as defence reads it: the base alone under IgnoreStateUp.
@@ -199,21 +200,21 @@ std::optional<int> earlyOutcome(const DamageContext& c) {
     const CChara& attacker = c.attacker;
     const CChara& target = c.target;
     const int skill = c.skill;
-    if (target.has("FixRevDam")) return target.total("FixRevDam");
-    if (skill != -1 && (target.lasts("EnemyFire") || target.lasts("NoSkillDam"))) return 0;
-    if (target.has("ExistDuskwynNoDam") && anyUnitWithDuskwyn(1)) return 0;
-    if (target.has("ExistStarNoDam1") && anyUnitWithDuskwyn(2)) return 0;
-    if (skill == -1 && attacker.has("FixDam")) return attacker.total("FixDam");
-    if (const SkillEffect* fix = c.effect("Fix")) return fix->params[0];
-    if (const SkillEffect* gravity = c.effect("Gravity"))
+    if (target.has(Ability::FixRevDam)) return target.total(Ability::FixRevDam);
+    if (skill != -1 && (target.lasts(State::EnemyFire) || target.lasts(State::NoSkillDam))) return 0;
+    if (target.has(Ability::ExistDuskwynNoDam) && anyUnitWithDuskwyn(1)) return 0;
+    if (target.has(Ability::ExistStarNoDam1) && anyUnitWithDuskwyn(2)) return 0;
+    if (skill == -1 && attacker.has(Ability::FixDam)) return attacker.total(Ability::FixDam);
+    if (const SkillEffect* fix = c.effect(EffectCode::Fix)) return fix->params[0];
+    if (const SkillEffect* gravity = c.effect(EffectCode::Gravity))
         return static_cast<int>(double(target.hp * gravity->params[0]) / 100 * target.gravityFactor());
-    if (c.effect("LeastMyHPKill") && target.hp < attacker.hp) return target.hp;
-    if (c.effect("TerrorKill") && target.lasts("Terror")) return target.hp;
-    if (c.effect("DizzyKill") && target.lasts("Dizzy")) return target.hp;
-    if (target.lasts("NoLastSkillDam") && skill == c.scene.lastSkill()) return 0;
-    if (skill == -1 && attacker.has("BabelDamage")) {
+    if (c.effect(EffectCode::LeastMyHPKill) && target.hp < attacker.hp) return target.hp;
+    if (c.effect(EffectCode::TerrorKill) && target.lasts(State::Terror)) return target.hp;
+    if (c.effect(EffectCode::DizzyKill) && target.lasts(State::Dizzy)) return target.hp;
+    if (target.lasts(State::NoLastSkillDam) && skill == c.scene.lastSkill()) return 0;
+    if (skill == -1 && attacker.has(Ability::BabelDamage)) {
         int max = target.maxHp();
-        return target.hp >= max * 0.5 ? static_cast<int>(max * 0.2) : attacker.total("BabelDamage");
+        return target.hp >= max * 0.5 ? static_cast<int>(max * 0.2) : attacker.total(Ability::BabelDamage);
     }
     return std::nullopt;
 }
@@ -228,22 +229,22 @@ int allStatsOf(Read read, const CChara* unit) {
 // The attack of a magic hit (or a magic normal attack): Sakasama turns it to
 // the physical pair, Sasakama on the source swaps each pair.
 int magicAttackOf(const DamageContext& c) {
-    const bool swapped = c.statSource->lasts("Sasakama");
-    if (c.attacker.has("Sakasama"))
+    const bool swapped = c.statSource->lasts(State::Sasakama);
+    if (c.attacker.has(Ability::Sakasama))
         return swapped ? c.stat(c.statSource, StatKind::Def) : c.stat(c.statSource, StatKind::Atk);
     return swapped ? c.stat(c.statSource, StatKind::Mdef) : c.stat(c.statSource, StatKind::Matk);
 }
 
 // Magic defence of the defender (MATK while Sasakama lasts on it).
 int magicDefenceOf(const DamageContext& c) {
-    return c.statDefender->lasts("Sasakama") ? c.defenceStat(c.statDefender, StatKind::Matk)
-                                             : c.defenceStat(c.statDefender, StatKind::Mdef);
+    return c.statDefender->lasts(State::Sasakama) ? c.defenceStat(c.statDefender, StatKind::Matk)
+                                                  : c.defenceStat(c.statDefender, StatKind::Mdef);
 }
 
 // Physical defence of the defender (ATK while Sasakama lasts on it).
 int physicalDefenceOf(const DamageContext& c) {
-    return c.statDefender->lasts("Sasakama") ? c.defenceStat(c.statDefender, StatKind::Atk)
-                                             : c.defenceStat(c.statDefender, StatKind::Def);
+    return c.statDefender->lasts(State::Sasakama) ? c.defenceStat(c.statDefender, StatKind::Atk)
+                                                  : c.defenceStat(c.statDefender, StatKind::Def);
 }
 
 int leastDefenceOf(const DamageContext& c) {
@@ -255,53 +256,53 @@ int leastDefenceOf(const DamageContext& c) {
 // Stage 2, a Magic skill: attack, defence percentage and defence.
 void magicAttackAndDefence(DamageContext& c) {
     const CChara& attacker = c.attacker;
-    const bool allStatus = c.effect("AllStatusDamUp") != nullptr;
+    const bool allStatus = c.effect(EffectCode::AllStatusDamUp) != nullptr;
     c.attack = allStatus ? allStatsOf(DamageContext::stat, c.statSource) : magicAttackOf(c);
-    c.defencePercent = c.target.has("NoDefper")
+    c.defencePercent = c.target.has(Ability::NoDefper)
                            ? 100
-                           : 100 + p1(c.effect("DefExt")) +
-                                 (attacker.lasts("DamMdefPer") ? attacker.valueOf("DamMdefPer") : 0) +
-                                 (c.critical ? attacker.total("CriDamDefPer") : 0) +
-                                 (c.skill == -1 ? attacker.total("NormalDamDefPer") : 0);
+                           : 100 + p1(c.effect(EffectCode::DefExt)) +
+                                 (attacker.lasts(State::DamMdefPer) ? attacker.valueOf(State::DamMdefPer) : 0) +
+                                 (c.critical ? attacker.total(Ability::CriDamDefPer) : 0) +
+                                 (c.skill == -1 ? attacker.total(Ability::NormalDamDefPer) : 0);
     c.defence = magicDefenceOf(c);
-    if (c.effect("UseDef")) c.defence = physicalDefenceOf(c);
-    if (attacker.has("UseLeastDefMdef")) c.defence = leastDefenceOf(c);
+    if (c.effect(EffectCode::UseDef)) c.defence = physicalDefenceOf(c);
+    if (attacker.has(Ability::UseLeastDefMdef)) c.defence = leastDefenceOf(c);
     if (allStatus)
         c.defence = allStatsOf([&c](const CChara* u, StatKind k) { return c.defenceStat(u, k); }, c.statDefender);
     c.magic = true;
-    c.affinity = static_cast<float>(double(c.affinity) * (1 + attacker.total("MagicAttack") / 100.0));
+    c.affinity = static_cast<float>(double(c.affinity) * (1 + attacker.total(Ability::MagicAttack) / 100.0));
 }
 
 // Stage 2, the normal attack and every kind but Magic.
 void physicalAttackAndDefence(DamageContext& c) {
     const CChara& attacker = c.attacker;
     const CChara* source = c.statSource;
-    c.defencePercent = c.target.has("NoDefper")
+    c.defencePercent = c.target.has(Ability::NoDefper)
                            ? 100
-                           : 100 + p1(c.effect("DefExt")) + attacker.total("DamDefPer") +
-                                 (c.critical ? attacker.total("CriDamDefPer") : 0) +
-                                 (c.skill == -1 ? attacker.total("NormalDamDefPer") : 0) +
-                                 (attacker.lasts("DamDefPer") ? attacker.valueOf("DamDefPer") : 0) -
+                           : 100 + p1(c.effect(EffectCode::DefExt)) + attacker.total(Ability::DamDefPer) +
+                                 (c.critical ? attacker.total(Ability::CriDamDefPer) : 0) +
+                                 (c.skill == -1 ? attacker.total(Ability::NormalDamDefPer) : 0) +
+                                 (attacker.lasts(State::DamDefPer) ? attacker.valueOf(State::DamDefPer) : 0) -
                                  (c.affinity > 1.0f ? 20 : 0) +
-                                 (attacker.weapon.isEmpty() ? attacker.total("NoWeaponDamDefPer") : 0);
-    if (c.skill == -1 && attacker.has("MagicAttack")) {
+                                 (attacker.weapon.isEmpty() ? attacker.total(Ability::NoWeaponDamDefPer) : 0);
+    if (c.skill == -1 && attacker.has(Ability::MagicAttack)) {
         c.attack = magicAttackOf(c) + itemData(source->weapon.itemId).value;
         c.defence = magicDefenceOf(c);
     } else {
-        const bool swapped = source->lasts("Sasakama");
-        if (c.effect("UseDefAttack") || attacker.has("UseDefAttack")) {
+        const bool swapped = source->lasts(State::Sasakama);
+        if (c.effect(EffectCode::UseDefAttack) || attacker.has(Ability::UseDefAttack)) {
             c.attack = swapped ? c.stat(source, StatKind::Atk) : c.stat(source, StatKind::Def);
-        } else if (attacker.has("Sakasama")) {
+        } else if (attacker.has(Ability::Sakasama)) {
             c.attack = swapped ? c.stat(source, StatKind::Mdef) : c.stat(source, StatKind::Matk);
         } else {
             c.attack = swapped ? c.stat(source, StatKind::Def) : c.stat(source, StatKind::Atk);
         }
         c.defence = physicalDefenceOf(c);
     }
-    const bool allStatus = c.effect("AllStatusDamUp") != nullptr;
+    const bool allStatus = c.effect(EffectCode::AllStatusDamUp) != nullptr;
     if (allStatus) c.attack = allStatsOf(DamageContext::stat, source);
-    if (c.effect("UseMdef")) c.defence = magicDefenceOf(c);
-    if (attacker.has("UseLeastDefMdef")) c.defence = leastDefenceOf(c);
+    if (c.effect(EffectCode::UseMdef)) c.defence = magicDefenceOf(c);
+    if (attacker.has(Ability::UseLeastDefMdef)) c.defence = leastDefenceOf(c);
     if (allStatus)
         c.defence = allStatsOf([&c](const CChara* u, StatKind k) { return c.defenceStat(u, k); }, c.statDefender);
 }
@@ -311,27 +312,27 @@ void physicalAttackAndDefence(DamageContext& c) {
 void chooseAttackAndDefence(DamageContext& c) {
     const CChara& attacker = c.attacker;
     const CChara& target = c.target;
-    c.flat = target.total("RevDamUp") + attacker.total("DamUp") + target.valueOf("RevDamUp") +
-             attacker.valueOf("DamUp") - target.valueOf("RevDamDown") - attacker.valueOf("DamDown");
+    c.flat = target.total(Ability::RevDamUp) + attacker.total(Ability::DamUp) + target.valueOf(State::RevDamUp) +
+             attacker.valueOf(State::DamUp) - target.valueOf(State::RevDamDown) - attacker.valueOf(State::DamDown);
     c.affinity = attacker.attributeAffinity(c.skill, target);
-    const bool useEnemyAtk = c.effect("UseEnemyAtk") != nullptr;
+    const bool useEnemyAtk = c.effect(EffectCode::UseEnemyAtk) != nullptr;
     c.statSource = &attacker;
     c.statDefender = &target;
-    if (attacker.lasts("StatusChange") || useEnemyAtk) {
+    if (attacker.lasts(State::StatusChange) || useEnemyAtk) {
         c.statSource = &target;
         if (!useEnemyAtk) c.statDefender = &attacker;
     }
-    c.ignoreStateUp = c.effect("IgnoreStateUp") != nullptr;
+    c.ignoreStateUp = c.effect(EffectCode::IgnoreStateUp) != nullptr;
     if (getSkillType(c.skill) == skillKindMagic && c.skill != -1)
         magicAttackAndDefence(c);
     else
         physicalAttackAndDefence(c);
     c.defencePercent = std::max(c.defencePercent, 0);
     c.defenceTerm = static_cast<int>(c.defencePercent * c.defence / 100.0);
-    if (attacker.lasts("EnemyAtkAttack")) c.attack = c.defenceStat(&target, StatKind::Atk);
-    if (attacker.lasts("EnemyAtkPlusAttack")) c.attack += c.defenceStat(&target, StatKind::Atk);
-    if (c.effect("HPDam")) c.attack = target.hp;
-    if (c.effect("UseLink")) c.attack = linkTotal(attacker);
+    if (attacker.lasts(State::EnemyAtkAttack)) c.attack = c.defenceStat(&target, StatKind::Atk);
+    if (attacker.lasts(State::EnemyAtkPlusAttack)) c.attack += c.defenceStat(&target, StatKind::Atk);
+    if (c.effect(EffectCode::HPDam)) c.attack = target.hp;
+    if (c.effect(EffectCode::UseLink)) c.attack = linkTotal(attacker);
 }
 
 int runningStateCount(const CChara& unit) {
@@ -346,40 +347,43 @@ void addUnitTerms(DamageContext& c) {
     int& flat = c.flat;
     c.attackerAtFullHp = attacker.atFullHp();
     c.targetAtFullHp = target.atFullHp();
-    flat += c.attackerAtFullHp ? attacker.total("HPMaxDamUp") : attacker.total("HPDecDamUp");
-    flat += c.initiator ? attacker.total("DoDamUp") : attacker.total("DoneDamUp");
-    if (attacker.level < target.level) flat += attacker.total("WeakDamUp");
-    if (attacker.level > target.level) flat += attacker.total("StrongDamUp");
+    flat += c.attackerAtFullHp ? attacker.total(Ability::HPMaxDamUp) : attacker.total(Ability::HPDecDamUp);
+    flat += c.initiator ? attacker.total(Ability::DoDamUp) : attacker.total(Ability::DoneDamUp);
+    if (attacker.level < target.level) flat += attacker.total(Ability::WeakDamUp);
+    if (attacker.level > target.level) flat += attacker.total(Ability::StrongDamUp);
     c.attackerAtk = totalOf(attacker, StatKind::Atk);
     c.targetAtkShown = c.defenceStat(&target, StatKind::Atk);
-    if (c.attackerAtk > c.targetAtkShown) flat += attacker.total("HigherAtkDamUp");
-    if (c.attackerAtk < c.targetAtkShown) flat += attacker.total("LowerAtkDamUp");
-    if (c.attackerAtFullHp && attacker.mp >= attacker.maxMp() / 2) flat += attacker.total("HPMPMaxDamUp");
-    flat += attacker.total("DeadFriendDamUpEvery") * c.scene.losses(attacker.side);
-    if (c.skill != -1) flat += attacker.total("SkillDamUp");
-    if (c.effect("DecrementHPDamUp")) flat += attacker.maxHp() - attacker.hp;
-    flat += c.targetAtFullHp ? target.total("HPMaxRevDamUp") : target.total("HPDecRevDamUp");
+    if (c.attackerAtk > c.targetAtkShown) flat += attacker.total(Ability::HigherAtkDamUp);
+    if (c.attackerAtk < c.targetAtkShown) flat += attacker.total(Ability::LowerAtkDamUp);
+    if (c.attackerAtFullHp && attacker.mp >= attacker.maxMp() / 2) flat += attacker.total(Ability::HPMPMaxDamUp);
+    flat += attacker.total(Ability::DeadFriendDamUpEvery) * c.scene.losses(attacker.side);
+    if (c.skill != -1) flat += attacker.total(Ability::SkillDamUp);
+    if (c.effect(EffectCode::DecrementHPDamUp)) flat += attacker.maxHp() - attacker.hp;
+    flat += c.targetAtFullHp ? target.total(Ability::HPMaxRevDamUp) : target.total(Ability::HPDecRevDamUp);
     int doneRev = 0;
     if (!c.initiator)
-        flat += target.total("DoRevDamUp");
+        flat += target.total(Ability::DoRevDamUp);
     else
-        doneRev = target.total("DoneRevDamUp");
+        doneRev = target.total(Ability::DoneRevDamUp);
     const int terrainDefence = c.map.defenceAt(c.targetX, c.targetY);
-    flat = static_cast<int>(double(flat + doneRev) - double(terrainDefence * (100 + target.total("TerrainExt"))) / 100);
-    if (attacker.rematch) flat += attacker.total("RematchDamUp") + target.total("RematchRevDamUp");
-    if (c.targetAtFullHp && target.mp >= target.maxMp() / 2) flat += target.total("HPMPMaxRevDamUp");
-    if (c.targetX == target.turnStartX && c.targetY == target.turnStartY) flat += target.total("NoMoveRevDamUp");
-    flat += c.scene.getTurn() * attacker.total("TurnDamUp");
-    if (c.magic) flat += attacker.total("MagicDamUp");
-    if (attacker.has("KillDamUpEvery")) flat += std::min(2 * attacker.valueOf("KillCount"), 20);
-    flat += isBonusCell(c.map, c.attackerX, c.attackerY) ? attacker.total("TerrainDamUp")
-                                                         : attacker.total("NoTerrainDamUp");
-    flat +=
-        isBonusCell(c.map, c.targetX, c.targetY) ? target.total("TerrainRevDamUp") : target.total("NoTerrainRevDamUp");
-    flat += target.canReachTile(c.attackerX, c.attackerY, true, -1) ? attacker.total("AbleRevDamUp")
-                                                                    : attacker.total("NoRevDamUp");
-    if (attacker.has("StateNumDamUp")) flat += attacker.total("StateNumDamUp") * runningStateCount(target);
-    if (target.has("StateNumRevDamUp")) flat += target.total("StateNumRevDamUp") * runningStateCount(attacker);
+    flat = static_cast<int>(double(flat + doneRev) -
+                            double(terrainDefence * (100 + target.total(Ability::TerrainExt))) / 100);
+    if (attacker.rematch) flat += attacker.total(Ability::RematchDamUp) + target.total(Ability::RematchRevDamUp);
+    if (c.targetAtFullHp && target.mp >= target.maxMp() / 2) flat += target.total(Ability::HPMPMaxRevDamUp);
+    if (c.targetX == target.turnStartX && c.targetY == target.turnStartY) flat += target.total(Ability::NoMoveRevDamUp);
+    flat += c.scene.getTurn() * attacker.total(Ability::TurnDamUp);
+    if (c.magic) flat += attacker.total(Ability::MagicDamUp);
+    if (attacker.has(Ability::KillDamUpEvery)) flat += std::min(2 * attacker.valueOf(State::KillCount), 20);
+    flat += isBonusCell(c.map, c.attackerX, c.attackerY) ? attacker.total(Ability::TerrainDamUp)
+                                                         : attacker.total(Ability::NoTerrainDamUp);
+    flat += isBonusCell(c.map, c.targetX, c.targetY) ? target.total(Ability::TerrainRevDamUp)
+                                                     : target.total(Ability::NoTerrainRevDamUp);
+    flat += target.canReachTile(c.attackerX, c.attackerY, true, -1) ? attacker.total(Ability::AbleRevDamUp)
+                                                                    : attacker.total(Ability::NoRevDamUp);
+    if (attacker.has(Ability::StateNumDamUp))
+        flat += attacker.total(Ability::StateNumDamUp) * runningStateCount(target);
+    if (target.has(Ability::StateNumRevDamUp))
+        flat += target.total(Ability::StateNumRevDamUp) * runningStateCount(attacker);
 }
 
 // Units of a side within two cells of a unit (the unit itself included) and
@@ -396,46 +400,47 @@ void addNeighbourhoodTerms(DamageContext& c) {
     const CChara& target = c.target;
     int& flat = c.flat;
     Neighbours nearAttacker, nearTarget;
-    const int fatalFriend = attacker.total("FatalFriendCountDamUp");
+    const int fatalFriend = attacker.total(Ability::FatalFriendCountDamUp);
     for (int i = 0; i < c.scene.unitCount(); ++i) {
         const CChara* unit = c.scene.unitAt(i);
         if (!unit) continue;
         if (fatalFriend != 0 && unit != &attacker && unit->side == attacker.side && unit->atOrBelowPercent(25))
             flat += fatalFriend;
         if (unit->distanceTo(attacker) <= 2) {
-            if (unit != &attacker && unit->side == attacker.side && unit->has("NearFriendDamUp"))
-                flat = static_cast<int>(double(flat) + double(unit->total("NearFriendDamUp") * linkTotal(*unit)) / 100);
+            if (unit != &attacker && unit->side == attacker.side && unit->has(Ability::NearFriendDamUp))
+                flat = static_cast<int>(double(flat) +
+                                        double(unit->total(Ability::NearFriendDamUp) * linkTotal(*unit)) / 100);
             (unit->side == attacker.side ? nearAttacker.friends : nearAttacker.foes)++;
         }
         if (unit->distanceTo(target) <= 2) {
-            if (unit != &target && unit->side == target.side && unit->has("NearFriendRevDamUp"))
-                flat =
-                    static_cast<int>(static_cast<float>(flat) - static_cast<float>(unit->total("NearFriendRevDamUp")) *
-                                                                    static_cast<float>(linkTotal(*unit) / 100.0));
+            if (unit != &target && unit->side == target.side && unit->has(Ability::NearFriendRevDamUp))
+                flat = static_cast<int>(static_cast<float>(flat) -
+                                        static_cast<float>(unit->total(Ability::NearFriendRevDamUp)) *
+                                            static_cast<float>(linkTotal(*unit) / 100.0));
             (unit->side == target.side ? nearTarget.friends : nearTarget.foes)++;
         }
     }
-    if (attacker.has("ForceNoFriend")) nearAttacker.friends = 1;
-    if (target.has("ForceNoFriend")) nearTarget.friends = 1;
-    if (c.effect("NearFriendDamUp")) c.mult.times(1 + 0.1 * nearAttacker.friends);
+    if (attacker.has(Ability::ForceNoFriend)) nearAttacker.friends = 1;
+    if (target.has(Ability::ForceNoFriend)) nearTarget.friends = 1;
+    if (c.effect(EffectCode::NearFriendDamUp)) c.mult.times(1 + 0.1 * nearAttacker.friends);
     if (nearAttacker.friends <= 1)
-        flat += attacker.total("NearNoFriendDamUp");
+        flat += attacker.total(Ability::NearNoFriendDamUp);
     else if (nearAttacker.friends >= 4)
-        flat += attacker.total("NearManyFriendDamUp");
+        flat += attacker.total(Ability::NearManyFriendDamUp);
     else if (nearAttacker.friends == 2)
-        flat += attacker.total("Near2FriendDamUp");
+        flat += attacker.total(Ability::Near2FriendDamUp);
     if (nearAttacker.foes == 1)
-        flat += attacker.total("NearNoEnemyDamUp");
+        flat += attacker.total(Ability::NearNoEnemyDamUp);
     else if (nearAttacker.foes >= 3)
-        flat += attacker.total("NearManyEnemyDamUp");
+        flat += attacker.total(Ability::NearManyEnemyDamUp);
     if (nearTarget.friends >= 4)
-        flat += target.total("NearManyFriendRevDamUp");
+        flat += target.total(Ability::NearManyFriendRevDamUp);
     else if (nearTarget.friends == 1)
-        flat += target.total("NearNoFriendRevDamUp");
+        flat += target.total(Ability::NearNoFriendRevDamUp);
     if (nearTarget.foes <= 1)
-        flat += target.total("NearNoEnemyRevDamUp");
+        flat += target.total(Ability::NearNoEnemyRevDamUp);
     else if (nearTarget.foes >= 3)
-        flat += target.total("NearManyEnemyRevDamUp");
+        flat += target.total(Ability::NearManyEnemyRevDamUp);
 }
 
 // Stage 3, the terms of the cells, the attacker's states and the skill's
@@ -445,55 +450,55 @@ void addSituationTerms(DamageContext& c) {
     const CChara& target = c.target;
     int& flat = c.flat;
     static const int waterOverlay = fieldAttributeIds["Water"];
-    if (!attacker.lasts("SimbolFly") && !attacker.has("NoTerrain") &&
+    if (!attacker.lasts(State::SimbolFly) && !attacker.has(Ability::NoTerrain) &&
         c.map.overlayKind(c.targetX, c.targetY) == waterOverlay)
         flat -= 5;
-    if (c.effect("AreaCrash") && c.map.overlayKind(c.attackerX, c.attackerY) != -1) c.mult.times(1.5);
-    if (attacker.has("CrossFriendDamUp")) {
+    if (c.effect(EffectCode::AreaCrash) && c.map.overlayKind(c.attackerX, c.attackerY) != -1) c.mult.times(1.5);
+    if (attacker.has(Ability::CrossFriendDamUp)) {
         bool surrounded = true;
         for (auto [dx, dy] : std::array<std::pair<int, int>, 4>{{{-1, 0}, {1, 0}, {0, -1}, {0, 1}}}) {
             const CChara* unit = c.scene.unitAtCell(c.attackerX + dx, c.attackerY + dy);
             if (!unit || unit->side != 0) surrounded = false;
         }
-        if (surrounded) flat += attacker.total("CrossFriendDamUp");
+        if (surrounded) flat += attacker.total(Ability::CrossFriendDamUp);
     }
-    static constexpr std::array<const char*, 7> ailments = {"Venom", "Burn",   "Dizzy", "Terror",
-                                                            "Stone", "Freeze", "Seal"};
-    if (attacker.has("IsStateDamUp") &&
-        std::any_of(ailments.begin(), ailments.end(), [&](const char* name) { return attacker.lasts(name); }))
-        flat += attacker.total("IsStateDamUp");
+    static constexpr std::array<State, 7> ailments = {State::Venom, State::Burn,   State::Dizzy, State::Terror,
+                                                      State::Stone, State::Freeze, State::Seal};
+    if (attacker.has(Ability::IsStateDamUp) &&
+        std::any_of(ailments.begin(), ailments.end(), [&](State ailment) { return attacker.lasts(ailment); }))
+        flat += attacker.total(Ability::IsStateDamUp);
     c.skillAttribute = c.skill == -1 ? 0 : getSkillAttribute(c.skill);
     c.attackerAttribute = attacker.attribute();
-    if (c.skill != -1 && c.skillAttribute == c.attackerAttribute) flat += attacker.total("MyAttriSkillDamUp");
+    if (c.skill != -1 && c.skillAttribute == c.attackerAttribute) flat += attacker.total(Ability::MyAttriSkillDamUp);
     const int distance = attacker.distanceTo(target);
-    if (distance == 1) flat += target.total("NearRevDamUp");
-    if (distance >= 2) flat += target.total("FarRevDamUp");
-    if (attacker.lasts("Burn")) flat += attacker.total("IsBurnDamUp");
-    if (c.effect("HigherLvDamUp")) flat += 2 * (attacker.level - target.level);
-    if (c.effect("AtkDamUp")) flat += c.attackerAtk / 2;
-    if (c.effect("MatkDamUp")) flat += totalOf(attacker, StatKind::Matk) / 2;
-    if (c.effect("EnemyAtkDamUp")) flat += c.targetAtkShown / 2;
-    if (c.effect("EnemyMatkDamUp")) flat += c.defenceStat(&target, StatKind::Matk) / 2;
-    if (c.effect("UseLeastDefMdef"))
+    if (distance == 1) flat += target.total(Ability::NearRevDamUp);
+    if (distance >= 2) flat += target.total(Ability::FarRevDamUp);
+    if (attacker.lasts(State::Burn)) flat += attacker.total(Ability::IsBurnDamUp);
+    if (c.effect(EffectCode::HigherLvDamUp)) flat += 2 * (attacker.level - target.level);
+    if (c.effect(EffectCode::AtkDamUp)) flat += c.attackerAtk / 2;
+    if (c.effect(EffectCode::MatkDamUp)) flat += totalOf(attacker, StatKind::Matk) / 2;
+    if (c.effect(EffectCode::EnemyAtkDamUp)) flat += c.targetAtkShown / 2;
+    if (c.effect(EffectCode::EnemyMatkDamUp)) flat += c.defenceStat(&target, StatKind::Matk) / 2;
+    if (c.effect(EffectCode::UseLeastDefMdef))
         flat += c.defenceStat(&target, StatKind::Def) < c.defenceStat(&target, StatKind::Mdef)
                     ? totalOf(attacker, StatKind::Matk) / 2
                     : c.attackerAtk / 2;
-    if (c.effect("AllMPDam")) flat += attacker.mp;
+    if (c.effect(EffectCode::AllMPDam)) flat += attacker.mp;
 }
 
 // Stage 4, the attribute factors.
 void multiplyByAttributes(DamageContext& c, int attackAttribute) {
     const CChara& attacker = c.attacker;
     const CChara& target = c.target;
-    static constexpr std::array<const char*, 8> toAttribute = {nullptr,         "ToFireDamExt",   "ToWaterDamExt",
-                                                               "ToWindDamExt",  "ToGroundDamExt", "ToPoisonDamExt",
-                                                               "ToLightDamExt", "ToDarkDamExt"};
-    static constexpr std::array<const char*, 8> revAttribute = {"RevNoneDamExt",  "RevFireDamExt",   "RevWaterDamExt",
-                                                                "RevWindDamExt",  "RevGroundDamExt", "RevPoisonDamExt",
-                                                                "RevLightDamExt", "RevDarkDamExt"};
-    static constexpr std::array<const char*, 8> ownAttribute = {nullptr,       "FireDamExt",   "WaterDamExt",
-                                                                "WindDamExt",  "GroundDamExt", "PoisonDamExt",
-                                                                "LightDamExt", "DarkDamExt"};
+    static constexpr std::array<Ability, 8> toAttribute = {
+        Ability::None,           Ability::ToFireDamExt,   Ability::ToWaterDamExt, Ability::ToWindDamExt,
+        Ability::ToGroundDamExt, Ability::ToPoisonDamExt, Ability::ToLightDamExt, Ability::ToDarkDamExt};
+    static constexpr std::array<Ability, 8> revAttribute = {
+        Ability::RevNoneDamExt,   Ability::RevFireDamExt,   Ability::RevWaterDamExt, Ability::RevWindDamExt,
+        Ability::RevGroundDamExt, Ability::RevPoisonDamExt, Ability::RevLightDamExt, Ability::RevDarkDamExt};
+    static constexpr std::array<Ability, 8> ownAttribute = {
+        Ability::None,         Ability::FireDamExt,   Ability::WaterDamExt, Ability::WindDamExt,
+        Ability::GroundDamExt, Ability::PoisonDamExt, Ability::LightDamExt, Ability::DarkDamExt};
     const int targetAttribute = target.attribute();
     if (targetAttribute >= 1 && targetAttribute <= 7)
         c.mult.percent(attacker.total(toAttribute[static_cast<size_t>(targetAttribute)]));
@@ -501,8 +506,9 @@ void multiplyByAttributes(DamageContext& c, int attackAttribute) {
         c.mult.percent(target.total(revAttribute[static_cast<size_t>(attackAttribute)]));
         if (attackAttribute >= 1) c.mult.percent(attacker.total(ownAttribute[static_cast<size_t>(attackAttribute)]));
     }
-    if (attacker.lasts("AttriPower")) c.mult.times(attackAttribute == attacker.valueOf("AttriPower") ? 1.3 : 0.5);
-    if (attackAttribute != fire) c.mult.percent(target.total("NoFireRevDamExt"));
+    if (attacker.lasts(State::AttriPower))
+        c.mult.times(attackAttribute == attacker.valueOf(State::AttriPower) ? 1.3 : 0.5);
+    if (attackAttribute != fire) c.mult.percent(target.total(Ability::NoFireRevDamExt));
 }
 
 // Stage 4, flying targets, repeats, cells, multiple attacks and states.
@@ -510,41 +516,41 @@ void multiplyBySituation(DamageContext& c, int attackAttribute) {
     const CChara& attacker = c.attacker;
     const CChara& target = c.target;
     Multiplier& mult = c.mult;
-    if (target.lasts("SimbolFly") && !target.has("LostSimbolFly")) {
-        mult.percent(attacker.total("ToFlyDamExt"));
-        if (c.skill == -1) mult.percent(attacker.total("ToFlyNormalDamExt"));
-        if (const SkillEffect* toFly = c.effect("ToFlyExt")) mult.percent(toFly->params[0]);
+    if (target.lasts(State::SimbolFly) && !target.has(Ability::LostSimbolFly)) {
+        mult.percent(attacker.total(Ability::ToFlyDamExt));
+        if (c.skill == -1) mult.percent(attacker.total(Ability::ToFlyNormalDamExt));
+        if (const SkillEffect* toFly = c.effect(EffectCode::ToFlyExt)) mult.percent(toFly->params[0]);
     }
-    if (c.effect("AttriDamUp") && c.attackerAttribute != 0) mult.times(1.5);
-    if (c.effect("RepeatDam")) {
-        if (attacker.has("RepeatDamAllMax")) {
+    if (c.effect(EffectCode::AttriDamUp) && c.attackerAttribute != 0) mult.times(1.5);
+    if (c.effect(EffectCode::RepeatDam)) {
+        if (attacker.has(Ability::RepeatDamAllMax)) {
             mult.times(2);
-        } else if (attacker.lasts("RepeatDam")) {
-            if (attacker.valueOf("RepeatDam") == 1) mult.times(1.3);
-            if (attacker.valueOf("RepeatDam") == 2) mult.times(2);
+        } else if (attacker.lasts(State::RepeatDam)) {
+            if (attacker.valueOf(State::RepeatDam) == 1) mult.times(1.3);
+            if (attacker.valueOf(State::RepeatDam) == 2) mult.times(2);
         }
     }
-    if (target.lasts("SimbolBoss")) mult.percent(attacker.total("ToBossDamExt"));
+    if (target.lasts(State::SimbolBoss)) mult.percent(attacker.total(Ability::ToBossDamExt));
     const bool boostedCell = c.map.overlayTurns(c.attackerX, c.attackerY) > 0 &&
                              c.map.overlayKind(c.attackerX, c.attackerY) == attackAttribute + 1;
     mult.times(boostedCell ? 1.5 : 1.0);
-    if (const SkillEffect* attackNum = c.effect("AttackNum")) {
+    if (const SkillEffect* attackNum = c.effect(EffectCode::AttackNum)) {
         mult.times(attackNum->params[1] / 100.0);
-    } else if (c.multiAttack && !attacker.has("SplitDamage") && !attacker.has("NoMultiAttackDecExt")) {
+    } else if (c.multiAttack && !attacker.has(Ability::SplitDamage) && !attacker.has(Ability::NoMultiAttackDecExt)) {
         mult.times(0.5);
     }
-    if (attacker.lasts("Venom")) mult.times(0.7);
-    if (target.lasts("Burn")) mult.times(1.3);
-    if (attacker.lasts("DamExtOnce")) mult.percent(attacker.valueOf("DamExtOnce"));
-    if (target.lasts("RevDamExtOnceDown")) mult.percent(target.valueOf("RevDamExtOnceDown"));
-    if (target.lasts("RevDamExtOnce")) mult.percent(target.valueOf("RevDamExtOnce"));
-    if (c.magic && target.lasts("MagicExt")) mult.percent(target.valueOf("MagicExt"));
-    if (!c.magic && target.lasts("PhysicExt")) mult.percent(target.valueOf("PhysicExt"));
+    if (attacker.lasts(State::Venom)) mult.times(0.7);
+    if (target.lasts(State::Burn)) mult.times(1.3);
+    if (attacker.lasts(State::DamExtOnce)) mult.percent(attacker.valueOf(State::DamExtOnce));
+    if (target.lasts(State::RevDamExtOnceDown)) mult.percent(target.valueOf(State::RevDamExtOnceDown));
+    if (target.lasts(State::RevDamExtOnce)) mult.percent(target.valueOf(State::RevDamExtOnce));
+    if (c.magic && target.lasts(State::MagicExt)) mult.percent(target.valueOf(State::MagicExt));
+    if (!c.magic && target.lasts(State::PhysicExt)) mult.percent(target.valueOf(State::PhysicExt));
     if (!c.initiator) {
-        mult.percent(attacker.total("RevDamExt"));
-        mult.percent(target.total("MyRevDamExt"));
+        mult.percent(attacker.total(Ability::RevDamExt));
+        mult.percent(target.total(Ability::MyRevDamExt));
     }
-    mult.percent(c.magic ? target.total("MagicDamExt") : target.total("PhysicDamExt"));
+    mult.percent(c.magic ? target.total(Ability::MagicDamExt) : target.total(Ability::PhysicDamExt));
 }
 
 // Stage 4, coloured floors, the target's health, water nearby (which adds
@@ -557,29 +563,29 @@ void multiplyByFloorsAndHealth(DamageContext& c) {
     const int attackerTile = c.map.tileAt(c.attackerX, c.attackerY);
     if (attackerTile == 49 && (c.magic ? !evenTurn : evenTurn)) mult.times(0);
     if (attackerTile == 50 && (c.magic ? evenTurn : !evenTurn)) mult.times(0);
-    if (c.magic) mult.percent(attacker.total("MagicToDamExt"));
-    mult.percent(attacker.total("ToDamExt"));
+    if (c.magic) mult.percent(attacker.total(Ability::MagicToDamExt));
+    mult.percent(attacker.total(Ability::ToDamExt));
     if (target.atOrBelowPercent(50))
-        mult.percent(c.magic ? target.total("HalfMagicDamExt") : target.total("HalfPhysicDamExt"));
-    if (const SkillEffect* maxHpExt = c.effect("MaxHPDamExt"); maxHpExt && c.targetAtFullHp)
-        mult.percent(maxHpExt->params[0] + attacker.total("MaxHPDamExtUp"));
-    if (const SkillEffect* decHpExt = c.effect("DecHPDamExt"); decHpExt && !c.targetAtFullHp)
+        mult.percent(c.magic ? target.total(Ability::HalfMagicDamExt) : target.total(Ability::HalfPhysicDamExt));
+    if (const SkillEffect* maxHpExt = c.effect(EffectCode::MaxHPDamExt); maxHpExt && c.targetAtFullHp)
+        mult.percent(maxHpExt->params[0] + attacker.total(Ability::MaxHPDamExtUp));
+    if (const SkillEffect* decHpExt = c.effect(EffectCode::DecHPDamExt); decHpExt && !c.targetAtFullHp)
         mult.percent(decHpExt->params[0]);
-    if (!c.magic && target.has("PhysicDamExtMP")) mult.percent(target.mp);
+    if (!c.magic && target.has(Ability::PhysicDamExtMP)) mult.percent(target.mp);
     if (c.attackerAttribute != 0 && c.attackerAttribute == c.skillAttribute)
-        mult.percent(attacker.total("MyAttriSkillDamExt"));
-    const bool nearWaterEffect = c.effect("NearWaterDamUp") != nullptr;
-    if (attacker.has("NearWaterDamUp") || nearWaterEffect) {
+        mult.percent(attacker.total(Ability::MyAttriSkillDamExt));
+    const bool nearWaterEffect = c.effect(EffectCode::NearWaterDamUp) != nullptr;
+    if (attacker.has(Ability::NearWaterDamUp) || nearWaterEffect) {
         int waterNearAttacker = countWaterCellsNear(c.map, c.attackerX, c.attackerY);
-        if (waterNearAttacker > 0) c.flat += attacker.total("NearWaterDamUp");
+        if (waterNearAttacker > 0) c.flat += attacker.total(Ability::NearWaterDamUp);
         if (nearWaterEffect) mult.times(1 + 0.2 * waterNearAttacker);
     }
-    if (target.has("NearWaterRevDamUp") && countWaterCellsNear(c.map, c.targetX, c.targetY) > 0)
-        c.flat += target.total("NearWaterRevDamUp");
-    if (c.effect("EmotionDamExt")) mult.times(1 + attacker.emotion / 200.0);
-    if (const SkillEffect* revDamExt = c.effect("RevDamExt"); revDamExt && !c.initiator)
+    if (target.has(Ability::NearWaterRevDamUp) && countWaterCellsNear(c.map, c.targetX, c.targetY) > 0)
+        c.flat += target.total(Ability::NearWaterRevDamUp);
+    if (c.effect(EffectCode::EmotionDamExt)) mult.times(1 + attacker.emotion / 200.0);
+    if (const SkillEffect* revDamExt = c.effect(EffectCode::RevDamExt); revDamExt && !c.initiator)
         mult.percent(revDamExt->params[0]);
-    if (c.effect("NoEquipDamUp") && attacker.weapon.isEmpty() && attacker.armor.isEmpty()) mult.times(1.5);
+    if (c.effect(EffectCode::NoEquipDamUp) && attacker.weapon.isEmpty() && attacker.armor.isEmpty()) mult.times(1.5);
 }
 
 // Stage 4, the skill's last factors, Spiral and the damage tiles.
@@ -587,30 +593,30 @@ void multiplyBySkillAndTiles(DamageContext& c) {
     const CChara& attacker = c.attacker;
     const CChara& target = c.target;
     Multiplier& mult = c.mult;
-    if (c.effect("DizzyUp") && attacker.lasts("Dizzy")) mult.times(2);
-    if (c.effect("StateUp")) {
-        for (const char* name : {"Venom", "Burn", "Stone", "Freeze", "Terror", "Seal"}) {
-            if (attacker.lasts(name)) mult.times(1.1);
+    if (c.effect(EffectCode::DizzyUp) && attacker.lasts(State::Dizzy)) mult.times(2);
+    if (c.effect(EffectCode::StateUp)) {
+        for (State ailment : {State::Venom, State::Burn, State::Stone, State::Freeze, State::Terror, State::Seal}) {
+            if (attacker.lasts(ailment)) mult.times(1.1);
         }
     }
-    if (c.effect("InRangeManyEnemyDamExt")) mult.times(0.8 + 0.2 * c.scene.fightTargetCount());
-    if (const SkillEffect* burnExt = c.effect("BurnDamExt")) mult.percent(burnExt->params[0]);
-    c.keySkill = c.effect("Key") != nullptr;
-    if (attacker.has("KeySkillDamExt") && c.keySkill) mult.percent(attacker.total("KeySkillDamExt"));
+    if (c.effect(EffectCode::InRangeManyEnemyDamExt)) mult.times(0.8 + 0.2 * c.scene.fightTargetCount());
+    if (const SkillEffect* burnExt = c.effect(EffectCode::BurnDamExt)) mult.percent(burnExt->params[0]);
+    c.keySkill = c.effect(EffectCode::Key) != nullptr;
+    if (attacker.has(Ability::KeySkillDamExt) && c.keySkill) mult.percent(attacker.total(Ability::KeySkillDamExt));
     if (c.skill == linkAttack) {
-        mult.times(1 + attacker.total("CouplingAttackDamExt") / 100.0);
-        mult.times(1 + target.total("NoCa") / 100.0);
+        mult.times(1 + attacker.total(Ability::CouplingAttackDamExt) / 100.0);
+        mult.times(1 + target.total(Ability::NoCa) / 100.0);
     }
-    if (const SkillEffect* friendHit = c.effect("FriendHit");
+    if (const SkillEffect* friendHit = c.effect(EffectCode::FriendHit);
         friendHit && friendHit->params[0] > 0 && sameSideGroup(attacker, target))
         c.base = static_cast<float>(friendHit->params[0] / 100.0);
-    mult.percent(target.total("AllRevDamExt"));
-    if (attacker.has("SplitDamage")) mult.times(1.0 / attacker.total("SplitDamage"));
-    if ((c.skill == -1 && attacker.has("Spiral")) || c.effect("Spiral")) {
+    mult.percent(target.total(Ability::AllRevDamExt));
+    if (attacker.has(Ability::SplitDamage)) mult.times(1.0 / attacker.total(Ability::SplitDamage));
+    if ((c.skill == -1 && attacker.has(Ability::Spiral)) || c.effect(EffectCode::Spiral)) {
         mult.times(c.defenceTerm / 50.0);
         c.defenceTerm = 0;
     }
-    if (c.skill != -1) mult.percent(target.total("SkillRevDamExt"));
+    if (c.skill != -1) mult.percent(target.total(Ability::SkillRevDamExt));
     static constexpr std::array<double, 5> damextTiles = {0.0, 0.5, 1.5, 2.0, 3.0};
     const int targetTile = c.map.tileAt(c.targetX, c.targetY);
     if (targetTile >= 58 && targetTile <= 62) mult.times(damextTiles[static_cast<size_t>(targetTile - 58)]);
@@ -623,7 +629,7 @@ std::optional<int> applyMultiplier(DamageContext& c) {
     multiplyByAttributes(c, attackAttribute);
     multiplyBySituation(c, attackAttribute);
     multiplyByFloorsAndHealth(c);
-    if (c.effect("VenomKill") && c.target.lasts("Venom")) return c.target.maxHp();
+    if (c.effect(EffectCode::VenomKill) && c.target.lasts(State::Venom)) return c.target.maxHp();
     multiplyBySkillAndTiles(c);
     return std::nullopt;
 }
@@ -636,19 +642,20 @@ int finalValue(const DamageContext& c) {
     int damage = static_cast<int>(static_cast<float>(raw) * c.mult.value * c.base);
     if (c.critical) {
         float factor = 1.5f;
-        if (attacker.has("CriDamExt")) factor = static_cast<float>((1 + attacker.total("CriDamExt") / 100.0) * 1.5);
-        if (attacker.lasts("CriDamExt"))
-            factor = static_cast<float>(factor * (1 + attacker.valueOf("CriDamExt") / 100.0));
-        if (target.has("RevCriDamExt"))
-            factor = static_cast<float>(factor * (1 + target.total("RevCriDamExt") / 100.0));
+        if (attacker.has(Ability::CriDamExt))
+            factor = static_cast<float>((1 + attacker.total(Ability::CriDamExt) / 100.0) * 1.5);
+        if (attacker.lasts(State::CriDamExt))
+            factor = static_cast<float>(factor * (1 + attacker.valueOf(State::CriDamExt) / 100.0));
+        if (target.has(Ability::RevCriDamExt))
+            factor = static_cast<float>(factor * (1 + target.total(Ability::RevCriDamExt) / 100.0));
         damage = static_cast<int>(static_cast<float>(damage) * factor);
     }
-    if (attacker.has("NoKill") && damage >= target.hp) damage = target.hp - 1;
-    if (target.has("LimitDam")) damage = std::min(damage, target.total("LimitDam"));
+    if (attacker.has(Ability::NoKill) && damage >= target.hp) damage = target.hp - 1;
+    if (target.has(Ability::LimitDam)) damage = std::min(damage, target.total(Ability::LimitDam));
     int least = 0;
-    if (const SkillEffect* floor = c.effect("Least")) {
+    if (const SkillEffect* floor = c.effect(EffectCode::Least)) {
         least = floor->params[0];
-        if (c.keySkill && attacker.has("KeySkillLeastUp")) least = attacker.total("KeySkillLeastUp");
+        if (c.keySkill && attacker.has(Ability::KeySkillLeastUp)) least = attacker.total(Ability::KeySkillLeastUp);
     }
     return std::max(damage, least);
 }

@@ -297,9 +297,8 @@ void handleMenu(CChara& unit, CMenu& menu) {
 bool mayChangeEquipment(const CChara& unit) {
     if (unit.side != 0 || unit.guest) return false;
     if (unit.stateTurns(UnitCodes::states().moveEnd) > 0) return false;
-    if (unit.done && unit.abilityValue(UnitCodes::ability("ChangeWeapon")) == 0) return false;
-    if (unit.stateTurns(UnitCodes::states().equipFix) > 0 &&
-        unit.abilityValue(UnitCodes::ability("ChangeWeaponFix")) == 0)
+    if (unit.done && unit.abilityValue(numberOf(Ability::ChangeWeapon)) == 0) return false;
+    if (unit.stateTurns(UnitCodes::states().equipFix) > 0 && unit.abilityValue(numberOf(Ability::ChangeWeaponFix)) == 0)
         return false;
     return true;
 }

@@ -43,10 +43,10 @@ extern const NameRuns playableCharas;
 extern const NameRuns charadics;
 extern const NameRuns voices;
 
-extern const NameRuns abilities;
+extern const NamedNumbers abilities;
 extern const NameRuns enchantments;
-extern const NameRuns skillEffects;
-extern const NameRuns states;
+extern const NamedNumbers skillEffects;
+extern const NamedNumbers states;
 extern const NameRuns terrains;
 extern const NameRuns skills;
 extern const NameRuns textKeys;
