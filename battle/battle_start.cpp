@@ -18,16 +18,12 @@
 
 namespace {
 
-constexpr int kindAttack = 0;
-constexpr int kindMagic = 1;
-constexpr int kindHeal = 2;
-constexpr int kindSupport = 3;
 constexpr int stageWidth = 1280;
 constexpr int stageHeight = 720;
 
 bool isStrikeKind(int skill) {
-    int kind = getSkillType(skill);
-    return kind == kindAttack || kind == kindMagic;
+    SkillKind kind = skillKindOf(skill);
+    return kind == SkillKind::Attack || kind == SkillKind::Magic;
 }
 
 bool stateRuns(const CChara& unit, State state) { return unit.stateTurns(numberOf(state)) > 0; }
@@ -235,10 +231,10 @@ void CBattle::start(CChara* strikerUnit, std::vector<CChara*> targetList, const 
 
     // 8: quick display.
     Zorel::GameServices& services = Zorel::gameServices();
-    int kind = getSkillType(skill);
+    SkillKind kind = skillKindOf(skill);
     bool anyNoAnime = std::any_of(targets.begin(), targets.end(), noAnime);
-    quick = skill == 601 || kind == kindHeal || kind == kindSupport || services.setting("animeOff") != 0 ||
-            anyNoAnime || noAnime(fighters[0]) || noAnime(fighters[1]);
+    quick = skill == 601 || kind == SkillKind::Heal || kind == SkillKind::Support ||
+            services.setting("animeOff") != 0 || anyNoAnime || noAnime(fighters[0]) || noAnime(fighters[1]);
     if (quick) sequenceFrames = 28;
 
     // 9

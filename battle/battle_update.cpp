@@ -16,15 +16,11 @@
 
 namespace {
 
-constexpr int kindAttack = 0;
-constexpr int kindMagic = 1;
-constexpr int kindHeal = 2;
-constexpr int kindSupport = 3;
 constexpr int stateDefaultTurns = -65536;
 
 bool isStrikeKind(int skill) {
-    int kind = getSkillType(skill);
-    return kind == kindAttack || kind == kindMagic;
+    SkillKind kind = skillKindOf(skill);
+    return kind == SkillKind::Attack || kind == SkillKind::Magic;
 }
 
 bool stateRuns(const CChara& unit, State state) { return unit.stateTurns(numberOf(state)) > 0; }
@@ -99,9 +95,9 @@ void CBattle::update() {
 void CBattle::endFight() {
     CChara* left = fighters[0];
     CChara* right = fighters[1];
-    int kind = getSkillType(skill);
+    SkillKind kind = skillKindOf(skill);
     bool blocked = (left && left->has(Ability::NoEmotion)) || (right && right->has(Ability::NoEmotion));
-    if (!blocked && kind != kindHeal && kind != kindSupport) {
+    if (!blocked && kind != SkillKind::Heal && kind != SkillKind::Support) {
         for (CChara* unit : {left, right}) {
             if (!unit || unit->isDead() || stateRuns(*unit, State::StopEmotion)) continue;
             if (stateRuns(*unit, State::Terror) && !unit->has(Ability::IsTerrorEPExt)) continue;
@@ -513,11 +509,12 @@ void CBattle::aftermathSettle() {
         phase = static_cast<int>(ExchangePhase::Strike);
         return;
     }
-    int kind = getSkillType(skill);
+    SkillKind kind = skillKindOf(skill);
     bool answers = !multiTarget && !isCounter && !targets.empty() && fighters[0] && fighters[1] &&
-                   fighters[0]->side != fighters[1]->side && kind != kindHeal && kind != kindSupport && !fighters[2] &&
-                   !fighters[3] && a && t && t->canReachTile(a->tileX(), a->tileY(), true, counterSkill) &&
-                   !noCounter && t->canUseSkill(counterSkill) && !a->isHpAtOrBelowPercent(numberOf(Ability::NoRev));
+                   fighters[0]->side != fighters[1]->side && kind != SkillKind::Heal && kind != SkillKind::Support &&
+                   !fighters[2] && !fighters[3] && a && t &&
+                   t->canReachTile(a->tileX(), a->tileY(), true, counterSkill) && !noCounter &&
+                   t->canUseSkill(counterSkill) && !a->isHpAtOrBelowPercent(numberOf(Ability::NoRev));
     if (answers) {
         waitTimer = quick ? 0 : 30;
         runAfterEffects();

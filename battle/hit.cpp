@@ -28,11 +28,6 @@ Zorel::RandomGen& skillRandom() {
 
 namespace {
 
-constexpr int kindAttack = 0;
-constexpr int kindMagic = 1;
-constexpr int kindHeal = 2;
-constexpr int kindSupport = 3;
-
 // x % of y, truncated, in double precision.
 int percentOf(int x, int y) { return static_cast<int>(std::trunc(x * static_cast<double>(y) / 100.0)); }
 
@@ -119,14 +114,14 @@ void normalAttackReactions(CChara& a, CChara& t, int dmg, bool critical) {
     if (abilityOf(a, Ability::NormalAttackBreak) != 0) a.removeWeapon(false);
 }
 
-void retaliate(CChara& a, CChara& t, int kind, int skill, int dmg) {
+void retaliate(CChara& a, CChara& t, SkillKind kind, int skill, int dmg) {
     auto take = [&](int percent) {
         if (percent != 0) a.takeDamage(percentOf(percent, dmg), true, false);
     };
     if (int n = abilityOf(t, Ability::NoAttackCounter); n != 0 && !t.canReachTile(a.tileX(), a.tileY(), true, -1))
         take(n);
-    if (kind == kindAttack) take(abilityOf(t, Ability::PhysicCounter));
-    if (kind == kindMagic) take(abilityOf(t, Ability::MagicCounter));
+    if (kind == SkillKind::Attack) take(abilityOf(t, Ability::PhysicCounter));
+    if (kind == SkillKind::Magic) take(abilityOf(t, Ability::MagicCounter));
     if (active(t, State::AllCounter)) take(stateValueOf(t, State::AllCounter));
     take(abilityOf(t, Ability::AllCounter));
     static constexpr std::pair<Ability, int> attributeCounters[] = {
@@ -152,8 +147,8 @@ void playHitSound(const CChara& t, bool critical, bool quick) {
 }
 
 // Damage of an Attack or Magic hit.
-void applyDamage(CChara& a, CChara& t, int skill, int kind, bool critical, bool counter, bool assistHit, bool quick,
-                 bool followUp) {
+void applyDamage(CChara& a, CChara& t, int skill, SkillKind kind, bool critical, bool counter, bool assistHit,
+                 bool quick, bool followUp) {
     int dmg = a.calcDamage(skill, t, !counter, critical, followUp);
     if (int n = abilityOf(t, Ability::NoOverDam); n > 0 && dmg >= n) dmg = 0;
     if (dmg > 0) {
@@ -183,7 +178,7 @@ void applyDamage(CChara& a, CChara& t, int skill, int kind, bool critical, bool 
         }
         if (abilityOf(a, Ability::MaxHPDecDamage) != 0 || skillHasEffect(skill, EffectCode::MHPDam))
             give(t, State::MaxHPDec, stateDefault, dmg);
-        if (int n = abilityOf(t, Ability::DecRevPhysicMPExt); n != 0 && kind == kindAttack)
+        if (int n = abilityOf(t, Ability::DecRevPhysicMPExt); n != 0 && kind == SkillKind::Attack)
             t.spendMp(percentOf(n, dmg));
         if (int n = abilityOf(t, Ability::FriendSelfDamMyMPHeal); n != 0 && t.side == a.side) t.changeMp(n);
         if (int n = abilityOf(a, Ability::KillLeastHP);
@@ -274,16 +269,16 @@ int CSkill::resolveHit(CChara* attacker, CChara* target, int skill, bool critica
     if (!attacker || !target) return 0;
     CChara& a = *attacker;
     CChara& t = *target;
-    int kind = getSkillType(skill);
+    SkillKind kind = skillKindOf(skill);
     int result = 0;
-    if (kind == kindHeal) {
+    if (kind == SkillKind::Heal) {
         int amount = a.healAmount(skill, t);
         int before = t.hp;
         t.heal(amount, nullptr, false, skillHasEffect(skill, EffectCode::ForceHeal));
         if (int n = abilityOf(a, Ability::ReturnHeal)) a.heal(percentOf(n, amount), nullptr, false, false);
         afterHit(a, t, skill, critical, counter, quick);
         result = before - t.hp;
-    } else if (kind == kindAttack || kind == kindMagic) {
+    } else if (kind == SkillKind::Attack || kind == SkillKind::Magic) {
         warScene().setLastFightSkill(skill);
         int before = t.hp;
         ++a.hitCount;
@@ -291,9 +286,9 @@ int CSkill::resolveHit(CChara* attacker, CChara* target, int skill, bool critica
         afterHit(a, t, skill, critical, counter, quick);
         result = before - t.hp;
     }
-    if (kind == kindAttack || kind == kindMagic) {
+    if (kind == SkillKind::Attack || kind == SkillKind::Magic) {
         if (a.stateTurns(numberOf(State::DamExtOnce)) > 0) endState(a, State::DamExtOnce);
-    } else if (kind == kindHeal || kind == kindSupport) {
+    } else if (kind == SkillKind::Heal || kind == SkillKind::Support) {
         static constexpr AbilityState supports[] = {
             {Ability::SupportAtk, State::AtkUp},   {Ability::SupportDef, State::DefUp},
             {Ability::SupportMatk, State::MatkUp}, {Ability::SupportMdef, State::MdefUp},

@@ -12,7 +12,11 @@
 #include "engine/string.h"
 
 Zorel::String getSkillName(int skill);
-int getSkillType(int skill);       // `skillKindIds`
+int getSkillType(int skill);  // `skillKindIds`
+
+// A skill's kind, skill.csv "type" as `skillKindIds` numbers it.
+enum class SkillKind : int { Attack, Magic, Heal, Support, Couple, Equip };
+inline SkillKind skillKindOf(int skill) { return static_cast<SkillKind>(getSkillType(skill)); }
 int getSkillTarget(int skill);     // `skillTargetIds`
 int getSkillAttribute(int skill);  // `attributeIds`
 int getSkillPower(int skill);

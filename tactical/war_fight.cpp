@@ -25,12 +25,10 @@ constexpr int counterListTitle = 53;
 constexpr int counterListX = 239;
 constexpr int counterListY = 102;
 constexpr int noCounterEntry = 1001;
-constexpr int skillKindAttack = 0;
-constexpr int skillKindMagic = 1;
 
 bool isStrike(int skill) {
-    int kind = getSkillType(skill);
-    return kind == skillKindAttack || kind == skillKindMagic;
+    SkillKind kind = skillKindOf(skill);
+    return kind == SkillKind::Attack || kind == SkillKind::Magic;
 }
 
 void logInfo(const Zorel::String& line) { line.logInfo(); }

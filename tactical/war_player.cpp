@@ -32,8 +32,6 @@ constexpr int listX = 144;
 constexpr int listY = 240;
 constexpr int skillListTitle = 48;
 constexpr int itemListTitle = 49;
-constexpr int skillKindAttack = 0;
-constexpr int skillKindMagic = 1;
 // The items of the war map's bag and what each does to the unit using it.
 enum class ItemUse { Heal, Mp, Cure, SplashHeal, SplashCure, Boost, Takoyaki, Kago };
 
@@ -552,8 +550,8 @@ void CWar::updateAttackTarget() {
 // A party unit that reaches the enemy under the cursor with its weapon may
 // join a close attack or spell; the wheel cycles through them.
 void CWar::pickCouplePartner(const CChara& attacker) {
-    int kind = getSkillType(currentSkill);
-    bool joinable = targetUnit && targetUnit->side == 1 && (kind == skillKindAttack || kind == skillKindMagic) &&
+    SkillKind kind = skillKindOf(currentSkill);
+    bool joinable = targetUnit && targetUnit->side == 1 && (kind == SkillKind::Attack || kind == SkillKind::Magic) &&
                     getSkillRangeMax(currentSkill) == 0;
     if (!joinable) {
         couplePartner = nullptr;

@@ -358,7 +358,7 @@ bool addChasePattern(Context& context, int candidate, const RangeGrid& grid) {
     pattern.ratio = 999999.0f;
     pattern.score = 999999.0f;
     pattern.skill = candidate;
-    pattern.kind = candidate == -1 ? kindAttack : getSkillType(candidate);
+    pattern.kind = candidate == -1 ? SkillKind::Attack : skillKindOf(candidate);
     context.patterns.push_back(pattern);
     return true;
 }

@@ -16,7 +16,6 @@
 
 namespace {
 
-constexpr int skillKindMagic = 1;
 constexpr int linkAttack = 1000;
 constexpr int fire = 1;
 
@@ -323,7 +322,7 @@ void chooseAttackAndDefence(DamageContext& c) {
         if (!useEnemyAtk) c.statDefender = &attacker;
     }
     c.ignoreStateUp = c.effect(EffectCode::IgnoreStateUp) != nullptr;
-    if (getSkillType(c.skill) == skillKindMagic && c.skill != -1)
+    if (skillKindOf(c.skill) == SkillKind::Magic && c.skill != -1)
         magicAttackAndDefence(c);
     else
         physicalAttackAndDefence(c);

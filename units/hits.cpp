@@ -17,8 +17,6 @@ namespace {
 
 constexpr int kaede = 20;
 constexpr int healSound = 13;
-constexpr int skillKindAttack = 0;
-constexpr int skillKindMagic = 1;
 
 bool skillHas(int skill, EffectCode effect) { return skill != -1 && skillHasEffect(skill, effect); }
 
@@ -54,8 +52,8 @@ bool CChara::isCritical(int skill, const CChara& target) const {
 }
 
 int CChara::attackCount(int skill, const CChara* target, bool initiator) const {
-    int kind = skill == -1 ? skillKindAttack : getSkillType(skill);
-    int extra = kind == skillKindAttack || kind == skillKindMagic ? total(Ability::AttackCount) : 0;
+    SkillKind kind = skill == -1 ? SkillKind::Attack : skillKindOf(skill);
+    int extra = kind == SkillKind::Attack || kind == SkillKind::Magic ? total(Ability::AttackCount) : 0;
     if (has(Ability::KeySkillAttackNum) && skillHas(skill, EffectCode::Key)) extra += total(Ability::KeySkillAttackNum);
     if (skill != -1) return extra + std::max(1, effectParam(skill, EffectCode::AttackNum, 0));
     if (!target || target->has(Ability::MultiGuard)) return extra + 1;

@@ -25,8 +25,6 @@ using namespace RangeFill;
 namespace {
 
 constexpr int jumpCell = 101;
-constexpr int skillKindHeal = 2;
-constexpr int skillKindSupport = 3;
 constexpr int skillTargetEnemy = 1;
 constexpr int skillTargetChara = 4;
 constexpr int scenarioWithoutStrikes = 22;
@@ -120,10 +118,10 @@ void CChara::buildRangeGrid(UnitRangeGrid& out, int skill, bool includeUsableSki
         for (int s : usableSkills()) {
             int reach = getSkillScopeMax(s) + getSkillRangeMax(s);
             if (reach >= 99 && Zorel::gameServices().setting("no99Range") == 1) continue;
-            int kind = getSkillType(s);
+            SkillKind kind = skillKindOf(s);
             int target = getSkillTarget(s);
-            bool aimsAtUnits = kind != skillKindSupport || target == skillTargetEnemy || target == skillTargetChara;
-            if (canUseSkill(s) && kind != skillKindHeal && aimsAtUnits) maxReach = std::max(maxReach, reach);
+            bool aimsAtUnits = kind != SkillKind::Support || target == skillTargetEnemy || target == skillTargetChara;
+            if (canUseSkill(s) && kind != SkillKind::Heal && aimsAtUnits) maxReach = std::max(maxReach, reach);
         }
     }
     if (includeGivenSkill && !sealed && canUseSkill(skill))

@@ -17,10 +17,6 @@ constexpr int agnusDei = 603;
 constexpr int yorusanoide = 321;
 constexpr int noCounter = 1001;
 constexpr int coupleCounterBase = 1002;
-constexpr int skillKindAttack = 0;
-constexpr int skillKindMagic = 1;
-constexpr int skillKindHeal = 2;
-constexpr int skillKindSupport = 3;
 
 bool skillHas(int skill, EffectCode effect) { return skill != -1 && skillHasEffect(skill, effect); }
 
@@ -82,8 +78,8 @@ int CChara::skillMpCost(int skill) const {
         Ability::UseGroundMPExt, Ability::UsePoisonMPExt, Ability::UseLightMPExt, Ability::UseDarkMPExt};
     int attribute = getSkillAttribute(skill);
     if (attribute >= 1 && attribute <= 7) f = scaled(f, total(byAttribute[static_cast<size_t>(attribute)]));
-    int kind = getSkillType(skill);
-    if (kind == skillKindHeal || kind == skillKindSupport) f = scaled(f, total(Ability::UseHealSupportMPExt));
+    SkillKind kind = skillKindOf(skill);
+    if (kind == SkillKind::Heal || kind == SkillKind::Support) f = scaled(f, total(Ability::UseHealSupportMPExt));
     if (has(Ability::NearWaterUseMPExt) && countWaterCellsNear(warScene().map(), tileX(), tileY()) > 0)
         f = scaled(f, total(Ability::NearWaterUseMPExt));
     if (lasts(State::UseMPExt)) f = static_cast<float>(f * (1 + valueOf(State::UseMPExt) / 100.0f));
@@ -119,8 +115,8 @@ std::vector<int> CChara::counterSkillsAgainst(const CChara& attacker) const {
     int ax = attacker.tileX(), ay = attacker.tileY();
     if (canReachTile(ax, ay, true, -1)) candidates.push_back(-1);
     for (int s : usableSkills()) {
-        int kind = getSkillType(s);
-        if (kind != skillKindAttack && kind != skillKindMagic) continue;
+        SkillKind kind = skillKindOf(s);
+        if (kind != SkillKind::Attack && kind != SkillKind::Magic) continue;
         if (getSkillRangeMax(s) != 0 && !has(Ability::RevAllRangeSkill)) continue;
         if (skillHasCouple(s) || !canUseSkill(s) || !canReachTile(ax, ay, true, s)) continue;
         candidates.push_back(s);

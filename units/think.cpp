@@ -70,8 +70,8 @@ bool retreat(Context& context, AiDecision& out) {
     int best = 99;
     for (CChara* unit : context.units) {
         if (!unit || unit->side != 1) continue;
-        bool heals =
-            std::any_of(unit->skills.begin(), unit->skills.end(), [](int s) { return getSkillType(s) == kindHeal; });
+        bool heals = std::any_of(unit->skills.begin(), unit->skills.end(),
+                                 [](int s) { return skillKindOf(s) == SkillKind::Heal; });
         if (!heals) continue;
         int d = self.distanceTo(*unit);
         if (d <= best) {
@@ -134,7 +134,7 @@ bool supportWasted(const CChara& self, int skill, const CChara& target) {
 
 }  // namespace
 
-bool Think::valueCell(Context& context, int skill, int kind, const std::vector<CChara*>& caught,
+bool Think::valueCell(Context& context, int skill, SkillKind kind, const std::vector<CChara*>& caught,
                       ActionPattern& pattern) {
     CChara& self = context.self;
     bool shieldBreakTarget = false;
@@ -143,7 +143,7 @@ bool Think::valueCell(Context& context, int skill, int kind, const std::vector<C
     for (CChara* target : caught) {
         if (target->side == 0 && AiModes::ignoresPartyUnits(context)) continue;
         if (target->lasts(State::RevDamExtOnceDown)) shieldBreakTarget = true;
-        if (kind == kindAttack || kind == kindMagic) {
+        if (kind == SkillKind::Attack || kind == SkillKind::Magic) {
             int damage = self.calcDamage(skill, *target, false, false, false);
             pattern.value += damage;
             float r = static_cast<float>(pattern.value) / static_cast<float>(std::max(target->hp, 1));
@@ -151,13 +151,13 @@ bool Think::valueCell(Context& context, int skill, int kind, const std::vector<C
             pattern.score += pattern.ratio;
             info("その範囲内の%s 値%d(%.2f%%) 割合期待値%.2f%%", target->name().c_str(), damage, double(r * 100),
                  double(pattern.ratio * 100));
-        } else if (kind == kindHeal) {
+        } else if (kind == SkillKind::Heal) {
             int restored = std::min(self.healAmount(skill, *target), target->maxHp() - target->hp);
             pattern.score += static_cast<float>(restored);
             info("その範囲内の%s HP%d/%d 回復量%f", target->name().c_str(), target->hp, target->maxHp(),
                  double(pattern.score));
             if (pattern.score >= 1.0f) self.alerted = true;
-        } else if (kind == kindSupport) {
+        } else if (kind == SkillKind::Support) {
             pattern.score += 1000.0f;
             if (skill == imortaleye) {
                 pattern.score = static_cast<float>(pattern.score - 999.9);
@@ -231,7 +231,7 @@ bool searchPatterns(Context& context, AiDecision& out) {
         self.buildSkillScopeArea(area, skill);
         if (AiModes::addChasePattern(context, skill, grid)) continue;
 
-        const int kind = skill == -1 ? kindAttack : getSkillType(skill);
+        const SkillKind kind = skill == -1 ? SkillKind::Attack : skillKindOf(skill);
         int sideKey;
         bool playerSide;
         if (isSide1(self)) {
@@ -270,7 +270,7 @@ bool searchPatterns(Context& context, AiDecision& out) {
                 bool shieldBreak = valueCell(context, skill, kind, caught, pattern);
                 bool considered = pattern.score > 0.0f || shieldBreak || catchAbility || skill == changeAttack;
                 if (!considered) continue;
-                if ((kind == kindHeal || kind == kindSupport) && pattern.score == 0.0f) continue;
+                if ((kind == SkillKind::Heal || kind == SkillKind::Support) && pattern.score == 0.0f) continue;
                 context.patterns.push_back(pattern);
             }
         }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "database/rule_names.h"
+#include "database/skills.h"
 
 #include <algorithm>
 #include <cctype>
@@ -496,6 +497,13 @@ TEST(NameTables, RuleNumbersAreTheTablesNumbers) {
     EXPECT_EQ(numberOf(Ability::NearKaedeDoubleAttack), 167);
     EXPECT_EQ(numberOf(State::SimbolFly), 89);
     EXPECT_EQ(numberOf(EffectCode::ForceHeal), 155);
+}
+
+TEST(NameTables, SkillKindsAreTheTablesNumbers) {
+    const std::pair<const char*, SkillKind> kinds[] = {{"Attack", SkillKind::Attack}, {"Magic", SkillKind::Magic},
+                                                       {"Heal", SkillKind::Heal},     {"Support", SkillKind::Support},
+                                                       {"Couple", SkillKind::Couple}, {"Equip", SkillKind::Equip}};
+    for (const auto& [name, kind] : kinds) EXPECT_EQ(skillKindIds[name], static_cast<int>(kind)) << name;
 }
 
 }  // namespace
