@@ -15,7 +15,6 @@
 namespace {
 
 constexpr int afterBattleFrames = 32;
-constexpr int outcomeFrames = 120;
 constexpr int turnStartFrames = 128;
 constexpr int focusFrames = 32;
 constexpr int fireAttribute = 1;
@@ -78,15 +77,9 @@ void CWar::afterAction() {
 
     activeUnit = nullptr;
     targetUnit = nullptr;
-    int outcome = checkVictory(attacker, target);
-    if (outcome == -1) {
-        phaseTimer = outcomeFrames;
-        setPhase(WarPhase::Defeat);
-    } else if (outcome == 1) {
-        phaseTimer = outcomeFrames;
-        setPhase(WarPhase::Victory);
-        if (scenarioId() == silentVictoryScenario) music().fadeOut(0);
-    }
+    const WarOutcome result = outcome(attacker, target);
+    if (enterOutcome(result) && result == WarOutcome::Victory && scenarioId() == silentVictoryScenario)
+        music().fadeOut(0);
 
     if (turnRestartRequest) restartPlayerTurn();
     if (playerRefreshRequest) {

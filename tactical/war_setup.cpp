@@ -15,6 +15,7 @@
 namespace {
 
 constexpr int openingFrames = 158;
+constexpr int outcomeFrames = 120;  // the victory or defeat banner
 constexpr int burnCounterVar = 700;
 constexpr int repeatTurnBarVar = 112;
 constexpr int charaTableSize = 512;
@@ -347,8 +348,15 @@ int CWar::checkVictory(CChara* a, CChara* b) const {
         }
         lost = lost || holds;
     }
-    if (lost) return -1;
-    return won ? 1 : 0;
+    if (lost) return static_cast<int>(WarOutcome::Defeat);
+    return static_cast<int>(won ? WarOutcome::Victory : WarOutcome::Running);
+}
+
+bool CWar::enterOutcome(WarOutcome outcome) {
+    if (outcome == WarOutcome::Running) return false;
+    phaseTimer = outcomeFrames;
+    setPhase(outcome == WarOutcome::Defeat ? WarPhase::Defeat : WarPhase::Victory);
+    return true;
 }
 
 // The bonus objective, judged when the stage is won; it looks at every

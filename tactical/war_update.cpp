@@ -26,7 +26,6 @@ namespace {
 
 constexpr int turnStartFrames = 128;
 constexpr int turnStartCueFrame = 119;
-constexpr int outcomeFrames = 120;
 constexpr int openingStepFrames[] = {0, 32, 30};
 constexpr int focusFrames = 32;
 constexpr int bgmFadeFrames = 120;
@@ -205,8 +204,7 @@ void CWar::finishFrame() {
     if (stage->hasOption(MapOption::Storm)) stepStorm();
     if (forcedVictory) {
         forcedVictory = false;
-        phaseTimer = outcomeFrames;
-        setPhase(WarPhase::Victory);
+        enterOutcome(WarOutcome::Victory);
     }
 }
 
@@ -373,14 +371,7 @@ void CWar::startPlayerTurn() {
         refreshRangeView();
         recomputeRangesNear(24, 24, 99);
     }
-    int outcome = checkVictory(nullptr, nullptr);
-    if (outcome == -1) {
-        phaseTimer = outcomeFrames;
-        setPhase(WarPhase::Defeat);
-    } else if (outcome == 1) {
-        phaseTimer = outcomeFrames;
-        setPhase(WarPhase::Victory);
-    } else {
+    if (!enterOutcome(outcome(nullptr, nullptr))) {
         setPhase(WarPhase::PlayerIdle);
         if (difficulty() == 0) saves().saveGame("__turnsave", turn);
     }

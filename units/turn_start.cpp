@@ -420,13 +420,14 @@ void CChara::checkTileEvents(bool refreshRanges, bool skipTiles) {
         tile = map.tileAt(tileX(), tileY());
         if (tile == goalTile) {
             if (side == 0 && (scene.hasWinCondition(conditionArea) || scene.hasWinCondition(conditionAllArea)) &&
-                scene.checkVictory(nullptr, nullptr) == 1)
+                scene.outcome(nullptr, nullptr) == WarOutcome::Victory)
                 scene.enterVictory();
             if (side == 1 && (scene.hasLoseCondition(conditionArea) || scene.hasLoseCondition(conditionAllArea)) &&
-                scene.checkVictory(nullptr, nullptr) == -1)
+                scene.outcome(nullptr, nullptr) == WarOutcome::Defeat)
                 scene.enterDefeat();
         }
-        if (scene.hasLoseCondition(conditionSearch) && scene.checkVictory(nullptr, nullptr) == -1) scene.enterDefeat();
+        if (scene.hasLoseCondition(conditionSearch) && scene.outcome(nullptr, nullptr) == WarOutcome::Defeat)
+            scene.enterDefeat();
         if (side == 0) scene.fireMapEvent(posEvent, Zorel::String(), -1, Zorel::String(), tileX(), tileY());
         actionEnded = true;
     }
