@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "database/sound_effects.h"
 #include "battle/battle.h"
 #include "battle/skill.h"
 #include "database/database.h"
@@ -63,7 +64,7 @@ void CBattle::runAfterEffects() {
 }
 
 void CBattle::update() {
-    if (!isCounter && sequenceFrames == 1 && war) war->playSe(12);
+    if (!isCounter && sequenceFrames == 1 && war) war->playSe(numberOf(SoundEffect::Battle));
     if (phase == static_cast<int>(ExchangePhase::Opening)) updateOpening();
     shake.step();
     if (phase == static_cast<int>(ExchangePhase::Approach)) updateApproach();
@@ -156,7 +157,7 @@ void CBattle::updateApproach() {
                                  false);
         } else {
             a->setMapMotion(2, 0);
-            if (war) war->playSe(0);
+            if (war) war->playSe(numberOf(SoundEffect::Cast));
         }
     }
     hitsLeft = fighters[3] ? 1 : a->attackCount(skill, t, !isCounter);

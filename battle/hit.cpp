@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "database/sound_effects.h"
 #include "battle/skill.h"
 #include "database/database.h"
 #include "database/name_tables.h"
@@ -136,7 +137,7 @@ void retaliate(CChara& a, CChara& t, SkillKind kind, int skill, int dmg) {
 
 void playHitSound(const CChara& t, bool critical, bool quick) {
     if (quick) {
-        skillSounds().playSe(critical ? 15 : 1);
+        skillSounds().playSe(numberOf(critical ? SoundEffect::Critical : SoundEffect::Hit));
         return;
     }
     if (t.hp <= 0) return;

@@ -62,7 +62,7 @@ const NameTable medalIds(NameLists::medals());
 const NameTable musicIds = fromRuns(NameLists::music);
 const NameTable partIds = fromRuns(NameLists::parts);
 const NameTable scenarioIds(NameLists::scenarios());
-const NameTable seIds = fromRuns(NameLists::soundEffects);
+const NameTable seIds = fromNumbers(NameLists::soundEffects);
 const NameTable shopIds = fromRuns(NameLists::shops);
 const NameTable skillIds = fromRuns(NameLists::skills);
 const NameTable skillEffectIds = fromNumbers(NameLists::skillEffects);

@@ -2,6 +2,7 @@
 // side's turns (choosing the next unit, its walk and its attack), the
 // attacked party unit's choice of a counter, the end of a round, and the
 // victory and defeat sequences that end the map.
+#include "database/sound_effects.h"
 #include "database/database.h"
 #include "database/name_tables.h"
 #include "database/skills.h"
@@ -196,7 +197,7 @@ void CWar::updateCounterChoice() {
         if (r >= 0 && entry(r) != noCounterEntry) defender->counterSkill = entry(r);
         defender->declinedCounter = r == -2 || entry(r) == noCounterEntry;
         listMenu->close();
-        music().playSe(seCursor);
+        music().playSe(numberOf(SoundEffect::Cur));
         couplePartner = nullptr;
         startEnemyAttack();
     } else if (leftPressed() || rightPressed()) {
@@ -212,7 +213,7 @@ void CWar::updateCounterLook() {
     hoverUnit();
     if (moved) return;
     if (leftPressed() && !activeUnit) {
-        music().playSe(seCursor);
+        music().playSe(numberOf(SoundEffect::Cur));
         setPhase(WarPhase::CounterChoice);
         targetUnit = savedTargetUnit;
         activeUnit = savedActiveUnit;

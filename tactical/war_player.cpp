@@ -4,6 +4,7 @@
 // detail screen and the troop panel.
 #include <algorithm>
 
+#include "database/sound_effects.h"
 #include "database/database.h"
 #include "database/skills.h"
 #include "database/text_table.h"
@@ -121,7 +122,7 @@ void CWar::hoverUnit() {
 }
 
 void CWar::openUnitDetail() {
-    music().playSe(seCursor);
+    music().playSe(numberOf(SoundEffect::Cur));
     activeUnit->openDetailScreen();
     setPhase(WarPhase::UnitDetail);
 }
@@ -135,7 +136,7 @@ void CWar::updatePreview() {
     hoverUnit();
     if (moved) return;
     if (leftPressed() && !activeUnit) {
-        music().playSe(seOk);
+        music().playSe(numberOf(SoundEffect::Ok));
         setPhase(WarPhase::PreviewMenu);
         previewMenu->reset();
     } else if (rightPressed() && activeUnit) {
@@ -149,18 +150,18 @@ void CWar::updatePreviewMenu() {
     case 1:
         previewMenu->close(1);
         openTroops(168, 79, WarPhase::Preview);
-        music().playSe(seCursor);
+        music().playSe(numberOf(SoundEffect::Cur));
         setPhase(WarPhase::TroopPanel);
         break;
     case 0:
         previewMenu->close(0);
-        music().playSe(seCursor);
+        music().playSe(numberOf(SoundEffect::Cur));
         warEndMode = static_cast<int>(WarEndMode::ToIntermission);
         warEndTimer = warEndFrames;
         break;
     case -2:
         previewMenu->close(-1);
-        music().playSe(seCancel);
+        music().playSe(numberOf(SoundEffect::Cancel));
         setPhase(WarPhase::Preview);
         break;
     default:
@@ -187,12 +188,12 @@ void CWar::updatePlayerIdle(bool allPlayerUnitsDone) {
     CChara* unit = activeUnit;
     if (leftPressed()) {
         if (!unit) {
-            music().playSe(seOk);
+            music().playSe(numberOf(SoundEffect::Ok));
             setPhase(WarPhase::SystemMenu);
             warMenu->reset();
         } else if (unit->side == 0) {
             if (unit->isDone()) return;
-            music().playSe(seCursor);
+            music().playSe(numberOf(SoundEffect::Cur));
             setPhase(WarPhase::UnitSelected);
             music().playVoice(selectVoice(*unit), unit->voiceId());
         } else {
@@ -252,7 +253,7 @@ void CWar::updateSystemMenu() {
     switch (warMenu->getSelected()) {
     case 0:
         warMenu->close(0);
-        music().playSe(seCursor);
+        music().playSe(numberOf(SoundEffect::Cur));
         setPhase(WarPhase::PlayerIdle);
         for (CChara* unit : units) {
             if (unit->side != 0 || unit->isDone()) continue;
@@ -263,24 +264,24 @@ void CWar::updateSystemMenu() {
     case 1:
         warMenu->close(1);
         openTroops(240, 120, WarPhase::PlayerIdle);
-        music().playSe(seCursor);
+        music().playSe(numberOf(SoundEffect::Cur));
         setPhase(WarPhase::TroopPanel);
         break;
     case 2:
         warMenu->close(2);
         saves().openScreen("", 40, 40, true, true, true);
-        music().playSe(seCursor);
+        music().playSe(numberOf(SoundEffect::Cur));
         setPhase(WarPhase::PlayerIdle);
         break;
     case 3:
         warMenu->close(3);
         options().open();
-        music().playSe(seCursor);
+        music().playSe(numberOf(SoundEffect::Cur));
         setPhase(WarPhase::PlayerIdle);
         break;
     case -2:
         warMenu->close(-1);
-        music().playSe(seCancel);
+        music().playSe(numberOf(SoundEffect::Cancel));
         setPhase(WarPhase::PlayerIdle);
         break;
     default:
@@ -303,7 +304,7 @@ void CWar::updateUnitSelected() {
         int g = gridAt(targetGrid, cell);
         bool reachable = g == 1 || g == 101;
         if (reachable && (!targetUnit || targetUnit == unit) && isCellVisible(cell)) {
-            music().playSe(seCursor);
+            music().playSe(numberOf(SoundEffect::Cur));
             moveOrigin = {unit->pixelX(), unit->pixelY()};
             unit->moveToward(cell.x, cell.y, false, 0, 0, 0, g == 101);
             setPhase(WarPhase::UnitMoving);
@@ -311,7 +312,7 @@ void CWar::updateUnitSelected() {
         }
     }
     if (rightPressed()) {
-        music().playSe(seCancel);
+        music().playSe(numberOf(SoundEffect::Cancel));
         setPhase(WarPhase::PlayerIdle);
     }
 }
@@ -340,14 +341,14 @@ void CWar::updateCommandMenu() {
     int item = commandMenu->getSelected();
     if (!unit || item == -1 || item == -3) return;
     auto refuse = [this] {
-        music().playSe(seCancel);
+        music().playSe(numberOf(SoundEffect::Cancel));
         setPhase(WarPhase::UnitMoving);
     };
     switch (item) {
     case 0:
         commandMenu->close(0);
         if (unit->lasts(State::NoAttack)) return refuse();
-        music().playSe(seCursor);
+        music().playSe(numberOf(SoundEffect::Cur));
         currentSkill = -1;
         unit->buildSkillRangeArea(targetGrid, -1);
         unit->buildSkillScopeArea(scopePattern, -1);
@@ -358,7 +359,7 @@ void CWar::updateCommandMenu() {
         commandMenu->close(1);
         if (stage->hasOption(MapOption::SealSkill) || unit->lasts(State::NoSkill) || unit->lasts(State::NoAttack))
             return refuse();
-        music().playSe(seCursor);
+        music().playSe(numberOf(SoundEffect::Cur));
         setPhase(WarPhase::SkillMenu);
         listMenu->openSkillList(textById(skillListTitle), unit->usableSkills(), listX, listY, unit, false);
         listMenu->setRowStates(skillRowStates(*unit));
@@ -366,13 +367,13 @@ void CWar::updateCommandMenu() {
     case 2:
         commandMenu->close(2);
         if (stage->hasOption(MapOption::SealItem) || unit->lasts(State::Dizzy)) return refuse();
-        music().playSe(seCursor);
+        music().playSe(numberOf(SoundEffect::Cur));
         setPhase(WarPhase::ItemMenu);
         listMenu->openEquipList(textById(itemListTitle), bagMenuItems(partyStock().bag(3)), listX, listY);
         break;
     case 3:
         commandMenu->close(3);
-        music().playSe(seCursor);
+        music().playSe(numberOf(SoundEffect::Cur));
         if (unit->has(Ability::WaitRevStateDamDown))
             unit->addState(State::RevDamDown, 1, unit->total(Ability::WaitRevStateDamDown), nullptr, false, false);
         setPhase(WarPhase::PlayerIdle);
@@ -382,7 +383,7 @@ void CWar::updateCommandMenu() {
         break;
     case -2:
         commandMenu->close(-1);
-        music().playSe(seCancel);
+        music().playSe(numberOf(SoundEffect::Cancel));
         unit->x = static_cast<float>(moveOrigin[0]);
         unit->y = static_cast<float>(moveOrigin[1]);
         setPhase(WarPhase::UnitSelected);
@@ -420,14 +421,14 @@ void CWar::updateSkillMenu() {
     if (r >= 0) {
         std::vector<int> skills = unit->usableSkills();
         if (r >= static_cast<int>(skills.size())) return;
-        music().playSe(seCursor);
+        music().playSe(numberOf(SoundEffect::Cur));
         currentSkill = skills[static_cast<size_t>(r)];
         unit->buildSkillRangeArea(targetGrid, currentSkill);
         unit->buildSkillScopeArea(scopePattern, currentSkill);
         couplePartner = nullptr;
         setPhase(WarPhase::AttackTarget);
     } else if (r == -2) {
-        music().playSe(seCancel);
+        music().playSe(numberOf(SoundEffect::Cancel));
         setPhase(WarPhase::UnitMoving);
     }
 }
@@ -438,13 +439,13 @@ void CWar::updateItemMenu() {
     CChara* unit = activeUnit;
     if (!unit) return;
     if (r == -2) {
-        music().playSe(seCancel);
+        music().playSe(numberOf(SoundEffect::Cancel));
         setPhase(WarPhase::UnitMoving);
         return;
     }
     std::vector<ItemObject>& bag = partyStock().bag(3);
     if (r < 0 || r >= static_cast<int>(bag.size())) return;
-    music().playSe(seCursor);
+    music().playSe(numberOf(SoundEffect::Cur));
     ItemObject item = bag[static_cast<size_t>(r)];
     bag.erase(bag.begin() + r);
     bool boost = useWarItem(item.itemId, *unit);
@@ -480,18 +481,18 @@ bool CWar::useWarItem(int itemId, CChara& unit) {
         break;
     case ItemUse::Mp:
         unit.changeMp(entry->amount);
-        music().playSe(seHeal);
+        music().playSe(numberOf(SoundEffect::Heal));
         break;
     case ItemUse::Cure:
         unit.cureAilments();
-        music().playSe(seHeal);
+        music().playSe(numberOf(SoundEffect::Heal));
         break;
     case ItemUse::SplashHeal:
         for (CChara* u : around) u->heal(amount, nullptr, false, false);
         break;
     case ItemUse::SplashCure:
         for (CChara* u : around) u->cureAilments();
-        music().playSe(seHeal);
+        music().playSe(numberOf(SoundEffect::Heal));
         break;
     case ItemUse::Boost:
         unit.addState(entry->state, 7, 5, nullptr, false, false);
@@ -501,7 +502,7 @@ bool CWar::useWarItem(int itemId, CChara& unit) {
         if (biotype == 0) unit.setTurnCount(2);
         if (biotype == 1) unit.setTurnCount(1);
         if (biotype == 2) unit.setTurnCount(4);
-        music().playSe(seHeal);
+        music().playSe(numberOf(SoundEffect::Heal));
         break;
     }
     case ItemUse::Kago: {
@@ -542,7 +543,7 @@ void CWar::updateAttackTarget() {
         if (gridAt(targetGrid, cell) == 2 && isCellVisible(cell)) startAttack(cell.x, cell.y);
     } else if (rightPressed()) {
         couplePartner = nullptr;
-        music().playSe(seCancel);
+        music().playSe(numberOf(SoundEffect::Cancel));
         setPhase(WarPhase::UnitMoving);
     }
 }
@@ -575,7 +576,7 @@ void CWar::updateUnitDetail() {
     CChara* unit = activeUnit;
     if (!listMenu->isOpen() && rightPressed()) {
         if (unit) unit->computeRange(true);
-        music().playSe(seCancel);
+        music().playSe(numberOf(SoundEffect::Cancel));
         setPhase(prevPhase);
         return;
     }

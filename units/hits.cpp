@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <unordered_set>
 
+#include "database/sound_effects.h"
 #include "database/skills.h"
 #include "engine/color.h"
 #include "engine/game_services.h"
@@ -16,7 +17,6 @@
 namespace {
 
 constexpr int kaede = 20;
-constexpr int healSound = 13;
 
 bool skillHas(int skill, EffectCode effect) { return skill != -1 && skillHasEffect(skill, effect); }
 
@@ -167,7 +167,7 @@ void CChara::heal(int amount, const void*, bool noSplash, bool force) {
                 other->heal(splash, nullptr, true, false);
         }
     }
-    Zorel::playSe(healSound);
+    Zorel::playSe(numberOf(SoundEffect::Heal));
     mapMotionKind = 3;
     mapMotionTimer = 32;
 }

@@ -60,7 +60,7 @@ std::vector<NameEntry> medals();
 std::vector<NameEntry> scenarios();
 std::vector<NameEntry> events();
 extern const NameRuns music;
-extern const NameRuns soundEffects;
+extern const NamedNumbers soundEffects;
 extern const NameRuns shops;
 extern const NameRuns parts;
 extern const NameRuns jobs;
