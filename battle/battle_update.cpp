@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "engine/game_vars.h"
 #include "database/sound_effects.h"
 #include "battle/battle.h"
 #include "battle/skill.h"
@@ -204,7 +205,7 @@ void CBattle::updateApproach() {
     if (skillHas(skill, EffectCode::RepeatTurn))
         afterEffects.push_back([this] {
             if (war) war->requestRepeatTurn();
-            Zorel::gameServices().var(112) = 1;
+            Zorel::gameServices().var(numberOf(GameVar::RepeatTurnUsed)) = 1;
         });
     phase = static_cast<int>(ExchangePhase::Strike);
 }
@@ -270,7 +271,7 @@ void CBattle::updateImpact() {
                 }
             } else {
                 value = 0;
-                if (a && a->charaId == 80 && skill != -1)
+                if (a && a->charaId == altLookChara && skill != -1)
                     effect = skill == 600 ? "WaitKyrie" : skill == 602 ? "WaitSanctus" : "Wait30";
                 else if (skill != -1)
                     effect = "Wait30";

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/game_vars.h"
 #include "database/sound_effects.h"
 #include "database/text_table.h"
 #include "engine/color.h"
@@ -232,8 +233,8 @@ void CTitle::startNewGame() {
     parts.party->addMember(first);
     parts.party->addMember(second);
     randomGen.seed(static_cast<uint32_t>(platform::GetMillisecondTimer()));
-    gameEnv->vars[800] = randomGen.next(0, 255);
-    gameEnv->vars[801] = randomGen.next(0, 255);
+    gameEnv->vars[numberOf(GameVar::CampaignRandom)] = randomGen.next(0, 255);
+    gameEnv->vars[numberOf(GameVar::LatentSeed)] = randomGen.next(0, 255);
     gameEnv->mode = GameMode::Story;
     parts.campaign->setScenario(0, 0);
 }

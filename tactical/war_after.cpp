@@ -3,6 +3,7 @@
 // fresh ranges, the outcome and the requests a fight leaves behind.
 #include <algorithm>
 
+#include "engine/game_vars.h"
 #include "database/database.h"
 #include "database/skills.h"
 #include "tactical/map.h"
@@ -19,7 +20,7 @@ constexpr int turnStartFrames = 128;
 constexpr int focusFrames = 32;
 constexpr int fireAttribute = 1;
 constexpr int bushTerrain = 3;  // Sigemi
-constexpr int grassFireVar = 17;
+constexpr int grassFireVar = numberOf(GameVar::GrassFire);
 // The scenario whose victory stops the music at once.
 constexpr int silentVictoryScenario = 36;
 constexpr int rescueItemId = 8017;  // Kago

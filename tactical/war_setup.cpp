@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "engine/game_vars.h"
 #include "database/database.h"
 #include "database/name_tables.h"
 #include "engine/game_services.h"
@@ -16,8 +17,8 @@ namespace {
 
 constexpr int openingFrames = 158;
 constexpr int outcomeFrames = 120;  // the victory or defeat banner
-constexpr int burnCounterVar = 700;
-constexpr int repeatTurnBarVar = 112;
+constexpr int burnCounterVar = numberOf(GameVar::EnemyFireCount);
+constexpr int repeatTurnBarVar = numberOf(GameVar::RepeatTurnUsed);
 constexpr int charaTableSize = 512;
 // S1_19: its Death victory waits for turn 11.
 constexpr int lateDeathScenario = 18;

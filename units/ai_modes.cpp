@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "engine/game_vars.h"
 #include "database/name_tables.h"
 #include "units/chara.h"
 #include "units/think_context.h"
@@ -152,7 +153,7 @@ AiDecision mayuriCycle(Context& context) {
     }
     CChara* party = self.nearestPartyUnit();
     if (!party) return aimAtSelf(self);  // nobody to protect against: no skill change
-    if (warScene().var(120) != 0 && self.distanceTo(*party) <= 8) {
+    if (warScene().var(numberOf(GameVar::AltLookAltChara)) != 0 && self.distanceTo(*party) <= 8) {
         context.skillOut = skill("Agnusdei");
         return aimAt(party->tileX(), party->tileY());
     }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/game_vars.h"
 #include "database/items.h"
 #include "database/name_tables.h"
 #include "database/skills.h"
@@ -52,7 +53,7 @@ std::vector<int> CChara::usableSkills() const {
         }
     }
     if (scene.map().tileAt(tileX(), tileY()) == shootTile) list.push_back(longRangeSkill);
-    if (scene.var(120) == 1 && charaId == 80) list.push_back(agnusDei);
+    if (scene.var(numberOf(GameVar::AltLookAltChara)) == 1 && charaId == altLookChara) list.push_back(agnusDei);
     for (const LimitedSkillUse& use : limitedSkillUses) list.push_back(use.skill);
     return list;
 }
@@ -61,7 +62,7 @@ bool CChara::canUseSkill(int skill) const {
     if (skill == -1) return true;
     if (lasts(State::Seal)) return false;
     if (skillHas(skill, EffectCode::OnlyResurrection) && !resurrectUsed) return false;
-    if (skillHas(skill, EffectCode::RepeatTurn) && warScene().var(112) == 1) return false;
+    if (skillHas(skill, EffectCode::RepeatTurn) && warScene().var(numberOf(GameVar::RepeatTurnUsed)) == 1) return false;
     if (!isSkillUseCounted(skill)) return mp >= skillMpCost(skill);
     auto use = std::find_if(limitedSkillUses.begin(), limitedSkillUses.end(),
                             [&](const LimitedSkillUse& entry) { return entry.skill == skill; });

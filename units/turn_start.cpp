@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 
+#include "engine/game_vars.h"
 #include "database/database.h"
 #include "database/items.h"
 #include "database/latent_items.h"
@@ -34,10 +35,10 @@ constexpr int openedTreasureTile = 55;
 constexpr int venomTile = 56;
 
 // Game variables.
-constexpr int treasureFoundVar = 100;
-constexpr int latentSeedVar = 801;
-constexpr int treasureBitsVar = 900;
-constexpr int enemyFireCountVar = 700;
+constexpr int treasureFoundVar = numberOf(GameVar::TreasureFound);
+constexpr int latentSeedVar = numberOf(GameVar::LatentSeed);
+constexpr int treasureBitsVar = numberOf(GameVar::TreasureBits);
+constexpr int enemyFireCountVar = numberOf(GameVar::EnemyFireCount);
 
 // Win/lose condition types.
 constexpr int conditionArea = 4;
