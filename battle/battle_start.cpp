@@ -18,19 +18,15 @@
 
 namespace {
 
-constexpr int kindAttack = 0;
-constexpr int kindMagic = 1;
-constexpr int kindHeal = 2;
-constexpr int kindSupport = 3;
 constexpr int stageWidth = 1280;
 constexpr int stageHeight = 720;
 
 bool isStrikeKind(int skill) {
-    int kind = getSkillType(skill);
-    return kind == kindAttack || kind == kindMagic;
+    SkillKind kind = skillKindOf(skill);
+    return kind == SkillKind::Attack || kind == SkillKind::Magic;
 }
 
-bool stateRuns(const CChara& unit, const char* name) { return unit.stateTurns(UnitCodes::state(name)) > 0; }
+bool stateRuns(const CChara& unit, State state) { return unit.stateTurns(numberOf(state)) > 0; }
 
 bool noAnime(const CChara* unit) { return unit && gameDatabase.chara.get(unit->charaId, "noanime").toInt() != 0; }
 
@@ -196,7 +192,8 @@ void CBattle::start(CChara* strikerUnit, std::vector<CChara*> targetList, const 
     if (isStrikeKind(skillNo)) {
         bool clear = false;
         for (int i = 0; i < 4; ++i)
-            if (fighters[static_cast<size_t>(i)] && fighters[static_cast<size_t>(i)]->has("StateClear")) clear = true;
+            if (fighters[static_cast<size_t>(i)] && fighters[static_cast<size_t>(i)]->has(Ability::StateClear))
+                clear = true;
         if (clear)
             for (int i = 0; i < 4; ++i)
                 if (fighters[static_cast<size_t>(i)]) fighters[static_cast<size_t>(i)]->clearTemporaryStates();
@@ -204,8 +201,8 @@ void CBattle::start(CChara* strikerUnit, std::vector<CChara*> targetList, const 
             for (int pair = 0; pair < 2; ++pair) {
                 CChara* a = fighters[static_cast<size_t>(pair)];
                 CChara* b = fighters[static_cast<size_t>(1 - pair)];
-                if (a->has("StateEnemyClear")) b->clearTemporaryStates();
-                if (a->has("StateCopy")) {
+                if (a->has(Ability::StateEnemyClear)) b->clearTemporaryStates();
+                if (a->has(Ability::StateCopy)) {
                     // Every state slot the unit has, 0..191.
                     for (int id = 0; id < stateSlotCount; ++id) {
                         int turns = b->stateTurns(id);
@@ -234,10 +231,10 @@ void CBattle::start(CChara* strikerUnit, std::vector<CChara*> targetList, const 
 
     // 8: quick display.
     Zorel::GameServices& services = Zorel::gameServices();
-    int kind = getSkillType(skill);
+    SkillKind kind = skillKindOf(skill);
     bool anyNoAnime = std::any_of(targets.begin(), targets.end(), noAnime);
-    quick = skill == 601 || kind == kindHeal || kind == kindSupport || services.setting("animeOff") != 0 ||
-            anyNoAnime || noAnime(fighters[0]) || noAnime(fighters[1]);
+    quick = skill == 601 || kind == SkillKind::Heal || kind == SkillKind::Support ||
+            services.setting("animeOff") != 0 || anyNoAnime || noAnime(fighters[0]) || noAnime(fighters[1]);
     if (quick) sequenceFrames = 28;
 
     // 9
@@ -247,8 +244,8 @@ void CBattle::start(CChara* strikerUnit, std::vector<CChara*> targetList, const 
     CChara* a = striker();
     CChara* t = target();
     if (!multiTarget && !isCounter && !fighters[2] && !fighters[3] && !targets.empty() && a && t &&
-        !(fighters[0] && fighters[0]->has("NoSensei")) && !(fighters[1] && fighters[1]->has("NoSensei")) &&
-        isStrikeKind(skill)) {
+        !(fighters[0] && fighters[0]->has(Ability::NoSensei)) &&
+        !(fighters[1] && fighters[1]->has(Ability::NoSensei)) && isStrikeKind(skill)) {
         int d = cellDistance(*a, *t);
         int low = 0;
         int high = 0;
@@ -260,9 +257,9 @@ void CBattle::start(CChara* strikerUnit, std::vector<CChara*> targetList, const 
             high = getSkillScopeMax(counterSkill);
         }
         if (d >= low && d <= high && !noCounter && t->canUseSkill(counterSkill)) {
-            int hp = t->has("ForceHPMax") ? t->maxHp() : t->hp;
-            bool first = hp <= t->maxHp() * t->total("First") / 100.0 || stateRuns(*t, "First") ||
-                         (counterSkill != -1 && skillHasEffect(counterSkill, UnitCodes::effect("RevFirst")));
+            int hp = t->has(Ability::ForceHPMax) ? t->maxHp() : t->hp;
+            bool first = hp <= t->maxHp() * t->total(Ability::First) / 100.0 || stateRuns(*t, State::First) ||
+                         (counterSkill != -1 && skillHasEffect(counterSkill, EffectCode::RevFirst));
             if (first) {
                 attackerIndex = 1 - attackerIndex;
                 std::swap(skill, counterSkill);
@@ -274,8 +271,8 @@ void CBattle::start(CChara* strikerUnit, std::vector<CChara*> targetList, const 
     t = target();
 
     // 11: a first-strike critical.
-    firstCritical = t && a && !a->has("NoCri") && !t->has("NoRevCri") &&
-                    (skillHasEffect(skill, UnitCodes::effect("Critical")) || a->emotion == 100);
+    firstCritical = t && a && !a->has(Ability::NoCri) && !t->has(Ability::NoRevCri) &&
+                    (skillHasEffect(skill, EffectCode::Critical) || a->emotion == 100);
 
     // 12: the cut-in.
     cutinType = gameDatabase.skill.get(skill, "cutin").toInt();
@@ -312,7 +309,7 @@ void CBattle::start(CChara* strikerUnit, std::vector<CChara*> targetList, const 
                 }
         } else {
             a->spendMp(a->skillMpCost(skill));
-            int once = UnitCodes::state("UseMPExtOnce");
+            int once = numberOf(State::UseMPExtOnce);
             if (skill != -1 && a->stateTurns(once) > 0) a->states[static_cast<size_t>(once)] = {};
         }
     }

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "engine/game_vars.h"
+#include "database/sound_effects.h"
 #include "battle/battle.h"
 #include "battle/skill.h"
 #include "database/database.h"
@@ -16,21 +18,17 @@
 
 namespace {
 
-constexpr int kindAttack = 0;
-constexpr int kindMagic = 1;
-constexpr int kindHeal = 2;
-constexpr int kindSupport = 3;
 constexpr int stateDefaultTurns = -65536;
 
 bool isStrikeKind(int skill) {
-    int kind = getSkillType(skill);
-    return kind == kindAttack || kind == kindMagic;
+    SkillKind kind = skillKindOf(skill);
+    return kind == SkillKind::Attack || kind == SkillKind::Magic;
 }
 
-bool stateRuns(const CChara& unit, const char* name) { return unit.stateTurns(UnitCodes::state(name)) > 0; }
-bool skillHas(int skill, const char* code) { return skillHasEffect(skill, UnitCodes::effect(code)); }
-void give(CChara& unit, const char* state, int turns, int value) {
-    unit.addState(UnitCodes::state(state), turns, value, nullptr, false, false);
+bool stateRuns(const CChara& unit, State state) { return unit.stateTurns(numberOf(state)) > 0; }
+bool skillHas(int skill, EffectCode code) { return skillHasEffect(skill, code); }
+void give(CChara& unit, State state, int turns, int value) {
+    unit.addState(state, turns, value, nullptr, false, false);
 }
 int posX(const CChara* unit) { return unit && unit->battler ? static_cast<int>(unit->battler->x) : 0; }
 int posY(const CChara* unit) { return unit && unit->battler ? static_cast<int>(unit->battler->y) : 0; }
@@ -67,7 +65,7 @@ void CBattle::runAfterEffects() {
 }
 
 void CBattle::update() {
-    if (!isCounter && sequenceFrames == 1 && war) war->playSe(12);
+    if (!isCounter && sequenceFrames == 1 && war) war->playSe(numberOf(SoundEffect::Battle));
     if (phase == static_cast<int>(ExchangePhase::Opening)) updateOpening();
     shake.step();
     if (phase == static_cast<int>(ExchangePhase::Approach)) updateApproach();
@@ -99,17 +97,17 @@ void CBattle::update() {
 void CBattle::endFight() {
     CChara* left = fighters[0];
     CChara* right = fighters[1];
-    int kind = getSkillType(skill);
-    bool blocked = (left && left->has("NoEmotion")) || (right && right->has("NoEmotion"));
-    if (!blocked && kind != kindHeal && kind != kindSupport) {
+    SkillKind kind = skillKindOf(skill);
+    bool blocked = (left && left->has(Ability::NoEmotion)) || (right && right->has(Ability::NoEmotion));
+    if (!blocked && kind != SkillKind::Heal && kind != SkillKind::Support) {
         for (CChara* unit : {left, right}) {
-            if (!unit || unit->isDead() || stateRuns(*unit, "StopEmotion")) continue;
-            if (stateRuns(*unit, "Terror") && !unit->has("IsTerrorEPExt")) continue;
-            double factor = 1.0 + unit->total("EPExt") / 100.0 + unit->total("IsTerrorEPExt") / 100.0;
+            if (!unit || unit->isDead() || stateRuns(*unit, State::StopEmotion)) continue;
+            if (stateRuns(*unit, State::Terror) && !unit->has(Ability::IsTerrorEPExt)) continue;
+            double factor = 1.0 + unit->total(Ability::EPExt) / 100.0 + unit->total(Ability::IsTerrorEPExt) / 100.0;
             unit->addEmotion(static_cast<int>(unit->lukTotal() * factor));
         }
     }
-    if (fighters[3]) give(*fighters[3], "StopEmotion", 3, stateDefaultTurns);
+    if (fighters[3]) give(*fighters[3], State::StopEmotion, 3, stateDefaultTurns);
     if (war) war->onBattleEnd(quick);
 }
 
@@ -160,7 +158,7 @@ void CBattle::updateApproach() {
                                  false);
         } else {
             a->setMapMotion(2, 0);
-            if (war) war->playSe(0);
+            if (war) war->playSe(numberOf(SoundEffect::Cast));
         }
     }
     hitsLeft = fighters[3] ? 1 : a->attackCount(skill, t, !isCounter);
@@ -177,18 +175,18 @@ void CBattle::updateApproach() {
 
     // Deferred effects of the approach.
     int idx = attackerIndex;
-    if (a->has("UseSkillHeal") && skill != -1)
+    if (a->has(Ability::UseSkillHeal) && skill != -1)
         afterEffects.push_back([this, idx] {
             if (CChara* u = fighters[static_cast<size_t>(idx)])
-                u->heal(u->total("UseSkillHeal"), nullptr, false, false);
+                u->heal(u->total(Ability::UseSkillHeal), nullptr, false, false);
         });
-    if (skillHas(skill, "Distruction"))
+    if (skillHas(skill, EffectCode::Distruction))
         afterEffects.push_back([this, idx] {
             CChara* u = fighters[static_cast<size_t>(idx)];
             if (!u) return;
-            u->takeDamage(u->has("DistructionNoDeath") && u->hp >= 2 ? u->hp - 1 : 9999, true, false);
+            u->takeDamage(u->has(Ability::DistructionNoDeath) && u->hp >= 2 ? u->hp - 1 : 9999, true, false);
         });
-    if (t && stateRuns(*t, "AirKnock") && isStrikeKind(skill)) {
+    if (t && stateRuns(*t, State::AirKnock) && isStrikeKind(skill)) {
         int cx = t->tileX();
         int cy = t->tileY();
         stepDirection(cx, cy, -1, t->directionTo(*a));
@@ -197,17 +195,17 @@ void CBattle::updateApproach() {
             if (u && war && war->canKnockBackInto(cx, cy)) u->moveToward(cx, cy, false, 0, 0, 0, false);
         });
     }
-    if (skillHas(skill, "MyFriendMoveUp")) {
-        int value = getSkillEffectParam(skill, UnitCodes::effect("MyFriendMoveUp"), 0);
+    if (skillHas(skill, EffectCode::MyFriendMoveUp)) {
+        int value = getSkillEffectParam(skill, EffectCode::MyFriendMoveUp, 0);
         afterEffects.push_back([this, idx, value] {
-            if (CChara* u = fighters[static_cast<size_t>(idx)]) give(*u, "MoveUp", stateDefaultTurns, value);
-            if (CChara* p = fighters[2]) give(*p, "MoveUp", stateDefaultTurns, value);
+            if (CChara* u = fighters[static_cast<size_t>(idx)]) give(*u, State::MoveUp, stateDefaultTurns, value);
+            if (CChara* p = fighters[2]) give(*p, State::MoveUp, stateDefaultTurns, value);
         });
     }
-    if (skillHas(skill, "RepeatTurn"))
+    if (skillHas(skill, EffectCode::RepeatTurn))
         afterEffects.push_back([this] {
             if (war) war->requestRepeatTurn();
-            Zorel::gameServices().var(112) = 1;
+            Zorel::gameServices().var(numberOf(GameVar::RepeatTurnUsed)) = 1;
         });
     phase = static_cast<int>(ExchangePhase::Strike);
 }
@@ -273,7 +271,7 @@ void CBattle::updateImpact() {
                 }
             } else {
                 value = 0;
-                if (a && a->charaId == 80 && skill != -1)
+                if (a && a->charaId == altLookChara && skill != -1)
                     effect = skill == 600 ? "WaitKyrie" : skill == 602 ? "WaitSanctus" : "Wait30";
                 else if (skill != -1)
                     effect = "Wait30";
@@ -327,31 +325,31 @@ void CBattle::updateResolve() {
     damage = a ? CSkill::resolveHit(a, t, skill, critical, isCounter, false, quick, followUp) : 0;
 
     int idx = attackerIndex;
-    if (skillHas(skill, "DamExtOnce")) {
-        int value = getSkillEffectParam(skill, UnitCodes::effect("DamExtOnce"), 0);
+    if (skillHas(skill, EffectCode::DamExtOnce)) {
+        int value = getSkillEffectParam(skill, EffectCode::DamExtOnce, 0);
         afterEffects.push_back([this, idx, value] {
-            if (CChara* u = fighters[static_cast<size_t>(idx)]) give(*u, "DamExtOnce", stateDefaultTurns, value);
+            if (CChara* u = fighters[static_cast<size_t>(idx)]) give(*u, State::DamExtOnce, stateDefaultTurns, value);
         });
     }
-    if (a && a->has("StateDamExt")) {
-        int value = a->total("StateDamExt");
+    if (a && a->has(Ability::StateDamExt)) {
+        int value = a->total(Ability::StateDamExt);
         afterEffects.push_back([this, idx, value] {
-            if (CChara* u = fighters[static_cast<size_t>(idx)]) give(*u, "DamExtOnce", stateDefaultTurns, value);
+            if (CChara* u = fighters[static_cast<size_t>(idx)]) give(*u, State::DamExtOnce, stateDefaultTurns, value);
         });
     }
-    if (a && a->has("MyLastUseSkillAttri") && skill != -1 && getSkillAttribute(skill) != 0) {
+    if (a && a->has(Ability::MyLastUseSkillAttri) && skill != -1 && getSkillAttribute(skill) != 0) {
         int value = getSkillAttribute(skill);
         afterEffects.push_back([this, idx, value] {
-            if (CChara* u = fighters[static_cast<size_t>(idx)]) give(*u, "Attri", stateDefaultTurns, value);
+            if (CChara* u = fighters[static_cast<size_t>(idx)]) give(*u, State::Attri, stateDefaultTurns, value);
         });
     }
-    if (t && t->has("RevDamTurnEnd") && damage > 0)
+    if (t && t->has(Ability::RevDamTurnEnd) && damage > 0)
         afterEffects.push_back([this] {
             if (war) war->requestTurnEnd();
         });
 
     if (t && a && critical) {
-        a->setEmotion(a->total("DoCriEP"));
+        a->setEmotion(a->total(Ability::DoCriEP));
         if (!quick) {
             using C = MoveChannel;
             shake.addMove(2, Zorel::easeOutCubic, {{C::X, -32.0f}});
@@ -403,8 +401,10 @@ void CBattle::updateAftermath() {
     CChara* a = striker();
     CChara* t = target();
     if (waitTimer == 1) {
-        if (t && a && !t->isDead() && opposed(a, t) && skill == -1 && a->has("Gravity") && !t->has("NoGravity")) {
-            t->takeDamage(static_cast<int>(a->total("Gravity") * t->hp / 100.0 * t->gravityFactor()), true, false);
+        if (t && a && !t->isDead() && opposed(a, t) && skill == -1 && a->has(Ability::Gravity) &&
+            !t->has(Ability::NoGravity)) {
+            t->takeDamage(static_cast<int>(a->total(Ability::Gravity) * t->hp / 100.0 * t->gravityFactor()), true,
+                          false);
             if (war) {
                 if (quick)
                     war->startEffect("Resshou", t->screenX(0), t->screenY(0), t->screenX(0), t->screenY(0), 0, false);
@@ -443,25 +443,25 @@ void CBattle::aftermathSettle() {
     if (a && a->isDead()) applyDeathDamage(t, a, attackerHpBefore);
 
     // Kill rewards.
-    if (t && a && opposed(a, t) && (t->isDead() || (a->has("ForceKill") && isStrikeKind(skill)))) {
+    if (t && a && opposed(a, t) && (t->isDead() || (a->has(Ability::ForceKill) && isStrikeKind(skill)))) {
         if (skill == -1) {
-            if (int mp = a->total("KillNormalHealMP"); mp != 0) a->changeMp(mp);
-            if (a->has("KillEnemyBomb")) give(*t, "EnemyBomb", stateDefaultTurns, 1);
+            if (int mp = a->total(Ability::KillNormalHealMP); mp != 0) a->changeMp(mp);
+            if (a->has(Ability::KillEnemyBomb)) give(*t, State::EnemyBomb, stateDefaultTurns, 1);
         }
-        static constexpr std::pair<const char*, const char*> killStates[] = {{"KillStateDamUp", "DamUp"},
-                                                                             {"KillStateAllUp", "AllUp"},
-                                                                             {"KillTurnPhysicDamExt", "PhysicExt"},
-                                                                             {"KillTurnMagicDamExt", "MagicExt"}};
-        for (const auto& [abilityName, stateName] : killStates)
-            if (int total = a->total(abilityName); total != 0) give(*a, stateName, 1, total);
-        if (int absorb = a->total("KillAbsorbHP"); absorb != 0)
+        static constexpr std::pair<Ability, State> killStates[] = {{Ability::KillStateDamUp, State::DamUp},
+                                                                   {Ability::KillStateAllUp, State::AllUp},
+                                                                   {Ability::KillTurnPhysicDamExt, State::PhysicExt},
+                                                                   {Ability::KillTurnMagicDamExt, State::MagicExt}};
+        for (const auto& [ability, state] : killStates)
+            if (int total = a->total(ability); total != 0) give(*a, state, 1, total);
+        if (int absorb = a->total(Ability::KillAbsorbHP); absorb != 0)
             a->heal(static_cast<int>(absorb * t->maxHp() / 100.0), nullptr, false, false);
-        if (a->has("KillDamUpEvery")) {
-            int count = stateRuns(*a, "KillCount") ? a->valueOf("KillCount") : 0;
-            give(*a, "KillCount", 99, count + 1);
+        if (a->has(Ability::KillDamUpEvery)) {
+            int count = stateRuns(*a, State::KillCount) ? a->valueOf(State::KillCount) : 0;
+            give(*a, State::KillCount, 99, count + 1);
         }
         // KillGetMoney is read with the rewards and gives nothing in a fight.
-        if (a->has("KillGetItem") || skillHas(skill, "Steal")) {
+        if (a->has(Ability::KillGetItem) || skillHas(skill, EffectCode::Steal)) {
             int item = fightRewardItems[static_cast<size_t>(random.next(0, 15))];
             if (war) {
                 war->obtainItem(item);
@@ -472,11 +472,11 @@ void CBattle::aftermathSettle() {
 
     if (t && t->isDead()) {
         if (a) a->addKill();
-        if (a && !t->has("NoExp") && war && war->difficulty() == 0 && !t->isGuest()) {
+        if (a && !t->has(Ability::NoExp) && war && war->difficulty() == 0 && !t->isGuest()) {
             for (int k = 0; k < 8; ++k)
                 a->addGrowthPoints(k, gameDatabase.chara.get(t->charaId, Zorel::String("se%d", k).c_str()).toInt());
         }
-        if (stateRuns(*t, "HaveItem") && war) war->obtainItem(t->valueOf("HaveItem"));
+        if (stateRuns(*t, State::HaveItem) && war) war->obtainItem(t->valueOf(State::HaveItem));
         if (a) applyDeathDamage(a, t, targetHpBefore);
         if (war) war->playVoice(t->voiceId(), "lose1", 0);
         if (t->side == 0 && war) war->recordFallenUnit(t);
@@ -511,11 +511,12 @@ void CBattle::aftermathSettle() {
         phase = static_cast<int>(ExchangePhase::Strike);
         return;
     }
-    int kind = getSkillType(skill);
+    SkillKind kind = skillKindOf(skill);
     bool answers = !multiTarget && !isCounter && !targets.empty() && fighters[0] && fighters[1] &&
-                   fighters[0]->side != fighters[1]->side && kind != kindHeal && kind != kindSupport && !fighters[2] &&
-                   !fighters[3] && a && t && t->canReachTile(a->tileX(), a->tileY(), true, counterSkill) &&
-                   !noCounter && t->canUseSkill(counterSkill) && !a->isHpAtOrBelowPercent(UnitCodes::ability("NoRev"));
+                   fighters[0]->side != fighters[1]->side && kind != SkillKind::Heal && kind != SkillKind::Support &&
+                   !fighters[2] && !fighters[3] && a && t &&
+                   t->canReachTile(a->tileX(), a->tileY(), true, counterSkill) && !noCounter &&
+                   t->canUseSkill(counterSkill) && !a->isHpAtOrBelowPercent(numberOf(Ability::NoRev));
     if (answers) {
         waitTimer = quick ? 0 : 30;
         runAfterEffects();
@@ -554,27 +555,27 @@ void CBattle::updateCounterStart() {
 
 void CBattle::applyDeathDamage(CChara* survivor, CChara* fallen, int hpBefore) {
     if (!fallen) return;
-    int p = fallen->total("DeadHPDam") + fallen->total("AllDeadHPDam");
+    int p = fallen->total(Ability::DeadHPDam) + fallen->total(Ability::AllDeadHPDam);
     std::vector<CChara*> all = war ? war->units() : std::vector<CChara*>{};
-    if (fallen->total("DeadHPDam") == 0) {
+    if (fallen->total(Ability::DeadHPDam) == 0) {
         for (CChara* unit : all)
-            if (unit && unit->side == fallen->side && unit->has("HalfHPAllFriendDeadHPDam") &&
+            if (unit && unit->side == fallen->side && unit->has(Ability::HalfHPAllFriendDeadHPDam) &&
                 unit->hp <= unit->maxHp() / 2)
                 p = 100;
     }
     if (p <= 0) return;
     int d = static_cast<int>(p / 100.0 * hpBefore);
-    if (fallen->has("AllDeadHPDam")) {
+    if (fallen->has(Ability::AllDeadHPDam)) {
         for (CChara* unit : all)
             if (unit && unit->hp > 0 && unit->side != 1) unit->takeDamage(d, true, false);
         return;
     }
     if (!survivor) return;
-    int g = survivor->total("Guts");
+    int g = survivor->total(Ability::Guts);
     if (g != 0 && survivor->hp >= survivor->maxHp() * g / 100.0 && survivor->hp >= 2 && d >= survivor->hp) {
         d = survivor->hp - 1;
-        if (survivor->has("OnceGuts")) {
-            int onceGuts = UnitCodes::ability("OnceGuts");
+        if (survivor->has(Ability::OnceGuts)) {
+            int onceGuts = numberOf(Ability::OnceGuts);
             int slots = std::min(survivor->awakeSlotCount(3), AwakeSlots::slotsPerGroup);
             for (int i = 0; i < slots; ++i) {
                 const std::vector<ItemEffect>& effects = survivor->awakeSlots.at(3, i).effects;

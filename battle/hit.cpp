@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "database/sound_effects.h"
 #include "battle/skill.h"
 #include "database/database.h"
 #include "database/name_tables.h"
@@ -28,29 +29,17 @@ Zorel::RandomGen& skillRandom() {
 
 namespace {
 
-using UnitCodes::ability;
-using UnitCodes::effect;
-using UnitCodes::state;
-
-constexpr int kindAttack = 0;
-constexpr int kindMagic = 1;
-constexpr int kindHeal = 2;
-constexpr int kindSupport = 3;
-
 // x % of y, truncated, in double precision.
 int percentOf(int x, int y) { return static_cast<int>(std::trunc(x * static_cast<double>(y) / 100.0)); }
 
 bool opposed(const CChara& a, const CChara& b) { return (a.side == 1) != (b.side == 1); }
 
-int abilityOf(const CChara& unit, const char* name) { return unit.abilityValue(ability(name)); }
-bool active(const CChara& unit, const char* name) { return unit.stateTurns(state(name)) != 0; }
-int stateValueOf(const CChara& unit, const char* name) { return unit.stateValue(state(name)); }
-void endState(CChara& unit, const char* name) {
-    int id = state(name);
-    if (id >= 0 && id < stateSlotCount) unit.states[static_cast<size_t>(id)].turns = 0;
-}
-void give(CChara& unit, const char* name, int turns, int value, CChara* source = nullptr, bool ignoreGuards = false) {
-    unit.addState(state(name), turns, value, source, ignoreGuards, false);
+int abilityOf(const CChara& unit, Ability ability) { return unit.total(ability); }
+bool active(const CChara& unit, State state) { return unit.lasts(state); }
+int stateValueOf(const CChara& unit, State state) { return unit.valueOf(state); }
+void endState(CChara& unit, State state) { unit.states[static_cast<size_t>(numberOf(state))].turns = 0; }
+void give(CChara& unit, State state, int turns, int value, CChara* source = nullptr, bool ignoreGuards = false) {
+    unit.addState(state, turns, value, source, ignoreGuards, false);
 }
 
 void startEffectAt(const CChara& unit, const char* name) {
@@ -65,24 +54,27 @@ namespace {
 
 // Gives the ability's state to `receiver` when the ability of `owner` is set.
 struct AbilityState {
-    const char* ability;
-    const char* state;
+    Ability ability;
+    State state;
 };
 
 void giveWeaponStates(CChara& a, CChara& t) {
     static constexpr AbilityState weaponStates[] = {
-        {"StateVenom", "Venom"}, {"StateBurn", "Burn"},   {"StateSeal", "Seal"},     {"StateTerror", "Terror"},
-        {"StateDizzy", "Dizzy"}, {"StateStone", "Stone"}, {"StateFreeze", "Freeze"}, {"StateFatalvenom", "Fatalvenom"},
+        {Ability::StateVenom, State::Venom},   {Ability::StateBurn, State::Burn},
+        {Ability::StateSeal, State::Seal},     {Ability::StateTerror, State::Terror},
+        {Ability::StateDizzy, State::Dizzy},   {Ability::StateStone, State::Stone},
+        {Ability::StateFreeze, State::Freeze}, {Ability::StateFatalvenom, State::Fatalvenom},
     };
     for (const AbilityState& pair : weaponStates)
         if (abilityOf(a, pair.ability) != 0) give(t, pair.state, stateDefault, stateDefault, &a);
     if (a.weaponMinRange() == 1) {
         static constexpr AbilityState closeStates[] = {
-            {"Only1StateVenom", "Venom"},   {"Only1StateBurn", "Burn"},   {"Only1StateSeal", "Seal"},
-            {"Only1StateTerror", "Terror"}, {"Only1StateDizzy", "Dizzy"}, {"Only1StateStone", "Stone"},
-            {"Only1StateFreeze", "Freeze"},
+            {Ability::Only1StateVenom, State::Venom},   {Ability::Only1StateBurn, State::Burn},
+            {Ability::Only1StateSeal, State::Seal},     {Ability::Only1StateTerror, State::Terror},
+            {Ability::Only1StateDizzy, State::Dizzy},   {Ability::Only1StateStone, State::Stone},
+            {Ability::Only1StateFreeze, State::Freeze},
         };
-        bool ignoreGuards = abilityOf(a, "IgnoreStateGuardRemelon") != 0 && !t.boss;
+        bool ignoreGuards = abilityOf(a, Ability::IgnoreStateGuardRemelon) != 0 && !t.boss;
         for (const AbilityState& pair : closeStates)
             if (abilityOf(a, pair.ability) != 0) give(t, pair.state, stateDefault, stateDefault, &a, ignoreGuards);
     }
@@ -91,15 +83,16 @@ void giveWeaponStates(CChara& a, CChara& t) {
 // The normal attack's reactions, done or not done damage.
 void normalAttackReactions(CChara& a, CChara& t, int dmg, bool critical) {
     giveWeaponStates(a, t);
-    if (int n = abilityOf(a, "StateDefDown")) give(t, "DefDown", stateDefault, n, &a);
-    if (abilityOf(a, "AbsorbAttri") != 0 && t.attribute() != 0) give(a, "Attri", stateDefault, t.attribute());
+    if (int n = abilityOf(a, Ability::StateDefDown)) give(t, State::DefDown, stateDefault, n, &a);
+    if (abilityOf(a, Ability::AbsorbAttri) != 0 && t.attribute() != 0)
+        give(a, State::Attri, stateDefault, t.attribute());
     WarScene& scene = warScene();
-    if (int n = abilityOf(a, "NearGravityAttack")) {
+    if (int n = abilityOf(a, Ability::NearGravityAttack)) {
         static constexpr int steps[4][2] = {{1, 0}, {0, 1}, {-1, 0}, {0, -1}};
         for (const auto& step : steps) {
             CChara* unit = scene.unitAtCell(t.tileX() + step[0], t.tileY() + step[1]);
-            if (!unit || unit->hp <= 0 || !opposed(a, *unit) || abilityOf(*unit, "NoGravity") != 0) continue;
-            double factor = active(*unit, "SimbolBoss") ? 0.5 : 1.0;
+            if (!unit || unit->hp <= 0 || !opposed(a, *unit) || abilityOf(*unit, Ability::NoGravity) != 0) continue;
+            double factor = active(*unit, State::SimbolBoss) ? 0.5 : 1.0;
             unit->takeDamage(static_cast<int>(std::trunc(unit->maxHp() * n / 100.0 * factor)), false, true);
         }
     }
@@ -111,29 +104,31 @@ void normalAttackReactions(CChara& a, CChara& t, int dmg, bool critical) {
                 unit->takeDamage(percentOf(n, dmg), false, true);
         }
     };
-    if (int n = abilityOf(a, "CriNearDam"); n != 0 && critical) nearDamage(n);
-    if (int n = abilityOf(a, "NearDam")) nearDamage(n);
-    if (int n = abilityOf(a, "NearStateAllDown")) {
+    if (int n = abilityOf(a, Ability::CriNearDam); n != 0 && critical) nearDamage(n);
+    if (int n = abilityOf(a, Ability::NearDam)) nearDamage(n);
+    if (int n = abilityOf(a, Ability::NearStateAllDown)) {
         for (auto [x, y] : near) {
             CChara* unit = scene.unitAtCell(x, y);
-            if (unit && unit->hp > 0 && opposed(a, *unit)) give(*unit, "AllDown", 3, n, &a);
+            if (unit && unit->hp > 0 && opposed(a, *unit)) give(*unit, State::AllDown, 3, n, &a);
         }
     }
-    if (abilityOf(a, "NormalAttackBreak") != 0) a.removeWeapon(false);
+    if (abilityOf(a, Ability::NormalAttackBreak) != 0) a.removeWeapon(false);
 }
 
-void retaliate(CChara& a, CChara& t, int kind, int skill, int dmg) {
+void retaliate(CChara& a, CChara& t, SkillKind kind, int skill, int dmg) {
     auto take = [&](int percent) {
         if (percent != 0) a.takeDamage(percentOf(percent, dmg), true, false);
     };
-    if (int n = abilityOf(t, "NoAttackCounter"); n != 0 && !t.canReachTile(a.tileX(), a.tileY(), true, -1)) take(n);
-    if (kind == kindAttack) take(abilityOf(t, "PhysicCounter"));
-    if (kind == kindMagic) take(abilityOf(t, "MagicCounter"));
-    if (active(t, "AllCounter")) take(stateValueOf(t, "AllCounter"));
-    take(abilityOf(t, "AllCounter"));
-    static constexpr std::pair<const char*, int> attributeCounters[] = {
-        {"FireCounter", 1},  {"WaterCounter", 2}, {"WindCounter", 3},   {"GroundCounter", 4},
-        {"LightCounter", 6}, {"DarkCounter", 7},  {"PoisonCounter", 5},
+    if (int n = abilityOf(t, Ability::NoAttackCounter); n != 0 && !t.canReachTile(a.tileX(), a.tileY(), true, -1))
+        take(n);
+    if (kind == SkillKind::Attack) take(abilityOf(t, Ability::PhysicCounter));
+    if (kind == SkillKind::Magic) take(abilityOf(t, Ability::MagicCounter));
+    if (active(t, State::AllCounter)) take(stateValueOf(t, State::AllCounter));
+    take(abilityOf(t, Ability::AllCounter));
+    static constexpr std::pair<Ability, int> attributeCounters[] = {
+        {Ability::FireCounter, 1},   {Ability::WaterCounter, 2}, {Ability::WindCounter, 3},
+        {Ability::GroundCounter, 4}, {Ability::LightCounter, 6}, {Ability::DarkCounter, 7},
+        {Ability::PoisonCounter, 5},
     };
     int attribute = getSkillAttribute(skill);
     for (auto [name, value] : attributeCounters)
@@ -142,7 +137,7 @@ void retaliate(CChara& a, CChara& t, int kind, int skill, int dmg) {
 
 void playHitSound(const CChara& t, bool critical, bool quick) {
     if (quick) {
-        skillSounds().playSe(critical ? 15 : 1);
+        skillSounds().playSe(numberOf(critical ? SoundEffect::Critical : SoundEffect::Hit));
         return;
     }
     if (t.hp <= 0) return;
@@ -153,16 +148,16 @@ void playHitSound(const CChara& t, bool critical, bool quick) {
 }
 
 // Damage of an Attack or Magic hit.
-void applyDamage(CChara& a, CChara& t, int skill, int kind, bool critical, bool counter, bool assistHit, bool quick,
-                 bool followUp) {
+void applyDamage(CChara& a, CChara& t, int skill, SkillKind kind, bool critical, bool counter, bool assistHit,
+                 bool quick, bool followUp) {
     int dmg = a.calcDamage(skill, t, !counter, critical, followUp);
-    if (int n = abilityOf(t, "NoOverDam"); n > 0 && dmg >= n) dmg = 0;
+    if (int n = abilityOf(t, Ability::NoOverDam); n > 0 && dmg >= n) dmg = 0;
     if (dmg > 0) {
-        int guts = abilityOf(t, "Guts");
+        int guts = abilityOf(t, Ability::Guts);
         if (guts > 0 && t.hp >= guts * static_cast<double>(t.maxHp()) / 100.0 && t.hp >= 2 && dmg >= t.hp) {
             dmg = t.hp - 1;
-            if (abilityOf(t, "OnceGuts") != 0) {
-                int onceGuts = ability("OnceGuts");
+            if (abilityOf(t, Ability::OnceGuts) != 0) {
+                int onceGuts = numberOf(Ability::OnceGuts);
                 int slots = std::min(t.awakeSlotCount(3), AwakeSlots::slotsPerGroup);
                 for (int i = 0; i < slots; ++i) {
                     const std::vector<ItemEffect>& effects = t.awakeSlots.at(3, i).effects;
@@ -176,86 +171,94 @@ void applyDamage(CChara& a, CChara& t, int skill, int kind, bool critical, bool 
         t.takeDamage(dmg, true, false);
         playHitSound(t, critical, quick);
         if (skill == -1) {
-            if (int n = abilityOf(a, "ReturnDamage")) a.takeDamage(percentOf(n, dmg), false, false);
-            if (int n = abilityOf(a, "AbsorbHP")) a.heal(percentOf(n, std::min(prev, dmg)), nullptr, false, false);
-            if (active(a, "Absorb"))
-                a.heal(percentOf(stateValueOf(a, "Absorb"), std::min(prev, dmg)), nullptr, false, false);
+            if (int n = abilityOf(a, Ability::ReturnDamage)) a.takeDamage(percentOf(n, dmg), false, false);
+            if (int n = abilityOf(a, Ability::AbsorbHP))
+                a.heal(percentOf(n, std::min(prev, dmg)), nullptr, false, false);
+            if (active(a, State::Absorb))
+                a.heal(percentOf(stateValueOf(a, State::Absorb), std::min(prev, dmg)), nullptr, false, false);
         }
-        if (abilityOf(a, "MaxHPDecDamage") != 0 || skillHasEffect(skill, effect("MHPDam")))
-            give(t, "MaxHPDec", stateDefault, dmg);
-        if (int n = abilityOf(t, "DecRevPhysicMPExt"); n != 0 && kind == kindAttack) t.spendMp(percentOf(n, dmg));
-        if (int n = abilityOf(t, "FriendSelfDamMyMPHeal"); n != 0 && t.side == a.side) t.changeMp(n);
-        if (int n = abilityOf(a, "KillLeastHP");
+        if (abilityOf(a, Ability::MaxHPDecDamage) != 0 || skillHasEffect(skill, EffectCode::MHPDam))
+            give(t, State::MaxHPDec, stateDefault, dmg);
+        if (int n = abilityOf(t, Ability::DecRevPhysicMPExt); n != 0 && kind == SkillKind::Attack)
+            t.spendMp(percentOf(n, dmg));
+        if (int n = abilityOf(t, Ability::FriendSelfDamMyMPHeal); n != 0 && t.side == a.side) t.changeMp(n);
+        if (int n = abilityOf(a, Ability::KillLeastHP);
             n != 0 && t.hp > 0 && t.hp <= n * static_cast<double>(t.maxHp()) / 100.0)
             t.setHp(0);
-        if (t.hp > 0 && !assistHit && !counter && abilityOf(a, "NoCounter") == 0) retaliate(a, t, kind, skill, dmg);
-        if (int n = abilityOf(t, "DamNoDamState")) give(t, "RevDamDown", 1, n);
+        if (t.hp > 0 && !assistHit && !counter && abilityOf(a, Ability::NoCounter) == 0)
+            retaliate(a, t, kind, skill, dmg);
+        if (int n = abilityOf(t, Ability::DamNoDamState)) give(t, State::RevDamDown, 1, n);
     }
     if (skill == -1) normalAttackReactions(a, t, std::max(dmg, 0), critical);
 }
 
 // Abilities of both units after an Attack, Magic or Heal hit.
 void afterHit(CChara& a, CChara& t, int skill, bool critical, bool counter, bool quick) {
-    if (skillHasEffect(skill, effect("AbsorbAttri")) && t.attribute() != 0)
-        give(a, "Attri", stateDefault, t.attribute());
+    if (skillHasEffect(skill, EffectCode::AbsorbAttri) && t.attribute() != 0)
+        give(a, State::Attri, stateDefault, t.attribute());
     static constexpr AbilityState debuffs[] = {
-        {"StateAllDown", "AllDown"},   {"StateAtkDown", "AtkDown"},   {"StateDefDown", "DefDown"},
-        {"StateMatkDown", "MatkDown"}, {"StateMdefDown", "MdefDown"}, {"StateLukDown", "LukDown"},
-        {"StateLinkDown", "LinkDown"},
+        {Ability::StateAllDown, State::AllDown},   {Ability::StateAtkDown, State::AtkDown},
+        {Ability::StateDefDown, State::DefDown},   {Ability::StateMatkDown, State::MatkDown},
+        {Ability::StateMdefDown, State::MdefDown}, {Ability::StateLukDown, State::LukDown},
+        {Ability::StateLinkDown, State::LinkDown},
     };
     for (const AbilityState& pair : debuffs)
         if (int n = abilityOf(a, pair.ability)) give(t, pair.state, 3, n, &a);
-    if (int n = abilityOf(a, "MyStateAllDownEvery")) {
-        int current = stateValueOf(a, "AllDown");
-        give(a, "AllDown", stateDefault, current > 0 ? n + current : n);
+    if (int n = abilityOf(a, Ability::MyStateAllDownEvery)) {
+        int current = stateValueOf(a, State::AllDown);
+        give(a, State::AllDown, stateDefault, current > 0 ? n + current : n);
     }
     if (critical) {
         // The effect plays even when the unit's protection kept the item.
-        if (abilityOf(a, "CriBreakWeapon") != 0) {
+        if (abilityOf(a, Ability::CriBreakWeapon) != 0) {
             t.removeWeapon(false);
             if (!quick) startEffectAt(t, "Crash");
         }
-        if (abilityOf(a, "CriBreakArmor") != 0) {
+        if (abilityOf(a, Ability::CriBreakArmor) != 0) {
             t.removeArmor();
             if (!quick) startEffectAt(t, "Crash");
         }
     }
-    if (int n = abilityOf(a, "StateDamUpEvery")) give(a, "DamUp", stateDefault, stateValueOf(a, "DamUp") + n);
-    if (int n = abilityOf(t, "RevStateDamUpEvery")) give(t, "DamUp", stateDefault, stateValueOf(t, "DamUp") + n);
-    if (int n = abilityOf(t, "RevStateRevDamUpEvery"))
-        give(t, "RevDamUp", stateDefault, stateValueOf(t, "RevDamUp") + n);
-    if (t.hp > 0 && abilityOf(a, "NoCurse") == 0) {
+    if (int n = abilityOf(a, Ability::StateDamUpEvery))
+        give(a, State::DamUp, stateDefault, stateValueOf(a, State::DamUp) + n);
+    if (int n = abilityOf(t, Ability::RevStateDamUpEvery))
+        give(t, State::DamUp, stateDefault, stateValueOf(t, State::DamUp) + n);
+    if (int n = abilityOf(t, Ability::RevStateRevDamUpEvery))
+        give(t, State::RevDamUp, stateDefault, stateValueOf(t, State::RevDamUp) + n);
+    if (t.hp > 0 && abilityOf(a, Ability::NoCurse) == 0) {
         static constexpr AbilityState curses[] = {
-            {"RevVenom", "Venom"}, {"RevBurn", "Burn"},     {"RevDizzy", "Dizzy"}, {"RevTerror", "Terror"},
-            {"RevStone", "Stone"}, {"RevFreeze", "Freeze"}, {"RevSeal", "Seal"},
+            {Ability::RevVenom, State::Venom},   {Ability::RevBurn, State::Burn},   {Ability::RevDizzy, State::Dizzy},
+            {Ability::RevTerror, State::Terror}, {Ability::RevStone, State::Stone}, {Ability::RevFreeze, State::Freeze},
+            {Ability::RevSeal, State::Seal},
         };
         for (const AbilityState& pair : curses)
             if (abilityOf(t, pair.ability) != 0) give(a, pair.state, stateDefault, stateDefault);
-        if (int n = abilityOf(t, "RevEP")) t.addEmotion(n);
-        if (int n = abilityOf(t, "RevDecHP")) a.takeDamage(n, false, false);
-        if (int n = abilityOf(t, "RevDecMP")) a.spendMp(n);
+        if (int n = abilityOf(t, Ability::RevEP)) t.addEmotion(n);
+        if (int n = abilityOf(t, Ability::RevDecHP)) a.takeDamage(n, false, false);
+        if (int n = abilityOf(t, Ability::RevDecMP)) a.spendMp(n);
         static constexpr AbilityState revDebuffs[] = {
-            {"RevStateAtkDown", "AtkDown"},   {"RevStateDefDown", "DefDown"}, {"RevStateMatkDown", "MatkDown"},
-            {"RevStateMdefDown", "MdefDown"}, {"RevStateLukDown", "LukDown"}, {"RevStateLinkDown", "LinkDown"},
-            {"RevStateAllDown", "AllDown"},
+            {Ability::RevStateAtkDown, State::AtkDown},   {Ability::RevStateDefDown, State::DefDown},
+            {Ability::RevStateMatkDown, State::MatkDown}, {Ability::RevStateMdefDown, State::MdefDown},
+            {Ability::RevStateLukDown, State::LukDown},   {Ability::RevStateLinkDown, State::LinkDown},
+            {Ability::RevStateAllDown, State::AllDown},
         };
         for (const AbilityState& pair : revDebuffs)
             if (int n = abilityOf(t, pair.ability)) give(a, pair.state, stateDefault, n);
     }
-    if (int n = abilityOf(a, "DecEPAttack")) t.addEmotion(-n);
-    if (int n = abilityOf(a, "DecMPAttack")) t.spendMp(n);
-    if (abilityOf(a, "NearGravityState") != 0) give(t, "NextTurnNearGravity", stateDefault, 0);
-    if (int n = abilityOf(a, "FireAttackStateDefDown")) {
+    if (int n = abilityOf(a, Ability::DecEPAttack)) t.addEmotion(-n);
+    if (int n = abilityOf(a, Ability::DecMPAttack)) t.spendMp(n);
+    if (abilityOf(a, Ability::NearGravityState) != 0) give(t, State::NextTurnNearGravity, stateDefault, 0);
+    if (int n = abilityOf(a, Ability::FireAttackStateDefDown)) {
         int attribute = getSkillAttribute(skill);
         if (attribute == 0) attribute = a.attribute();
-        if (abilityOf(a, "AttackAttriFire") != 0 || attribute == 1) give(t, "DefDown", stateDefault, n);
+        if (abilityOf(a, Ability::AttackAttriFire) != 0 || attribute == 1) give(t, State::DefDown, stateDefault, n);
     }
-    if (t.stateTurns(state("RevDamExtOnceDown")) > 0) {
-        endState(t, "RevDamExtOnceDown");
+    if (t.stateTurns(numberOf(State::RevDamExtOnceDown)) > 0) {
+        endState(t, State::RevDamExtOnceDown);
         if (!quick) startEffectAt(t, "Kirie");
     }
-    if (t.stateTurns(state("RevDamExtOnce")) > 0) endState(t, "RevDamExtOnce");
-    if (abilityOf(a, "Surcide") != 0 && !counter) a.takeDamage(9999, true, false);
+    if (t.stateTurns(numberOf(State::RevDamExtOnce)) > 0) endState(t, State::RevDamExtOnce);
+    if (abilityOf(a, Ability::Surcide) != 0 && !counter) a.takeDamage(9999, true, false);
 }
 
 }  // namespace
@@ -267,16 +270,16 @@ int CSkill::resolveHit(CChara* attacker, CChara* target, int skill, bool critica
     if (!attacker || !target) return 0;
     CChara& a = *attacker;
     CChara& t = *target;
-    int kind = getSkillType(skill);
+    SkillKind kind = skillKindOf(skill);
     int result = 0;
-    if (kind == kindHeal) {
+    if (kind == SkillKind::Heal) {
         int amount = a.healAmount(skill, t);
         int before = t.hp;
-        t.heal(amount, nullptr, false, skillHasEffect(skill, effect("ForceHeal")));
-        if (int n = abilityOf(a, "ReturnHeal")) a.heal(percentOf(n, amount), nullptr, false, false);
+        t.heal(amount, nullptr, false, skillHasEffect(skill, EffectCode::ForceHeal));
+        if (int n = abilityOf(a, Ability::ReturnHeal)) a.heal(percentOf(n, amount), nullptr, false, false);
         afterHit(a, t, skill, critical, counter, quick);
         result = before - t.hp;
-    } else if (kind == kindAttack || kind == kindMagic) {
+    } else if (kind == SkillKind::Attack || kind == SkillKind::Magic) {
         warScene().setLastFightSkill(skill);
         int before = t.hp;
         ++a.hitCount;
@@ -284,20 +287,21 @@ int CSkill::resolveHit(CChara* attacker, CChara* target, int skill, bool critica
         afterHit(a, t, skill, critical, counter, quick);
         result = before - t.hp;
     }
-    if (kind == kindAttack || kind == kindMagic) {
-        if (a.stateTurns(state("DamExtOnce")) > 0) endState(a, "DamExtOnce");
-    } else if (kind == kindHeal || kind == kindSupport) {
+    if (kind == SkillKind::Attack || kind == SkillKind::Magic) {
+        if (a.stateTurns(numberOf(State::DamExtOnce)) > 0) endState(a, State::DamExtOnce);
+    } else if (kind == SkillKind::Heal || kind == SkillKind::Support) {
         static constexpr AbilityState supports[] = {
-            {"SupportAtk", "AtkUp"},   {"SupportDef", "DefUp"}, {"SupportMatk", "MatkUp"},
-            {"SupportMdef", "MdefUp"}, {"SupportLuk", "LukUp"}, {"SupportLink", "LinkUp"},
+            {Ability::SupportAtk, State::AtkUp},   {Ability::SupportDef, State::DefUp},
+            {Ability::SupportMatk, State::MatkUp}, {Ability::SupportMdef, State::MdefUp},
+            {Ability::SupportLuk, State::LukUp},   {Ability::SupportLink, State::LinkUp},
         };
         for (const AbilityState& pair : supports)
             if (int n = abilityOf(a, pair.ability)) give(a, pair.state, 1, n);
     }
-    if (skillHasEffect(skill, effect("Key"))) {
-        if (int n = abilityOf(a, "KeySkillStateAllUp")) give(a, "AllUp", 3, n);
-        if (int n = abilityOf(a, "KeySkillStateDefDown")) give(t, "DefDown", stateDefault, n);
-        if (int n = abilityOf(a, "KeySkillStateMoveUp")) give(t, "MoveUp", stateDefault, n);
+    if (skillHasEffect(skill, EffectCode::Key)) {
+        if (int n = abilityOf(a, Ability::KeySkillStateAllUp)) give(a, State::AllUp, 3, n);
+        if (int n = abilityOf(a, Ability::KeySkillStateDefDown)) give(t, State::DefDown, stateDefault, n);
+        if (int n = abilityOf(a, Ability::KeySkillStateMoveUp)) give(t, State::MoveUp, stateDefault, n);
     }
     applySkillEffects(a, t, skill, result, quick);
     return result;

@@ -22,9 +22,6 @@ void logSkillError(const char* message, const Zorel::String& name) { Zorel::Stri
 
 constexpr int keyEffect = 124;
 constexpr int summonEffect = 110;
-constexpr int kindHeal = 2;
-constexpr int kindSupport = 3;
-constexpr int kindEquip = 5;
 
 bool startsNumber(const Zorel::String& token) {
     return !token.empty() && ((token[0] >= '0' && token[0] <= '9') || token[0] == '-');
@@ -110,15 +107,32 @@ int getSkillEffectParam(int skill, int code, int k) {
     return 0;
 }
 
+namespace {
+
+// Whether the table knows the name that leads an entry (the empty name
+// included); an unknown name is logged and its entry refused, so a misspelt
+// name in the data cannot stand for the table's first entry.
+bool knownEntryName(const NameTable& table, const Zorel::String& piece, const char* what) {
+    std::vector<Zorel::String> tokens = piece.split("'");
+    Zorel::String name = tokens.empty() ? Zorel::String() : tokens[0];
+    if (table.contains(name)) return true;
+    Zorel::String("unknown %s %s", what, name.c_str()).logError();
+    return false;
+}
+
+}  // namespace
+
 std::vector<SkillStateEntry> parseSkillStates(const Zorel::String& cell) {
     std::vector<SkillStateEntry> entries;
-    for (const Zorel::String& piece : cell.split("|")) entries.push_back(parseStateEntry(piece));
+    for (const Zorel::String& piece : cell.split("|"))
+        if (knownEntryName(stateIds, piece, "state")) entries.push_back(parseStateEntry(piece));
     return entries;
 }
 
 SkillEffectList parseSkillEffects(const Zorel::String& cell) {
     SkillEffectList effects;
-    for (const Zorel::String& piece : cell.split("|")) effects.push_back(parseEffectEntry(piece));
+    for (const Zorel::String& piece : cell.split("|"))
+        if (knownEntryName(skillEffectIds, piece, "skill effect")) effects.push_back(parseEffectEntry(piece));
     return effects;
 }
 
@@ -156,8 +170,9 @@ Zorel::String formatSummonText(const Zorel::String& format, const Zorel::String&
 
 Zorel::String buildSkillDescription(int kind, const std::vector<SkillStateEntry>& states,
                                     const SkillEffectList& effects) {
-    Zorel::String prefix = kind == 0 || kind == 1 ? "スキル使用後、" : "";
-    Zorel::String text = kind == kindHeal ? "対象を回復" : "";
+    const auto skillKind = static_cast<SkillKind>(kind);
+    Zorel::String prefix = skillKind == SkillKind::Attack || skillKind == SkillKind::Magic ? "スキル使用後、" : "";
+    Zorel::String text = skillKind == SkillKind::Heal ? "対象を回復" : "";
     for (const SkillStateEntry& entry : states) {
         if (!text.empty()) text += "\n";
         text += prefix;
@@ -224,7 +239,7 @@ std::vector<int> CSkill::usableSkills(int charaId) {
     std::vector<int> list;
     NameTable names = skillIds;
     for (const auto& [name, skill] : names) {
-        if (getSkillType(skill) == kindEquip) continue;
+        if (skillKindOf(skill) == SkillKind::Equip) continue;
         Zorel::String user = gameDatabase.skill.get(skill, "user");
         if (isCharaName(user) && getSkillUser(skill) == charaId) list.push_back(skill);
     }
@@ -268,7 +283,8 @@ std::vector<DetailText> CSkill::detailWindowTexts(int skill, const CChara* unit,
     static constexpr int targetLabels[5] = {43, 44, 46, 45, 47};
     int target = getSkillTarget(skill);
     add(target >= 0 && target < 5 ? textById(targetLabels[target]) : Zorel::String(), "windowValue", x + 124, y + 61);
-    add(getSkillType(skill) == kindSupport ? Zorel::String("--") : Zorel::String(std::to_string(getSkillPower(skill))),
+    add(skillKindOf(skill) == SkillKind::Support ? Zorel::String("--")
+                                                 : Zorel::String(std::to_string(getSkillPower(skill))),
         "windowValue", x + 52, y + 81);
     int scopeMin = getSkillScopeMin(skill);
     int scopeMax = getSkillScopeMax(skill);

@@ -48,6 +48,9 @@ SkillRecord& getSkillRecord(int skill);
 // Parameter k (0 for p1 .. 3 for p4) of the skill's first entry with the
 // code; 0 when there is none.
 int getSkillEffectParam(int skill, int code, int k);
+inline int getSkillEffectParam(int skill, EffectCode code, int k) {
+    return getSkillEffectParam(skill, numberOf(code), k);
+}
 
 // The "state" cell: entries split at "|", tokens at "'". Faults are logged as
 // errors and parsing goes on.

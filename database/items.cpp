@@ -31,6 +31,7 @@ void readAbilities(Zorel::DB& table, int no, const char* paramFormat, std::array
     for (int k = 0; k < 3; ++k) {
         Zorel::String name = table.get(no, Zorel::String("ability%d", k + 1));
         ability[k] = getAbilityId(name);
+        if (!abilityIds.contains(name)) Zorel::String("unknown ability %s", name.c_str()).logError();
         param[k] = table.get(no, Zorel::String(paramFormat, k + 1)).toInt();
         if (ability[k] != 0 && gameDatabase.ability.get(ability[k], "detail").empty())
             Zorel::String("説明文が無いAbility %s", name.c_str()).logInfo();

@@ -8,3 +8,10 @@ std::vector<NameEntry> expandRuns(NameRuns runs) {
     }
     return list;
 }
+
+std::vector<NameEntry> expandNumbers(NamedNumbers list) {
+    std::vector<NameEntry> entries;
+    entries.reserve(list.size());
+    for (const NamedNumber& row : list) entries.push_back({row.name, row.number});
+    return entries;
+}

@@ -63,3 +63,13 @@ using NameRuns = std::span<const NameRun>;
 
 // The (name, number) pairs of a list of runs, in list order.
 std::vector<NameEntry> expandRuns(NameRuns runs);
+
+// One name of a list generated with its number (database/names/*_list.h).
+struct NamedNumber {
+    const char* name;
+    int number;
+};
+using NamedNumbers = std::span<const NamedNumber>;
+
+// The (name, number) pairs of a generated list, in list order.
+std::vector<NameEntry> expandNumbers(NamedNumbers list);

@@ -5,6 +5,7 @@
 namespace {
 
 NameTable fromRuns(NameRuns runs) { return NameTable(expandRuns(runs)); }
+NameTable fromNumbers(NamedNumbers list) { return NameTable(expandNumbers(list)); }
 
 NameTable weaponTypeNumbers() {
     std::vector<NameEntry> list;
@@ -48,7 +49,7 @@ const NameTable aiTypeIds = fromRuns(NameLists::aiTypes);
 const NameTable noneOnlyIdsB = fromRuns(NameLists::noneOnlyB);
 const NameTable gameModeIds = fromRuns(NameLists::gameModes);
 const NameTable mapOptionIds = fromRuns(NameLists::mapOptions);
-const NameTable abilityIds = fromRuns(NameLists::abilities);
+const NameTable abilityIds = fromNumbers(NameLists::abilities);
 const NameTable charaIds = fromRuns(NameLists::charas);
 const NameTable playableCharaIds = fromRuns(NameLists::playableCharas);
 const NameTable charadicIds = fromRuns(NameLists::charadics);
@@ -61,11 +62,11 @@ const NameTable medalIds(NameLists::medals());
 const NameTable musicIds = fromRuns(NameLists::music);
 const NameTable partIds = fromRuns(NameLists::parts);
 const NameTable scenarioIds(NameLists::scenarios());
-const NameTable seIds = fromRuns(NameLists::soundEffects);
+const NameTable seIds = fromNumbers(NameLists::soundEffects);
 const NameTable shopIds = fromRuns(NameLists::shops);
 const NameTable skillIds = fromRuns(NameLists::skills);
-const NameTable skillEffectIds = fromRuns(NameLists::skillEffects);
-const NameTable stateIds = fromRuns(NameLists::states);
+const NameTable skillEffectIds = fromNumbers(NameLists::skillEffects);
+const NameTable stateIds = fromNumbers(NameLists::states);
 const NameTable terrainIds = fromRuns(NameLists::terrains);
 const NameTable textKeyIds = fromRuns(NameLists::textKeys);
 const NameTable voiceIds = fromRuns(NameLists::voices);

@@ -8,10 +8,15 @@
 #include <unordered_map>
 #include <vector>
 
+#include "database/rule_names.h"
 #include "engine/string.h"
 
 Zorel::String getSkillName(int skill);
-int getSkillType(int skill);       // `skillKindIds`
+int getSkillType(int skill);  // `skillKindIds`
+
+// A skill's kind, skill.csv "type" as `skillKindIds` numbers it.
+enum class SkillKind : int { Attack, Magic, Heal, Support, Couple, Equip };
+inline SkillKind skillKindOf(int skill) { return static_cast<SkillKind>(getSkillType(skill)); }
 int getSkillTarget(int skill);     // `skillTargetIds`
 int getSkillAttribute(int skill);  // `attributeIds`
 int getSkillPower(int skill);
@@ -45,6 +50,7 @@ extern std::unordered_map<int, SkillEffectList> skillEffectRecords;
 // The skill's effect entries; a skill without a record gets an empty one.
 SkillEffectList& getSkillEffectList(int skill);
 bool skillHasEffect(int skill, int effectCode);
+inline bool skillHasEffect(int skill, EffectCode code) { return skillHasEffect(skill, numberOf(code)); }
 
 // A range grid: one byte per cell of a 48 x 48 area, grid[x][y]. Marked
 // cells hold 2.

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/game_vars.h"
+#include "database/sound_effects.h"
 #include "database/text_table.h"
 #include "engine/color.h"
 #include "engine/constants.h"
@@ -23,8 +25,6 @@ namespace {
 constexpr int introEnd = 112;
 constexpr int newGameFrames = 64;
 constexpr int galleryFrames = 32;
-constexpr int seOk = 9;
-constexpr int seCancel = 10;
 constexpr int titleBgm = 0;
 constexpr int newGameItem = 8001;
 
@@ -123,7 +123,7 @@ void CTitle::update() {
 
 void CTitle::handleResumeAnswer() {
     if (dialogResult == 0) {
-        Zorel::playSe(seOk);
+        Zorel::playSe(numberOf(SoundEffect::Ok));
         Zorel::fadeOutBgm(0);
         parts.saves->loadSuspendSave();
         awaitingResume = false;
@@ -141,13 +141,13 @@ void CTitle::updateWaiting() {
 void CTitle::updateMainMenu() {
     switch (mainMenu->clickResult) {
     case 0:
-        Zorel::playSe(seOk);
+        Zorel::playSe(numberOf(SoundEffect::Ok));
         setState(static_cast<int>(TitleState::Difficulty));
         scheduleReset(rankMenu.get(), 48);
         mainMenu->close(0);
         break;
     case 1:
-        Zorel::playSe(seOk);
+        Zorel::playSe(numberOf(SoundEffect::Ok));
         if (Zorel::fileExists("save/suspend.png")) {
             openDialog("中断データが残っています。\n再開しますか？\n（中断データは削除されます。）", 2, 0);
             awaitingResume = true;
@@ -162,14 +162,14 @@ void CTitle::updateMainMenu() {
             mainMenu->close(2);
             transitionFrames = galleryFrames;
             transitionTarget = static_cast<int>(TitleTransition::Gallery);
-            Zorel::playSe(seOk);
+            Zorel::playSe(numberOf(SoundEffect::Ok));
             Zorel::fadeOutBgm(0);
         } else {
             openDialog("ギャラリーは未開放です", 0, 0);
         }
         break;
     case 3:
-        Zorel::playSe(seOk);
+        Zorel::playSe(numberOf(SoundEffect::Ok));
         setState(static_cast<int>(TitleState::Waiting));
         parts.options->open();
         mainMenu->close(3);
@@ -185,7 +185,7 @@ void CTitle::updateMainMenu() {
         break;
     }
     if (bannerShown() && bannerArea && bannerArea->isClicked() && !gameEnv->bannerLink.empty()) {
-        Zorel::playSe(seOk);
+        Zorel::playSe(numberOf(SoundEffect::Ok));
         if (isWebLink(gameEnv->bannerLink)) platform::OpenUrl(gameEnv->bannerLink.c_str());
     }
 }
@@ -194,7 +194,7 @@ void CTitle::updateDifficulty() {
     if (rankMenu->hoverIndex != lastHover) hoverSince = stateFrames;
     lastHover = rankMenu->hoverIndex;
     if (Zorel::checkMouse(1, 0)) {
-        Zorel::playSe(seCancel);
+        Zorel::playSe(numberOf(SoundEffect::Cancel));
         setState(static_cast<int>(TitleState::MainMenu));
         rankMenu->close(-1);
         scheduleReset(mainMenu.get(), 16);
@@ -204,7 +204,7 @@ void CTitle::updateDifficulty() {
     if (chosen < 0) return;
     parts.party->setDifficulty(chosen == 0 ? 0 : 1);
     rankMenu->close(chosen);
-    Zorel::playSe(seOk);
+    Zorel::playSe(numberOf(SoundEffect::Ok));
     transitionFrames = newGameFrames;
     transitionTarget = static_cast<int>(TitleTransition::NewGame);
     Zorel::fadeOutBgm(0);
@@ -233,8 +233,8 @@ void CTitle::startNewGame() {
     parts.party->addMember(first);
     parts.party->addMember(second);
     randomGen.seed(static_cast<uint32_t>(platform::GetMillisecondTimer()));
-    gameEnv->vars[800] = randomGen.next(0, 255);
-    gameEnv->vars[801] = randomGen.next(0, 255);
+    gameEnv->vars[numberOf(GameVar::CampaignRandom)] = randomGen.next(0, 255);
+    gameEnv->vars[numberOf(GameVar::LatentSeed)] = randomGen.next(0, 255);
     gameEnv->mode = GameMode::Story;
     parts.campaign->setScenario(0, 0);
 }

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "database/sound_effects.h"
 #include "engine/constants.h"
 #include "engine/game_services.h"
 #include "engine/sound_playback.h"
@@ -12,9 +13,6 @@
 
 namespace {
 
-constexpr int seOk = 9;
-constexpr int seCancel = 10;
-constexpr int seToggle = 11;
 constexpr int fadeFrames = 16;
 constexpr int sliderLength = 250;
 constexpr int sampleSteps = 50;
@@ -235,7 +233,7 @@ void CConfig::updatePress(int mx, int my) {
         for (size_t i = 0; i < row.options.size(); ++i) {
             if (px < row.options[i].hitLeft || px >= row.options[i].hitRight) continue;
             this->*row.value = static_cast<int>(i);
-            Zorel::playSe(seToggle);
+            Zorel::playSe(numberOf(SoundEffect::Cur));
         }
     }
     for (const CheckRow& row : checks) {
@@ -243,7 +241,7 @@ void CConfig::updatePress(int mx, int my) {
         if (!inside(px, py, row.boxX - 5, row.boxY - 4, row.boxX + 315, row.boxY + 26)) continue;
         bool& value = this->*row.value;
         value = !value;
-        Zorel::playSe(seToggle);
+        Zorel::playSe(numberOf(SoundEffect::Cur));
         if (row.value == &CConfig::useSet && value) openDialog(useSetWarning, 0, 0);
     }
     if (inside(px, py, okAt.x, okAt.y, okAt.x + buttonWidth, okAt.y + buttonHeight)) accept();
@@ -257,12 +255,12 @@ void CConfig::accept() {
     platform::SetCursorLeaveWindowFlag(mouseFixed ? 0 : 1);
     platform::SetRunInBackground(doNonActive ? 1 : 0);
     closeTimer = fadeFrames;
-    Zorel::playSe(seOk);
+    Zorel::playSe(numberOf(SoundEffect::Ok));
 }
 
 void CConfig::cancel() {
     closeTimer = fadeFrames;
-    Zorel::playSe(seCancel);
+    Zorel::playSe(numberOf(SoundEffect::Cancel));
 }
 
 void CConfig::draw() {

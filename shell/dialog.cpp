@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "database/sound_effects.h"
 #include "engine/color.h"
 #include "engine/constants.h"
 #include "engine/game_services.h"
@@ -26,7 +27,6 @@ std::array<Zorel::Sprite, 2> subWindowBacks;
 
 namespace {
 
-constexpr int answerSound = 11;
 constexpr int scrolledLines = 5;
 
 // The single button, then the first and the second of two: x offset from the
@@ -52,7 +52,7 @@ bool pushed(int button) {
 // taken out of its slot first: it may open another dialog, which replaces
 // the slots while it runs.
 void answer(int result) {
-    Zorel::playSe(answerSound);
+    Zorel::playSe(numberOf(SoundEffect::Cur));
     dialogResult = result;
     dialogOpen = false;
     DialogCallback callback = std::move(dialogCallbacks[result]);

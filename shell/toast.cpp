@@ -1,5 +1,6 @@
 #include "shell/toast.h"
 
+#include "database/sound_effects.h"
 #include "engine/color.h"
 #include "engine/constants.h"
 #include "engine/sound_playback.h"
@@ -12,7 +13,6 @@ int toastsAddedThisFrame = 0;
 namespace {
 
 constexpr int toastLife = 180;
-constexpr int appearSound = 51;
 constexpr int slideFrames = 32;
 constexpr int slideWidth = 272;
 constexpr int fadeFrames = 32;
@@ -50,7 +50,7 @@ void CToast::update() {
             ++it;
             continue;
         }
-        if (it->life == toastLife - 1) Zorel::playSe(appearSound);
+        if (it->life == toastLife - 1) Zorel::playSe(numberOf(SoundEffect::Notice));
         if (it->life-- == 1)
             it = toastQueue.erase(it);
         else

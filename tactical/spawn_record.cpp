@@ -95,9 +95,13 @@ void SpawnRecord::applyProperty(Zorel::String name, const Zorel::String& value) 
         npc = npc || value == "true";
     else if (name == "object")
         object = object || value == "true";
-    else if (name == "state")
-        state = stateIds[cap];
-    else if (name == "stateTurn")
+    else if (name == "state") {
+        // A name the state table lacks is refused rather than read as state 0.
+        if (stateIds.contains(cap))
+            state = stateIds[cap];
+        else
+            Zorel::String("unknown state %s", value.c_str()).logError();
+    } else if (name == "stateTurn")
         stateTurn = value.toInt();
     else if (name == "stateParam")
         stateParam = value.toInt();

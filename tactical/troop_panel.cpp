@@ -6,6 +6,7 @@
 // once per opening into an 800 x 40 image.
 #include <algorithm>
 
+#include "database/sound_effects.h"
 #include "database/database.h"
 #include "database/items.h"
 #include "database/text_table.h"
@@ -43,8 +44,6 @@ enum TroopButton : int {
 constexpr int visibleRows = 10;
 constexpr int rowWidth = 800;
 constexpr int rowHeight = 40;
-constexpr int soundCursor = 11;
-constexpr int soundCancel = 10;
 constexpr int infinityBonus = 99;
 
 bool rightPushed() {
@@ -222,7 +221,7 @@ void CWar::openTroopPanel(int x, int y, int returnPhase) {
 
 void CWar::updateTroopPanel() {
     if (rightPushed()) {
-        Zorel::playSe(soundCancel);
+        Zorel::playSe(numberOf(SoundEffect::Cancel));
         setPhase(troopReturnPhase);
         troopScroll.reset();
         return;
@@ -230,23 +229,23 @@ void CWar::updateTroopPanel() {
     if (troopButtons[ViewButton].isClicked()) {
         troopSortColumn = Initial;
         troopListMode = !troopListMode;
-        Zorel::playSe(soundCursor);
+        Zorel::playSe(numberOf(SoundEffect::Cur));
         rebuildTroopList();
     }
     if (!troopListMode) return;
 
     if (troopHeaders[Initial].isClicked()) {
-        Zorel::playSe(soundCursor);
+        Zorel::playSe(numberOf(SoundEffect::Cur));
         troopSortColumn = Initial;
         rebuildTroopList();
     } else if (troopHeaders[Name].isClicked()) {
-        Zorel::playSe(soundCursor);
+        Zorel::playSe(numberOf(SoundEffect::Cur));
         troopSortColumn = Name;
         sortTroops(*this);
     } else {
         for (int i = Hp; i < columnCount; ++i) {
             if (!troopHeaders[static_cast<size_t>(i)].isClicked()) continue;
-            Zorel::playSe(soundCursor);
+            Zorel::playSe(numberOf(SoundEffect::Cur));
             // Only a stat header clicked again reverses the order.
             if (troopSortColumn == i) troopAscending = !troopAscending;
             troopSortColumn = i;
@@ -255,13 +254,13 @@ void CWar::updateTroopPanel() {
     }
     if (troopButtons[OrderButton].isClicked()) {
         troopAscending = !troopAscending;
-        Zorel::playSe(soundCursor);
+        Zorel::playSe(numberOf(SoundEffect::Cur));
         rebuildTroopList();
         sortTroops(*this);
     }
     if (troopButtons[LatentButton].isClicked()) {
         troopLatentMode = !troopLatentMode;
-        Zorel::playSe(soundCursor);
+        Zorel::playSe(numberOf(SoundEffect::Cur));
         rebuildTroopList();
         sortTroops(*this);
     }
@@ -269,7 +268,7 @@ void CWar::updateTroopPanel() {
         if (!troopButtons[static_cast<size_t>(k)].isClicked()) continue;
         troopSideFilter[static_cast<size_t>(k)] = !troopSideFilter[static_cast<size_t>(k)];
         troopSortColumn = Initial;
-        Zorel::playSe(soundCursor);
+        Zorel::playSe(numberOf(SoundEffect::Cur));
         rebuildTroopList();
     }
     const int first = troopScroll ? troopScroll->position : 0;

@@ -310,9 +310,12 @@ public:
     // ---- Map setup and conditions (war_setup.cpp) --------------------------
     void loadMap(int mapNumber, std::vector<CChara*> units, bool resume);
     void addFriendSideBonus(CChara* unit);
-    // 1 victory, -1 defeat, 0 the map goes on; a and b are the two units of
-    // the fight just finished, or null.
+    // The number of a WarOutcome; a and b are the two units of the fight
+    // just finished, or null.
     int checkVictory(CChara* a, CChara* b) const override;
+    // Enters the defeat or victory phase for a decided outcome; false while
+    // the map goes on.
+    bool enterOutcome(WarOutcome outcome);
     // Whether the victory or the defeat list holds a condition of the type.
     bool hasWinCondition(int type) const override;
     bool hasLoseCondition(int type) const override;

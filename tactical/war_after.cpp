@@ -3,6 +3,7 @@
 // fresh ranges, the outcome and the requests a fight leaves behind.
 #include <algorithm>
 
+#include "engine/game_vars.h"
 #include "database/database.h"
 #include "database/skills.h"
 #include "tactical/map.h"
@@ -15,12 +16,11 @@
 namespace {
 
 constexpr int afterBattleFrames = 32;
-constexpr int outcomeFrames = 120;
 constexpr int turnStartFrames = 128;
 constexpr int focusFrames = 32;
 constexpr int fireAttribute = 1;
 constexpr int bushTerrain = 3;  // Sigemi
-constexpr int grassFireVar = 17;
+constexpr int grassFireVar = numberOf(GameVar::GrassFire);
 // The scenario whose victory stops the music at once.
 constexpr int silentVictoryScenario = 36;
 constexpr int rescueItemId = 8017;  // Kago
@@ -78,15 +78,9 @@ void CWar::afterAction() {
 
     activeUnit = nullptr;
     targetUnit = nullptr;
-    int outcome = checkVictory(attacker, target);
-    if (outcome == -1) {
-        phaseTimer = outcomeFrames;
-        setPhase(WarPhase::Defeat);
-    } else if (outcome == 1) {
-        phaseTimer = outcomeFrames;
-        setPhase(WarPhase::Victory);
-        if (scenarioId() == silentVictoryScenario) music().fadeOut(0);
-    }
+    const WarOutcome result = outcome(attacker, target);
+    if (enterOutcome(result) && result == WarOutcome::Victory && scenarioId() == silentVictoryScenario)
+        music().fadeOut(0);
 
     if (turnRestartRequest) restartPlayerTurn();
     if (playerRefreshRequest) {
@@ -101,7 +95,7 @@ void CWar::afterAction() {
 
 // ChangeAttack: the attacker and its target trade places.
 void CWar::swapAfterAttack(CChara& attacker, CChara& target) {
-    if (!attacker.has("ChangeAttack") || target.has("NoForceMove")) return;
+    if (!attacker.has(Ability::ChangeAttack) || target.has(Ability::NoForceMove)) return;
     int ax = attacker.tileX(), ay = attacker.tileY();
     int tx = target.tileX(), ty = target.tileY();
     if (stage->stepCost(tx, ty) >= 99 || stage->stepCost(ax, ay) >= 99) return;
@@ -125,8 +119,8 @@ void CWar::burnGrass() {
 
 void CWar::settleExtraAction(CChara& attacker, const CChara* target, int targetId) {
     int skill = currentSkill;
-    if (skillHasEffect(skill, UnitCodes::effect("ForceReact"))) return;
-    if (attacker.has("TripleAction") && attacker.actionsThisTurn < 2) {
+    if (skillHasEffect(skill, EffectCode::ForceReact)) return;
+    if (attacker.has(Ability::TripleAction) && attacker.actionsThisTurn < 2) {
         attacker.recordedTargets[static_cast<size_t>(attacker.actionsThisTurn)] = targetId;
         ++attacker.actionsThisTurn;
         return;
@@ -134,16 +128,16 @@ void CWar::settleExtraAction(CChara& attacker, const CChara* target, int targetI
     bool extra = false;
     if (attacker.hasExtraAction())
         extra = false;
-    else if (attacker.hp <= attacker.maxHp() * static_cast<double>(attacker.total("React")) / 100)
+    else if (attacker.hp <= attacker.maxHp() * static_cast<double>(attacker.total(Ability::React)) / 100)
         extra = true;
     else if (target && target->hp > 0)
         extra = false;
-    else if (attacker.has("KillRemove") && skill == -1)
+    else if (attacker.has(Ability::KillRemove) && skill == -1)
         extra = true;
     else
-        extra = skillHasEffect(skill, UnitCodes::effect("KillReact"));
+        extra = skillHasEffect(skill, EffectCode::KillReact);
     if (extra) {
-        if (attacker.has("KillRemove")) attacker.addState(UnitCodes::state("NoAttack"), 1, 0, nullptr, false, false);
+        if (attacker.has(Ability::KillRemove)) attacker.addState(State::NoAttack, 1, 0, nullptr, false, false);
     } else {
         attacker.checkTileEvents(true, false);
     }
@@ -153,8 +147,8 @@ void CWar::settleExtraAction(CChara& attacker, const CChara* target, int targetI
 // A RepeatTurn skill gives the party its turn again, without a new turn
 // number: every unit may act again except those stopped by a state.
 void CWar::restartPlayerTurn() {
-    int allStop = UnitCodes::state("AllStop");
-    int freeze = UnitCodes::state("Freeze");
+    int allStop = numberOf(State::AllStop);
+    int freeze = numberOf(State::Freeze);
     for (CChara* unit : units) {
         unit->done = false;
         unit->attacked = false;
@@ -175,7 +169,7 @@ void CWar::restartPlayerTurn() {
 bool CWar::removeDefeatedUnits(bool silent) {
     lostCharaId = -1;
     bool lost = false;
-    int enemyBomb = UnitCodes::state("EnemyBomb");
+    int enemyBomb = numberOf(State::EnemyBomb);
     size_t i = 0;
     CChara* looking = nullptr;
     bool blasted = false;
@@ -195,17 +189,15 @@ bool CWar::removeDefeatedUnits(bool silent) {
             blasted = true;
             unitBlast(*unit);
         }
-        if (unit->has("Resurrect") && !unit->resurrectUsed) {
+        if (unit->has(Ability::Resurrect) && !unit->resurrectUsed) {
             unit->heal(9999, nullptr, false, false);
-            if (unit->has("ResurrectStateAllUp"))
-                unit->addState(UnitCodes::state("AllUp"), 99, unit->total("ResurrectStateAllUp"), nullptr, false,
-                               false);
-            if (unit->has("ResurrectStateNoHeal"))
-                unit->addState(UnitCodes::state("NoHeal"), 99, 0, nullptr, false, false);
+            if (unit->has(Ability::ResurrectStateAllUp))
+                unit->addState(State::AllUp, 99, unit->total(Ability::ResurrectStateAllUp), nullptr, false, false);
+            if (unit->has(Ability::ResurrectStateNoHeal)) unit->addState(State::NoHeal, 99, 0, nullptr, false, false);
             unit->resurrectUsed = true;
             continue;
         }
-        int lastRevivalTurn = unit->total("LeastTurnResurrect");
+        int lastRevivalTurn = unit->total(Ability::LeastTurnResurrect);
         if (lastRevivalTurn != 0 && turn <= lastRevivalTurn && !turnRevivalTried) {
             turnRevivalTried = true;
             unit->heal(9999, nullptr, false, false);
@@ -222,7 +214,7 @@ bool CWar::removeDefeatedUnits(bool silent) {
 bool CWar::removeDefeated(size_t i, bool silent) {
     CChara* unit = units[i];
     if (!silent) fireMapEvent(static_cast<int>(MapEventType::Dead), unit->uid, -1, "", -1, -1);
-    bool counted = !unit->has("NoExist") && !unit->isSummoned();
+    bool counted = !unit->has(Ability::NoExist) && !unit->isSummoned();
     if (counted && unit->side >= 0 && unit->side < sideCount) lossCounts[static_cast<size_t>(unit->side)] += 1;
     if (activeUnit == unit) activeUnit = nullptr;
     if (targetUnit == unit) targetUnit = nullptr;

@@ -19,7 +19,7 @@ constexpr int coupleCounterFirst = 1002;
 constexpr int coupleCounterLast = 1020;
 
 bool friendHitOn(int skill) {
-    int friendHit = UnitCodes::effect("FriendHit");
+    int friendHit = numberOf(EffectCode::FriendHit);
     for (const SkillEffect& entry : getSkillEffectList(skill))
         if (entry.code == friendHit) return entry.params[0] > 0;
     return false;
@@ -52,7 +52,7 @@ void CWar::startAttack(int x, int y) {
     int skill = currentSkill;
     auto kind = static_cast<SkillTarget>(getSkillTarget(skill));
     attacker->setLastSkill(skill);
-    int cloaking = UnitCodes::state("Cloaking");
+    int cloaking = numberOf(State::Cloaking);
     if (attacker->stateTurns(cloaking) > 0) attacker->states[static_cast<size_t>(cloaking)].turns = 0;
     std::array<CChara*, 3> partners{};
 
@@ -74,14 +74,14 @@ void CWar::startAttack(int x, int y) {
     }
 
     int sideFilter = kind == SkillTarget::Player ? attacker->side : (attacker->side != 1 ? 1 : 0);
-    bool everySide = kind == SkillTarget::Chara || (!attacker->has("NoSelfDamage") && friendHitOn(skill));
+    bool everySide = kind == SkillTarget::Chara || (!attacker->has(Ability::NoSelfDamage) && friendHitOn(skill));
     bool playerSide =
         (attacker->side == 1 && kind == SkillTarget::Enemy) || (attacker->side != 1 && kind == SkillTarget::Player);
     std::vector<CChara*> targets = unitsInScope(scopePattern, x, y, sideFilter, everySide, playerSide);
-    if (skillHasEffect(skill, UnitCodes::effect("OnlyFly"))) {
-        int simbolFly = UnitCodes::state("SimbolFly");
+    if (skillHasEffect(skill, EffectCode::OnlyFly)) {
+        int simbolFly = numberOf(State::SimbolFly);
         std::erase_if(targets,
-                      [&](const CChara* t) { return t->has("LostSimbolFly") || t->stateTurns(simbolFly) == 0; });
+                      [&](const CChara* t) { return t->has(Ability::LostSimbolFly) || t->stateTurns(simbolFly) == 0; });
     }
     if (targets.empty()) return;
 

@@ -2,6 +2,7 @@
 // side's turns (choosing the next unit, its walk and its attack), the
 // attacked party unit's choice of a counter, the end of a round, and the
 // victory and defeat sequences that end the map.
+#include "database/sound_effects.h"
 #include "database/database.h"
 #include "database/name_tables.h"
 #include "database/skills.h"
@@ -25,12 +26,10 @@ constexpr int counterListTitle = 53;
 constexpr int counterListX = 239;
 constexpr int counterListY = 102;
 constexpr int noCounterEntry = 1001;
-constexpr int skillKindAttack = 0;
-constexpr int skillKindMagic = 1;
 
 bool isStrike(int skill) {
-    int kind = getSkillType(skill);
-    return kind == skillKindAttack || kind == skillKindMagic;
+    SkillKind kind = skillKindOf(skill);
+    return kind == SkillKind::Attack || kind == SkillKind::Magic;
 }
 
 void logInfo(const Zorel::String& line) { line.logInfo(); }
@@ -164,7 +163,7 @@ void CWar::startEnemyAttack() {
 void CWar::endAiActionWithoutFight(CChara& unit) {
     setPhase(WarPhase::AiSelect);
     unit.checkTileEvents(true, false);
-    if (!unit.hasExtraAction() && unit.total("React") * static_cast<double>(unit.maxHp()) / 100 >= unit.hp) {
+    if (!unit.hasExtraAction() && unit.total(Ability::React) * static_cast<double>(unit.maxHp()) / 100 >= unit.hp) {
         unit.setExtraAction(true);
         unit.refreshRangeGrid();
     }
@@ -198,7 +197,7 @@ void CWar::updateCounterChoice() {
         if (r >= 0 && entry(r) != noCounterEntry) defender->counterSkill = entry(r);
         defender->declinedCounter = r == -2 || entry(r) == noCounterEntry;
         listMenu->close();
-        music().playSe(seCursor);
+        music().playSe(numberOf(SoundEffect::Cur));
         couplePartner = nullptr;
         startEnemyAttack();
     } else if (leftPressed() || rightPressed()) {
@@ -214,7 +213,7 @@ void CWar::updateCounterLook() {
     hoverUnit();
     if (moved) return;
     if (leftPressed() && !activeUnit) {
-        music().playSe(seCursor);
+        music().playSe(numberOf(SoundEffect::Cur));
         setPhase(WarPhase::CounterChoice);
         targetUnit = savedTargetUnit;
         activeUnit = savedActiveUnit;

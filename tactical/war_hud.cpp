@@ -51,7 +51,7 @@ bool skillIs(int skill, const char* kind) { return getSkillType(skill) == skillK
 
 // The first parameter of the skill's first FriendHit entry, 0 without one.
 int friendHit(int skill) {
-    static const int code = skillEffectIds["FriendHit"];
+    static const int code = numberOf(EffectCode::FriendHit);
     for (const SkillEffect& effect : getSkillEffectList(skill))
         if (effect.code == code) return effect.params[0];
     return 0;
@@ -107,7 +107,7 @@ Forecast drawForecast(const CWar& war) {
     bool mayAim = false;
     if (kind == skillTargetIds["Chara"])
         mayAim = true;
-    else if (active->total("NoSelfDamage") == 0 && friendHit(skill) > 0)
+    else if (active->total(Ability::NoSelfDamage) == 0 && friendHit(skill) > 0)
         mayAim = true;
     else if (kind == skillTargetIds["Player"])
         mayAim = camp(*target) == camp(*active);

@@ -1,6 +1,7 @@
 #pragma once
 // The input readings, key codes and sound numbers the war map's phases share.
 // A key or button is pressed in the frame it goes down and held while down.
+#include "database/sound_effects.h"
 #include "engine/color.h"
 #include "engine/game_services.h"
 #include "engine/string.h"
@@ -16,12 +17,6 @@ constexpr int keyUp = 200;
 constexpr int keyLeft = 203;
 constexpr int keyRight = 205;
 constexpr int keyDown = 208;
-
-// Sound effects of the effect table.
-constexpr int seOk = 9;
-constexpr int seCancel = 10;
-constexpr int seCursor = 11;
-constexpr int seHeal = 13;
 
 // The logical screen every position lives in.
 constexpr int screenWidth = 1280;

@@ -4,6 +4,7 @@
 // detail screen and the troop panel.
 #include <algorithm>
 
+#include "database/sound_effects.h"
 #include "database/database.h"
 #include "database/skills.h"
 #include "database/text_table.h"
@@ -32,8 +33,6 @@ constexpr int listX = 144;
 constexpr int listY = 240;
 constexpr int skillListTitle = 48;
 constexpr int itemListTitle = 49;
-constexpr int skillKindAttack = 0;
-constexpr int skillKindMagic = 1;
 // The items of the war map's bag and what each does to the unit using it.
 enum class ItemUse { Heal, Mp, Cure, SplashHeal, SplashCure, Boost, Takoyaki, Kago };
 
@@ -41,28 +40,28 @@ struct WarItem {
     int id;
     ItemUse use;
     int amount;
-    const char* state;  // the boost's state
+    State state;  // the boost's state (Boost items only)
 };
 
 // clang-format off
 const WarItem warItems[] = {
-    {8001, ItemUse::Heal, 10, nullptr},         // Tintuzai
-    {8002, ItemUse::Heal, 20, nullptr},         // Masuiyaku
-    {8003, ItemUse::Heal, 40, nullptr},         // Moruhine
-    {8015, ItemUse::Heal, 30, nullptr},         // Zundamoti
-    {8005, ItemUse::Mp, 20, nullptr},           // Seisinantei
-    {8004, ItemUse::Cure, 0, nullptr},          // Gedokuzai
-    {8006, ItemUse::SplashHeal, 10, nullptr},   // Sanputintu
-    {8007, ItemUse::SplashHeal, 20, nullptr},   // Sanpumasui
-    {8008, ItemUse::SplashCure, 0, nullptr},    // Sanpugedoku
-    {8009, ItemUse::Boost, 0, "AtkUp"},         // Kinryokukyouka
-    {8010, ItemUse::Boost, 0, "DefUp"},         // Hihukyouka
-    {8011, ItemUse::Boost, 0, "MatkUp"},        // Zunoukyouka
-    {8012, ItemUse::Boost, 0, "MdefUp"},        // Seisinkyouka
-    {8013, ItemUse::Boost, 0, "LukUp"},         // Saibouhatugen
-    {8014, ItemUse::Boost, 0, "LinkUp"},        // Biyaku
-    {8016, ItemUse::Takoyaki, 0, nullptr},      // Takoyaki
-    {8017, ItemUse::Kago, 0, nullptr},          // Kago
+    {8001, ItemUse::Heal, 10, {}},              // Tintuzai
+    {8002, ItemUse::Heal, 20, {}},              // Masuiyaku
+    {8003, ItemUse::Heal, 40, {}},              // Moruhine
+    {8015, ItemUse::Heal, 30, {}},              // Zundamoti
+    {8005, ItemUse::Mp, 20, {}},                // Seisinantei
+    {8004, ItemUse::Cure, 0, {}},               // Gedokuzai
+    {8006, ItemUse::SplashHeal, 10, {}},        // Sanputintu
+    {8007, ItemUse::SplashHeal, 20, {}},        // Sanpumasui
+    {8008, ItemUse::SplashCure, 0, {}},         // Sanpugedoku
+    {8009, ItemUse::Boost, 0, State::AtkUp},    // Kinryokukyouka
+    {8010, ItemUse::Boost, 0, State::DefUp},    // Hihukyouka
+    {8011, ItemUse::Boost, 0, State::MatkUp},   // Zunoukyouka
+    {8012, ItemUse::Boost, 0, State::MdefUp},   // Seisinkyouka
+    {8013, ItemUse::Boost, 0, State::LukUp},    // Saibouhatugen
+    {8014, ItemUse::Boost, 0, State::LinkUp},   // Biyaku
+    {8016, ItemUse::Takoyaki, 0, {}},           // Takoyaki
+    {8017, ItemUse::Kago, 0, {}},               // Kago
 };
 // clang-format on
 
@@ -123,7 +122,7 @@ void CWar::hoverUnit() {
 }
 
 void CWar::openUnitDetail() {
-    music().playSe(seCursor);
+    music().playSe(numberOf(SoundEffect::Cur));
     activeUnit->openDetailScreen();
     setPhase(WarPhase::UnitDetail);
 }
@@ -137,7 +136,7 @@ void CWar::updatePreview() {
     hoverUnit();
     if (moved) return;
     if (leftPressed() && !activeUnit) {
-        music().playSe(seOk);
+        music().playSe(numberOf(SoundEffect::Ok));
         setPhase(WarPhase::PreviewMenu);
         previewMenu->reset();
     } else if (rightPressed() && activeUnit) {
@@ -151,18 +150,18 @@ void CWar::updatePreviewMenu() {
     case 1:
         previewMenu->close(1);
         openTroops(168, 79, WarPhase::Preview);
-        music().playSe(seCursor);
+        music().playSe(numberOf(SoundEffect::Cur));
         setPhase(WarPhase::TroopPanel);
         break;
     case 0:
         previewMenu->close(0);
-        music().playSe(seCursor);
+        music().playSe(numberOf(SoundEffect::Cur));
         warEndMode = static_cast<int>(WarEndMode::ToIntermission);
         warEndTimer = warEndFrames;
         break;
     case -2:
         previewMenu->close(-1);
-        music().playSe(seCancel);
+        music().playSe(numberOf(SoundEffect::Cancel));
         setPhase(WarPhase::Preview);
         break;
     default:
@@ -189,12 +188,12 @@ void CWar::updatePlayerIdle(bool allPlayerUnitsDone) {
     CChara* unit = activeUnit;
     if (leftPressed()) {
         if (!unit) {
-            music().playSe(seOk);
+            music().playSe(numberOf(SoundEffect::Ok));
             setPhase(WarPhase::SystemMenu);
             warMenu->reset();
         } else if (unit->side == 0) {
             if (unit->isDone()) return;
-            music().playSe(seCursor);
+            music().playSe(numberOf(SoundEffect::Cur));
             setPhase(WarPhase::UnitSelected);
             music().playVoice(selectVoice(*unit), unit->voiceId());
         } else {
@@ -254,7 +253,7 @@ void CWar::updateSystemMenu() {
     switch (warMenu->getSelected()) {
     case 0:
         warMenu->close(0);
-        music().playSe(seCursor);
+        music().playSe(numberOf(SoundEffect::Cur));
         setPhase(WarPhase::PlayerIdle);
         for (CChara* unit : units) {
             if (unit->side != 0 || unit->isDone()) continue;
@@ -265,24 +264,24 @@ void CWar::updateSystemMenu() {
     case 1:
         warMenu->close(1);
         openTroops(240, 120, WarPhase::PlayerIdle);
-        music().playSe(seCursor);
+        music().playSe(numberOf(SoundEffect::Cur));
         setPhase(WarPhase::TroopPanel);
         break;
     case 2:
         warMenu->close(2);
         saves().openScreen("", 40, 40, true, true, true);
-        music().playSe(seCursor);
+        music().playSe(numberOf(SoundEffect::Cur));
         setPhase(WarPhase::PlayerIdle);
         break;
     case 3:
         warMenu->close(3);
         options().open();
-        music().playSe(seCursor);
+        music().playSe(numberOf(SoundEffect::Cur));
         setPhase(WarPhase::PlayerIdle);
         break;
     case -2:
         warMenu->close(-1);
-        music().playSe(seCancel);
+        music().playSe(numberOf(SoundEffect::Cancel));
         setPhase(WarPhase::PlayerIdle);
         break;
     default:
@@ -305,7 +304,7 @@ void CWar::updateUnitSelected() {
         int g = gridAt(targetGrid, cell);
         bool reachable = g == 1 || g == 101;
         if (reachable && (!targetUnit || targetUnit == unit) && isCellVisible(cell)) {
-            music().playSe(seCursor);
+            music().playSe(numberOf(SoundEffect::Cur));
             moveOrigin = {unit->pixelX(), unit->pixelY()};
             unit->moveToward(cell.x, cell.y, false, 0, 0, 0, g == 101);
             setPhase(WarPhase::UnitMoving);
@@ -313,7 +312,7 @@ void CWar::updateUnitSelected() {
         }
     }
     if (rightPressed()) {
-        music().playSe(seCancel);
+        music().playSe(numberOf(SoundEffect::Cancel));
         setPhase(WarPhase::PlayerIdle);
     }
 }
@@ -342,14 +341,14 @@ void CWar::updateCommandMenu() {
     int item = commandMenu->getSelected();
     if (!unit || item == -1 || item == -3) return;
     auto refuse = [this] {
-        music().playSe(seCancel);
+        music().playSe(numberOf(SoundEffect::Cancel));
         setPhase(WarPhase::UnitMoving);
     };
     switch (item) {
     case 0:
         commandMenu->close(0);
-        if (unit->lasts("NoAttack")) return refuse();
-        music().playSe(seCursor);
+        if (unit->lasts(State::NoAttack)) return refuse();
+        music().playSe(numberOf(SoundEffect::Cur));
         currentSkill = -1;
         unit->buildSkillRangeArea(targetGrid, -1);
         unit->buildSkillScopeArea(scopePattern, -1);
@@ -358,26 +357,25 @@ void CWar::updateCommandMenu() {
         break;
     case 1:
         commandMenu->close(1);
-        if (stage->hasOption(MapOption::SealSkill) || unit->lasts("NoSkill") || unit->lasts("NoAttack"))
+        if (stage->hasOption(MapOption::SealSkill) || unit->lasts(State::NoSkill) || unit->lasts(State::NoAttack))
             return refuse();
-        music().playSe(seCursor);
+        music().playSe(numberOf(SoundEffect::Cur));
         setPhase(WarPhase::SkillMenu);
         listMenu->openSkillList(textById(skillListTitle), unit->usableSkills(), listX, listY, unit, false);
         listMenu->setRowStates(skillRowStates(*unit));
         break;
     case 2:
         commandMenu->close(2);
-        if (stage->hasOption(MapOption::SealItem) || unit->lasts("Dizzy")) return refuse();
-        music().playSe(seCursor);
+        if (stage->hasOption(MapOption::SealItem) || unit->lasts(State::Dizzy)) return refuse();
+        music().playSe(numberOf(SoundEffect::Cur));
         setPhase(WarPhase::ItemMenu);
         listMenu->openEquipList(textById(itemListTitle), bagMenuItems(partyStock().bag(3)), listX, listY);
         break;
     case 3:
         commandMenu->close(3);
-        music().playSe(seCursor);
-        if (unit->has("WaitRevStateDamDown"))
-            unit->addState(UnitCodes::state("RevDamDown"), 1, unit->total("WaitRevStateDamDown"), nullptr, false,
-                           false);
+        music().playSe(numberOf(SoundEffect::Cur));
+        if (unit->has(Ability::WaitRevStateDamDown))
+            unit->addState(State::RevDamDown, 1, unit->total(Ability::WaitRevStateDamDown), nullptr, false, false);
         setPhase(WarPhase::PlayerIdle);
         unit->setLastSkill(-1);
         unit->checkTileEvents(true, false);
@@ -385,7 +383,7 @@ void CWar::updateCommandMenu() {
         break;
     case -2:
         commandMenu->close(-1);
-        music().playSe(seCancel);
+        music().playSe(numberOf(SoundEffect::Cancel));
         unit->x = static_cast<float>(moveOrigin[0]);
         unit->y = static_cast<float>(moveOrigin[1]);
         setPhase(WarPhase::UnitSelected);
@@ -402,7 +400,7 @@ void CWar::updateCommandMenu() {
 // cells of the unit; a one-partner skill needs only the first.
 std::vector<int> CWar::skillRowStates(const CChara& unit) const {
     std::vector<int> states;
-    bool sealed = unit.lasts("Seal");
+    bool sealed = unit.lasts(State::Seal);
     for (int skill : unit.usableSkills()) {
         std::vector<int> partners = getSkillCouplePartners(skill);
         std::array<bool, 2> near{false, partners.size() == 1};
@@ -423,14 +421,14 @@ void CWar::updateSkillMenu() {
     if (r >= 0) {
         std::vector<int> skills = unit->usableSkills();
         if (r >= static_cast<int>(skills.size())) return;
-        music().playSe(seCursor);
+        music().playSe(numberOf(SoundEffect::Cur));
         currentSkill = skills[static_cast<size_t>(r)];
         unit->buildSkillRangeArea(targetGrid, currentSkill);
         unit->buildSkillScopeArea(scopePattern, currentSkill);
         couplePartner = nullptr;
         setPhase(WarPhase::AttackTarget);
     } else if (r == -2) {
-        music().playSe(seCancel);
+        music().playSe(numberOf(SoundEffect::Cancel));
         setPhase(WarPhase::UnitMoving);
     }
 }
@@ -441,19 +439,19 @@ void CWar::updateItemMenu() {
     CChara* unit = activeUnit;
     if (!unit) return;
     if (r == -2) {
-        music().playSe(seCancel);
+        music().playSe(numberOf(SoundEffect::Cancel));
         setPhase(WarPhase::UnitMoving);
         return;
     }
     std::vector<ItemObject>& bag = partyStock().bag(3);
     if (r < 0 || r >= static_cast<int>(bag.size())) return;
-    music().playSe(seCursor);
+    music().playSe(numberOf(SoundEffect::Cur));
     ItemObject item = bag[static_cast<size_t>(r)];
     bag.erase(bag.begin() + r);
     bool boost = useWarItem(item.itemId, *unit);
-    int itemUse = unit->total("ItemUse");
+    int itemUse = unit->total(Ability::ItemUse);
     if (itemUse > 0 && !(itemUse == 1 && boost)) {
-        unit->addState(UnitCodes::state("MoveEnd"), stateDefault, stateDefault, nullptr, false, false);
+        unit->addState(State::MoveEnd, stateDefault, stateDefault, nullptr, false, false);
         unit->computeRange(true);
     } else {
         unit->setLastSkill(-1);
@@ -467,8 +465,8 @@ void CWar::updateItemMenu() {
 bool CWar::useWarItem(int itemId, CChara& unit) {
     const WarItem* entry = findWarItem(itemId);
     if (!entry) return false;
-    double potency = 1 + unit.total("ItemUp") / 100.0;
-    if (unit.lasts("ItemUp")) potency *= 1.5;
+    double potency = 1 + unit.total(Ability::ItemUp) / 100.0;
+    if (unit.lasts(State::ItemUp)) potency *= 1.5;
     int amount = static_cast<int>(potency * entry->amount);
     std::vector<CChara*> around = {&unit};
     if (entry->use == ItemUse::SplashHeal || entry->use == ItemUse::SplashCure) {
@@ -483,28 +481,28 @@ bool CWar::useWarItem(int itemId, CChara& unit) {
         break;
     case ItemUse::Mp:
         unit.changeMp(entry->amount);
-        music().playSe(seHeal);
+        music().playSe(numberOf(SoundEffect::Heal));
         break;
     case ItemUse::Cure:
         unit.cureAilments();
-        music().playSe(seHeal);
+        music().playSe(numberOf(SoundEffect::Heal));
         break;
     case ItemUse::SplashHeal:
         for (CChara* u : around) u->heal(amount, nullptr, false, false);
         break;
     case ItemUse::SplashCure:
         for (CChara* u : around) u->cureAilments();
-        music().playSe(seHeal);
+        music().playSe(numberOf(SoundEffect::Heal));
         break;
     case ItemUse::Boost:
-        unit.addState(UnitCodes::state(entry->state), 7, 5, nullptr, false, false);
+        unit.addState(entry->state, 7, 5, nullptr, false, false);
         return true;
     case ItemUse::Takoyaki: {
         int biotype = gameDatabase.chara.get(unit.charaId, "biotype").toInt();
         if (biotype == 0) unit.setTurnCount(2);
         if (biotype == 1) unit.setTurnCount(1);
         if (biotype == 2) unit.setTurnCount(4);
-        music().playSe(seHeal);
+        music().playSe(numberOf(SoundEffect::Heal));
         break;
     }
     case ItemUse::Kago: {
@@ -514,8 +512,8 @@ bool CWar::useWarItem(int itemId, CChara& unit) {
                 u->heal(9999, nullptr, false, false);
                 u->changeMp(9999);
                 if (uses >= 1) {
-                    u->addState(UnitCodes::state("PhysicExt"), 99, -50, nullptr, false, false);
-                    u->addState(UnitCodes::state("MagicExt"), 99, -50, nullptr, false, false);
+                    u->addState(State::PhysicExt, 99, -50, nullptr, false, false);
+                    u->addState(State::MagicExt, 99, -50, nullptr, false, false);
                 }
             } else if (u->side == 1 && uses >= 2) {
                 u->setHp(1);
@@ -541,11 +539,11 @@ void CWar::updateAttackTarget() {
     }
     pickCouplePartner(*attacker);
     if (leftPressed()) {
-        if (targetUnit && targetUnit->lasts("NoSelectTarget")) return;
+        if (targetUnit && targetUnit->lasts(State::NoSelectTarget)) return;
         if (gridAt(targetGrid, cell) == 2 && isCellVisible(cell)) startAttack(cell.x, cell.y);
     } else if (rightPressed()) {
         couplePartner = nullptr;
-        music().playSe(seCancel);
+        music().playSe(numberOf(SoundEffect::Cancel));
         setPhase(WarPhase::UnitMoving);
     }
 }
@@ -553,8 +551,8 @@ void CWar::updateAttackTarget() {
 // A party unit that reaches the enemy under the cursor with its weapon may
 // join a close attack or spell; the wheel cycles through them.
 void CWar::pickCouplePartner(const CChara& attacker) {
-    int kind = getSkillType(currentSkill);
-    bool joinable = targetUnit && targetUnit->side == 1 && (kind == skillKindAttack || kind == skillKindMagic) &&
+    SkillKind kind = skillKindOf(currentSkill);
+    bool joinable = targetUnit && targetUnit->side == 1 && (kind == SkillKind::Attack || kind == SkillKind::Magic) &&
                     getSkillRangeMax(currentSkill) == 0;
     if (!joinable) {
         couplePartner = nullptr;
@@ -578,7 +576,7 @@ void CWar::updateUnitDetail() {
     CChara* unit = activeUnit;
     if (!listMenu->isOpen() && rightPressed()) {
         if (unit) unit->computeRange(true);
-        music().playSe(seCancel);
+        music().playSe(numberOf(SoundEffect::Cancel));
         setPhase(prevPhase);
         return;
     }

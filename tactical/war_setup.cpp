@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "engine/game_vars.h"
 #include "database/database.h"
 #include "database/name_tables.h"
 #include "engine/game_services.h"
@@ -15,8 +16,9 @@
 namespace {
 
 constexpr int openingFrames = 158;
-constexpr int burnCounterVar = 700;
-constexpr int repeatTurnBarVar = 112;
+constexpr int outcomeFrames = 120;  // the victory or defeat banner
+constexpr int burnCounterVar = numberOf(GameVar::EnemyFireCount);
+constexpr int repeatTurnBarVar = numberOf(GameVar::RepeatTurnUsed);
 constexpr int charaTableSize = 512;
 // S1_19: its Death victory waits for turn 11.
 constexpr int lateDeathScenario = 18;
@@ -49,7 +51,7 @@ std::vector<WarCondition> parseConditionList(const Zorel::String& cell) {
     return list;
 }
 
-bool isCounted(const CChara& unit) { return unit.total("NoExist") == 0 && !unit.isSummoned(); }
+bool isCounted(const CChara& unit) { return unit.total(Ability::NoExist) == 0 && !unit.isSummoned(); }
 
 // One int per chara id; ids outside the table (a name that names no chara
 // reads -1) read 0 and are never written.
@@ -193,13 +195,13 @@ void CWar::loadMap(int mapNumber, std::vector<CChara*> given, bool resume) {
 // the LINK row is written last.
 void CWar::addFriendSideBonus(CChara* unit) {
     if (!unit || unit->side < 0 || unit->side >= sideCount) return;
-    static const char* const friendAbilities[6] = {"FriendAtkUp",  "FriendMatkUp", "FriendDefUp",
-                                                   "FriendMdefUp", "FriendLukUp",  "FriendLinkUp"};
+    static constexpr Ability friendAbilities[6] = {Ability::FriendAtkUp,  Ability::FriendMatkUp, Ability::FriendDefUp,
+                                                   Ability::FriendMdefUp, Ability::FriendLukUp,  Ability::FriendLinkUp};
     const auto s = static_cast<size_t>(unit->side);
     for (size_t k = 0; k < 6; ++k) {
         const double link = unit->link() + unit->linkBonus();
         const double sum = sideBonusTable[k][s] + link * unit->total(friendAbilities[k]) / 100.0 +
-                           link * unit->total("FriendAllUp") / 100.0;
+                           link * unit->total(Ability::FriendAllUp) / 100.0;
         sideBonusTable[k][s] = static_cast<int>(sum);
     }
 }
@@ -223,16 +225,39 @@ void CWar::setConditionText(int index, const Zorel::String& text) {
 
 // ---- Conditions -------------------------------------------------------------
 
-// Defeat beats victory. Only counted units enter the census; the goal-cell
-// chara test, the fight test and the distance of Search look at every unit.
-int CWar::checkVictory(CChara* a, CChara* b) const {
-    const bool searchFirst =
-        !loseConditions.empty() && loseConditions.front().type == static_cast<int>(WinLoseType::Search);
+namespace {
+
+// What the conditions read besides the census: the fight just finished (a
+// and b, either may be null) and the map.
+struct ConditionView {
+    const std::vector<CChara*>& units;
+    const CMap& stage;
+    CChara* a;
+    CChara* b;
+    int turn;
+    int scenario;
+    const std::array<int, sideCount>& lossCounts;
+
+    static int named(const WarCondition& c) { return charaIds[c.parameter]; }
+    static int number(const WarCondition& c) { return c.parameter.toInt(); }
+    bool inFight(int chara) const { return (a && a->charaId == chara) || (b && b->charaId == chara); }
+    bool charaOnGoal(const Zorel::String& id) const {
+        for (CChara* unit : units)
+            if (unit && stage.isGoalCell(unit->tileX(), unit->tileY()) &&
+                gameDatabase.chara.get(unit->charaId, "id") == id)
+                return true;
+        return false;
+    }
+};
+
+// Only counted units enter the census; the distance of Search (when it leads
+// the defeat list) looks at every enemy.
+Census takeCensus(const std::vector<CChara*>& units, const CMap& stage, bool searchFirst) {
     Census census;
     for (CChara* unit : units) {
         if (!unit || !isCounted(*unit)) continue;
         if (int* n = census.count.slot(unit->charaId)) ++*n;
-        const bool onGoal = stage->isGoalCell(unit->tileX(), unit->tileY());
+        const bool onGoal = stage.isGoalCell(unit->tileX(), unit->tileY());
         if (unit->side == 0) {
             census.anyPlayer = true;
             census.playerOnGoal = census.playerOnGoal || onGoal;
@@ -252,103 +277,96 @@ int CWar::checkVictory(CChara* a, CChara* b) const {
             if (int* mp = census.mp.slot(unit->charaId)) *mp = unit->mp;
         }
     }
+    return census;
+}
 
-    auto named = [](const WarCondition& c) { return charaIds[c.parameter]; };
-    auto number = [](const WarCondition& c) { return c.parameter.toInt(); };
-    auto inFight = [&](int chara) { return (a && a->charaId == chara) || (b && b->charaId == chara); };
-    auto charaOnGoal = [&](const Zorel::String& id) {
-        for (CChara* unit : units)
-            if (unit && stage->isGoalCell(unit->tileX(), unit->tileY()) &&
-                gameDatabase.chara.get(unit->charaId, "id") == id)
-                return true;
+bool winConditionHolds(const WarCondition& c, const Census& census, const ConditionView& view) {
+    auto named = ConditionView::named;
+    auto number = ConditionView::number;
+    const int turn = view.turn;
+    switch (static_cast<WinLoseType>(c.type)) {
+    case WinLoseType::AllDeath:
+        return !census.anyEnemy;
+    case WinLoseType::Death:
+        return census.count.at(named(c)) == 0 && (view.scenario != lateDeathScenario || turn > lateDeathTurn);
+    case WinLoseType::Turn:
+        return turn > number(c);
+    case WinLoseType::Area:
+        return census.playerOnGoal;
+    case WinLoseType::MP:
+        return census.count.at(named(c)) > 0 && census.mp.at(named(c)) <= lowMp;
+    case WinLoseType::CharaToutatu:
+        return view.charaOnGoal(c.parameter);
+    case WinLoseType::AllArea:
+        return census.anyPlayer && census.allPlayersOnGoal;
+    case WinLoseType::Battle:
+        return view.inFight(named(c));
+    case WinLoseType::EnemyCount:
+        return census.enemyCount <= number(c);
+    case WinLoseType::BreakRock:
+        return gameVar(113) == 1 && gameVar(114) == 1 && gameVar(115) == 1 && gameVar(116) == 1;
+    case WinLoseType::EmiSetsunaDeath:
+        return census.count.at(enemySetsuna2) == 0 && census.count.at(enemyEmi) == 0;
+    default:
         return false;
-    };
+    }
+    return false;
+}
 
+// i is the condition's place in the defeat list (Search counts only first).
+bool loseConditionHolds(const WarCondition& c, size_t i, const Census& census, const ConditionView& view) {
+    auto named = ConditionView::named;
+    auto number = ConditionView::number;
+    const int turn = view.turn;
+    switch (static_cast<WinLoseType>(c.type)) {
+    case WinLoseType::AllDeath:
+        return !census.anyPlayer;
+    case WinLoseType::Death:
+        return census.count.at(named(c)) == 0;
+    case WinLoseType::Turn:
+        return turn > number(c);
+    case WinLoseType::Area:
+        return census.enemyOnGoal;
+    case WinLoseType::NPCDeath:
+        return census.thirdCount <= number(c);
+    case WinLoseType::Burn:
+        return gameVar(burnCounterVar) >= number(c);
+    case WinLoseType::Battle:
+        return view.inFight(named(c));
+    case WinLoseType::PlayerCount:
+        return view.lossCounts[0] >= number(c);
+    case WinLoseType::NpcCount:
+        return view.lossCounts[2] >= number(c);
+    case WinLoseType::Search:
+        return i == 0 && census.nearestEnemy <= searchDistance;
+    default:
+        return false;
+    }
+    return false;
+}
+
+}  // namespace
+
+// Defeat beats victory. Every condition of both lists is judged.
+int CWar::checkVictory(CChara* a, CChara* b) const {
+    const bool searchFirst =
+        !loseConditions.empty() && loseConditions.front().type == static_cast<int>(WinLoseType::Search);
+    const Census census = takeCensus(units, *stage, searchFirst);
+    const ConditionView view{units, *stage, a, b, turn, scenarioId(), lossCounts};
     bool won = false;
-    for (const WarCondition& c : winConditions) {
-        bool holds = false;
-        switch (static_cast<WinLoseType>(c.type)) {
-        case WinLoseType::AllDeath:
-            holds = !census.anyEnemy;
-            break;
-        case WinLoseType::Death:
-            holds = census.count.at(named(c)) == 0 && (scenarioId() != lateDeathScenario || turn > lateDeathTurn);
-            break;
-        case WinLoseType::Turn:
-            holds = turn > number(c);
-            break;
-        case WinLoseType::Area:
-            holds = census.playerOnGoal;
-            break;
-        case WinLoseType::MP:
-            holds = census.count.at(named(c)) > 0 && census.mp.at(named(c)) <= lowMp;
-            break;
-        case WinLoseType::CharaToutatu:
-            holds = charaOnGoal(c.parameter);
-            break;
-        case WinLoseType::AllArea:
-            holds = census.anyPlayer && census.allPlayersOnGoal;
-            break;
-        case WinLoseType::Battle:
-            holds = inFight(named(c));
-            break;
-        case WinLoseType::EnemyCount:
-            holds = census.enemyCount <= number(c);
-            break;
-        case WinLoseType::BreakRock:
-            holds = gameVar(113) == 1 && gameVar(114) == 1 && gameVar(115) == 1 && gameVar(116) == 1;
-            break;
-        case WinLoseType::EmiSetsunaDeath:
-            holds = census.count.at(enemySetsuna2) == 0 && census.count.at(enemyEmi) == 0;
-            break;
-        default:
-            break;
-        }
-        won = won || holds;
-    }
-
+    for (const WarCondition& c : winConditions) won = winConditionHolds(c, census, view) || won;
     bool lost = false;
-    for (size_t i = 0; i < loseConditions.size(); ++i) {
-        const WarCondition& c = loseConditions[i];
-        bool holds = false;
-        switch (static_cast<WinLoseType>(c.type)) {
-        case WinLoseType::AllDeath:
-            holds = !census.anyPlayer;
-            break;
-        case WinLoseType::Death:
-            holds = census.count.at(named(c)) == 0;
-            break;
-        case WinLoseType::Turn:
-            holds = turn > number(c);
-            break;
-        case WinLoseType::Area:
-            holds = census.enemyOnGoal;
-            break;
-        case WinLoseType::NPCDeath:
-            holds = census.thirdCount <= number(c);
-            break;
-        case WinLoseType::Burn:
-            holds = gameVar(burnCounterVar) >= number(c);
-            break;
-        case WinLoseType::Battle:
-            holds = inFight(named(c));
-            break;
-        case WinLoseType::PlayerCount:
-            holds = lossCounts[0] >= number(c);
-            break;
-        case WinLoseType::NpcCount:
-            holds = lossCounts[2] >= number(c);
-            break;
-        case WinLoseType::Search:
-            holds = i == 0 && census.nearestEnemy <= searchDistance;
-            break;
-        default:
-            break;
-        }
-        lost = lost || holds;
-    }
-    if (lost) return -1;
-    return won ? 1 : 0;
+    for (size_t i = 0; i < loseConditions.size(); ++i)
+        lost = loseConditionHolds(loseConditions[i], i, census, view) || lost;
+    if (lost) return static_cast<int>(WarOutcome::Defeat);
+    return static_cast<int>(won ? WarOutcome::Victory : WarOutcome::Running);
+}
+
+bool CWar::enterOutcome(WarOutcome outcome) {
+    if (outcome == WarOutcome::Running) return false;
+    phaseTimer = outcomeFrames;
+    setPhase(outcome == WarOutcome::Defeat ? WarPhase::Defeat : WarPhase::Victory);
+    return true;
 }
 
 // The bonus objective, judged when the stage is won; it looks at every

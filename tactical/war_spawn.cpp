@@ -79,7 +79,7 @@ CChara* CWar::spawnPlacedUnit(int recordIndex, bool search) {
     }
     if (record.boss) {
         unit->boss = true;
-        unit->addState(UnitCodes::state("SimbolBoss"), stateDefault, stateDefault, nullptr, false, false);
+        unit->addState(State::SimbolBoss, stateDefault, stateDefault, nullptr, false, false);
     }
     unit->aiMode = record.aiType;
     return unit;

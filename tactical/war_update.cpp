@@ -26,7 +26,6 @@ namespace {
 
 constexpr int turnStartFrames = 128;
 constexpr int turnStartCueFrame = 119;
-constexpr int outcomeFrames = 120;
 constexpr int openingStepFrames[] = {0, 32, 30};
 constexpr int focusFrames = 32;
 constexpr int bgmFadeFrames = 120;
@@ -45,9 +44,7 @@ struct DeveloperKey {
     void (*act)(CChara& unit);
 };
 
-void addDevState(CChara& unit, const char* state) {
-    unit.addState(UnitCodes::state(state), 5, 5, nullptr, false, false);
-}
+void addDevState(CChara& unit, State state) { unit.addState(state, 5, 5, nullptr, false, false); }
 
 // clang-format off
 const DeveloperKey developerKeys[] = {
@@ -58,16 +55,16 @@ const DeveloperKey developerKeys[] = {
     {6, [](CChara& u) { u.setEmotion(100); }},
     {7, [](CChara& u) { u.setEmotion(std::min(u.emotion + 10, 100)); }},
     {8, [](CChara& u) { u.setEmotion(std::max(u.emotion - 10, 0)); }},
-    {9, [](CChara& u) { addDevState(u, "Freeze"); }},
+    {9, [](CChara& u) { addDevState(u, State::Freeze); }},
     {10, nullptr},  // sets the turn: needs the scene, handled beside the table
     {11, [](CChara& u) { for (int i = 0; i < 20; ++i) u.levelUp(1); }},
-    {16, [](CChara& u) { addDevState(u, "Venom"); }},
-    {17, [](CChara& u) { addDevState(u, "Burn"); }},
-    {18, [](CChara& u) { addDevState(u, "Freeze"); }},
-    {19, [](CChara& u) { addDevState(u, "Terror"); }},
-    {20, [](CChara& u) { addDevState(u, "Stone"); }},
-    {21, [](CChara& u) { addDevState(u, "Dizzy"); }},
-    {22, [](CChara& u) { addDevState(u, "Seal"); }},
+    {16, [](CChara& u) { addDevState(u, State::Venom); }},
+    {17, [](CChara& u) { addDevState(u, State::Burn); }},
+    {18, [](CChara& u) { addDevState(u, State::Freeze); }},
+    {19, [](CChara& u) { addDevState(u, State::Terror); }},
+    {20, [](CChara& u) { addDevState(u, State::Stone); }},
+    {21, [](CChara& u) { addDevState(u, State::Dizzy); }},
+    {22, [](CChara& u) { addDevState(u, State::Seal); }},
 };
 // clang-format on
 constexpr int developerTurnKey = 10;
@@ -207,8 +204,7 @@ void CWar::finishFrame() {
     if (stage->hasOption(MapOption::Storm)) stepStorm();
     if (forcedVictory) {
         forcedVictory = false;
-        phaseTimer = outcomeFrames;
-        setPhase(WarPhase::Victory);
+        enterOutcome(WarOutcome::Victory);
     }
 }
 
@@ -317,13 +313,13 @@ void CWar::updateBattleStart() {
     fireMapEvent(static_cast<int>(MapEventType::WarStart), "", -1, "", -1, -1);
     if (usesFeifBgm() && !bossMusicHolds()) music().playPair(mapMusic("playerbgm"), mapMusic("enemybgm"));
     if (stage->hasOption(MapOption::Soutou)) {
-        int atkDown = UnitCodes::state("AtkDown");
-        int matkDown = UnitCodes::state("MatkDown");
+        int atkDown = numberOf(State::AtkDown);
+        int matkDown = numberOf(State::MatkDown);
         for (CChara* unit : units)
             if (unit->side == 0) unit->addState(unit->tileX() < 24 ? atkDown : matkDown, 99, 10, nullptr, false, false);
     }
     if (stage->hasOption(MapOption::MovePlus)) {
-        int moveUp = UnitCodes::state("MoveUp");
+        int moveUp = numberOf(State::MoveUp);
         for (CChara* unit : units)
             if (unit->side == 0) unit->addState(moveUp, 99, 3, nullptr, false, false);
     }
@@ -336,7 +332,7 @@ void CWar::updateTurnStart() {
         startPlayerTurn();
     else if (side == 1) {
         for (CChara* unit : units)
-            if (unit->has("StateAllClear")) unit->cureAilments();
+            if (unit->has(Ability::StateAllClear)) unit->cureAilments();
         setPhase(WarPhase::AiSelect);
         fireMapEvent(static_cast<int>(MapEventType::Enemy), "", -1, "", -1, -1);
     } else {
@@ -375,14 +371,7 @@ void CWar::startPlayerTurn() {
         refreshRangeView();
         recomputeRangesNear(24, 24, 99);
     }
-    int outcome = checkVictory(nullptr, nullptr);
-    if (outcome == -1) {
-        phaseTimer = outcomeFrames;
-        setPhase(WarPhase::Defeat);
-    } else if (outcome == 1) {
-        phaseTimer = outcomeFrames;
-        setPhase(WarPhase::Victory);
-    } else {
+    if (!enterOutcome(outcome(nullptr, nullptr))) {
         setPhase(WarPhase::PlayerIdle);
         if (difficulty() == 0) saves().saveGame("__turnsave", turn);
     }

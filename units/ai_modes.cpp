@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "engine/game_vars.h"
 #include "database/name_tables.h"
 #include "units/chara.h"
 #include "units/think_context.h"
@@ -152,7 +153,7 @@ AiDecision mayuriCycle(Context& context) {
     }
     CChara* party = self.nearestPartyUnit();
     if (!party) return aimAtSelf(self);  // nobody to protect against: no skill change
-    if (warScene().var(120) != 0 && self.distanceTo(*party) <= 8) {
+    if (warScene().var(numberOf(GameVar::AltLookAltChara)) != 0 && self.distanceTo(*party) <= 8) {
         context.skillOut = skill("Agnusdei");
         return aimAt(party->tileX(), party->tileY());
     }
@@ -200,7 +201,7 @@ AiDecision mioAction(Context& context) {
     if (!party) return noAction();
     int d = self.distanceTo(*party);
     if (d <= 2) {
-        context.skillOut = party->lasts("RevDamExtOnce") ? skill("Sayounara") : skill("Abarenaide");
+        context.skillOut = party->lasts(State::RevDamExtOnce) ? skill("Sayounara") : skill("Abarenaide");
         return aimAt(party->tileX(), party->tileY());
     }
     if (d <= 4) {
@@ -236,15 +237,15 @@ AiDecision mioAction(Context& context) {
 // Rikka: shields the first unguarded ally, else itself.
 bool rikkaAction(Context& context, AiDecision& out) {
     CChara& self = context.self;
-    if (self.mp < 10 || self.lasts("Seal")) return false;
+    if (self.mp < 10 || self.lasts(State::Seal)) return false;
     for (CChara* unit : warUnits()) {
-        if (!unit || unit == &self || unit->side != 1 || unit->lasts("RevDamDown")) continue;
+        if (!unit || unit == &self || unit->side != 1 || unit->lasts(State::RevDamDown)) continue;
         walkToward(self, unit->tileX(), unit->tileY());
         context.skillOut = skill("Tatekensin");
         out = aimAt(unit->tileX(), unit->tileY());
         return true;
     }
-    if (self.lasts("RevDamExtOnceDown")) return false;
+    if (self.lasts(State::RevDamExtOnceDown)) return false;
     out = useOnSelf(context, "Grandshield");
     return true;
 }
@@ -358,7 +359,7 @@ bool addChasePattern(Context& context, int candidate, const RangeGrid& grid) {
     pattern.ratio = 999999.0f;
     pattern.score = 999999.0f;
     pattern.skill = candidate;
-    pattern.kind = candidate == -1 ? kindAttack : getSkillType(candidate);
+    pattern.kind = candidate == -1 ? SkillKind::Attack : skillKindOf(candidate);
     context.patterns.push_back(pattern);
     return true;
 }

@@ -41,8 +41,8 @@ int CChara::drawBattleForecast(bool leftSide, int skillId, CChara* target, CChar
 
     forecastImages[leftSide ? 0 : 1].draw(pick(leftSide, 0, 680), y - 16, 1.0f, 0.0f, false);
     bool critical = false;
-    if (!has("NoCri") && !target->has("NoRevCri"))
-        critical = skillHasEffect(skillId, UnitCodes::effect("Critical")) || emotion == 100;
+    if (!has(Ability::NoCri) && !target->has(Ability::NoRevCri))
+        critical = skillHasEffect(skillId, EffectCode::Critical) || emotion == 100;
     int damage = calcDamage(skillId, *target, !counter, critical, false);
     if (critical) platform::SetBlendMode(17, (frameCounter * 4) % 255);
     text(Zorel::String("%d", damage), "warBattleLargeNum", pick(leftSide, 453, 816), y + 8, Centre);

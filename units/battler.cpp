@@ -1,5 +1,6 @@
 #include "units/battler.h"
 
+#include "engine/game_vars.h"
 #include "database/database.h"
 #include "engine/constants.h"
 #include "engine/file.h"
@@ -59,8 +60,9 @@ void CBattler::init() {
     if (!owner) return;
     int id = owner->charaId;
     Zorel::GameServices& services = Zorel::gameServices();
-    bool alternative = (id == 1 && services.var(109) != 0) || (id == 0 && services.var(110) != 0) ||
-                       (id == 80 && services.var(120) != 0);
+    bool alternative = (id == 1 && services.var(numberOf(GameVar::AltLookChara1)) != 0) ||
+                       (id == 0 && services.var(numberOf(GameVar::AltLookChara0)) != 0) ||
+                       (id == altLookChara && services.var(numberOf(GameVar::AltLookAltChara)) != 0);
     int variant = alternative ? 2 : 0;
     Zorel::String sep = gameDatabase.chara.get(id, "battlersep");
     if (sep.empty()) return;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "engine/game_vars.h"
 #include "database/database.h"
 #include "database/name_tables.h"
 #include "engine/color.h"
@@ -142,8 +143,9 @@ const CharaData& CChara::data() const { return getCharaData(charaId); }
 
 bool CChara::hasAltVoice() const {
     WarScene& scene = warScene();
-    return (charaId == 1 && scene.var(109) != 0) || (charaId == 0 && scene.var(110) != 0) ||
-           (charaId == 80 && scene.var(120) != 0);
+    return (charaId == 1 && scene.var(numberOf(GameVar::AltLookChara1)) != 0) ||
+           (charaId == 0 && scene.var(numberOf(GameVar::AltLookChara0)) != 0) ||
+           (charaId == altLookChara && scene.var(numberOf(GameVar::AltLookAltChara)) != 0);
 }
 
 int CChara::voiceId() const { return voiceIds[gameDatabase.chara.get(charaId, hasAltVoice() ? "voice2" : "voice")]; }

@@ -158,14 +158,17 @@ public:
 
     // States.
     void addState(int id, int turns, int value, CChara* source, bool ignoreGuards, bool quiet);
+    void addState(State id, int turns, int value, CChara* source, bool ignoreGuards, bool quiet) {
+        addState(numberOf(id), turns, value, source, ignoreGuards, quiet);
+    }
     void clearTemporaryStates();
     void cureAilments();
 
     // Ability totals and states by name.
-    int total(const char* ability) const;
-    bool has(const char* ability) const { return total(ability) != 0; }
-    bool lasts(const char* state) const;
-    int valueOf(const char* state) const;
+    int total(Ability ability) const { return abilityValue(numberOf(ability)); }
+    bool has(Ability ability) const { return total(ability) != 0; }
+    bool lasts(State state) const { return stateTurns(numberOf(state)) != 0; }
+    int valueOf(State state) const { return stateValue(numberOf(state)); }
     // Full HP, or at or below n percent of it (ForceHPMax counts as full).
     bool atFullHp() const;
     bool atOrBelowPercent(int percent) const;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <optional>
 
 #include "database/database.h"
 #include "database/items.h"
@@ -15,16 +16,15 @@
 
 namespace {
 
-constexpr int skillKindMagic = 1;
 constexpr int linkAttack = 1000;
 constexpr int fire = 1;
 
 enum class StatKind { Atk, Matk, Def, Mdef };
 
 // The first entry of the skill's effect list with that code.
-const SkillEffect* findEffect(int skill, const char* name) {
+const SkillEffect* findEffect(int skill, EffectCode name) {
     if (skill == -1) return nullptr;
-    int code = UnitCodes::effect(name);
+    const int code = numberOf(name);
     for (const SkillEffect& entry : getSkillEffectList(skill)) {
         if (entry.code == code) return &entry;
     }
@@ -108,365 +108,566 @@ struct Multiplier {
 }  // namespace
 
 float CChara::gravityFactor() const {
-    if (has("NoGravity")) return 0.0f;
-    return lasts("SimbolBoss") ? 0.5f : 1.0f;
+    if (has(Ability::NoGravity)) return 0.0f;
+    return lasts(State::SimbolBoss) ? 0.5f : 1.0f;
 }
 
 float CChara::attributeAffinity(int skill, const CChara& target) const {
     int attr = getSkillAttribute(skill);
     if (skill == -1 || attr == 0) attr = attribute();
-    if (has("AttackAttriNone")) attr = 0;
-    if (has("AttackAttriFire")) attr = fire;
+    if (has(Ability::AttackAttriNone)) attr = 0;
+    if (has(Ability::AttackAttriFire)) attr = fire;
     int relation = attributeRelation(attr, target.attribute());
-    if (has("AttriReverse")) relation = -relation;
-    if (target.has("NoUnweakAttriDamExt") && relation != 1)
-        return static_cast<float>(1 + target.total("NoUnweakAttriDamExt") / 100.0);
+    if (has(Ability::AttriReverse)) relation = -relation;
+    if (target.has(Ability::NoUnweakAttriDamExt) && relation != 1)
+        return static_cast<float>(1 + target.total(Ability::NoUnweakAttriDamExt) / 100.0);
     if (relation == -1) {
-        if (has("NoBadAttri") || findEffect(skill, "IgnoreAttri")) return 1.0f;
-        return static_cast<float>(0.5 - total("AttriExt") / 100.0);
+        if (has(Ability::NoBadAttri) || findEffect(skill, EffectCode::IgnoreAttri)) return 1.0f;
+        return static_cast<float>(0.5 - total(Ability::AttriExt) / 100.0);
     }
     if (relation == 1)
-        return static_cast<float>((1 + target.total("WeakAttriDamExt") / 100.0) * (1.5 + total("AttriExt") / 100.0));
+        return static_cast<float>((1 + target.total(Ability::WeakAttriDamExt) / 100.0) *
+                                  (1.5 + total(Ability::AttriExt) / 100.0));
     return 1.0f;
 }
 
-int CChara::calcDamage(int skill, const CChara& target, bool initiator, bool critical, bool multiAttack) const {
-    const CChara& A = *this;
-    const CChara& T = target;
-    WarScene& scene = warScene();
-    const MapQueries& map = scene.map();
-    auto effect = [skill](const char* name) { return findEffect(skill, name); };
+namespace {
 
-    // Stage 1: early outcomes.
-    if (T.has("FixRevDam")) return T.total("FixRevDam");
-    if (skill != -1 && (T.lasts("EnemyFire") || T.lasts("NoSkillDam"))) return 0;
-    if (T.has("ExistDuskwynNoDam") && anyUnitWithDuskwyn(1)) return 0;
-    if (T.has("ExistStarNoDam1") && anyUnitWithDuskwyn(2)) return 0;
-    if (skill == -1 && A.has("FixDam")) return A.total("FixDam");
-    if (const SkillEffect* fix = effect("Fix")) return fix->params[0];
-    if (const SkillEffect* gravity = effect("Gravity"))
-        return static_cast<int>(double(T.hp * gravity->params[0]) / 100 * T.gravityFactor());
-    if (effect("LeastMyHPKill") && T.hp < A.hp) return T.hp;
-    if (effect("TerrorKill") && T.lasts("Terror")) return T.hp;
-    if (effect("DizzyKill") && T.lasts("Dizzy")) return T.hp;
-    if (T.lasts("NoLastSkillDam") && skill == scene.lastSkill()) return 0;
-    if (skill == -1 && A.has("BabelDamage")) {
-        int max = T.maxHp();
-        return T.hp >= max * 0.5 ? static_cast<int>(max * 0.2) : A.total("BabelDamage");
-    }
+// What one damage computation reads and builds, stage by stage: the question
+// (who hits whom with which skill), then the running values each stage
+// leaves for the next.
+struct DamageContext {
+    const CChara& attacker;
+    const CChara& target;
+    int skill;
+    bool initiator;  // the attacker started the exchange (not a counter)
+    bool critical;
+    bool multiAttack;  // the fight scene's multi-attack flag for this hit
+    WarScene& scene;
+    const MapQueries& map;
+    int attackerX, attackerY, targetX, targetY;
 
-    // Stage 2: attack and defence.
-    int flat = T.total("RevDamUp") + A.total("DamUp") + T.valueOf("RevDamUp") + A.valueOf("DamUp") -
-               T.valueOf("RevDamDown") - A.valueOf("DamDown");
-    float aff = attributeAffinity(skill, T);
-    const bool useEnemyAtk = effect("UseEnemyAtk") != nullptr;
-    const CChara* S = &A;
-    const CChara* D = &T;
-    if (A.lasts("StatusChange") || useEnemyAtk) {
-        S = &T;
-        if (!useEnemyAtk) D = &A;
-    }
-    const bool ignoreStateUp = effect("IgnoreStateUp") != nullptr;
-    auto stat = [](const CChara* u, StatKind k) { return totalOf(*u, k); };
-    auto star = [ignoreStateUp](const CChara* u, StatKind k) { return ignoreStateUp ? baseOf(*u, k) : totalOf(*u, k); };
-    const bool sSwapped = S->lasts("Sasakama");
-    const bool dSwapped = D->lasts("Sasakama");
-    const bool sakasama = A.has("Sakasama");
-    const bool allStatus = effect("AllStatusDamUp") != nullptr;
-    auto allOf = [](auto read, const CChara* u) {
-        return read(u, StatKind::Atk) + read(u, StatKind::Def) + read(u, StatKind::Matk) + read(u, StatKind::Mdef);
-    };
-    auto magicAttackOf = [&]() {
-        if (sakasama) return sSwapped ? stat(S, StatKind::Def) : stat(S, StatKind::Atk);
-        return sSwapped ? stat(S, StatKind::Mdef) : stat(S, StatKind::Matk);
-    };
-    auto leastDefence = [&]() {
-        int def = star(D, StatKind::Def), mdef = star(D, StatKind::Mdef);
-        return def < mdef ? def : mdef;
-    };
-
+    // Attack and defence.
+    const CChara* statSource = nullptr;    // whose stats strike
+    const CChara* statDefender = nullptr;  // whose stats defend
+    bool ignoreStateUp = false;            // defence reads base stats alone
+    float affinity = 1.0f;
     int attack = 0;
     int defence = 0;
-    int defPct = 0;
+    int defencePercent = 0;
+    int defenceTerm = 0;
     bool magic = false;
-    if (getSkillType(skill) == skillKindMagic && skill != -1) {
-        attack = allStatus ? allOf(stat, S) : magicAttackOf();
-        defPct = T.has("NoDefper")
-                     ? 100
-                     : 100 + p1(effect("DefExt")) + (A.lasts("DamMdefPer") ? A.valueOf("DamMdefPer") : 0) +
-                           (critical ? A.total("CriDamDefPer") : 0) + (skill == -1 ? A.total("NormalDamDefPer") : 0);
-        defence = dSwapped ? star(D, StatKind::Matk) : star(D, StatKind::Mdef);
-        if (effect("UseDef")) defence = dSwapped ? star(D, StatKind::Atk) : star(D, StatKind::Def);
-        if (A.has("UseLeastDefMdef")) defence = leastDefence();
-        if (allStatus) defence = allOf(star, D);
-        magic = true;
-        aff = static_cast<float>(double(aff) * (1 + A.total("MagicAttack") / 100.0));
-    } else {
-        defPct = T.has("NoDefper")
-                     ? 100
-                     : 100 + p1(effect("DefExt")) + A.total("DamDefPer") + (critical ? A.total("CriDamDefPer") : 0) +
-                           (skill == -1 ? A.total("NormalDamDefPer") : 0) +
-                           (A.lasts("DamDefPer") ? A.valueOf("DamDefPer") : 0) - (aff > 1.0f ? 20 : 0) +
-                           (A.weapon.isEmpty() ? A.total("NoWeaponDamDefPer") : 0);
-        if (skill == -1 && A.has("MagicAttack")) {
-            attack = magicAttackOf() + itemData(S->weapon.itemId).value;
-            defence = dSwapped ? star(D, StatKind::Matk) : star(D, StatKind::Mdef);
-        } else {
-            if (effect("UseDefAttack") || A.has("UseDefAttack")) {
-                attack = sSwapped ? stat(S, StatKind::Atk) : stat(S, StatKind::Def);
-            } else if (sakasama) {
-                attack = sSwapped ? stat(S, StatKind::Mdef) : stat(S, StatKind::Matk);
-            } else {
-                attack = sSwapped ? stat(S, StatKind::Def) : stat(S, StatKind::Atk);
-            }
-            defence = dSwapped ? star(D, StatKind::Atk) : star(D, StatKind::Def);
-        }
-        if (allStatus) attack = allOf(stat, S);
-        if (effect("UseMdef")) defence = dSwapped ? star(D, StatKind::Matk) : star(D, StatKind::Mdef);
-        if (A.has("UseLeastDefMdef")) defence = leastDefence();
-        if (allStatus) defence = allOf(star, D);
-    }
-    defPct = std::max(defPct, 0);
-    int defTerm = static_cast<int>(defPct * defence / 100.0);
-    if (A.lasts("EnemyAtkAttack")) attack = star(&T, StatKind::Atk);
-    if (A.lasts("EnemyAtkPlusAttack")) attack += star(&T, StatKind::Atk);
-    if (effect("HPDam")) attack = T.hp;
-    if (effect("UseLink")) attack = linkTotal(A);
 
-    // Stage 3: the flat bonus.
+    // The flat bonus and the multiplier.
+    int flat = 0;
     Multiplier mult;
-    const bool aFull = A.atFullHp();
-    const bool tFull = T.atFullHp();
-    const int ax = A.tileX(), ay = A.tileY(), tx = T.tileX(), ty = T.tileY();
-    flat += aFull ? A.total("HPMaxDamUp") : A.total("HPDecDamUp");
-    flat += initiator ? A.total("DoDamUp") : A.total("DoneDamUp");
-    if (A.level < T.level) flat += A.total("WeakDamUp");
-    if (A.level > T.level) flat += A.total("StrongDamUp");
-    int atkA = totalOf(A, StatKind::Atk);
-    int atkStarT = star(&T, StatKind::Atk);
-    if (atkA > atkStarT) flat += A.total("HigherAtkDamUp");
-    if (atkA < atkStarT) flat += A.total("LowerAtkDamUp");
-    if (aFull && A.mp >= A.maxMp() / 2) flat += A.total("HPMPMaxDamUp");
-    flat += A.total("DeadFriendDamUpEvery") * scene.losses(A.side);
-    if (skill != -1) flat += A.total("SkillDamUp");
-    if (effect("DecrementHPDamUp")) flat += A.maxHp() - A.hp;
-    flat += tFull ? T.total("HPMaxRevDamUp") : T.total("HPDecRevDamUp");
-    int k = 0;
-    if (!initiator)
-        flat += T.total("DoRevDamUp");
-    else
-        k = T.total("DoneRevDamUp");
-    flat = static_cast<int>(double(flat + k) - double(map.defenceAt(tx, ty) * (100 + T.total("TerrainExt"))) / 100);
-    if (A.rematch) flat += A.total("RematchDamUp") + T.total("RematchRevDamUp");
-    if (tFull && T.mp >= T.maxMp() / 2) flat += T.total("HPMPMaxRevDamUp");
-    if (tx == T.turnStartX && ty == T.turnStartY) flat += T.total("NoMoveRevDamUp");
-    flat += scene.getTurn() * A.total("TurnDamUp");
-    if (magic) flat += A.total("MagicDamUp");
-    if (A.has("KillDamUpEvery")) flat += std::min(2 * A.valueOf("KillCount"), 20);
-    flat += isBonusCell(map, ax, ay) ? A.total("TerrainDamUp") : A.total("NoTerrainDamUp");
-    flat += isBonusCell(map, tx, ty) ? T.total("TerrainRevDamUp") : T.total("NoTerrainRevDamUp");
-    flat += T.canReachTile(ax, ay, true, -1) ? A.total("AbleRevDamUp") : A.total("NoRevDamUp");
-    auto runningStates = [](const CChara& u) {
-        return static_cast<int>(
-            std::count_if(u.states.begin(), u.states.end(), [](const StateSlot& s) { return s.turns != 0; }));
-    };
-    if (A.has("StateNumDamUp")) flat += A.total("StateNumDamUp") * runningStates(T);
-    if (T.has("StateNumRevDamUp")) flat += T.total("StateNumRevDamUp") * runningStates(A);
+    float base = 1.0f;
+    bool attackerAtFullHp = false;
+    bool targetAtFullHp = false;
+    int attackerAtk = 0;     // ATK total of the attacker
+    int targetAtkShown = 0;  // ATK of the target as defence reads it
+    int skillAttribute = 0;  // 0 for the normal attack
+    int attackerAttribute = 0;
+    bool keySkill = false;
 
-    struct Near {
-        int friends = 0;
-        int foes = 0;
-    } nearA, nearT;
-    const int fatalFriend = A.total("FatalFriendCountDamUp");
-    for (int i = 0; i < scene.unitCount(); ++i) {
-        const CChara* U = scene.unitAt(i);
-        if (!U) continue;
-        if (fatalFriend != 0 && U != &A && U->side == A.side && U->atOrBelowPercent(25)) flat += fatalFriend;
-        if (U->distanceTo(A) <= 2) {
-            if (U != &A && U->side == A.side && U->has("NearFriendDamUp"))
-                flat = static_cast<int>(double(flat) + double(U->total("NearFriendDamUp") * linkTotal(*U)) / 100);
-            (U->side == A.side ? nearA.friends : nearA.foes)++;
+    DamageContext(const CChara& attacker, const CChara& target, int skill, bool initiator, bool critical,
+                  bool multiAttack)
+        : attacker(attacker),
+          target(target),
+          skill(skill),
+          initiator(initiator),
+          critical(critical),
+          multiAttack(multiAttack),
+          scene(warScene()),
+          map(scene.map()),
+          attackerX(attacker.tileX()),
+          attackerY(attacker.tileY()),
+          targetX(target.tileX()),
+          targetY(target.tileY()) {}
+
+    const SkillEffect* effect(EffectCode name) const { return findEffect(skill, name); }
+    // A stat total with its bonus.
+    static int stat(const CChara* unit, StatKind kind) { return totalOf(*unit, kind); }
+    // A stat as defence reads it: the base alone under IgnoreStateUp.
+    int defenceStat(const CChara* unit, StatKind kind) const {
+        return ignoreStateUp ? baseOf(*unit, kind) : totalOf(*unit, kind);
+    }
+};
+
+// Stage 1: outcomes that end the computation at once.
+std::optional<int> earlyOutcome(const DamageContext& c) {
+    const CChara& attacker = c.attacker;
+    const CChara& target = c.target;
+    const int skill = c.skill;
+    if (target.has(Ability::FixRevDam)) return target.total(Ability::FixRevDam);
+    if (skill != -1 && (target.lasts(State::EnemyFire) || target.lasts(State::NoSkillDam))) return 0;
+    if (target.has(Ability::ExistDuskwynNoDam) && anyUnitWithDuskwyn(1)) return 0;
+    if (target.has(Ability::ExistStarNoDam1) && anyUnitWithDuskwyn(2)) return 0;
+    if (skill == -1 && attacker.has(Ability::FixDam)) return attacker.total(Ability::FixDam);
+    if (const SkillEffect* fix = c.effect(EffectCode::Fix)) return fix->params[0];
+    if (const SkillEffect* gravity = c.effect(EffectCode::Gravity))
+        return static_cast<int>(double(target.hp * gravity->params[0]) / 100 * target.gravityFactor());
+    if (c.effect(EffectCode::LeastMyHPKill) && target.hp < attacker.hp) return target.hp;
+    if (c.effect(EffectCode::TerrorKill) && target.lasts(State::Terror)) return target.hp;
+    if (c.effect(EffectCode::DizzyKill) && target.lasts(State::Dizzy)) return target.hp;
+    if (target.lasts(State::NoLastSkillDam) && skill == c.scene.lastSkill()) return 0;
+    if (skill == -1 && attacker.has(Ability::BabelDamage)) {
+        int max = target.maxHp();
+        return target.hp >= max * 0.5 ? static_cast<int>(max * 0.2) : attacker.total(Ability::BabelDamage);
+    }
+    return std::nullopt;
+}
+
+// The sum of the four fighting stats, read one way or the other.
+template <class Read>
+int allStatsOf(Read read, const CChara* unit) {
+    return read(unit, StatKind::Atk) + read(unit, StatKind::Def) + read(unit, StatKind::Matk) +
+           read(unit, StatKind::Mdef);
+}
+
+// The attack of a magic hit (or a magic normal attack): Sakasama turns it to
+// the physical pair, Sasakama on the source swaps each pair.
+int magicAttackOf(const DamageContext& c) {
+    const bool swapped = c.statSource->lasts(State::Sasakama);
+    if (c.attacker.has(Ability::Sakasama))
+        return swapped ? c.stat(c.statSource, StatKind::Def) : c.stat(c.statSource, StatKind::Atk);
+    return swapped ? c.stat(c.statSource, StatKind::Mdef) : c.stat(c.statSource, StatKind::Matk);
+}
+
+// Magic defence of the defender (MATK while Sasakama lasts on it).
+int magicDefenceOf(const DamageContext& c) {
+    return c.statDefender->lasts(State::Sasakama) ? c.defenceStat(c.statDefender, StatKind::Matk)
+                                                  : c.defenceStat(c.statDefender, StatKind::Mdef);
+}
+
+// Physical defence of the defender (ATK while Sasakama lasts on it).
+int physicalDefenceOf(const DamageContext& c) {
+    return c.statDefender->lasts(State::Sasakama) ? c.defenceStat(c.statDefender, StatKind::Atk)
+                                                  : c.defenceStat(c.statDefender, StatKind::Def);
+}
+
+int leastDefenceOf(const DamageContext& c) {
+    int def = c.defenceStat(c.statDefender, StatKind::Def);
+    int mdef = c.defenceStat(c.statDefender, StatKind::Mdef);
+    return def < mdef ? def : mdef;
+}
+
+// Stage 2, a Magic skill: attack, defence percentage and defence.
+void magicAttackAndDefence(DamageContext& c) {
+    const CChara& attacker = c.attacker;
+    const bool allStatus = c.effect(EffectCode::AllStatusDamUp) != nullptr;
+    c.attack = allStatus ? allStatsOf(DamageContext::stat, c.statSource) : magicAttackOf(c);
+    c.defencePercent = c.target.has(Ability::NoDefper)
+                           ? 100
+                           : 100 + p1(c.effect(EffectCode::DefExt)) +
+                                 (attacker.lasts(State::DamMdefPer) ? attacker.valueOf(State::DamMdefPer) : 0) +
+                                 (c.critical ? attacker.total(Ability::CriDamDefPer) : 0) +
+                                 (c.skill == -1 ? attacker.total(Ability::NormalDamDefPer) : 0);
+    c.defence = magicDefenceOf(c);
+    if (c.effect(EffectCode::UseDef)) c.defence = physicalDefenceOf(c);
+    if (attacker.has(Ability::UseLeastDefMdef)) c.defence = leastDefenceOf(c);
+    if (allStatus)
+        c.defence = allStatsOf([&c](const CChara* u, StatKind k) { return c.defenceStat(u, k); }, c.statDefender);
+    c.magic = true;
+    c.affinity = static_cast<float>(double(c.affinity) * (1 + attacker.total(Ability::MagicAttack) / 100.0));
+}
+
+// Stage 2, the normal attack and every kind but Magic.
+void physicalAttackAndDefence(DamageContext& c) {
+    const CChara& attacker = c.attacker;
+    const CChara* source = c.statSource;
+    c.defencePercent = c.target.has(Ability::NoDefper)
+                           ? 100
+                           : 100 + p1(c.effect(EffectCode::DefExt)) + attacker.total(Ability::DamDefPer) +
+                                 (c.critical ? attacker.total(Ability::CriDamDefPer) : 0) +
+                                 (c.skill == -1 ? attacker.total(Ability::NormalDamDefPer) : 0) +
+                                 (attacker.lasts(State::DamDefPer) ? attacker.valueOf(State::DamDefPer) : 0) -
+                                 (c.affinity > 1.0f ? 20 : 0) +
+                                 (attacker.weapon.isEmpty() ? attacker.total(Ability::NoWeaponDamDefPer) : 0);
+    if (c.skill == -1 && attacker.has(Ability::MagicAttack)) {
+        c.attack = magicAttackOf(c) + itemData(source->weapon.itemId).value;
+        c.defence = magicDefenceOf(c);
+    } else {
+        const bool swapped = source->lasts(State::Sasakama);
+        if (c.effect(EffectCode::UseDefAttack) || attacker.has(Ability::UseDefAttack)) {
+            c.attack = swapped ? c.stat(source, StatKind::Atk) : c.stat(source, StatKind::Def);
+        } else if (attacker.has(Ability::Sakasama)) {
+            c.attack = swapped ? c.stat(source, StatKind::Mdef) : c.stat(source, StatKind::Matk);
+        } else {
+            c.attack = swapped ? c.stat(source, StatKind::Def) : c.stat(source, StatKind::Atk);
         }
-        if (U->distanceTo(T) <= 2) {
-            if (U != &T && U->side == T.side && U->has("NearFriendRevDamUp"))
-                flat = static_cast<int>(static_cast<float>(flat) - static_cast<float>(U->total("NearFriendRevDamUp")) *
-                                                                       static_cast<float>(linkTotal(*U) / 100.0));
-            (U->side == T.side ? nearT.friends : nearT.foes)++;
+        c.defence = physicalDefenceOf(c);
+    }
+    const bool allStatus = c.effect(EffectCode::AllStatusDamUp) != nullptr;
+    if (allStatus) c.attack = allStatsOf(DamageContext::stat, source);
+    if (c.effect(EffectCode::UseMdef)) c.defence = magicDefenceOf(c);
+    if (attacker.has(Ability::UseLeastDefMdef)) c.defence = leastDefenceOf(c);
+    if (allStatus)
+        c.defence = allStatsOf([&c](const CChara* u, StatKind k) { return c.defenceStat(u, k); }, c.statDefender);
+}
+
+// Stage 2: the first flat terms, the affinity, whose stats strike and
+// defend, the attack and the defence term.
+void chooseAttackAndDefence(DamageContext& c) {
+    const CChara& attacker = c.attacker;
+    const CChara& target = c.target;
+    c.flat = target.total(Ability::RevDamUp) + attacker.total(Ability::DamUp) + target.valueOf(State::RevDamUp) +
+             attacker.valueOf(State::DamUp) - target.valueOf(State::RevDamDown) - attacker.valueOf(State::DamDown);
+    c.affinity = attacker.attributeAffinity(c.skill, target);
+    const bool useEnemyAtk = c.effect(EffectCode::UseEnemyAtk) != nullptr;
+    c.statSource = &attacker;
+    c.statDefender = &target;
+    if (attacker.lasts(State::StatusChange) || useEnemyAtk) {
+        c.statSource = &target;
+        if (!useEnemyAtk) c.statDefender = &attacker;
+    }
+    c.ignoreStateUp = c.effect(EffectCode::IgnoreStateUp) != nullptr;
+    if (skillKindOf(c.skill) == SkillKind::Magic && c.skill != -1)
+        magicAttackAndDefence(c);
+    else
+        physicalAttackAndDefence(c);
+    c.defencePercent = std::max(c.defencePercent, 0);
+    c.defenceTerm = static_cast<int>(c.defencePercent * c.defence / 100.0);
+    if (attacker.lasts(State::EnemyAtkAttack)) c.attack = c.defenceStat(&target, StatKind::Atk);
+    if (attacker.lasts(State::EnemyAtkPlusAttack)) c.attack += c.defenceStat(&target, StatKind::Atk);
+    if (c.effect(EffectCode::HPDam)) c.attack = target.hp;
+    if (c.effect(EffectCode::UseLink)) c.attack = linkTotal(attacker);
+}
+
+int runningStateCount(const CChara& unit) {
+    return static_cast<int>(
+        std::count_if(unit.states.begin(), unit.states.end(), [](const StateSlot& s) { return s.turns != 0; }));
+}
+
+// Stage 3, the terms of the two units' health, level, stats and ground.
+void addUnitTerms(DamageContext& c) {
+    const CChara& attacker = c.attacker;
+    const CChara& target = c.target;
+    int& flat = c.flat;
+    c.attackerAtFullHp = attacker.atFullHp();
+    c.targetAtFullHp = target.atFullHp();
+    flat += c.attackerAtFullHp ? attacker.total(Ability::HPMaxDamUp) : attacker.total(Ability::HPDecDamUp);
+    flat += c.initiator ? attacker.total(Ability::DoDamUp) : attacker.total(Ability::DoneDamUp);
+    if (attacker.level < target.level) flat += attacker.total(Ability::WeakDamUp);
+    if (attacker.level > target.level) flat += attacker.total(Ability::StrongDamUp);
+    c.attackerAtk = totalOf(attacker, StatKind::Atk);
+    c.targetAtkShown = c.defenceStat(&target, StatKind::Atk);
+    if (c.attackerAtk > c.targetAtkShown) flat += attacker.total(Ability::HigherAtkDamUp);
+    if (c.attackerAtk < c.targetAtkShown) flat += attacker.total(Ability::LowerAtkDamUp);
+    if (c.attackerAtFullHp && attacker.mp >= attacker.maxMp() / 2) flat += attacker.total(Ability::HPMPMaxDamUp);
+    flat += attacker.total(Ability::DeadFriendDamUpEvery) * c.scene.losses(attacker.side);
+    if (c.skill != -1) flat += attacker.total(Ability::SkillDamUp);
+    if (c.effect(EffectCode::DecrementHPDamUp)) flat += attacker.maxHp() - attacker.hp;
+    flat += c.targetAtFullHp ? target.total(Ability::HPMaxRevDamUp) : target.total(Ability::HPDecRevDamUp);
+    int doneRev = 0;
+    if (!c.initiator)
+        flat += target.total(Ability::DoRevDamUp);
+    else
+        doneRev = target.total(Ability::DoneRevDamUp);
+    const int terrainDefence = c.map.defenceAt(c.targetX, c.targetY);
+    flat = static_cast<int>(double(flat + doneRev) -
+                            double(terrainDefence * (100 + target.total(Ability::TerrainExt))) / 100);
+    if (attacker.rematch) flat += attacker.total(Ability::RematchDamUp) + target.total(Ability::RematchRevDamUp);
+    if (c.targetAtFullHp && target.mp >= target.maxMp() / 2) flat += target.total(Ability::HPMPMaxRevDamUp);
+    if (c.targetX == target.turnStartX && c.targetY == target.turnStartY) flat += target.total(Ability::NoMoveRevDamUp);
+    flat += c.scene.getTurn() * attacker.total(Ability::TurnDamUp);
+    if (c.magic) flat += attacker.total(Ability::MagicDamUp);
+    if (attacker.has(Ability::KillDamUpEvery)) flat += std::min(2 * attacker.valueOf(State::KillCount), 20);
+    flat += isBonusCell(c.map, c.attackerX, c.attackerY) ? attacker.total(Ability::TerrainDamUp)
+                                                         : attacker.total(Ability::NoTerrainDamUp);
+    flat += isBonusCell(c.map, c.targetX, c.targetY) ? target.total(Ability::TerrainRevDamUp)
+                                                     : target.total(Ability::NoTerrainRevDamUp);
+    flat += target.canReachTile(c.attackerX, c.attackerY, true, -1) ? attacker.total(Ability::AbleRevDamUp)
+                                                                    : attacker.total(Ability::NoRevDamUp);
+    if (attacker.has(Ability::StateNumDamUp))
+        flat += attacker.total(Ability::StateNumDamUp) * runningStateCount(target);
+    if (target.has(Ability::StateNumRevDamUp))
+        flat += target.total(Ability::StateNumRevDamUp) * runningStateCount(attacker);
+}
+
+// Units of a side within two cells of a unit (the unit itself included) and
+// units of the other sides.
+struct Neighbours {
+    int friends = 0;
+    int foes = 0;
+};
+
+// Stage 3, one pass over the war unit list: fallen friends, the friends'
+// auras, then the counts of friends and foes near both units and their terms.
+void addNeighbourhoodTerms(DamageContext& c) {
+    const CChara& attacker = c.attacker;
+    const CChara& target = c.target;
+    int& flat = c.flat;
+    Neighbours nearAttacker, nearTarget;
+    const int fatalFriend = attacker.total(Ability::FatalFriendCountDamUp);
+    for (int i = 0; i < c.scene.unitCount(); ++i) {
+        const CChara* unit = c.scene.unitAt(i);
+        if (!unit) continue;
+        if (fatalFriend != 0 && unit != &attacker && unit->side == attacker.side && unit->atOrBelowPercent(25))
+            flat += fatalFriend;
+        if (unit->distanceTo(attacker) <= 2) {
+            if (unit != &attacker && unit->side == attacker.side && unit->has(Ability::NearFriendDamUp))
+                flat = static_cast<int>(double(flat) +
+                                        double(unit->total(Ability::NearFriendDamUp) * linkTotal(*unit)) / 100);
+            (unit->side == attacker.side ? nearAttacker.friends : nearAttacker.foes)++;
+        }
+        if (unit->distanceTo(target) <= 2) {
+            if (unit != &target && unit->side == target.side && unit->has(Ability::NearFriendRevDamUp))
+                flat = static_cast<int>(static_cast<float>(flat) -
+                                        static_cast<float>(unit->total(Ability::NearFriendRevDamUp)) *
+                                            static_cast<float>(linkTotal(*unit) / 100.0));
+            (unit->side == target.side ? nearTarget.friends : nearTarget.foes)++;
         }
     }
-    if (A.has("ForceNoFriend")) nearA.friends = 1;
-    if (T.has("ForceNoFriend")) nearT.friends = 1;
-    if (effect("NearFriendDamUp")) mult.times(1 + 0.1 * nearA.friends);
-    if (nearA.friends <= 1)
-        flat += A.total("NearNoFriendDamUp");
-    else if (nearA.friends >= 4)
-        flat += A.total("NearManyFriendDamUp");
-    else if (nearA.friends == 2)
-        flat += A.total("Near2FriendDamUp");
-    if (nearA.foes == 1)
-        flat += A.total("NearNoEnemyDamUp");
-    else if (nearA.foes >= 3)
-        flat += A.total("NearManyEnemyDamUp");
-    if (nearT.friends >= 4)
-        flat += T.total("NearManyFriendRevDamUp");
-    else if (nearT.friends == 1)
-        flat += T.total("NearNoFriendRevDamUp");
-    if (nearT.foes <= 1)
-        flat += T.total("NearNoEnemyRevDamUp");
-    else if (nearT.foes >= 3)
-        flat += T.total("NearManyEnemyRevDamUp");
+    if (attacker.has(Ability::ForceNoFriend)) nearAttacker.friends = 1;
+    if (target.has(Ability::ForceNoFriend)) nearTarget.friends = 1;
+    if (c.effect(EffectCode::NearFriendDamUp)) c.mult.times(1 + 0.1 * nearAttacker.friends);
+    if (nearAttacker.friends <= 1)
+        flat += attacker.total(Ability::NearNoFriendDamUp);
+    else if (nearAttacker.friends >= 4)
+        flat += attacker.total(Ability::NearManyFriendDamUp);
+    else if (nearAttacker.friends == 2)
+        flat += attacker.total(Ability::Near2FriendDamUp);
+    if (nearAttacker.foes == 1)
+        flat += attacker.total(Ability::NearNoEnemyDamUp);
+    else if (nearAttacker.foes >= 3)
+        flat += attacker.total(Ability::NearManyEnemyDamUp);
+    if (nearTarget.friends >= 4)
+        flat += target.total(Ability::NearManyFriendRevDamUp);
+    else if (nearTarget.friends == 1)
+        flat += target.total(Ability::NearNoFriendRevDamUp);
+    if (nearTarget.foes <= 1)
+        flat += target.total(Ability::NearNoEnemyRevDamUp);
+    else if (nearTarget.foes >= 3)
+        flat += target.total(Ability::NearManyEnemyRevDamUp);
+}
+
+// Stage 3, the terms of the cells, the attacker's states and the skill's
+// effects.
+void addSituationTerms(DamageContext& c) {
+    const CChara& attacker = c.attacker;
+    const CChara& target = c.target;
+    int& flat = c.flat;
     static const int waterOverlay = fieldAttributeIds["Water"];
-    if (!A.lasts("SimbolFly") && !A.has("NoTerrain") && map.overlayKind(tx, ty) == waterOverlay) flat -= 5;
-    if (effect("AreaCrash") && map.overlayKind(ax, ay) != -1) mult.times(1.5);
-    if (A.has("CrossFriendDamUp")) {
+    if (!attacker.lasts(State::SimbolFly) && !attacker.has(Ability::NoTerrain) &&
+        c.map.overlayKind(c.targetX, c.targetY) == waterOverlay)
+        flat -= 5;
+    if (c.effect(EffectCode::AreaCrash) && c.map.overlayKind(c.attackerX, c.attackerY) != -1) c.mult.times(1.5);
+    if (attacker.has(Ability::CrossFriendDamUp)) {
         bool surrounded = true;
         for (auto [dx, dy] : std::array<std::pair<int, int>, 4>{{{-1, 0}, {1, 0}, {0, -1}, {0, 1}}}) {
-            const CChara* U = scene.unitAtCell(ax + dx, ay + dy);
-            if (!U || U->side != 0) surrounded = false;
+            const CChara* unit = c.scene.unitAtCell(c.attackerX + dx, c.attackerY + dy);
+            if (!unit || unit->side != 0) surrounded = false;
         }
-        if (surrounded) flat += A.total("CrossFriendDamUp");
+        if (surrounded) flat += attacker.total(Ability::CrossFriendDamUp);
     }
-    static constexpr std::array<const char*, 7> ailments = {"Venom", "Burn",   "Dizzy", "Terror",
-                                                            "Stone", "Freeze", "Seal"};
-    if (A.has("IsStateDamUp") &&
-        std::any_of(ailments.begin(), ailments.end(), [&](const char* name) { return A.lasts(name); }))
-        flat += A.total("IsStateDamUp");
-    const int skillAttribute = skill == -1 ? 0 : getSkillAttribute(skill);
-    const int attributeA = A.attribute();
-    if (skill != -1 && skillAttribute == attributeA) flat += A.total("MyAttriSkillDamUp");
-    const int distance = A.distanceTo(T);
-    if (distance == 1) flat += T.total("NearRevDamUp");
-    if (distance >= 2) flat += T.total("FarRevDamUp");
-    if (A.lasts("Burn")) flat += A.total("IsBurnDamUp");
-    if (effect("HigherLvDamUp")) flat += 2 * (A.level - T.level);
-    if (effect("AtkDamUp")) flat += atkA / 2;
-    if (effect("MatkDamUp")) flat += totalOf(A, StatKind::Matk) / 2;
-    if (effect("EnemyAtkDamUp")) flat += atkStarT / 2;
-    if (effect("EnemyMatkDamUp")) flat += star(&T, StatKind::Matk) / 2;
-    if (effect("UseLeastDefMdef"))
-        flat += star(&T, StatKind::Def) < star(&T, StatKind::Mdef) ? totalOf(A, StatKind::Matk) / 2 : atkA / 2;
-    if (effect("AllMPDam")) flat += A.mp;
+    static constexpr std::array<State, 7> ailments = {State::Venom, State::Burn,   State::Dizzy, State::Terror,
+                                                      State::Stone, State::Freeze, State::Seal};
+    if (attacker.has(Ability::IsStateDamUp) &&
+        std::any_of(ailments.begin(), ailments.end(), [&](State ailment) { return attacker.lasts(ailment); }))
+        flat += attacker.total(Ability::IsStateDamUp);
+    c.skillAttribute = c.skill == -1 ? 0 : getSkillAttribute(c.skill);
+    c.attackerAttribute = attacker.attribute();
+    if (c.skill != -1 && c.skillAttribute == c.attackerAttribute) flat += attacker.total(Ability::MyAttriSkillDamUp);
+    const int distance = attacker.distanceTo(target);
+    if (distance == 1) flat += target.total(Ability::NearRevDamUp);
+    if (distance >= 2) flat += target.total(Ability::FarRevDamUp);
+    if (attacker.lasts(State::Burn)) flat += attacker.total(Ability::IsBurnDamUp);
+    if (c.effect(EffectCode::HigherLvDamUp)) flat += 2 * (attacker.level - target.level);
+    if (c.effect(EffectCode::AtkDamUp)) flat += c.attackerAtk / 2;
+    if (c.effect(EffectCode::MatkDamUp)) flat += totalOf(attacker, StatKind::Matk) / 2;
+    if (c.effect(EffectCode::EnemyAtkDamUp)) flat += c.targetAtkShown / 2;
+    if (c.effect(EffectCode::EnemyMatkDamUp)) flat += c.defenceStat(&target, StatKind::Matk) / 2;
+    if (c.effect(EffectCode::UseLeastDefMdef))
+        flat += c.defenceStat(&target, StatKind::Def) < c.defenceStat(&target, StatKind::Mdef)
+                    ? totalOf(attacker, StatKind::Matk) / 2
+                    : c.attackerAtk / 2;
+    if (c.effect(EffectCode::AllMPDam)) flat += attacker.mp;
+}
 
-    // Stage 4: the multiplier.
-    const int atkAttr = skillAttribute != 0 ? skillAttribute : attributeA;
-    static constexpr std::array<const char*, 8> toAttribute = {nullptr,         "ToFireDamExt",   "ToWaterDamExt",
-                                                               "ToWindDamExt",  "ToGroundDamExt", "ToPoisonDamExt",
-                                                               "ToLightDamExt", "ToDarkDamExt"};
-    static constexpr std::array<const char*, 8> revAttribute = {"RevNoneDamExt",  "RevFireDamExt",   "RevWaterDamExt",
-                                                                "RevWindDamExt",  "RevGroundDamExt", "RevPoisonDamExt",
-                                                                "RevLightDamExt", "RevDarkDamExt"};
-    static constexpr std::array<const char*, 8> ownAttribute = {nullptr,       "FireDamExt",   "WaterDamExt",
-                                                                "WindDamExt",  "GroundDamExt", "PoisonDamExt",
-                                                                "LightDamExt", "DarkDamExt"};
-    const int attributeT = T.attribute();
-    if (attributeT >= 1 && attributeT <= 7) mult.percent(A.total(toAttribute[static_cast<size_t>(attributeT)]));
-    if (atkAttr >= 0 && atkAttr <= 7) {
-        mult.percent(T.total(revAttribute[static_cast<size_t>(atkAttr)]));
-        if (atkAttr >= 1) mult.percent(A.total(ownAttribute[static_cast<size_t>(atkAttr)]));
+// Stage 4, the attribute factors.
+void multiplyByAttributes(DamageContext& c, int attackAttribute) {
+    const CChara& attacker = c.attacker;
+    const CChara& target = c.target;
+    static constexpr std::array<Ability, 8> toAttribute = {
+        Ability::None,           Ability::ToFireDamExt,   Ability::ToWaterDamExt, Ability::ToWindDamExt,
+        Ability::ToGroundDamExt, Ability::ToPoisonDamExt, Ability::ToLightDamExt, Ability::ToDarkDamExt};
+    static constexpr std::array<Ability, 8> revAttribute = {
+        Ability::RevNoneDamExt,   Ability::RevFireDamExt,   Ability::RevWaterDamExt, Ability::RevWindDamExt,
+        Ability::RevGroundDamExt, Ability::RevPoisonDamExt, Ability::RevLightDamExt, Ability::RevDarkDamExt};
+    static constexpr std::array<Ability, 8> ownAttribute = {
+        Ability::None,         Ability::FireDamExt,   Ability::WaterDamExt, Ability::WindDamExt,
+        Ability::GroundDamExt, Ability::PoisonDamExt, Ability::LightDamExt, Ability::DarkDamExt};
+    const int targetAttribute = target.attribute();
+    if (targetAttribute >= 1 && targetAttribute <= 7)
+        c.mult.percent(attacker.total(toAttribute[static_cast<size_t>(targetAttribute)]));
+    if (attackAttribute >= 0 && attackAttribute <= 7) {
+        c.mult.percent(target.total(revAttribute[static_cast<size_t>(attackAttribute)]));
+        if (attackAttribute >= 1) c.mult.percent(attacker.total(ownAttribute[static_cast<size_t>(attackAttribute)]));
     }
-    if (A.lasts("AttriPower")) mult.times(atkAttr == A.valueOf("AttriPower") ? 1.3 : 0.5);
-    if (atkAttr != fire) mult.percent(T.total("NoFireRevDamExt"));
-    if (T.lasts("SimbolFly") && !T.has("LostSimbolFly")) {
-        mult.percent(A.total("ToFlyDamExt"));
-        if (skill == -1) mult.percent(A.total("ToFlyNormalDamExt"));
-        if (const SkillEffect* toFly = effect("ToFlyExt")) mult.percent(toFly->params[0]);
+    if (attacker.lasts(State::AttriPower))
+        c.mult.times(attackAttribute == attacker.valueOf(State::AttriPower) ? 1.3 : 0.5);
+    if (attackAttribute != fire) c.mult.percent(target.total(Ability::NoFireRevDamExt));
+}
+
+// Stage 4, flying targets, repeats, cells, multiple attacks and states.
+void multiplyBySituation(DamageContext& c, int attackAttribute) {
+    const CChara& attacker = c.attacker;
+    const CChara& target = c.target;
+    Multiplier& mult = c.mult;
+    if (target.lasts(State::SimbolFly) && !target.has(Ability::LostSimbolFly)) {
+        mult.percent(attacker.total(Ability::ToFlyDamExt));
+        if (c.skill == -1) mult.percent(attacker.total(Ability::ToFlyNormalDamExt));
+        if (const SkillEffect* toFly = c.effect(EffectCode::ToFlyExt)) mult.percent(toFly->params[0]);
     }
-    if (effect("AttriDamUp") && attributeA != 0) mult.times(1.5);
-    if (effect("RepeatDam")) {
-        if (A.has("RepeatDamAllMax")) {
+    if (c.effect(EffectCode::AttriDamUp) && c.attackerAttribute != 0) mult.times(1.5);
+    if (c.effect(EffectCode::RepeatDam)) {
+        if (attacker.has(Ability::RepeatDamAllMax)) {
             mult.times(2);
-        } else if (A.lasts("RepeatDam")) {
-            if (A.valueOf("RepeatDam") == 1) mult.times(1.3);
-            if (A.valueOf("RepeatDam") == 2) mult.times(2);
+        } else if (attacker.lasts(State::RepeatDam)) {
+            if (attacker.valueOf(State::RepeatDam) == 1) mult.times(1.3);
+            if (attacker.valueOf(State::RepeatDam) == 2) mult.times(2);
         }
     }
-    if (T.lasts("SimbolBoss")) mult.percent(A.total("ToBossDamExt"));
-    mult.times(map.overlayTurns(ax, ay) > 0 && map.overlayKind(ax, ay) == atkAttr + 1 ? 1.5 : 1.0);
-    if (const SkillEffect* attackNum = effect("AttackNum")) {
+    if (target.lasts(State::SimbolBoss)) mult.percent(attacker.total(Ability::ToBossDamExt));
+    const bool boostedCell = c.map.overlayTurns(c.attackerX, c.attackerY) > 0 &&
+                             c.map.overlayKind(c.attackerX, c.attackerY) == attackAttribute + 1;
+    mult.times(boostedCell ? 1.5 : 1.0);
+    if (const SkillEffect* attackNum = c.effect(EffectCode::AttackNum)) {
         mult.times(attackNum->params[1] / 100.0);
-    } else if (multiAttack && !A.has("SplitDamage") && !A.has("NoMultiAttackDecExt")) {
+    } else if (c.multiAttack && !attacker.has(Ability::SplitDamage) && !attacker.has(Ability::NoMultiAttackDecExt)) {
         mult.times(0.5);
     }
-    if (A.lasts("Venom")) mult.times(0.7);
-    if (T.lasts("Burn")) mult.times(1.3);
-    if (A.lasts("DamExtOnce")) mult.percent(A.valueOf("DamExtOnce"));
-    if (T.lasts("RevDamExtOnceDown")) mult.percent(T.valueOf("RevDamExtOnceDown"));
-    if (T.lasts("RevDamExtOnce")) mult.percent(T.valueOf("RevDamExtOnce"));
-    if (magic && T.lasts("MagicExt")) mult.percent(T.valueOf("MagicExt"));
-    if (!magic && T.lasts("PhysicExt")) mult.percent(T.valueOf("PhysicExt"));
-    if (!initiator) {
-        mult.percent(A.total("RevDamExt"));
-        mult.percent(T.total("MyRevDamExt"));
+    if (attacker.lasts(State::Venom)) mult.times(0.7);
+    if (target.lasts(State::Burn)) mult.times(1.3);
+    if (attacker.lasts(State::DamExtOnce)) mult.percent(attacker.valueOf(State::DamExtOnce));
+    if (target.lasts(State::RevDamExtOnceDown)) mult.percent(target.valueOf(State::RevDamExtOnceDown));
+    if (target.lasts(State::RevDamExtOnce)) mult.percent(target.valueOf(State::RevDamExtOnce));
+    if (c.magic && target.lasts(State::MagicExt)) mult.percent(target.valueOf(State::MagicExt));
+    if (!c.magic && target.lasts(State::PhysicExt)) mult.percent(target.valueOf(State::PhysicExt));
+    if (!c.initiator) {
+        mult.percent(attacker.total(Ability::RevDamExt));
+        mult.percent(target.total(Ability::MyRevDamExt));
     }
-    mult.percent(magic ? T.total("MagicDamExt") : T.total("PhysicDamExt"));
-    const bool evenTurn = scene.getTurn() % 2 == 0;
-    const int tileA = map.tileAt(ax, ay);
-    if (tileA == 49 && (magic ? !evenTurn : evenTurn)) mult.times(0);
-    if (tileA == 50 && (magic ? evenTurn : !evenTurn)) mult.times(0);
-    if (magic) mult.percent(A.total("MagicToDamExt"));
-    mult.percent(A.total("ToDamExt"));
-    if (T.atOrBelowPercent(50)) mult.percent(magic ? T.total("HalfMagicDamExt") : T.total("HalfPhysicDamExt"));
-    if (const SkillEffect* maxHpExt = effect("MaxHPDamExt"); maxHpExt && tFull)
-        mult.percent(maxHpExt->params[0] + A.total("MaxHPDamExtUp"));
-    if (const SkillEffect* decHpExt = effect("DecHPDamExt"); decHpExt && !tFull) mult.percent(decHpExt->params[0]);
-    if (!magic && T.has("PhysicDamExtMP")) mult.percent(T.mp);
-    if (attributeA != 0 && attributeA == skillAttribute) mult.percent(A.total("MyAttriSkillDamExt"));
-    const bool nearWaterEffect = effect("NearWaterDamUp") != nullptr;
-    if (A.has("NearWaterDamUp") || nearWaterEffect) {
-        int waterA = countWaterCellsNear(map, ax, ay);
-        if (waterA > 0) flat += A.total("NearWaterDamUp");
-        if (nearWaterEffect) mult.times(1 + 0.2 * waterA);
+    mult.percent(c.magic ? target.total(Ability::MagicDamExt) : target.total(Ability::PhysicDamExt));
+}
+
+// Stage 4, coloured floors, the target's health, water nearby (which adds
+// to the flat bonus too) and equipment.
+void multiplyByFloorsAndHealth(DamageContext& c) {
+    const CChara& attacker = c.attacker;
+    const CChara& target = c.target;
+    Multiplier& mult = c.mult;
+    const bool evenTurn = c.scene.getTurn() % 2 == 0;
+    const int attackerTile = c.map.tileAt(c.attackerX, c.attackerY);
+    if (attackerTile == 49 && (c.magic ? !evenTurn : evenTurn)) mult.times(0);
+    if (attackerTile == 50 && (c.magic ? evenTurn : !evenTurn)) mult.times(0);
+    if (c.magic) mult.percent(attacker.total(Ability::MagicToDamExt));
+    mult.percent(attacker.total(Ability::ToDamExt));
+    if (target.atOrBelowPercent(50))
+        mult.percent(c.magic ? target.total(Ability::HalfMagicDamExt) : target.total(Ability::HalfPhysicDamExt));
+    if (const SkillEffect* maxHpExt = c.effect(EffectCode::MaxHPDamExt); maxHpExt && c.targetAtFullHp)
+        mult.percent(maxHpExt->params[0] + attacker.total(Ability::MaxHPDamExtUp));
+    if (const SkillEffect* decHpExt = c.effect(EffectCode::DecHPDamExt); decHpExt && !c.targetAtFullHp)
+        mult.percent(decHpExt->params[0]);
+    if (!c.magic && target.has(Ability::PhysicDamExtMP)) mult.percent(target.mp);
+    if (c.attackerAttribute != 0 && c.attackerAttribute == c.skillAttribute)
+        mult.percent(attacker.total(Ability::MyAttriSkillDamExt));
+    const bool nearWaterEffect = c.effect(EffectCode::NearWaterDamUp) != nullptr;
+    if (attacker.has(Ability::NearWaterDamUp) || nearWaterEffect) {
+        int waterNearAttacker = countWaterCellsNear(c.map, c.attackerX, c.attackerY);
+        if (waterNearAttacker > 0) c.flat += attacker.total(Ability::NearWaterDamUp);
+        if (nearWaterEffect) mult.times(1 + 0.2 * waterNearAttacker);
     }
-    if (T.has("NearWaterRevDamUp") && countWaterCellsNear(map, tx, ty) > 0) flat += T.total("NearWaterRevDamUp");
-    if (effect("EmotionDamExt")) mult.times(1 + A.emotion / 200.0);
-    if (const SkillEffect* revDamExt = effect("RevDamExt"); revDamExt && !initiator) mult.percent(revDamExt->params[0]);
-    if (effect("NoEquipDamUp") && A.weapon.isEmpty() && A.armor.isEmpty()) mult.times(1.5);
-    if (effect("VenomKill") && T.lasts("Venom")) return T.maxHp();
-    if (effect("DizzyUp") && A.lasts("Dizzy")) mult.times(2);
-    if (effect("StateUp")) {
-        for (const char* name : {"Venom", "Burn", "Stone", "Freeze", "Terror", "Seal"}) {
-            if (A.lasts(name)) mult.times(1.1);
+    if (target.has(Ability::NearWaterRevDamUp) && countWaterCellsNear(c.map, c.targetX, c.targetY) > 0)
+        c.flat += target.total(Ability::NearWaterRevDamUp);
+    if (c.effect(EffectCode::EmotionDamExt)) mult.times(1 + attacker.emotion / 200.0);
+    if (const SkillEffect* revDamExt = c.effect(EffectCode::RevDamExt); revDamExt && !c.initiator)
+        mult.percent(revDamExt->params[0]);
+    if (c.effect(EffectCode::NoEquipDamUp) && attacker.weapon.isEmpty() && attacker.armor.isEmpty()) mult.times(1.5);
+}
+
+// Stage 4, the skill's last factors, Spiral and the damage tiles.
+void multiplyBySkillAndTiles(DamageContext& c) {
+    const CChara& attacker = c.attacker;
+    const CChara& target = c.target;
+    Multiplier& mult = c.mult;
+    if (c.effect(EffectCode::DizzyUp) && attacker.lasts(State::Dizzy)) mult.times(2);
+    if (c.effect(EffectCode::StateUp)) {
+        for (State ailment : {State::Venom, State::Burn, State::Stone, State::Freeze, State::Terror, State::Seal}) {
+            if (attacker.lasts(ailment)) mult.times(1.1);
         }
     }
-    if (effect("InRangeManyEnemyDamExt")) mult.times(0.8 + 0.2 * scene.fightTargetCount());
-    if (const SkillEffect* burnExt = effect("BurnDamExt")) mult.percent(burnExt->params[0]);
-    const bool keySkill = effect("Key") != nullptr;
-    if (A.has("KeySkillDamExt") && keySkill) mult.percent(A.total("KeySkillDamExt"));
-    if (skill == linkAttack) {
-        mult.times(1 + A.total("CouplingAttackDamExt") / 100.0);
-        mult.times(1 + T.total("NoCa") / 100.0);
+    if (c.effect(EffectCode::InRangeManyEnemyDamExt)) mult.times(0.8 + 0.2 * c.scene.fightTargetCount());
+    if (const SkillEffect* burnExt = c.effect(EffectCode::BurnDamExt)) mult.percent(burnExt->params[0]);
+    c.keySkill = c.effect(EffectCode::Key) != nullptr;
+    if (attacker.has(Ability::KeySkillDamExt) && c.keySkill) mult.percent(attacker.total(Ability::KeySkillDamExt));
+    if (c.skill == linkAttack) {
+        mult.times(1 + attacker.total(Ability::CouplingAttackDamExt) / 100.0);
+        mult.times(1 + target.total(Ability::NoCa) / 100.0);
     }
-    float base = 1.0f;
-    if (const SkillEffect* friendHit = effect("FriendHit");
-        friendHit && friendHit->params[0] > 0 && sameSideGroup(A, T))
-        base = static_cast<float>(friendHit->params[0] / 100.0);
-    mult.percent(T.total("AllRevDamExt"));
-    if (A.has("SplitDamage")) mult.times(1.0 / A.total("SplitDamage"));
-    if ((skill == -1 && A.has("Spiral")) || effect("Spiral")) {
-        mult.times(defTerm / 50.0);
-        defTerm = 0;
+    if (const SkillEffect* friendHit = c.effect(EffectCode::FriendHit);
+        friendHit && friendHit->params[0] > 0 && sameSideGroup(attacker, target))
+        c.base = static_cast<float>(friendHit->params[0] / 100.0);
+    mult.percent(target.total(Ability::AllRevDamExt));
+    if (attacker.has(Ability::SplitDamage)) mult.times(1.0 / attacker.total(Ability::SplitDamage));
+    if ((c.skill == -1 && attacker.has(Ability::Spiral)) || c.effect(EffectCode::Spiral)) {
+        mult.times(c.defenceTerm / 50.0);
+        c.defenceTerm = 0;
     }
-    if (skill != -1) mult.percent(T.total("SkillRevDamExt"));
+    if (c.skill != -1) mult.percent(target.total(Ability::SkillRevDamExt));
     static constexpr std::array<double, 5> damextTiles = {0.0, 0.5, 1.5, 2.0, 3.0};
-    const int tileT = map.tileAt(tx, ty);
-    if (tileT >= 58 && tileT <= 62) mult.times(damextTiles[static_cast<size_t>(tileT - 58)]);
+    const int targetTile = c.map.tileAt(c.targetX, c.targetY);
+    if (targetTile >= 58 && targetTile <= 62) mult.times(damextTiles[static_cast<size_t>(targetTile - 58)]);
+}
 
-    // Stage 5: the final value.
-    int raw = attack + getSkillPower(skill) + flat - defTerm;
-    int damage = static_cast<int>(static_cast<float>(raw) * mult.value * base);
-    if (critical) {
-        float c = 1.5f;
-        if (A.has("CriDamExt")) c = static_cast<float>((1 + A.total("CriDamExt") / 100.0) * 1.5);
-        if (A.lasts("CriDamExt")) c = static_cast<float>(c * (1 + A.valueOf("CriDamExt") / 100.0));
-        if (T.has("RevCriDamExt")) c = static_cast<float>(c * (1 + T.total("RevCriDamExt") / 100.0));
-        damage = static_cast<int>(static_cast<float>(damage) * c);
+// Stage 4: the multiplier. VenomKill on a poisoned target ends the
+// computation with the target's max HP.
+std::optional<int> applyMultiplier(DamageContext& c) {
+    const int attackAttribute = c.skillAttribute != 0 ? c.skillAttribute : c.attackerAttribute;
+    multiplyByAttributes(c, attackAttribute);
+    multiplyBySituation(c, attackAttribute);
+    multiplyByFloorsAndHealth(c);
+    if (c.effect(EffectCode::VenomKill) && c.target.lasts(State::Venom)) return c.target.maxHp();
+    multiplyBySkillAndTiles(c);
+    return std::nullopt;
+}
+
+// Stage 5: the final value with criticals, caps and the floor.
+int finalValue(const DamageContext& c) {
+    const CChara& attacker = c.attacker;
+    const CChara& target = c.target;
+    int raw = c.attack + getSkillPower(c.skill) + c.flat - c.defenceTerm;
+    int damage = static_cast<int>(static_cast<float>(raw) * c.mult.value * c.base);
+    if (c.critical) {
+        float factor = 1.5f;
+        if (attacker.has(Ability::CriDamExt))
+            factor = static_cast<float>((1 + attacker.total(Ability::CriDamExt) / 100.0) * 1.5);
+        if (attacker.lasts(State::CriDamExt))
+            factor = static_cast<float>(factor * (1 + attacker.valueOf(State::CriDamExt) / 100.0));
+        if (target.has(Ability::RevCriDamExt))
+            factor = static_cast<float>(factor * (1 + target.total(Ability::RevCriDamExt) / 100.0));
+        damage = static_cast<int>(static_cast<float>(damage) * factor);
     }
-    if (A.has("NoKill") && damage >= T.hp) damage = T.hp - 1;
-    if (T.has("LimitDam")) damage = std::min(damage, T.total("LimitDam"));
+    if (attacker.has(Ability::NoKill) && damage >= target.hp) damage = target.hp - 1;
+    if (target.has(Ability::LimitDam)) damage = std::min(damage, target.total(Ability::LimitDam));
     int least = 0;
-    if (const SkillEffect* floor = effect("Least")) {
+    if (const SkillEffect* floor = c.effect(EffectCode::Least)) {
         least = floor->params[0];
-        if (keySkill && A.has("KeySkillLeastUp")) least = A.total("KeySkillLeastUp");
+        if (c.keySkill && attacker.has(Ability::KeySkillLeastUp)) least = attacker.total(Ability::KeySkillLeastUp);
     }
     return std::max(damage, least);
+}
+
+}  // namespace
+
+int CChara::calcDamage(int skill, const CChara& target, bool initiator, bool critical, bool multiAttack) const {
+    DamageContext context(*this, target, skill, initiator, critical, multiAttack);
+    if (std::optional<int> outcome = earlyOutcome(context)) return *outcome;
+    chooseAttackAndDefence(context);
+    addUnitTerms(context);
+    addNeighbourhoodTerms(context);
+    addSituationTerms(context);
+    if (std::optional<int> outcome = applyMultiplier(context)) return *outcome;
+    return finalValue(context);
 }

@@ -5,6 +5,7 @@
 // carry a warning.
 #include <algorithm>
 
+#include "database/sound_effects.h"
 #include "database/items.h"
 #include "database/text_table.h"
 #include "engine/game_services.h"
@@ -41,8 +42,6 @@ constexpr int groupOf(int code) { return (code - firstSlot) / AwakeSlots::slotsP
 constexpr int slotOf(int code) { return (code - firstSlot) % AwakeSlots::slotsPerGroup; }
 }  // namespace Choice
 
-constexpr int soundCursor = 11;
-constexpr int soundCancel = 10;
 constexpr int personalGroup = 3;
 // The set written and read for the whole party at once.
 constexpr int partySet = 3;
@@ -272,12 +271,12 @@ void handleMenu(CChara& unit, CMenu& menu) {
     const int row = menu.updateSelect();
     if (row == -1) return;
     if (row == -2) {
-        Zorel::playSe(soundCancel);
+        Zorel::playSe(numberOf(SoundEffect::Cancel));
         unit.detailChoice = Choice::none;
         return;
     }
     if (row < 0) return;
-    Zorel::playSe(soundCursor);
+    Zorel::playSe(numberOf(SoundEffect::Cur));
     const int code = unit.detailChoice;
     if (code == Choice::weapon || code == Choice::armour || Choice::isSlot(code)) {
         if (code == Choice::weapon)
@@ -297,9 +296,8 @@ void handleMenu(CChara& unit, CMenu& menu) {
 bool mayChangeEquipment(const CChara& unit) {
     if (unit.side != 0 || unit.guest) return false;
     if (unit.stateTurns(UnitCodes::states().moveEnd) > 0) return false;
-    if (unit.done && unit.abilityValue(UnitCodes::ability("ChangeWeapon")) == 0) return false;
-    if (unit.stateTurns(UnitCodes::states().equipFix) > 0 &&
-        unit.abilityValue(UnitCodes::ability("ChangeWeaponFix")) == 0)
+    if (unit.done && unit.abilityValue(numberOf(Ability::ChangeWeapon)) == 0) return false;
+    if (unit.stateTurns(UnitCodes::states().equipFix) > 0 && unit.abilityValue(numberOf(Ability::ChangeWeaponFix)) == 0)
         return false;
     return true;
 }
@@ -313,7 +311,7 @@ void partyClicks(CChara& unit, CMenu& menu, bool showNew) {
     for (int s = 0; s < 2; ++s) {
         if (s == 1 && locked) continue;
         if (!inside(mx, 998 - 7 * s, 1246 - 7 * s) || !inside(my, 245 + 40 * s, 277 + 40 * s)) continue;
-        Zorel::playSe(soundCursor);
+        Zorel::playSe(numberOf(SoundEffect::Cur));
         if (middle) {
             ItemObject& item = s == 0 ? unit.weapon : unit.armor;
             ItemObject old = item;
@@ -334,7 +332,7 @@ void partyClicks(CChara& unit, CMenu& menu, bool showNew) {
     for (int g = 0; g < AwakeSlots::groupCount; ++g) {
         for (int k = 0; k < slotsOf(unit, g); ++k) {
             if (unit.slotUsedUp[static_cast<size_t>(g)][static_cast<size_t>(k)] || !inSlotArea(g, k, mx, my)) continue;
-            Zorel::playSe(soundCursor);
+            Zorel::playSe(numberOf(SoundEffect::Cur));
             if (middle) {
                 ItemObject& item = unit.awakeSlots.at(g, k);
                 ItemObject old = item;
@@ -350,11 +348,11 @@ void partyClicks(CChara& unit, CMenu& menu, bool showNew) {
     if (!useSet() || !inside(my, 648, 685)) return;
     // At x 946 both buttons are hit; the load list, opened second, stays.
     if (inside(mx, 658, 946)) {
-        Zorel::playSe(soundCursor);
+        Zorel::playSe(numberOf(SoundEffect::Cur));
         openSetList(unit, menu, false);
     }
     if (inside(mx, 946, 1234)) {
-        Zorel::playSe(soundCursor);
+        Zorel::playSe(numberOf(SoundEffect::Cur));
         openSetList(unit, menu, true);
     }
 }
@@ -371,7 +369,7 @@ void enemyMarkClicks(CChara& unit) {
             if (item.isEmpty()) continue;
             const int group = itemData(item.itemId).group;
             if (group <= 0 || group >= static_cast<int>(itemFavourites.size())) continue;
-            Zorel::playSe(soundCursor);
+            Zorel::playSe(numberOf(SoundEffect::Cur));
             uint8_t& mark = itemFavourites[static_cast<size_t>(group)];
             mark = mark ? 0 : 1;
             favouriteMarksStore().storeFavourites(itemFavourites);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <unordered_set>
 
+#include "database/sound_effects.h"
 #include "database/skills.h"
 #include "engine/color.h"
 #include "engine/game_services.h"
@@ -16,15 +17,12 @@
 namespace {
 
 constexpr int kaede = 20;
-constexpr int healSound = 13;
-constexpr int skillKindAttack = 0;
-constexpr int skillKindMagic = 1;
 
-bool skillHas(int skill, const char* effect) { return skill != -1 && skillHasEffect(skill, UnitCodes::effect(effect)); }
+bool skillHas(int skill, EffectCode effect) { return skill != -1 && skillHasEffect(skill, effect); }
 
-int effectParam(int skill, const char* effect, int index) {
+int effectParam(int skill, EffectCode effect, int index) {
     if (skill == -1) return 0;
-    int code = UnitCodes::effect(effect);
+    int code = numberOf(effect);
     for (const SkillEffect& entry : getSkillEffectList(skill)) {
         if (entry.code == code) return entry.params[static_cast<size_t>(index)];
     }
@@ -35,40 +33,36 @@ bool sameSideGroup(const CChara& a, const CChara& b) { return (a.side == 1) == (
 
 }  // namespace
 
-int CChara::total(const char* ability) const { return abilityValue(UnitCodes::ability(ability)); }
-bool CChara::lasts(const char* state) const { return stateTurns(UnitCodes::state(state)) != 0; }
-int CChara::valueOf(const char* state) const { return stateValue(UnitCodes::state(state)); }
-
 bool CChara::atFullHp() const {
     int max = maxHp();
-    int current = has("ForceHPMax") ? max : hp;
+    int current = has(Ability::ForceHPMax) ? max : hp;
     return current >= double(max * 100) / 100.0;
 }
 
 bool CChara::atOrBelowPercent(int percent) const {
     int max = maxHp();
-    int current = has("ForceHPMax") ? max : hp;
+    int current = has(Ability::ForceHPMax) ? max : hp;
     return double(max * percent) / 100.0 >= current;
 }
 
 bool CChara::isCritical(int skill, const CChara& target) const {
-    if (has("NoCri") || target.has("NoRevCri")) return false;
-    if (skillHas(skill, "Critical")) return true;
+    if (has(Ability::NoCri) || target.has(Ability::NoRevCri)) return false;
+    if (skillHas(skill, EffectCode::Critical)) return true;
     return emotion == 100;
 }
 
 int CChara::attackCount(int skill, const CChara* target, bool initiator) const {
-    int kind = skill == -1 ? skillKindAttack : getSkillType(skill);
-    int extra = kind == skillKindAttack || kind == skillKindMagic ? total("AttackCount") : 0;
-    if (has("KeySkillAttackNum") && skillHas(skill, "Key")) extra += total("KeySkillAttackNum");
-    if (skill != -1) return extra + std::max(1, effectParam(skill, "AttackNum", 0));
-    if (!target || target->has("MultiGuard")) return extra + 1;
-    if (has("SplitDamage")) return extra + total("SplitDamage");
-    bool twice = lasts("MultiNormalAttack") || (has("HPMaxDoubleAttack") && atFullHp()) ||
-                 (has("HPDecDoubleAttack") && atOrBelowPercent(total("HPDecDoubleAttack"))) || has("DoubleAttack") ||
-                 (has("RevDoubleAttack") && !initiator) ||
-                 (has("NoArmorDoDoubleAttack") && initiator && armor.isEmpty()) ||
-                 (has("RevHPMaxDoubleAttack") && target->atFullHp());
+    SkillKind kind = skill == -1 ? SkillKind::Attack : skillKindOf(skill);
+    int extra = kind == SkillKind::Attack || kind == SkillKind::Magic ? total(Ability::AttackCount) : 0;
+    if (has(Ability::KeySkillAttackNum) && skillHas(skill, EffectCode::Key)) extra += total(Ability::KeySkillAttackNum);
+    if (skill != -1) return extra + std::max(1, effectParam(skill, EffectCode::AttackNum, 0));
+    if (!target || target->has(Ability::MultiGuard)) return extra + 1;
+    if (has(Ability::SplitDamage)) return extra + total(Ability::SplitDamage);
+    bool twice = lasts(State::MultiNormalAttack) || (has(Ability::HPMaxDoubleAttack) && atFullHp()) ||
+                 (has(Ability::HPDecDoubleAttack) && atOrBelowPercent(total(Ability::HPDecDoubleAttack))) ||
+                 has(Ability::DoubleAttack) || (has(Ability::RevDoubleAttack) && !initiator) ||
+                 (has(Ability::NoArmorDoDoubleAttack) && initiator && armor.isEmpty()) ||
+                 (has(Ability::RevHPMaxDoubleAttack) && target->atFullHp());
     if (!twice) {
         bool kaedeNear = false;
         int friendsNear = 0;
@@ -79,15 +73,17 @@ int CChara::attackCount(int skill, const CChara* target, bool initiator) const {
             if (other->charaId == kaede) kaedeNear = true;
             if (other->side == side) ++friendsNear;
         }
-        twice = (has("NearKaedeDoubleAttack") && kaedeNear) || (has("NearNoFriendDoubleAttack") && friendsNear == 0) ||
-                (has("NearManyFriendDoubleAttack") && friendsNear > 1);
+        twice = (has(Ability::NearKaedeDoubleAttack) && kaedeNear) ||
+                (has(Ability::NearNoFriendDoubleAttack) && friendsNear == 0) ||
+                (has(Ability::NearManyFriendDoubleAttack) && friendsNear > 1);
     }
     return extra + (twice ? 2 : 1);
 }
 
 int CChara::healAmount(int skill, const CChara& target) const {
-    if (target.lasts("NoHeal") && !skillHas(skill, "ForceHeal")) return 0;
-    int amount = total("HealUp") + target.total("RevHealUp") + getSkillPower(skill) + (matk() + matkBonus()) / 4;
+    if (target.lasts(State::NoHeal) && !skillHas(skill, EffectCode::ForceHeal)) return 0;
+    int amount =
+        total(Ability::HealUp) + target.total(Ability::RevHealUp) + getSkillPower(skill) + (matk() + matkBonus()) / 4;
     return amount <= 0 ? 0 : std::min(amount, 99);
 }
 
@@ -96,7 +92,7 @@ int CChara::healAmount(int skill, const CChara& target) const {
 // once and never back and forth.
 int CChara::takeDamage(int amount, bool lethal, bool quiet) {
     const UnitCodes::States& s = UnitCodes::states();
-    int damage = lasts("DamDeath") ? 9999 : amount;
+    int damage = lasts(State::DamDeath) ? 9999 : amount;
     if (stateTurns(s.freeze) != 0) {
         slot(s.freeze).turns = 0;
         if (!actionEnded) {
@@ -104,21 +100,21 @@ int CChara::takeDamage(int amount, bool lethal, bool quiet) {
             computeRange(true);
         }
     }
-    if (lasts("Cloaking")) slot(UnitCodes::state("Cloaking")).turns = 0;
-    if (lasts("Divortion") && !redirectingDamage) {
+    if (lasts(State::Cloaking)) slot(numberOf(State::Cloaking)).turns = 0;
+    if (lasts(State::Divortion) && !redirectingDamage) {
         WarScene& scene = warScene();
         for (int i = 0; i < scene.unitCount(); ++i) {
             CChara* partner = scene.unitAt(i);
-            if (!partner || partner->hp <= 0 || partner->charaId != valueOf("Divortion")) continue;
+            if (!partner || partner->hp <= 0 || partner->charaId != valueOf(State::Divortion)) continue;
             bool animationsOn = Zorel::gameServices().setting("animeOff") == 0;
             int ex = animationsOn && battler ? static_cast<int>(battler->x) : pixelX();
             int ey = animationsOn && battler ? static_cast<int>(battler->y) : pixelY();
             startUnitEffect("Kirie", ex, ey, ex, ey);
             int passed = damage;
-            if (partner->has("DivortionDamUp")) {
+            if (partner->has(Ability::DivortionDamUp)) {
                 float linkFactor = static_cast<float>((partner->link() + partner->linkBonus()) / 100.0);
                 passed = static_cast<int>(static_cast<float>(damage) -
-                                          static_cast<float>(partner->total("DivortionDamUp")) * linkFactor);
+                                          static_cast<float>(partner->total(Ability::DivortionDamUp)) * linkFactor);
             }
             partner->redirectingDamage = true;
             int change = partner->takeDamage(passed, lethal, quiet);
@@ -132,7 +128,7 @@ int CChara::takeDamage(int amount, bool lethal, bool quiet) {
         if (hp < 0) {
             int max = maxHp();
             // A maximum of 0 or less could never lift HP back; it ends at 0.
-            if (has("DamOverflow") && max > 0) {
+            if (has(Ability::DamOverflow) && max > 0) {
                 while (hp < 0) hp += max;
             } else {
                 hp = 0;
@@ -154,16 +150,16 @@ int CChara::takeDamage(int amount, bool lethal, bool quiet) {
 }
 
 void CChara::heal(int amount, const void*, bool noSplash, bool force) {
-    if (lasts("NoHeal") && !force) return;
+    if (lasts(State::NoHeal) && !force) return;
     int oldHp = hp;
     hp = std::clamp(hp + amount, 0, std::max(0, maxHp()));
     gaugeTimer = 60;
     gaugeKind = 0;
     gaugeDelta = hp - oldHp;
-    if (has("RevSplashHeal") && !noSplash) {
+    if (has(Ability::RevSplashHeal) && !noSplash) {
         float linkFactor = static_cast<float>((link() + linkBonus()) / 100.0);
         int splash = static_cast<int>(
-            double(static_cast<float>(amount) * linkFactor * static_cast<float>(total("RevSplashHeal"))) / 100);
+            double(static_cast<float>(amount) * linkFactor * static_cast<float>(total(Ability::RevSplashHeal))) / 100);
         WarScene& scene = warScene();
         for (int i = 0; i < scene.unitCount(); ++i) {
             CChara* other = scene.unitAt(i);
@@ -171,7 +167,7 @@ void CChara::heal(int amount, const void*, bool noSplash, bool force) {
                 other->heal(splash, nullptr, true, false);
         }
     }
-    Zorel::playSe(healSound);
+    Zorel::playSe(numberOf(SoundEffect::Heal));
     mapMotionKind = 3;
     mapMotionTimer = 32;
 }

@@ -25,8 +25,6 @@ using namespace RangeFill;
 namespace {
 
 constexpr int jumpCell = 101;
-constexpr int skillKindHeal = 2;
-constexpr int skillKindSupport = 3;
 constexpr int skillTargetEnemy = 1;
 constexpr int skillTargetChara = 4;
 constexpr int scenarioWithoutStrikes = 22;
@@ -82,8 +80,8 @@ struct BuildState {
 
 int CChara::stepCostAt(int x, int y, bool useAbilities) const {
     bool flying = stateTurns(UnitCodes::states().simbolFly) != 0;
-    return warScene().map().moveCost(x, y, flying, waterMoveCost(), useAbilities && has("NoTerrain"),
-                                     useAbilities && has("WallThrough"));
+    return warScene().map().moveCost(x, y, flying, waterMoveCost(), useAbilities && has(Ability::NoTerrain),
+                                     useAbilities && has(Ability::WallThrough));
 }
 
 void CChara::buildRangeGrid(UnitRangeGrid& out, int skill, bool includeUsableSkills, bool includeGivenSkill) const {
@@ -99,30 +97,31 @@ void CChara::buildRangeGrid(UnitRangeGrid& out, int skill, bool includeUsableSki
         if (!other || other == this) continue;
         if (onGrid(other->tileX(), other->tileY()))
             build.occupancy[other->tileX()][other->tileY()] = other->side != 1 ? 1 : 0;
-        if (other->side == side && other->has("NearFriendMoveToMy") && distanceTo(*other) < 4) jumpPartner = other;
+        if (other->side == side && other->has(Ability::NearFriendMoveToMy) && distanceTo(*other) < 4)
+            jumpPartner = other;
     }
 
     static const int storm = mapOptionIds["Storm"];
     if (build.map.hasOption(storm)) build.wind = scene.getTurn() % 2 == 0 ? 1 : -1;
     build.flying = stateTurns(UnitCodes::states().simbolFly) != 0;
     build.waterCost = waterMoveCost();
-    build.noTerrain = has("NoTerrain");
-    build.wallThrough = has("WallThrough");
-    build.throughFoes = has("Through") || build.wallThrough;
+    build.noTerrain = has(Ability::NoTerrain);
+    build.wallThrough = has(Ability::WallThrough);
+    build.throughFoes = has(Ability::Through) || build.wallThrough;
 
     int budget = isStationary(aiMode) ? 0 : movePoints() + build.stepCost(x0, y0);
     build.moveFill(x0, y0, x0, y0, budget, 0);
 
-    bool sealed = lasts("Seal");
+    bool sealed = lasts(State::Seal);
     int maxReach = 0;
     if (includeUsableSkills && !sealed) {
         for (int s : usableSkills()) {
             int reach = getSkillScopeMax(s) + getSkillRangeMax(s);
             if (reach >= 99 && Zorel::gameServices().setting("no99Range") == 1) continue;
-            int kind = getSkillType(s);
+            SkillKind kind = skillKindOf(s);
             int target = getSkillTarget(s);
-            bool aimsAtUnits = kind != skillKindSupport || target == skillTargetEnemy || target == skillTargetChara;
-            if (canUseSkill(s) && kind != skillKindHeal && aimsAtUnits) maxReach = std::max(maxReach, reach);
+            bool aimsAtUnits = kind != SkillKind::Support || target == skillTargetEnemy || target == skillTargetChara;
+            if (canUseSkill(s) && kind != SkillKind::Heal && aimsAtUnits) maxReach = std::max(maxReach, reach);
         }
     }
     if (includeGivenSkill && !sealed && canUseSkill(skill))
@@ -173,7 +172,7 @@ void CChara::buildRangeGrid(UnitRangeGrid& out, int skill, bool includeUsableSki
         markJump(px + 1, py, true);
         markJump(px, py + 1, true);
     }
-    if (has("MoveToNearFriend")) {
+    if (has(Ability::MoveToNearFriend)) {
         for (int i = 0; i < scene.unitCount(); ++i) {
             const CChara* other = scene.unitAt(i);
             if (!other || other == this || distanceTo(*other) > 5) continue;
@@ -192,9 +191,9 @@ void CChara::refreshRangeGrid() {
     buildRangeGrid(rangeGrid, -1, true, false);
 }
 
-int CChara::weaponMaxRange() const { return lasts("NormalScopeUp") ? 3 : weapon.maxScope(); }
+int CChara::weaponMaxRange() const { return lasts(State::NormalScopeUp) ? 3 : weapon.maxScope(); }
 
-int CChara::weaponMinRange() const { return lasts("NormalScopeUp") ? 1 : itemData(weapon.itemId).minscope; }
+int CChara::weaponMinRange() const { return lasts(State::NormalScopeUp) ? 1 : itemData(weapon.itemId).minscope; }
 
 void CChara::buildSkillRangeArea(UnitRangeGrid& grid, int skill) const {
     if (skill == -1) {
@@ -202,8 +201,8 @@ void CChara::buildSkillRangeArea(UnitRangeGrid& grid, int skill) const {
         return;
     }
     int max = getSkillScopeMax(skill);
-    if (skill > 0 && skillHasEffect(skill, UnitCodes::effect("Key")) && has("KeySkillScope"))
-        max += total("KeySkillScope");
+    if (skill > 0 && skillHasEffect(skill, EffectCode::Key) && has(Ability::KeySkillScope))
+        max += total(Ability::KeySkillScope);
     makeSkillScopeGrid(skill, tileX(), tileY(), grid, getSkillScopeMin(skill), max);
 }
 
@@ -213,20 +212,21 @@ void CChara::buildSkillScopeArea(UnitRangeGrid& grid, int skill) const {
         return;
     }
     int max = getSkillRangeMax(skill);
-    if (skillHasEffect(skill, UnitCodes::effect("Key"))) {
-        if (has("KeySkillRange")) max = getSkillRangeMax(skill) + total("KeySkillRange");
-        if (lasts("KeySkillRange")) max = valueOf("KeySkillRange") + getSkillRangeMax(skill);
+    if (skillHasEffect(skill, EffectCode::Key)) {
+        if (has(Ability::KeySkillRange)) max = getSkillRangeMax(skill) + total(Ability::KeySkillRange);
+        if (lasts(State::KeySkillRange)) max = valueOf(State::KeySkillRange) + getSkillRangeMax(skill);
     }
     makeSkillRangeGrid(skill, grid, -1, max);
 }
 
 int CChara::attribute() const {
-    if (lasts("Stone")) return 4;
-    if (lasts("Freeze")) return 2;
-    if (has("LastUseAttri")) return getSkillAttribute(warScene().lastSkill());
-    if (lasts("Attri")) return valueOf("Attri");
-    static constexpr std::array<const char*, 7> attributeAbilities = {
-        "AttriFire", "AttriWater", "AttriWind", "AttriGround", "AttriPoison", "AttriLight", "AttriDark"};
+    if (lasts(State::Stone)) return 4;
+    if (lasts(State::Freeze)) return 2;
+    if (has(Ability::LastUseAttri)) return getSkillAttribute(warScene().lastSkill());
+    if (lasts(State::Attri)) return valueOf(State::Attri);
+    static constexpr std::array<Ability, 7> attributeAbilities = {
+        Ability::AttriFire,   Ability::AttriWater, Ability::AttriWind, Ability::AttriGround,
+        Ability::AttriPoison, Ability::AttriLight, Ability::AttriDark};
     for (size_t i = 0; i < attributeAbilities.size(); ++i) {
         if (has(attributeAbilities[i])) return static_cast<int>(i) + 1;
     }
@@ -252,8 +252,8 @@ GridCell CChara::moveToward(int x, int y, bool stopBeforeOccupied, int stopDista
     }
     WarScene& scene = warScene();
     bool flying = stateTurns(UnitCodes::states().simbolFly) != 0;
-    movePath = scene.map().findPath(tileX(), tileY(), x, y, side != 1, has("Through"), flying, waterMoveCost(),
-                                    has("NoTerrain"), has("WallThrough"));
+    movePath = scene.map().findPath(tileX(), tileY(), x, y, side != 1, has(Ability::Through), flying, waterMoveCost(),
+                                    has(Ability::NoTerrain), has(Ability::WallThrough));
     int budget = movePoints() + 1;
     GridCell result{tileX(), tileY()};
     for (const GridCell& cell : movePath) {
@@ -284,11 +284,11 @@ void CChara::updatePartnerBonus() {
         if (!other || other == this || other->side != side) continue;
         int distance = distanceTo(*other);
         if (distance == 1) adjacentAlly = true;
-        acc += other->total("AllCoupleUp");
+        acc += other->total(Ability::AllCoupleUp);
         bool partner = std::find(partners.begin(), partners.end(), other->charaId) != partners.end();
         if (partner && distance <= 2) {
-            acc += other->total("CoupleRelativeUp");
-            if (other->lasts("CoupleUp")) acc += other->valueOf("CoupleUp");
+            acc += other->total(Ability::CoupleRelativeUp);
+            if (other->lasts(State::CoupleUp)) acc += other->valueOf(State::CoupleUp);
         }
     }
     for (int& bonus : coupleBonus) bonus += acc;

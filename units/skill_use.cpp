@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/game_vars.h"
 #include "database/items.h"
 #include "database/name_tables.h"
 #include "database/skills.h"
@@ -17,12 +18,8 @@ constexpr int agnusDei = 603;
 constexpr int yorusanoide = 321;
 constexpr int noCounter = 1001;
 constexpr int coupleCounterBase = 1002;
-constexpr int skillKindAttack = 0;
-constexpr int skillKindMagic = 1;
-constexpr int skillKindHeal = 2;
-constexpr int skillKindSupport = 3;
 
-bool skillHas(int skill, const char* effect) { return skill != -1 && skillHasEffect(skill, UnitCodes::effect(effect)); }
+bool skillHas(int skill, EffectCode effect) { return skill != -1 && skillHasEffect(skill, effect); }
 
 // A water cell: a closed river, a water terrain, or a puddle overlay.
 bool isWaterCell(const MapQueries& map, int x, int y) {
@@ -56,16 +53,16 @@ std::vector<int> CChara::usableSkills() const {
         }
     }
     if (scene.map().tileAt(tileX(), tileY()) == shootTile) list.push_back(longRangeSkill);
-    if (scene.var(120) == 1 && charaId == 80) list.push_back(agnusDei);
+    if (scene.var(numberOf(GameVar::AltLookAltChara)) == 1 && charaId == altLookChara) list.push_back(agnusDei);
     for (const LimitedSkillUse& use : limitedSkillUses) list.push_back(use.skill);
     return list;
 }
 
 bool CChara::canUseSkill(int skill) const {
     if (skill == -1) return true;
-    if (lasts("Seal")) return false;
-    if (skillHas(skill, "OnlyResurrection") && !resurrectUsed) return false;
-    if (skillHas(skill, "RepeatTurn") && warScene().var(112) == 1) return false;
+    if (lasts(State::Seal)) return false;
+    if (skillHas(skill, EffectCode::OnlyResurrection) && !resurrectUsed) return false;
+    if (skillHas(skill, EffectCode::RepeatTurn) && warScene().var(numberOf(GameVar::RepeatTurnUsed)) == 1) return false;
     if (!isSkillUseCounted(skill)) return mp >= skillMpCost(skill);
     auto use = std::find_if(limitedSkillUses.begin(), limitedSkillUses.end(),
                             [&](const LimitedSkillUse& entry) { return entry.skill == skill; });
@@ -73,22 +70,22 @@ bool CChara::canUseSkill(int skill) const {
 }
 
 int CChara::skillMpCost(int skill) const {
-    bool key = skillHas(skill, "Key");
-    if (has("KeySkillCallPowerUP") && key) return 0;
+    bool key = skillHas(skill, EffectCode::Key);
+    if (has(Ability::KeySkillCallPowerUP) && key) return 0;
     auto scaled = [](float f, int k) { return k != 0 ? static_cast<float>(f * (1 + k / 100.0f)) : f; };
-    float f = 1 + total("UseMPExt") / 100.0f;
-    static constexpr std::array<const char*, 8> byAttribute = {nullptr,         "UseFireMPExt",   "UseWaterMPExt",
-                                                               "UseWindMPExt",  "UseGroundMPExt", "UsePoisonMPExt",
-                                                               "UseLightMPExt", "UseDarkMPExt"};
+    float f = 1 + total(Ability::UseMPExt) / 100.0f;
+    static constexpr std::array<Ability, 8> byAttribute = {
+        Ability::None,           Ability::UseFireMPExt,   Ability::UseWaterMPExt, Ability::UseWindMPExt,
+        Ability::UseGroundMPExt, Ability::UsePoisonMPExt, Ability::UseLightMPExt, Ability::UseDarkMPExt};
     int attribute = getSkillAttribute(skill);
     if (attribute >= 1 && attribute <= 7) f = scaled(f, total(byAttribute[static_cast<size_t>(attribute)]));
-    int kind = getSkillType(skill);
-    if (kind == skillKindHeal || kind == skillKindSupport) f = scaled(f, total("UseHealSupportMPExt"));
-    if (has("NearWaterUseMPExt") && countWaterCellsNear(warScene().map(), tileX(), tileY()) > 0)
-        f = scaled(f, total("NearWaterUseMPExt"));
-    if (lasts("UseMPExt")) f = static_cast<float>(f * (1 + valueOf("UseMPExt") / 100.0f));
-    if (lasts("UseMPExtOnce")) f = static_cast<float>(f * (1 + valueOf("UseMPExtOnce") / 100.0f));
-    if (key && has("KeySkillUseMPExt")) f = scaled(f, total("KeySkillUseMPExt"));
+    SkillKind kind = skillKindOf(skill);
+    if (kind == SkillKind::Heal || kind == SkillKind::Support) f = scaled(f, total(Ability::UseHealSupportMPExt));
+    if (has(Ability::NearWaterUseMPExt) && countWaterCellsNear(warScene().map(), tileX(), tileY()) > 0)
+        f = scaled(f, total(Ability::NearWaterUseMPExt));
+    if (lasts(State::UseMPExt)) f = static_cast<float>(f * (1 + valueOf(State::UseMPExt) / 100.0f));
+    if (lasts(State::UseMPExtOnce)) f = static_cast<float>(f * (1 + valueOf(State::UseMPExtOnce) / 100.0f));
+    if (key && has(Ability::KeySkillUseMPExt)) f = scaled(f, total(Ability::KeySkillUseMPExt));
     int cost = static_cast<int>(static_cast<float>(getSkillMp(skill)) * f);
     return std::max(cost, 0);
 }
@@ -96,20 +93,20 @@ int CChara::skillMpCost(int skill) const {
 bool CChara::canReachTile(int x, int y, bool counter, int skill) const {
     int d = distanceToTile(x, y);
     if (counter) {
-        if (lasts("AllStop") || lasts("Freeze") || lasts("Terror") || lasts("NoRev")) return false;
-        if (skillHas(skill, "MyNoRev") && !has("LostMyNoRev")) return false;
-        if (has("NoMyRev")) return false;
-        int noNear = total("NoNearRev");
+        if (lasts(State::AllStop) || lasts(State::Freeze) || lasts(State::Terror) || lasts(State::NoRev)) return false;
+        if (skillHas(skill, EffectCode::MyNoRev) && !has(Ability::LostMyNoRev)) return false;
+        if (has(Ability::NoMyRev)) return false;
+        int noNear = total(Ability::NoNearRev);
         if ((noNear == 1 && d == 1) || (noNear == 2 && (d == 1 || d == 2))) return false;
     }
     if (skill != -1) return getSkillScopeMin(skill) <= d && d <= getSkillScopeMax(skill);
-    if (counter && lasts("SimbolBoss")) return true;
+    if (counter && lasts(State::SimbolBoss)) return true;
     int min = itemData(weapon.itemId).minscope;
     int max = weapon.maxScope();
     if (counter) {
-        if (max > 1 && has("LongWeaponAllRev")) return true;
-        if (d == 1 && has("NearRev")) return true;
-        if (d > 1 && has("FarRev")) return true;
+        if (max > 1 && has(Ability::LongWeaponAllRev)) return true;
+        if (d == 1 && has(Ability::NearRev)) return true;
+        if (d > 1 && has(Ability::FarRev)) return true;
     }
     return min <= d && d <= max;
 }
@@ -119,9 +116,9 @@ std::vector<int> CChara::counterSkillsAgainst(const CChara& attacker) const {
     int ax = attacker.tileX(), ay = attacker.tileY();
     if (canReachTile(ax, ay, true, -1)) candidates.push_back(-1);
     for (int s : usableSkills()) {
-        int kind = getSkillType(s);
-        if (kind != skillKindAttack && kind != skillKindMagic) continue;
-        if (getSkillRangeMax(s) != 0 && !has("RevAllRangeSkill")) continue;
+        SkillKind kind = skillKindOf(s);
+        if (kind != SkillKind::Attack && kind != SkillKind::Magic) continue;
+        if (getSkillRangeMax(s) != 0 && !has(Ability::RevAllRangeSkill)) continue;
         if (skillHasCouple(s) || !canUseSkill(s) || !canReachTile(ax, ay, true, s)) continue;
         candidates.push_back(s);
     }

@@ -2,6 +2,7 @@
 // clearing them. Counting them down belongs to the turn start.
 #include <algorithm>
 
+#include "database/sound_effects.h"
 #include "database/states.h"
 #include "engine/sound_playback.h"
 #include "units/battler.h"
@@ -60,8 +61,8 @@ void CChara::addState(int id, int turns, int value, CChara* source, bool ignoreG
         iconPopIndex = record.icon;
         if (battler && record.icon >= 0 && record.icon < 128)
             battler->showStateIcon(stateIcons[static_cast<size_t>(record.icon)], 40);
-        if (record.effect == 1) Zorel::playSe(49);
-        if (record.effect == 0) Zorel::playSe(50);
+        if (record.effect == 1) Zorel::playSe(numberOf(SoundEffect::Up));
+        if (record.effect == 0) Zorel::playSe(numberOf(SoundEffect::Down));
     }
 
     if (turnStartPending && turns < permanentTurns) ++turns;

@@ -70,8 +70,8 @@ bool retreat(Context& context, AiDecision& out) {
     int best = 99;
     for (CChara* unit : context.units) {
         if (!unit || unit->side != 1) continue;
-        bool heals =
-            std::any_of(unit->skills.begin(), unit->skills.end(), [](int s) { return getSkillType(s) == kindHeal; });
+        bool heals = std::any_of(unit->skills.begin(), unit->skills.end(),
+                                 [](int s) { return skillKindOf(s) == SkillKind::Heal; });
         if (!heals) continue;
         int d = self.distanceTo(*unit);
         if (d <= best) {
@@ -92,7 +92,7 @@ bool skippedCandidate(const CChara& self, int skill) {
     static const std::array<int, 3> reserved = {skillIds["Tatekensin"], skillIds["Grandshield"],
                                                 skillIds["Meltweapon"]};
     if (!self.canUseSkill(skill)) return true;
-    if (skill != -1 && self.lasts("Seal")) return true;
+    if (skill != -1 && self.lasts(State::Seal)) return true;
     if (getSkillRangeMax(skill) == 99) return true;
     return std::find(reserved.begin(), reserved.end(), skill) != reserved.end();
 }
@@ -100,9 +100,10 @@ bool skippedCandidate(const CChara& self, int skill) {
 // Abilities that make any catch worth an action, whatever the damage.
 bool hasCatchAbility(const CChara& self) {
     static const std::array<int, 11> codes = {
-        abilityIds["Gravity"],    abilityIds["StateAllDown"], abilityIds["DecMPAttack"], abilityIds["DecEPAttack"],
-        abilityIds["StateVenom"], abilityIds["StateBurn"],    abilityIds["StateSeal"],   abilityIds["StateTerror"],
-        abilityIds["StateDizzy"], abilityIds["StateStone"],   abilityIds["StateFreeze"]};
+        numberOf(Ability::Gravity),     numberOf(Ability::StateAllDown), numberOf(Ability::DecMPAttack),
+        numberOf(Ability::DecEPAttack), numberOf(Ability::StateVenom),   numberOf(Ability::StateBurn),
+        numberOf(Ability::StateSeal),   numberOf(Ability::StateTerror),  numberOf(Ability::StateDizzy),
+        numberOf(Ability::StateStone),  numberOf(Ability::StateFreeze)};
     return std::any_of(codes.begin(), codes.end(), [&](int code) { return self.abilityValue(code) != 0; });
 }
 
@@ -111,20 +112,20 @@ bool hasCatchAbility(const CChara& self) {
 bool supportWasted(const CChara& self, int skill, const CChara& target) {
     struct Ailment {
         const char* skill;
-        const char* state;
-        const char* guard;
+        State state;
+        Ability guard;
     };
-    static constexpr std::array<Ailment, 7> ailments = {{{"Longvenom", "Venom", "VenomGuard"},
-                                                         {"Longburn", "Burn", "BurnGuard"},
-                                                         {"Longflash", "Dizzy", "DizzyGuard"},
-                                                         {"Longterror", "Terror", "TerrorGuard"},
-                                                         {"Longstone", "Stone", "StoneGuard"},
-                                                         {"Longfreeze", "Freeze", "FreezeGuard"},
-                                                         {"Longseal", "Seal", "SealGuard"}}};
+    static constexpr std::array<Ailment, 7> ailments = {{{"Longvenom", State::Venom, Ability::VenomGuard},
+                                                         {"Longburn", State::Burn, Ability::BurnGuard},
+                                                         {"Longflash", State::Dizzy, Ability::DizzyGuard},
+                                                         {"Longterror", State::Terror, Ability::TerrorGuard},
+                                                         {"Longstone", State::Stone, Ability::StoneGuard},
+                                                         {"Longfreeze", State::Freeze, Ability::FreezeGuard},
+                                                         {"Longseal", State::Seal, Ability::SealGuard}}};
     auto ailmentTest = [&](const Ailment& a) {
-        return target.lasts(a.state) || target.has(a.guard) || target.has("StateGuard");
+        return target.lasts(a.state) || target.has(a.guard) || target.has(Ability::StateGuard);
     };
-    if (skill == skillIds["Weak"]) return target.lasts("AllDown") && !self.has("StateAccumu");
+    if (skill == skillIds["Weak"]) return target.lasts(State::AllDown) && !self.has(Ability::StateAccumu);
     for (const Ailment& a : ailments) {
         if (skill == skillIds[a.skill]) return ailmentTest(a);
     }
@@ -133,7 +134,7 @@ bool supportWasted(const CChara& self, int skill, const CChara& target) {
 
 }  // namespace
 
-bool Think::valueCell(Context& context, int skill, int kind, const std::vector<CChara*>& caught,
+bool Think::valueCell(Context& context, int skill, SkillKind kind, const std::vector<CChara*>& caught,
                       ActionPattern& pattern) {
     CChara& self = context.self;
     bool shieldBreakTarget = false;
@@ -141,8 +142,8 @@ bool Think::valueCell(Context& context, int skill, int kind, const std::vector<C
     static const int longseal = skillIds["Longseal"];
     for (CChara* target : caught) {
         if (target->side == 0 && AiModes::ignoresPartyUnits(context)) continue;
-        if (target->lasts("RevDamExtOnceDown")) shieldBreakTarget = true;
-        if (kind == kindAttack || kind == kindMagic) {
+        if (target->lasts(State::RevDamExtOnceDown)) shieldBreakTarget = true;
+        if (kind == SkillKind::Attack || kind == SkillKind::Magic) {
             int damage = self.calcDamage(skill, *target, false, false, false);
             pattern.value += damage;
             float r = static_cast<float>(pattern.value) / static_cast<float>(std::max(target->hp, 1));
@@ -150,13 +151,13 @@ bool Think::valueCell(Context& context, int skill, int kind, const std::vector<C
             pattern.score += pattern.ratio;
             info("その範囲内の%s 値%d(%.2f%%) 割合期待値%.2f%%", target->name().c_str(), damage, double(r * 100),
                  double(pattern.ratio * 100));
-        } else if (kind == kindHeal) {
+        } else if (kind == SkillKind::Heal) {
             int restored = std::min(self.healAmount(skill, *target), target->maxHp() - target->hp);
             pattern.score += static_cast<float>(restored);
             info("その範囲内の%s HP%d/%d 回復量%f", target->name().c_str(), target->hp, target->maxHp(),
                  double(pattern.score));
             if (pattern.score >= 1.0f) self.alerted = true;
-        } else if (kind == kindSupport) {
+        } else if (kind == SkillKind::Support) {
             pattern.score += 1000.0f;
             if (skill == imortaleye) {
                 pattern.score = static_cast<float>(pattern.score - 999.9);
@@ -167,7 +168,7 @@ bool Think::valueCell(Context& context, int skill, int kind, const std::vector<C
             info("その範囲内の%s", target->name().c_str());
             if (pattern.score >= 1.0f) self.alerted = true;
         }
-        int targetBias = target->total("Target");
+        int targetBias = target->total(Ability::Target);
         if (targetBias < 0) {
             pattern.score *= 0.5f;
             info("装備効果により%sはターゲットになりづらくなった", target->name().c_str());
@@ -175,7 +176,7 @@ bool Think::valueCell(Context& context, int skill, int kind, const std::vector<C
             pattern.score *= 2.0f;
             info("装備効果により%sはターゲットになりやすくなった", target->name().c_str());
         }
-        if (self.lasts("TargetFix") && self.valueOf("TargetFix") == target->charaId) pattern.score = 99999.0f;
+        if (self.lasts(State::TargetFix) && self.valueOf(State::TargetFix) == target->charaId) pattern.score = 99999.0f;
         pattern.score *= AiModes::scoreFactor(context, *target);
     }
     return shieldBreakTarget;
@@ -230,7 +231,7 @@ bool searchPatterns(Context& context, AiDecision& out) {
         self.buildSkillScopeArea(area, skill);
         if (AiModes::addChasePattern(context, skill, grid)) continue;
 
-        const int kind = skill == -1 ? kindAttack : getSkillType(skill);
+        const SkillKind kind = skill == -1 ? SkillKind::Attack : skillKindOf(skill);
         int sideKey;
         bool playerSide;
         if (isSide1(self)) {
@@ -240,9 +241,9 @@ bool searchPatterns(Context& context, AiDecision& out) {
             sideKey = target == targetPlayer ? 0 : 1;
             playerSide = target == targetPlayer;
         }
-        const bool recordsTargets = self.has("TripleAction");
-        const int noTargetChara = self.lasts("NoTarget") ? self.valueOf("NoTarget") : -1;
-        const bool noTargetLasts = self.lasts("NoTarget");
+        const bool recordsTargets = self.has(Ability::TripleAction);
+        const int noTargetChara = self.lasts(State::NoTarget) ? self.valueOf(State::NoTarget) : -1;
+        const bool noTargetLasts = self.lasts(State::NoTarget);
 
         for (int x = 0; x < WarGrid::size; ++x) {
             for (int y = 0; y < WarGrid::size; ++y) {
@@ -254,7 +255,7 @@ bool searchPatterns(Context& context, AiDecision& out) {
                 if (caught.size() == 1) {
                     const CChara& only = *caught.front();
                     if (noTargetLasts && noTargetChara == only.charaId) continue;
-                    if (only.lasts("Cloaking")) continue;
+                    if (only.lasts(State::Cloaking)) continue;
                     if (recordsTargets &&
                         (self.recordedTargets[0] == only.charaId || self.recordedTargets[1] == only.charaId))
                         continue;
@@ -269,7 +270,7 @@ bool searchPatterns(Context& context, AiDecision& out) {
                 bool shieldBreak = valueCell(context, skill, kind, caught, pattern);
                 bool considered = pattern.score > 0.0f || shieldBreak || catchAbility || skill == changeAttack;
                 if (!considered) continue;
-                if ((kind == kindHeal || kind == kindSupport) && pattern.score == 0.0f) continue;
+                if ((kind == SkillKind::Heal || kind == SkillKind::Support) && pattern.score == 0.0f) continue;
                 context.patterns.push_back(pattern);
             }
         }

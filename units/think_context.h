@@ -19,7 +19,7 @@ struct ActionPattern {
     float ratio = 0.0f;  // running sum of damage ratios
     float score = 0.0f;
     int skill = -1;
-    int kind = 0;
+    SkillKind kind = SkillKind::Attack;
 };
 
 struct Context {
@@ -38,10 +38,6 @@ struct Context {
 };
 
 // Skill kinds and targets of skill.csv.
-constexpr int kindAttack = 0;
-constexpr int kindMagic = 1;
-constexpr int kindHeal = 2;
-constexpr int kindSupport = 3;
 constexpr int targetEnemy = 1;
 constexpr int targetPlayer = 0;
 
@@ -65,7 +61,7 @@ Zorel::String skillLogName(int skill);
 // Scores one aim cell of `skill` (of kind `kind`) into `pattern` from the
 // units caught there; tells whether a counted catch has the state
 // RevDamExtOnceDown.
-bool valueCell(Context& context, int skill, int kind, const std::vector<CChara*>& caught, ActionPattern& pattern);
+bool valueCell(Context& context, int skill, SkillKind kind, const std::vector<CChara*>& caught, ActionPattern& pattern);
 
 AiDecision noAction();
 AiDecision aimAt(int x, int y);

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 
+#include "engine/game_vars.h"
 #include "database/database.h"
 #include "database/items.h"
 #include "database/latent_items.h"
@@ -34,10 +35,10 @@ constexpr int openedTreasureTile = 55;
 constexpr int venomTile = 56;
 
 // Game variables.
-constexpr int treasureFoundVar = 100;
-constexpr int latentSeedVar = 801;
-constexpr int treasureBitsVar = 900;
-constexpr int enemyFireCountVar = 700;
+constexpr int treasureFoundVar = numberOf(GameVar::TreasureFound);
+constexpr int latentSeedVar = numberOf(GameVar::LatentSeed);
+constexpr int treasureBitsVar = numberOf(GameVar::TreasureBits);
+constexpr int enemyFireCountVar = numberOf(GameVar::EnemyFireCount);
 
 // Win/lose condition types.
 constexpr int conditionArea = 4;
@@ -60,11 +61,9 @@ bool sameSideGroup(const CChara& a, const CChara& b) { return (a.side == 1) == (
 
 int linkTotal(const CChara& unit) { return unit.link() + unit.linkBonus(); }
 
-int stateId(const char* name) { return stateIds[name]; }
-
 // Plain state writes of the turn start: no source, guards apply, not quiet.
-void giveState(CChara& unit, const char* name, int turns, int value) {
-    unit.addState(stateId(name), turns, value, nullptr, false, false);
+void giveState(CChara& unit, State state, int turns, int value) {
+    unit.addState(state, turns, value, nullptr, false, false);
 }
 
 // The unit on a neighbour cell, or null off the grid.
@@ -84,7 +83,7 @@ void startEffectOn(const CChara& unit, const char* name) {
 // three stars.
 void summonAtTurnStart(CChara& unit) {
     WarScene& scene = warScene();
-    if (unit.has("SummonDuskwyn")) {
+    if (unit.has(Ability::SummonDuskwyn)) {
         std::vector<Zorel::String> args = {"Jikkentai|Haiki|Nikukai",
                                            "36",
                                            Zorel::String("%d", unit.tileX()),
@@ -101,8 +100,8 @@ void summonAtTurnStart(CChara& unit) {
             scene.recomputeRangesNear(spawned->tileX(), spawned->tileY(), 8);
         }
     }
-    if (unit.has("Fly")) giveState(unit, "SimbolFly", 1, 0);
-    if (unit.has("ExistStarNoDam1")) {
+    if (unit.has(Ability::Fly)) giveState(unit, State::SimbolFly, 1, 0);
+    if (unit.has(Ability::ExistStarNoDam1)) {
         struct Star {
             const char* name;
             int x, y;
@@ -127,16 +126,16 @@ void summonAtTurnStart(CChara& unit) {
 
 // The seven ailments an aura gives to the other side, with their abilities.
 struct AuraAilment {
-    const char* ability;
-    const char* state;
+    Ability ability;
+    State state;
 };
-constexpr std::array<AuraAilment, 7> auraAilments = {{{"NearVenom", "Venom"},
-                                                      {"NearBurn", "Burn"},
-                                                      {"NearDizzy", "Dizzy"},
-                                                      {"NearTerror", "Terror"},
-                                                      {"NearStone", "Stone"},
-                                                      {"NearFreeze", "Freeze"},
-                                                      {"NearSeal", "Seal"}}};
+constexpr std::array<AuraAilment, 7> auraAilments = {{{Ability::NearVenom, State::Venom},
+                                                      {Ability::NearBurn, State::Burn},
+                                                      {Ability::NearDizzy, State::Dizzy},
+                                                      {Ability::NearTerror, State::Terror},
+                                                      {Ability::NearStone, State::Stone},
+                                                      {Ability::NearFreeze, State::Freeze},
+                                                      {Ability::NearSeal, State::Seal}}};
 
 struct AuraResult {
     int damage = 0;
@@ -155,38 +154,41 @@ AuraResult spreadAuras(CChara& unit) {
         int d = unit.distanceTo(*other);
         if (other->side == unit.side) {
             if (d <= 2) {
-                if (unit.has("NearFriendStateAllUp")) giveState(*other, "AllUp", 1, unit.total("NearFriendStateAllUp"));
-                if (unit.has("NearFriendEmotionUp")) {
+                if (unit.has(Ability::NearFriendStateAllUp))
+                    giveState(*other, State::AllUp, 1, unit.total(Ability::NearFriendStateAllUp));
+                if (unit.has(Ability::NearFriendEmotionUp)) {
                     float share = static_cast<float>(linkTotal(unit) / 100.0);
-                    int gain = static_cast<int>(static_cast<float>(unit.total("NearFriendEmotionUp")) * share);
+                    int gain = static_cast<int>(static_cast<float>(unit.total(Ability::NearFriendEmotionUp)) * share);
                     other->emotion = std::clamp(other->emotion + gain, 0, 100);
                 }
-                if (other->has("NearFriendAbsorbHP")) {
+                if (other->has(Ability::NearFriendAbsorbHP)) {
                     int absorbed =
-                        static_cast<int>(double(linkTotal(*other) * other->total("NearFriendAbsorbHP")) / 100.0);
+                        static_cast<int>(double(linkTotal(*other) * other->total(Ability::NearFriendAbsorbHP)) / 100.0);
                     result.damage += absorbed;
                     other->heal(absorbed, nullptr, false, false);
                 }
                 ++result.nearFriends;
             }
-            if (d <= 1) result.regen += other->total("NearFriendRegene");
+            if (d <= 1) result.regen += other->total(Ability::NearFriendRegene);
         } else if (!sameSideGroup(unit, *other)) {
             if (d <= 1) {
                 for (const AuraAilment& aura : auraAilments) {
                     if (unit.has(aura.ability)) giveState(*other, aura.state, stateDefault, stateDefault);
                 }
-                result.damage += other->total("NearCharaHPDec");
+                result.damage += other->total(Ability::NearCharaHPDec);
             }
-            if (d <= 2 && unit.has("NearFatalvenom")) giveState(*other, "Fatalvenom", stateDefault, stateDefault);
-            if (d <= 5) result.damage += other->total("NearEnemyHPDec");
+            if (d <= 2 && unit.has(Ability::NearFatalvenom))
+                giveState(*other, State::Fatalvenom, stateDefault, stateDefault);
+            if (d <= 5) result.damage += other->total(Ability::NearEnemyHPDec);
         }
-        if (d <= 5 && unit.has("FarCharaStateAllDown"))
-            giveState(*other, "AllDown", 1, unit.total("FarCharaStateAllDown"));
+        if (d <= 5 && unit.has(Ability::FarCharaStateAllDown))
+            giveState(*other, State::AllDown, 1, unit.total(Ability::FarCharaStateAllDown));
         if (d <= 2) {
-            if (unit.has("NearDamState")) giveState(*other, "DamUp", 1, unit.total("NearDamState"));
-            if (unit.has("NearRevDamState")) giveState(*other, "RevDamUp", 1, unit.total("NearRevDamState"));
+            if (unit.has(Ability::NearDamState)) giveState(*other, State::DamUp, 1, unit.total(Ability::NearDamState));
+            if (unit.has(Ability::NearRevDamState))
+                giveState(*other, State::RevDamUp, 1, unit.total(Ability::NearRevDamState));
         }
-        if (d <= 1 && unit.lasts("Fatalvenom")) giveState(*other, "Fatalvenom", stateDefault, stateDefault);
+        if (d <= 1 && unit.lasts(State::Fatalvenom)) giveState(*other, State::Fatalvenom, stateDefault, stateDefault);
     }
     return result;
 }
@@ -194,22 +196,22 @@ AuraResult spreadAuras(CChara& unit) {
 // What happens when a state runs out at the turn start.
 void expireState(CChara& unit, int id) {
     const StateRecord& record = stateData(id);
-    if (id == stateId("AllStop") || id == stateId("Freeze")) unit.done = false;
+    if (id == numberOf(State::AllStop) || id == numberOf(State::Freeze)) unit.done = false;
     if (record.resetability) unit.recalcAbilities();
     if (record.resetrange) unit.buildRangeGrid(unit.rangeGrid, -1, true, false);
-    if (id == stateId("Hunger")) {
+    if (id == numberOf(State::Hunger)) {
         unit.takeDamage(999, true, true);
-    } else if (id == stateId("EnemyBomb")) {
+    } else if (id == numberOf(State::EnemyBomb)) {
         unit.takeDamage(999, true, true);
         unit.blast();
-    } else if (id == stateId("EnemyFire")) {
+    } else if (id == numberOf(State::EnemyFire)) {
         unit.takeDamage(999, true, true);
         warScene().var(enemyFireCountVar) += 1;
-    } else if (id == stateId("NextTurnNearGravity")) {
+    } else if (id == numberOf(State::NextTurnNearGravity)) {
         unit.gravityBurst();
-    } else if (id == stateId("Drug") || id == stateId("DeadCount")) {
+    } else if (id == numberOf(State::Drug) || id == numberOf(State::DeadCount)) {
         unit.takeDamage(9999, true, true);
-    } else if (id == stateId("EquipFix")) {
+    } else if (id == numberOf(State::EquipFix)) {
         unit.removeWeapon(true);
         startEffectOn(unit, "Crash");
     }
@@ -264,10 +266,14 @@ void openTreasure(CChara& unit) {
 void springTraps() {
     struct Trap {
         int tile;
-        const char* state;
+        State state;
     };
-    static constexpr std::array<Trap, 6> traps = {
-        {{41, "Venom"}, {42, "Burn"}, {43, "Stone"}, {44, "Seal"}, {45, "Dizzy"}, {46, "Terror"}}};
+    static constexpr std::array<Trap, 6> traps = {{{41, State::Venom},
+                                                   {42, State::Burn},
+                                                   {43, State::Stone},
+                                                   {44, State::Seal},
+                                                   {45, State::Dizzy},
+                                                   {46, State::Terror}}};
     WarScene& scene = warScene();
     for (int i = 0; i < scene.unitCount(); ++i) {
         CChara* other = scene.unitAt(i);
@@ -291,44 +297,46 @@ void CChara::onTurnStart() {
     summonAtTurnStart(*this);
 
     static const int burnOverlay = fieldAttributeIds["Burn"];
-    if (!lasts("SimbolFly") && !has("NoTerrain") && map.overlayKind(x0, y0) == burnOverlay)
-        giveState(*this, "Burn", stateDefault, stateDefault);
+    if (!lasts(State::SimbolFly) && !has(Ability::NoTerrain) && map.overlayKind(x0, y0) == burnOverlay)
+        giveState(*this, State::Burn, stateDefault, stateDefault);
 
     int damage = 0;
-    if (lasts("Venom") && !has("IsVenomRegene") && !has("NoVenomBurnStatusDown")) damage += maxHp() / 8;
-    if (lasts("Fatalvenom")) damage += 20;
-    if (lasts("Burn") && !has("NoVenomBurnStatusDown")) damage += 4;
-    damage += total("HPDec");
-    if (!lasts("SimbolFly")) {
+    if (lasts(State::Venom) && !has(Ability::IsVenomRegene) && !has(Ability::NoVenomBurnStatusDown))
+        damage += maxHp() / 8;
+    if (lasts(State::Fatalvenom)) damage += 20;
+    if (lasts(State::Burn) && !has(Ability::NoVenomBurnStatusDown)) damage += 4;
+    damage += total(Ability::HPDec);
+    if (!lasts(State::SimbolFly)) {
         int tile = map.tileAt(x0, y0);
-        if (tile == magmaTile && !has("NoTerrain")) damage += 5;
+        if (tile == magmaTile && !has(Ability::NoTerrain)) damage += 5;
         if (tile == deathTile) damage += hp / 2;
     }
 
     AuraResult auras = spreadAuras(*this);
     damage += auras.damage;
     int regen = auras.regen;
-    if (has("ForceNoFriend")) auras.nearFriends = 0;
-    if (!lasts("SimbolFly") && map.tileAt(x0, y0) == birdTile) giveState(*this, "SimbolFly", 1, 0);
-    if (has("NearNoFriendStateAllUp") && auras.nearFriends == 0)
-        giveState(*this, "AllUp", 1, total("NearNoFriendStateAllUp"));
+    if (has(Ability::ForceNoFriend)) auras.nearFriends = 0;
+    if (!lasts(State::SimbolFly) && map.tileAt(x0, y0) == birdTile) giveState(*this, State::SimbolFly, 1, 0);
+    if (has(Ability::NearNoFriendStateAllUp) && auras.nearFriends == 0)
+        giveState(*this, State::AllUp, 1, total(Ability::NearNoFriendStateAllUp));
 
-    regen += total("Regene");
-    if (lasts("Regene")) regen += valueOf("Regene");
-    if (lasts("Venom")) regen += total("IsVenomRegene");
+    regen += total(Ability::Regene);
+    if (lasts(State::Regene)) regen += valueOf(State::Regene);
+    if (lasts(State::Venom)) regen += total(Ability::IsVenomRegene);
 
     int terrainHeal = map.healAt(x0, y0);
-    int healing = static_cast<int>(regen + double(terrainHeal * (100 + total("TerrainExt"))) / 100.0);
-    if (has("WaterTerrainRegene") && countWaterCellsNear(map, x0, y0) > 0) healing += total("WaterTerrainRegene");
+    int healing = static_cast<int>(regen + double(terrainHeal * (100 + total(Ability::TerrainExt))) / 100.0);
+    if (has(Ability::WaterTerrainRegene) && countWaterCellsNear(map, x0, y0) > 0)
+        healing += total(Ability::WaterTerrainRegene);
 
     if (damage > 0) takeDamage(damage, false, true);
     if (healing > 0) heal(healing, nullptr, false, false);
 
-    int mpDelta = total("MPRegene") - total("MPDec");
+    int mpDelta = total(Ability::MPRegene) - total(Ability::MPDec);
     if (mpDelta != 0) changeMp(mpDelta);
 
-    if (lasts("AllStop") || lasts("Freeze")) done = true;
-    emotion = std::clamp(emotion + total("ChargeEP"), 0, 100);
+    if (lasts(State::AllStop) || lasts(State::Freeze)) done = true;
+    emotion = std::clamp(emotion + total(Ability::ChargeEP), 0, 100);
 
     for (int id = 0; id < stateSlotCount; ++id) {
         StateSlot& entry = states[static_cast<size_t>(id)];
@@ -341,14 +349,14 @@ void CChara::onTurnStart() {
 
     turnStartPending = false;
 
-    if (has("MyVenom") && !lasts("Venom")) giveState(*this, "Venom", 1, 0);
-    if (has("MyBurn") && !lasts("Burn")) giveState(*this, "Burn", 1, 0);
-    if (has("MyDizzy") && !lasts("Dizzy")) giveState(*this, "Dizzy", 1, 0);
-    if (has("TurnStateAllUp")) {
-        int v = total("TurnStateAllUp");
-        giveState(*this, "AllUp", permanentTurns, lasts("AllUp") ? v + valueOf("AllUp") : v);
+    if (has(Ability::MyVenom) && !lasts(State::Venom)) giveState(*this, State::Venom, 1, 0);
+    if (has(Ability::MyBurn) && !lasts(State::Burn)) giveState(*this, State::Burn, 1, 0);
+    if (has(Ability::MyDizzy) && !lasts(State::Dizzy)) giveState(*this, State::Dizzy, 1, 0);
+    if (has(Ability::TurnStateAllUp)) {
+        int v = total(Ability::TurnStateAllUp);
+        giveState(*this, State::AllUp, permanentTurns, lasts(State::AllUp) ? v + valueOf(State::AllUp) : v);
     }
-    if (has("AttriChange")) giveState(*this, "Attri", 1, scene.getTurn() % 7 + 1);
+    if (has(Ability::AttriChange)) giveState(*this, State::Attri, 1, scene.getTurn() % 7 + 1);
 
     turnCount += 1;
     extraAction = false;
@@ -383,7 +391,7 @@ void CChara::blast() {
         CChara* other = unitNextTo(*this, offset[0], offset[1]);
         if (!other || other->hp <= 0 || other->summoned) continue;
         other->takeDamage(static_cast<int>(other->maxHp() * 0.3), false, true);
-        giveState(*other, "AllDown", stateDefault, 5);
+        giveState(*other, State::AllDown, stateDefault, 5);
     }
 }
 
@@ -407,19 +415,20 @@ void CChara::checkTileEvents(bool refreshRanges, bool skipTiles) {
         if (tile == onTrapTile) springTraps();
         if (tile == venomTile) {
             takeDamage(static_cast<int>(hp * 0.5), false, false);
-            giveState(*this, "Venom", stateDefault, stateDefault);
+            giveState(*this, State::Venom, stateDefault, stateDefault);
         }
         if (side == 0) openTreasure(*this);
         tile = map.tileAt(tileX(), tileY());
         if (tile == goalTile) {
             if (side == 0 && (scene.hasWinCondition(conditionArea) || scene.hasWinCondition(conditionAllArea)) &&
-                scene.checkVictory(nullptr, nullptr) == 1)
+                scene.outcome(nullptr, nullptr) == WarOutcome::Victory)
                 scene.enterVictory();
             if (side == 1 && (scene.hasLoseCondition(conditionArea) || scene.hasLoseCondition(conditionAllArea)) &&
-                scene.checkVictory(nullptr, nullptr) == -1)
+                scene.outcome(nullptr, nullptr) == WarOutcome::Defeat)
                 scene.enterDefeat();
         }
-        if (scene.hasLoseCondition(conditionSearch) && scene.checkVictory(nullptr, nullptr) == -1) scene.enterDefeat();
+        if (scene.hasLoseCondition(conditionSearch) && scene.outcome(nullptr, nullptr) == WarOutcome::Defeat)
+            scene.enterDefeat();
         if (side == 0) scene.fireMapEvent(posEvent, Zorel::String(), -1, Zorel::String(), tileX(), tileY());
         actionEnded = true;
     }

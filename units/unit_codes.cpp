@@ -1,148 +1,99 @@
 #include "units/unit_codes.h"
 
-#include <unordered_map>
-
-#include "database/name_tables.h"
-
 namespace UnitCodes {
 namespace {
 
-constexpr const char* ailmentNames[7] = {"Venom", "Burn", "Stone", "Freeze", "Terror", "Seal", "Dizzy"};
+constexpr Abilities abilityCodes = {
+    .hpUp = numberOf(Ability::HPUp),
+    .mpUp = numberOf(Ability::MPUp),
+    .allUp = numberOf(Ability::AllUp),
+    .isStateAllUp = numberOf(Ability::IsStateAllUp),
+    .forceHpMax = numberOf(Ability::ForceHPMax),
+    .halfAllUp = numberOf(Ability::HalfAllUp),
+    .fewAllUp = numberOf(Ability::FewAllUp),
+    .allExt = numberOf(Ability::AllExt),
+    .friendCountAllUp = numberOf(Ability::FriendCountAllUp),
+    .linkUpPower = numberOf(Ability::LinkUpPower),
+    .linkUpGuard = numberOf(Ability::LinkUpGuard),
+    .atkUp = numberOf(Ability::AtkUp),
+    .matkUp = numberOf(Ability::MatkUp),
+    .defUp = numberOf(Ability::DefUp),
+    .mdefUp = numberOf(Ability::MdefUp),
+    .lukUp = numberOf(Ability::LukUp),
+    .linkUp = numberOf(Ability::LinkUp),
+    .matkPerAtkUp = numberOf(Ability::MatkPerAtkUp),
+    .moveUp = numberOf(Ability::MoveUp),
+    .maxHpMoveUp = numberOf(Ability::MaxHPMoveUp),
+    .halfMoveUp = numberOf(Ability::HalfMoveUp),
+    .noArmorHalfHpMoveUp = numberOf(Ability::NoArmorHalfHPMoveUp),
+    .halfUpMpMoveUp = numberOf(Ability::HalfUpMPMoveUp),
+    .decHpMoveUp = numberOf(Ability::DecHPMoveUp),
+    .isDizzyMoveUp = numberOf(Ability::IsDizzyMoveUp),
+    .ableMoveWater = numberOf(Ability::AbleMoveWater),
+    .ableMoveWater1Cost = numberOf(Ability::AbleMoveWater1Cost),
+    .fixAllEquip = numberOf(Ability::FixAllEquip),
+    .ableEquipCrossbow = numberOf(Ability::AbleEquipCrossbow),
+    .protectWeapon = numberOf(Ability::ProtectWeapon),
+    .protectArmor = numberOf(Ability::ProtectArmor),
+    .simbolFly = numberOf(Ability::SimbolFly),
+    .lostSimbolFly = numberOf(Ability::LostSimbolFly),
+    .stateGuard = numberOf(Ability::StateGuard),
+    .noEquipStateGuard = numberOf(Ability::NoEquipStateGuard),
+    .stateAccumu = numberOf(Ability::StateAccumu),
+    .stateEternal = numberOf(Ability::StateEternal),
+    .stateEternalEnemyOnly = numberOf(Ability::StateEternalEnemyOnly),
+    .stateTurn = numberOf(Ability::StateTurn),
+    .toStateTurn = numberOf(Ability::ToStateTurn),
+    .forceNoWeapon = numberOf(Ability::ForceNoWeapon),
+    .ailmentGuard = {numberOf(Ability::VenomGuard), numberOf(Ability::BurnGuard), numberOf(Ability::StoneGuard),
+                     numberOf(Ability::FreezeGuard), numberOf(Ability::TerrorGuard), numberOf(Ability::SealGuard),
+                     numberOf(Ability::DizzyGuard)},
+    .ailmentBreak = {numberOf(Ability::VenomBreak), numberOf(Ability::BurnBreak), numberOf(Ability::StoneBreak),
+                     numberOf(Ability::FreezeBreak), numberOf(Ability::TerrorBreak), numberOf(Ability::SealBreak),
+                     numberOf(Ability::DizzyBreak)},
+};
 
-Abilities readAbilities() {
-    auto a = [](const char* name) { return abilityIds[name]; };
-    Abilities c{};
-    c.hpUp = a("HPUp");
-    c.mpUp = a("MPUp");
-    c.allUp = a("AllUp");
-    c.isStateAllUp = a("IsStateAllUp");
-    c.forceHpMax = a("ForceHPMax");
-    c.halfAllUp = a("HalfAllUp");
-    c.fewAllUp = a("FewAllUp");
-    c.allExt = a("AllExt");
-    c.friendCountAllUp = a("FriendCountAllUp");
-    c.linkUpPower = a("LinkUpPower");
-    c.linkUpGuard = a("LinkUpGuard");
-    c.atkUp = a("AtkUp");
-    c.matkUp = a("MatkUp");
-    c.defUp = a("DefUp");
-    c.mdefUp = a("MdefUp");
-    c.lukUp = a("LukUp");
-    c.linkUp = a("LinkUp");
-    c.matkPerAtkUp = a("MatkPerAtkUp");
-    c.moveUp = a("MoveUp");
-    c.maxHpMoveUp = a("MaxHPMoveUp");
-    c.halfMoveUp = a("HalfMoveUp");
-    c.noArmorHalfHpMoveUp = a("NoArmorHalfHPMoveUp");
-    c.halfUpMpMoveUp = a("HalfUpMPMoveUp");
-    c.decHpMoveUp = a("DecHPMoveUp");
-    c.isDizzyMoveUp = a("IsDizzyMoveUp");
-    c.ableMoveWater = a("AbleMoveWater");
-    c.ableMoveWater1Cost = a("AbleMoveWater1Cost");
-    c.fixAllEquip = a("FixAllEquip");
-    c.ableEquipCrossbow = a("AbleEquipCrossbow");
-    c.protectWeapon = a("ProtectWeapon");
-    c.protectArmor = a("ProtectArmor");
-    c.simbolFly = a("SimbolFly");
-    c.lostSimbolFly = a("LostSimbolFly");
-    c.stateGuard = a("StateGuard");
-    c.noEquipStateGuard = a("NoEquipStateGuard");
-    c.stateAccumu = a("StateAccumu");
-    c.stateEternal = a("StateEternal");
-    c.stateEternalEnemyOnly = a("StateEternalEnemyOnly");
-    c.stateTurn = a("StateTurn");
-    c.toStateTurn = a("ToStateTurn");
-    c.forceNoWeapon = a("ForceNoWeapon");
-    for (int i = 0; i < 7; ++i) {
-        c.ailmentGuard[i] = a(Zorel::String("%sGuard", ailmentNames[i]).c_str());
-        c.ailmentBreak[i] = a(Zorel::String("%sBreak", ailmentNames[i]).c_str());
-    }
-    return c;
-}
-
-States readStates() {
-    auto s = [](const char* name) { return stateIds[name]; };
-    States c{};
-    c.venom = s("Venom");
-    c.burn = s("Burn");
-    c.stone = s("Stone");
-    c.freeze = s("Freeze");
-    c.terror = s("Terror");
-    c.seal = s("Seal");
-    c.dizzy = s("Dizzy");
-    c.allUp = s("AllUp");
-    c.atkUp = s("AtkUp");
-    c.matkUp = s("MatkUp");
-    c.defUp = s("DefUp");
-    c.mdefUp = s("MdefUp");
-    c.lukUp = s("LukUp");
-    c.linkUp = s("LinkUp");
-    c.moveUp = s("MoveUp");
-    c.allDown = s("AllDown");
-    c.atkDown = s("AtkDown");
-    c.matkDown = s("MatkDown");
-    c.defDown = s("DefDown");
-    c.mdefDown = s("MdefDown");
-    c.lukDown = s("LukDown");
-    c.linkDown = s("LinkDown");
-    c.moveDown = s("MoveDown");
-    c.stateGuard = s("StateGuard");
-    c.moveEnd = s("MoveEnd");
-    c.maxHpDec = s("MaxHPDec");
-    c.atkPlusMatk = s("AtkPlusMatk");
-    c.matkPlusAtk = s("MatkPlusAtk");
-    c.statusCopy = s("StatusCopy");
-    c.equipProtect = s("EquipProtect");
-    c.allStop = s("AllStop");
-    c.equipFix = s("EquipFix");
-    c.drug = s("Drug");
-    c.drugCount = s("DrugCount");
-    c.simbolFly = s("SimbolFly");
-    return c;
-}
-
-std::vector<std::string>& unknown() {
-    static std::vector<std::string> names;
-    return names;
-}
-
-int cached(std::unordered_map<const char*, int>& cache, const NameTable& table, const char* name) {
-    auto [entry, inserted] = cache.try_emplace(name, 0);
-    // A name the table lacks is no code at all, rather than code 0.
-    if (inserted) {
-        entry->second = table.contains(name) ? table[name] : -1;
-        if (entry->second == -1 && !table.contains(name)) unknown().push_back(name);
-    }
-    return entry->second;
-}
+constexpr States stateIds = {
+    .venom = numberOf(State::Venom),
+    .burn = numberOf(State::Burn),
+    .stone = numberOf(State::Stone),
+    .freeze = numberOf(State::Freeze),
+    .terror = numberOf(State::Terror),
+    .seal = numberOf(State::Seal),
+    .dizzy = numberOf(State::Dizzy),
+    .allUp = numberOf(State::AllUp),
+    .atkUp = numberOf(State::AtkUp),
+    .matkUp = numberOf(State::MatkUp),
+    .defUp = numberOf(State::DefUp),
+    .mdefUp = numberOf(State::MdefUp),
+    .lukUp = numberOf(State::LukUp),
+    .linkUp = numberOf(State::LinkUp),
+    .moveUp = numberOf(State::MoveUp),
+    .allDown = numberOf(State::AllDown),
+    .atkDown = numberOf(State::AtkDown),
+    .matkDown = numberOf(State::MatkDown),
+    .defDown = numberOf(State::DefDown),
+    .mdefDown = numberOf(State::MdefDown),
+    .lukDown = numberOf(State::LukDown),
+    .linkDown = numberOf(State::LinkDown),
+    .moveDown = numberOf(State::MoveDown),
+    .stateGuard = numberOf(State::StateGuard),
+    .moveEnd = numberOf(State::MoveEnd),
+    .maxHpDec = numberOf(State::MaxHPDec),
+    .atkPlusMatk = numberOf(State::AtkPlusMatk),
+    .matkPlusAtk = numberOf(State::MatkPlusAtk),
+    .statusCopy = numberOf(State::StatusCopy),
+    .equipProtect = numberOf(State::EquipProtect),
+    .allStop = numberOf(State::AllStop),
+    .equipFix = numberOf(State::EquipFix),
+    .drug = numberOf(State::Drug),
+    .drugCount = numberOf(State::DrugCount),
+    .simbolFly = numberOf(State::SimbolFly),
+};
 
 }  // namespace
 
-const std::vector<std::string>& unknownNames() { return unknown(); }
-
-int ability(const char* name) {
-    static std::unordered_map<const char*, int> cache;
-    return cached(cache, abilityIds, name);
-}
-
-int state(const char* name) {
-    static std::unordered_map<const char*, int> cache;
-    return cached(cache, stateIds, name);
-}
-
-int effect(const char* name) {
-    static std::unordered_map<const char*, int> cache;
-    return cached(cache, skillEffectIds, name);
-}
-
-const Abilities& abilities() {
-    static const Abilities codes = readAbilities();
-    return codes;
-}
-
-const States& states() {
-    static const States ids = readStates();
-    return ids;
-}
+const Abilities& abilities() { return abilityCodes; }
+const States& states() { return stateIds; }
 
 }  // namespace UnitCodes

@@ -1,8 +1,7 @@
 #pragma once
-// The ability codes and state ids the unit rules name, looked up once in the
-// name tables on first use.
-#include <string>
-#include <vector>
+// Groups of ability codes and state ids the unit rules read together, by
+// their numbers (database/rule_names.h).
+#include "database/rule_names.h"
 
 namespace UnitCodes {
 
@@ -13,7 +12,7 @@ struct Abilities {
     int ableMoveWater, ableMoveWater1Cost, fixAllEquip, ableEquipCrossbow, protectWeapon, protectArmor;
     int simbolFly, lostSimbolFly, stateGuard, noEquipStateGuard, stateAccumu, stateEternal, stateEternalEnemyOnly;
     int stateTurn, toStateTurn, forceNoWeapon;
-    int ailmentGuard[7];  // Venom .. Dizzy
+    int ailmentGuard[7];  // Venom, Burn, Stone, Freeze, Terror, Seal, Dizzy
     int ailmentBreak[7];
 };
 
@@ -27,14 +26,5 @@ struct States {
 
 const Abilities& abilities();
 const States& states();
-
-// The code of an ability, state or skill effect named by a string literal,
-// looked up once per literal.
-int ability(const char* name);
-int state(const char* name);
-int effect(const char* name);
-// Names asked for that their table does not hold (a misspelt name reads as
-// no code at all); kept so tests can see them.
-const std::vector<std::string>& unknownNames();
 
 }  // namespace UnitCodes

@@ -181,8 +181,8 @@ void CChara::drawBody(int x, int y) {
             frame.drawRota(x, y, 1.0f, 0.0f, flipX);
         }
         normalBlend();
-        for (const char* countdown : {"EnemyBomb", "EnemyFire"}) {
-            int turns = stateTurns(UnitCodes::state(countdown));
+        for (State countdown : {State::EnemyBomb, State::EnemyFire}) {
+            int turns = stateTurns(numberOf(countdown));
             if (turns >= 1 && turns <= 9) turnIcons[static_cast<size_t>(turns - 1)].drawRota(x, y, 1.0f, 0.0f, false);
         }
         normalBlend();

@@ -74,6 +74,9 @@ public:
                                            bool wallThrough) const = 0;
 };
 
+// The stage's outcome: defeat beats victory.
+enum class WarOutcome : int { Defeat = -1, Running = 0, Victory = 1 };
+
 class WarScene {
 public:
     virtual ~WarScene() = default;
@@ -130,9 +133,11 @@ public:
     // join side 0).
     virtual std::vector<CChara*> unitsInScope(const RangeGrid& pattern, int x, int y, int side, bool everySide,
                                               bool playerSide) const = 0;
-    // The stage's outcome now: 1 won, -1 lost, 0 running; a and b are the
-    // two units of the fight just finished (may be null). Changes nothing.
+    // The stage's outcome now, as the number of a WarOutcome (talk scripts
+    // read it so); a and b are the two units of the fight just finished (may
+    // be null). Changes nothing.
     virtual int checkVictory(CChara* a, CChara* b) const = 0;
+    WarOutcome outcome(CChara* a, CChara* b) const { return static_cast<WarOutcome>(checkVictory(a, b)); }
     // Whether the victory or the defeat list holds a condition of the type
     // (`winLoseTypeIds`).
     virtual bool hasWinCondition(int type) const = 0;

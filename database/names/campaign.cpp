@@ -1,6 +1,7 @@
 // The campaign: stage maps, scenarios, shops, medals, music tracks, sound
 // effects, parts, jobs and scenario events.
 #include "database/names/name_lists.h"
+#include "database/sound_effects.h"
 
 namespace NameLists {
 namespace {
@@ -55,17 +56,9 @@ constexpr NameRun musicRuns[] = {
     {80, {"Enemy6", "Vsmakina", "Slschool", "Dlc1_01", "Dlc1_02", "Dlc1_03", "Dlc1_04", "Dlc1_05", "Dlc1_06"}},
 };
 
-constexpr NameRun soundEffectsRuns[] = {
-    {-1, {"None"}},
-    {0, {"Cast", "Hit", "Bomb", "Hyun", "Laser", "Meteor", "Ryusei", "Lvup", "Slash", "Ok"}},
-    {10, {"Cancel", "Cur", "Battle", "Heal", "Miss", "Critical", "Money", "Charge", "Bomb2", "Hyun2"}},
-    {20, {"Bomb3", "Charge2", "Fdl", "Tuku", "Raimei", "Arrow", "Tunami", "Watercharge", "Rain", "Fire"}},
-    {30, {"Nya", "Hit2", "Hit3", "Kaze", "Bokoboko", "Windbomb", "Souon", "Quake", "Blizzard", "Kira"}},
-    {40, {"Drain", "Warui", "Ice", "Kirakira", "Thunder", "Bigfire", "Piro", "Part", "Scenario", "Up"}},
-    {50, {"Down", "Notice", "Call", "Gaan", "Tiritiri", "Waa", "Zawa", "Satu", "Ange", "Arm"}},
-    {60, {"Arm2", "Arm3", "Bigban", "Canon1", "Canon2", "Canon3", "Nutron", "Resonance", "Shining", "Song"}},
-    {70, {"Trinity1", "Kioku", "Mezame"}},
-};
+#define ZOREL_NAMED_NUMBER(name, ...) {#name, numberOf(SoundEffect::name)},
+constexpr NamedNumber soundEffectRows[] = {ZOREL_SOUND_EFFECT_NAMES(ZOREL_NAMED_NUMBER, ZOREL_NAMED_NUMBER)};
+#undef ZOREL_NAMED_NUMBER
 
 constexpr NameRun shopsRuns[] = {
     {0, {"S1_1", "S1_2", "S1_3", "S1_4", "S1_5", "S1_6", "S1_7", "S1_8", "S1_9", "S1_10"}},
@@ -86,7 +79,7 @@ constexpr NameRun jobsRuns[] = {
 }  // namespace
 
 constinit const NameRuns music = musicRuns;
-constinit const NameRuns soundEffects = soundEffectsRuns;
+constinit const NamedNumbers soundEffects = soundEffectRows;
 constinit const NameRuns shops = shopsRuns;
 constinit const NameRuns parts = partsRuns;
 constinit const NameRuns jobs = jobsRuns;

@@ -1,6 +1,9 @@
 // Enchantment kinds, skill-effect codes, states and terrains. Each table
-// numbers its names its own way; the same name may stand in several.
+// numbers its names its own way; the same name may stand in several. The
+// skill-effect codes and the states are listed in
+// database/names/skill_effect_list.h and database/names/state_list.h.
 #include "database/names/name_lists.h"
+#include "database/rule_names.h"
 
 namespace NameLists {
 namespace {
@@ -31,85 +34,13 @@ constexpr NameRun enchantmentsRuns[] = {
     {130, {"Emotion", "SupportAtk", "SupportDef", "SupportMatk", "SupportMdef", "SupportLuk", "SupportLink"}},
 };
 
-// The effects tied to particular characters carry the placeholder names
-// "CharaEffect<number>", which skill data uses as well.
-constexpr NameRun skillEffectsRuns[] = {
-    {0, {"None"}},
-    {1,
-     {"AttriFire", "AttriWater", "AttriWind", "AttriGround", "AttriPoison", "AttriLight", "AttriDark", "AttriRandom",
-      "IgnoreAttri"}},
-    {10,
-     {"RemoveAttri", "AreaFire", "AreaWater", "AreaWind", "AreaGround", "AreaPoison", "AreaLight", "AreaDark",
-      "AreaVenom", "AreaDamExt"}},
-    {20,
-     {"AreaWaterTerrain", "AreaRemove", "AreaPower", "AreaCrash", "TerrainBreak", "NearTerrainBreak", "MHPDam", "MPDam",
-      "DecrementHPDamUp", "NearFriendDamUp"}},
-    {30,
-     {"NearWaterDamUp", "NoEquipDamUp", "AttriDamUp", "HigherLvDamUp", "AtkDamUp", "MatkDamUp", "EnemyAtkDamUp",
-      "EnemyMatkDamUp", "NearIcicleDamUp", "NearMusicDamUp"}},
-    {40,
-     {"CharaEffect40", "NearAnimalDamUp", "CharaEffect42", "DizzyUp", "StateUp", "LeastMyHPKill", "Spiral",
-      "ReturnDamage", "UseDefAttack", "UseDef"}},
-    {50,
-     {"UseMdef", "UseLeastDefMdef", "UseEnemyAtk", "Fix", "Least", "AllMPDam", "HPDam", "ToFlyExt", "ToAnimalExt",
-      "ToRedExt"}},
-    {60,
-     {"ToBlueExt", "ToGreenExt", "Gravity", "OnlyFly", "OnlyAnimal", "OnlyNoMoon", "OnlyWitch", "OnlyDoll",
-      "CharaEffect68", "IsNoHumanReturnDamage"}},
-    {70,
-     {"IsAnimalAbsorb", "IsAnimalAbsorbMP", "MyPassTarget", "CharaEffect73", "RepeatDam", "DamExtOnce", "HPPerAtkUp",
-      "ChainAtkUp", "ChainMatkUp", "AllUpTurn"}},
-    {80,
-     {"ForceAllStop", "ForceVenom", "ForceStop", "ForceDizzy", "ForceSeal", "VenomKill", "TerrorKill", "StopKill",
-      "BreakWeapon", "BreakArmor"}},
-    {90,
-     {"RemoveWeapon", "RemoveEquip", "Absorb", "AbsorbMP", "AbsorbAttri", "MPHeal", "Cure", "Resurrect",
-      "ResurrectReset", "Warp"}},
-    {100,
-     {"Move", "MyToTarget", "TargetToMy", "Back", "Push", "Change", "React", "ForceReact", "KillReact",
-      "CharaEffect109"}},
-    {110,
-     {"Summon", "SummonFamily", "SummonEnemy", "CharaEffect113", "CharaEffect114", "GetRandomItem", "Biorythme",
-      "Divortion", "Temptation", "NoTemptation"}},
-    {120,
-     {"RandomState", "StatusCopy", "Steal", "UseMoney", "Key", "AttackNum", "DefExt", "BioUp", "RevFirst",
-      "OnlyResurrection"}},
-    {130,
-     {"MaxHPDamExt", "DecHPDamExt", "EmotionDamExt", "AllStatusDamUp", "IgnoreStateUp", "MyFriendMoveUp", "RevDamExt",
-      "EmotionUp", "Critical", "MPDrain"}},
-    {140,
-     {"InRangeManyEnemyDamExt", "MyNoRev", "FriendHit", "DizzyKill", "RepeatTurn", "Distruction", "UseLink", "DecMyHP",
-      "MyHP", "DrugCount"}},
-    {150, {"TargetToMyForce", "HPChange", "AreaBurn", "BurnKill", "BurnDamExt", "ForceHeal"}},
-};
+#define ZOREL_NAMED_NUMBER(name, ...) {#name, numberOf(EffectCode::name)},
+constexpr NamedNumber skillEffectRows[] = {ZOREL_SKILL_EFFECT_NAMES(ZOREL_NAMED_NUMBER, ZOREL_NAMED_NUMBER)};
+#undef ZOREL_NAMED_NUMBER
 
-// There is no "None" state: an empty or unknown name is state 0, "Venom".
-constexpr NameRun statesRuns[] = {
-    {0, {"Venom"}},
-    {1, {"Burn", "Stone", "Freeze", "Terror", "Seal", "Dizzy", "AllUp", "AtkUp", "MatkUp"}},
-    {10, {"DefUp", "MdefUp", "LukUp", "LinkUp", "MoveUp", "AllDown", "AtkDown", "MatkDown", "DefDown", "MdefDown"}},
-    {20,
-     {"LukDown", "LinkDown", "MoveDown", "DamUp", "DamDown", "RevDamUp", "RevDamDown", "PhysicExt", "MagicExt",
-      "StateGuard"}},
-    {30,
-     {"ItemUp", "NoRev", "First", "UseMPExtOnce", "MoveEnd", "HaveItem", "EnemyBomb", "Attri", "MaxHPDec", "NoHeal"}},
-    {40,
-     {"AllCounter", "MultiNormalAttack", "AtkPlusMatk", "MatkPlusAtk", "DamDefPer", "Absorb", "RevDamExtOnceDown",
-      "EnemyAtkAttack", "EnemyAtkPlusAttack", "TargetFix"}},
-    {50,
-     {"RevDamExtOnce", "NextTurnNearGravity", "DamDeath", "StatusCopy", "StatusChange", "Regene", "DamMdefPer",
-      "UseMPExt", "KeySkillRange", "NoSkill"}},
-    {60,
-     {"EnemyFire", "NoSkillDam", "Hunger", "Fatalvenom", "NoSelectTarget", "NoLastSkillDam", "NoAttack", "Divortion",
-      "DamExtOnce", "Cloaking"}},
-    {70,
-     {"NoTarget", "CoupleUp", "Simbol", "NormalScopeUp", "SealSimbol", "CriDamExt", "Sasakama", "EquipProtect",
-      "AttriPower", "AllStop"}},
-    {80,
-     {"RepeatDam", "Fly", "AirKnock", "CoupleRange", "EquipFix", "Drug", "DrugCount", "DeadCount", "KillCount",
-      "SimbolFly"}},
-    {90, {"SimbolBoss", "StopEmotion"}},
-};
+#define ZOREL_NAMED_NUMBER(name, ...) {#name, numberOf(State::name)},
+constexpr NamedNumber stateRows[] = {ZOREL_STATE_NAMES(ZOREL_NAMED_NUMBER, ZOREL_NAMED_NUMBER)};
+#undef ZOREL_NAMED_NUMBER
 
 constexpr NameRun terrainsRuns[] = {
     {0, {"None"}},
@@ -125,8 +56,8 @@ constexpr NameRun terrainsRuns[] = {
 }  // namespace
 
 constinit const NameRuns enchantments = enchantmentsRuns;
-constinit const NameRuns skillEffects = skillEffectsRuns;
-constinit const NameRuns states = statesRuns;
+constinit const NamedNumbers skillEffects = skillEffectRows;
+constinit const NamedNumbers states = stateRows;
 constinit const NameRuns terrains = terrainsRuns;
 
 }  // namespace NameLists

@@ -220,7 +220,7 @@ TEST_F(FightTest, AHealGivesNoEmotionAndTheCouplingCounterUnitStopsItsEmotion) {
     run(300);
     ASSERT_EQ(war.ends.size(), 1u);
     EXPECT_EQ(battle->damage, 0) << "the coupling counter takes the strike";
-    int stop = UnitCodes::state("StopEmotion");
+    int stop = stateIds["StopEmotion"];
     CChara& given = unit(1, 9, 9, 0);
     given.addState(stop, 3, -65536, nullptr, false, false);
     EXPECT_EQ(guard.stateTurns(stop), given.stateTurns(stop));

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "database/name_tables.h"
 #include "battle/battle.h"
 #include "battle_fixture.h"
 #include "engine/game_services.h"
@@ -72,7 +73,7 @@ protected:
         return u;
     }
     static void setAbility(CChara& u, const char* name, int value) {
-        u.abilityTotals[static_cast<size_t>(UnitCodes::ability(name))] = value;
+        u.abilityTotals[static_cast<size_t>(abilityIds[name])] = value;
     }
     void run(int frames) {
         for (int i = 0; i < frames; ++i) battle->update();

@@ -40,7 +40,7 @@ protected:
         return *units.back();
     }
     static void setAbility(CChara& u, const char* name, int value) {
-        u.abilityTotals[static_cast<size_t>(UnitCodes::ability(name))] = value;
+        u.abilityTotals[static_cast<size_t>(abilityIds[name])] = value;
     }
     // The normal attack's damage of a against t.
     static int hitOf(CChara& a, CChara& t) { return a.calcDamage(-1, t, true, false, false); }
@@ -116,7 +116,7 @@ TEST_F(ResolveHitTest, NullifiedDamageStillGivesWeaponStates) {
     EXPECT_EQ(CSkill::resolveHit(&a, &t, -1, false, false, false, false, false), 0);
     EXPECT_TRUE(sounds.played.empty());
     EXPECT_EQ(a.hp, aHp);
-    EXPECT_NE(t.stateTurns(UnitCodes::state("Venom")), 0);
+    EXPECT_NE(t.stateTurns(stateIds["Venom"]), 0);
 }
 
 TEST_F(ResolveHitTest, HealReturnsMinusTheHpGained) {
@@ -168,8 +168,8 @@ TEST_F(ResolveHitTest, NeighbourDebuffsReachTheTargetButNeighbourDamageDoesNot) 
     int dealt = CSkill::resolveHit(&a, &t, -1, false, false, false, true, false);
     EXPECT_EQ(t.hp, tHp - dealt);  // no second helping for the target
     EXPECT_LT(next.hp, nextHp);
-    EXPECT_NE(t.stateTurns(UnitCodes::state("AllDown")), 0);
-    EXPECT_NE(next.stateTurns(UnitCodes::state("AllDown")), 0);
+    EXPECT_NE(t.stateTurns(stateIds["AllDown"]), 0);
+    EXPECT_NE(next.stateTurns(stateIds["AllDown"]), 0);
 }
 
 TEST_F(ResolveHitTest, SelfDestructionExceptInTheAnswer) {
@@ -189,13 +189,6 @@ TEST_F(ResolveHitTest, CrashPlaysEvenWhenTheWeaponIsProtected) {
     setAbility(t, "ProtectWeapon", 1);
     CSkill::resolveHit(&a, &t, -1, true, false, false, false, false);
     EXPECT_EQ(startedEffects, std::vector<std::string>{"Crash"});
-}
-
-TEST_F(ResolveHitTest, EveryAbilityAndStateNameIsKnown) {
-    CChara& a = unit(1, 5, 5, 0);
-    CChara& t = unit(0, 6, 5, 1);
-    for (int skill : {-1, 1, 2, 40, 20, 44}) CSkill::resolveHit(&a, &t, skill, true, false, false, false, false);
-    EXPECT_EQ(UnitCodes::unknownNames(), std::vector<std::string>{});
 }
 
 }  // namespace

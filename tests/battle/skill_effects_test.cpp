@@ -72,7 +72,7 @@ TEST_F(SkillEffectTest, LaterOverlayCodeWinsAndRemovalClearsOnlyTheAimedCellAtRa
 TEST_F(SkillEffectTest, RepeatDamCycles) {
     CChara& a = unit(0, 5, 5, 0);
     CChara& t = unit(1, 6, 5, 1);
-    int id = UnitCodes::state("RepeatDam");
+    int id = stateIds["RepeatDam"];
     hit(a, t, {{code("RepeatDam"), {}}});
     EXPECT_EQ(a.stateValue(id), 1);
     hit(a, t, {{code("RepeatDam"), {}}});

@@ -70,6 +70,24 @@ TEST_F(SkillRecordTest, EmptyCellsAndEmptyPieces) {
     EXPECT_EQ(effects[1].code, 0);
 }
 
+// A misspelt name would read as the table's first entry (Venom, None): the
+// entry is refused with a log line instead, and its neighbours are kept.
+TEST_F(SkillRecordTest, EntriesOfUnknownNamesAreRefusedAndLogged) {
+    std::vector<SkillStateEntry> states;
+    std::string log = loggedBy([&] { states = parseSkillStates("Burn|Venum'3'20|Stone"); });
+    ASSERT_EQ(states.size(), 2u);
+    EXPECT_EQ(states[0].stateId, stateIds["Burn"]);
+    EXPECT_EQ(states[1].stateId, stateIds["Stone"]);
+    EXPECT_EQ(countOf(log, "unknown state Venum"), 1);
+
+    SkillEffectList effects;
+    log = loggedBy([&] { effects = parseSkillEffects("Warp'warp|ForceVenon|Cure"); });
+    ASSERT_EQ(effects.size(), 2u);
+    EXPECT_EQ(effects[0].code, skillEffectIds["Warp"]);
+    EXPECT_EQ(effects[1].code, skillEffectIds["Cure"]);
+    EXPECT_EQ(countOf(log, "unknown skill effect ForceVenon"), 1);
+}
+
 TEST_F(SkillRecordTest, EffectEntriesTakeParametersByPosition) {
     struct Case {
         const char* cell;

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "database/rule_names.h"
+#include "database/skills.h"
+
 #include <algorithm>
 #include <cctype>
 #include <functional>
@@ -463,6 +466,44 @@ TEST(NameTables, WalkOfACopyMeetsEveryEntryOnce) {
     }
     EXPECT_EQ(visits, 1177u);
     EXPECT_EQ(noItem, 2u);
+}
+
+// The rules name abilities, states and effect codes by the numbers
+// generated from the same lists as the tables: each name reads its number,
+// and the tables hold nothing else.
+TEST(NameTables, RuleNumbersAreTheTablesNumbers) {
+    struct Check {
+        const NameTable& table;
+        std::vector<std::pair<const char*, int>> names;
+    };
+#define ZOREL_ABILITY_PAIR(name, ...) std::pair<const char*, int>{#name, numberOf(Ability::name)},
+#define ZOREL_STATE_PAIR(name, ...) std::pair<const char*, int>{#name, numberOf(State::name)},
+#define ZOREL_EFFECT_PAIR(name, ...) std::pair<const char*, int>{#name, numberOf(EffectCode::name)},
+    const Check checks[] = {
+        {abilityIds, {ZOREL_ABILITY_NAMES(ZOREL_ABILITY_PAIR, ZOREL_ABILITY_PAIR)}},
+        {stateIds, {ZOREL_STATE_NAMES(ZOREL_STATE_PAIR, ZOREL_STATE_PAIR)}},
+        {skillEffectIds, {ZOREL_SKILL_EFFECT_NAMES(ZOREL_EFFECT_PAIR, ZOREL_EFFECT_PAIR)}},
+    };
+#undef ZOREL_ABILITY_PAIR
+#undef ZOREL_STATE_PAIR
+#undef ZOREL_EFFECT_PAIR
+    for (const Check& check : checks) {
+        for (const auto& [name, number] : check.names) {
+            ASSERT_TRUE(check.table.contains(name)) << name;
+            EXPECT_EQ(check.table[name], number) << name;
+        }
+        EXPECT_EQ(check.table.size(), check.names.size() + 1);  // and the empty name
+    }
+    EXPECT_EQ(numberOf(Ability::NearKaedeDoubleAttack), 167);
+    EXPECT_EQ(numberOf(State::SimbolFly), 89);
+    EXPECT_EQ(numberOf(EffectCode::ForceHeal), 155);
+}
+
+TEST(NameTables, SkillKindsAreTheTablesNumbers) {
+    const std::pair<const char*, SkillKind> kinds[] = {{"Attack", SkillKind::Attack}, {"Magic", SkillKind::Magic},
+                                                       {"Heal", SkillKind::Heal},     {"Support", SkillKind::Support},
+                                                       {"Couple", SkillKind::Couple}, {"Equip", SkillKind::Equip}};
+    for (const auto& [name, kind] : kinds) EXPECT_EQ(skillKindIds[name], static_cast<int>(kind)) << name;
 }
 
 }  // namespace

@@ -95,7 +95,7 @@ TEST_F(AttackTest, TargetsOutOfSightOrOutOfTheSkillsReachStartNothing) {
         {"hidden by the fog", true, -1, false},
         {"OnlyFly against a grounded unit", false, flyShot, false},
     };
-    skillEffectRecords[flyShot] = {{UnitCodes::effect("OnlyFly"), {0, 0, 0, 0}}};
+    skillEffectRecords[flyShot] = {{skillEffectIds["OnlyFly"], {0, 0, 0, 0}}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         restart();
@@ -115,7 +115,7 @@ TEST_F(AttackTest, TargetsOutOfSightOrOutOfTheSkillsReachStartNothing) {
     }
     // The same shot at a flying unit starts.
     CChara* attacker = war->units[0];
-    war->units[1]->addState(UnitCodes::state("SimbolFly"), 99, 0, nullptr, true, true);
+    war->units[1]->addState(stateIds["SimbolFly"], 99, 0, nullptr, true, true);
     aim(attacker, flyShot);
     attack(5, 3);
     EXPECT_EQ(fight->starts.size(), 1u);

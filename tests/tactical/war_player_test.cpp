@@ -157,7 +157,7 @@ TEST_F(PlayerPhaseTest, RefusedCommandsShowTheMenuAgain) {
     EXPECT_EQ(music.ses.back(), 10);
     frame();
     EXPECT_EQ(phase(), Phase::CommandMenu);
-    unit->addState(UnitCodes::state("NoAttack"), 2, 0, nullptr, true, true);
+    unit->addState(stateIds["NoAttack"], 2, 0, nullptr, true, true);
     clickScreen(388, 413);  // attack
     EXPECT_EQ(music.ses.back(), 10);
     frame();
@@ -192,13 +192,13 @@ TEST_F(PlayerPhaseTest, ItemsEndTheActionByItemUse) {
         // An ended action was the party's last: the turn passes to the enemy.
         EXPECT_EQ(phase(), c.ends ? Phase::TurnStart : Phase::PlayerIdle);
         EXPECT_EQ(unit->isDone(), c.ends);
-        EXPECT_EQ(unit->stateTurns(UnitCodes::state("MoveEnd")) != 0, !c.ends);
+        EXPECT_EQ(unit->stateTurns(stateIds["MoveEnd"]) != 0, !c.ends);
         ASSERT_EQ(stock.bags[3].size(), 1u);
         EXPECT_EQ(stock.bags[3][0].itemId, 8017);
         if (c.item == 8001) {
             EXPECT_EQ(unit->hp, 20);
         } else {
-            EXPECT_GT(unit->stateTurns(UnitCodes::state("AtkUp")), 0);
+            EXPECT_GT(unit->stateTurns(stateIds["AtkUp"]), 0);
         }
     }
 }

@@ -145,7 +145,7 @@ TEST_F(WarSpawnTest, SpawnRecordsTakeTheirSettings) {
     EXPECT_EQ(second->level, 9);
     EXPECT_EQ(second->side, 1);
     EXPECT_TRUE(second->boss);
-    const int simbolBoss = UnitCodes::state("SimbolBoss");
+    const int simbolBoss = stateIds["SimbolBoss"];
     EXPECT_EQ(second->stateTurns(simbolBoss), 99);
     EXPECT_EQ(second->stateValue(simbolBoss), 25);
     EXPECT_EQ(war->spawnPlacedUnit(0, false), nullptr) << "its cell is taken now";

@@ -52,7 +52,7 @@ TEST_F(ForecastTest, WeaponAttackShowsItsDamageAndTheSecondHit) {
     EXPECT_NE(texts.find(std::to_string(expected)), nullptr);
     EXPECT_EQ(texts.find("*1"), nullptr) << "one hit shows no count";
 
-    attacker.abilityTotals[static_cast<size_t>(UnitCodes::ability("DoubleAttack"))] = 1;
+    attacker.abilityTotals[static_cast<size_t>(abilityIds["DoubleAttack"])] = 1;
     texts.clear();
     platform::testing::ClearDrawLog();
     attacker.drawBattleForecast(false, -1, &enemy, nullptr, false, 360);
@@ -81,7 +81,7 @@ TEST_F(ForecastTest, FullEmotionPulsesTheNumberUnlessTheTargetRefusesCriticals) 
     ASSERT_FALSE(texts.texts().empty());
     EXPECT_EQ(texts.texts()[0].param, 40) << "frame counter x 4";
 
-    enemy.abilityTotals[static_cast<size_t>(UnitCodes::ability("NoRevCri"))] = 1;
+    enemy.abilityTotals[static_cast<size_t>(abilityIds["NoRevCri"])] = 1;
     texts.clear();
     int damage = attacker.drawBattleForecast(true, -1, &enemy, nullptr, false, 360);
     EXPECT_EQ(damage, attacker.calcDamage(-1, enemy, true, false, false));

@@ -430,11 +430,4 @@ TEST_F(CombatTest, SlidesAndWarps) {
     EXPECT_EQ(a->tileX(), 12);
 }
 
-TEST_F(CombatTest, EveryNamedCodeExists) {
-    hit(1, true);
-    a->attackCount(-1, t.get(), false);
-    a->skillMpCost(2);
-    EXPECT_TRUE(UnitCodes::unknownNames().empty()) << UnitCodes::unknownNames().front();
-}
-
 }  // namespace

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "support/local_party.h"
+#include "database/name_tables.h"
 #include "database/items.h"
 #include "shell/dialog.h"
 #include "shell/menu.h"
@@ -74,7 +75,7 @@ protected:
         mouse(x, y, 1);
         who.updateEquipScreen(false);
     }
-    void giveAbility(const char* name) { unit->abilityTotals[static_cast<size_t>(UnitCodes::ability(name))] = 1; }
+    void giveAbility(const char* name) { unit->abilityTotals[static_cast<size_t>(abilityIds[name])] = 1; }
 
     std::unique_ptr<CChara> unit;
 };

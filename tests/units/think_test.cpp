@@ -84,18 +84,18 @@ TEST_F(ThinkTest, AttackScoresAddRunningDamageRatios) {
     int skill = -1;
     Think::Context context(a, skill, scene.units);
     Think::ActionPattern one;
-    Think::valueCell(context, -1, Think::kindAttack, {&first}, one);
+    Think::valueCell(context, -1, SkillKind::Attack, {&first}, one);
     EXPECT_FLOAT_EQ(one.score, 0.5f);
     EXPECT_EQ(one.value, 30);
 
     Think::ActionPattern two;
-    Think::valueCell(context, -1, Think::kindAttack, {&first, &second}, two);
+    Think::valueCell(context, -1, SkillKind::Attack, {&first, &second}, two);
     EXPECT_FLOAT_EQ(two.ratio, 1.0f);
     EXPECT_FLOAT_EQ(two.score, 1.5f);
 
     Think::ActionPattern atZero;
     first.hp = 0;
-    Think::valueCell(context, -1, Think::kindAttack, {&first}, atZero);
+    Think::valueCell(context, -1, SkillKind::Attack, {&first}, atZero);
     EXPECT_FLOAT_EQ(atZero.score, 30.0f) << "a unit at 0 HP counts as 1 HP";
 }
 
@@ -109,13 +109,13 @@ TEST_F(ThinkTest, SupportOnAUnitThatHasTheStateWipesTheScore) {
     const int longVenom = skillIds["Longvenom"];
     t3.states[static_cast<size_t>(stateIds["Venom"])] = {0, 3};
     Think::ActionPattern lastPoisoned;
-    Think::valueCell(context, longVenom, Think::kindSupport, {&t1, &t2, &t3}, lastPoisoned);
+    Think::valueCell(context, longVenom, SkillKind::Support, {&t1, &t2, &t3}, lastPoisoned);
     EXPECT_FLOAT_EQ(lastPoisoned.score, 0.0f);
 
     t3.states[static_cast<size_t>(stateIds["Venom"])] = {};
     t1.abilityTotals[static_cast<size_t>(abilityIds["VenomGuard"])] = 1;
     Think::ActionPattern firstGuarded;
-    Think::valueCell(context, longVenom, Think::kindSupport, {&t1, &t2, &t3}, firstGuarded);
+    Think::valueCell(context, longVenom, SkillKind::Support, {&t1, &t2, &t3}, firstGuarded);
     EXPECT_FLOAT_EQ(firstGuarded.score, 2000.0f) << "only the units after the wasted one count";
 }
 
@@ -134,7 +134,7 @@ TEST_F(ThinkTest, TargetBiasAndTargetFix) {
         t.abilityTotals[static_cast<size_t>(abilityIds["Target"])] = c.bias;
         a.states[static_cast<size_t>(stateIds["TargetFix"])] = c.fixed ? StateSlot{targetChara, 2} : StateSlot{};
         Think::ActionPattern p;
-        Think::valueCell(context, -1, Think::kindAttack, {&t}, p);
+        Think::valueCell(context, -1, SkillKind::Attack, {&t}, p);
         EXPECT_FLOAT_EQ(p.score, c.score) << c.bias << " " << c.fixed;
     }
 }

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <map>
 
+#include "database/name_tables.h"
 #include "database/database.h"
 #include "engine/image_cache.h"
 #include "platform/draw.h"
@@ -161,7 +162,7 @@ TEST_F(UnitDrawTest, HopMovesTheSpriteOutAndBackOverThirtyTwoFrames) {
 TEST_F(UnitDrawTest, CountdownDigitShowsOnlyForOneToNineTurns) {
     CChara unit(0, 0, 1, 1, 1);
     dress(unit);
-    int bomb = UnitCodes::state("EnemyBomb");
+    int bomb = stateIds["EnemyBomb"];
     unit.states[static_cast<size_t>(bomb)].turns = 3;
     EXPECT_EQ(drawsOf(drawUnit(unit), CChara::turnIcons[2]).size(), 1u);
     unit.states[static_cast<size_t>(bomb)].turns = 10;
