@@ -1,6 +1,12 @@
 // The campaign: the scenario runner (gameEnv->scenario) and the intermission
 // (gameEnv->intermission), linked to the talk, the saves, the war map, the
-// options screen and the music of the parts around them.
+// options screen and the music of the parts around them. It also serves the
+// talk's campaign (the intermission at the end of a story talk, the scenario
+// number, the title card, the finishing countdown) and the talk's war-map
+// commands, and keeps the intermission's part of a game save.
+#include <memory>
+
+#include "game/campaign_saves.h"
 #include "game/wiring.h"
 #include "shell/dialog.h"
 #include "shell/frame_loop.h"
@@ -10,26 +16,30 @@
 #include "story/intermission.h"
 #include "story/player.h"
 #include "story/scenario.h"
+#include "story/talk.h"
+#include "story/talk_war_commands.h"
 #include "tactical/war.h"
 
 namespace {
 
-// The talk part as the scenario reaches it: a loaded "before" talk starts
-// when the title card ends.
+// The talk scene as the scenario reaches it: `set` loads the "before" talk,
+// the end of the title card resets the talk, which starts it.
 class TalkLink final : public CampaignTalk {
 public:
     bool active() const override { return parts->talk->isActive(); }
-    void loadScript(const Zorel::String& name) override { loaded = name; }
-    void reset() override { parts->talk->start(loaded, ""); }
+    void loadScript(const Zorel::String& name) override {
+        if (CTalk* talk = gameEnv->talk) talk->loadScript(name);
+    }
+    void reset() override {
+        if (CTalk* talk = gameEnv->talk) talk->reset();
+    }
     void start(const Zorel::String& name, const Zorel::String& label) override { parts->talk->start(name, label); }
-    bool windowForcedHidden() const override { return hidden; }
-    void setWindowForcedHidden(bool on) override { hidden = on; }
+    bool windowForcedHidden() const override { return gameEnv->talk && gameEnv->talk->windowForcedHidden; }
+    void setWindowForcedHidden(bool on) override {
+        if (CTalk* talk = gameEnv->talk) talk->windowForcedHidden = on;
+    }
 
     const GameParts* parts = nullptr;
-
-private:
-    Zorel::String loaded;
-    bool hidden = false;
 };
 
 class SavesLink final : public CampaignSaves {
@@ -97,7 +107,11 @@ public:
     const GameParts* parts = nullptr;
 };
 
-class Campaign final : public CampaignPart {
+// The fight scene as the talk's scripted fight starts it, when the fight part
+// serves one; otherwise the stand-in says so.
+CampaignFight* fightOf(const GameParts& parts) { return dynamic_cast<CampaignFight*>(parts.fight); }
+
+class Campaign final : public CampaignPart, public TalkCampaign {
 public:
     // The intermission is made before the party and the scenario: both are
     // linked again once the party exists.
@@ -129,6 +143,8 @@ public:
     }
     void updateScenario() override {
         if (scenario) scenario->update();
+        // The units of a talk's scripted fight live until the fight is over.
+        if (warCommands) warCommands->releaseFightUnits(false);
     }
     void drawScenario() override {
         if (scenario) scenario->draw();
@@ -160,7 +176,60 @@ public:
         if (intermission) intermission->reset();
     }
 
+    // ---- The talk's campaign ---------------------------------------------------------------
+    // The end of a story talk: the intermission of the current scenario (the
+    // talk has set mode 4).
+    void enterIntermission() override {
+        if (!scenario || !intermission) return;
+        intermission->enter(scenario->getImback(), scenario->getMax(), scenario->getForce(), scenario->getNg(),
+                            scenario->getShop(), false);
+    }
+    int scenarioNumber() override { return scenarioId(); }
+    bool titleCardRunning() override { return scenario && (scenario->cardTimer != 0 || scenario->cardFade != 0); }
+    void warCommand(CTalk& talk, const std::vector<Zorel::String>& fields) override { runWarCommand(talk, fields); }
+    // A talk starts over: the units its scripted fight made go with it (a
+    // fight still holding them is stopped first).
+    void talkReset() override {
+        if (!warCommands || warCommands->fightUnits.empty()) return;
+        CampaignFight* fight = fightOf(*neighbours);
+        if (fight && fight->active() && gameEnv->war) gameEnv->war->fight().stop();
+        warCommands->releaseFightUnits(true);
+    }
+
+    // A war-map command of a talk line, on the war scene and the party; a
+    // scripted fight hands its veil frames to the talk.
+    void runWarCommand(CTalk& talk, const std::vector<Zorel::String>& fields) {
+        TalkWarCommands* commands = warCommandsFor();
+        if (!commands) {
+            Zorel::String("%s: no war map or party; the line is skipped", fields.empty() ? "" : fields[0].c_str())
+                .logWarn();
+            return;
+        }
+        commands->battleFrames = 0;
+        commands->run(fields);
+        if (commands->battleFrames > 0) talk.battleFrames = commands->battleFrames;
+    }
+
+    // The intermission's part of a game save: its sortie selection.
+    std::vector<std::pair<int, bool>> savedSelection() const {
+        std::vector<std::pair<int, bool>> entries;
+        if (intermission)
+            for (const auto& [id, on] : intermission->sortieSelection) entries.emplace_back(id, on);
+        return entries;
+    }
+    void enterFromSave() {
+        if (!scenario || !intermission) return;
+        intermission->enter(scenario->getImback(), scenario->getMax(), scenario->getForce(), scenario->getNg(),
+                            scenario->getShop(), true);
+    }
+    void restoreSelection(const std::vector<std::pair<int, bool>>& entries) {
+        if (!intermission) return;
+        intermission->sortieSelection.clear();
+        for (const auto& [id, on] : entries) intermission->sortieSelection[id] = on;
+    }
+
     void wire(const GameParts& parts) {
+        neighbours = &parts;
         talk.parts = &parts;
         saves.parts = &parts;
         shell.parts = &parts;
@@ -170,9 +239,24 @@ private:
     void ensureScenario() {
         if (!scenario) scenario = std::make_unique<CScenario>(links());
     }
+    // The war-map commands over the running war scene and the party, made
+    // once both exist.
+    TalkWarCommands* warCommandsFor() {
+        CWar* war = gameEnv->war;
+        CPlayer* player = gameEnv->player;
+        CampaignFight* fight = fightOf(*neighbours);
+        if (!war || !player || !fight) return nullptr;
+        if (!warCommands || commandsWar != war || commandsPlayer != player) {
+            warCommands = std::make_unique<TalkWarCommands>(*war, *player, *fight);
+            commandsWar = war;
+            commandsPlayer = player;
+        }
+        return warCommands.get();
+    }
     CampaignLinks links() {
         CampaignLinks out;
         out.talk = &talk;
+        out.fight = fightOf(*neighbours);
         out.saves = &saves;
         out.war = &war;
         out.shell = &shell;
@@ -186,13 +270,36 @@ private:
     ShellLink shell;
     std::unique_ptr<CScenario> scenario;
     std::unique_ptr<CIntermission> intermission;
+    const GameParts* neighbours = nullptr;
+    std::unique_ptr<TalkWarCommands> warCommands;
+    CWar* commandsWar = nullptr;
+    CPlayer* commandsPlayer = nullptr;
 };
 
 Campaign campaign;
 
+class IntermissionSaves final : public SaveIntermission {
+public:
+    std::vector<std::pair<int, bool>> sortieSelection() const override { return campaign.savedSelection(); }
+    void enterFromSave() override { campaign.enterFromSave(); }
+    void setSortieSelection(const std::vector<std::pair<int, bool>>& entries) override {
+        campaign.restoreSelection(entries);
+    }
+};
+
+IntermissionSaves intermissionSaves;
+
 }  // namespace
+
+SaveIntermission& intermissionSaveState() { return intermissionSaves; }
 
 void wireCampaign(GameParts& parts) {
     campaign.wire(parts);
     parts.campaign = &campaign;
+    // The talk's war-map commands go to the campaign's table over the war map.
+    for (const Zorel::String& name : TalkWarCommands::names())
+        registerTalkCommand(name, [](CTalk& talk, const std::vector<Zorel::String>& fields) {
+            campaign.runWarCommand(talk, fields);
+            return TalkFlow::Next;
+        });
 }

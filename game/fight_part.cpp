@@ -2,6 +2,11 @@
 // war map, the effects and the sound through FightWar; the battler natives
 // act on the fight of the running war scene; the battle actors' motion
 // scripts load with the game; the overlay is drawn over the war map.
+//
+// A talk's scripted fight ("＠バトル") plays on the same fight scene, driven
+// by the talk (TalkFight) and started by the talk's war-map commands
+// (CampaignFight). Such a fight was not started by the war map: its end is
+// not the end of a war-map action, so it reports nothing to the map.
 #include "battle/battle.h"
 #include "bindings/battler_natives.h"
 #include "bindings/effect.h"
@@ -9,6 +14,8 @@
 #include "engine/sound_playback.h"
 #include "game/wiring.h"
 #include "shell/game_env.h"
+#include "story/campaign_links.h"
+#include "story/talk_services.h"
 #include "tactical/map.h"
 #include "tactical/war.h"
 #include "units/battler.h"
@@ -27,21 +34,34 @@ public:
     // ---- WarFight: what the war map asks of its fight --------------------------------------
     void start(CChara* attacker, const std::vector<CChara*>& targets, CChara* partner, CChara* couplingCounter,
                CChara* assist, int skill, bool counterSequence, int counterSkill, bool noCounter) override {
+        scripted = false;
         FightSupport support{partner, couplingCounter, assist};
         battle.start(attacker, targets, &support, skill, counterSequence, counterSkill, noCounter);
+    }
+    // A talk's fight: a normal attack without partners.
+    void startScripted(CChara* attacker, CChara* target) {
+        scripted = true;
+        FightSupport none;
+        battle.start(attacker, {target}, &none, -1, false, -1, false);
     }
     void setBackBase(const Zorel::String& name) override { battle.setBackgroundBase(name); }
     void setBackground(const Zorel::String& name) override { battle.setBackground(name); }
     int targetCount() const override { return static_cast<int>(battle.targets.size()); }
     // Every count of an exchange is set by its start.
     void resetExchange() override {}
-    void stop() override { battle.stop(); }
+    void stop() override {
+        battle.stop();
+        scripted = false;
+    }
     void update() override { battle.update(); }
     void draw() override { battle.draw(); }
     bool coversScreen() const override { return battle.active && battle.totalFrames > 0 && !battle.quick; }
 
     // ---- FightWar: what the fight asks of the war map and the game ---------------------------
     void onBattleEnd(bool quick) override {
+        const bool fromTalk = scripted;
+        scripted = false;
+        if (fromTalk) return;
         if (CWar* w = war()) w->onBattleEnd(quick);
     }
     void focusUnit(CChara* unit, int frames) override {
@@ -101,6 +121,7 @@ public:
 
     const GameParts* parts;
     CBattle battle;
+    bool scripted = false;
 };
 
 // The fight of the running war scene, for the battler natives.
@@ -111,7 +132,14 @@ BattlerNativeFight* runningFight() {
     return scene ? &scene->battle : nullptr;
 }
 
-class Fight final : public FightPart {
+WarFightScene* runningScene() {
+    CWar* war = gameEnv ? gameEnv->war : nullptr;
+    return war ? dynamic_cast<WarFightScene*>(&war->fight()) : nullptr;
+}
+
+// The part serves the talk (TalkFight: the talk updates and draws a fight it
+// started) and the talk's war-map commands (CampaignFight) too.
+class Fight final : public FightPart, public TalkFight, public CampaignFight {
 public:
     void loadBattlerScripts() override { CBattler::loadScripts(); }
     void clearBattlerScriptCache() override { CBattler::clearScripts(); }
@@ -122,7 +150,37 @@ public:
     }
     std::unique_ptr<WarFight> createFight() override { return std::make_unique<WarFightScene>(parts); }
 
+    // ---- TalkFight -----------------------------------------------------------------------
+    bool active() override { return fightActive(); }
+    void update() override {
+        if (WarFightScene* scene = runningScene()) scene->battle.update();
+    }
+    void draw() override {
+        if (WarFightScene* scene = runningScene()) {
+            scene->battle.draw();
+            scene->battle.drawOverlay();
+        }
+    }
+    void initBattler(CChara& unit) override {
+        if (unit.battler) unit.battler->init();
+    }
+
+    // ---- CampaignFight -------------------------------------------------------------------
+    void start(CChara* attacker, CChara* target) override {
+        if (WarFightScene* scene = runningScene()) scene->startScripted(attacker, target);
+    }
+    bool active() const override { return fightActive(); }
+    void updateSpriteSize(CChara& unit) override {
+        if (unit.battler) unit.battler->updateSpriteSize();
+    }
+
     const GameParts* parts = nullptr;
+
+private:
+    static bool fightActive() {
+        WarFightScene* scene = runningScene();
+        return scene && scene->battle.active;
+    }
 };
 
 Fight fight;

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "database/name_tables.h"
+#include "game/campaign_saves.h"
 #include "game/stand_ins.h"
 #include "game/wiring.h"
 #include "saves/save_game.h"
@@ -96,7 +97,7 @@ public:
         SaveParts saveParts;
         saveParts.player = gameEnv->player;
         saveParts.talk = talk ? static_cast<SaveTalk*>(talk.get()) : &talkSaveStandIn();
-        saveParts.intermission = &intermissionSaveStandIn();
+        saveParts.intermission = &intermissionSaveState();
         saveParts.scenario = position.get();
         saveParts.war = war.get();
         saveParts.music = &engineSaveMusic();

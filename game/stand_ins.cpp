@@ -16,7 +16,6 @@ void MissingPart::note() const {
 namespace {
 
 TalkSaveStandIn talkSaves;
-IntermissionSaveStandIn intermissionSaves;
 
 }  // namespace
 
@@ -36,14 +35,7 @@ void TalkSaveStandIn::setCurrentLine(int) { missing.note(); }
 void TalkSaveStandIn::setBackground(const Zorel::String&) { missing.note(); }
 void TalkSaveStandIn::addPortrait(const Zorel::String&, int, int, int, float) { missing.note(); }
 
-std::vector<std::pair<int, bool>> IntermissionSaveStandIn::sortieSelection() const {
-    return missing.note(), std::vector<std::pair<int, bool>>();
-}
-void IntermissionSaveStandIn::enterFromSave() { missing.note(); }
-void IntermissionSaveStandIn::setSortieSelection(const std::vector<std::pair<int, bool>>&) { missing.note(); }
-
 SaveTalk& talkSaveStandIn() { return talkSaves; }
-SaveIntermission& intermissionSaveStandIn() { return intermissionSaves; }
 
 // ---- Movie, ending, gallery --------------------------------------------------
 

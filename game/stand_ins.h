@@ -20,8 +20,8 @@ private:
     mutable bool noted = false;
 };
 
-// What the saves read of the talk scene and the intermission: nothing runs,
-// and a load restores nothing of either.
+// What the saves read of the talk scene while no talk scene exists: nothing
+// runs, and a load restores nothing of it.
 class TalkSaveStandIn final : public SaveTalk {
 public:
     Zorel::String scriptName() const override;
@@ -37,16 +37,7 @@ public:
     MissingPart missing{"talk scene (saves)"};
 };
 
-class IntermissionSaveStandIn final : public SaveIntermission {
-public:
-    std::vector<std::pair<int, bool>> sortieSelection() const override;
-    void enterFromSave() override;
-    void setSortieSelection(const std::vector<std::pair<int, bool>>& entries) override;
-
-    MissingPart missing{"intermission (saves)"};
-};
 SaveTalk& talkSaveStandIn();
-SaveIntermission& intermissionSaveStandIn();
 
 class MovieStandIn final : public MoviePart {
 public:

@@ -37,7 +37,11 @@ public:
 // The war map under an event talk, the title and the options screen.
 class ShellForTalk final : public TalkShell {
 public:
-    bool warCameraMoving() override { return gameEnv->war && gameEnv->war->isCameraMoving(); }
+    // The camera moves only while the war map runs: a story talk does not wait
+    // for a camera that its scripted fight set moving on a map not shown.
+    bool warCameraMoving() override {
+        return gameEnv->mode == GameMode::War && gameEnv->war && gameEnv->war->isCameraMoving();
+    }
     void clearWarTargets() override {
         if (gameEnv->war) gameEnv->war->clearTargets();
     }

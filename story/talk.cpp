@@ -224,6 +224,7 @@ void CTalk::reset() {
     flashFrames = 0;
     unitsRunDuringWait = false;
     for (TalkParticle& particle : particles) particle.active = false;
+    campaign().talkReset();
 }
 
 void CTalk::start(const Zorel::String& name, const Zorel::String& label) {

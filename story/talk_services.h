@@ -32,6 +32,9 @@ public:
     // A war-map command of a talk line ("＠カメラ" and the rest); fields[0] is
     // the command. The line is consumed whatever happens here.
     virtual void warCommand(CTalk& talk, const std::vector<Zorel::String>& fields) = 0;
+    // The talk has been reset for a new run: what its war-map commands made
+    // for the earlier run (the units of a scripted fight) is released.
+    virtual void talkReset() {}
 };
 
 class TalkExtras {

@@ -1,0 +1,189 @@
+// Where the campaign, the talk, the fight and the war map meet in the real
+// wiring, on the demo data: the scenario's card starts the loaded "before"
+// talk, the end of a story talk enters the intermission, the intermission's
+// part of a save, and a talk's scripted fight played by the real fight scene.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <unordered_map>
+
+#include "game/campaign_saves.h"
+#include "game/game.h"
+#include "game/startup.h"
+#include "game/wiring.h"
+#include "platform/kit.h"
+#include "shell/frame_loop.h"
+#include "shell/framework.h"
+#include "shell/services.h"
+#include "story/intermission.h"
+#include "story/player.h"
+#include "story/scenario.h"
+#include "story/talk.h"
+#include "tactical/war.h"
+#include "units/chara.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A copy of the demo folder as the working folder, the previous one restored
+// and the copy removed on every exit.
+class DemoFolder {
+public:
+    DemoFolder() : previous(fs::current_path()) {
+        std::string pattern = (fs::temp_directory_path() / "zorel-flow-XXXXXX").string();
+        if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot create " + pattern);
+        root = pattern;
+        fs::copy(ZOREL_DEMO_DIR, root, fs::copy_options::recursive);
+        fs::current_path(root);
+    }
+    ~DemoFolder() {
+        std::error_code ignored;
+        fs::current_path(previous, ignored);
+        fs::remove_all(root, ignored);
+    }
+    DemoFolder(const DemoFolder&) = delete;
+    DemoFolder& operator=(const DemoFolder&) = delete;
+
+private:
+    fs::path previous;
+    fs::path root;
+};
+
+class CampaignFlowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        platform::ConfigurePlatform(
+            {.headless = true, .syncLoads = true, .pace60 = false, .audio = platform::AudioBackend::Null});
+        createGameEnv("window");
+        ASSERT_TRUE(startUp(wiring.parts));
+        for (int frame = 0; frame < 400 && gameEnv->mode == GameMode::Loading; ++frame) Zorel::runFrame();
+        ASSERT_EQ(gameEnv->mode, GameMode::Title);
+        // The party of a new game: Sayuri and Hyakka.
+        parts().party->reset();
+        parts().party->addMember(parts().units->createChara(0));
+        parts().party->addMember(parts().units->createChara(1));
+    }
+    void TearDown() override {
+        { CFrameWork teardown; }
+        Zorel::inputState() = {};
+    }
+
+    const GameParts& parts() const { return wiring.parts; }
+    CTalk& talk() { return *gameEnv->talk; }
+    // A talk script of the test in the data folder (Shift-JIS, CR LF).
+    static void writeScript(const std::string& name, const std::string& text) {
+        std::ofstream(fs::path("data/scenario") / (name + ".txt"), std::ios::binary) << text;
+    }
+    // Story-mode updates (the talk layer, the scenario, the effects; nothing
+    // drawn) until the condition holds, at most `limit`; false if it never did.
+    template <class Condition>
+    bool runUntil(Condition done, int limit) {
+        for (int frame = 0; frame < limit; ++frame) {
+            if (done()) return true;
+            if (parts().talk->isActive()) parts().talk->update();
+            parts().campaign->updateScenario();
+            parts().effects->update();
+        }
+        return done();
+    }
+
+    DemoFolder folder;
+    GameWiring wiring;
+};
+
+TEST_F(CampaignFlowTest, TheCardStartsTheBeforeTalkAndItsEndEntersTheIntermission) {
+    gameEnv->mode = GameMode::Story;
+    parts().campaign->setScenario(0, 2);
+    EXPECT_EQ(talk().scriptName, "s1_1before");
+    EXPECT_FALSE(talk().active);
+
+    // The talk sees the card while it runs.
+    CScenario& scenario = *gameEnv->scenario;
+    EXPECT_TRUE(talk().campaign().titleCardRunning());
+    // The end of the card's fade starts the loaded talk from its first line.
+    scenario.cardTimer = 0;
+    scenario.cardFade = 1;
+    parts().campaign->updateScenario();
+    EXPECT_FALSE(talk().campaign().titleCardRunning());
+    EXPECT_TRUE(talk().active);
+    EXPECT_EQ(talk().currentLine, 0);
+
+    // The end of a story talk: mode 4 with the scenario's cells (max 2, Sayuri forced).
+    talk().endState = TalkEndIntermission;
+    talk().closeCountdown = 1;
+    talk().update();
+    EXPECT_FALSE(talk().active);
+    EXPECT_EQ(gameEnv->mode, GameMode::Intermission);
+    CIntermission& intermission = *gameEnv->intermission;
+    EXPECT_EQ(intermission.sortieMax, 2);
+    EXPECT_EQ(intermission.frameCount, 0);
+    EXPECT_EQ(intermission.sortieSelection, (std::unordered_map<int, bool>{{0, true}, {1, true}}));
+
+    // The intermission's part of a save is its selection, replaced whole on a load.
+    SaveIntermission& saved = intermissionSaveState();
+    EXPECT_EQ(saved.sortieSelection().size(), 2u);
+    saved.setSortieSelection({{1, true}, {0, false}});
+    EXPECT_EQ(intermission.sortieSelection, (std::unordered_map<int, bool>{{0, false}, {1, true}}));
+    saved.enterFromSave();
+    EXPECT_EQ(intermission.sortieSelection.at(0), true);
+}
+
+// "＠バトル" in a story talk: the talk plays the real fight over itself to its
+// end, its veil follows, and the war map (not shown) is left as it was.
+TEST_F(CampaignFlowTest, AScriptedFightInAStoryTalkRunsToItsEndWithoutTheMap) {
+    writeScript("fighttest", "＠バトル、0、Soldier1,2\r\n＠ウェイト、2000\r\n\r\nend\r\n\r\n");
+    gameEnv->mode = GameMode::Story;
+    CWar& war = *gameEnv->war;
+    const WarPhase phase = war.currentPhase();
+    parts().talk->start("fighttest", "");
+    TalkFight& fight = talk().fight();
+
+    ASSERT_TRUE(runUntil([&] { return talk().battleFrames > 0; }, 80));
+    EXPECT_EQ(talk().battleFrames, 64);
+    EXPECT_TRUE(fight.active());
+    EXPECT_EQ(war.fight().targetCount(), 1);
+
+    ASSERT_TRUE(runUntil([&] { return !fight.active(); }, 1500)) << "the scripted fight never ended";
+    EXPECT_EQ(war.currentPhase(), phase);
+    EXPECT_TRUE(talk().active);
+    ASSERT_TRUE(runUntil([&] { return talk().battleFrames == 0; }, 70));
+}
+
+// A talk started while its scripted fight still runs ends that fight, whose
+// units go with the old run.
+TEST_F(CampaignFlowTest, ATalkRestartEndsItsScriptedFight) {
+    writeScript("fighttest", "＠バトル、0、Soldier1,2\r\n＠ウェイト、2000\r\n\r\n");
+    gameEnv->mode = GameMode::Story;
+    parts().talk->start("fighttest", "");
+    ASSERT_TRUE(runUntil([&] { return talk().fight().active(); }, 80));
+    parts().talk->start("s1_1before", "");
+    EXPECT_FALSE(talk().fight().active());
+    EXPECT_EQ(talk().battleFrames, 0);
+}
+
+// A party index outside the party starts no fight.
+TEST_F(CampaignFlowTest, AScriptedFightWithNoSuchMemberStartsNothing) {
+    writeScript("fighttest", "＠バトル、5、Soldier1,2\r\n＠ウェイト、100\r\n\r\n");
+    gameEnv->mode = GameMode::Story;
+    parts().talk->start("fighttest", "");
+    ASSERT_TRUE(runUntil([&] { return talk().waitFrames > 0; }, 80));
+    EXPECT_FALSE(talk().fight().active());
+    EXPECT_EQ(talk().battleFrames, 0);
+}
+
+// The talk waits for the war map's camera only while the war map runs.
+TEST_F(CampaignFlowTest, TheTalkWaitsForTheMapCameraOnlyOnTheMap) {
+    CWar& war = *gameEnv->war;
+    war.focusUnit(gameEnv->player->party[0], 32, false);
+    ASSERT_TRUE(war.isCameraMoving());
+    gameEnv->mode = GameMode::Story;
+    EXPECT_FALSE(talk().shell().warCameraMoving());
+    gameEnv->mode = GameMode::War;
+    EXPECT_TRUE(talk().shell().warCameraMoving());
+}
+
+}  // namespace
