@@ -50,18 +50,47 @@ void writeCampaignPictures(const fs::path& data) {
                 labelledBackground(pen, "幕間背景 森の野営地", {64, 96, 72, 255}, {32, 48, 40, 255}));
 
     savePicture(data, "system3/imdia.png",
-                diamondMenu(pen, {"出撃", "出撃選択", "ショップ", "マップ確認", "設定", "セーブ", "難易度"},
+                diamondMenu(pen,
+                            {{"出撃", 125},
+                             {"出撃選択", 92},
+                             {"ショップ", 92},
+                             {"マップ", 60},
+                             {"設定", 60},
+                             {"セーブ", 60},
+                             {"難易度", 60}},
                             {40, 64, 128, 255}, {64, 112, 200, 255}));
     savePicture(data, "system3/shopdia.png",
-                diamondMenu(pen, {"武器", "防具", "消耗品", "改造", "倉庫"}, {120, 72, 24, 255}, {192, 120, 40, 255}));
+                diamondMenu(pen, {{"武器", 125}, {"防具", 125}, {"消耗品", 125}, {"改造", 125}, {"倉庫", 83}},
+                            {120, 72, 24, 255}, {192, 120, 40, 255}));
+
+    // The dialog's buttons, 4 x 2 cells: 0 the single answer, 2 and 3 the
+    // two answers, 4, 6 and 7 the same hovered (1 and 5 are not used).
+    Picture buttons = labelledCells(pen, {"OK", "", "はい", "いいえ"}, 4, 128, 32, false, {200, 96, 48, 255}, white, 1);
+    Picture hovered =
+        labelledCells(pen, {"OK", "", "はい", "いいえ"}, 4, 128, 32, false, {240, 144, 72, 255}, white, 1);
+    Picture dialogButtons(512, 64);
+    dialogButtons.paste(buttons, 0, 0);
+    dialogButtons.paste(hovered, 0, 32);
+    savePicture(data, "system2/dialogbutton.png", dialogButtons);
+
+    // The title's menus.
+    savePicture(
+        data, "system/titledia.png",
+        diamondMenu(pen,
+                    {{"ニューゲーム", 125}, {"コンティニュー", 125}, {"ギャラリー", 83}, {"設定", 83}, {"終了", 83}},
+                    {48, 160, 160, 255}, {72, 208, 208, 255}));
+    savePicture(data, "system/rankdia.png",
+                diamondMenu(pen, {{"ノーマル", 125}, {"ハード", 125}}, {160, 160, 48, 255}, {208, 208, 72, 255}));
 
     // The war map's three diamond menus, in the order of their entries.
     savePicture(data, "system/wardia.png",
-                diamondMenu(pen, {"ターン終了", "部隊", "セーブ", "設定"}, {40, 96, 64, 255}, {64, 160, 104, 255}));
+                diamondMenu(pen, {{"ターン終了", 125}, {"部隊", 83}, {"セーブ", 83}, {"設定", 83}}, {40, 96, 64, 255},
+                            {64, 160, 104, 255}));
     savePicture(data, "system/previewdia.png",
-                diamondMenu(pen, {"出撃準備へ", "部隊"}, {40, 96, 64, 255}, {64, 160, 104, 255}));
+                diamondMenu(pen, {{"準備に戻る", 125}, {"部隊", 83}}, {40, 96, 64, 255}, {64, 160, 104, 255}));
     savePicture(data, "system/comdia.png",
-                diamondMenu(pen, {"攻撃", "スキル", "アイテム", "待機"}, {128, 48, 40, 255}, {200, 80, 64, 255}));
+                diamondMenu(pen, {{"攻撃", 125}, {"スキル", 83}, {"アイテム", 83}, {"待機", 83}}, {128, 48, 40, 255},
+                            {200, 80, 64, 255}));
 
     // The detail screen's status pictures by chara.csv "status" / "status2".
     const struct {

@@ -13,7 +13,6 @@ namespace {
 const std::vector<PictureSpec> specs = {
     // path                            width height cellW cellH  colour
     {"system2/loading.png",            1280,  720,    0,   0, {40, 64, 112}},
-    {"system2/dialogbutton.png",        512,   64,  128,  32, {200, 96, 48}},
     {"system2/subwindowback2.png",      256,  128,    0,   0, {72, 56, 104}},
     {"system2/configbar.png",           268,   16,    0,   0, {96, 96, 128}},
     {"system2/configcur.png",            12,   24,    0,   0, {240, 200, 64}},
@@ -34,8 +33,6 @@ const std::vector<PictureSpec> specs = {
     {"system/titlelogo.png",            560,  240,    0,   0, {240, 64, 64}},
     {"system/titlesayuri.png",          560,  800,    0,   0, {248, 160, 208}},
     {"system/square.png",               640,  640,    0,   0, {96, 48, 144}},
-    {"system/titledia.png",            1500,  600,  300, 300, {48, 160, 160}},
-    {"system/rankdia.png",              600,  600,  300, 300, {160, 160, 48}},
     {"system/attri.png",                384,   48,   48,  48, {176, 120, 64}},
     {"system/heart.png",                160,   32,   32,  32, {224, 48, 96}},
     {"system3/titlelogo2.png",          560,  240,    0,   0, {240, 128, 32}},
@@ -234,6 +231,16 @@ std::string stem(const char* path) {
     return name;
 }
 
+// The pieces frames, bars and gauges are built from carry no words: they are
+// cut, tiled or stretched, and their borders say what they are.
+bool isFramePiece(const std::string& name) {
+    static const char* const pieces[] = {"subwindow", "subwindowback", "subwindowback2", "handle",   "bar",
+                                         "configbar", "configsep",     "configcur",      "configbox"};
+    for (const char* piece : pieces)
+        if (name == piece) return true;
+    return name.rfind("gauge", 0) == 0;
+}
+
 // The label at the top-left of a box, below the number drawCell puts there,
 // in the largest of three sizes that fits; nothing where even half size does
 // not fit.
@@ -292,14 +299,16 @@ Picture labelledCells(const GlyphSheetPen& pen, const std::vector<std::string>& 
     return picture;
 }
 
-Picture diamondMenu(const GlyphSheetPen& pen, const std::vector<std::string>& labels, Rgba fill, Rgba hover) {
-    const int n = static_cast<int>(labels.size());
+Picture diamondMenu(const GlyphSheetPen& pen, const std::vector<DiamondEntry>& entries, Rgba fill, Rgba hover) {
+    const int n = static_cast<int>(entries.size());
     Picture picture(300 * n, 600);
     for (int i = 0; i < n; ++i)
         for (int row = 0; row < 2; ++row) {
-            const int cx = 300 * i + 150, cy = 300 * row + 150;
-            diamond(picture, cx, cy, 140, row == 0 ? fill : hover, white);
-            pen.centre(picture, labels[static_cast<size_t>(i)], cx - 100, cy - 40, 200, 80, 2, white);
+            const DiamondEntry& entry = entries[static_cast<size_t>(i)];
+            const int cx = 300 * i + 150, cy = 300 * row + 150, r = std::clamp(entry.radius, 20, 149);
+            diamond(picture, cx, cy, r, row == 0 ? fill : hover, white);
+            // The widest box the diamond holds at half its height.
+            pen.centre(picture, entry.label, cx - r / 2 - 8, cy - r / 4, r + 16, r / 2, 2, white);
         }
     return picture;
 }
@@ -352,8 +361,9 @@ Picture drawPicture(const PictureSpec& wanted, const GlyphSheetPen& pen) {
                 const int number = row * columns + column;
                 drawCell(picture, column * cellWidth, row * cellHeight, cellWidth, cellHeight, number, wanted.colour);
                 const bool oneCell = cellWidth == wanted.width && cellHeight == wanted.height;
-                label(pen, picture, oneCell ? name : name + " " + std::to_string(number), column * cellWidth,
-                      row * cellHeight, cellWidth, cellHeight, contrasting(wanted.colour));
+                if (!isFramePiece(name))
+                    label(pen, picture, oneCell ? name : name + " " + std::to_string(number), column * cellWidth,
+                          row * cellHeight, cellWidth, cellHeight, contrasting(wanted.colour));
             }
         break;
     }

@@ -27,9 +27,15 @@ void savePicture(const std::filesystem::path& data, const std::string& path, con
 // Cells of one column (or one row), each outlined and labelled.
 Picture labelledCells(const GlyphSheetPen& pen, const std::vector<std::string>& labels, int count, int cellW, int cellH,
                       bool column, Rgba ground, Rgba ink, int maxScale);
+// One entry of a diamond menu: its label and the radius of its click diamond.
+struct DiamondEntry {
+    std::string label;
+    int radius;
+};
 // A diamond menu: one 300 x 300 cell per entry, the normal pictures above,
-// the hovered ones below, each labelled.
-Picture diamondMenu(const GlyphSheetPen& pen, const std::vector<std::string>& labels, Rgba fill, Rgba hover);
+// the hovered ones below; each cell holds a diamond of its entry's radius
+// (the menu draws the cells at full size) with the label inside it.
+Picture diamondMenu(const GlyphSheetPen& pen, const std::vector<DiamondEntry>& entries, Rgba fill, Rgba hover);
 // A 1280 x 720 background from the top colour to the bottom one, its name in
 // the top-left corner.
 Picture labelledBackground(const GlyphSheetPen& pen, const std::string& label, Rgba top, Rgba bottom);
