@@ -79,8 +79,9 @@ void writeCampaignPictures(const fs::path& data) {
         diamondMenu(pen,
                     {{"ニューゲーム", 125}, {"コンティニュー", 125}, {"ギャラリー", 83}, {"設定", 83}, {"終了", 83}},
                     {48, 160, 160, 255}, {72, 208, 208, 255}));
-    savePicture(data, "system/rankdia.png",
-                diamondMenu(pen, {{"ノーマル", 125}, {"ハード", 125}}, {160, 160, 48, 255}, {208, 208, 72, 255}));
+    savePicture(
+        data, "system/rankdia.png",
+        diamondMenu(pen, {{"ヒロイック", 125}, {"タクティカル", 125}}, {160, 160, 48, 255}, {208, 208, 72, 255}));
 
     // The war map's three diamond menus, in the order of their entries.
     savePicture(data, "system/wardia.png",
