@@ -132,10 +132,11 @@ int main(int argc, char** argv) {
     dup2(console, STDOUT_FILENO);
     close(console);
 
-    std::printf("Main-thread CPU time of one whole frame (input, update, draw, the present call) per screen,\n"
-                "playing %s for %d frames on the demo data; Mesa's rasteriser threads\n"
-                "(the GPU's work) are not counted, nor the loading scene's frames.\n\n",
-                inputPath.c_str(), frames);
+    std::printf(
+        "Main-thread CPU time of one whole frame (input, update, draw, the present call) per screen,\n"
+        "playing %s for %d frames on the demo data; Mesa's rasteriser threads\n"
+        "(the GPU's work) are not counted, nor the loading scene's frames.\n\n",
+        inputPath.c_str(), frames);
     std::printf("%-24s %7s %7s %9s %9s %9s\n", "screen", "first", "frames", "median", "p95", "max");
     bool met = true;
     for (const std::string& screen : order) {

@@ -79,13 +79,14 @@ int main(int argc, char** argv) {
     }
     close(console);
 
-    std::printf("Start-up of the game on the demo data to its first title frame, without the loading\n"
-                "scene's fixed frames: main-thread CPU time (CLOCK_THREAD_CPUTIME_ID) in ms, %d runs in\n"
-                "one process, each starting and shutting down the whole kit. The first run is the one a\n"
-                "player waits for (the GL driver and its shaders start cold); the later runs show what\n"
-                "is left once the driver is warm. The PNG decoding on the loader thread and Mesa's\n"
-                "rasteriser threads are not counted; the wait for the loader sleeps.\n\n",
-                runs);
+    std::printf(
+        "Start-up of the game on the demo data to its first title frame, without the loading\n"
+        "scene's fixed frames: main-thread CPU time (CLOCK_THREAD_CPUTIME_ID) in ms, %d runs in\n"
+        "one process, each starting and shutting down the whole kit. The first run is the one a\n"
+        "player waits for (the GL driver and its shaders start cold); the later runs show what\n"
+        "is left once the driver is warm. The PNG decoding on the loader thread and Mesa's\n"
+        "rasteriser threads are not counted; the wait for the loader sleeps.\n\n",
+        runs);
     std::printf("%-20s %9s %9s %9s\n", "step", "first", "later min", "later med");
     auto row = [&](const char* name, auto value) {
         std::vector<double> later;

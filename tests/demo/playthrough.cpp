@@ -34,14 +34,14 @@ const std::vector<AllowedWarning> allowedWarnings = {};
 
 // The lines that mark each passage, in the order the playthrough meets them.
 const char* const passages[] = {
-    "scenario: set part 0, scenario 0",                      // New Game: the prologue
-    "talk closed",                                           // the first talk ends
-    "scenario: set part 0, scenario 1",                      // the second prologue scenario
-    "scenario: stage save in slot 1",                        // its stage save
-    "scenario: set part 0, scenario 2",                      // the first stage's scenario S1_1
-    "scenario: stage save in slot 2",                        // its stage save
-    "intermission: enter scenario 2",                        // the talk hands over to the intermission
-    "intermission: hand over map 0 with 2 units",            // the sortie hands the party to the war map
+    "scenario: set part 0, scenario 0",            // New Game: the prologue
+    "talk closed",                                 // the first talk ends
+    "scenario: set part 0, scenario 1",            // the second prologue scenario
+    "scenario: stage save in slot 1",              // its stage save
+    "scenario: set part 0, scenario 2",            // the first stage's scenario S1_1
+    "scenario: stage save in slot 2",              // its stage save
+    "intermission: enter scenario 2",              // the talk hands over to the intermission
+    "intermission: hand over map 0 with 2 units",  // the sortie hands the party to the war map
 };
 
 // One screen probe: the pixel at (x, y) is one of up to two colours (a menu
@@ -75,7 +75,8 @@ const std::vector<Checkpoint> checkpoints = {
       {120, 450, {232, 120, 150}, same, "Sayuri's stand picture"},
       {1150, 450, {110, 160, 230}, same, "Hyakka's stand picture"}}},
     {"title card of S1_1",
-     {{1040, 540, {48, 32, 96}, same, "the chapter plate"}, {500, 610, {96, 24, 24}, same, "the scenario title plate"}}},
+     {{1040, 540, {48, 32, 96}, same, "the chapter plate"},
+      {500, 610, {96, 24, 24}, same, "the scenario title plate"}}},
     {"intermission menu",
      {{1056, 500, {40, 64, 128}, {64, 112, 200}, "the Sortie diamond"},
       {20, 480, {40, 120, 160}, same, "the stage picture of S1_1"}}},
@@ -132,8 +133,8 @@ const Playthrough& playthrough() {
         fs::create_directories(folder);
         fs::create_directory_symlink(fs::path(ZOREL_DEMO_DIR) / "data", folder / "data");
         const auto begin = std::chrono::steady_clock::now();
-        testsupport::GameRun game = testsupport::runGame(
-            {ZOREL_PROGRAM, folder.string(), result.script.last + 10, readText(input)});
+        testsupport::GameRun game =
+            testsupport::runGame({ZOREL_PROGRAM, folder.string(), result.script.last + 10, readText(input)});
         result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
         result.status = game.status;
         result.output = std::move(game.output);
@@ -142,8 +143,7 @@ const Playthrough& playthrough() {
             std::snprintf(name, sizeof name, "%03zu.png", n);
             result.shots.push_back(testsupport::readShot(folder / "ss" / name));
         }
-        std::printf("playthrough: %d frames in %.1f s; checkpoints at frames", result.script.last + 10,
-                    result.seconds);
+        std::printf("playthrough: %d frames in %.1f s; checkpoints at frames", result.script.last + 10, result.seconds);
         for (int frame : result.script.shots) std::printf(" %d", frame);
         std::printf("\n");
         std::error_code ignored;
@@ -198,8 +198,8 @@ TEST(Playthrough, EachCheckpointShowsItsScreen) {
             const Colour pixel = shot.at(probe.x, probe.y);
             EXPECT_TRUE(matches(pixel, probe.colour) || matches(pixel, probe.other))
                 << "checkpoint " << n + 1 << " (" << checkpoint.screen << ", frame " << run.script.shots[n]
-                << "): " << probe.what << " at (" << probe.x << ", " << probe.y << ") is " << pixel.r << ","
-                << pixel.g << "," << pixel.b;
+                << "): " << probe.what << " at (" << probe.x << ", " << probe.y << ") is " << pixel.r << "," << pixel.g
+                << "," << pixel.b;
         }
     }
 }

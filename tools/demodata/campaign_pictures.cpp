@@ -83,6 +83,11 @@ void writeCampaignPictures(const fs::path& data) {
         data, "system/rankdia.png",
         diamondMenu(pen, {{"ヒロイック", 125}, {"タクティカル", 125}}, {160, 160, 48, 255}, {208, 208, 72, 255}));
 
+    // The headings of the war map's opening card: win, lose, the extra condition.
+    savePicture(
+        data, "system/condition.png",
+        labelledCells(pen, {"勝利条件", "敗北条件", "特別条件", ""}, 4, 320, 48, true, {64, 96, 128, 255}, white, 1));
+
     // The war map's three diamond menus, in the order of their entries.
     savePicture(data, "system/wardia.png",
                 diamondMenu(pen, {{"ターン終了", 125}, {"部隊", 83}, {"セーブ", 83}, {"設定", 83}}, {40, 96, 64, 255},

@@ -101,7 +101,6 @@ const std::vector<PictureSpec> specs = {
     {"system/redmasu.png",               64,   64,    0,   0, {240, 48, 48}},
     {"system/warninghukidasi.png",       64,   48,    0,   0, {255, 192, 0}},
     {"system/wartitle.png",             480,  480,    0,   0, {160, 128, 64}},
-    {"system/condition.png",            320,  192,  320,  48, {64, 96, 128}},
     {"system/wind.png",                1024,  128,    0,   0, {224, 240, 255}, Look::Outline},
     {"system/win.png",                  384,   96,   96,  96, {255, 215, 0}},
     {"transition/black.png",           1280,  720,    0,   0, {0, 0, 0}},
