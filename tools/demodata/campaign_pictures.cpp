@@ -12,7 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/sjis.h"
+#include "tools/demodata/glyph_pen.h"
+#include "tools/demodata/pictures.h"
 #include "tools/demodata/png_file.h"
 
 namespace demodata {
@@ -21,198 +22,98 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The glyph sheets of the font "gothic" as fontsheet lays them out: 32-pixel
-// cells, single-byte codes first, then the double-byte ones in lead/trail
-// order.
-struct SheetSlots {
-    const char* suffix;
-    int columns, rows, firstGlyph;
-};
-constexpr SheetSlots sheetSlots[] = {
-    {"_han", 16, 8, 0},       {"_kigou", 16, 12, 128},  {"_base", 16, 18, 320},   {"_1sui1", 25, 25, 1552},
-    {"_1sui2", 25, 25, 2177}, {"_1sui3", 25, 25, 2802}, {"_1sui4", 25, 25, 3427}, {"_1sui5", 25, 25, 4052},
-};
-constexpr int glyphCell = 32;
-
-class Pen {
-public:
-    explicit Pen(const fs::path& fontFolder) {
-        for (const SheetSlots& slots : sheetSlots) {
-            std::optional<Picture> sheet =
-                readPng((fontFolder / (std::string("gothic") + slots.suffix + ".png")).string());
-            if (!sheet) throw std::runtime_error(std::string("cannot read the glyph sheet gothic") + slots.suffix);
-            sheets.push_back(std::move(*sheet));
-        }
-    }
-
-    // The width of UTF-8 text at this scale.
-    static int width(const std::string& utf8, int scale) {
-        int w = 0;
-        for (const auto& [glyph, wide] : glyphs(utf8)) w += (wide ? 30 : 16) * scale;
-        return w;
-    }
-
-    // Draws UTF-8 text with its top-left corner at (x, y), each glyph pixel
-    // scaled by `scale`.
-    void write(Picture& picture, const std::string& utf8, int x, int y, int scale, Rgba colour) const {
-        for (const auto& [glyph, wide] : glyphs(utf8)) {
-            blit(picture, glyph, x, y, scale, colour);
-            x += (wide ? 30 : 16) * scale;
-        }
-    }
-
-    // Centred in the box (x, y, w, h), at the largest scale up to maxScale
-    // that fits.
-    void centre(Picture& picture, const std::string& utf8, int x, int y, int w, int h, int maxScale,
-                Rgba colour) const {
-        int scale = maxScale;
-        while (scale > 1 && (width(utf8, scale) > w - 4 || glyphCell * scale > h)) --scale;
-        write(picture, utf8, x + (w - width(utf8, scale)) / 2, y + (h - glyphCell * scale) / 2, scale, colour);
-    }
-
-private:
-    static std::vector<std::pair<int, bool>> glyphs(const std::string& utf8) {
-        const std::optional<std::string> sjis = platform::FromUtf8(utf8);
-        if (!sjis) throw std::runtime_error("no Shift-JIS form: " + utf8);
-        std::vector<std::pair<int, bool>> out;
-        const std::string& bytes = *sjis;
-        for (size_t i = 0; i < bytes.size();) {
-            const auto lead = static_cast<unsigned char>(bytes[i]);
-            if (((lead >= 0x81 && lead <= 0x9F) || (lead >= 0xE0 && lead <= 0xFC)) && i + 1 < bytes.size()) {
-                const auto trail = static_cast<unsigned char>(bytes[i + 1]);
-                out.emplace_back((lead - 0x81) * 192 + (trail - 0x40) + 128, true);
-                i += 2;
-            } else {
-                out.emplace_back(lead, false);
-                i += 1;
-            }
-        }
-        return out;
-    }
-
-    void blit(Picture& picture, int glyph, int x, int y, int scale, Rgba colour) const {
-        for (size_t s = 0; s < std::size(sheetSlots); ++s) {
-            const SheetSlots& slots = sheetSlots[s];
-            const int index = glyph - slots.firstGlyph;
-            if (index < 0 || index >= slots.columns * slots.rows) continue;
-            const Picture& sheet = sheets[s];
-            const int gx = (index % slots.columns) * glyphCell, gy = (index / slots.columns) * glyphCell;
-            for (int py = 0; py < glyphCell; ++py)
-                for (int px = 0; px < glyphCell; ++px) {
-                    if (gx + px >= sheet.width || gy + py >= sheet.height) continue;
-                    const int alpha = sheet.get(gx + px, gy + py).a;
-                    if (alpha == 0) continue;
-                    for (int dy = 0; dy < scale; ++dy)
-                        for (int dx = 0; dx < scale; ++dx)
-                            mixInto(picture, x + px * scale + dx, y + py * scale + dy, alpha, colour);
-                }
-            return;
-        }
-    }
-
-    static void mixInto(Picture& picture, int tx, int ty, int alpha, Rgba colour) {
-        if (tx < 0 || ty < 0 || tx >= picture.width || ty >= picture.height) return;
-        const Rgba under = picture.get(tx, ty);
-        auto mix = [alpha](uint8_t a, uint8_t b) {
-            return static_cast<uint8_t>((a * alpha + b * (255 - alpha)) / 255);
-        };
-        picture.set(tx, ty,
-                    {mix(colour.r, under.r), mix(colour.g, under.g), mix(colour.b, under.b),
-                     std::max(under.a, static_cast<uint8_t>(alpha))});
-    }
-
-    std::vector<Picture> sheets;
-};
-
-constexpr Rgba white{255, 255, 255, 255};
-constexpr Rgba black{0, 0, 0, 255};
-
-void outline(Picture& picture, int x, int y, int w, int h, Rgba colour) {
-    picture.fill(x, y, w, 2, colour);
-    picture.fill(x, y + h - 2, w, 2, colour);
-    picture.fill(x, y, 2, h, colour);
-    picture.fill(x + w - 2, y, 2, h, colour);
-}
-
-// A filled diamond inscribed in the cell, with a lighter rim.
-void diamond(Picture& picture, int cx, int cy, int radius, Rgba fill, Rgba rim) {
-    for (int y = -radius; y <= radius; ++y)
-        for (int x = -radius; x <= radius; ++x) {
-            const int d = std::abs(x) + std::abs(y);
-            if (d > radius) continue;
-            picture.set(cx + x, cy + y, d > radius - 6 ? rim : fill);
-        }
-}
-
-void save(const fs::path& data, const char* path, const Picture& picture) {
-    const fs::path file = data / path;
-    fs::create_directories(file.parent_path());
-    if (!writePng(file.string(), picture)) throw std::runtime_error("cannot write " + file.string());
-}
-
-// Cells of one column (or one row), each outlined and labelled.
-Picture labelledCells(const Pen& pen, const std::vector<std::string>& labels, int count, int cellW, int cellH,
-                      bool column, Rgba ground, Rgba ink, int maxScale) {
-    Picture picture(column ? cellW : cellW * count, column ? cellH * count : cellH);
-    for (int i = 0; i < count; ++i) {
-        const int x = column ? 0 : i * cellW, y = column ? i * cellH : 0;
-        picture.fill(x, y, cellW, cellH, ground);
-        outline(picture, x, y, cellW, cellH, ink);
-        const std::string label = i < static_cast<int>(labels.size()) ? labels[i] : "";
-        if (!label.empty()) pen.centre(picture, label, x, y, cellW, cellH, maxScale, ink);
-    }
-    return picture;
-}
-
-// A diamond menu: N entries of 300 x 300, normal pictures above, hover below.
-Picture diamondMenu(const Pen& pen, const std::vector<std::string>& labels, Rgba fill, Rgba hover) {
-    const int n = static_cast<int>(labels.size());
-    Picture picture(300 * n, 600);
-    for (int i = 0; i < n; ++i)
-        for (int row = 0; row < 2; ++row) {
-            const int cx = 300 * i + 150, cy = 300 * row + 150;
-            diamond(picture, cx, cy, 140, row == 0 ? fill : hover, white);
-            pen.centre(picture, labels[static_cast<size_t>(i)], cx - 100, cy - 40, 200, 80, 2, white);
-        }
-    return picture;
-}
-
-Picture background(const Pen& pen, const std::string& label, Rgba top, Rgba bottom) {
-    Picture picture(1280, 720);
-    for (int y = 0; y < 720; ++y) {
-        const auto lerp = [y](uint8_t a, uint8_t b) { return static_cast<uint8_t>(a + (b - a) * y / 719); };
-        picture.fill(0, y, 1280, 1, {lerp(top.r, bottom.r), lerp(top.g, bottom.g), lerp(top.b, bottom.b), 255});
-    }
-    pen.write(picture, label, 24, 24, 2, white);
-    return picture;
-}
-
 }  // namespace
 
 void writeCampaignPictures(const fs::path& data) {
-    const Pen pen(data / "font");
+    const GlyphSheetPen pen(data / "font");
     // Chapter labels by scenario.csv "snid", titles by scenario number.
     std::vector<std::string> chapters = {"序章", "第一章", "第一章 二", "第二章"};
     for (int i = static_cast<int>(chapters.size()); i < 30; ++i) chapters.push_back("章ラベル" + std::to_string(i));
-    save(data, "system3/scenarioname.png",
-         labelledCells(pen, chapters, 30, 224, 64, true, {48, 32, 96, 255}, white, 2));
+    savePicture(data, "system3/scenarioname.png",
+                labelledCells(pen, chapters, 30, 224, 64, true, {48, 32, 96, 255}, white, 2));
     std::vector<std::string> titles = {"旅立ちの朝", "三人目の仲間", "見張りの丘", "丘を越えて"};
     for (int i = static_cast<int>(titles.size()); i < 24; ++i) titles.push_back("シナリオ名" + std::to_string(i));
-    save(data, "system3/scenario1.png", labelledCells(pen, titles, 24, 768, 80, true, {96, 24, 24, 255}, white, 2));
+    savePicture(data, "system3/scenario1.png",
+                labelledCells(pen, titles, 24, 768, 80, true, {96, 24, 24, 255}, white, 2));
     std::vector<std::string> later;
     for (int i = 24; i < 48; ++i) later.push_back("シナリオ名" + std::to_string(i));
-    save(data, "system3/scenario2.png", labelledCells(pen, later, 24, 768, 80, true, {96, 24, 24, 255}, white, 2));
+    savePicture(data, "system3/scenario2.png",
+                labelledCells(pen, later, 24, 768, 80, true, {96, 24, 24, 255}, white, 2));
 
-    save(data, "back/1280/st_back1.png", background(pen, "ステージ背景 北の丘", {40, 72, 120, 255}, {24, 96, 48, 255}));
-    save(data, "back/1280/st_back2.png", background(pen, "ステージ背景 南の森", {24, 64, 40, 255}, {8, 40, 24, 255}));
-    save(data, "back/1280/im_back1.png", background(pen, "幕間背景 丘の小屋", {128, 96, 64, 255}, {72, 48, 32, 255}));
-    save(data, "back/1280/im_back2.png", background(pen, "幕間背景 森の野営地", {64, 96, 72, 255}, {32, 48, 40, 255}));
+    savePicture(data, "back/1280/st_back1.png",
+                labelledBackground(pen, "ステージ背景 北の丘", {40, 72, 120, 255}, {24, 96, 48, 255}));
+    savePicture(data, "back/1280/st_back2.png",
+                labelledBackground(pen, "ステージ背景 南の森", {24, 64, 40, 255}, {8, 40, 24, 255}));
+    savePicture(data, "back/1280/im_back1.png",
+                labelledBackground(pen, "幕間背景 丘の小屋", {128, 96, 64, 255}, {72, 48, 32, 255}));
+    savePicture(data, "back/1280/im_back2.png",
+                labelledBackground(pen, "幕間背景 森の野営地", {64, 96, 72, 255}, {32, 48, 40, 255}));
 
-    save(data, "system3/imdia.png",
-         diamondMenu(pen, {"出撃", "出撃選択", "ショップ", "マップ確認", "設定", "セーブ", "難易度"},
-                     {40, 64, 128, 255}, {64, 112, 200, 255}));
-    save(data, "system3/shopdia.png",
-         diamondMenu(pen, {"武器", "防具", "消耗品", "改造", "倉庫"}, {120, 72, 24, 255}, {192, 120, 40, 255}));
+    savePicture(data, "system3/imdia.png",
+                diamondMenu(pen,
+                            {{"出撃", 125},
+                             {"出撃選択", 92},
+                             {"ショップ", 92},
+                             {"マップ", 60},
+                             {"設定", 60},
+                             {"セーブ", 60},
+                             {"難易度", 60}},
+                            {40, 64, 128, 255}, {64, 112, 200, 255}));
+    savePicture(data, "system3/shopdia.png",
+                diamondMenu(pen, {{"武器", 125}, {"防具", 125}, {"消耗品", 125}, {"改造", 125}, {"倉庫", 83}},
+                            {120, 72, 24, 255}, {192, 120, 40, 255}));
+
+    // The dialog's buttons, 4 x 2 cells: 0 the single answer, 2 and 3 the
+    // two answers, 4, 6 and 7 the same hovered (1 and 5 are not used).
+    Picture buttons = labelledCells(pen, {"OK", "", "はい", "いいえ"}, 4, 128, 32, false, {200, 96, 48, 255}, white, 1);
+    Picture hovered =
+        labelledCells(pen, {"OK", "", "はい", "いいえ"}, 4, 128, 32, false, {240, 144, 72, 255}, white, 1);
+    Picture dialogButtons(512, 64);
+    dialogButtons.paste(buttons, 0, 0);
+    dialogButtons.paste(hovered, 0, 32);
+    savePicture(data, "system2/dialogbutton.png", dialogButtons);
+
+    // The title's menus.
+    savePicture(
+        data, "system/titledia.png",
+        diamondMenu(pen,
+                    {{"ニューゲーム", 125}, {"コンティニュー", 125}, {"ギャラリー", 83}, {"設定", 83}, {"終了", 83}},
+                    {48, 160, 160, 255}, {72, 208, 208, 255}));
+    savePicture(
+        data, "system/rankdia.png",
+        diamondMenu(pen, {{"ヒロイック", 125}, {"タクティカル", 125}}, {160, 160, 48, 255}, {208, 208, 72, 255}));
+
+    // The headings of the war map's opening card: win, lose, the extra condition.
+    savePicture(
+        data, "system/condition.png",
+        labelledCells(pen, {"勝利条件", "敗北条件", "特別条件", ""}, 4, 320, 48, true, {64, 96, 128, 255}, white, 1));
+
+    // The war map's three diamond menus, in the order of their entries.
+    savePicture(data, "system/wardia.png",
+                diamondMenu(pen, {{"ターン終了", 125}, {"部隊", 83}, {"セーブ", 83}, {"設定", 83}}, {40, 96, 64, 255},
+                            {64, 160, 104, 255}));
+    savePicture(data, "system/previewdia.png",
+                diamondMenu(pen, {{"準備に戻る", 125}, {"部隊", 83}}, {40, 96, 64, 255}, {64, 160, 104, 255}));
+    savePicture(data, "system/comdia.png",
+                diamondMenu(pen, {{"攻撃", 125}, {"スキル", 83}, {"アイテム", 83}, {"待機", 83}}, {128, 48, 40, 255},
+                            {200, 80, 64, 255}));
+
+    // The detail screen's status pictures by chara.csv "status" / "status2".
+    const struct {
+        const char* file;
+        const char* words;
+        Rgba colour;
+    } statuses[] = {{"sayuri.png", "サユリ", {232, 120, 150, 255}},
+                    {"sayuri2.png", "サユリ 別衣装", {200, 100, 170, 255}},
+                    {"hyakka.png", "ヒャッカ", {110, 160, 230, 255}},
+                    {"soldier.png", "兵士", {150, 150, 130, 255}}};
+    for (const auto& status : statuses) {
+        Picture picture = flat(400, 560, status.colour);
+        outline(picture, 0, 0, 400, 560, white, 4);
+        pen.centre(picture, status.words, 0, 200, 400, 80, 2, white);
+        pen.centre(picture, "ステータス絵", 0, 290, 400, 60, 1, white);
+        savePicture(data, std::string("system2/") + status.file, picture);
+    }
 
     // Face cells by chara.csv "imface" / "imface2".
     std::vector<std::string> faces(22);
@@ -225,7 +126,8 @@ void writeCampaignPictures(const fs::path& data) {
     faces[10] = "兵士";
     for (size_t i = 0; i < faces.size(); ++i)
         if (faces[i].empty()) faces[i] = std::to_string(i);
-    save(data, "system3/imface.png", labelledCells(pen, faces, 22, 64, 64, false, {232, 200, 168, 255}, black, 1));
+    savePicture(data, "system3/imface.png",
+                labelledCells(pen, faces, 22, 64, 64, false, {232, 200, 168, 255}, black, 1));
 
     // Stage pictures: cell k belongs to scenario "no" k + 2.
     Picture stages(2048, 1536);
@@ -236,12 +138,12 @@ void writeCampaignPictures(const fs::path& data) {
         pen.centre(stages, "ステージ絵", x, y + 64, 256, 64, 2, white);
         pen.centre(stages, "シナリオ" + std::to_string(k + 2), x, y + 128, 256, 64, 2, white);
     }
-    save(data, "system3/imstage.png", stages);
+    savePicture(data, "system3/imstage.png", stages);
 
-    save(data, "system/ticket.png",
-         labelledCells(pen, {"武", "防", "消", "改"}, 4, 48, 48, false, {248, 216, 96, 255}, black, 1));
-    save(data, "system3/new.png",
-         labelledCells(pen, {"NEW", "終了間近"}, 2, 96, 24, true, {224, 32, 32, 255}, white, 1));
+    savePicture(data, "system/ticket.png",
+                labelledCells(pen, {"武", "防", "消", "改"}, 4, 48, 48, false, {248, 216, 96, 255}, black, 1));
+    savePicture(data, "system3/new.png",
+                labelledCells(pen, {"NEW", "終了間近"}, 2, 96, 24, true, {224, 32, 32, 255}, white, 1));
 }
 
 }  // namespace demodata

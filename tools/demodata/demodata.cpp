@@ -248,7 +248,7 @@ std::vector<Rgba> terrainColours(const fs::path& source) {
 
 // Each stage of map.csv: its TMX file with the terrain layer turned from
 // CSV into Base64, and its first stage picture under music2/.
-void writeStages(const fs::path& source, const fs::path& data) {
+void writeStages(const fs::path& source, const fs::path& data, const GlyphSheetPen& pen) {
     const Table maps(source / "db" / "map.csv");
     const std::vector<Rgba> colours = terrainColours(source);
     for (size_t row = 0; row < maps.rowCount(); ++row) {
@@ -279,16 +279,18 @@ void writeStages(const fs::path& source, const fs::path& data) {
 
         const std::string picture = split(maps.cell(row, "image") + "|", '|').at(0);
         fs::create_directories(data / "music2");
-        if (!writePng(inside(data / "music2", picture).string(), drawStage(columns, rows, gids, colours)))
+        if (!writePng(inside(data / "music2", picture).string(),
+                      drawStage(pen, maps.cell(row, "name").empty() ? picture : maps.cell(row, "name"), columns, rows,
+                                gids, colours)))
             throw Failure("cannot write the stage picture " + picture);
     }
 }
 
-void writePictures(const fs::path& data) {
+void writePictures(const fs::path& data, const GlyphSheetPen& pen) {
     for (const PictureSpec& wanted : pictureSpecs()) {
         const fs::path path = data / wanted.path;
         fs::create_directories(path.parent_path());
-        if (!writePng(path.string(), drawPicture(wanted))) throw Failure("cannot write " + path.string());
+        if (!writePng(path.string(), drawPicture(wanted, pen))) throw Failure("cannot write " + path.string());
     }
 }
 
@@ -343,16 +345,17 @@ int main(int argc, char** argv) {
         fs::create_directories(data);
         writeTables(source, data);
         const std::map<std::string, std::string> widths = renderFonts(fontsheet, ttf, data);
+        const GlyphSheetPen pen(data / "font");  // read before the atlas takes some of the sheets
         writeTalkPictures(data);
         writeCampaignPictures(data);
         writeExtraPictures(data);
         packAtlas(data);
         writeScripts(source, data, widths);
         writeTalkFiles(source, data);
-        writeStages(source, data);
-        writePictures(data);
+        writeStages(source, data, pen);
+        writePictures(data, pen);
         writeBattleData(source, data);
-        writeExtras(data);
+        writeExtras(data, pen);
         writeSounds(source, data);
     } catch (const std::exception& error) {
         std::fprintf(stderr, "demodata: %s\n", error.what());

@@ -17,46 +17,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Capitals, digits and a few signs, five columns by seven rows, top row first.
-const std::map<char, std::array<uint8_t, 7>> letterBits = {
-    {'A', {14, 17, 17, 31, 17, 17, 17}}, {'B', {30, 17, 17, 30, 17, 17, 30}}, {'C', {14, 17, 16, 16, 16, 17, 14}},
-    {'D', {30, 17, 17, 17, 17, 17, 30}}, {'E', {31, 16, 16, 30, 16, 16, 31}}, {'F', {31, 16, 16, 30, 16, 16, 16}},
-    {'G', {14, 17, 16, 23, 17, 17, 15}}, {'H', {17, 17, 17, 31, 17, 17, 17}}, {'I', {14, 4, 4, 4, 4, 4, 14}},
-    {'J', {7, 2, 2, 2, 2, 18, 12}},      {'K', {17, 18, 20, 24, 20, 18, 17}}, {'L', {16, 16, 16, 16, 16, 16, 31}},
-    {'M', {17, 27, 21, 21, 17, 17, 17}}, {'N', {17, 17, 25, 21, 19, 17, 17}}, {'O', {14, 17, 17, 17, 17, 17, 14}},
-    {'P', {30, 17, 17, 30, 16, 16, 16}}, {'Q', {14, 17, 17, 17, 21, 18, 13}}, {'R', {30, 17, 17, 30, 20, 18, 17}},
-    {'S', {15, 16, 16, 14, 1, 1, 30}},   {'T', {31, 4, 4, 4, 4, 4, 4}},       {'U', {17, 17, 17, 17, 17, 17, 14}},
-    {'V', {17, 17, 17, 17, 17, 10, 4}},  {'W', {17, 17, 17, 21, 21, 21, 10}}, {'X', {17, 17, 10, 4, 10, 17, 17}},
-    {'Y', {17, 17, 10, 4, 4, 4, 4}},     {'Z', {31, 1, 2, 4, 8, 16, 31}},     {'0', {14, 17, 19, 21, 25, 17, 14}},
-    {'1', {4, 12, 4, 4, 4, 4, 14}},      {'2', {14, 17, 1, 2, 4, 8, 31}},     {'3', {30, 1, 1, 14, 1, 1, 30}},
-    {'4', {2, 6, 10, 18, 31, 2, 2}},     {'5', {31, 16, 30, 1, 1, 17, 14}},   {'6', {6, 8, 16, 30, 17, 17, 14}},
-    {'7', {31, 1, 2, 4, 8, 8, 8}},       {'8', {14, 17, 17, 14, 17, 17, 14}}, {'9', {14, 17, 17, 15, 1, 2, 12}},
-    {'_', {0, 0, 0, 0, 0, 0, 31}},       {'.', {0, 0, 0, 0, 0, 12, 12}},      {'-', {0, 0, 0, 31, 0, 0, 0}},
-    {'/', {1, 2, 2, 4, 8, 8, 16}},       {':', {0, 12, 12, 0, 12, 12, 0}},    {'(', {2, 4, 8, 8, 8, 4, 2}},
-    {')', {8, 4, 2, 2, 2, 4, 8}},        {',', {0, 0, 0, 0, 12, 4, 8}},       {'&', {12, 18, 20, 8, 21, 18, 13}},
-};
-
-// Letters of `scale` pixels each; small letters are drawn as capitals.
-void drawLabel(Picture& picture, const std::string& text, int x, int y, int scale, Rgba colour) {
-    for (char ch : text) {
-        const char upper = (ch >= 'a' && ch <= 'z') ? char(ch - 'a' + 'A') : ch;
-        auto found = letterBits.find(upper);
-        if (found != letterBits.end()) {
-            for (int row = 0; row < 7; ++row)
-                for (int column = 0; column < 5; ++column)
-                    if (found->second[size_t(row)] >> (4 - column) & 1)
-                        picture.fill(x + column * scale, y + row * scale, scale, scale, colour);
-        }
-        x += 6 * scale;
-    }
-}
-
-int labelWidth(const std::string& text, int scale) { return int(text.size()) * 6 * scale - scale; }
-
-void drawCentredLabel(Picture& picture, const std::string& text, int y, int scale, Rgba colour) {
-    drawLabel(picture, text, (picture.width - labelWidth(text, scale)) / 2, y, scale, colour);
-}
-
 void frame(Picture& picture, int border, Rgba colour) {
     picture.fill(0, 0, picture.width, border, colour);
     picture.fill(0, picture.height - border, picture.width, border, colour);
@@ -83,7 +43,7 @@ void writeSlides(const GlyphSheetPen& pen, const fs::path& folder) {
         Picture picture(1280, 720);
         picture.fill(0, 0, 1280, 720, slide.colour);
         frame(picture, 24, {255, 255, 255, 255});
-        drawCentredLabel(picture, slide.name, 280, 14, {255, 255, 255, 255});
+        pen.centre(picture, slide.name, 0, 180, 1280, 200, 6, {255, 255, 255, 255});
         pen.centre(picture, slide.words, 0, 400, 1280, 96, 3, {255, 255, 255, 255});
         save(folder / slide.name, picture);
     }
@@ -104,7 +64,7 @@ void writeStaffRoll(const GlyphSheetPen& pen, const fs::path& folder) {
     for (size_t i = 0; i < credits.size(); ++i) {
         Picture staff(640, 1824);
         const std::string name = "staff" + std::to_string(i) + ".png";
-        drawCentredLabel(staff, name, 40, 4, {160, 160, 160, 255});
+        pen.centre(staff, name, 0, 16, 640, 64, 2, {160, 160, 160, 255});
         pen.centre(staff, "スタッフロール", 0, 80, 640, 64, 2, {160, 160, 160, 255});
         int y = 600;
         for (size_t line = 0; line < credits[i].size(); ++line) {
@@ -120,7 +80,7 @@ void writeStaffRoll(const GlyphSheetPen& pen, const fs::path& folder) {
         mask.fill(0, y, 1280, 1, {0, 0, 0, alpha});
         mask.fill(0, 719 - y, 1280, 1, {0, 0, 0, alpha});
     }
-    drawLabel(mask, "staffmask.png", 16, 16, 3, {200, 200, 200, 255});
+    pen.write(mask, "staffmask.png", 16, 12, 1, {200, 200, 200, 255});
     pen.write(mask, "スタッフロールの縁", 300, 12, 1, {200, 200, 200, 255});
     save(folder / "staffmask.png", mask);
 }
@@ -132,7 +92,7 @@ void writeCard(const GlyphSheetPen& pen, const fs::path& folder) {
     card.fill(0, 0, 760, 400, {236, 226, 200, 255});
     frame(card, 6, {120, 90, 60, 255});
     card.fill(16, 20, 320, 360, {200, 188, 160, 255});
-    drawLabel(card, "card.png", 24, 28, 3, {120, 90, 60, 255});
+    pen.write(card, "card.png", 24, 28, 2, {120, 90, 60, 255});
     pen.write(card, "カードの台紙", 24, 356, 1, {120, 90, 60, 255});
     save(folder / "card.png", card);
 }
@@ -162,7 +122,7 @@ void writeSaveButtons(const GlyphSheetPen& pen, const fs::path& folder) {
 
 // The four movies: two seconds each, the name and the frame count on a
 // colour of their own, with a tone of their own.
-void writeMovies(const fs::path& folder) {
+void writeMovies(const GlyphSheetPen& pen, const fs::path& folder) {
     const struct {
         const char* name;
         Rgba colour;
@@ -183,9 +143,9 @@ void writeMovies(const fs::path& folder) {
             Picture picture(1280, 720);
             picture.fill(0, 0, 1280, 720, movie.colour);
             picture.fill(n * 1280 / frames, 660, 1280 / frames, 40, {255, 255, 255, 255});
-            drawCentredLabel(picture, movie.name, 200, 24, {255, 255, 255, 255});
-            drawCentredLabel(picture, "frame " + std::to_string(n + 1) + "/" + std::to_string(frames), 420, 8,
-                             {255, 255, 255, 255});
+            pen.centre(picture, movie.name, 0, 120, 1280, 240, 7, {255, 255, 255, 255});
+            pen.centre(picture, "ムービー " + std::to_string(n + 1) + "/" + std::to_string(frames), 0, 400, 1280, 120,
+                       3, {255, 255, 255, 255});
             if (!writer->addFrame(picture.pixels.data())) throw std::runtime_error("cannot encode " + path.string());
             for (int i = 0; i < rate / fps; ++i) {
                 const double t = double(n * (rate / fps) + i) / rate;
@@ -208,6 +168,6 @@ void writeExtraPictures(const fs::path& data) {
     writeSaveButtons(pen, data / "system");
 }
 
-void writeExtras(const fs::path& data) { writeMovies(data / "movie"); }
+void writeExtras(const fs::path& data, const GlyphSheetPen& pen) { writeMovies(pen, data / "movie"); }
 
 }  // namespace demodata

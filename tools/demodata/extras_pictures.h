@@ -4,12 +4,14 @@
 // what it is.
 #include <filesystem>
 
+#include "tools/demodata/glyph_pen.h"
+
 namespace demodata {
 
 // The pictures, drawn with the glyph sheets (rendered already, not yet packed
 // into the font atlas); throws on a failed write.
 void writeExtraPictures(const std::filesystem::path& data);
 // The movies; throws on a failed write.
-void writeExtras(const std::filesystem::path& data);
+void writeExtras(const std::filesystem::path& data, const GlyphSheetPen& pen);
 
 }  // namespace demodata

@@ -62,44 +62,82 @@ GlyphSheetPen::GlyphSheetPen(const std::filesystem::path& fontFolder) {
     }
 }
 
+namespace {
+int advance(bool wide, int scale) { return scale == 0 ? (wide ? 15 : 8) : (wide ? 30 : 16) * scale; }
+}  // namespace
+
 int GlyphSheetPen::width(const std::string& utf8, int scale) {
     int w = 0;
-    for (const auto& [glyph, wide] : glyphs(utf8)) w += (wide ? 30 : 16) * scale;
+    for (const auto& [glyph, wide] : glyphs(utf8)) w += advance(wide, scale);
     return w;
 }
 
-void GlyphSheetPen::write(Picture& picture, const std::string& utf8, int x, int y, int scale, Rgba colour) const {
+int GlyphSheetPen::write(Picture& picture, const std::string& utf8, int x, int y, int scale, Rgba colour) const {
+    const int start = x;
     for (const auto& [glyph, wide] : glyphs(utf8)) {
-        blit(picture, glyph, x, y, scale, colour);
-        x += (wide ? 30 : 16) * scale;
+        if (scale == 0)
+            blitHalf(picture, glyph, x, y, colour);
+        else
+            blit(picture, glyph, x, y, scale, colour);
+        x += advance(wide, scale);
     }
+    return x - start;
 }
 
 void GlyphSheetPen::centre(Picture& picture, const std::string& utf8, int x, int y, int w, int h, int maxScale,
                            Rgba colour) const {
     int scale = maxScale;
     while (scale > 1 && (width(utf8, scale) > w - 4 || cell * scale > h)) --scale;
-    write(picture, utf8, x + (w - width(utf8, scale)) / 2, y + (h - cell * scale) / 2, scale, colour);
+    if (scale == 1 && (width(utf8, 1) > w - 4 || cell > h)) scale = 0;  // half size as the last resort
+    const int height = scale == 0 ? cell / 2 : cell * scale;
+    write(picture, utf8, x + (w - width(utf8, scale)) / 2, y + (h - height) / 2, scale, colour);
 }
 
-void GlyphSheetPen::blit(Picture& picture, int glyph, int x, int y, int scale, Rgba colour) const {
+bool GlyphSheetPen::locate(int glyph, size_t& sheet, int& gx, int& gy) {
     for (size_t s = 0; s < std::size(sheetSlots); ++s) {
         const SheetSlots& slots = sheetSlots[s];
         const int index = glyph - slots.firstGlyph;
         if (index < 0 || index >= slots.columns * slots.rows) continue;
-        const Picture& sheet = sheets[s];
-        const int gx = (index % slots.columns) * cell, gy = (index / slots.columns) * cell;
-        for (int py = 0; py < cell; ++py)
-            for (int px = 0; px < cell; ++px) {
-                if (gx + px >= sheet.width || gy + py >= sheet.height) continue;
-                const int alpha = sheet.get(gx + px, gy + py).a;
-                if (alpha == 0) continue;
-                for (int dy = 0; dy < scale; ++dy)
-                    for (int dx = 0; dx < scale; ++dx)
-                        mixInto(picture, x + px * scale + dx, y + py * scale + dy, alpha, colour);
-            }
-        return;
+        sheet = s;
+        gx = (index % slots.columns) * cell;
+        gy = (index / slots.columns) * cell;
+        return true;
     }
+    return false;
+}
+
+void GlyphSheetPen::blit(Picture& picture, int glyph, int x, int y, int scale, Rgba colour) const {
+    size_t s = 0;
+    int gx = 0, gy = 0;
+    if (!locate(glyph, s, gx, gy)) return;
+    const Picture& sheet = sheets[s];
+    for (int py = 0; py < cell; ++py)
+        for (int px = 0; px < cell; ++px) {
+            if (gx + px >= sheet.width || gy + py >= sheet.height) continue;
+            const int alpha = sheet.get(gx + px, gy + py).a;
+            if (alpha == 0) continue;
+            for (int dy = 0; dy < scale; ++dy)
+                for (int dx = 0; dx < scale; ++dx)
+                    mixInto(picture, x + px * scale + dx, y + py * scale + dy, alpha, colour);
+        }
+}
+
+void GlyphSheetPen::blitHalf(Picture& picture, int glyph, int x, int y, Rgba colour) const {
+    size_t s = 0;
+    int gx = 0, gy = 0;
+    if (!locate(glyph, s, gx, gy)) return;
+    const Picture& sheet = sheets[s];
+    for (int py = 0; py < cell / 2; ++py)
+        for (int px = 0; px < cell / 2; ++px) {
+            int sum = 0;
+            for (int dy = 0; dy < 2; ++dy)
+                for (int dx = 0; dx < 2; ++dx) {
+                    const int sx = gx + 2 * px + dx, sy = gy + 2 * py + dy;
+                    if (sx < sheet.width && sy < sheet.height) sum += sheet.get(sx, sy).a;
+                }
+            const int alpha = std::min(255, sum / 4 * 3 / 2);
+            if (alpha > 0) mixInto(picture, x + px, y + py, alpha, colour);
+        }
 }
 
 }  // namespace demodata

@@ -14,11 +14,12 @@ public:
     // Reads the sheets from the font folder; throws when one is missing.
     explicit GlyphSheetPen(const std::filesystem::path& fontFolder);
 
-    // The width of UTF-8 text at this scale.
+    // The width of UTF-8 text at this scale (0: half size).
     static int width(const std::string& utf8, int scale);
     // UTF-8 text with its top-left corner at (x, y), each glyph pixel scaled
-    // by `scale`.
-    void write(Picture& picture, const std::string& utf8, int x, int y, int scale, Rgba colour) const;
+    // by `scale` (0: half size, two by two pixels averaged); returns the
+    // width drawn.
+    int write(Picture& picture, const std::string& utf8, int x, int y, int scale, Rgba colour) const;
     // Centred in the box (x, y, w, h), at the largest scale up to maxScale
     // that fits.
     void centre(Picture& picture, const std::string& utf8, int x, int y, int w, int h, int maxScale, Rgba colour) const;
@@ -27,6 +28,9 @@ public:
 
 private:
     void blit(Picture& picture, int glyph, int x, int y, int scale, Rgba colour) const;
+    void blitHalf(Picture& picture, int glyph, int x, int y, Rgba colour) const;
+    // The sheet and the cell's top-left corner of a glyph; false when no sheet holds it.
+    static bool locate(int glyph, size_t& sheet, int& gx, int& gy);
 
     std::vector<Picture> sheets;
 };

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <deque>
+#include <stdexcept>
 #include <string>
 
 namespace demodata {
@@ -12,7 +13,6 @@ namespace {
 const std::vector<PictureSpec> specs = {
     // path                            width height cellW cellH  colour
     {"system2/loading.png",            1280,  720,    0,   0, {40, 64, 112}},
-    {"system2/dialogbutton.png",        512,   64,  128,  32, {200, 96, 48}},
     {"system2/subwindowback2.png",      256,  128,    0,   0, {72, 56, 104}},
     {"system2/configbar.png",           268,   16,    0,   0, {96, 96, 128}},
     {"system2/configcur.png",            12,   24,    0,   0, {240, 200, 64}},
@@ -33,8 +33,6 @@ const std::vector<PictureSpec> specs = {
     {"system/titlelogo.png",            560,  240,    0,   0, {240, 64, 64}},
     {"system/titlesayuri.png",          560,  800,    0,   0, {248, 160, 208}},
     {"system/square.png",               640,  640,    0,   0, {96, 48, 144}},
-    {"system/titledia.png",            1500,  600,  300, 300, {48, 160, 160}},
-    {"system/rankdia.png",              600,  600,  300, 300, {160, 160, 48}},
     {"system/attri.png",                384,   48,   48,  48, {176, 120, 64}},
     {"system/heart.png",                160,   32,   32,  32, {224, 48, 96}},
     {"system3/titlelogo2.png",          560,  240,    0,   0, {240, 128, 32}},
@@ -103,7 +101,6 @@ const std::vector<PictureSpec> specs = {
     {"system/redmasu.png",               64,   64,    0,   0, {240, 48, 48}},
     {"system/warninghukidasi.png",       64,   48,    0,   0, {255, 192, 0}},
     {"system/wartitle.png",             480,  480,    0,   0, {160, 128, 64}},
-    {"system/condition.png",            320,  192,  320,  48, {64, 96, 128}},
     {"system/wind.png",                1024,  128,    0,   0, {224, 240, 255}, Look::Outline},
     {"system/win.png",                  384,   96,   96,  96, {255, 215, 0}},
     {"transition/black.png",           1280,  720,    0,   0, {0, 0, 0}},
@@ -224,7 +221,106 @@ void drawOutline(Picture& picture, Rgba colour) {
     picture.fill(picture.width - border, 0, border, picture.height, colour);
 }
 
+// The name of a picture's file, without its folder and ".png".
+std::string stem(const char* path) {
+    std::string name = path;
+    const size_t slash = name.rfind('/');
+    if (slash != std::string::npos) name.erase(0, slash + 1);
+    if (name.size() > 4 && name.compare(name.size() - 4, 4, ".png") == 0) name.resize(name.size() - 4);
+    return name;
+}
+
+// The pieces frames, bars and gauges are built from carry no words: they are
+// cut, tiled or stretched, and their borders say what they are.
+bool isFramePiece(const std::string& name) {
+    static const char* const pieces[] = {"subwindow", "subwindowback", "subwindowback2", "handle",   "bar",
+                                         "configbar", "configsep",     "configcur",      "configbox"};
+    for (const char* piece : pieces)
+        if (name == piece) return true;
+    return name.rfind("gauge", 0) == 0;
+}
+
+// The label at the top-left of a box, below the number drawCell puts there,
+// in the largest of three sizes that fits; nothing where even half size does
+// not fit.
+void label(const GlyphSheetPen& pen, Picture& picture, const std::string& text, int x, int y, int w, int h,
+           Rgba colour) {
+    const int top = 5 * std::clamp(std::min(w, h) / 24, 1, 4) + 6;
+    for (int scale : {2, 1, 0}) {
+        const int height = scale == 0 ? GlyphSheetPen::cell / 2 : GlyphSheetPen::cell * scale;
+        if (GlyphSheetPen::width(text, scale) + 8 <= w && top + height + 2 <= h) {
+            pen.write(picture, text, x + 4, y + top, scale, colour);
+            return;
+        }
+    }
+}
+
 }  // namespace
+
+Picture flat(int w, int h, Rgba colour) {
+    Picture picture(w, h);
+    picture.fill(0, 0, w, h, colour);
+    return picture;
+}
+
+void outline(Picture& picture, int x, int y, int w, int h, Rgba colour, int border) {
+    picture.fill(x, y, w, border, colour);
+    picture.fill(x, y + h - border, w, border, colour);
+    picture.fill(x, y, border, h, colour);
+    picture.fill(x + w - border, y, border, h, colour);
+}
+
+void diamond(Picture& picture, int cx, int cy, int radius, Rgba fill, Rgba rim) {
+    for (int y = -radius; y <= radius; ++y)
+        for (int x = -radius; x <= radius; ++x) {
+            const int d = std::abs(x) + std::abs(y);
+            if (d > radius) continue;
+            picture.set(cx + x, cy + y, d > radius - 6 ? rim : fill);
+        }
+}
+
+void savePicture(const std::filesystem::path& data, const std::string& path, const Picture& picture) {
+    const std::filesystem::path file = data / path;
+    std::filesystem::create_directories(file.parent_path());
+    if (!writePng(file.string(), picture)) throw std::runtime_error("cannot write " + file.string());
+}
+
+Picture labelledCells(const GlyphSheetPen& pen, const std::vector<std::string>& labels, int count, int cellW, int cellH,
+                      bool column, Rgba ground, Rgba ink, int maxScale) {
+    Picture picture(column ? cellW : cellW * count, column ? cellH * count : cellH);
+    for (int i = 0; i < count; ++i) {
+        const int x = column ? 0 : i * cellW, y = column ? i * cellH : 0;
+        picture.fill(x, y, cellW, cellH, ground);
+        outline(picture, x, y, cellW, cellH, ink);
+        const std::string text = i < static_cast<int>(labels.size()) ? labels[static_cast<size_t>(i)] : "";
+        if (!text.empty()) pen.centre(picture, text, x, y, cellW, cellH, maxScale, ink);
+    }
+    return picture;
+}
+
+Picture diamondMenu(const GlyphSheetPen& pen, const std::vector<DiamondEntry>& entries, Rgba fill, Rgba hover) {
+    const int n = static_cast<int>(entries.size());
+    Picture picture(300 * n, 600);
+    for (int i = 0; i < n; ++i)
+        for (int row = 0; row < 2; ++row) {
+            const DiamondEntry& entry = entries[static_cast<size_t>(i)];
+            const int cx = 300 * i + 150, cy = 300 * row + 150, r = std::clamp(entry.radius, 20, 149);
+            diamond(picture, cx, cy, r, row == 0 ? fill : hover, white);
+            // The widest box the diamond holds at half its height.
+            pen.centre(picture, entry.label, cx - r / 2 - 8, cy - r / 4, r + 16, r / 2, 2, white);
+        }
+    return picture;
+}
+
+Picture labelledBackground(const GlyphSheetPen& pen, const std::string& text, Rgba top, Rgba bottom) {
+    Picture picture(1280, 720);
+    for (int y = 0; y < 720; ++y) {
+        const auto lerp = [y](uint8_t a, uint8_t b) { return static_cast<uint8_t>(a + (b - a) * y / 719); };
+        picture.fill(0, y, 1280, 1, {lerp(top.r, bottom.r), lerp(top.g, bottom.g), lerp(top.b, bottom.b), 255});
+    }
+    pen.write(picture, text, 24, 24, 2, white);
+    return picture;
+}
 
 const std::vector<PictureSpec>& pictureSpecs() {
     static const std::vector<PictureSpec> all = [] {
@@ -241,8 +337,9 @@ const std::vector<PictureSpec>& pictureSpecs() {
     return all;
 }
 
-Picture drawPicture(const PictureSpec& wanted) {
+Picture drawPicture(const PictureSpec& wanted, const GlyphSheetPen& pen) {
     Picture picture(wanted.width, wanted.height);
+    const std::string name = stem(wanted.path);
     switch (wanted.look) {
     case Look::Gradient:
         drawGradient(picture);
@@ -252,15 +349,21 @@ Picture drawPicture(const PictureSpec& wanted) {
         break;
     case Look::Outline:
         drawOutline(picture, wanted.colour);
+        label(pen, picture, name, 0, 0, wanted.width, wanted.height, wanted.colour);
         break;
     case Look::Cells: {
         const int cellWidth = wanted.cellWidth ? wanted.cellWidth : wanted.width;
         const int cellHeight = wanted.cellHeight ? wanted.cellHeight : wanted.height;
         const int columns = wanted.width / cellWidth;
         for (int row = 0; row < wanted.height / cellHeight; ++row)
-            for (int column = 0; column < columns; ++column)
-                drawCell(picture, column * cellWidth, row * cellHeight, cellWidth, cellHeight, row * columns + column,
-                         wanted.colour);
+            for (int column = 0; column < columns; ++column) {
+                const int number = row * columns + column;
+                drawCell(picture, column * cellWidth, row * cellHeight, cellWidth, cellHeight, number, wanted.colour);
+                const bool oneCell = cellWidth == wanted.width && cellHeight == wanted.height;
+                if (!isFramePiece(name))
+                    label(pen, picture, oneCell ? name : name + " " + std::to_string(number), column * cellWidth,
+                          row * cellHeight, cellWidth, cellHeight, contrasting(wanted.colour));
+            }
         break;
     }
     }
@@ -269,7 +372,8 @@ Picture drawPicture(const PictureSpec& wanted) {
 
 // The war map draws a stage picture with six cells of scenery around the
 // grid on every side.
-Picture drawStage(int columns, int rows, const std::vector<uint32_t>& gids, const std::vector<Rgba>& terrainColours) {
+Picture drawStage(const GlyphSheetPen& pen, const std::string& name, int columns, int rows,
+                  const std::vector<uint32_t>& gids, const std::vector<Rgba>& terrainColours) {
     constexpr int cell = 64;
     constexpr int margin = 6 * cell;
     Picture picture(columns * cell + 2 * margin, rows * cell + 2 * margin);
@@ -281,6 +385,7 @@ Picture drawStage(int columns, int rows, const std::vector<uint32_t>& gids, cons
             drawCell(picture, margin + column * cell, margin + row * cell, cell, cell, static_cast<int>(terrain),
                      colour);
         }
+    pen.write(picture, name, 24, 24, 2, white);
     return picture;
 }
 

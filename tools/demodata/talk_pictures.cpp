@@ -13,7 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/sjis.h"
+#include "tools/demodata/glyph_pen.h"
+#include "tools/demodata/pictures.h"
 #include "tools/demodata/png_file.h"
 
 namespace demodata {
@@ -22,156 +23,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The glyph sheets of the font "gothic", as fontsheet lays them out.
-struct SheetSlots {
-    const char* suffix;
-    int columns, rows, firstGlyph;
-};
-constexpr SheetSlots sheetSlots[] = {
-    {"_han", 16, 8, 0},       {"_kigou", 16, 12, 128},  {"_base", 16, 18, 320},   {"_1sui1", 25, 25, 1552},
-    {"_1sui2", 25, 25, 2177}, {"_1sui3", 25, 25, 2802}, {"_1sui4", 25, 25, 3427}, {"_1sui5", 25, 25, 4052},
-};
-constexpr int glyphCell = 32;
-
-class GlyphPen {
-public:
-    explicit GlyphPen(const fs::path& fontFolder) {
-        for (const SheetSlots& slots : sheetSlots) {
-            std::optional<Picture> sheet =
-                readPng((fontFolder / (std::string("gothic") + slots.suffix + ".png")).string());
-            if (!sheet) throw std::runtime_error(std::string("cannot read the glyph sheet gothic") + slots.suffix);
-            sheets.push_back(std::move(*sheet));
-        }
-    }
-
-    // Draws UTF-8 text with its top-left corner at (x, y), each glyph pixel
-    // scaled by `scale` (0: half size, two by two pixels averaged); returns
-    // the width drawn.
-    int write(Picture& picture, const std::string& utf8, int x, int y, int scale, Rgba colour) const {
-        const std::optional<std::string> sjis = platform::FromUtf8(utf8);
-        if (!sjis) throw std::runtime_error("no Shift-JIS form: " + utf8);
-        const std::string& bytes = *sjis;
-        const int start = x;
-        for (size_t i = 0; i < bytes.size();) {
-            const auto lead = static_cast<unsigned char>(bytes[i]);
-            int glyph = lead;
-            int advance = 16;
-            if (((lead >= 0x81 && lead <= 0x9F) || (lead >= 0xE0 && lead <= 0xFC)) && i + 1 < bytes.size()) {
-                const auto trail = static_cast<unsigned char>(bytes[i + 1]);
-                glyph = (lead - 0x81) * 192 + (trail - 0x40) + 128;
-                advance = 30;
-                i += 2;
-            } else {
-                i += 1;
-            }
-            if (scale == 0)
-                blitHalf(picture, glyph, x, y, colour);
-            else
-                blit(picture, glyph, x, y, scale, colour);
-            x += scale == 0 ? advance / 2 : advance * scale;
-        }
-        return x - start;
-    }
-
-    static int width(const std::string& utf8, int scale) {
-        const std::optional<std::string> sjis = platform::FromUtf8(utf8);
-        int w = 0;
-        for (size_t i = 0; sjis && i < sjis->size();) {
-            const auto lead = static_cast<unsigned char>((*sjis)[i]);
-            const bool wide = (lead >= 0x81 && lead <= 0x9F) || (lead >= 0xE0 && lead <= 0xFC);
-            w += scale == 0 ? (wide ? 15 : 8) : (wide ? 30 : 16) * scale;
-            i += wide ? 2 : 1;
-        }
-        return w;
-    }
-
-private:
-    static void mixInto(Picture& picture, int tx, int ty, int alpha, Rgba colour) {
-        if (alpha == 0 || tx < 0 || ty < 0 || tx >= picture.width || ty >= picture.height) return;
-        const Rgba under = picture.get(tx, ty);
-        auto mix = [alpha](uint8_t a, uint8_t b) {
-            return static_cast<uint8_t>((a * alpha + b * (255 - alpha)) / 255);
-        };
-        picture.set(tx, ty,
-                    {mix(colour.r, under.r), mix(colour.g, under.g), mix(colour.b, under.b),
-                     std::max(under.a, static_cast<uint8_t>(alpha))});
-    }
-
-    // The sheet and the cell's top-left corner of a glyph; false when no sheet holds it.
-    bool locate(int glyph, size_t& sheet, int& gx, int& gy) const {
-        for (size_t s = 0; s < std::size(sheetSlots); ++s) {
-            const SheetSlots& slots = sheetSlots[s];
-            const int index = glyph - slots.firstGlyph;
-            if (index < 0 || index >= slots.columns * slots.rows) continue;
-            sheet = s;
-            gx = (index % slots.columns) * glyphCell;
-            gy = (index / slots.columns) * glyphCell;
-            return true;
-        }
-        return false;
-    }
-
-    void blitHalf(Picture& picture, int glyph, int x, int y, Rgba colour) const {
-        size_t s = 0;
-        int gx = 0, gy = 0;
-        if (!locate(glyph, s, gx, gy)) return;
-        const Picture& sheet = sheets[s];
-        for (int py = 0; py < glyphCell / 2; ++py)
-            for (int px = 0; px < glyphCell / 2; ++px) {
-                int sum = 0;
-                for (int dy = 0; dy < 2; ++dy)
-                    for (int dx = 0; dx < 2; ++dx) {
-                        const int sx = gx + 2 * px + dx, sy = gy + 2 * py + dy;
-                        if (sx < sheet.width && sy < sheet.height) sum += sheet.get(sx, sy).a;
-                    }
-                mixInto(picture, x + px, y + py, std::min(255, sum / 4 * 3 / 2), colour);
-            }
-    }
-
-    void blit(Picture& picture, int glyph, int x, int y, int scale, Rgba colour) const {
-        for (size_t s = 0; s < std::size(sheetSlots); ++s) {
-            const SheetSlots& slots = sheetSlots[s];
-            const int index = glyph - slots.firstGlyph;
-            if (index < 0 || index >= slots.columns * slots.rows) continue;
-            const Picture& sheet = sheets[s];
-            const int gx = (index % slots.columns) * glyphCell, gy = (index / slots.columns) * glyphCell;
-            for (int py = 0; py < glyphCell; ++py)
-                for (int px = 0; px < glyphCell; ++px) {
-                    if (gx + px >= sheet.width || gy + py >= sheet.height) continue;
-                    const int alpha = sheet.get(gx + px, gy + py).a;
-                    if (alpha == 0) continue;
-                    for (int dy = 0; dy < scale; ++dy)
-                        for (int dx = 0; dx < scale; ++dx) {
-                            const int tx = x + px * scale + dx, ty = y + py * scale + dy;
-                            if (tx < 0 || ty < 0 || tx >= picture.width || ty >= picture.height) continue;
-                            const Rgba under = picture.get(tx, ty);
-                            auto mix = [alpha](uint8_t a, uint8_t b) {
-                                return static_cast<uint8_t>((a * alpha + b * (255 - alpha)) / 255);
-                            };
-                            picture.set(tx, ty,
-                                        {mix(colour.r, under.r), mix(colour.g, under.g), mix(colour.b, under.b),
-                                         std::max(under.a, static_cast<uint8_t>(alpha))});
-                        }
-                }
-            return;
-        }
-    }
-
-    std::vector<Picture> sheets;
-};
-
-Picture flat(int w, int h, Rgba colour) {
-    Picture picture(w, h);
-    picture.fill(0, 0, w, h, colour);
-    return picture;
-}
-
-void save(const fs::path& data, const std::string& path, const Picture& picture) {
-    fs::create_directories((data / path).parent_path());
-    if (!writePng((data / path).string(), picture)) throw std::runtime_error("cannot write " + path);
-}
-
-const Rgba white{255, 255, 255, 255};
 const Rgba ink{16, 16, 24, 255};
 
 // A grey transition mask: the new picture shows first where the mask is dark.
@@ -271,15 +122,15 @@ std::string speakerName(int speaker) {
 }  // namespace
 
 void writeTalkPictures(const fs::path& data) {
-    const GlyphPen pen(data / "font");
+    const GlyphSheetPen pen(data / "font");
 
     Picture window = flat(1280, 218, {24, 40, 88, 255});
     pen.write(window, "talk.png メッセージウィンドウ", 1040, 196, 0, {150, 170, 220, 255});
-    save(data, "system/talk.png", window);
+    savePicture(data, "system/talk.png", window);
 
     Picture nameBack = flat(272, 48, {48, 48, 56, 255});
     pen.write(nameBack, "名前", 230, 16, 0, {150, 150, 160, 255});
-    save(data, "system/talknameback.png", nameBack);
+    savePicture(data, "system/talknameback.png", nameBack);
 
     Picture icons(2048, 2048);
     for (int k = 0; k < 64; ++k) {
@@ -287,7 +138,7 @@ void writeTalkPictures(const fs::path& data) {
         icons.fill(x, y, 256, 256, {64, 64, 80, 255});
         pen.write(icons, "アイコン" + std::to_string(k), x + 8, y + 8, 1, white);
     }
-    save(data, "system/nameicon.png", icons);
+    savePicture(data, "system/nameicon.png", icons);
 
     for (int sheet = 0; sheet < 2; ++sheet) {
         Picture plates(224, 1920);
@@ -296,7 +147,7 @@ void writeTalkPictures(const fs::path& data) {
             plates.fill(0, cell * 48, 224, 48, plateColour(k));
             pen.write(plates, k == 0 ? "（なし）" : speakerName(k - 1), 6, cell * 48 + 2, 1, white);
         }
-        save(data, sheet == 0 ? "system3/name.png" : "system3/name2.png", plates);
+        savePicture(data, sheet == 0 ? "system3/name.png" : "system3/name2.png", plates);
     }
 
     const char* menuLabels[] = {"セーブ", "スキップ", "ログ", "設定", "タイトル"};
@@ -305,55 +156,57 @@ void writeTalkPictures(const fs::path& data) {
         for (int hover = 0; hover < 2; ++hover) {
             const int x = hover * 160, y = k * 24;
             menu.fill(x, y, 160, 24, hover ? Rgba{120, 120, 190, 255} : Rgba{50, 50, 80, 255});
-            pen.write(menu, menuLabels[k], x + (160 - GlyphPen::width(menuLabels[k], 0)) / 2, y + 4, 0, white);
+            pen.write(menu, menuLabels[k], x + (160 - GlyphSheetPen::width(menuLabels[k], 0)) / 2, y + 4, 0, white);
         }
-    save(data, "system/talkmenu.png", menu);
+    savePicture(data, "system/talkmenu.png", menu);
 
-    save(data, "system/cur.png", flat(24, 24, white));
+    savePicture(data, "system/cur.png", flat(24, 24, white));
     Picture bar = flat(1280, 34, {30, 30, 70, 255});
-    save(data, "system3/selbar.png", bar);
-    save(data, "system3/selbar2.png", flat(1280, 34, {110, 70, 30, 255}));
+    savePicture(data, "system3/selbar.png", bar);
+    savePicture(data, "system3/selbar2.png", flat(1280, 34, {110, 70, 30, 255}));
 
     Picture place = flat(240, 80, {20, 24, 28, 255});
-    save(data, "system/date.png", place);
+    savePicture(data, "system/date.png", place);
 
     Picture logBack = flat(1280, 720, {16, 16, 32, 255});
     pen.write(logBack, "バックログ", 40, 20, 2, {200, 200, 230, 255});
-    save(data, "system3/logback.png", logBack);
+    savePicture(data, "system3/logback.png", logBack);
     for (int lines = 1; lines <= 3; ++lines)
-        save(data, "system/namebar" + std::to_string(lines) + ".png", flat(880, 10 + 40 * lines, {36, 40, 64, 255}));
+        savePicture(data, "system/namebar" + std::to_string(lines) + ".png",
+                    flat(880, 10 + 40 * lines, {36, 40, 64, 255}));
     Picture close = flat(98, 30, {90, 40, 40, 255});
     pen.write(close, "閉じる", 26, 7, 0, white);
-    save(data, "system/saveclose.png", close);
+    savePicture(data, "system/saveclose.png", close);
 
-    save(data, "transition/fade.png", mask(0));
-    save(data, "transition/circle.png", mask(1));
-    save(data, "0125/center.png", mask(2));
-    save(data, "0125/moza.png", mask(3));
-    save(data, "transition/swim.png", mask(4));
-    save(data, "chara2/yoko.png", mask(5));
+    savePicture(data, "transition/fade.png", mask(0));
+    savePicture(data, "transition/circle.png", mask(1));
+    savePicture(data, "0125/center.png", mask(2));
+    savePicture(data, "0125/moza.png", mask(3));
+    savePicture(data, "transition/swim.png", mask(4));
+    savePicture(data, "chara2/yoko.png", mask(5));
 
     // "none": no background at all, so an event talk leaves the war map visible.
-    save(data, "back/1280/none.png", flat(1280, 720, {0, 0, 0, 0}));
+    savePicture(data, "back/1280/none.png", flat(1280, 720, {0, 0, 0, 0}));
     Picture school = flat(1280, 720, {90, 140, 90, 255});
     pen.write(school, "背景 school", 40, 40, 3, white);
-    save(data, "back/1280/school.png", school);
+    savePicture(data, "back/1280/school.png", school);
     Picture vista = flat(2560, 1440, {120, 100, 160, 255});
     pen.write(vista, "背景 vista 2560x1440", 80, 80, 6, white);
-    save(data, "back/1280/vista.png", vista);
+    savePicture(data, "back/1280/vista.png", vista);
 
     for (const Heroine& heroine : heroines) {
         Picture base = flat(480, 920, heroine.body);
-        const int w = GlyphPen::width(heroine.name, 2);
+        const int w = GlyphSheetPen::width(heroine.name, 2);
         pen.write(base, heroine.name, (480 - w) / 2, 200, 2, ink);
-        save(data, std::string("chara2/") + heroine.file + "_base.png", base);
+        savePicture(data, std::string("chara2/") + heroine.file + "_base.png", base);
         std::map<int, std::string> slots;  // a slot shown by two numbers keeps the first word
         for (const Face& face : faces) slots.try_emplace(variantSlot(heroine.chara, face.number), face.word);
         for (const auto& [slot, word] : slots) {
             Picture expression = flat(240, 240, heroine.face);
             pen.write(expression, heroine.name, 12, 60, 1, ink);
             pen.write(expression, word, 12, 110, 2, ink);
-            save(data, std::string("chara2/") + heroine.file + "_emo_" + std::to_string(slot + 1) + ".png", expression);
+            savePicture(data, std::string("chara2/") + heroine.file + "_emo_" + std::to_string(slot + 1) + ".png",
+                        expression);
         }
     }
 }

@@ -1,0 +1,207 @@
+// The demo played as a person plays it, headless, along demo/playthrough.txt:
+//   zorel --data SCRATCH --headless --frames N --input demo/playthrough.txt window
+// in a scratch game folder whose data/ is the demo's. Checked: the exit
+// status, the log (no error, no warning outside the allowed list, the lines
+// that mark each passage in their order) and, at each checkpoint screenshot
+// the file takes with P, a few pixels that tell the screen apart. The frames
+// of every checkpoint are printed, so that a passage that takes longer shows.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/game_run.h"
+
+namespace fs = std::filesystem;
+using testsupport::Colour;
+using testsupport::Shot;
+
+namespace {
+
+// Warnings the demo's own data may cause, each with the reason it cannot be
+// avoided. None so far: a warning the demo causes is a hole in the demo.
+struct AllowedWarning {
+    const char* text;
+    const char* reason;
+};
+const std::vector<AllowedWarning> allowedWarnings = {};
+
+// The lines that mark each passage, in the order the playthrough meets them.
+const char* const passages[] = {
+    "scenario: set part 0, scenario 0",            // New Game: the prologue
+    "talk closed",                                 // the first talk ends
+    "scenario: set part 0, scenario 1",            // the second prologue scenario
+    "scenario: stage save in slot 1",              // its stage save
+    "scenario: set part 0, scenario 2",            // the first stage's scenario S1_1
+    "scenario: stage save in slot 2",              // its stage save
+    "intermission: enter scenario 2",              // the talk hands over to the intermission
+    "intermission: hand over map 0 with 2 units",  // the sortie hands the party to the war map
+};
+
+// One screen probe: the pixel at (x, y) is one of up to two colours (a menu
+// entry may be drawn hovered).
+struct Probe {
+    int x, y;
+    Colour colour;
+    Colour other;
+    const char* what;
+};
+
+struct Checkpoint {
+    const char* screen;
+    std::vector<Probe> probes;
+};
+
+constexpr Colour same{-100, -100, -100};
+
+// Checkpoint n is the screenshot ss/00n.png, in the order of the P presses.
+const std::vector<Checkpoint> checkpoints = {
+    {"title menu",
+     {{640, 680, {64, 128, 192}, same, "the title's background"},
+      {1000, 300, {240, 64, 64}, same, "the logo"},
+      {293, 280, {48, 160, 160}, {72, 208, 208}, "the New Game diamond"}}},
+    {"difficulty menu",
+     {{304, 230, {160, 160, 48}, {208, 208, 72}, "the first difficulty's diamond"},
+      {436, 480, {160, 160, 48}, {208, 208, 72}, "the second difficulty's diamond"}}},
+    {"talk: message window, portraits and a choice",
+     {{640, 700, {48, 55, 106}, same, "the message window"},
+      {100, 238, {30, 30, 70}, same, "the first choice's bar"},
+      {120, 450, {232, 120, 150}, same, "Sayuri's stand picture"},
+      {1150, 450, {110, 160, 230}, same, "Hyakka's stand picture"}}},
+    {"title card of S1_1",
+     {{1040, 540, {48, 32, 96}, same, "the chapter plate"},
+      {500, 610, {96, 24, 24}, same, "the scenario title plate"}}},
+    {"intermission menu",
+     {{1056, 500, {40, 64, 128}, {64, 112, 200}, "the Sortie diamond"},
+      {20, 480, {40, 120, 160}, same, "the stage picture of S1_1"}}},
+    {"question before the sortie",
+     {{530, 424, {200, 96, 48}, {240, 144, 72}, "the Yes button"},
+      {700, 424, {200, 96, 48}, {240, 144, 72}, "the No button"}}},
+    {"war map of S1_1 with its title",
+     {{640, 620, {160, 128, 64}, same, "the stage title's diamond"}, {1200, 200, {90, 158, 76}, same, "grass cells"}}},
+};
+
+std::string readText(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The frames of the script's "press P" lines, and its last frame.
+struct Script {
+    std::vector<int> shots;
+    int last = 0;
+};
+
+Script readScript(const std::string& text) {
+    Script script;
+    std::istringstream lines(text);
+    std::string line;
+    const std::regex press(R"(^\s*(\d+)\s+press\s+P\s*$)");
+    while (std::getline(lines, line)) {
+        std::smatch match;
+        if (std::regex_match(line, match, press)) script.shots.push_back(std::stoi(match[1]));
+        const int frame = std::atoi(line.c_str());
+        if (frame > script.last) script.last = frame;
+    }
+    return script;
+}
+
+struct Playthrough {
+    int status = -1;
+    std::string output;
+    Script script;
+    std::vector<Shot> shots;
+    double seconds = 0;
+};
+
+// Runs the game once for every test of this program.
+const Playthrough& playthrough() {
+    static const Playthrough run = [] {
+        Playthrough result;
+        const fs::path input = fs::path(ZOREL_SOURCE_DIR) / "demo" / "playthrough.txt";
+        result.script = readScript(readText(input));
+        const fs::path folder = fs::temp_directory_path() / ("zorel-playthrough-" + std::to_string(getpid()));
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+        fs::create_directory_symlink(fs::path(ZOREL_DEMO_DIR) / "data", folder / "data");
+        const auto begin = std::chrono::steady_clock::now();
+        testsupport::GameRun game =
+            testsupport::runGame({ZOREL_PROGRAM, folder.string(), result.script.last + 10, readText(input)});
+        result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+        result.status = game.status;
+        result.output = std::move(game.output);
+        for (size_t n = 1; n <= result.script.shots.size(); ++n) {
+            char name[16];
+            std::snprintf(name, sizeof name, "%03zu.png", n);
+            result.shots.push_back(testsupport::readShot(folder / "ss" / name));
+        }
+        std::printf("playthrough: %d frames in %.1f s; checkpoints at frames", result.script.last + 10, result.seconds);
+        for (int frame : result.script.shots) std::printf(" %d", frame);
+        std::printf("\n");
+        std::error_code ignored;
+        fs::remove_all(folder, ignored);
+        return result;
+    }();
+    return run;
+}
+
+std::vector<std::string> linesWith(const std::string& text, const std::string& mark) {
+    std::vector<std::string> found;
+    std::istringstream lines(text);
+    std::string line;
+    while (std::getline(lines, line))
+        if (line.find(mark) != std::string::npos) found.push_back(line);
+    return found;
+}
+
+bool matches(Colour pixel, Colour colour) { return colour.r >= 0 && testsupport::near(pixel, colour, 8); }
+
+TEST(Playthrough, EndsWithStatusZero) { EXPECT_EQ(playthrough().status, 0) << playthrough().output; }
+
+TEST(Playthrough, LogsNoErrorAndOnlyAllowedWarnings) {
+    EXPECT_TRUE(linesWith(playthrough().output, "[Error]").empty()) << playthrough().output;
+    for (const std::string& line : linesWith(playthrough().output, "[Warn]")) {
+        bool allowed = false;
+        for (const AllowedWarning& warning : allowedWarnings)
+            allowed = allowed || line.find(warning.text) != std::string::npos;
+        EXPECT_TRUE(allowed) << "a warning the demo's data causes: " << line;
+    }
+}
+
+TEST(Playthrough, PassesEveryPassageInOrder) {
+    const std::string& log = playthrough().output;
+    size_t at = 0;
+    for (const char* passage : passages) {
+        const size_t found = log.find(passage, at);
+        ASSERT_NE(found, std::string::npos) << "the passage \"" << passage << "\" is missing after byte " << at;
+        at = found + 1;
+    }
+}
+
+TEST(Playthrough, EachCheckpointShowsItsScreen) {
+    const Playthrough& run = playthrough();
+    ASSERT_EQ(run.script.shots.size(), checkpoints.size()) << "one checkpoint per P press of the script";
+    for (size_t n = 0; n < checkpoints.size(); ++n) {
+        const Shot& shot = run.shots[n];
+        const Checkpoint& checkpoint = checkpoints[n];
+        ASSERT_EQ(shot.width, 1280) << "no screenshot " << n + 1 << " (" << checkpoint.screen << ")";
+        ASSERT_EQ(shot.height, 720);
+        for (const Probe& probe : checkpoint.probes) {
+            const Colour pixel = shot.at(probe.x, probe.y);
+            EXPECT_TRUE(matches(pixel, probe.colour) || matches(pixel, probe.other))
+                << "checkpoint " << n + 1 << " (" << checkpoint.screen << ", frame " << run.script.shots[n]
+                << "): " << probe.what << " at (" << probe.x << ", " << probe.y << ") is " << pixel.r << "," << pixel.g
+                << "," << pixel.b;
+        }
+    }
+}
+
+}  // namespace
