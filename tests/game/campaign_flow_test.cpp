@@ -15,6 +15,7 @@
 #include "game/startup.h"
 #include "game/wiring.h"
 #include "platform/kit.h"
+#include "saves/save_files.h"
 #include "shell/frame_loop.h"
 #include "shell/framework.h"
 #include "shell/services.h"
@@ -130,6 +131,38 @@ TEST_F(CampaignFlowTest, TheCardStartsTheBeforeTalkAndItsEndEntersTheIntermissio
     EXPECT_EQ(intermission.sortieSelection, (std::unordered_map<int, bool>{{0, false}, {1, true}}));
     saved.enterFromSave();
     EXPECT_EQ(intermission.sortieSelection.at(0), true);
+}
+
+// The intermission hands its selection to the war map; a war-map save loads
+// back into that map without the scenario's card or its "before" talk.
+TEST_F(CampaignFlowTest, TheHandOverOpensTheMapAndAWarSaveLoadsBackIntoIt) {
+    parts().party->setDifficulty(0);
+    parts().campaign->setScenario(0, 2);
+    CScenario& scenario = *gameEnv->scenario;
+    scenario.cardTimer = scenario.cardFade = 0;
+    gameEnv->mode = GameMode::Intermission;
+    talk().campaign().enterIntermission();
+    CIntermission& intermission = *gameEnv->intermission;
+    intermission.frameCount = 40;
+    intermission.leaveCountdown = 1;
+    parts().campaign->updateIntermission();
+    ASSERT_EQ(gameEnv->mode, GameMode::War);
+    CWar& war = *gameEnv->war;
+    EXPECT_EQ(war.currentPhase(), WarPhase::Opening);
+    int party = 0;
+    for (int i = 0; i < war.unitCount(); ++i) party += war.unitAt(i)->side == 0;
+    EXPECT_EQ(party, 2);
+
+    parts().saves->saveGame(defaultSaveFolder, suspendSlot);
+    ASSERT_TRUE(fs::exists("save/suspend.png"));
+    gameEnv->mode = GameMode::Title;
+    parts().saves->loadSuspendSave();
+    EXPECT_EQ(gameEnv->mode, GameMode::War);
+    EXPECT_EQ(scenario.scenario, 2);
+    EXPECT_EQ(scenario.cardTimer, 0);
+    EXPECT_EQ(scenario.cardFade, 0);
+    for (int frame = 0; frame < 5; ++frame) parts().campaign->updateScenario();
+    EXPECT_FALSE(talk().active);
 }
 
 // "＠バトル" in a story talk: the talk plays the real fight over itself to its
