@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <set>
 #include <string>
 
@@ -321,6 +322,32 @@ TEST_F(ExtrasRun, AMovieFromTheGalleryPlaysAndEscapeStopsIt) {
     press(keyEscape);
     EXPECT_FALSE(wiring.parts.movie->playing());
     EXPECT_EQ(gameEnv->mode, GameMode::Gallery);
+}
+
+// A talk that ends with ＠終了 in scenario 0 plays op1_1; when the movie has
+// ended the scenario moves on after its 96-frame advance.
+TEST_F(ExtrasRun, TheFirstTalksEndPlaysTheOpeningMovieThenTheScenarioMovesOn) {
+    {
+        std::ofstream script("data/scenario/endtest.txt", std::ios::binary);
+        script << "＠終了\r\n";
+    }
+    gameEnv->setMode(GameMode::Story);
+    ASSERT_EQ(gameEnv->scenario->scenario, 0);
+    wiring.parts.talk->start("endtest", "");
+    int frames = 0;
+    for (; frames < 300 && !wiring.parts.movie->playing(); ++frames) run(1);
+    ASSERT_TRUE(wiring.parts.movie->playing());
+    EXPECT_FALSE(wiring.parts.talk->isActive());
+    run(60);
+    look();
+    keepShot("opening.png");
+    EXPECT_TRUE(near(pixel(40, 40), {40, 60, 120}, 12));  // op1_1's own colour
+    for (frames = 0; frames < 200 && wiring.parts.movie->playing(); ++frames) run(1);
+    ASSERT_FALSE(wiring.parts.movie->playing());
+    EXPECT_EQ(gameEnv->scenario->scenario, 0);
+    for (frames = 0; frames < 200 && gameEnv->scenario->scenario == 0; ++frames) run(1);
+    EXPECT_EQ(gameEnv->scenario->scenario, 1);
+    EXPECT_NEAR(frames, 96, 2);
 }
 
 // The demo's ending song is one second long: the staff roll leaves with it,
