@@ -77,7 +77,9 @@ CGame::CGame(const GameParts& parts) : p(parts) {
 }
 
 CGame::~CGame() {
-    saveConfig();
+    // A game closed while it was still loading has only the zeroed settings
+    // of a fresh environment: writing them would wipe the saved ones.
+    if (settingsLoaded) saveConfig();
     p.fight->clearBattlerScriptCache();
     p.effects->destroy();
     p.title->destroy();
@@ -180,6 +182,7 @@ void CGame::loadResources() {
     if (Zorel::fileExists("data/dlc1.dat")) gameEnv->dlc[0] = true;
     resetGameState();
     loadConfig();
+    settingsLoaded = true;
     p.units->buildCharaTable();
     p.war->loadTerrainTable();
     p.title->fetchBanners();

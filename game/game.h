@@ -13,7 +13,8 @@
 class CGame : public CObject<GameEnv> {
 public:
     explicit CGame(const GameParts& parts);
-    // Saves the settings and deletes the fourteen scene objects.
+    // Saves the settings (when load phase 1 has read them) and deletes the
+    // fourteen scene objects.
     ~CGame() override;
 
     void update() override;
@@ -45,6 +46,9 @@ private:
 
     GameParts p;
     std::array<ModeScene, gameModeCount> scenes;
+    // Load phase 1 has read the settings file: only then are the settings
+    // the player's, and worth writing back when the game ends.
+    bool settingsLoaded = false;
 };
 
 // Key codes the top-level scene answers in every screen.

@@ -49,7 +49,7 @@ std::string screenShown(const GameParts& parts) {
     case GameMode::Gallery:
         return "gallery";
     case GameMode::Story:
-        return talk ? "talk" : "story (title card)";
+        return talk ? "talk" : "story (card, no talk)";
     case GameMode::Intermission:
         return talk ? "talk over intermission" : "intermission";
     case GameMode::War:

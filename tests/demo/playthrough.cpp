@@ -85,6 +85,11 @@ const std::vector<Checkpoint> checkpoints = {
       {700, 424, {200, 96, 48}, {240, 144, 72}, "the No button"}}},
     {"war map of S1_1 with its title",
      {{640, 620, {160, 128, 64}, same, "the stage title's diamond"}, {1200, 200, {90, 158, 76}, same, "grass cells"}}},
+    {"war map of S1_1 with its opening talk",
+     {{1200, 440, {93, 170, 77}, same, "a grass cell of the map, sharp again"},
+      {1100, 60, {77, 39, 62}, same, "the turn panel"},
+      {120, 450, {232, 120, 150}, same, "Sayuri's stand picture"},
+      {640, 700, {28, 43, 76}, same, "the message window over the map"}}},
 };
 
 std::string readText(const fs::path& path) {
@@ -202,6 +207,23 @@ TEST(Playthrough, EachCheckpointShowsItsScreen) {
                 << "," << pixel.b;
         }
     }
+}
+
+// A game closed while it is still loading, before it has read the settings
+// file, leaves the saved settings as they were instead of writing zeros.
+TEST(ClosedWhileLoading, KeepsTheSavedSettings) {
+    const fs::path folder = fs::temp_directory_path() / ("zorel-closed-loading-" + std::to_string(getpid()));
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    fs::create_directory_symlink(fs::path(ZOREL_DEMO_DIR) / "data", folder / "data");
+    std::string saved(32, '\0');
+    for (size_t i = 0; i < saved.size(); ++i) saved[i] = static_cast<char>(i % 3 == 0 ? 50 : 1);
+    std::ofstream(folder / "config.dat", std::ios::binary) << saved;
+    const testsupport::GameRun run = testsupport::runGame({ZOREL_PROGRAM, folder.string(), 10, ""});
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(readText(folder / "config.dat"), saved);
+    std::error_code ignored;
+    fs::remove_all(folder, ignored);
 }
 
 }  // namespace

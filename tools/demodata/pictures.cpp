@@ -255,6 +255,14 @@ void label(const GlyphSheetPen& pen, Picture& picture, const std::string& text, 
     }
 }
 
+// A whole picture's name, small, in its bottom-right corner: panels the game
+// writes its own words on keep their top-left free.
+void cornerLabel(const GlyphSheetPen& pen, Picture& picture, const std::string& text, Rgba colour) {
+    const int w = GlyphSheetPen::width(text, 0), h = GlyphSheetPen::cell / 2;
+    if (w + 8 > picture.width || h + 6 > picture.height) return;
+    pen.write(picture, text, picture.width - w - 6, picture.height - h - 4, 0, colour);
+}
+
 }  // namespace
 
 Picture flat(int w, int h, Rgba colour) {
@@ -349,7 +357,7 @@ Picture drawPicture(const PictureSpec& wanted, const GlyphSheetPen& pen) {
         break;
     case Look::Outline:
         drawOutline(picture, wanted.colour);
-        label(pen, picture, name, 0, 0, wanted.width, wanted.height, wanted.colour);
+        cornerLabel(pen, picture, name, wanted.colour);
         break;
     case Look::Cells: {
         const int cellWidth = wanted.cellWidth ? wanted.cellWidth : wanted.width;
@@ -360,9 +368,12 @@ Picture drawPicture(const PictureSpec& wanted, const GlyphSheetPen& pen) {
                 const int number = row * columns + column;
                 drawCell(picture, column * cellWidth, row * cellHeight, cellWidth, cellHeight, number, wanted.colour);
                 const bool oneCell = cellWidth == wanted.width && cellHeight == wanted.height;
-                if (!isFramePiece(name))
-                    label(pen, picture, oneCell ? name : name + " " + std::to_string(number), column * cellWidth,
-                          row * cellHeight, cellWidth, cellHeight, contrasting(wanted.colour));
+                if (isFramePiece(name)) continue;
+                if (oneCell)
+                    cornerLabel(pen, picture, name, contrasting(wanted.colour));
+                else
+                    label(pen, picture, name + " " + std::to_string(number), column * cellWidth, row * cellHeight,
+                          cellWidth, cellHeight, contrasting(wanted.colour));
             }
         break;
     }
