@@ -43,7 +43,15 @@ function(zorel_tests name)
   if(NOT ARG_NO_CHARSET)
     zorel_game_charset(${name})
   endif()
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 120 WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+  # Every test alone in a process of its own (label "each"), and the whole
+  # program as one process in its own order (label "whole", which shows a test
+  # that leans on what an earlier one left). scripts/test.sh runs the first;
+  # CI runs the whole programs in the plain build and every test alone under
+  # the sanitizers.
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 120 WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+                       PROPERTIES LABELS each)
+  add_test(NAME ${name} COMMAND ${name} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+  set_tests_properties(${name} PROPERTIES LABELS whole TIMEOUT 1800)
 endfunction()
 
 # zorel_bench(<name> SOURCES <files...> [LIBS <targets...>])

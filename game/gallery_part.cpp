@@ -4,10 +4,12 @@
 #include "engine/sound_playback.h"
 #include "game/wiring.h"
 #include "saves/gallery.h"
+#include "saves/volumes.h"
 #include "shell/game_env.h"
 #include "story/scenario.h"
 #include "story/ending.h"
 #include "story/movie.h"
+#include "story/stand_picture.h"
 
 namespace {
 
@@ -28,10 +30,10 @@ public:
     }
     void resetTitle() override { parts.title->reset(); }
     Zorel::String fetchMedalStatistics() override { return fetchMedalStatisticsFromServer(); }
-    // The music-volume file comes with the saves part.
-    void saveVolumes() override { Zorel::String("not built yet: saves (volume.dat)").logInfo(); }
-    // Stand pictures come with the talk part.
-    void drawStandPicture(int, int, int, int, float) override {}
+    void saveVolumes() override { ::saveVolumes(); }
+    void drawStandPicture(int chara, int slot, int x, int y, float scale) override {
+        ::drawStandPicture(chara, slot, x, y, scale);
+    }
 
 private:
     GameParts& parts;
@@ -40,29 +42,26 @@ private:
 class Gallery final : public GalleryPart {
 public:
     void wire(GameParts& parts) { services = std::make_unique<GalleryServices>(parts); }
-    // The gallery reads the party's medals: until the party exists it is made
-    // on its first use.
-    void create() override { ensure(); }
+    // Made in its place of the loading order, before the party: it reads the
+    // party's medals from the environment when it opens and draws.
+    void create() override {
+        gameEnv->gallery = new CGallery([] { return gameEnv->player; }, *services, engineGalleryMusic());
+    }
     void destroy() override {
         delete gameEnv->gallery;
         gameEnv->gallery = nullptr;
     }
     void update() override {
-        if (ensure()) gameEnv->gallery->update();
+        if (gameEnv->gallery) gameEnv->gallery->update();
     }
     void draw() override {
-        if (ensure()) gameEnv->gallery->draw();
+        if (gameEnv->gallery) gameEnv->gallery->draw();
     }
     void openMedals() override {
-        if (ensure()) gameEnv->gallery->open();
+        if (gameEnv->gallery) gameEnv->gallery->open();
     }
 
 private:
-    bool ensure() {
-        if (!gameEnv->gallery && gameEnv->player)
-            gameEnv->gallery = new CGallery(*gameEnv->player, *services, engineGalleryMusic());
-        return gameEnv->gallery != nullptr;
-    }
     std::unique_ptr<GalleryServices> services;
 };
 

@@ -1,7 +1,6 @@
 // The saves: game saves through the files (the war map's turn and suspend
-// saves, the title's Continue), the system save read at start-up and the
-// music-volume file. The save screen over them is not built yet; its calls
-// are noted once in the log.
+// saves, the title's Continue), the save screen over them (gameEnv->save),
+// the system save read at start-up and the music-volume file.
 #include <memory>
 
 #include "database/name_tables.h"
@@ -9,6 +8,7 @@
 #include "game/stand_ins.h"
 #include "game/wiring.h"
 #include "saves/save_game.h"
+#include "saves/save_screen.h"
 #include "saves/system_save.h"
 #include "saves/volumes.h"
 #include "saves/war_state.h"
@@ -58,7 +58,8 @@ public:
     int scenario() const override {
         return gameEnv->scenario ? gameEnv->scenario->scenario : parts.campaign->scenarioId();
     }
-    // Straight into the scenario object: no card, no "before" talk.
+    // Straight into the scenario object: setting it the usual way would show
+    // its title card and start its opening talk over the restored one.
     void setPosition(int part, int scenario) override {
         if (!gameEnv->scenario) return;
         gameEnv->scenario->part = part;
@@ -73,6 +74,22 @@ public:
 
 private:
     const GameParts& parts;
+};
+
+// The save screen's view of the save files and the save module's globals.
+class ScreenFiles final : public SaveScreenFiles {
+public:
+    bool saveGame(const Zorel::String& folder, int slot) override { return games && games->saveGame(folder, slot); }
+    bool loadGame(const Zorel::String& folder, int slot) override { return games && games->loadGame(folder, slot); }
+    SaveSlotSummary readSlot(const Zorel::String& folder, int slot) override {
+        const SlotHeader header = readSlotHeader(folder, slot);
+        return {header.part, header.scenario, header.turn, header.playTime, header.difficulty};
+    }
+    SaveScreenGlobals globals() override {
+        return {&saveFolder, &currentSavePage, &lastSavePage, &lastSaveSlot, &saveCaptureScreen};
+    }
+
+    GameSaveCalls* games = nullptr;
 };
 
 class Saves final : public SavesPart {
@@ -93,20 +110,26 @@ public:
             close();
         };
         games = std::make_unique<GameSaves>(saveParts);
-        screen.note();
+        files.games = games.get();
+        gameEnv->save = new CSave(files);
     }
     void destroy() override {
+        delete gameEnv->save;
+        gameEnv->save = nullptr;
+        files.games = nullptr;
         games.reset();
         war.reset();
         talk.reset();
         position.reset();
     }
-    void close() override {}
+    void close() override {
+        if (gameEnv->save) gameEnv->save->isOpen = false;
+    }
     void loadVolumes() override { ::loadVolumes(); }
     void loadSystemData() override {
         if (gameEnv->player) ::loadSystemData(*gameEnv->player);
     }
-    void openForLoading() override { screen.note(); }
+    void openForLoading() override { openScreen("", 40, 40, false, true, true); }
     void loadSuspendSave() override {
         if (games) games->loadGame(defaultSaveFolder, suspendSlot);
     }
@@ -114,15 +137,21 @@ public:
         if (games) games->saveGame(folder, slot);
     }
     void deleteTurnSaves() override { ::deleteTurnSaves(); }
-    bool isOpen() const override { return false; }
-    void openScreen(const Zorel::String&, int, int, bool, bool, bool) override { screen.note(); }
-    void update() override {}
-    void draw() override {}
+    bool isOpen() const override { return gameEnv->save && gameEnv->save->isOpen; }
+    void openScreen(const Zorel::String& folder, int x, int y, bool canSave, bool canLoad, bool canClose) override {
+        if (gameEnv->save) gameEnv->save->open(folder, x, y, canSave, canLoad, canClose);
+    }
+    void update() override {
+        if (gameEnv->save) gameEnv->save->update();
+    }
+    void draw() override {
+        if (gameEnv->save) gameEnv->save->draw();
+    }
 
     const GameParts* neighbours = nullptr;
 
 private:
-    MissingPart screen{"save screen"};
+    ScreenFiles files;
     std::unique_ptr<WarSaveState> war;
     std::unique_ptr<TalkSaveState> talk;
     std::unique_ptr<ScenarioPosition> position;

@@ -36,22 +36,3 @@ void TalkSaveStandIn::setBackground(const Zorel::String&) { missing.note(); }
 void TalkSaveStandIn::addPortrait(const Zorel::String&, int, int, int, float) { missing.note(); }
 
 SaveTalk& talkSaveStandIn() { return talkSaves; }
-
-// ---- Movie, ending, gallery --------------------------------------------------
-
-void MovieStandIn::create() { missing.note(); }
-void MovieStandIn::destroy() { missing.note(); }
-bool MovieStandIn::playing() const { return missing.note(), false; }
-void MovieStandIn::update() { missing.note(); }
-void MovieStandIn::draw() { missing.note(); }
-
-void EndingStandIn::create() { missing.note(); }
-void EndingStandIn::destroy() { missing.note(); }
-void EndingStandIn::update() { missing.note(); }
-void EndingStandIn::draw() { missing.note(); }
-
-void GalleryStandIn::create() { missing.note(); }
-void GalleryStandIn::destroy() { missing.note(); }
-void GalleryStandIn::update() { missing.note(); }
-void GalleryStandIn::draw() { missing.note(); }
-void GalleryStandIn::openMedals() { missing.note(); }

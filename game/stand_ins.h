@@ -1,7 +1,7 @@
 #pragma once
 // The stand-ins of the parts not built yet, one per interface. Each answers
-// as if its part had nothing to show (no talk runs, no save screen is open,
-// no movie plays, scenario 0) and writes "not built yet: <part>" to the log
+// as if its part had nothing to show (no talk runs, nothing of it is
+// restored) and writes "not built yet: <part>" to the log
 // the first time it is asked anything (the log is on in developer mode).
 // A part that is built replaces its stand-in's line in wireStandIns
 // (game/stand_ins.cpp) with its own wire function.
@@ -38,35 +38,3 @@ public:
 };
 
 SaveTalk& talkSaveStandIn();
-
-class MovieStandIn final : public MoviePart {
-public:
-    void create() override;
-    void destroy() override;
-    bool playing() const override;
-    void update() override;
-    void draw() override;
-
-    MissingPart missing{"movie"};
-};
-
-class EndingStandIn final : public EndingPart {
-public:
-    void create() override;
-    void destroy() override;
-    void update() override;
-    void draw() override;
-
-    MissingPart missing{"ending"};
-};
-
-class GalleryStandIn final : public GalleryPart {
-public:
-    void create() override;
-    void destroy() override;
-    void update() override;
-    void draw() override;
-    void openMedals() override;
-
-    MissingPart missing{"gallery"};
-};

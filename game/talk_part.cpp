@@ -5,6 +5,7 @@
 // (story/talk_services.h), served here from the game's parts.
 #include <memory>
 
+#include "game/talk_extras.h"
 #include "game/wiring.h"
 #include "shell/game_env.h"
 #include "story/talk.h"
@@ -31,24 +32,6 @@ public:
 
     const GameParts* neighbours = nullptr;
     StandInTalkCampaign standIn;
-};
-
-// The save screen is the saves part's; movies, endings and character cards
-// are not built yet.
-class ExtrasForTalk final : public TalkExtras {
-public:
-    void playMovie(const Zorel::String& name) override { standIn.playMovie(name); }
-    void startEnding(int variant) override { standIn.startEnding(variant); }
-    void openSave(bool loadingAllowed) override {
-        neighbours->saves->openScreen("", 40, 40, true, loadingAllowed, true);
-    }
-    bool saveOpen() override { return neighbours->saves->isOpen(); }
-    void updateSave() override { neighbours->saves->update(); }
-    void drawSave() override { neighbours->saves->draw(); }
-    void drawCharacterCard(int chara, int x, int y) override { standIn.drawCharacterCard(chara, x, y); }
-
-    const GameParts* neighbours = nullptr;
-    StandInTalkExtras standIn;
 };
 
 // The war map under an event talk, the title and the options screen.
@@ -89,13 +72,13 @@ void startTalk(const Zorel::String& script, const Zorel::String& label) {
 class Talk final : public TalkPart {
 public:
     void create() override {
-        campaign.neighbours = extras.neighbours = shell.neighbours = neighbours;
+        campaign.neighbours = shell.neighbours = neighbours;
         // A campaign part that serves the talk itself is used as it is.
         TalkCampaign* talkCampaign = dynamic_cast<TalkCampaign*>(neighbours->campaign);
         TalkFight* talkFight = dynamic_cast<TalkFight*>(neighbours->fight);
-        gameEnv->talk = new CTalk(
-            TalkServices{talkCampaign ? talkCampaign : &campaign, &extras, talkFight ? talkFight : &fight, &shell},
-            gameEnv->player);
+        gameEnv->talk = new CTalk(TalkServices{talkCampaign ? talkCampaign : &campaign, &talkExtras(*neighbours),
+                                               talkFight ? talkFight : &fight, &shell},
+                                  gameEnv->player);
         setUnitTalkStarter(startTalk);
     }
     void destroy() override {
@@ -118,7 +101,6 @@ public:
 
     const GameParts* neighbours = nullptr;
     CampaignForTalk campaign;
-    ExtrasForTalk extras;
     StandInTalkFight fight;
     ShellForTalk shell;
 };

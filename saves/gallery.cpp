@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <ctime>
 #include <set>
+#include <utility>
 
 #include "database/database.h"
 #include "database/name_tables.h"
@@ -66,7 +67,10 @@ Zorel::String medalDate(int stamp) {
 }  // namespace
 
 CGallery::CGallery(CPlayer& owner, GalleryHost& galleryHost, GalleryMusic& galleryMusic)
-    : player(owner), host(galleryHost), music(galleryMusic) {
+    : CGallery([&owner] { return &owner; }, galleryHost, galleryMusic) {}
+
+CGallery::CGallery(std::function<CPlayer*()> partySource, GalleryHost& galleryHost, GalleryMusic& galleryMusic)
+    : party(std::move(partySource)), host(galleryHost), music(galleryMusic) {
     for (int k = 0; k < 12; ++k) menuAreas[size_t(k)] = Zorel::PushRect(112, 48 + 48 * k, 160, 32);
     for (int k = 0; k < visibleRows; ++k) {
         wideRows[size_t(k)] = Zorel::PushRect(736, 48 + 32 * k, 1024, 32);
@@ -80,6 +84,11 @@ CGallery::CGallery(CPlayer& owner, GalleryHost& galleryHost, GalleryMusic& galle
 }
 
 CGallery::~CGallery() { cardImage = Zorel::Sprite(); }
+
+bool CGallery::held(int medal) const {
+    const CPlayer* player = party ? party() : nullptr;
+    return player && player->hasMedal(medal);
+}
 
 int CGallery::firstMedalRow() const { return std::max(0, medalScroll->position); }
 int CGallery::firstMusicRow() const { return std::max(0, musicScroll->position); }
@@ -99,7 +108,7 @@ void CGallery::open() {
 void CGallery::fillLists() {
     std::set<int> medals;
     for (const auto& entry : medalIds)
-        if (!entry.first.empty() && player.hasMedal(entry.second)) medals.insert(entry.second);
+        if (!entry.first.empty() && held(entry.second)) medals.insert(entry.second);
     heldMedals.assign(medals.begin(), medals.end());
     auto medalNumber = [](int m) { return gameDatabase.medal.get(m, "no").toInt(); };
     std::stable_sort(heldMedals.begin(), heldMedals.end(),
@@ -113,7 +122,7 @@ void CGallery::fillLists() {
     musicList.clear();
     for (int i = 0; i < gameDatabase.music.rowCount(); ++i) {
         const Zorel::String medal = gameDatabase.music.get(i, "medal");
-        if (!medal.empty() && player.hasMedal(getMedalId(medal))) musicList.push_back(i);
+        if (!medal.empty() && held(getMedalId(medal))) musicList.push_back(i);
     }
     auto sortKey = [](int i) { return gameDatabase.music.get(i, "sort").toInt(); };
     std::stable_sort(musicList.begin(), musicList.end(), [&](int a, int b) { return sortKey(a) < sortKey(b); });
@@ -122,7 +131,7 @@ void CGallery::fillLists() {
     cardList.clear();
     movieList.clear();
     for (const UnlockRow& row : unlockTable) {
-        if (!player.hasMedal(row.medal) || (row.notMedal >= 0 && player.hasMedal(row.notMedal))) continue;
+        if (!held(row.medal) || (row.notMedal >= 0 && held(row.notMedal))) continue;
         cardList.insert(cardList.end(), row.cards.begin(), row.cards.end());
         if (row.movie >= 0) movieList.push_back(row.movie);
     }
@@ -184,7 +193,7 @@ void CGallery::update() {
     ++frameCounter;
     const Zorel::InputRecords& in = Zorel::gameServices().input();
     if (gameEnv->dev && in.keyState[keyY] && !in.prevKeyState[keyY] && nextTestMedal <= allClearMedal)
-        player.awardMedal(nextTestMedal++);
+        if (CPlayer* player = party ? party() : nullptr) player->awardMedal(nextTestMedal++);
 }
 
 void CGallery::draw() {
@@ -233,7 +242,8 @@ void CGallery::drawMedalPage() {
         const float y = float(32 + 32 * i);
         drawText(gameDatabase.medal.get(m, "name"), "galleryItem", 224, y, 0, 2, -1, false, 0, false);
         drawText(gameDatabase.medal.get(m, "detail"), "galleryItem", 424, y, 0, 2, -1, false, 0, false);
-        const int stamp = m >= 0 && m < medalCount ? player.medals[size_t(m)] : 0;
+        const CPlayer* player = party ? party() : nullptr;
+        const int stamp = player && m >= 0 && m < medalCount ? player->medals[size_t(m)] : 0;
         drawText(medalDate(stamp), "galleryItem", 744, y, 0, 2, -1, false, 0, false);
         drawText(statistics.rateText(m), "galleryItem", 1024, y, 0, 2, -1, false, 0, false);
     }

@@ -66,6 +66,9 @@ extern const std::array<const char*, 4> galleryMovieNames;
 
 class CGallery : public CObject<GameEnv> {
 public:
+    // The party is read when the gallery needs it (its medals), so the
+    // gallery may be made before the party; null while there is none.
+    CGallery(std::function<CPlayer*()> party, GalleryHost& host, GalleryMusic& music);
     CGallery(CPlayer& player, GalleryHost& host, GalleryMusic& music);
     ~CGallery() override;
     CGallery(const CGallery&) = delete;
@@ -118,7 +121,9 @@ private:
     bool rowPressed(Zorel::PushRect& row);
     void drawRow(Zorel::PushRect& row, int k, const Zorel::String& text);
 
-    CPlayer& player;
+    bool held(int medal) const;
+
+    std::function<CPlayer*()> party;
     GalleryHost& host;
     GalleryMusic& music;
 };

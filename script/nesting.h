@@ -33,6 +33,8 @@ public:
     BoundedNesting& operator=(const BoundedNesting&) = delete;
 
     bool allowed() const { return allowed_; }
+    // How many levels are entered now.
+    static int depth() { return depth_; }
 
 private:
     static inline thread_local int depth_ = 0;

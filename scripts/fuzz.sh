@@ -4,6 +4,8 @@
 #   scripts/fuzz.sh TARGET [SECONDS] one target (the name after fuzz_), several
 #                                    separated by commas, or "all"
 #   scripts/fuzz.sh all 600 -- -runs=1000000   extra libFuzzer options after --
+#   scripts/fuzz.sh all 300s-total   the targets share 300 seconds evenly
+#                                    (at least 5 each), as CI runs them
 # Build in build-fuzz/. Each target grows its working corpus in
 # build-fuzz/corpus/<target>/ (the seed folders in the tree are only read),
 # logs to build-fuzz/logs/<target>.log, and leaves what it finds in
@@ -44,6 +46,11 @@ if [ ${#targets[@]} -eq 0 ]; then
     exit 2
 fi
 cmake --build "$build" -j "$jobs" --target "${targets[@]/#/fuzz_}"
+if [[ "$seconds" =~ ^([0-9]+)s-total$ ]]; then
+    seconds=$(( BASH_REMATCH[1] / ${#targets[@]} ))
+    [ "$seconds" -ge 5 ] || seconds=5
+    echo "fuzz.sh: ${#targets[@]} targets, ${seconds}s each"
+fi
 
 export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy LP_NUM_THREADS=2
 mkdir -p "$build/logs"

@@ -2,6 +2,8 @@
 # Builds Zorel and runs the whole test suite.
 #   scripts/test.sh             plain build in build/
 #   scripts/test.sh --sanitize  AddressSanitizer + UndefinedBehaviorSanitizer build in build-asan/
+#   scripts/test.sh [--sanitize] -- ARGS   ctest's selection instead of every test
+#                                          alone (CI: -LE '^(each|fuzz)$', each program as one process)
 # With CI=true warnings are errors.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -9,14 +11,15 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 
 build="$root/build"
 flags=(-DZOREL_SANITIZE=OFF)
-retry=()
 if [ "${1:-}" = "--sanitize" ]; then
   build="$root/build-asan"
   flags=(-DZOREL_SANITIZE=ON -DZOREL_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug)
-  # A failed test runs once more, so that a sanitizer fault of its own at exit
-  # does not fail the run; a real report from our code repeats and still does.
-  retry=(--repeat until-pass:2)
+  shift
 fi
+[ "${1:-}" = "--" ] && shift
+# Without a selection: every test alone, the fuzz corpora and the script
+# checks; the whole-program runs (label "whole") repeat the same tests.
+[ $# -gt 0 ] || set -- -LE '^whole$'
 if [ "${CI:-}" = "true" ]; then flags+=(-DZOREL_WERROR=ON); fi
 jobs=${ZOREL_JOBS:-$(nproc)}
 cmake -S "$root" -B "$build" -G Ninja "${flags[@]}"
@@ -29,4 +32,5 @@ export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy LP_NUM_THREADS=2
 # still scans every thread's own storage and the heap.
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:intercept_tls_get_addr=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-ctest --test-dir "$build" -j "$jobs" --output-on-failure --timeout 300 "${retry[@]}"
+# A failed test is a failure: nothing is run again.
+ctest --test-dir "$build" -j "$jobs" --output-on-failure --timeout 300 "$@"

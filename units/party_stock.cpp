@@ -2,23 +2,31 @@
 
 namespace {
 
-PartyStock* installedParty = nullptr;
+// No game has a party yet: no members, and a bag asked for is empty and
+// keeps nothing that is put in it.
+class NoParty final : public PartyStock {
+public:
+    int partySize() const override { return 0; }
+    CChara* partyMember(int) const override { return nullptr; }
+    std::vector<ItemObject>& bag(int) override {
+        emptyBag.clear();
+        return emptyBag;
+    }
+    void obtainItem(const ItemObject&, bool) override {}
+    void storeEquipmentSet(CChara*, int) override {}
+    int applyEquipmentSet(CChara*, int) override { return 0; }
 
-LocalPartyStock& standIn() {
-    static LocalPartyStock party;
-    return party;
-}
+private:
+    std::vector<ItemObject> emptyBag;
+};
+
+PartyStock* installedParty = nullptr;
 
 }  // namespace
 
-PartyStock& partyStock() { return installedParty ? *installedParty : standIn(); }
+PartyStock& partyStock() {
+    static NoParty noParty;
+    return installedParty ? *installedParty : noParty;
+}
 
 void setPartyStock(PartyStock* party) { installedParty = party; }
-
-void LocalPartyStock::obtainItem(const ItemObject& item, bool notice) {
-    if (item.isEmpty()) return;
-    int type = item.type();
-    if (type < 0 || type >= bagCount) return;
-    bags[static_cast<size_t>(type)].push_back(item);
-    if (notice) ++notices;
-}

@@ -1,8 +1,10 @@
 #pragma once
 // What the units use of the party: its members and its five item bags
 // (0 weapons, 1 armor, 2 awakening items, 3 use items, 4 enchantments).
-// The party (CPlayer) implements it; LocalPartyStock stands in until one is
-// installed and in tests.
+// The party (CPlayer) implements it and is installed while it exists; before
+// a game has a party the answer is that of no party (no members, empty bags
+// that keep nothing). The tests' party held in memory is
+// tests/support/local_party.h.
 #include <array>
 #include <vector>
 
@@ -25,16 +27,9 @@ public:
 
     // The equipment sets of a character: remembers what the unit has on as
     // set s, and puts set s on again, returning how many of its items could
-    // not be put on. A party without sets keeps and restores nothing.
-    virtual void storeEquipmentSet(CChara* unit, int s) {
-        (void)unit;
-        (void)s;
-    }
-    virtual int applyEquipmentSet(CChara* unit, int s) {
-        (void)unit;
-        (void)s;
-        return 0;
-    }
+    // not be put on.
+    virtual void storeEquipmentSet(CChara* unit, int s) = 0;
+    virtual int applyEquipmentSet(CChara* unit, int s) = 0;
 
     // A copy of the item appended to bag 0, 1 or 2, unless the item is empty.
     void addToBag0(const ItemObject& item) { addToBag(0, item); }
@@ -47,19 +42,7 @@ private:
     }
 };
 
-// The installed party, or the local stand-in.
+// The installed party, or the answer of no party.
 PartyStock& partyStock();
-// Installs a party; null puts the stand-in back.
+// Installs a party; null: no party.
 void setPartyStock(PartyStock* party);
-
-class LocalPartyStock : public PartyStock {
-public:
-    int partySize() const override { return static_cast<int>(members.size()); }
-    CChara* partyMember(int index) const override { return members[static_cast<size_t>(index)]; }
-    std::vector<ItemObject>& bag(int n) override { return bags[static_cast<size_t>(n)]; }
-    void obtainItem(const ItemObject& item, bool notice) override;
-
-    std::vector<CChara*> members;
-    std::array<std::vector<ItemObject>, bagCount> bags;
-    int notices = 0;
-};

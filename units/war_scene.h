@@ -4,17 +4,17 @@
 //
 //   MapQueries  the battle grid: terrain, overlays, step costs, options,
 //               map number and the path search. Implemented by the grid
-//               CMap (tactical/); LocalMap below stands in until a grid is
-//               installed and in tests.
+//               CMap (tactical/).
 //   WarScene    the war scene: the unit list, turn and acting side, side
 //               bonuses, losses, last skill, fight target count, skip mode,
 //               default facing, scenario, game variables and the hooks the
 //               unit rules call back into. Implemented by the war scene
-//               CWar; LocalWarScene below stands in until then and in tests.
+//               CWar, which installs itself while it exists.
 //
-// Units reach the scene through warScene(), which never returns null: before
-// a war scene is installed the local stand-in (no units, an empty grid)
-// answers.
+// Units reach the scene through warScene(), which never returns null: while
+// no war map runs (the title, the intermission's screens) the answer is that
+// of no war map: no units, no stage, no cell free, and the hooks change
+// nothing. The tests' scene held in memory is tests/support/local_war_scene.h.
 #include <array>
 #include <cstdint>
 #include <set>
@@ -171,177 +171,7 @@ public:
     virtual float cameraY() const = 0;
 };
 
-// The installed scene, or the local stand-in.
+// The installed scene, or the answer of no war map.
 WarScene& warScene();
-// Installs a scene; null puts the stand-in back.
+// Installs a scene; null: no war map runs.
 void setWarScene(WarScene* scene);
-
-// A grid held in memory: terrain ids, overlays, options and a step cost per
-// terrain id. Stage size 48 x 48 unless set smaller.
-class LocalMap : public MapQueries {
-public:
-    LocalMap();
-
-    int tileAt(int x, int y) const override;
-    bool hasOption(int option) const override { return options.contains(option); }
-    int overlayKind(int x, int y) const override;
-    int overlayTurns(int x, int y) const override;
-    // wallThrough: 1 inside the stage, 99 outside. Flying: 1. Terrain 8 (deep
-    // water): the caller's cost. Otherwise the tile's cost, 1 when noTerrain
-    // and the cost is below 4, and 99 outside the stage.
-    int moveCost(int x, int y, bool flying, int deepWaterCost, bool noTerrain, bool wallThrough) const override;
-    bool isRotatingBlocked(int x, int y) const override;
-    int defenceAt(int x, int y) const override { return tileDefence[row(x, y)]; }
-    int healAt(int x, int y) const override;
-    bool isWaterTerrain(int x, int y) const override { return tileWater[row(x, y)]; }
-    int mapNumber() const override { return mapNo; }
-    // A straight path: along x first, then along y.
-    std::vector<GridCell> findPath(int startX, int startY, int goalX, int goalY, bool moverIsAlly, bool passThrough,
-                                   bool flying, int deepWaterCost, bool noTerrain, bool wallThrough) const override;
-
-    void setTile(int x, int y, int tile);
-    void setOverlay(int x, int y, int kind, int turns);
-
-    static int index(int x, int y) { return x * WarGrid::size + y; }
-    size_t row(int x, int y) const {
-        int tile = tileAt(x, y);
-        return tile >= 0 && tile < 256 ? static_cast<size_t>(tile) : 0;
-    }
-    static bool inGrid(int x, int y) { return x >= 0 && y >= 0 && x < WarGrid::size && y < WarGrid::size; }
-
-    std::array<int, WarGrid::cells> tiles{};
-    std::array<int, WarGrid::cells> overlayKinds;
-    std::array<int, WarGrid::cells> overlayTurnCounts{};
-    std::array<bool, WarGrid::cells> riverBlocked{};
-    // Per terrain id: step cost, defence, healing and the water flag.
-    std::array<int, 256> tileCosts;
-    std::array<int, 256> tileDefence{};
-    std::array<int, 256> tileHeal{};
-    std::array<bool, 256> tileWater{};
-    std::set<int> options;
-    int mapNo = 0;
-    int width = WarGrid::size;
-    int height = WarGrid::size;
-};
-
-// A war scene held in memory. The hooks record their calls.
-class LocalWarScene : public WarScene {
-public:
-    LocalWarScene();
-
-    int unitCount() const override { return static_cast<int>(units.size()); }
-    CChara* unitAt(int index) const override { return units[static_cast<size_t>(index)]; }
-    CChara* unitAtCell(int x, int y) const override;
-    int getTurn() const override { return turn; }
-    int actingSide() const override { return side; }
-    int sideBonus(SideStat stat, int s) const override;
-    int losses(int s) const override;
-    int lastSkill() const override { return lastSkillNo; }
-    int fightTargetCount() const override { return fightTargets; }
-    bool isSkipMode() const override { return skipMode; }
-    bool isFastForward() const override { return fastForward || skipMode; }
-    MapQueries& map() override { return grid; }
-    const MapQueries& map() const override { return grid; }
-    bool isDefDirection1() const override { return defDirection1; }
-    bool isDefDirection2() const override { return defDirection2; }
-    int scenarioId() const override { return scenario; }
-    // The shell's game variables.
-    int& var(int index) override;
-    // One menu kept for the whole program.
-    CMenu& warListMenu() override;
-
-    void recomputeRangesNear(int x, int y, int extra) override;
-    void refreshRangeView() override { ++rangeViewRefreshes; }
-    void toggleRangeView(CChara* unit, bool mergeOnly) override;
-    void updateFogVision() override { ++fogUpdates; }
-    bool isCellFree(int x, int y) const override;
-    CChara* spawnFromScript(const std::vector<Zorel::String>& args, bool search) override;
-    CChara* spawnUnit(int charaId, int x, int y, bool fromParty, bool search, int level, int side,
-                      const ItemObject& weapon, const ItemObject& armour,
-                      const std::vector<ItemObject>& awakeItems) override;
-    void fireMapEvent(int type, const Zorel::String& uid, int charaId, const Zorel::String& skillName, int x,
-                      int y) override;
-    // The whole rule over `units`, with `vision` as the visible cells.
-    std::vector<CChara*> unitsInScope(const RangeGrid& pattern, int x, int y, int side, bool everySide,
-                                      bool playerSide) const override;
-    // Answers `victoryResult` and counts the calls.
-    int checkVictory(CChara* a, CChara* b) const override;
-    bool hasWinCondition(int type) const override { return winTypes.contains(type); }
-    bool hasLoseCondition(int type) const override { return loseTypes.contains(type); }
-    void enterVictory() override { endPhases.push_back(victoryPhase); }
-    void enterDefeat() override { endPhases.push_back(defeatPhase); }
-    bool isCameraMoving() const override { return cameraMoving; }
-    void focusUnit(CChara* unit, int frames, bool intro) override;
-    void setTile(int x, int y, int tile) override { grid.setTile(x, y, tile); }
-    GridCell aimedCell() const override { return aimed; }
-    void setLastFightSkill(int skill) override { lastSkillNo = skill; }
-    void setCellOverlay(int x, int y, int kind, int turns) override { grid.setOverlay(x, y, kind, turns); }
-    bool isBreakableCell(int x, int y) const override { return breakable.contains(grid.tileAt(x, y)); }
-    void breakCell(int x, int y) override;
-    int mapWidth() const override { return grid.width; }
-    int mapHeight() const override { return grid.height; }
-    int fallenCharaId() const override { return fallenChara; }
-    void reviveFallenUnit() override { ++revivals; }
-    float cameraX() const override { return camX; }
-    float cameraY() const override { return camY; }
-
-    struct RangeRequest {
-        int x, y, extra;
-    };
-    struct SpawnRequest {
-        int charaId, x, y;
-        bool fromParty, search;
-        int level, side;
-    };
-    struct MapEventRequest {
-        int type;
-        Zorel::String uid;
-        int charaId;
-        Zorel::String skillName;
-        int x, y;
-    };
-
-    std::vector<CChara*> units;
-    int turn = 0;
-    int side = 0;
-    std::array<std::array<int, sideCount>, sideStatCount> sideBonusTable{};
-    std::array<int, sideCount> lossCounts{};
-    int lastSkillNo = -1;
-    int fightTargets = 0;
-    bool skipMode = false;
-    bool fastForward = false;
-    bool defDirection1 = false;
-    bool defDirection2 = false;
-    int scenario = 0;
-    LocalMap grid;
-
-    std::vector<RangeRequest> rangeRequests;
-    int rangeViewRefreshes = 0;
-    int fogUpdates = 0;
-    std::vector<std::pair<CChara*, bool>> rangeViewToggles;
-    std::vector<std::vector<Zorel::String>> scriptSpawns;
-    std::vector<SpawnRequest> spawns;
-    std::vector<MapEventRequest> mapEvents;
-    GridCell aimed;
-    std::set<int> breakable;    // terrain ids that break
-    std::set<int> brokenCells;  // x * 48 + y
-    int fallenChara = -1;
-    int revivals = 0;
-
-    std::array<uint8_t, WarGrid::cells> vision;  // x * 48 + y, 1 visible; all visible at first
-    int victoryResult = 0;
-    mutable int victoryChecks = 0;
-    std::set<int> winTypes;
-    std::set<int> loseTypes;
-    static constexpr int victoryPhase = 23;
-    static constexpr int defeatPhase = 24;
-    std::vector<int> endPhases;
-    bool cameraMoving = false;
-    struct FocusRequest {
-        int x, y, frames;
-        bool intro;
-    };
-    std::vector<FocusRequest> cameraFocus;
-    float camX = 0;
-    float camY = 0;
-};

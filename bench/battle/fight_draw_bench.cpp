@@ -16,28 +16,9 @@
 #include "platform/image.h"
 #include "units/battler.h"
 #include "units/chara.h"
+#include "tests/support/quiet_fight_war.h"
 
 namespace {
-
-struct QuietWar : FightWar {
-    void onBattleEnd(bool) override {}
-    void focusUnit(CChara*, int) override {}
-    bool isFastForward() const override { return false; }
-    void recordFallenUnit(CChara*) override {}
-    std::vector<CChara*> units() const override { return {}; }
-    int horizon() const override { return 1; }
-    bool fightUsesCompanionTrack() const override { return false; }
-    void crossFadeToCompanion() override {}
-    void requestRepeatTurn() override {}
-    void requestTurnEnd() override {}
-    bool canKnockBackInto(int, int) const override { return false; }
-    int difficulty() const override { return 0; }
-    void obtainItem(int) override {}
-    void startEffect(const Zorel::String&, int, int, int, int, int, bool) override {}
-    bool effectsRunning() const override { return false; }
-    void playSe(int) override {}
-    void playVoice(int, const Zorel::String&, int) override {}
-};
 
 struct Scene : benchsupport::HeadlessScene {
     Scene() : HeadlessScene("zorel-battle-draw-bench") {
@@ -94,7 +75,7 @@ struct Scene : benchsupport::HeadlessScene {
         battle->drawOverlay();
     }
 
-    QuietWar war;
+    testsupport::QuietFightWar war;
     std::array<Zorel::Sprite, 8> cells;
     std::vector<std::unique_ptr<CChara>> units;
     std::unique_ptr<CBattle> battle;

@@ -7,10 +7,11 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "tests/support/local_war_scene.h"
 #include "database/name_tables.h"
 #include "engine/game_services.h"
 #include "platform/file.h"
-#include "saves/memory_parts.h"
+#include "tests/support/memory_saves.h"
 #include "saves/save_game.h"
 #include "shell/game_env.h"
 #include "story/player.h"

@@ -4,7 +4,7 @@
 // PSL, the child's for Lua. Each run's output is checked against the expected
 // result, so the two languages are known to compute the same thing.
 //
-// The table and scan programs also run at other sizes (the _n suffix): the
+// The table, scan and stringmap programs also run at other sizes (the _n suffix): the
 // program's first "local n = " line is rewritten into a scratch copy, so the
 // time can be seen to grow in step with n.
 //
@@ -188,6 +188,10 @@ COMPARE(nbody, "6021705 260050202\n");
 COMPARE(spectral, "1274223601\n");
 COMPARE(quicksort, "1 0 32778 65535\n");
 COMPARE(closure, "3\n");
+COMPARE(spectralcall, "1274223601\n");
+COMPARE(nbodyobject, "6021705 260050202\n");
+COMPARE(stringmap, "840003 0 100000\n");
+COMPARE(binarytrees, "65535 507904 520192 523264 524032 524224 524272 32767\n");
 
 // The same programs at other sizes.
 #define SCALED(name, n, expected)                                                                           \
@@ -199,5 +203,7 @@ SCALED(table, 100000, "935003\n");
 SCALED(table, 400000, "560003\n");
 SCALED(scan, 262144, "24088186 52428\n");
 SCALED(scan, 524288, "48176340 104857\n");
+SCALED(stringmap, 50000, "971253 0 25000\n");
+SCALED(stringmap, 100000, "935003 0 50000\n");
 
 }  // namespace

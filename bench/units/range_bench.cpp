@@ -6,6 +6,7 @@
 #include <deque>
 #include <memory>
 
+#include "tests/support/local_war_scene.h"
 #include "database/items.h"
 #include "database/name_tables.h"
 #include "units/chara.h"

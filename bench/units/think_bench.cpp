@@ -5,12 +5,14 @@
 
 #include <memory>
 
+#include "tests/support/local_war_scene.h"
 #include "database/database.h"
 #include "database/item_icons.h"
 #include "database/items.h"
 #include "database/name_tables.h"
 #include "database/states.h"
 #include "engine/log.h"
+#include "support/game_tables.h"
 #include "support/table_folder.h"
 #include "units/chara.h"
 #include "units/chara_data.h"
@@ -20,18 +22,11 @@ namespace {
 constexpr int enemyChara = 4500;
 constexpr int partyChara = 4501;
 
-void noSheet(const Zorel::String&, int, int, int, int, int, Zorel::Sprite*) {}
-Zorel::Sprite noPicture(const Zorel::String&) { return {}; }
-
 void loadTables() {
     static const bool loaded = [] {
         TestSupport::enterTableFolder("think-bench", {"database", "units"});
         Zorel::logEnabled = false;
-        gameDatabase.load("");
-        loadStateCatalogue();
-        setItemIconLoaders({noSheet, noPicture});
-        loadItemCatalogue();
-        buildCharaTable();
+        TestSupport::loadGameTables();
         return true;
     }();
     (void)loaded;

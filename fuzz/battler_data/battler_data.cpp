@@ -16,29 +16,9 @@
 #include "fuzz/support/fuzz.h"
 #include "units/battler.h"
 #include "units/chara.h"
+#include "tests/support/quiet_fight_war.h"
 
 namespace {
-
-struct FuzzWar : FightWar {
-    void onBattleEnd(bool) override {}
-    void focusUnit(CChara*, int) override {}
-    bool isFastForward() const override { return false; }
-    void recordFallenUnit(CChara*) override {}
-    std::vector<CChara*> units() const override { return {}; }
-    int horizon() const override { return horizonValue; }
-    bool fightUsesCompanionTrack() const override { return false; }
-    void crossFadeToCompanion() override {}
-    void requestRepeatTurn() override {}
-    void requestTurnEnd() override {}
-    bool canKnockBackInto(int, int) const override { return false; }
-    int difficulty() const override { return 0; }
-    void obtainItem(int) override {}
-    void startEffect(const Zorel::String&, int, int, int, int, int, bool) override {}
-    bool effectsRunning() const override { return false; }
-    void playSe(int) override {}
-    void playVoice(int, const Zorel::String&, int) override {}
-    int horizonValue = 0;
-};
 
 // One CSV cell: no separators, quotes or line ends.
 std::string cell(const std::string& text) {
@@ -73,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                          "," + lines[1] + "," + lines[2] + ",0\n");
     gameDatabase.chara.load("chara.csv");
 
-    static FuzzWar war;
+    static testsupport::QuietFightWar war;
     war.horizonValue = Zorel::String(lines[3].c_str()).toInt();
     static CBattle battle(&war);
 

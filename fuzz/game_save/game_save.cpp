@@ -7,10 +7,11 @@
 #include <cstdlib>
 #include <vector>
 
+#include "tests/support/local_war_scene.h"
 #include "engine/game_services.h"
 #include "fuzz/support/fuzz.h"
 #include "platform/file.h"
-#include "saves/memory_parts.h"
+#include "tests/support/memory_saves.h"
 #include "saves/save_game.h"
 #include "saves/save_picture.h"
 #include "shell/game_env.h"

@@ -2,6 +2,7 @@
 // (a call as a method of an object made from the library) and otherwise on
 // its first argument, with the second as the operand.
 
+#include <cstring>
 #include <string>
 
 #include "script/library/globals.h"
@@ -56,18 +57,28 @@ variable arrayJoin(variable& self, variable& argument) {
     return variable(variable::string::initHeader(joined.c_str()));
 }
 
+// The member name a value stands for: its text up to the first NUL byte, an
+// empty text being the absent name.
+variable::string keyOf(Cell* cell) {
+    variable::string text;
+    cell->value->toString(text);
+    if (text.absent() || text.length() == 0) return variable::string();
+    if (std::memchr(text.data(), 0, text.length()) == nullptr) return text;
+    return variable::string(text.data());
+}
+
 variable tableLength(variable& self, variable& argument) {
     return variable(subject(self, argument).value()->memberCount());
 }
 
 variable tableExist(variable& self, variable& argument) {
     Operands on = operands(self, argument);
-    return variable(on.container.value()->hasMember(variable::string(textOf(on.operand.cell()).c_str())) ? 1 : 0);
+    return variable(on.container.value()->hasMember(keyOf(on.operand.cell())) ? 1 : 0);
 }
 
 variable tableDelete(variable& self, variable& argument) {
     Operands on = operands(self, argument);
-    on.container.value()->eraseMember(variable::string(textOf(on.operand.cell()).c_str()));
+    on.container.value()->eraseMember(keyOf(on.operand.cell()));
     return variable(TypeCode::Object);
 }
 

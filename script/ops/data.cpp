@@ -1,11 +1,13 @@
 // Instructions that push values, declare names and reach into containers.
 
+#include "script/nesting.h"
 #include "script/ops/fast_paths.h"
 #include "script/ops/opcode.h"
 #include "script/scope.h"
 #include "script/values/base.h"
 #include "script/values/int_fast_paths.h"
 #include "script/values/object.h"
+#include "script/values/pointer.h"
 #include "script/values/method.h"
 #include "script/values/native.h"
 #include "script/vm.h"
@@ -115,10 +117,18 @@ static Cell* methodOfTemporary(Cell* object, Cell* member) {
 ExecResult V::MEMBER::Exec(PSLVM& machine) {
     variable object = machine.pop();
     Cell* found = nullptr;
-    if (object.value()->shape() == V::vBase::Shape::Object) {
-        found = static_cast<V::vObject*>(object.value())->members.findCell(name(), nameHash(), slotHint_);
+    V::vBase* value = object.value();
+    if (value->shape() == V::vBase::Shape::Object) {
+        found = static_cast<V::vObject*>(value)->members.findCell(name(), nameHash(), slotHint_);
+    } else if (value->shape() == V::vBase::Shape::Other && value->typeCode() == int(TypeCode::Pointer)) {
+        // A reference's member is its target's (vPointer::member): a member
+        // the plain object already has is read from its table directly.
+        Cell* target = static_cast<V::vPointer*>(value)->vPointer::target();
+        if (target && target->value->shape() == V::vBase::Shape::Object) {
+            found = static_cast<V::vObject*>(target->value)->members.findCell(name(), nameHash(), slotHint_);
+        }
     }
-    if (!found) found = object.value()->member(name());
+    if (!found) found = value->member(name());
     if (!found) {
         machine.push(object.cell());
     } else if (Cell* kept = methodOfTemporary(object.cell(), found)) {
@@ -166,9 +176,52 @@ ExecResult V::SET_INDEX::Exec(PSLVM& machine) {
     return ExecResult::Next;
 }
 
+namespace {
+// Whether a copy of the cell (cloneCell) would be, to everything that can
+// look at it, the cell itself, when the one reference to it goes once the
+// copy is made: nothing else holds it or anything in it, and it is made of
+// ints, floats and plain objects of elements only (no members, no member
+// table made, no code, no native binding, nothing parked beyond the
+// elements), no deeper than a copy may go (each object's copy enters one
+// level of the value nesting bound, which must not be reached).
+bool copiesAsItself(Cell* cell, int level) {
+    if (cell->refcount != 1) return false;
+    V::vBase* value = cell->value;
+    switch (value->shape()) {
+    case V::vBase::Shape::Int:
+    case V::vBase::Shape::Float:
+        return true;
+    case V::vBase::Shape::Object: {
+        auto* object = static_cast<V::vObject*>(value);
+        if (object->code || object->life || object->members.homeSize() != 0 || level >= ValueNesting::limit) {
+            return false;
+        }
+        const VariableArray& elements = object->elements;
+        for (unsigned i = 0; i < elements.capacity; ++i) {
+            Cell* element = elements[i].cell();
+            if (i >= elements.length ? element != nullptr : !copiesAsItself(element, level + 1)) return false;
+        }
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+}  // namespace
+
+// An object literal's element: the object keeps a copy of the value (its
+// push). A value made just for it (a call's result, say) that only the stack
+// held and whose copy would be the same goes in itself, uncopied. Not under
+// a step bound, where each value a copy makes spends a step.
 ExecResult V::ARRAY_PUSH::Exec(PSLVM& machine) {
     variable value = machine.pop();
-    machine.top().value()->push(value.cell());
+    V::vBase* container = machine.top().value();
+    if (!PSLVM::stepsBounded && container->shape() == V::vBase::Shape::Object &&
+        copiesAsItself(value.cell(), NestedValue::depth())) {
+        static_cast<V::vObject*>(container)->elements.append(value.cell());
+        return ExecResult::Next;
+    }
+    container->push(value.cell());
     return ExecResult::Next;
 }
 

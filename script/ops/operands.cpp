@@ -1,6 +1,7 @@
 // The operand families: what an instruction holds, how it is copied and how
 // it is written in the compiled form.
 
+#include <cstdint>
 #include <unordered_set>
 
 #include "script/ops/opcode.h"
@@ -30,17 +31,32 @@ std::unordered_set<Cell*>& literals() {
     static auto* cells = new std::unordered_set<Cell*>;
     return *cells;
 }
+
+// How many literal cells fall in each of a few thousand groups by address:
+// most cells asked about are in a group without any, which tells at once
+// that they are not literals.
+constexpr std::size_t literalGroupCount = 4096;
+uint32_t literalGroups[literalGroupCount] = {};
+std::size_t literalGroup(Cell* cell) {
+    return (reinterpret_cast<std::uintptr_t>(cell) / sizeof(Cell)) % literalGroupCount;
+}
+void addLiteral(Cell* cell) {
+    if (literals().insert(cell).second) ++literalGroups[literalGroup(cell)];
+}
+void removeLiteral(Cell* cell) {
+    if (literals().erase(cell) != 0) --literalGroups[literalGroup(cell)];
+}
 }  // namespace
 
-bool isLiteral(Cell* cell) { return literals().count(cell) != 0; }
+bool isLiteral(Cell* cell) { return literalGroups[literalGroup(cell)] != 0 && literals().count(cell) != 0; }
 
-Constant::Constant(const variable& value) : constant_(value.clone()) { literals().insert(constant_.cell()); }
+Constant::Constant(const variable& value) : constant_(value.clone()) { addLiteral(constant_.cell()); }
 
 Constant::Constant(const Constant& other) : OpCode(other), constant_(other.constant_.clone()) {
-    literals().insert(constant_.cell());
+    addLiteral(constant_.cell());
 }
 
-Constant::~Constant() { literals().erase(constant_.cell()); }
+Constant::~Constant() { removeLiteral(constant_.cell()); }
 
 // The operand's form follows the instruction, not the value the cell holds
 // now: a script can deep-assign (:=) another kind of value into a literal,

@@ -3,11 +3,13 @@
 
 #include <utility>
 
+#include "script/nesting.h"
 #include "script/ops/fast_paths.h"
 #include "script/ops/opcode.h"
 #include "script/scope.h"
 #include "script/values/base.h"
 #include "script/values/int_fast_paths.h"
+#include "script/values/tuple.h"
 #include "script/vm.h"
 
 namespace PSL {
@@ -30,11 +32,56 @@ ExecResult V::ASSIGNMENT::Exec(PSLVM& machine) {
     return ExecResult::Next;
 }
 
+namespace {
+// Whether substituteInt or substituteFloat takes the pair (see
+// substituteNumber): a number right value into a number of its own kind or
+// an empty plain object without code.
+bool numberTakes(Cell* target, Cell* right) {
+    const vBase::Shape shape = right->value->shape();
+    if (shape != vBase::Shape::Int && shape != vBase::Shape::Float) return false;
+    vBase* value = target->value;
+    if (value->shape() == shape) return true;
+    if (value->shape() != vBase::Shape::Object) return false;
+    auto* object = static_cast<V::vObject*>(value);
+    return !object->hasData() && !object->code;
+}
+
+// A parameter list given a list of numbers, as "f(local a, local b)" called
+// with f(1, 2.5) is: the tuple's substitute (destructure) copies the
+// argument list and then each copied number into its parameter, which comes
+// to each parameter taking its number's value as substituteInt or
+// substituteFloat gives it. Done so when every pair is such a pair and the
+// argument list is a temporary that only the stack held (the general path
+// would replace its literal elements by copies first, which then nobody
+// sees). False, with nothing done, otherwise.
+bool numberArguments(Cell* pattern, Cell* argument) {
+    if (argument->refcount != 1 || pattern->value->typeCode() != int(TypeCode::Tuple) ||
+        argument->value->typeCode() != int(TypeCode::Tuple)) {
+        return false;
+    }
+    const VariableArray& parameters = static_cast<V::vRArray*>(pattern->value)->elements;
+    const VariableArray& numbers = static_cast<V::vRArray*>(argument->value)->elements;
+    if (numbers.length < 2) return false;  // a one-element list copies as its element
+    const unsigned count = parameters.length < numbers.length ? parameters.length : numbers.length;
+    for (unsigned i = 0; i < count; ++i) {
+        if (!numberTakes(parameters[i].cell(), numbers[i].cell())) return false;
+    }
+    const NestedValue nested;  // as destructure's walk: past the bound nothing is stored
+    if (!nested.allowed()) return true;
+    for (unsigned i = 0; i < count; ++i) {
+        if (!substituteInt(parameters[i].cell(), numbers[i].cell())) {
+            substituteFloat(parameters[i].cell(), numbers[i].cell());
+        }
+    }
+    return true;
+}
+}  // namespace
+
 // The parameter pattern on top receives the call's argument below it.
 ExecResult V::ARGUMENT::Exec(PSLVM& machine) {
     variable pattern = machine.pop();
     variable argument = machine.pop();
-    if (substituteInt(pattern.cell(), argument.cell())) {
+    if (substituteInt(pattern.cell(), argument.cell()) || numberArguments(pattern.cell(), argument.cell())) {
         machine.pushAdopted(std::move(pattern));
         return ExecResult::Next;
     }

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <memory>
+#include <set>
 #include <vector>
 
 namespace PSL {
@@ -71,10 +72,32 @@ public:
         buckets_[hole].slot = empty;
     }
 
-    void take(unsigned overflowSlot) { mark(0, overflowSlot); }
-    void free(unsigned overflowSlot) { unmark(0, overflowSlot); }
+    // An overflow slot taken or freed by a key whose home slot is `home`.
+    void take(unsigned overflowSlot, unsigned home) {
+        mark(0, overflowSlot);
+        if (byHome_) byHome_->insert(homeKey(home, overflowSlot));
+    }
+    void free(unsigned overflowSlot, unsigned home) {
+        unmark(0, overflowSlot);
+        if (byHome_) byHome_->erase(homeKey(home, overflowSlot));
+    }
     // First free overflow slot at or after `from`, or the overflow size.
     unsigned firstFree(unsigned from) const { return unsigned(nextZero(0, from)); }
+    // The first overflow slot (lowest index) whose key has `home` as its home
+    // slot, or -1: what erase's scan of the overflow half finds. The ordered
+    // set behind it is made the first time it is asked for (tables that only
+    // grow never need it) from the slots' hashes.
+    int firstOfHome(unsigned home, Entry* const* slots, const uint32_t* hashes, unsigned homeSize) {
+        if (!byHome_) {
+            byHome_ = std::make_unique<std::set<uint64_t>>();
+            for (unsigned i = 0; i < homeSize; ++i) {
+                if (slots[homeSize + i]) byHome_->insert(homeKey(hashes[homeSize + i] & (homeSize - 1), i));
+            }
+        }
+        auto found = byHome_->lower_bound(homeKey(home, 0));
+        if (found == byHome_->end() || (*found >> 32) != home) return -1;
+        return int(*found & 0xFFFFFFFFu);
+    }
 
 private:
     // A bucket holds the key's full hash and its slot plus one: zero-filled
@@ -128,10 +151,15 @@ private:
         return size;
     }
 
+    static uint64_t homeKey(unsigned home, unsigned overflowSlot) { return uint64_t(home) << 32 | overflowSlot; }
+
     uint32_t mask_;
     Bucket* buckets_;
     std::vector<std::vector<uint64_t>> levels_;
     std::vector<std::size_t> sizes_;
+    // The taken overflow slots ordered by their keys' home slot, then by
+    // slot; null until firstOfHome first needs it.
+    std::unique_ptr<std::set<uint64_t>> byHome_;
 };
 
 int MemberTable::indexFind(const variable::string& key) const { return index_->find(key, slots_); }
@@ -179,7 +207,7 @@ unsigned MemberTable::place(Entry* entry, uint32_t keyHash) {
     if (slots_[slot] && index_) {
         unsigned free = index_->firstFree(homeSlot);
         if (free == n_) free = index_->firstFree(0);
-        index_->take(free);
+        index_->take(free, homeSlot);
         slot = n_ + free;
     } else if (slots_[slot]) {
         slot = n_ + homeSlot;
@@ -233,7 +261,7 @@ void MemberTable::erase(const variable::string& key) {
     unsigned freed = unsigned(index);
     if (index_) {
         index_->remove(slots_[freed]->key, freed);
-        if (freed >= n_) index_->free(freed - n_);
+        if (freed >= n_) index_->free(freed - n_, hashes_[freed] & (n_ - 1));
     }
     delete slots_[freed];
     slots_[freed] = nullptr;
@@ -242,16 +270,24 @@ void MemberTable::erase(const variable::string& key) {
         holes_ = true;
         return;
     }
+    if (index_) {
+        int first = index_->firstOfHome(freed, slots_, hashes_, n_);
+        if (first < 0) return;
+        unsigned i = n_ + unsigned(first);
+        slots_[freed] = slots_[i];
+        hashes_[freed] = hashes_[i];
+        slots_[i] = nullptr;
+        holes_ = true;
+        index_->move(slots_[freed]->key, i, freed);
+        index_->free(i - n_, freed);
+        return;
+    }
     for (unsigned i = n_; i < 2 * n_; ++i) {
         if (slots_[i] && (hashes_[i] & (n_ - 1)) == freed) {
             slots_[freed] = slots_[i];
             hashes_[freed] = hashes_[i];
             slots_[i] = nullptr;
             holes_ = true;
-            if (index_) {
-                index_->move(slots_[freed]->key, i, freed);
-                index_->free(i - n_);
-            }
             return;
         }
     }

@@ -8,7 +8,10 @@ namespace PSL {
 
 variable* VariableArray::allocate(unsigned n) {
     if (n == 0) return nullptr;
-    auto* slots = static_cast<variable*>(::operator new(sizeof(variable) * n));
+    // Small arrays (the tuples of a call's arguments and parameters, most
+    // objects' elements) come from the pool's free lists, bigger ones from
+    // the system.
+    auto* slots = static_cast<variable*>(Pool::instance().take(sizeof(variable) * n));
     for (unsigned i = 0; i < n; ++i) new (&slots[i]) variable(variable::adopted(nullptr));
     return slots;
 }
@@ -18,7 +21,7 @@ void VariableArray::destroy(variable* slots, unsigned n) {
     for (unsigned i = n; i-- > 0;) {
         if (Cell* held = slots[i].exchange(nullptr)) release(held);
     }
-    ::operator delete(slots);
+    Pool::instance().giveBack(slots, sizeof(variable) * n);
 }
 
 void VariableArray::reserve(unsigned n) {

@@ -5,6 +5,8 @@
 // built from them. Each test gets a fresh local war scene and party.
 #include <gtest/gtest.h>
 
+#include "support/local_party.h"
+#include "support/local_war_scene.h"
 #include "units/party_stock.h"
 #include "units/war_scene.h"
 

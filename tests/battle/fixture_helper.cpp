@@ -14,6 +14,7 @@
 #include "database/text_table.h"
 #include "engine/game_services.h"
 #include "engine/log.h"
+#include "support/game_tables.h"
 #include "support/table_folder.h"
 #include "units/chara.h"
 #include "units/chara_data.h"
@@ -25,9 +26,6 @@ namespace {
 
 void installTables() { TestSupport::enterTableFolder("battle", {"database", "units", "battle"}); }
 
-void noSheet(const Zorel::String&, int, int, int, int, int, Zorel::Sprite*) {}
-Zorel::Sprite noPicture(const Zorel::String&) { return {}; }
-
 }  // namespace
 
 void loadGameData() {
@@ -35,12 +33,8 @@ void loadGameData() {
         installTables();
         Zorel::logEnabled = true;
         testing::internal::CaptureStdout();
-        gameDatabase.load("");
-        loadStateCatalogue();
+        TestSupport::loadGameTables();
         loadTextTable(gameDatabase.text);
-        setItemIconLoaders({noSheet, noPicture});
-        loadItemCatalogue();
-        buildCharaTable();
         buildSkillRecords();
         testing::internal::GetCapturedStdout();
         return true;

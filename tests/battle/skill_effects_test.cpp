@@ -3,6 +3,7 @@
 
 #include <memory>
 
+#include "support/local_war_scene.h"
 #include "battle/skill.h"
 #include "battle_fixture.h"
 #include "database/name_tables.h"
@@ -84,8 +85,8 @@ TEST_F(SkillEffectTest, ChangeSwapsUnitsOfOneSide) {
     CChara& a = unit(0, 5, 5, 0);
     CChara& t = unit(1, 9, 7, 0);
     hit(a, t, {{code("Change"), {}}});
-    EXPECT_EQ(GridCell(a.tileX(), a.tileY()), GridCell(9, 7));
-    EXPECT_EQ(GridCell(t.tileX(), t.tileY()), GridCell(5, 5));
+    EXPECT_EQ((GridCell{a.tileX(), a.tileY()}), (GridCell{9, 7}));
+    EXPECT_EQ((GridCell{t.tileX(), t.tileY()}), (GridCell{5, 5}));
 }
 
 TEST_F(SkillEffectTest, RemoveEquipOnAnEnemyFillsTheBags) {
@@ -125,7 +126,7 @@ TEST_F(SkillEffectTest, FreeCellSearchOrderAndLimit) {
         tried.push_back({x, y});
         return false;
     };
-    EXPECT_EQ(findCellAround(10, 10, record), GridCell(-1, -1));
+    EXPECT_EQ(findCellAround(10, 10, record), (GridCell{-1, -1}));
     ASSERT_GE(tried.size(), 9u);
     std::vector<GridCell> first(tried.begin(), tried.begin() + 9);
     EXPECT_EQ(first, (std::vector<GridCell>{
@@ -133,8 +134,8 @@ TEST_F(SkillEffectTest, FreeCellSearchOrderAndLimit) {
     // Off-grid candidates are never offered; the corner reaches distance 47 only.
     tried.clear();
     findCellAround(0, 0, record);
-    EXPECT_EQ(tried.back(), GridCell(0, 47));  // (0, +47) is the last on-grid direction at distance 47
-    EXPECT_EQ(findCellAround(0, 0, [](int x, int y) { return x == 47 && y == 47; }), GridCell(47, 47));
+    EXPECT_EQ(tried.back(), (GridCell{0, 47}));  // (0, +47) is the last on-grid direction at distance 47
+    EXPECT_EQ(findCellAround(0, 0, [](int x, int y) { return x == 47 && y == 47; }), (GridCell{47, 47}));
 }
 
 TEST_F(SkillEffectTest, RandomItemTableKeepsItemZero) {

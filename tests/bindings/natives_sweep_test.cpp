@@ -8,6 +8,7 @@
 #include <limits>
 #include <vector>
 
+#include "support/scoped.h"
 #include "bindings/effect.h"
 #include "bindings/native_binding.h"
 #include "bindings/natives.h"
@@ -54,6 +55,7 @@ TEST(NativesSweepTest, EveryNativeTakesAnyArguments) {
     CEffect effect;
     CEffect* slot = &effect;
     Zorel::setEffectSlot(&slot);
+    testsupport::ScopedUndo uninstall([] { Zorel::setEffectSlot(nullptr); });
     effect.layeredDraw = true;
 
     for (const char* name : allNatives) {
@@ -77,7 +79,6 @@ TEST(NativesSweepTest, EveryNativeTakesAnyArguments) {
         effect.update();
         effect.draw();
     }
-    Zorel::setEffectSlot(nullptr);
     fontTable.clear();
     styleTable.clear();
     otherText.clear();

@@ -27,6 +27,7 @@
 #include "engine/font.h"
 #include "engine/log.h"
 #include "engine/text_style.h"
+#include "support/scoped.h"
 #include "platform/base64.h"
 #include "platform/sjis.h"
 #include "script/host.h"
@@ -324,19 +325,20 @@ TEST(DemoData, EverySoundTheTablesNameIsThere) {
 
 // The game's start-up load of the demo's tables, run in the working folder.
 TEST(DemoData, DatabaseLoadWritesNoError) {
-    const fs::path previous = fs::current_path();
-    fs::current_path(ZOREL_DEMO_DIR);
-    Zorel::logEnabled = true;
-    testing::internal::CaptureStdout();
-    gameDatabase.load("");
-    loadTextTable(gameDatabase.text);
-    loadStateCatalogue();
-    setItemIconLoaders({[](const Zorel::String&, int, int, int, int, int, Zorel::Sprite*) {},
-                        [](const Zorel::String&) { return Zorel::Sprite(); }});
-    loadItemCatalogue();
-    const std::string log = testing::internal::GetCapturedStdout();
-    setItemIconLoaders(defaultItemIconLoaders());
-    fs::current_path(previous);
+    std::string log;
+    {
+        testsupport::ScopedWorkingFolder demo(ZOREL_DEMO_DIR);
+        testsupport::ScopedValue<bool> logging(Zorel::logEnabled, true);
+        setItemIconLoaders({[](const Zorel::String&, int, int, int, int, int, Zorel::Sprite*) {},
+                            [](const Zorel::String&) { return Zorel::Sprite(); }});
+        testsupport::ScopedUndo loaders([] { setItemIconLoaders(defaultItemIconLoaders()); });
+        testing::internal::CaptureStdout();
+        gameDatabase.load("");
+        loadTextTable(gameDatabase.text);
+        loadStateCatalogue();
+        loadItemCatalogue();
+        log = testing::internal::GetCapturedStdout();
+    }
 
     EXPECT_EQ(log.find("[Error]"), std::string::npos) << log;
     EXPECT_EQ(log.find("[Warn]"), std::string::npos) << log;
@@ -352,22 +354,20 @@ TEST(DemoData, DatabaseLoadWritesNoError) {
 // The demo stage through the game's stage loader: its size, terrain,
 // markers and the two soldiers with their properties.
 TEST(DemoData, StageLoadsWithTheGamesLoader) {
-    const fs::path previous = fs::current_path();
-    fs::current_path(ZOREL_DEMO_DIR);
+    testsupport::ScopedWorkingFolder demo(ZOREL_DEMO_DIR);
     static std::vector<std::string> images;
     setStageImageLoader([](const Zorel::String& path) {
         images.push_back(std::string(path));
         return Zorel::Sprite();
     });
+    testsupport::ScopedUndo loader([] { setStageImageLoader(nullptr); });
     testing::internal::CaptureStdout();
     gameDatabase.load("");
     loadTerrainTable();
     CMap map;
     const bool loaded = map.loadStage(0, 0);
     const std::string log = testing::internal::GetCapturedStdout();
-    setStageImageLoader(nullptr);
     const bool pictureThere = fs::is_regular_file("data/music2/s1_1.png");
-    fs::current_path(previous);
 
     ASSERT_TRUE(loaded) << log;
     EXPECT_EQ(log.find("[Error]"), std::string::npos) << log;
@@ -393,15 +393,12 @@ TEST(DemoData, StageLoadsWithTheGamesLoader) {
 // The font script with the game's natives: the font it registers and every
 // style the screens draw with.
 TEST(DemoData, FontScriptRegistersEveryStyleTheScreensUse) {
-    const fs::path previous = fs::current_path();
-    fs::current_path(ZOREL_DEMO_DIR);
-    Zorel::psl::bindHook = registerScriptNatives;
     {
+        testsupport::ScopedWorkingFolder demo(ZOREL_DEMO_DIR);
+        testsupport::ScopedValue bind(Zorel::psl::bindHook, registerScriptNatives);
         Zorel::psl host;
         host.load("data/psl/font.psl");
     }
-    Zorel::psl::bindHook = nullptr;
-    fs::current_path(previous);
 
     const BitmapFont* font = lookupFont("gothic");
     ASSERT_NE(font, nullptr);
@@ -434,9 +431,8 @@ TEST(DemoData, FontScriptRegistersEveryStyleTheScreensUse) {
 // Every effect the viewer lists runs to its end without a script complaint,
 // drawing with the pictures it loads.
 TEST(DemoData, EveryEffectRunsToItsEnd) {
-    const fs::path previous = fs::current_path();
-    fs::current_path(ZOREL_DEMO_DIR);
-    Zorel::psl::bindHook = registerScriptNatives;
+    testsupport::ScopedWorkingFolder demo(ZOREL_DEMO_DIR);
+    testsupport::ScopedValue bind(Zorel::psl::bindHook, registerScriptNatives);
     CEffect* manager = new CEffect();
     Zorel::setEffectSlot(&manager);
     testing::internal::CaptureStdout();
@@ -454,8 +450,6 @@ TEST(DemoData, EveryEffectRunsToItsEnd) {
     const std::string output = testing::internal::GetCapturedStdout();
     Zorel::setEffectSlot(nullptr);
     delete manager;
-    Zorel::psl::bindHook = nullptr;
-    fs::current_path(previous);
 
     EXPECT_EQ(names.size(), 11u);
     EXPECT_EQ(unfinished, 0);

@@ -3,113 +3,33 @@
 // checked by its exit status, its log and the pixels of its screenshots,
 // sampled by the colours the demo's pictures are drawn in.
 #include <gtest/gtest.h>
-#include <png.h>
-#include <spawn.h>
-#include <fcntl.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cmath>
-#include <cstdint>
-#include <cstdio>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
-#include <string_view>
-#include <vector>
 
-extern char** environ;
-
-namespace fs = std::filesystem;
+#include "support/game_run.h"
 
 namespace {
 
-struct Shot {
-    int width = 0, height = 0;
-    std::vector<uint8_t> pixels;  // RGBA
-    struct Colour {
-        int r, g, b;
-    };
-    Colour at(int x, int y) const {
-        const uint8_t* p = &pixels[(static_cast<size_t>(y) * width + x) * 4];
-        return {p[0], p[1], p[2]};
-    }
-};
+using testsupport::Colour;
+using testsupport::GameRun;
 
-Shot readShot(const fs::path& path) {
-    Shot shot;
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path.c_str())) return shot;
-    image.format = PNG_FORMAT_RGBA;
-    shot.pixels.resize(PNG_IMAGE_SIZE(image));
-    if (png_image_finish_read(&image, nullptr, shot.pixels.data(), 0, nullptr)) {
-        shot.width = static_cast<int>(image.width);
-        shot.height = static_cast<int>(image.height);
-    }
-    return shot;
-}
-
-struct GameRun {
-    int status = -1;
-    std::string output;  // standard output and error
-    Shot shot;
-};
-
-// One headless run of the game on the demo data for `frames` frames. A
-// build without the game program fails every run instead of leaving the
-// tests out.
-GameRun runGame(int frames) {
-    if (std::string_view(ZOREL_PROGRAM).empty()) {
-        GameRun missing;
-        missing.output = "this build has no game program (no zorel target), so the first run cannot be checked";
-        return missing;
-    }
-    const fs::path scratch =
-        fs::temp_directory_path() / ("zorel-first-run-" + std::to_string(getpid()) + "-" + std::to_string(frames));
-    fs::create_directories(scratch);
-    const fs::path shot = scratch / "title.png", log = scratch / "output.txt";
-    std::vector<std::string> args = {ZOREL_PROGRAM,          "--data", ZOREL_DEMO_DIR, "--headless", "--frames",
-                                     std::to_string(frames), "--shot", shot.string(),  "window"};
-    std::vector<char*> argv;
-    for (std::string& arg : args) argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    GameRun run;
-    pid_t child = 0;
-    int status = 0;
-    if (posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ) == 0 &&
-        waitpid(child, &status, 0) == child && WIFEXITED(status))
-        run.status = WEXITSTATUS(status);
-    posix_spawn_file_actions_destroy(&actions);
-    std::ifstream in(log, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    run.output = text.str();
-    run.shot = readShot(shot);
-    fs::remove_all(scratch);
-    return run;
-}
+// One headless run of the game on the demo data for `frames` frames.
+GameRun runGame(int frames) { return testsupport::runGame({ZOREL_PROGRAM, ZOREL_DEMO_DIR, frames, ""}); }
 
 // A pixel of a picture in `colour` drawn at some opacity over black: the
 // same colour scaled by one factor.
-bool isFaded(Shot::Colour pixel, Shot::Colour colour) {
+bool isFaded(Colour pixel, Colour colour) {
     const double factor = static_cast<double>(pixel.b) / colour.b;
     return factor > 0.2 && std::abs(pixel.r - colour.r * factor) < 8 && std::abs(pixel.g - colour.g * factor) < 8;
 }
 
-bool isColour(Shot::Colour pixel, Shot::Colour colour) {
-    return std::abs(pixel.r - colour.r) < 6 && std::abs(pixel.g - colour.g) < 6 && std::abs(pixel.b - colour.b) < 6;
-}
+bool isColour(Colour pixel, Colour colour) { return testsupport::near(pixel, colour, 5); }
 
-const Shot::Colour loadingColour = {40, 64, 112};
-const Shot::Colour backgroundColour = {64, 128, 192};
-const Shot::Colour logoColour = {240, 64, 64};
-const Shot::Colour heroineColour = {248, 160, 208};
+const Colour loadingColour = {40, 64, 112};
+const Colour backgroundColour = {64, 128, 192};
+const Colour logoColour = {240, 64, 64};
+const Colour heroineColour = {248, 160, 208};
 
 TEST(FirstRun, LoadingSceneShowsItsPicture) {
     const GameRun run = runGame(48);

@@ -3,15 +3,8 @@
 // "prologue1before" after its title card. Checked by the developer log's talk lines and by the pixels
 // of screenshots, sampled where the demo's pictures are flat colour.
 #include <gtest/gtest.h>
-#include <png.h>
-#include <spawn.h>
-#include <fcntl.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cmath>
-#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -19,46 +12,16 @@
 #include <string>
 #include <vector>
 
-#ifdef ZOREL_PROGRAM
-
-extern char** environ;
+#include "support/game_run.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-struct Colour {
-    int r, g, b;
-};
-
-struct Shot {
-    int width = 0, height = 0;
-    std::vector<uint8_t> pixels;  // RGBA
-    Colour at(int x, int y) const {
-        const uint8_t* p = &pixels[(static_cast<size_t>(y) * width + x) * 4];
-        return {p[0], p[1], p[2]};
-    }
-};
-
-Shot readShot(const fs::path& path) {
-    Shot shot;
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path.c_str())) return shot;
-    image.format = PNG_FORMAT_RGBA;
-    shot.pixels.resize(PNG_IMAGE_SIZE(image));
-    if (png_image_finish_read(&image, nullptr, shot.pixels.data(), 0, nullptr)) {
-        shot.width = static_cast<int>(image.width);
-        shot.height = static_cast<int>(image.height);
-    }
-    return shot;
-}
-
-struct GameRun {
-    int status = -1;
-    std::string output;
-    Shot shot;
-};
+using testsupport::Colour;
+using testsupport::GameRun;
+using testsupport::near;
+using testsupport::over;
 
 // The title: the intro skipped, New Game, then the normal difficulty; the
 // story starts 64 frames after that.
@@ -73,35 +36,7 @@ const std::string toTheStory =
 constexpr int storyStart = 590;
 
 GameRun runGame(int frames, const std::string& input) {
-    const fs::path scratch =
-        fs::temp_directory_path() / ("zorel-talk-run-" + std::to_string(getpid()) + "-" + std::to_string(frames));
-    fs::create_directories(scratch);
-    const fs::path shot = scratch / "talk.png", log = scratch / "output.txt", script = scratch / "input.txt";
-    std::ofstream(script) << input;
-    std::vector<std::string> args = {
-        ZOREL_PROGRAM, "--data",        ZOREL_DEMO_DIR, "--headless",  "--frames", std::to_string(frames),
-        "--input",     script.string(), "--shot",       shot.string(), "window"};
-    std::vector<char*> argv;
-    for (std::string& arg : args) argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    GameRun run;
-    pid_t child = 0;
-    int status = 0;
-    if (posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ) == 0 &&
-        waitpid(child, &status, 0) == child && WIFEXITED(status))
-        run.status = WEXITSTATUS(status);
-    posix_spawn_file_actions_destroy(&actions);
-    std::ifstream in(log, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    run.output = text.str();
-    run.shot = readShot(shot);
-    fs::remove_all(scratch);
-    return run;
+    return testsupport::runGame({ZOREL_PROGRAM, ZOREL_DEMO_DIR, frames, input});
 }
 
 // The script's lines as the game reads them (Shift-JIS, CR LF).
@@ -122,17 +57,6 @@ int lineStarting(const std::vector<std::string>& lines, const std::string& prefi
     for (size_t i = 0; i < lines.size(); ++i)
         if (lines[i].rfind(prefix, 0) == 0) return static_cast<int>(i);
     return -1;
-}
-
-bool near(Colour pixel, Colour expected, int tolerance = 6) {
-    return std::abs(pixel.r - expected.r) <= tolerance && std::abs(pixel.g - expected.g) <= tolerance &&
-           std::abs(pixel.b - expected.b) <= tolerance;
-}
-
-// A picture drawn at opacity a (0..255) over another colour.
-Colour over(Colour top, int a, Colour under) {
-    auto mix = [a](int t, int u) { return (t * a + u * (255 - a)) / 255; };
-    return {mix(top.r, under.r), mix(top.g, under.g), mix(top.b, under.b)};
 }
 
 // The demo's colours (tools/demodata/talk_pictures.cpp).
@@ -222,5 +146,3 @@ TEST(TalkRun, MidTalkShowsWindowPlateAndPortrait) {
 }
 
 }  // namespace
-
-#endif

@@ -120,32 +120,13 @@ TEST_F(WiringTest, EachPartIsRealOrItsNamedStandIn) {
     EXPECT_NE(gameEnv->config, nullptr);
     EXPECT_NE(gameEnv->toast, nullptr);
 
-    struct Missing {
-        const char* name;
-        const MissingPart* part;
-        bool emptySlot;
-    };
-    const auto* movie = dynamic_cast<MovieStandIn*>(parts.movie);
-    const auto* ending = dynamic_cast<EndingStandIn*>(parts.ending);
-    const auto* gallery = dynamic_cast<GalleryStandIn*>(parts.gallery);
-    if (movie) {
-        EXPECT_STREQ(movie->missing.partName(), "movie");
-    }
-    if (ending) {
-        EXPECT_STREQ(ending->missing.partName(), "ending");
-    }
-    if (gallery) {
-        EXPECT_STREQ(gallery->missing.partName(), "gallery");
-    }
-    if (movie) {
-        EXPECT_EQ(gameEnv->movie, nullptr);
-    }
-    if (ending) {
-        EXPECT_EQ(gameEnv->ending, nullptr);
-    }
-    if (gallery) {
-        EXPECT_EQ(gameEnv->gallery, nullptr);
-    }
+    // The movie player, the ending and the gallery are built parts; the
+    // movie player and the ending are made at start-up.
+    ASSERT_NE(parts.movie, nullptr);
+    ASSERT_NE(parts.ending, nullptr);
+    ASSERT_NE(parts.gallery, nullptr);
+    EXPECT_NE(gameEnv->movie, nullptr);
+    EXPECT_NE(gameEnv->ending, nullptr);
 
     // The war map's fight and talk are the parts' own.
     EXPECT_EQ(&gameEnv->war->talk(), static_cast<WarTalk*>(parts.talk));

@@ -17,6 +17,7 @@
 #include "platform/sound.h"
 #include "platform/testing_audio.h"
 #include "platform/testing_files.h"
+#include "support/scoped.h"
 
 namespace {
 
@@ -132,13 +133,20 @@ TEST(AudioDevice, PlaysAStreamOnTheFeederThread) {
     platform::testing::OpenHandles();       // as the kit's start does
     PlatformOptions options;
     options.audio = AudioBackend::Sdl;
+    testsupport::ScopedUndo stop([] { impl::StopAudio(); });  // on every exit, a failed start included
     ASSERT_TRUE(impl::StartAudio(options));
     SetSoundLoadMode(3);
     Handle sound = LoadSound(tonePath.c_str(), 1, -1);
     SetSoundLoadMode(0);
     PlaySoundHandle(sound, 3, 1);
+    ASSERT_GT(sound, 1);
     impl::PublishAudioCommands();
-    for (int i = 0; i < 50 && GetSoundPlaySample(sound) == 0; ++i)
+    // The device's thread and the feeder run when the machine lets them: on a
+    // busy machine under the sanitizers the first callback can come late, so
+    // the wait ends when the stream has moved, and only a stream that never
+    // moves in ten seconds fails.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (GetSoundPlaySample(sound) == 0 && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_GT(GetSoundPlaySample(sound), 0);
     EXPECT_EQ(IsSoundPlaying(sound), 1);

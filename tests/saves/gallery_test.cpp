@@ -141,6 +141,25 @@ TEST_F(Gallery, WithoutMedalsEveryListIsEmpty) {
     EXPECT_EQ(music.calls, std::vector<std::string>{"play 6 top"});
 }
 
+// The game makes the gallery before the party: it reads the party only when
+// it needs its medals.
+TEST_F(Gallery, MadeBeforeThePartyItReadsThePartyWhenItOpens) {
+    CPlayer* party = nullptr;
+    CGallery gallery([&party] { return party; }, host, music);
+    gallery.open();
+    EXPECT_TRUE(gallery.heldMedals.empty());
+    env.dev = true;
+    frame(gallery, 0, 0, false, 21);  // no party to award to
+    EXPECT_EQ(gallery.nextTestMedal, 0);
+    gallery.draw();
+
+    hold({0});
+    party = &player;
+    gallery.open();
+    EXPECT_EQ(gallery.heldMedals, std::vector<int>{0});
+    EXPECT_EQ(gallery.cardList, (std::vector<int>{0, 1}));
+}
+
 TEST_F(Gallery, TheMedalScrollKeepsItsPlaceWithinTheList) {
     for (int m = 0; m < 25; ++m) hold({m});
     CGallery gallery(player, host, music);

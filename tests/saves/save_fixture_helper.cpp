@@ -1,32 +1,22 @@
 #include <filesystem>
 #include <fstream>
 
-#include "database/database.h"
-#include "database/item_icons.h"
-#include "database/items.h"
-#include "database/states.h"
+#include "platform/testing_files.h"
 #include "saves/save_fixture.h"
 #include "saves/save_files.h"
 #include "shell/dialog.h"
+#include "support/game_tables.h"
 #include "support/table_folder.h"
-#include "units/chara_data.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-void noSheet(const Zorel::String&, int, int, int, int, int, Zorel::Sprite*) {}
-Zorel::Sprite noPicture(const Zorel::String&) { return {}; }
-
 void loadGameData() {
     static const bool loaded = [] {
         TestSupport::enterTableFolder("saves", {"database", "units", "story", "saves"});
         testing::internal::CaptureStdout();
-        gameDatabase.load("");
-        loadStateCatalogue();
-        setItemIconLoaders({noSheet, noPicture});
-        loadItemCatalogue();
-        buildCharaTable();
+        TestSupport::loadGameTables();
         testing::internal::GetCapturedStdout();
         return true;
     }();
@@ -35,18 +25,11 @@ void loadGameData() {
 
 }  // namespace
 
-FakeWar::FakeWar() { overlays.fill(-1); }
-
-FakeWar::~FakeWar() { clearUnits(); }
-
-void FakeWar::clearUnits() {
-    for (CChara* unit : list)
-        if (unit->side != 0 || unit->guest) delete unit;
-    list.clear();
-}
-
 void SaveTest::SetUp() {
     loadGameData();
+    // The save files are searched and removed through handles: open them as
+    // the kit's start does, whatever test of this program shut a kit down.
+    platform::testing::OpenHandles();
     gameEnv = &env;
     Zorel::setGameServices(&services);
     setWarScene(&scene);

@@ -131,9 +131,9 @@ TEST_F(SaveLayoutTest, WarSceneBlockStoresTheGridYMajorAndTheConditionsInTheirOr
     war.turnNo = 300;
     war.boss = true;
     war.defeated = {1, 2, 3};
-    war.overlays[FakeWar::idx(2, 5)] = 4;
-    war.overlayTurnsLeft[FakeWar::idx(2, 5)] = 2;
-    war.broken[FakeWar::idx(7, 1)] = true;
+    war.overlays[MemoryWar::idx(2, 5)] = 4;
+    war.overlayTurnsLeft[MemoryWar::idx(2, 5)] = 2;
+    war.broken[MemoryWar::idx(7, 1)] = true;
     war.texts = {"win0", "lose1", "win2", "lose3"};
     war.wins = {{3, "Boss"}, {1, ""}, {2, "a"}, {4, "b"}, {5, "dropped"}};
     GameSaveData block = blockOf("default");

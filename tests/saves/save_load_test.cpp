@@ -28,9 +28,9 @@ protected:
         war.defeated = {0, 2, 0};
         war.fallen = 1;
         war.fallenAt = {8, 9};
-        war.broken[FakeWar::idx(7, 1)] = true;
-        war.overlays[FakeWar::idx(3, 3)] = 2;
-        war.overlayTurnsLeft[FakeWar::idx(3, 3)] = 5;
+        war.broken[MemoryWar::idx(7, 1)] = true;
+        war.overlays[MemoryWar::idx(3, 3)] = 2;
+        war.overlayTurnsLeft[MemoryWar::idx(3, 3)] = 5;
         war.texts = {"勝利", "敗北", "補足", "注意"};
         war.wins = {{3, "Boss"}};
         war.losses = {{1, ""}, {2, "Sayuri"}};
@@ -53,7 +53,7 @@ TEST_F(SaveLoadTest, TalkComesBackAtItsMessageWithPortraitsBackgroundAndMusic) {
     env.strVars[3] = "name";
     ASSERT_TRUE(saves.saveGame("default", 2));
 
-    talk = FakeTalk();
+    talk = MemoryTalk();
     music.track = -1;
     env.frameCount = 9;
     env.vars = {};
@@ -111,9 +111,9 @@ TEST_F(SaveLoadTest, WarComesBackWithTheSamePartyObjectsOnTheMap) {
     EXPECT_EQ(war.defeated, (std::array<int, 3>{0, 2, 0}));
     EXPECT_EQ(war.fallen, 1);
     EXPECT_EQ(war.fallenAt, (std::array<int, 2>{8, 9}));
-    EXPECT_EQ(war.tiles[FakeWar::idx(7, 1)], 6);
-    EXPECT_EQ(war.overlays[FakeWar::idx(3, 3)], 2);
-    EXPECT_EQ(war.overlayTurnsLeft[FakeWar::idx(3, 3)], 5);
+    EXPECT_EQ(war.tiles[MemoryWar::idx(7, 1)], 6);
+    EXPECT_EQ(war.overlays[MemoryWar::idx(3, 3)], 2);
+    EXPECT_EQ(war.overlayTurnsLeft[MemoryWar::idx(3, 3)], 5);
     EXPECT_EQ(war.texts[0], "勝利");
     EXPECT_EQ(war.texts[3], "注意");
     EXPECT_EQ(war.wins, (std::vector<SavedCondition>{{3, "Boss"}}));

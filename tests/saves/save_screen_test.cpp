@@ -10,6 +10,7 @@
 #include "database/database.h"
 #include "database/text_table.h"
 #include "engine/game_services.h"
+#include "platform/kit.h"
 #include "saves/save_screen.h"
 #include "shell/dialog.h"
 #include "support/table_folder.h"
@@ -51,6 +52,11 @@ protected:
         testing::internal::GetCapturedStdout();
     }
     void SetUp() override {
+        // The folder listing goes through the kit's handles: a kit shut down
+        // by an earlier test answers none, so this one runs its own.
+        platform::ConfigurePlatform(
+            {.headless = true, .syncLoads = true, .pace60 = false, .audio = platform::AudioBackend::Null});
+        ASSERT_EQ(platform::InitializeKit(), 0);
         Zorel::setGameServices(&services);
         std::error_code ignored;
         fs::remove_all("save", ignored);
@@ -58,7 +64,10 @@ protected:
             fs::create_directories(folder);
         dialogOpen = false;
     }
-    void TearDown() override { Zorel::setGameServices(nullptr); }
+    void TearDown() override {
+        Zorel::setGameServices(nullptr);
+        platform::ShutdownKit();
+    }
 
     // One frame with the mouse at (mx, my) and the left (1) or right (2) button newly down.
     void frame(CSave& screen, int mx = 0, int my = 0, int button = 0) {

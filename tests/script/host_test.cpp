@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "support/scoped.h"
 #include "engine/file.h"
 #include "platform/file.h"
 #include "platform/testing_files.h"
@@ -251,13 +252,14 @@ TEST_F(HostTest, TheRunnerReportsAFailedLoadInItsStatus) {
 }
 
 TEST_F(HostTest, CommonScriptsAccumulateInTheGlobalObject) {
-    std::filesystem::path home = std::filesystem::current_path();
-    std::filesystem::current_path(fixture("common"));
-    ::testing::internal::CaptureStdout();
-    Zorel::loadCommonScripts();
-    std::fflush(stdout);
-    std::string output = ::testing::internal::GetCapturedStdout();
-    std::filesystem::current_path(home);
+    std::string output;
+    {
+        testsupport::ScopedWorkingFolder common(fixture("common"));
+        ::testing::internal::CaptureStdout();
+        Zorel::loadCommonScripts();
+        std::fflush(stdout);
+        output = ::testing::internal::GetCapturedStdout();
+    }
 
     EXPECT_EQ(output, "define ran\ncommon ran\n");
     EXPECT_EQ(text(global("defineValue")), "1");

@@ -8,6 +8,7 @@
 
 #include <vector>
 
+#include "support/local_war_scene.h"
 #include "engine/date.h"
 #include "engine/game_services.h"
 #include "story/player.h"

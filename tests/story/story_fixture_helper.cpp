@@ -11,6 +11,7 @@
 #include "database/items.h"
 #include "database/name_tables.h"
 #include "database/states.h"
+#include "support/game_tables.h"
 #include "support/table_folder.h"
 #include "story/story_fixture.h"
 #include "units/chara.h"
@@ -22,18 +23,11 @@ namespace {
 
 void installTables() { TestSupport::enterTableFolder("story", {"database", "units", "story"}); }
 
-void noSheet(const Zorel::String&, int, int, int, int, int, Zorel::Sprite*) {}
-Zorel::Sprite noPicture(const Zorel::String&) { return {}; }
-
 void loadGameData() {
     static const bool loaded = [] {
         installTables();
         testing::internal::CaptureStdout();
-        gameDatabase.load("");
-        loadStateCatalogue();
-        setItemIconLoaders({noSheet, noPicture});
-        loadItemCatalogue();
-        buildCharaTable();
+        TestSupport::loadGameTables();
         testing::internal::GetCapturedStdout();
         return true;
     }();

@@ -1,20 +1,13 @@
 #include <filesystem>
 #include <fstream>
 
-#include "database/database.h"
-#include "database/items.h"
-#include "database/item_icons.h"
-#include "database/states.h"
 #include "story/talk_fixture.h"
+#include "support/game_tables.h"
 #include "support/table_folder.h"
-#include "units/chara_data.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-void noSheet(const Zorel::String&, int, int, int, int, int, Zorel::Sprite*) {}
-Zorel::Sprite noPicture(const Zorel::String&) { return {}; }
 
 // The talk's folder, made once; every test works in it with its tables
 // loaded (another fixture of this program may have loaded its own since).
@@ -28,11 +21,7 @@ void enterTalkFolder() {
         fs::current_path(folder);
     }
     testing::internal::CaptureStdout();
-    gameDatabase.load("");
-    loadStateCatalogue();
-    setItemIconLoaders({noSheet, noPicture});
-    loadItemCatalogue();
-    buildCharaTable();
+    TestSupport::loadGameTables();
     testing::internal::GetCapturedStdout();
     fs::create_directories("data/scenario");
 }

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "support/local_war_scene.h"
 #include "engine/game_services.h"
 #include "units/war_scene.h"
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "support/local_party.h"
 #include "shell/game_env.h"
 #include "tactical/war_fixture.h"
 #include "units/party_stock.h"

@@ -1,3 +1,4 @@
+#include "support/local_party.h"
 #include "tactical/war_phase_fixture.h"
 
 void WarPhaseTest::SetUp() {

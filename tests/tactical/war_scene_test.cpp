@@ -16,7 +16,9 @@ TEST_F(WarSceneTest, StartsEmptyAndIsTheUnitsWarScene) {
     EXPECT_FALSE(war->commandMenu->visible);
     EXPECT_FALSE(war->previewMenu->visible);
     war.reset();
-    EXPECT_NE(dynamic_cast<LocalWarScene*>(&warScene()), nullptr) << "the stand-in answers again";
+    EXPECT_EQ(warScene().unitCount(), 0) << "no war map answers again";
+    EXPECT_EQ(warScene().mapWidth(), 0);
+    EXPECT_FALSE(warScene().isCellFree(0, 0));
 }
 
 TEST_F(WarSceneTest, SetPhaseKeepsThePhaseBefore) {

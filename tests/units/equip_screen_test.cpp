@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "support/local_party.h"
 #include "database/items.h"
 #include "shell/dialog.h"
 #include "shell/menu.h"

@@ -1,6 +1,7 @@
 #include <deque>
 #include <random>
 
+#include "support/local_war_scene.h"
 #include "database/name_tables.h"
 #include "engine/game_services.h"
 #include "units/chara.h"

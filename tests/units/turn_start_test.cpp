@@ -1,5 +1,6 @@
 #include <memory>
 
+#include "support/local_war_scene.h"
 #include "database/database.h"
 #include "database/latent_items.h"
 #include "database/name_tables.h"

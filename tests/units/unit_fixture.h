@@ -8,6 +8,8 @@
 
 #include <memory>
 
+#include "support/local_party.h"
+#include "support/local_war_scene.h"
 #include "units/party_stock.h"
 #include "units/war_scene.h"
 

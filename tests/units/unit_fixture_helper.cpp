@@ -12,6 +12,7 @@
 #include "database/items.h"
 #include "database/states.h"
 #include "engine/game_services.h"
+#include "support/game_tables.h"
 #include "support/table_folder.h"
 #include "units/chara_data.h"
 
@@ -22,20 +23,13 @@ namespace {
 
 void installTables() { TestSupport::enterTableFolder("units", {"database", "units"}); }
 
-void noSheet(const Zorel::String&, int, int, int, int, int, Zorel::Sprite*) {}
-Zorel::Sprite noPicture(const Zorel::String&) { return {}; }
-
 }  // namespace
 
 void loadGameData() {
     static const bool loaded = [] {
         installTables();
         testing::internal::CaptureStdout();
-        gameDatabase.load("");
-        loadStateCatalogue();
-        setItemIconLoaders({noSheet, noPicture});
-        loadItemCatalogue();
-        buildCharaTable();
+        TestSupport::loadGameTables();
         testing::internal::GetCapturedStdout();
         return true;
     }();

@@ -345,6 +345,7 @@ int main(int argc, char** argv) {
         const std::map<std::string, std::string> widths = renderFonts(fontsheet, ttf, data);
         writeTalkPictures(data);
         writeCampaignPictures(data);
+        writeExtraPictures(data);
         packAtlas(data);
         writeScripts(source, data, widths);
         writeTalkFiles(source, data);

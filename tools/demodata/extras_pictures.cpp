@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/movie_writer.h"
+#include "tools/demodata/glyph_pen.h"
 #include "tools/demodata/png_file.h"
 
 namespace demodata {
@@ -69,41 +70,47 @@ void save(const fs::path& path, const Picture& picture) {
 }
 
 // The first ending's four slides.
-void writeSlides(const fs::path& folder) {
-    const std::vector<std::pair<const char*, Rgba>> slides = {{"ed1_1.png", {180, 120, 80, 255}},
-                                                              {"ed1_15.png", {90, 140, 180, 255}},
-                                                              {"ed1_2.png", {120, 170, 100, 255}},
-                                                              {"ed1_3.png", {170, 100, 160, 255}}};
-    for (const auto& [name, colour] : slides) {
-        Picture slide(1280, 720);
-        slide.fill(0, 0, 1280, 720, colour);
-        frame(slide, 24, {255, 255, 255, 255});
-        drawCentredLabel(slide, name, 280, 14, {255, 255, 255, 255});
-        drawCentredLabel(slide, "ending slide", 420, 6, {255, 255, 255, 255});
-        save(folder / name, slide);
+void writeSlides(const GlyphSheetPen& pen, const fs::path& folder) {
+    const struct {
+        const char* name;
+        const char* words;
+        Rgba colour;
+    } slides[] = {{"ed1_1.png", "エンディング　一枚目", {180, 120, 80, 255}},
+                  {"ed1_15.png", "エンディング　二枚目", {90, 140, 180, 255}},
+                  {"ed1_2.png", "エンディング　三枚目", {120, 170, 100, 255}},
+                  {"ed1_3.png", "エンディング　四枚目", {170, 100, 160, 255}}};
+    for (const auto& slide : slides) {
+        Picture picture(1280, 720);
+        picture.fill(0, 0, 1280, 720, slide.colour);
+        frame(picture, 24, {255, 255, 255, 255});
+        drawCentredLabel(picture, slide.name, 280, 14, {255, 255, 255, 255});
+        pen.centre(picture, slide.words, 0, 400, 1280, 96, 3, {255, 255, 255, 255});
+        save(folder / slide.name, picture);
     }
 }
 
 // The staff roll: seven tall pictures of our own credits on a clear ground,
 // and the mask that darkens the roll's top and bottom edges.
-void writeStaffRoll(const fs::path& folder) {
+void writeStaffRoll(const GlyphSheetPen& pen, const fs::path& folder) {
     const std::vector<std::vector<std::string>> credits = {
-        {"Zorel", "demo campaign"},
-        {"Programming", "the Zorel team"},
-        {"Scenario", "demo writers"},
-        {"Pictures", "drawn by the", "demo generator"},
-        {"Music", "sine tones from", "the demo generator"},
-        {"Testing", "headless runs", "and fuzzers"},
-        {"Thank you", "for playing"},
+        {"ゾレル", "デモのキャンペーン"},
+        {"プログラム", "ゾレル開発チーム"},
+        {"シナリオ", "デモの作者たち"},
+        {"絵", "デモ生成プログラム", "の描いた絵"},
+        {"音楽", "デモ生成プログラム", "の正弦波"},
+        {"テスト", "画面なしの実行と", "ファズ"},
+        {"ありがとう", "遊んでくれて"},
     };
     for (size_t i = 0; i < credits.size(); ++i) {
         Picture staff(640, 1824);
         const std::string name = "staff" + std::to_string(i) + ".png";
         drawCentredLabel(staff, name, 40, 4, {160, 160, 160, 255});
+        pen.centre(staff, "スタッフロール", 0, 80, 640, 64, 2, {160, 160, 160, 255});
         int y = 600;
         for (size_t line = 0; line < credits[i].size(); ++line) {
-            drawCentredLabel(staff, credits[i][line], y, line == 0 ? 8 : 5, {255, 255, 255, 255});
-            y += line == 0 ? 100 : 60;
+            pen.centre(staff, credits[i][line], 0, y, 640, line == 0 ? 96 : 64, line == 0 ? 3 : 2,
+                       {255, 255, 255, 255});
+            y += line == 0 ? 120 : 72;
         }
         save(folder / name, staff);
     }
@@ -114,37 +121,40 @@ void writeStaffRoll(const fs::path& folder) {
         mask.fill(0, 719 - y, 1280, 1, {0, 0, 0, alpha});
     }
     drawLabel(mask, "staffmask.png", 16, 16, 3, {200, 200, 200, 255});
+    pen.write(mask, "スタッフロールの縁", 300, 12, 1, {200, 200, 200, 255});
     save(folder / "staffmask.png", mask);
 }
 
 // The character card's frame: the stand picture's window on the left, the
 // profile on the right.
-void writeCard(const fs::path& folder) {
+void writeCard(const GlyphSheetPen& pen, const fs::path& folder) {
     Picture card(760, 400);
     card.fill(0, 0, 760, 400, {236, 226, 200, 255});
     frame(card, 6, {120, 90, 60, 255});
     card.fill(16, 20, 320, 360, {200, 188, 160, 255});
     drawLabel(card, "card.png", 24, 28, 3, {120, 90, 60, 255});
+    pen.write(card, "カードの台紙", 24, 356, 1, {120, 90, 60, 255});
     save(folder / "card.png", card);
 }
 
-// The save screen's buttons: Save, Save disabled, Load, Load disabled.
-void writeSaveButtons(const fs::path& folder) {
+// The save screen's buttons: Save, Save disabled, Load, Load disabled; the
+// disabled ones grey.
+void writeSaveButtons(const GlyphSheetPen& pen, const fs::path& folder) {
     Picture buttons(256, 64);
     const struct {
         const char* text;
         Rgba colour;
-    } cells[4] = {{"SAVE", {48, 96, 176, 255}},
-                  {"SAVE", {110, 110, 110, 255}},
-                  {"LOAD", {48, 144, 80, 255}},
-                  {"LOAD", {110, 110, 110, 255}}};
+    } cells[4] = {{"セーブ", {48, 96, 176, 255}},
+                  {"セーブ", {110, 110, 110, 255}},
+                  {"ロード", {48, 144, 80, 255}},
+                  {"ロード", {110, 110, 110, 255}}};
     for (int i = 0; i < 4; ++i) {
         const int x = (i % 2) * 128, y = (i / 2) * 32;
         Picture cell(128, 32);
         cell.fill(0, 0, 128, 32, cells[i].colour);
         frame(cell, 2, {255, 255, 255, 255});
         const Rgba ink = i % 2 ? Rgba{170, 170, 170, 255} : Rgba{255, 255, 255, 255};
-        drawCentredLabel(cell, cells[i].text, 9, 2, ink);
+        pen.centre(cell, cells[i].text, 0, 0, 128, 32, 1, ink);
         buttons.paste(cell, x, y);
     }
     save(folder / "savebutton.png", buttons);
@@ -190,12 +200,14 @@ void writeMovies(const fs::path& folder) {
 
 }  // namespace
 
-void writeExtras(const fs::path& data) {
-    writeSlides(data / "system3");
-    writeStaffRoll(data / "system3");
-    writeCard(data / "system2");
-    writeSaveButtons(data / "system");
-    writeMovies(data / "movie");
+void writeExtraPictures(const fs::path& data) {
+    const GlyphSheetPen pen(data / "font");
+    writeSlides(pen, data / "system3");
+    writeStaffRoll(pen, data / "system3");
+    writeCard(pen, data / "system2");
+    writeSaveButtons(pen, data / "system");
 }
+
+void writeExtras(const fs::path& data) { writeMovies(data / "movie"); }
 
 }  // namespace demodata

@@ -78,6 +78,12 @@ TEST_F(ArrayTable, TableBothForms) {
     EXPECT_EQ(text(callValue(table["exist"], tuple({members, variable("a")}))), "0");
     callValue(table["delete"], tuple({members, variable("a")}));  // again: no change
     EXPECT_EQ(text(callValue(table["length"], members)), "0");
+    // A number names the member its text spells; the empty text names none.
+    members["12"] = 1;
+    EXPECT_EQ(text(callValue(table["exist"], tuple({members, variable(12)}))), "1");
+    EXPECT_EQ(text(callValue(table["exist"], tuple({members, variable("")}))), "0");
+    callValue(table["delete"], tuple({members, variable(12)}));
+    EXPECT_EQ(text(callValue(table["length"], members)), "0");
 
     variable own = instance("table");
     own["x"] = 3;

@@ -113,6 +113,37 @@ TEST(FastPaths, EveryOperatorAgreesWithTheValueOperations) {
     EXPECT_EQ(compared, 27 * 12 * 12);
 }
 
+// A parameter list given a list of values (ARGUMENT with a tuple on both
+// sides, as a call of f(local a, local b) makes it), against the tuple's own
+// substitute: every parameter kind with every argument kind in the first
+// place, and an int, a float or a string beside them.
+TEST(FastPaths, ParameterListsAgreeWithTheTuplesSubstitute) {
+    const std::vector<Sample> all = samples();
+    const std::vector<Sample> seconds = {all[1], all[6], all[7]};
+    auto parameters = [](const variable& pattern) {
+        std::string out;
+        for (unsigned i = 0; i < 2; ++i) out += describe(variable::shared(pattern.value()->element(i))) + "; ";
+        return out;
+    };
+    for (const Sample& parameter : all) {
+        for (const Sample& argument : all) {
+            for (const Sample& second : seconds) {
+                variable fastPattern = tuple({parameter.make(), variable()});
+                variable generalPattern = tuple({parameter.make(), variable()});
+                PSLVM machine;
+                machine.push(tuple({argument.make(), second.make()}));
+                machine.push(fastPattern);
+                V::ARGUMENT().Exec(machine);
+                variable left = machine.pop();
+                substituteInto(generalPattern.cell(), tuple({argument.make(), second.make()}).cell());
+                EXPECT_EQ(parameters(fastPattern), parameters(generalPattern))
+                    << parameter.name << " given " << argument.name << " and " << second.name;
+                EXPECT_EQ(left.cell(), fastPattern.cell());
+            }
+        }
+    }
+}
+
 // ++ and -- as instructions, against += 1 and -= 1 on the values; postfix
 // leaves the old value, and the target changes in both forms.
 TEST(FastPaths, StepsAgreeWithAddingAndSubtractingOne) {

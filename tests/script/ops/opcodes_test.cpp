@@ -77,6 +77,55 @@ TEST(Instructions, ListAppendsToTheSameTuple) {
     EXPECT_EQ(text(element(result, 2)), "3");
 }
 
+// An object literal's element is a copy of the value pushed: whatever still
+// reaches the value, or anything in it, afterwards changes the value and not
+// the element. A value only the stack holds may go in itself.
+TEST(Instructions, ObjectLiteralElementsAreCopies) {
+    using V = variable::Variable;
+    auto pushInto = [](const variable& value) {
+        PSLVM machine;
+        machine.push(variable());
+        machine.push(value);
+        V::ARRAY_PUSH().Exec(machine);
+        return machine.pop();
+    };
+    // A value held here.
+    variable held(5);
+    variable literal = pushInto(held);
+    held = 6;
+    EXPECT_EQ(text(element(literal, 0)), "5");
+
+    // An object only the stack holds, one of whose elements a reference still reaches.
+    variable inner;
+    inner.value()->push(variable(1).cell());
+    variable reference = variable::shared(inner.value()->element(0)).pointer();
+    Cell* innerCell = inner.cell();
+    retain(innerCell);
+    inner = variable();  // the stack's reference below is the only one
+    PSLVM machine;
+    machine.push(variable());
+    machine.push(variable::adopted(innerCell));
+    V::ARRAY_PUSH().Exec(machine);
+    variable object = machine.pop();
+    reference = 9;
+    EXPECT_EQ(text(element(element(object, 0), 0)), "1");
+
+    // A tree of empty objects and numbers that only the stack holds.
+    variable tree;
+    tree.value()->push(variable().cell());
+    tree.value()->push(variable(2.5).cell());
+    Cell* treeCell = tree.cell();
+    retain(treeCell);
+    tree = variable();
+    PSLVM second;
+    second.push(variable());
+    second.push(variable::adopted(treeCell));
+    V::ARRAY_PUSH().Exec(second);
+    variable outer = second.pop();
+    EXPECT_EQ(element(outer, 0).value()->length(), 2);
+    EXPECT_EQ(text(element(element(outer, 0), 1)), "2.500000");
+}
+
 TEST(Instructions, NamesForEveryByte) {
     EXPECT_STREQ(ops::opcodeName(2), "PUSH_INT");
     EXPECT_STREQ(ops::opcodeName(26), "GOTO");
