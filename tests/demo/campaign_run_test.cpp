@@ -12,6 +12,8 @@
 // taken with the game's P key, sampled where the demo's pictures are flat.
 // The frames of part 1 follow the demo's talks: a longer prologue moves the
 // map's opening clicks (kept in a wide window) later.
+#include "support/game_run.h"
+
 #include <gtest/gtest.h>
 #include <png.h>
 #include <spawn.h>
@@ -30,43 +32,14 @@
 
 #ifdef ZOREL_PROGRAM
 
-extern char** environ;
-
 namespace fs = std::filesystem;
 
 namespace {
 
-struct Colour {
-    int r, g, b;
-};
-
-struct Shot {
-    int width = 0, height = 0;
-    std::vector<uint8_t> pixels;  // RGBA
-    Colour at(int x, int y) const {
-        const uint8_t* p = &pixels[(static_cast<size_t>(y) * width + x) * 4];
-        return {p[0], p[1], p[2]};
-    }
-};
-
-Shot readShot(const fs::path& path) {
-    Shot shot;
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path.c_str())) return shot;
-    image.format = PNG_FORMAT_RGBA;
-    shot.pixels.resize(PNG_IMAGE_SIZE(image));
-    if (png_image_finish_read(&image, nullptr, shot.pixels.data(), 0, nullptr)) {
-        shot.width = static_cast<int>(image.width);
-        shot.height = static_cast<int>(image.height);
-    }
-    return shot;
-}
-
-bool near(Colour pixel, Colour expected, int tolerance = 8) {
-    return std::abs(pixel.r - expected.r) <= tolerance && std::abs(pixel.g - expected.g) <= tolerance &&
-           std::abs(pixel.b - expected.b) <= tolerance;
-}
+using testsupport::Colour;
+using testsupport::near;
+using testsupport::readShot;
+using testsupport::Shot;
 
 // Sayuri's body drawn darker (a unit that has acted): red, well below its
 // full colour.
@@ -102,7 +75,7 @@ GameRun runGame(const fs::path& folder, int frames, const std::string& input) {
     const fs::path log = folder / "output.txt", script = folder / "input.txt";
     std::ofstream(script) << input;
     fs::remove_all(folder / "ss");
-    std::vector<std::string> args = {ZOREL_PROGRAM, "--data",        folder.string(), "--headless", "--frames",
+    std::vector<std::string> args = {ZOREL_PROGRAM,          "--data",  folder.string(), "--headless", "--frames",
                                      std::to_string(frames), "--input", script.string(), "window"};
     std::vector<char*> argv;
     for (std::string& arg : args) argv.push_back(arg.data());
@@ -140,7 +113,7 @@ const Colour grass = {96, 176, 80};
 // second choice bar (which also advances a talk and cuts a card short), the
 // intermission's battle entry, the question dialog's first button; Escape
 // skips a movie. Once the map is open, clicks step through its opening panel.
-constexpr int mapOpen = 1470;       // the hand-over to S1_1, give or take 20
+constexpr int mapOpen = 1480;  // the hand-over to S1_1, give or take 20
 constexpr int firstTurn = mapOpen + 390;
 
 std::string newGameInput() {
@@ -153,8 +126,9 @@ std::string newGameInput() {
     for (int frame = 485; frame < mapOpen - 10; frame += 10) in << frame << " press Escape\n";
     in << "1408 press P\n";  // the intermission, its menu just shown
     for (int frame = mapOpen + 100; frame < mapOpen + 300; frame += 6) in << frame << " click 640 600\n";
-    in << firstTurn + 10 << " key 29 up\n";
-    in << firstTurn + 20 << " press P\n";  // the first turn
+    // Ctrl also carries the turn's talk through; the shot is taken after it.
+    in << firstTurn + 40 << " key 29 up\n";
+    in << firstTurn + 60 << " press P\n";  // the first turn
     return in.str();
 }
 
@@ -164,13 +138,13 @@ constexpr int attack = 460;
 std::string continueInput() {
     std::ostringstream in;
     in << "250 click 640 360\n350 click 163 483\n420 click 576 424\n";
-    in << attack - 5 << " press P\n";             // the map, loaded
-    in << attack << " click 480 360\n";           // Sayuri on (1, 10)
-    in << attack + 10 << " click 544 296\n";      // walks to (2, 9)
-    in << attack + 60 << " click 388 413\n";      // the command menu's attack entry
-    in << attack + 80 << " click 544 296\n";      // the guard on (2, 8), the view moved down a row
-    in << attack + 170 << " press P\n";           // inside the fight
-    in << attack + 330 << " press P\n";           // back on the map
+    in << attack - 5 << " press P\n";         // the map, loaded
+    in << attack << " click 480 360\n";       // Sayuri on (1, 10)
+    in << attack + 10 << " click 544 296\n";  // walks to (2, 9)
+    in << attack + 60 << " click 388 413\n";  // the command menu's attack entry
+    in << attack + 80 << " click 544 296\n";  // the guard on (2, 8), the view moved down a row
+    in << attack + 170 << " press P\n";       // inside the fight
+    in << attack + 330 << " press P\n";       // back on the map
     return in.str();
 }
 
@@ -178,16 +152,15 @@ TEST(CampaignRun, NewGameReachesTheFirstMapAndItsTurnSaveResumesIntoAFight) {
     GameFolder folder;
 
     // ---- 1. New game to S1_1, turn 1 ---------------------------------------------------
-    const GameRun story = runGame(folder.root, firstTurn + 30, newGameInput());
+    const GameRun story = runGame(folder.root, firstTurn + 70, newGameInput());
     ASSERT_EQ(story.status, 0) << story.output;
     EXPECT_EQ(story.output.find("[Error]"), std::string::npos) << story.output;
     const std::string& log = story.output;
     size_t at = 0;
-    for (const char* line :
-         {"scenario: set part 0, scenario 0", "talk closed 2", "scenario: set part 0, scenario 1",
-          "scenario: stage save in slot 1", "talk closed 2", "scenario: set part 0, scenario 2",
-          "scenario: stage save in slot 2", "talk closed 1", "intermission: enter scenario 2",
-          "intermission: hand over map 0 with 2 units", "talk S1_1 line"}) {
+    for (const char* line : {"scenario: set part 0, scenario 0", "talk closed 2", "scenario: set part 0, scenario 1",
+                             "scenario: stage save in slot 1", "talk closed 2", "scenario: set part 0, scenario 2",
+                             "scenario: stage save in slot 2", "talk closed 1", "intermission: enter scenario 2",
+                             "intermission: hand over map 0 with 2 units", "talk S1_1 line"}) {
         const size_t found = log.find(line, at);
         ASSERT_NE(found, std::string::npos) << "no \"" << line << "\" after offset " << at << "\n" << log;
         at = found;
