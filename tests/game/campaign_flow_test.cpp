@@ -92,6 +92,19 @@ protected:
         return done();
     }
 
+    // Scenario 2's intermission handed over at once: S1_1 in its opening.
+    CWar& openFirstMap() {
+        parts().party->setDifficulty(0);
+        parts().campaign->setScenario(0, 2);
+        gameEnv->scenario->cardTimer = gameEnv->scenario->cardFade = 0;
+        gameEnv->mode = GameMode::Intermission;
+        talk().campaign().enterIntermission();
+        gameEnv->intermission->frameCount = 40;
+        gameEnv->intermission->leaveCountdown = 1;
+        parts().campaign->updateIntermission();
+        return *gameEnv->war;
+    }
+
     DemoFolder folder;
     GameWiring wiring;
 };
@@ -136,18 +149,9 @@ TEST_F(CampaignFlowTest, TheCardStartsTheBeforeTalkAndItsEndEntersTheIntermissio
 // The intermission hands its selection to the war map; a war-map save loads
 // back into that map without the scenario's card or its "before" talk.
 TEST_F(CampaignFlowTest, TheHandOverOpensTheMapAndAWarSaveLoadsBackIntoIt) {
-    parts().party->setDifficulty(0);
-    parts().campaign->setScenario(0, 2);
+    CWar& war = openFirstMap();
     CScenario& scenario = *gameEnv->scenario;
-    scenario.cardTimer = scenario.cardFade = 0;
-    gameEnv->mode = GameMode::Intermission;
-    talk().campaign().enterIntermission();
-    CIntermission& intermission = *gameEnv->intermission;
-    intermission.frameCount = 40;
-    intermission.leaveCountdown = 1;
-    parts().campaign->updateIntermission();
     ASSERT_EQ(gameEnv->mode, GameMode::War);
-    CWar& war = *gameEnv->war;
     EXPECT_EQ(war.currentPhase(), WarPhase::Opening);
     int party = 0;
     for (int i = 0; i < war.unitCount(); ++i) party += war.unitAt(i)->side == 0;
@@ -162,6 +166,44 @@ TEST_F(CampaignFlowTest, TheHandOverOpensTheMapAndAWarSaveLoadsBackIntoIt) {
     EXPECT_EQ(scenario.cardTimer, 0);
     EXPECT_EQ(scenario.cardFade, 0);
     for (int frame = 0; frame < 5; ++frame) parts().campaign->updateScenario();
+    EXPECT_FALSE(talk().active);
+}
+
+// A won map: the after-talk in story mode, its end counts down to the next
+// scenario, whose stage save is written; the turn saves are gone.
+TEST_F(CampaignFlowTest, AWonMapGoesOnThroughTheAfterTalkToTheNextScenario) {
+    CWar& war = openFirstMap();
+    fs::create_directories("save/__turnsave");
+    std::ofstream("save/__turnsave/01.png") << "turn";
+    war.phaseTimer = 0;
+    war.setPhase(WarPhase::Victory);
+    Zorel::inputState().mouseButtons = {true, false, false};
+    war.update();
+    Zorel::inputState() = {};
+    EXPECT_FALSE(fs::exists("save/__turnsave/01.png"));
+    for (int frame = 0; frame < 20 && gameEnv->mode == GameMode::War; ++frame) war.update();
+    ASSERT_EQ(gameEnv->mode, GameMode::Story);
+    EXPECT_TRUE(talk().active);
+    EXPECT_EQ(talk().scriptName, "s1_1after");
+
+    talk().endState = TalkEndScenario;
+    talk().closeCountdown = 1;
+    talk().update();
+    EXPECT_FALSE(talk().active);
+    for (int frame = 0; frame < 96; ++frame) parts().campaign->updateScenario();
+    EXPECT_EQ(gameEnv->scenario->scenario, 3);
+    EXPECT_EQ(talk().scriptName, "s1_2before");
+    EXPECT_TRUE(fs::exists("save/__stagesave/03.png"));
+}
+
+// A lost map without a fallen character's talk goes back to the title.
+TEST_F(CampaignFlowTest, ALostMapReturnsToTheTitle) {
+    CWar& war = openFirstMap();
+    war.lostCharaId = -1;
+    war.phaseTimer = 1;
+    war.setPhase(WarPhase::Defeat);
+    for (int frame = 0; frame < 5 && gameEnv->mode == GameMode::War; ++frame) war.update();
+    EXPECT_EQ(gameEnv->mode, GameMode::Title);
     EXPECT_FALSE(talk().active);
 }
 

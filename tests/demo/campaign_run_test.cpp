@@ -1,0 +1,223 @@
+// The campaign in the real game on the demo data, headless, in a scratch
+// folder of its own (the data folder linked in, the saves written beside it):
+//   1. title, New Game, normal; the prologue talks and the first scenario's
+//      talk skipped through with Ctrl and clicks (the cards cut short, the
+//      choice answered, a movie skipped with Escape), the intermission's
+//      battle entry and its ticket question, the map S1_1 opened and played
+//      up to the player's first turn, which writes its turn save;
+//   2. that turn save copied to the suspend save and resumed with Continue;
+//      Sayuri walks up to the guard beside her and attacks it; the fight
+//      scene plays and hands back to the map.
+// Checked by the developer log, the save files and the pixels of screenshots
+// taken with the game's P key, sampled where the demo's pictures are flat.
+// The frames of part 1 follow the demo's talks: a longer prologue moves the
+// map's opening clicks (kept in a wide window) later.
+#include "support/game_run.h"
+
+#include <gtest/gtest.h>
+#include <png.h>
+#include <spawn.h>
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#ifdef ZOREL_PROGRAM
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using testsupport::Colour;
+using testsupport::near;
+using testsupport::readShot;
+using testsupport::Shot;
+
+// Sayuri's body drawn darker (a unit that has acted): red, well below its
+// full colour.
+bool darkRed(Colour pixel) { return pixel.r >= 70 && pixel.r <= 170 && pixel.g * 2 < pixel.r && pixel.b * 2 < pixel.r; }
+
+// A scratch game folder: the demo's data folder linked in, removed at the end.
+class GameFolder {
+public:
+    GameFolder() {
+        std::string pattern = (fs::temp_directory_path() / "zorel-campaign-XXXXXX").string();
+        if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot create " + pattern);
+        root = pattern;
+        fs::create_directory_symlink(fs::path(ZOREL_DEMO_DIR) / "data", root / "data");
+    }
+    ~GameFolder() {
+        std::error_code ignored;
+        fs::remove_all(root, ignored);
+    }
+    GameFolder(const GameFolder&) = delete;
+    GameFolder& operator=(const GameFolder&) = delete;
+
+    fs::path root;
+};
+
+struct GameRun {
+    int status = -1;
+    std::string output;
+    std::vector<Shot> shots;  // the P shots in order
+};
+
+// Runs the game in the folder for that many frames with the input script.
+GameRun runGame(const fs::path& folder, int frames, const std::string& input) {
+    const fs::path log = folder / "output.txt", script = folder / "input.txt";
+    std::ofstream(script) << input;
+    fs::remove_all(folder / "ss");
+    std::vector<std::string> args = {ZOREL_PROGRAM,          "--data",  folder.string(), "--headless", "--frames",
+                                     std::to_string(frames), "--input", script.string(), "window"};
+    std::vector<char*> argv;
+    for (std::string& arg : args) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    GameRun run;
+    pid_t child = 0;
+    int status = 0;
+    if (posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ) == 0 &&
+        waitpid(child, &status, 0) == child && WIFEXITED(status))
+        run.status = WEXITSTATUS(status);
+    posix_spawn_file_actions_destroy(&actions);
+    std::ifstream in(log, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    // The warnings go to the other stream and may land inside a line of the log.
+    run.output = std::regex_replace(text.str(), std::regex(R"(\[Warn\][^\n]*\n)"), "");
+    for (int n = 1; fs::exists(folder / "ss" / (std::string(n < 10 ? "00" : "0") + std::to_string(n) + ".png")); ++n)
+        run.shots.push_back(readShot(folder / "ss" / (std::string(n < 10 ? "00" : "0") + std::to_string(n) + ".png")));
+    return run;
+}
+
+// The demo's colours on the map (tools/demodata): the battler sheets' bodies
+// and the grass; the fight's floor and backdrop.
+const Colour sayuriBody = {208, 72, 96};
+const Colour hyakkaBody = {72, 120, 208};
+const Colour soldierBody = {112, 112, 80};
+const Colour grass = {96, 176, 80};
+
+// Part 1: the title's intro skipped, New Game, normal (the first diamond);
+// from then on Ctrl is held and three clicks go round every nine frames: the
+// second choice bar (which also advances a talk and cuts a card short), the
+// intermission's battle entry, the question dialog's first button; Escape
+// skips a movie. Once the map is open, clicks step through its opening panel.
+constexpr int mapOpen = 1480;  // the hand-over to S1_1, give or take 20
+constexpr int firstTurn = mapOpen + 390;
+
+std::string newGameInput() {
+    std::ostringstream in;
+    in << "250 click 640 360\n350 click 293 353\n450 click 304 294\n470 key 29 down\n";
+    const int spots[3][2] = {{1056, 298}, {1056, 573}, {576, 424}};
+    int k = 0;
+    for (int frame = 480; frame < mapOpen - 10; frame += 3, ++k)
+        in << frame << " click " << spots[k % 3][0] << ' ' << spots[k % 3][1] << '\n';
+    for (int frame = 485; frame < mapOpen - 10; frame += 10) in << frame << " press Escape\n";
+    in << "1408 press P\n";  // the intermission, its menu just shown
+    for (int frame = mapOpen + 100; frame < mapOpen + 300; frame += 6) in << frame << " click 640 600\n";
+    // Ctrl also carries the turn's talk through; the shot is taken after it.
+    in << firstTurn + 40 << " key 29 up\n";
+    in << firstTurn + 60 << " press P\n";  // the first turn
+    return in.str();
+}
+
+// Part 2: Continue (first title button, then the dialog's first button);
+// the loaded map is at rest by frame 440.
+constexpr int attack = 460;
+std::string continueInput() {
+    std::ostringstream in;
+    in << "250 click 640 360\n350 click 163 483\n420 click 576 424\n";
+    in << attack - 5 << " press P\n";         // the map, loaded
+    in << attack << " click 480 360\n";       // Sayuri on (1, 10)
+    in << attack + 10 << " click 544 296\n";  // walks to (2, 9)
+    in << attack + 60 << " click 388 413\n";  // the command menu's attack entry
+    in << attack + 80 << " click 544 296\n";  // the guard on (2, 8), the view moved down a row
+    in << attack + 170 << " press P\n";       // inside the fight
+    in << attack + 330 << " press P\n";       // back on the map
+    return in.str();
+}
+
+TEST(CampaignRun, NewGameReachesTheFirstMapAndItsTurnSaveResumesIntoAFight) {
+    GameFolder folder;
+
+    // ---- 1. New game to S1_1, turn 1 ---------------------------------------------------
+    const GameRun story = runGame(folder.root, firstTurn + 70, newGameInput());
+    ASSERT_EQ(story.status, 0) << story.output;
+    EXPECT_EQ(story.output.find("[Error]"), std::string::npos) << story.output;
+    const std::string& log = story.output;
+    size_t at = 0;
+    for (const char* line : {"scenario: set part 0, scenario 0", "talk closed 2", "scenario: set part 0, scenario 1",
+                             "scenario: stage save in slot 1", "talk closed 2", "scenario: set part 0, scenario 2",
+                             "scenario: stage save in slot 2", "talk closed 1", "intermission: enter scenario 2",
+                             "intermission: hand over map 0 with 2 units", "talk S1_1 line"}) {
+        const size_t found = log.find(line, at);
+        ASSERT_NE(found, std::string::npos) << "no \"" << line << "\" after offset " << at << "\n" << log;
+        at = found;
+    }
+    const fs::path saves = folder.root / "save";
+    EXPECT_TRUE(fs::exists(saves / "__stagesave" / "01.png"));
+    EXPECT_TRUE(fs::exists(saves / "__stagesave" / "02.png"));
+    ASSERT_TRUE(fs::exists(saves / "__turnsave" / "01.png"));
+    EXPECT_TRUE(fs::exists(saves / "save.png"));
+
+    ASSERT_EQ(story.shots.size(), 2u);
+    // The intermission: the battle and sortie diamonds of its menu over its
+    // dark background (the battle entry is taken at once, so the screen is
+    // already fading).
+    const Shot& intermission = story.shots[0];
+    ASSERT_EQ(intermission.width, 1280);
+    for (const Colour diamond : {intermission.at(1056, 573), intermission.at(1023, 377)})
+        EXPECT_TRUE(diamond.b > 90 && diamond.b > diamond.r + 50) << diamond.r << ' ' << diamond.g << ' ' << diamond.b;
+    const Colour back = intermission.at(640, 200);
+    EXPECT_TRUE(back.r < 90 && back.r >= back.g && back.g >= back.b) << back.r << ' ' << back.g << ' ' << back.b;
+    // The map at the first turn: Sayuri (1, 10), Hyakka (2, 10) and the guard
+    // (2, 8) on their cells, grass between them.
+    const Shot& map = story.shots[1];
+    EXPECT_TRUE(near(map.at(480, 360), sayuriBody));
+    EXPECT_TRUE(near(map.at(544, 360), hyakkaBody));
+    EXPECT_TRUE(near(map.at(544, 236), soldierBody));
+    EXPECT_TRUE(near(map.at(608, 300), grass));
+
+    // ---- 2. Continue from the turn save, Sayuri attacks the guard ----------------------
+    fs::copy_file(saves / "__turnsave" / "01.png", saves / "suspend.png");
+    const GameRun fight = runGame(folder.root, attack + 340, continueInput());
+    ASSERT_EQ(fight.status, 0) << fight.output;
+    EXPECT_EQ(fight.output.find("[Error]"), std::string::npos) << fight.output;
+    EXPECT_FALSE(fs::exists(saves / "suspend.png"));
+    // The turn's talk is not played again; the attack is.
+    EXPECT_EQ(fight.output.find("talk S1_1 line"), std::string::npos) << fight.output;
+    EXPECT_NE(fight.output.find("通常攻撃を開始"), std::string::npos) << fight.output;
+
+    ASSERT_EQ(fight.shots.size(), 3u);
+    const Shot& resumed = fight.shots[0];
+    EXPECT_TRUE(near(resumed.at(480, 360), sayuriBody));
+    EXPECT_TRUE(near(resumed.at(544, 360), hyakkaBody));
+    EXPECT_TRUE(near(resumed.at(544, 236), soldierBody));
+    // Inside the fight: backdrop above, floor below the horizon, Sayuri on
+    // the left, the guard on the right.
+    const Shot& exchange = fight.shots[1];
+    EXPECT_TRUE(near(exchange.at(640, 250), {48, 105, 131}, 24)) << "backdrop";
+    EXPECT_TRUE(near(exchange.at(300, 450), {128, 160, 88}, 24)) << "floor";
+    EXPECT_TRUE(near(exchange.at(200, 500), sayuriBody));
+    EXPECT_TRUE(near(exchange.at(1070, 500), soldierBody));
+    // Back on the map, the view a row lower again: Sayuri has acted on (2, 9),
+    // the guard on (2, 8) has fallen.
+    const Shot& after = fight.shots[2];
+    EXPECT_TRUE(darkRed(after.at(544, 424)));
+    for (int y = 330; y < 392; y += 4) EXPECT_FALSE(near(after.at(544, y), soldierBody)) << y;
+}
+
+}  // namespace
+
+#endif
