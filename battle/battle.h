@@ -194,6 +194,7 @@ private:
     void updateCounterStart();
     void updateNextTarget();
     void aftermathSettle();
+    void giveKillRewards(CChara* a, CChara* t);
     void goNextTarget();
     void endCountdown();
     void drawSkillPlate(int plateY, int textY);

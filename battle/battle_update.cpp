@@ -437,38 +437,42 @@ void CBattle::goNextTarget() {
     phase = static_cast<int>(ExchangePhase::NextTarget);
 }
 
+// The striker's rewards for a defeated foe (or a ForceKill hit of an
+// Attack or Magic skill).
+void CBattle::giveKillRewards(CChara* a, CChara* t) {
+    if (!t || !a || !opposed(a, t) || !(t->isDead() || (a->has(Ability::ForceKill) && isStrikeKind(skill)))) return;
+    if (skill == -1) {
+        if (int mp = a->total(Ability::KillNormalHealMP); mp != 0) a->changeMp(mp);
+        if (a->has(Ability::KillEnemyBomb)) give(*t, State::EnemyBomb, stateDefaultTurns, 1);
+    }
+    static constexpr std::pair<Ability, State> killStates[] = {{Ability::KillStateDamUp, State::DamUp},
+                                                               {Ability::KillStateAllUp, State::AllUp},
+                                                               {Ability::KillTurnPhysicDamExt, State::PhysicExt},
+                                                               {Ability::KillTurnMagicDamExt, State::MagicExt}};
+    for (const auto& [ability, state] : killStates)
+        if (int total = a->total(ability); total != 0) give(*a, state, 1, total);
+    if (int absorb = a->total(Ability::KillAbsorbHP); absorb != 0)
+        a->heal(static_cast<int>(absorb * t->maxHp() / 100.0), nullptr, false, false);
+    if (a->has(Ability::KillDamUpEvery)) {
+        int count = stateRuns(*a, State::KillCount) ? a->valueOf(State::KillCount) : 0;
+        give(*a, State::KillCount, 99, count + 1);
+    }
+    // KillGetMoney is read with the rewards and gives nothing in a fight.
+    if (a->has(Ability::KillGetItem) || skillHas(skill, EffectCode::Steal)) {
+        int item = fightRewardItems[static_cast<size_t>(random.next(0, 15))];
+        if (war) {
+            war->obtainItem(item);
+            war->startEffect("Zunda", posX(a), posY(a), posX(t), posY(t), 0, false);
+        }
+    }
+}
+
 void CBattle::aftermathSettle() {
     CChara* a = striker();
     CChara* t = target();
     if (a && a->isDead()) applyDeathDamage(t, a, attackerHpBefore);
 
-    // Kill rewards.
-    if (t && a && opposed(a, t) && (t->isDead() || (a->has(Ability::ForceKill) && isStrikeKind(skill)))) {
-        if (skill == -1) {
-            if (int mp = a->total(Ability::KillNormalHealMP); mp != 0) a->changeMp(mp);
-            if (a->has(Ability::KillEnemyBomb)) give(*t, State::EnemyBomb, stateDefaultTurns, 1);
-        }
-        static constexpr std::pair<Ability, State> killStates[] = {{Ability::KillStateDamUp, State::DamUp},
-                                                                   {Ability::KillStateAllUp, State::AllUp},
-                                                                   {Ability::KillTurnPhysicDamExt, State::PhysicExt},
-                                                                   {Ability::KillTurnMagicDamExt, State::MagicExt}};
-        for (const auto& [ability, state] : killStates)
-            if (int total = a->total(ability); total != 0) give(*a, state, 1, total);
-        if (int absorb = a->total(Ability::KillAbsorbHP); absorb != 0)
-            a->heal(static_cast<int>(absorb * t->maxHp() / 100.0), nullptr, false, false);
-        if (a->has(Ability::KillDamUpEvery)) {
-            int count = stateRuns(*a, State::KillCount) ? a->valueOf(State::KillCount) : 0;
-            give(*a, State::KillCount, 99, count + 1);
-        }
-        // KillGetMoney is read with the rewards and gives nothing in a fight.
-        if (a->has(Ability::KillGetItem) || skillHas(skill, EffectCode::Steal)) {
-            int item = fightRewardItems[static_cast<size_t>(random.next(0, 15))];
-            if (war) {
-                war->obtainItem(item);
-                war->startEffect("Zunda", posX(a), posY(a), posX(t), posY(t), 0, false);
-            }
-        }
-    }
+    giveKillRewards(a, t);
 
     if (t && t->isDead()) {
         if (a) a->addKill();

@@ -309,6 +309,11 @@ public:
 
     // ---- Map setup and conditions (war_setup.cpp) --------------------------
     void loadMap(int mapNumber, std::vector<CChara*> units, bool resume);
+    // The steps of loadMap.
+    void placeResumedUnits(const std::vector<CChara*>& given);
+    void placeNewUnits(const std::vector<CChara*>& given);
+    void resetMapRun();
+    void readMapConditions(int mapNumber);
     void addFriendSideBonus(CChara* unit);
     // The number of a WarOutcome; a and b are the two units of the fight
     // just finished, or null.

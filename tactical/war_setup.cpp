@@ -96,50 +96,10 @@ void CWar::loadMap(int mapNumber, std::vector<CChara*> given, bool resume) {
     for (auto& row : sideBonusTable) row.fill(0);
 
     units.clear();
-    if (resume) {
-        units = given;
-        for (CChara* unit : units) {
-            unit->flipX = unit->side == 1 ? isDefDirection2() : isDefDirection1();
-            unit->recalcAbilities();
-            unit->computeRange(true);
-            addFriendSideBonus(unit);
-            if (unit->savedHp > unit->hp) {
-                unit->hp = unit->savedHp;
-                Zorel::String("%sのHPが再設定がされました", unit->name().c_str()).logInfo();
-            }
-            if (unit->savedMp > unit->mp) {
-                unit->mp = unit->savedMp;
-                Zorel::String("%sのMPの再設定がされました", unit->name().c_str()).logInfo();
-            }
-        }
-    } else {
-        // Party member i looks for the mark of slot i.
-        for (size_t i = 0; i < given.size(); ++i) {
-            CChara* unit = given[i];
-            units.push_back(unit);
-            auto slot = std::find_if(stage->placementSlots.begin(), stage->placementSlots.end(),
-                                     [i](const PlacementSlot& mark) { return mark.slot == static_cast<int>(i); });
-            const bool found = slot != stage->placementSlots.end();
-            if (!found) Zorel::String("マップの初期配置キャラIDが不正").logError();
-            const int cellY = found ? slot->y : 0;
-            if (!found) Zorel::String("マップの初期配置キャラIDが不正").logError();
-            const int cellX = found ? slot->x : 0;
-            unit->x = static_cast<float>(cellCentre(cellX));
-            unit->y = static_cast<float>(cellCentre(cellY));
-        }
-        for (size_t i = 0; i < stage->spawnRecords.size(); ++i)
-            if (!stage->spawnRecords[i].reserve) spawnPlacedUnit(static_cast<int>(i), false);
-        for (CChara* unit : units) {
-            unit->resetForStage(false);
-            unit->recalcAbilities();
-            unit->computeRange(true);
-            unit->hp = unit->maxHp();
-            unit->mp = unit->maxMp();
-            addFriendSideBonus(unit);
-        }
-        Zorel::gameServices().var(burnCounterVar) = 0;
-        Zorel::gameServices().var(repeatTurnBarVar) = 0;
-    }
+    if (resume)
+        placeResumedUnits(given);
+    else
+        placeNewUnits(given);
 
     // A stage without units looks at its centre.
     camera.queue.clear();
@@ -163,6 +123,64 @@ void CWar::loadMap(int mapNumber, std::vector<CChara*> given, bool resume) {
     battle->setBackBase(table.get(mapNumber, "backbase"));
     battle->setBackground(table.get(mapNumber, "background"));
 
+    resetMapRun();
+    readMapConditions(mapNumber);
+
+    for (CDiaMenu* menu : {warMenu.get(), commandMenu.get(), previewMenu.get()}) menu->visible = false;
+}
+
+// A saved war resumed: the units keep their cells; HP and MP saved higher
+// than the units' own are put back.
+void CWar::placeResumedUnits(const std::vector<CChara*>& given) {
+    units = given;
+    for (CChara* unit : units) {
+        unit->flipX = unit->side == 1 ? isDefDirection2() : isDefDirection1();
+        unit->recalcAbilities();
+        unit->computeRange(true);
+        addFriendSideBonus(unit);
+        if (unit->savedHp > unit->hp) {
+            unit->hp = unit->savedHp;
+            Zorel::String("%sのHPが再設定がされました", unit->name().c_str()).logInfo();
+        }
+        if (unit->savedMp > unit->mp) {
+            unit->mp = unit->savedMp;
+            Zorel::String("%sのMPの再設定がされました", unit->name().c_str()).logInfo();
+        }
+    }
+}
+
+// A new war: party member i stands on the mark of slot i, the placed units
+// join, and everyone starts fresh.
+void CWar::placeNewUnits(const std::vector<CChara*>& given) {
+    for (size_t i = 0; i < given.size(); ++i) {
+        CChara* unit = given[i];
+        units.push_back(unit);
+        auto slot = std::find_if(stage->placementSlots.begin(), stage->placementSlots.end(),
+                                 [i](const PlacementSlot& mark) { return mark.slot == static_cast<int>(i); });
+        const bool found = slot != stage->placementSlots.end();
+        if (!found) Zorel::String("マップの初期配置キャラIDが不正").logError();
+        const int cellY = found ? slot->y : 0;
+        if (!found) Zorel::String("マップの初期配置キャラIDが不正").logError();
+        const int cellX = found ? slot->x : 0;
+        unit->x = static_cast<float>(cellCentre(cellX));
+        unit->y = static_cast<float>(cellCentre(cellY));
+    }
+    for (size_t i = 0; i < stage->spawnRecords.size(); ++i)
+        if (!stage->spawnRecords[i].reserve) spawnPlacedUnit(static_cast<int>(i), false);
+    for (CChara* unit : units) {
+        unit->resetForStage(false);
+        unit->recalcAbilities();
+        unit->computeRange(true);
+        unit->hp = unit->maxHp();
+        unit->mp = unit->maxMp();
+        addFriendSideBonus(unit);
+    }
+    Zorel::gameServices().var(burnCounterVar) = 0;
+    Zorel::gameServices().var(repeatTurnBarVar) = 0;
+}
+
+// The per-run fields a new map starts from.
+void CWar::resetMapRun() {
     fallenChara = -1;
     lastSpawned = nullptr;
     npcRound = false;
@@ -176,7 +194,12 @@ void CWar::loadMap(int mapNumber, std::vector<CChara*> given, bool resume) {
     for (StormParticle& particle : stormParticles) particle.active = false;
     targetMarkers.clear();
     troopScroll.reset();
+}
 
+// The condition texts and the victory, defeat and bonus conditions of the
+// map row, by difficulty.
+void CWar::readMapConditions(int mapNumber) {
+    Zorel::DB& table = gameDatabase.map;
     static const char* const textColumns[5] = {"wintypemsg1", "wintypemsg2", "losetypemsg1", "losetypemsg2",
                                                "exwintypemsg"};
     for (size_t i = 0; i < conditionTexts.size(); ++i) conditionTexts[i] = table.get(mapNumber, textColumns[i]);
@@ -187,8 +210,6 @@ void CWar::loadMap(int mapNumber, std::vector<CChara*> given, bool resume) {
     WarCondition extra = parseCondition(table.get(mapNumber, "exwintype"));
     exWinType = extra.type;
     exWinParam = extra.parameter;
-
-    for (CDiaMenu* menu : {warMenu.get(), commandMenu.get(), previewMenu.get()}) menu->visible = false;
 }
 
 // Each unit's LINK already holds the LINK share of the units before it, so

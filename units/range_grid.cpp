@@ -84,22 +84,111 @@ int CChara::stepCostAt(int x, int y, bool useAbilities) const {
                                      useAbilities && has(Ability::WallThrough));
 }
 
+namespace {
+
+// Marks the cells other units stand on (1 a friend of the player, 0 an
+// enemy) and returns the friend whose NearFriendMoveToMy lets the unit jump
+// next to it (the last one in list order), or null.
+const CChara* markOccupiedCells(BuildState& build, const CChara& unit) {
+    WarScene& scene = warScene();
+    const CChara* jumpPartner = nullptr;
+    for (int i = 0; i < scene.unitCount(); ++i) {
+        const CChara* other = scene.unitAt(i);
+        if (!other || other == &unit) continue;
+        if (onGrid(other->tileX(), other->tileY()))
+            build.occupancy[other->tileX()][other->tileY()] = other->side != 1 ? 1 : 0;
+        if (other->side == unit.side && other->has(Ability::NearFriendMoveToMy) && unit.distanceTo(*other) < 4)
+            jumpPartner = other;
+    }
+    return jumpPartner;
+}
+
+// The farthest reach (scope plus range) of the skills the grid shows.
+int longestSkillReach(const CChara& unit, int skill, bool includeUsableSkills, bool includeGivenSkill) {
+    const bool sealed = unit.lasts(State::Seal);
+    int maxReach = 0;
+    if (includeUsableSkills && !sealed) {
+        for (int s : unit.usableSkills()) {
+            int reach = getSkillScopeMax(s) + getSkillRangeMax(s);
+            if (reach >= 99 && Zorel::gameServices().setting("no99Range") == 1) continue;
+            SkillKind kind = skillKindOf(s);
+            int target = getSkillTarget(s);
+            bool aimsAtUnits = kind != SkillKind::Support || target == skillTargetEnemy || target == skillTargetChara;
+            if (unit.canUseSkill(s) && kind != SkillKind::Heal && aimsAtUnits) maxReach = std::max(maxReach, reach);
+        }
+    }
+    if (includeGivenSkill && !sealed && unit.canUseSkill(skill))
+        maxReach = std::max(maxReach, getSkillScopeMax(skill) + getSkillRangeMax(skill));
+    return maxReach;
+}
+
+// A reach of 99 or more covers the whole grid and a reach of 15 its diamond
+// at once; false for any other reach, which the reach fill spreads.
+bool fillWholeReach(WorkGrid& grid, int maxReach, int x0, int y0) {
+    if (maxReach < 99 && maxReach != 15) return false;
+    for (int x = 0; x < WarGrid::size; ++x) {
+        for (int y = 0; y < WarGrid::size; ++y) {
+            bool inside = maxReach >= 99 || std::abs(x - x0) + std::abs(y - y0) <= 15;
+            if (inside && grid[x][y] < 1) grid[x][y] = reachBase;
+        }
+    }
+    return true;
+}
+
+// The work grid's values as the reach codes the grid keeps.
+void writeRangeCodes(UnitRangeGrid& out, const WorkGrid& grid, bool onlyMovement) {
+    for (int x = 0; x < WarGrid::size; ++x) {
+        for (int y = 0; y < WarGrid::size; ++y) {
+            int value = grid[x][y];
+            uint8_t code = value < 0           ? 0
+                           : value < moveBase  ? static_cast<uint8_t>(value)
+                           : inMoveBand(value) ? 1
+                           : value < reachBase ? 2
+                                               : 3;
+            if (onlyMovement && (code == 2 || code == 3)) code = 0;
+            out[x][y] = code;
+        }
+    }
+}
+
+// The jump cells: around the jump partner (cells of step cost 5 or more
+// left out) and, with MoveToNearFriend, around every unit within five cells.
+void markJumpCells(UnitRangeGrid& out, const CChara& unit, const CChara* jumpPartner) {
+    auto markJump = [&](int x, int y, bool partnerRule) {
+        if (!onGrid(x, y)) return;
+        if (partnerRule && unit.stepCostAt(x, y, false) >= 5) return;
+        out[x][y] = jumpCell;
+    };
+    if (jumpPartner) {
+        int px = jumpPartner->tileX(), py = jumpPartner->tileY();
+        if (px > 0) markJump(px - 1, py, true);
+        if (py > 0) markJump(px, py - 1, true);
+        markJump(px + 1, py, true);
+        markJump(px, py + 1, true);
+    }
+    if (unit.has(Ability::MoveToNearFriend)) {
+        WarScene& scene = warScene();
+        for (int i = 0; i < scene.unitCount(); ++i) {
+            const CChara* other = scene.unitAt(i);
+            if (!other || other == &unit || unit.distanceTo(*other) > 5) continue;
+            int vx = other->tileX(), vy = other->tileY();
+            if (vx > 0) markJump(vx - 1, vy, false);
+            if (vy > 0) markJump(vx, vy - 1, false);
+            markJump(vx + 1, vy, false);
+            markJump(vx, vy + 1, false);
+        }
+    }
+}
+
+}  // namespace
+
 void CChara::buildRangeGrid(UnitRangeGrid& out, int skill, bool includeUsableSkills, bool includeGivenSkill) const {
     WarScene& scene = warScene();
     BuildState build{*this, scene.map(), {}, {}};
     for (auto& column : build.grid) column.fill(untouched);
     for (auto& column : build.occupancy) column.fill(freeCell);
     const int x0 = tileX(), y0 = tileY();
-
-    const CChara* jumpPartner = nullptr;
-    for (int i = 0; i < scene.unitCount(); ++i) {
-        const CChara* other = scene.unitAt(i);
-        if (!other || other == this) continue;
-        if (onGrid(other->tileX(), other->tileY()))
-            build.occupancy[other->tileX()][other->tileY()] = other->side != 1 ? 1 : 0;
-        if (other->side == side && other->has(Ability::NearFriendMoveToMy) && distanceTo(*other) < 4)
-            jumpPartner = other;
-    }
+    const CChara* jumpPartner = markOccupiedCells(build, *this);
 
     static const int storm = mapOptionIds["Storm"];
     if (build.map.hasOption(storm)) build.wind = scene.getTurn() % 2 == 0 ? 1 : -1;
@@ -112,31 +201,8 @@ void CChara::buildRangeGrid(UnitRangeGrid& out, int skill, bool includeUsableSki
     int budget = isStationary(aiMode) ? 0 : movePoints() + build.stepCost(x0, y0);
     build.moveFill(x0, y0, x0, y0, budget, 0);
 
-    bool sealed = lasts(State::Seal);
-    int maxReach = 0;
-    if (includeUsableSkills && !sealed) {
-        for (int s : usableSkills()) {
-            int reach = getSkillScopeMax(s) + getSkillRangeMax(s);
-            if (reach >= 99 && Zorel::gameServices().setting("no99Range") == 1) continue;
-            SkillKind kind = skillKindOf(s);
-            int target = getSkillTarget(s);
-            bool aimsAtUnits = kind != SkillKind::Support || target == skillTargetEnemy || target == skillTargetChara;
-            if (canUseSkill(s) && kind != SkillKind::Heal && aimsAtUnits) maxReach = std::max(maxReach, reach);
-        }
-    }
-    if (includeGivenSkill && !sealed && canUseSkill(skill))
-        maxReach = std::max(maxReach, getSkillScopeMax(skill) + getSkillRangeMax(skill));
-
-    bool reachDone = false;
-    if (maxReach >= 99 || maxReach == 15) {
-        for (int x = 0; x < WarGrid::size; ++x) {
-            for (int y = 0; y < WarGrid::size; ++y) {
-                bool inside = maxReach >= 99 || std::abs(x - x0) + std::abs(y - y0) <= 15;
-                if (inside && build.grid[x][y] < 1) build.grid[x][y] = reachBase;
-            }
-        }
-        reachDone = true;
-    }
+    const int maxReach = longestSkillReach(*this, skill, includeUsableSkills, includeGivenSkill);
+    const bool reachDone = fillWholeReach(build.grid, maxReach, x0, y0);
 
     int range = skill == -1 ? weaponMaxRange() : getSkillScopeMax(skill);
     int minRange = skill == -1 ? weaponMinRange() : getSkillScopeMin(skill);
@@ -146,43 +212,8 @@ void CChara::buildRangeGrid(UnitRangeGrid& out, int skill, bool includeUsableSki
     if (!reachDone && ((includeUsableSkills && skill == -1) || includeGivenSkill))
         reachFill(build.grid, build.occupancy, build.edge, maxReach);
 
-    bool onlyMovement = scene.scenarioId() == scenarioWithoutStrikes;
-    for (int x = 0; x < WarGrid::size; ++x) {
-        for (int y = 0; y < WarGrid::size; ++y) {
-            int value = build.grid[x][y];
-            uint8_t code = value < 0           ? 0
-                           : value < moveBase  ? static_cast<uint8_t>(value)
-                           : inMoveBand(value) ? 1
-                           : value < reachBase ? 2
-                                               : 3;
-            if (onlyMovement && (code == 2 || code == 3)) code = 0;
-            out[x][y] = code;
-        }
-    }
-
-    auto markJump = [&](int x, int y, bool partnerRule) {
-        if (!onGrid(x, y)) return;
-        if (partnerRule && stepCostAt(x, y, false) >= 5) return;
-        out[x][y] = jumpCell;
-    };
-    if (jumpPartner) {
-        int px = jumpPartner->tileX(), py = jumpPartner->tileY();
-        if (px > 0) markJump(px - 1, py, true);
-        if (py > 0) markJump(px, py - 1, true);
-        markJump(px + 1, py, true);
-        markJump(px, py + 1, true);
-    }
-    if (has(Ability::MoveToNearFriend)) {
-        for (int i = 0; i < scene.unitCount(); ++i) {
-            const CChara* other = scene.unitAt(i);
-            if (!other || other == this || distanceTo(*other) > 5) continue;
-            int vx = other->tileX(), vy = other->tileY();
-            if (vx > 0) markJump(vx - 1, vy, false);
-            if (vy > 0) markJump(vx, vy - 1, false);
-            markJump(vx + 1, vy, false);
-            markJump(vx, vy + 1, false);
-        }
-    }
+    writeRangeCodes(out, build.grid, scene.scenarioId() == scenarioWithoutStrikes);
+    markJumpCells(out, *this, jumpPartner);
 }
 
 void CChara::refreshRangeGrid() {

@@ -190,6 +190,27 @@ bool eligibleNearest(const Context& context, int target, const CChara& unit) {
     return eligible;
 }
 
+// What one candidate's reach grid shows of the units: whether the unit is
+// alerted (a non-enemy in sight, or for a unit without sight one inside the
+// grid) and the nearest unit it may aim at.
+void noticeUnits(Context& context, const RangeGrid& grid, int target) {
+    CChara& self = context.self;
+    for (CChara* unit : context.units) {
+        if (!unit) continue;
+        int d = self.distanceTo(*unit);
+        if (!isSide1(*unit) && d <= self.sight) self.alerted = true;
+        int ux = unit->tileX(), uy = unit->tileY();
+        if (ux >= 0 && uy >= 0 && ux < WarGrid::size && uy < WarGrid::size) {
+            uint8_t mark = grid[static_cast<size_t>(ux)][static_cast<size_t>(uy)];
+            if (mark >= 1 && mark <= 3 && self.sight == 0 && !isSide1(*unit)) self.alerted = true;
+        }
+        if (unit != &self && d < context.nearestDistance && eligibleNearest(context, target, *unit)) {
+            context.nearest = unit;
+            context.nearestDistance = d;
+        }
+    }
+}
+
 // The pattern search over every candidate skill. Returns true when a mode
 // rule used a skill at once.
 bool searchPatterns(Context& context, AiDecision& out) {
@@ -213,20 +234,7 @@ bool searchPatterns(Context& context, AiDecision& out) {
 
         self.buildRangeGrid(grid, skill, false, true);
         const int target = getSkillTarget(skill);
-        for (CChara* unit : context.units) {
-            if (!unit) continue;
-            int d = self.distanceTo(*unit);
-            if (!isSide1(*unit) && d <= self.sight) self.alerted = true;
-            int ux = unit->tileX(), uy = unit->tileY();
-            if (ux >= 0 && uy >= 0 && ux < WarGrid::size && uy < WarGrid::size) {
-                uint8_t mark = grid[static_cast<size_t>(ux)][static_cast<size_t>(uy)];
-                if (mark >= 1 && mark <= 3 && self.sight == 0 && !isSide1(*unit)) self.alerted = true;
-            }
-            if (unit != &self && d < context.nearestDistance && eligibleNearest(context, target, *unit)) {
-                context.nearest = unit;
-                context.nearestDistance = d;
-            }
-        }
+        noticeUnits(context, grid, target);
 
         self.buildSkillScopeArea(area, skill);
         if (AiModes::addChasePattern(context, skill, grid)) continue;
