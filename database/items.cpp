@@ -102,6 +102,7 @@ EnchantData readEnchant(int no) {
 
 void loadItemCatalogue() {
     reserveLatentPools();
+    charaItemLists.clear();  // each record read below lists its item again
     for (const auto& [key, number] : itemIds) itemCatalogue.try_emplace(number, readItem(number));
     for (const auto& [key, number] : enchantIds) enchantCatalogue.try_emplace(number, readEnchant(number));
     fillLatentPools();

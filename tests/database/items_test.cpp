@@ -171,7 +171,9 @@ TEST_F(ItemCatalogueTest, WrongLatentDrawsGiveAtk1WithOneErrorLine) {
     const std::pair<const char*, const char*> cases[] = {
         {"Status", "CC"}, {"status", "C"}, {"Status", ""}, {"", "S"}, {"Skill", "S"}, {"Attri", "C"},
     };
-    for (const auto& [category, rank] : cases) {
+    for (const auto& entry : cases) {
+        const char* category = entry.first;  // named variables: lambdas of clang 14 cannot capture bindings
+        const char* rank = entry.second;
         SCOPED_TRACE(testing::Message() << category << "-" << rank);
         int item = 0;
         std::string log = DatabaseFixture::logOf([&] { item = drawRandomLatent(category, rank, 7); });

@@ -104,7 +104,8 @@ TEST(Variable, HandlesShareTheirCell) {
 TEST(Variable, AssigningAHandleItsOwnCellIsSafe) {
     variable x("keep");
     ASSERT_EQ(x.cell()->refcount, 1u);
-    x = x;
+    variable& same = x;  // through a reference: the compiler would flag a plain x = x
+    x = same;
     EXPECT_EQ(text(x), "keep");
     EXPECT_EQ(x.cell()->refcount, 1u);
 
