@@ -6,6 +6,7 @@
 
 #include "battle/skill.h"
 #include "database/items.h"
+#include "tests/support/local_war_scene.h"
 #include "units/chara.h"
 #include "units/chara_data.h"
 
