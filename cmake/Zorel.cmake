@@ -16,7 +16,7 @@ endfunction()
 # A static library from every .cpp below the calling folder; includes are
 # written from the project root ("engine/csv.h").
 function(zorel_library name)
-  cmake_parse_arguments(ARG "NO_CHARSET" "" "LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "NO_CHARSET;SPREAD" "" "LIBS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   add_library(${name} STATIC ${sources})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
@@ -28,11 +28,14 @@ function(zorel_library name)
   endif()
 endfunction()
 
-# zorel_tests(<name> [NO_CHARSET] [LIBS <targets...>])
+# zorel_tests(<name> [NO_CHARSET] [SPREAD] [LIBS <targets...>])
 # One GoogleTest program from every *_test.cpp below the calling folder.
+# SPREAD: a program of long game runs, whose tests always run one per process
+# in parallel (label "always"), since the program in one process would take as
+# long as all its runs in a row; its whole-program test is labelled "serial" too.
 # Test programs run from the build's test folder; their main makes them headless.
 function(zorel_tests name)
-  cmake_parse_arguments(ARG "NO_CHARSET" "" "LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "NO_CHARSET;SPREAD" "" "LIBS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
   file(GLOB_RECURSE helpers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_helper.cpp)
   add_executable(${name} ${sources} ${helpers} ${PROJECT_SOURCE_DIR}/tests/support/test_main.cpp)
@@ -48,10 +51,16 @@ function(zorel_tests name)
   # that leans on what an earlier one left). scripts/test.sh runs the first;
   # CI runs the whole programs in the plain build and every test alone under
   # the sanitizers.
+  set(each_label each)
+  set(whole_labels whole)
+  if(ARG_SPREAD)
+    set(each_label always)
+    set(whole_labels "whole;serial")
+  endif()
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 120 WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-                       PROPERTIES LABELS each)
+                       PROPERTIES LABELS ${each_label})
   add_test(NAME ${name} COMMAND ${name} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
-  set_tests_properties(${name} PROPERTIES LABELS whole TIMEOUT 1800)
+  set_tests_properties(${name} PROPERTIES LABELS "${whole_labels}" TIMEOUT 1800)
 endfunction()
 
 # zorel_bench(<name> SOURCES <files...> [LIBS <targets...>])

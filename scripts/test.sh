@@ -3,7 +3,8 @@
 #   scripts/test.sh             plain build in build/
 #   scripts/test.sh --sanitize  AddressSanitizer + UndefinedBehaviorSanitizer build in build-asan/
 #   scripts/test.sh [--sanitize] -- ARGS   ctest's selection instead of every test
-#                                          alone (CI: -LE '^(each|fuzz)$', each program as one process)
+#                                          alone (CI: -LE '^(each|fuzz|serial)$', each program as one
+#                                          process, the game-run programs' tests alone)
 # With CI=true warnings are errors.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -11,9 +12,13 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 
 build="$root/build"
 flags=(-DZOREL_SANITIZE=OFF)
+# A test's time limit; the game's scripted runs take three times as long
+# under the sanitizers.
+timeout=300
 if [ "${1:-}" = "--sanitize" ]; then
   build="$root/build-asan"
   flags=(-DZOREL_SANITIZE=ON -DZOREL_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug)
+  timeout=900
   shift
 fi
 [ "${1:-}" = "--" ] && shift
@@ -33,4 +38,4 @@ export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy LP_NUM_THREADS=2
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:intercept_tls_get_addr=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 # A failed test is a failure: nothing is run again.
-ctest --test-dir "$build" -j "$jobs" --output-on-failure --timeout 300 "$@"
+ctest --test-dir "$build" -j "$jobs" --output-on-failure --timeout "$timeout" "$@"
