@@ -7,7 +7,10 @@
 //      up to the player's first turn, which writes its turn save;
 //   2. that turn save copied to the suspend save and resumed with Continue;
 //      Sayuri walks up to the guard beside her and attacks it; the fight
-//      scene plays and hands back to the map.
+//      scene plays and hands back to the map;
+//   3. a broken suspend save (a file cut short) refused on Continue: the
+//      failure dialog over the title, the file kept as it was, and the save
+//      tool saying it is damaged.
 // Checked by the developer log, the save files and the pixels of screenshots
 // taken with the game's P key, sampled where the demo's pictures are flat.
 // The frames of part 1 follow the demo's talks: a longer prologue moves the
@@ -22,9 +25,11 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -216,6 +221,44 @@ TEST(CampaignRun, NewGameReachesTheFirstMapAndItsTurnSaveResumesIntoAFight) {
     const Shot& after = fight.shots[2];
     EXPECT_TRUE(darkRed(after.at(544, 424)));
     for (int y = 330; y < 392; y += 4) EXPECT_FALSE(near(after.at(544, y), soldierBody)) << y;
+}
+
+
+TEST(CampaignRun, ABrokenSuspendSaveIsRefusedOverTheTitleAndKept) {
+    GameFolder folder;
+    const fs::path saves = folder.root / "save";
+    fs::create_directories(saves);
+    // A save picture cut short: its first hundred bytes.
+    std::string bytes;
+    {
+        std::ifstream in(fs::path(ZOREL_DEMO_DIR) / "data" / "system" / "savebutton.png", std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    ASSERT_GT(bytes.size(), 100u);
+    bytes.resize(100);
+    std::ofstream(saves / "suspend.png", std::ios::binary) << bytes;
+
+    // Continue, the resume question's first button, then a shot of the title
+    // with the failure dialog over it.
+    const testsupport::GameRun run = testsupport::runGame(
+        {ZOREL_PROGRAM, folder.root.string(), 480, "250 click 640 360\n350 click 163 483\n420 click 576 424\n"});
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(run.output.find("[Error]"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("save/suspend.png"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("[Warn]"), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("talk S1_1"), std::string::npos) << run.output;
+    ASSERT_EQ(run.shot.width, 1280);
+
+    // The file is left as it was.
+    std::ifstream kept(saves / "suspend.png", std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), bytes);
+
+#ifdef ZOREL_SAVEINFO
+    const std::string command = std::string(ZOREL_SAVEINFO) + " '" + (saves / "suspend.png").string() + "' >/dev/null 2>&1";
+    const int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+#endif
 }
 
 }  // namespace
