@@ -20,5 +20,5 @@
         NEXT(Ange) NEXT(Arm)                                                                                      \
     FIRST(Arm2, 60) NEXT(Arm3) NEXT(Bigban) NEXT(Canon1) NEXT(Canon2) NEXT(Canon3) NEXT(Nutron) NEXT(Resonance)   \
         NEXT(Shining) NEXT(Song)                                                                                  \
-    FIRST(Trinity1, 70) NEXT(Kioku) NEXT(Mezame)                                                                 
+    FIRST(Trinity1, 70) NEXT(Kioku) NEXT(Mezame)
 // clang-format on
