@@ -223,7 +223,6 @@ TEST(CampaignRun, NewGameReachesTheFirstMapAndItsTurnSaveResumesIntoAFight) {
     for (int y = 330; y < 392; y += 4) EXPECT_FALSE(near(after.at(544, y), soldierBody)) << y;
 }
 
-
 TEST(CampaignRun, ABrokenSuspendSaveIsRefusedOverTheTitleAndKept) {
     GameFolder folder;
     const fs::path saves = folder.root / "save";
@@ -248,13 +247,20 @@ TEST(CampaignRun, ABrokenSuspendSaveIsRefusedOverTheTitleAndKept) {
     EXPECT_NE(run.output.find("[Warn]"), std::string::npos) << run.output;
     EXPECT_EQ(run.output.find("talk S1_1"), std::string::npos) << run.output;
     ASSERT_EQ(run.shot.width, 1280);
+    // The title's blue back and its menu, the dark dialog in the middle with
+    // its orange OK button.
+    const Colour back = run.shot.at(100, 100), frame = run.shot.at(490, 440), ok = run.shot.at(590, 424);
+    EXPECT_TRUE(back.b > back.r + 50 && back.b > 150) << back.r << ' ' << back.g << ' ' << back.b;
+    EXPECT_TRUE(frame.r < 80 && frame.g < 80 && frame.b < 110) << frame.r << ' ' << frame.g << ' ' << frame.b;
+    EXPECT_TRUE(ok.r > 150 && ok.g < 140 && ok.b < 90) << ok.r << ' ' << ok.g << ' ' << ok.b;
 
     // The file is left as it was.
     std::ifstream kept(saves / "suspend.png", std::ios::binary);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), bytes);
 
 #ifdef ZOREL_SAVEINFO
-    const std::string command = std::string(ZOREL_SAVEINFO) + " '" + (saves / "suspend.png").string() + "' >/dev/null 2>&1";
+    const std::string command =
+        std::string(ZOREL_SAVEINFO) + " '" + (saves / "suspend.png").string() + "' >/dev/null 2>&1";
     const int status = std::system(command.c_str());
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 1);

@@ -40,6 +40,7 @@ TEST_F(ProgramTest, ARefusedCommandLineEndsWithStatusTwoAndOneUsageLine) {
 
 TEST_F(ProgramTest, SixteenFramesShowTheLoadingPictureFadingIn) {
     const fs::path shot = fs::temp_directory_path() / ("zorel-shot-" + std::to_string(getpid()) + ".png");
+    fs::remove("config.dat");
     ASSERT_EQ(runProgram("--headless --frames 16 --shot '" + shot.string() + "' window"), 0);
     ASSERT_TRUE(fs::exists(shot));
     fs::copy_file(shot, "shot.png", fs::copy_options::overwrite_existing);
@@ -61,7 +62,9 @@ TEST_F(ProgramTest, SixteenFramesShowTheLoadingPictureFadingIn) {
         EXPECT_TRUE(platform::testing::PixelNear(image.at(p.x, p.y), 0xFF000000u | p.rgb, 3))
             << p.x << "," << p.y << ": " << std::hex << image.at(p.x, p.y);
     }
-    EXPECT_TRUE(fs::exists("config.dat"));
+    // Closed while still loading: the settings were never read, so the game
+    // writes none (it would write a fresh environment's zeros).
+    EXPECT_FALSE(fs::exists("config.dat"));
 }
 
 TEST_F(ProgramTest, ScriptedInputAndPathsFromTheStartFolder) {
