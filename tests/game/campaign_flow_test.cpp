@@ -10,6 +10,7 @@
 #include <string>
 #include <unordered_map>
 
+#include "support/demo_folder.h"
 #include "game/campaign_saves.h"
 #include "game/game.h"
 #include "game/startup.h"
@@ -30,29 +31,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// A copy of the demo folder as the working folder, the previous one restored
-// and the copy removed on every exit.
-class DemoFolder {
-public:
-    DemoFolder() : previous(fs::current_path()) {
-        std::string pattern = (fs::temp_directory_path() / "zorel-flow-XXXXXX").string();
-        if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot create " + pattern);
-        root = pattern;
-        fs::copy(ZOREL_DEMO_DIR, root, fs::copy_options::recursive);
-        fs::current_path(root);
-    }
-    ~DemoFolder() {
-        std::error_code ignored;
-        fs::current_path(previous, ignored);
-        fs::remove_all(root, ignored);
-    }
-    DemoFolder(const DemoFolder&) = delete;
-    DemoFolder& operator=(const DemoFolder&) = delete;
-
-private:
-    fs::path previous;
-    fs::path root;
-};
+using testsupport::DemoFolder;
 
 class CampaignFlowTest : public ::testing::Test {
 protected:
@@ -105,7 +84,7 @@ protected:
         return *gameEnv->war;
     }
 
-    DemoFolder folder;
+    DemoFolder folder{ZOREL_DEMO_DIR};
     GameWiring wiring;
 };
 

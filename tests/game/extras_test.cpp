@@ -11,6 +11,7 @@
 #include <set>
 #include <string>
 
+#include "support/demo_folder.h"
 #include "engine/font.h"
 #include "engine/text.h"
 #include "engine/text_style.h"
@@ -37,29 +38,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// A copy of the demo folder as the working folder, the previous one restored
-// and the copy removed on every exit.
-class DemoCopy {
-public:
-    DemoCopy() : previous(fs::current_path()) {
-        std::string pattern = (fs::temp_directory_path() / "zorel-extras-XXXXXX").string();
-        if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot create " + pattern);
-        root = pattern;
-        fs::copy(ZOREL_DEMO_DIR, root, fs::copy_options::recursive);
-        fs::current_path(root);
-    }
-    ~DemoCopy() {
-        std::error_code ignored;
-        fs::current_path(previous, ignored);
-        fs::remove_all(root, ignored);
-    }
-    DemoCopy(const DemoCopy&) = delete;
-    DemoCopy& operator=(const DemoCopy&) = delete;
-
-private:
-    fs::path previous;
-    fs::path root;
-};
+using testsupport::DemoFolder;
 
 struct Colour {
     int r, g, b;
@@ -184,7 +163,7 @@ protected:
         run(34);  // the page fades in from white; the menu shows from its 32nd frame
     }
 
-    DemoCopy folder;
+    DemoFolder folder{ZOREL_DEMO_DIR};
     GameWiring wiring;
     int mouseX = 0, mouseY = 0, key = -1;
     bool left = false, right = false;

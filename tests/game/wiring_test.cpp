@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "support/demo_folder.h"
 #include "engine/log.h"
 #include "game/game.h"
 #include "game/stand_ins.h"
@@ -25,29 +26,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// A copy of the demo folder as the working folder, the previous one restored
-// and the copy removed on every exit.
-class DemoFolder {
-public:
-    DemoFolder() : previous(fs::current_path()) {
-        std::string pattern = (fs::temp_directory_path() / "zorel-game-XXXXXX").string();
-        if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot create " + pattern);
-        root = pattern;
-        fs::copy(ZOREL_DEMO_DIR, root, fs::copy_options::recursive);
-        fs::current_path(root);
-    }
-    ~DemoFolder() {
-        std::error_code ignored;
-        fs::current_path(previous, ignored);
-        fs::remove_all(root, ignored);
-    }
-    DemoFolder(const DemoFolder&) = delete;
-    DemoFolder& operator=(const DemoFolder&) = delete;
-
-private:
-    fs::path previous;
-    fs::path root;
-};
+using testsupport::DemoFolder;
 
 class WiringTest : public ::testing::Test {
 protected:
@@ -75,7 +54,7 @@ protected:
         title().update();
     }
 
-    DemoFolder folder;
+    DemoFolder folder{ZOREL_DEMO_DIR};
     GameWiring wiring;
 };
 
