@@ -6,52 +6,26 @@
 
 #include "battle/skill.h"
 #include "database/items.h"
-#include "tests/support/local_war_scene.h"
+#include "tests/support/unit_field.h"
 #include "units/chara.h"
 #include "units/chara_data.h"
 
 namespace {
-
-constexpr int benchChara = 4300;
-constexpr int benchWeapon = 7300;
 
 struct QuietSounds : SkillSounds {
     void playSe(int) override {}
     void playVoice(int, const Zorel::String&) override {}
 };
 
-struct Field {
-    LocalWarScene scene;
+// The shared field in the quick fight's mode, with the skills' sounds silenced.
+struct Field : testsupport::UnitField {
     QuietSounds sounds;
-    std::vector<std::unique_ptr<CChara>> units;
 
-    explicit Field(int unitCount) {
-        CharaData& data = getCharaData(benchChara);
-        data = CharaData();
-        data.hp = {100, 0, 0};
-        data.move = 8;
-        for (StatGrowth* g : {&data.mp, &data.atk, &data.def, &data.matk, &data.mdef, &data.luk, &data.link})
-            *g = {20, 0, 0};
-        ItemData& weapon = itemData(benchWeapon);
-        weapon.minscope = 1;
-        weapon.maxscope = 3;
-        weapon.value = 10;
-        for (int x = 0; x < WarGrid::size; ++x)
-            for (int y = 0; y < WarGrid::size; ++y) scene.grid.setTile(x, y, 1);
+    explicit Field(int unitCount) : UnitField(unitCount) {
         scene.skipMode = true;
-        setWarScene(&scene);
         setSkillSounds(&sounds);
-        for (int i = 0; i < unitCount; ++i) {
-            int side = i % 3 == 0 ? 1 : 0;
-            units.push_back(std::make_unique<CChara>(benchChara, 10, 4 + (i * 7) % 40, 4 + (i * 13) % 40, side));
-            units.back()->weapon = ItemObject(benchWeapon, 0, 0, 0, 0, false);
-            scene.units.push_back(units.back().get());
-        }
     }
-    ~Field() {
-        setSkillSounds(nullptr);
-        setWarScene(nullptr);
-    }
+    ~Field() { setSkillSounds(nullptr); }
 };
 
 void BM_ResolveWeaponHit60Units(benchmark::State& state) {

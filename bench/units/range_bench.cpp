@@ -6,7 +6,7 @@
 #include <deque>
 #include <memory>
 
-#include "tests/support/local_war_scene.h"
+#include "tests/support/unit_field.h"
 #include "database/items.h"
 #include "database/name_tables.h"
 #include "units/chara.h"
@@ -14,36 +14,7 @@
 
 namespace {
 
-constexpr int benchChara = 4300;
-constexpr int benchWeapon = 7300;
-
-struct Field {
-    LocalWarScene scene;
-    std::vector<std::unique_ptr<CChara>> units;
-
-    explicit Field(int unitCount) {
-        CharaData& data = getCharaData(benchChara);
-        data = CharaData();
-        data.hp = {100, 0, 0};
-        data.move = 8;
-        for (StatGrowth* g : {&data.mp, &data.atk, &data.def, &data.matk, &data.mdef, &data.luk, &data.link})
-            *g = {20, 0, 0};
-        ItemData& weapon = itemData(benchWeapon);
-        weapon.minscope = 1;
-        weapon.maxscope = 3;
-        weapon.value = 10;
-        for (int x = 0; x < WarGrid::size; ++x)
-            for (int y = 0; y < WarGrid::size; ++y) scene.grid.setTile(x, y, 1);
-        setWarScene(&scene);
-        for (int i = 0; i < unitCount; ++i) {
-            int side = i % 3 == 0 ? 1 : 0;
-            units.push_back(std::make_unique<CChara>(benchChara, 10, 4 + (i * 7) % 40, 4 + (i * 13) % 40, side));
-            units.back()->weapon = ItemObject(benchWeapon, 0, 0, 0, 0, false);
-            scene.units.push_back(units.back().get());
-        }
-    }
-    ~Field() { setWarScene(nullptr); }
-};
+using Field = testsupport::UnitField;
 
 void BM_BuildRangeGrid(benchmark::State& state) {
     Field field(1);

@@ -19,9 +19,6 @@
 
 #include <gtest/gtest.h>
 #include <png.h>
-#include <spawn.h>
-#include <fcntl.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -82,20 +79,8 @@ GameRun runGame(const fs::path& folder, int frames, const std::string& input) {
     fs::remove_all(folder / "ss");
     std::vector<std::string> args = {ZOREL_PROGRAM,          "--data",  folder.string(), "--headless", "--frames",
                                      std::to_string(frames), "--input", script.string(), "window"};
-    std::vector<char*> argv;
-    for (std::string& arg : args) argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
     GameRun run;
-    pid_t child = 0;
-    int status = 0;
-    if (posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ) == 0 &&
-        waitpid(child, &status, 0) == child && WIFEXITED(status))
-        run.status = WEXITSTATUS(status);
-    posix_spawn_file_actions_destroy(&actions);
+    run.status = testsupport::spawnGame(args, log);
     std::ifstream in(log, std::ios::binary);
     std::ostringstream text;
     text << in.rdbuf();

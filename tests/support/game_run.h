@@ -80,6 +80,27 @@ struct GameRunSpec {
     std::string input;    // the input script's text (--input); none when empty
 };
 
+// Runs the program with those arguments (the first is the program), its
+// standard output and error into the log file, and waits for it. The exit
+// status; -1 when it did not start or did not exit normally.
+inline int spawnGame(std::vector<std::string> args, const std::filesystem::path& log) {
+    std::vector<char*> argv;
+    for (std::string& arg : args) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    pid_t child = 0;
+    int status = 0;
+    int result = -1;
+    if (posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ) == 0 &&
+        waitpid(child, &status, 0) == child && WIFEXITED(status))
+        result = WEXITSTATUS(status);
+    posix_spawn_file_actions_destroy(&actions);
+    return result;
+}
+
 // Runs the game once in a scratch folder of its own, which is removed after.
 inline GameRun runGame(const GameRunSpec& spec) {
     GameRun run;
@@ -100,19 +121,7 @@ inline GameRun runGame(const GameRunSpec& spec) {
         args.insert(args.end(), {"--input", script.string()});
     }
     args.insert(args.end(), {"--shot", shot.string(), "window"});
-    std::vector<char*> argv;
-    for (std::string& arg : args) argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    pid_t child = 0;
-    int status = 0;
-    if (posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ) == 0 &&
-        waitpid(child, &status, 0) == child && WIFEXITED(status))
-        run.status = WEXITSTATUS(status);
-    posix_spawn_file_actions_destroy(&actions);
+    run.status = spawnGame(args, log);
     std::ifstream in(log, std::ios::binary);
     std::ostringstream text;
     text << in.rdbuf();
