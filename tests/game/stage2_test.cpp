@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "support/demo_folder.h"
 #include "engine/font.h"
@@ -20,9 +21,9 @@
 #include "game/title.h"
 #include "game/wiring.h"
 #include "platform/kit.h"
-#include "platform/time.h"
 #include "platform/testing_audio.h"
 #include "platform/testing_gfx.h"
+#include "saves/gallery.h"
 #include "shell/frame_loop.h"
 #include "shell/framework.h"
 #include "shell/services.h"
@@ -46,7 +47,6 @@ using testsupport::DemoFolder;
 struct Colour {
     int r, g, b;
 };
-
 
 // Terrain ids of the stage.
 constexpr int rockWall = 33;
@@ -206,8 +206,7 @@ void Stage2Run::throughOpening() {
 // Until the next player phase with no talk over it, clicking the talks on.
 void Stage2Run::toPlayerPhase(int turn) {
     for (int frame = 1; frame < 3000; ++frame) {
-        if (war().getTurn() == turn && war().currentPhase() == WarPhase::PlayerIdle && !gameEnv->talk->active)
-            return;
+        if (war().getTurn() == turn && war().currentPhase() == WarPhase::PlayerIdle && !gameEnv->talk->active) return;
         if (gameEnv->mode != GameMode::War) break;
         tick();
         if (gameEnv->talk->active && frame % 10 == 0) click(640, 600);
@@ -225,7 +224,6 @@ void Stage2Run::throughFight() {
         },
         3000))
         << "the fight never ended";
-
 }
 
 // The clicks of the walkthrough (notes: stage2-walkthrough.md), at their
@@ -399,6 +397,22 @@ TEST_F(Stage2Run, AWinGoesThroughTheAfterTalkAndTheEndingScenarioToTheStaffRollA
     EXPECT_GT(brightLyric(), 40) << "the first lyric line at y 680";
 
     ASSERT_TRUE(runUntil([&] { return gameEnv->mode == GameMode::Title; }, 60 * 4)) << "the song's end";
+
+    // The gallery after the ending, with S1_1's clear medal that the campaign
+    // gives before: the first opening, both cards, and the songs of both
+    // stages and the ending in the music room.
+    gameEnv->player->medals[0] = 1700000000;
+    CTitle& title = *gameEnv->title;
+    title.introFrames = 200;
+    title.setState(static_cast<int>(TitleState::MainMenu));
+    title.mainMenu->reset();
+    for (int i = 0; i < 100; ++i) title.mainMenu->update();
+    click(422, 440);
+    ASSERT_TRUE(runUntil([&] { return gameEnv->mode == GameMode::Gallery; }, 60));
+    const CGallery& gallery = *gameEnv->gallery;
+    EXPECT_EQ(gallery.movieList, (std::vector<int>{0}));
+    EXPECT_EQ(gallery.cardList, (std::vector<int>{0, 1}));
+    EXPECT_EQ(gallery.musicList, (std::vector<int>{0, 1, 6, 8, stageMusic, bossMusic, 31}));
 }
 
 }  // namespace
