@@ -5,11 +5,13 @@
 
 #include <utility>
 
+#include "script/nesting.h"
 #include "script/ops/opcode.h"
 #include "script/scope.h"
 #include "script/values/base.h"
 #include "script/values/int_fast_paths.h"
 #include "script/values/pointer.h"
+#include "script/values/tuple.h"
 #include "script/vm.h"
 
 namespace PSL::ops {
@@ -100,6 +102,79 @@ inline bool declareNumberParameter(PSLVM& machine, const variable::string& name)
     }
     if (!scope->declareLocal(name, parameter, nullptr)) machine.report(PSLVM::Message::Redeclared, name);
     release(machine.replaceTop(parameter));
+    return true;
+}
+
+// The most numbers a call and its parameter list are run together for.
+constexpr unsigned maxRunTogether = 8;
+
+// A tuple's elements into `cells` (room for maxRunTogether), leaving room
+// for `spare` more; false when the cell holds no tuple or too many.
+inline bool numbersOfList(Cell* list, Cell** cells, unsigned& total, unsigned spare = 0) {
+    if (list->value->typeCode() != int(TypeCode::Tuple)) return false;
+    const VariableArray& elements = static_cast<V::vRArray*>(list->value)->elements;
+    if (elements.length + spare > maxRunTogether) return false;
+    total = 0;
+    for (unsigned i = 0; i < elements.length; ++i) cells[total++] = elements[i].cell();
+    return true;
+}
+
+// A parameter list of `count` (two or more) plain locals at `from`:
+// "PUSH_NULL; LOCAL a; PUSH_NULL; LOCAL b; LIST; ...; ARGUMENT; POP", the
+// POP being the first statement's. The position after the POP, or -1.
+inline int localParameterList(const Code& code, int from, unsigned count) {
+    const uint8_t* bytes = code.runBytes.data();
+    const int end = from + 3 * int(count) + 1;  // 3k - 1 for the list, then ARGUMENT and POP
+    if (count < 2 || from < 0 || end > code.count()) return -1;
+    int at = from;
+    for (unsigned i = 0; i < count; ++i) {
+        if (bytes[at] != V::PUSH_NULL::opcodeByte || bytes[at + 1] != V::LOCAL::opcodeByte) return -1;
+        at += 2;
+        if (i != 0 && bytes[at++] != V::LIST::opcodeByte) return -1;
+    }
+    if (bytes[at] != V::ARGUMENT::opcodeByte || bytes[at + 1] != V::POP::opcodeByte) return -1;
+    return end;
+}
+
+// Whether every cell holds an int or a float (what numberArguments takes
+// from a list into empty parameters), and values are not nested too deep to
+// store (where it would print its warning and store nothing).
+inline bool allNumbers(Cell* const* cells, unsigned count) {
+    if (NestedValue::depth() >= ValueNesting::limit) return false;
+    for (unsigned i = 0; i < count; ++i) {
+        const vBase::Shape shape = cells[i]->value->shape();
+        if (shape != vBase::Shape::Int && shape != vBase::Shape::Float) return false;
+    }
+    return true;
+}
+
+// The list at `from` run on numbers (localParameterList matched it, with
+// allNumbers true): each parameter is declared in the scope's own locals in
+// turn, holding a copy of its number, as the list's instructions and
+// ARGUMENT would leave it; the list itself, which the POP after it drops,
+// is never made. A number that only its holder has (a computed value in a
+// temporary list or on the stack) becomes the parameter itself: the copy
+// could not be told from it. False, with nothing done, when the scope's
+// locals are not a plain object.
+inline bool declareNumberParameters(PSLVM& machine, Scope* scope, int from, Cell* const* numbers, unsigned count) {
+    Cell* locals = scope->localsIfMade();
+    if (locals && locals->value->shape() != vBase::Shape::Object) return false;
+    OpCode* const* items = scope->code->items.data();
+    int at = from + 1;  // the first LOCAL
+    for (unsigned i = 0; i < count; ++i) {
+        const variable::string& name = static_cast<Name*>(items[at])->name();
+        at += i == 0 ? 2 : 3;
+        Cell* number = numbers[i];
+        if (number->refcount == 1) {
+            if (!scope->declareLocal(name, number, nullptr)) machine.report(PSLVM::Message::Redeclared, name);
+            continue;
+        }
+        Cell* parameter = number->value->shape() == vBase::Shape::Int
+                              ? newCell(new vInt(static_cast<vInt*>(number->value)->value))
+                              : newCell(new V::vFloat(static_cast<V::vFloat*>(number->value)->value));
+        if (!scope->declareLocal(name, parameter, nullptr)) machine.report(PSLVM::Message::Redeclared, name);
+        release(parameter);
+    }
     return true;
 }
 
