@@ -341,15 +341,15 @@ void PSLVM::run() {
                         }
                     }
                     // PUSH_NULL; LOCAL name, with ARGUMENT after it for a parameter.
-                    const variable::string& name = static_cast<ops::Name*>(items[at])->name();
+                    const ops::Name& local = *static_cast<ops::Name*>(items[at]);
                     if (at + 1 < count && bytes[at + 1] == V::ARGUMENT::opcodeByte &&
-                        ops::declareNumberParameter(*this, name)) {
+                        ops::declareNumberParameter(*this, local)) {
                         scope->position = at += 2;
                         continue;
                     }
                     pushNew(newEmptyObjectCell());
                     scope->position = ++at;
-                    ops::declareLocal(*this, name);
+                    ops::declareLocal(*this, local);
                     continue;
                 }
                 pushNew(newEmptyObjectCell());

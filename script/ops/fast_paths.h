@@ -81,7 +81,8 @@ using Scope = V::Scope;
 // named value is held by its instruction or table too, and a number has no
 // weak binding) would be copied and then dropped with no one to see it: its
 // own cell becomes the parameter instead.
-inline bool declareNumberParameter(PSLVM& machine, const variable::string& name) {
+inline bool declareNumberParameter(PSLVM& machine, const Name& local) {
+    const variable::string& name = local.name();
     Cell* argument = machine.cellFromTop(0);
     Scope* scope = machine.current;
     if (!argument || !scope) return false;
@@ -89,7 +90,9 @@ inline bool declareNumberParameter(PSLVM& machine, const variable::string& name)
     if (locals && locals->value->shape() != vBase::Shape::Object) return false;
     const vBase::Shape shape = argument->value->shape();
     if (argument->refcount == 1 && (shape == vBase::Shape::Int || shape == vBase::Shape::Float)) {
-        if (!scope->declareLocal(name, argument, nullptr)) machine.report(PSLVM::Message::Redeclared, name);
+        if (!scope->declareLocal(name, local.nameHash(), local.counter(), argument)) {
+            machine.report(PSLVM::Message::Redeclared, name);
+        }
         return true;
     }
     Cell* parameter;
@@ -100,7 +103,9 @@ inline bool declareNumberParameter(PSLVM& machine, const variable::string& name)
     } else {
         return false;
     }
-    if (!scope->declareLocal(name, parameter, nullptr)) machine.report(PSLVM::Message::Redeclared, name);
+    if (!scope->declareLocal(name, local.nameHash(), local.counter(), parameter)) {
+        machine.report(PSLVM::Message::Redeclared, name);
+    }
     release(machine.replaceTop(parameter));
     return true;
 }
@@ -162,27 +167,31 @@ inline bool declareNumberParameters(PSLVM& machine, Scope* scope, int from, Cell
     OpCode* const* items = scope->code->items.data();
     int at = from + 1;  // the first LOCAL
     for (unsigned i = 0; i < count; ++i) {
-        const variable::string& name = static_cast<Name*>(items[at])->name();
+        const Name& local = *static_cast<Name*>(items[at]);
         at += i == 0 ? 2 : 3;
         Cell* number = numbers[i];
         if (number->refcount == 1) {
-            if (!scope->declareLocal(name, number, nullptr)) machine.report(PSLVM::Message::Redeclared, name);
+            if (!scope->declareLocal(local.name(), local.nameHash(), local.counter(), number)) {
+                machine.report(PSLVM::Message::Redeclared, local.name());
+            }
             continue;
         }
         Cell* parameter = number->value->shape() == vBase::Shape::Int
                               ? newCell(new vInt(static_cast<vInt*>(number->value)->value))
                               : newCell(new V::vFloat(static_cast<V::vFloat*>(number->value)->value));
-        if (!scope->declareLocal(name, parameter, nullptr)) machine.report(PSLVM::Message::Redeclared, name);
+        if (!scope->declareLocal(local.name(), local.nameHash(), local.counter(), parameter)) {
+            machine.report(PSLVM::Message::Redeclared, local.name());
+        }
         release(parameter);
     }
     return true;
 }
 
 // LOCAL: the value on top is declared in the current scope's own locals.
-inline void declareLocal(PSLVM& machine, const variable::string& name) {
+inline void declareLocal(PSLVM& machine, const Name& local) {
     Cell* value = machine.top().cell();
-    if (machine.current && !machine.current->declareLocal(name, value, nullptr))
-        machine.report(PSLVM::Message::Redeclared, name);
+    if (machine.current && !machine.current->declareLocal(local.name(), local.nameHash(), local.counter(), value))
+        machine.report(PSLVM::Message::Redeclared, local.name());
 }
 
 inline variable newInt(int value) { return variable(value); }
