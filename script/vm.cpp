@@ -459,6 +459,20 @@ void PSLVM::run() {
                     Cell* callee = cellFromTop(1);
                     if (callee && callee->value->shape() == vBase::Shape::Object) {
                         if (Code* code = static_cast<V::vObject*>(callee->value)->code) {
+                            // One number into one plain local: declared at once, as
+                            // a list of them is at LIST.
+                            Cell* number = cellFromTop(0);
+                            int after;
+                            if (!stepsBounded && ops::allNumbers(&number, 1) &&
+                                (after = ops::localParameterList(*code, 0, 1)) >= 0) {
+                                Scope* entered = new V::FunctionScope(code, callee, current);
+                                ops::declareNumberParameters(*this, entered, 0, &number, 1);
+                                entered->position = after;
+                                drop();
+                                drop();
+                                current = entered;
+                                goto scopeChanged;
+                            }
                             variable function = takeSecond();  // the argument stays on the stack
                             current = new V::FunctionScope(code, function.cell(), current);
                             if (stepsSpent()) return;

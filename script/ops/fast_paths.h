@@ -124,13 +124,13 @@ inline bool numbersOfList(Cell* list, Cell** cells, unsigned& total, unsigned sp
     return true;
 }
 
-// A parameter list of `count` (two or more) plain locals at `from`:
-// "PUSH_NULL; LOCAL a; PUSH_NULL; LOCAL b; LIST; ...; ARGUMENT; POP", the
-// POP being the first statement's. The position after the POP, or -1.
+// A parameter list of `count` plain locals at `from`: "PUSH_NULL; LOCAL a;
+// PUSH_NULL; LOCAL b; LIST; ...; ARGUMENT; POP", the POP being the first
+// statement's. The position after the POP, or -1.
 inline int localParameterList(const Code& code, int from, unsigned count) {
     const uint8_t* bytes = code.runBytes.data();
     const int end = from + 3 * int(count) + 1;  // 3k - 1 for the list, then ARGUMENT and POP
-    if (count < 2 || from < 0 || end > code.count()) return -1;
+    if (count < 1 || from < 0 || end > code.count()) return -1;
     int at = from;
     for (unsigned i = 0; i < count; ++i) {
         if (bytes[at] != V::PUSH_NULL::opcodeByte || bytes[at + 1] != V::LOCAL::opcodeByte) return -1;

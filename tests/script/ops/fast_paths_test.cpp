@@ -144,10 +144,11 @@ TEST(FastPaths, ParameterListsAgreeWithTheTuplesSubstitute) {
     }
 }
 
-// A call whose argument list ends right before CALL, into a function whose
-// code starts with a parameter list of plain locals: the run loop declares
-// the parameters from the numbers directly (at the caller's LIST, or at the
-// callee's parameter list when the call was made apart). "JR 0" (a jump to
+// A call whose argument (one, or a list ending right before CALL) goes into
+// a function whose code starts with a parameter list of plain locals: the
+// run loop declares the parameters from the numbers directly (at the
+// caller's CALL or LIST, or at the callee's parameter list when the call
+// was made apart). "JR 0" (a jump to
 // the next instruction) between LIST and CALL, and inside the parameter
 // list, keeps each step apart, and every combination must give the same:
 // the parameters' values (each changed by the callee), and the named
@@ -170,6 +171,7 @@ TEST(FastPaths, CallsWithNumberArgumentsAgreeWithTheStepsApart) {
         const char* body;
     };
     const std::vector<Callee> callees = {
+        {{"a"}, "POP; VARIABLE a; PUSH_INT 10; SADD; POP; VARIABLE a; PUSH_INT 1000; MUL"},
         {{"a", "b"}, "POP; VARIABLE a; PUSH_INT 10; SADD; POP; VARIABLE a; PUSH_INT 1000; MUL; VARIABLE b; ADD"},
         {{"a", "a"}, "POP; VARIABLE a; PUSH_INT 10; SADD"},
         {{"a", "b", "c"},
@@ -191,6 +193,7 @@ TEST(FastPaths, CallsWithNumberArgumentsAgreeWithTheStepsApart) {
     };
     std::vector<std::vector<std::string>> lists;
     for (const std::string& first : arguments) {
+        lists.push_back({first});
         for (const std::string& second : arguments) lists.push_back({first, second});
         for (const std::string& last : {arguments[0], arguments[4], arguments[7]}) {
             lists.push_back({first, arguments[5], last});
