@@ -459,22 +459,23 @@ void PSLVM::run() {
                     Cell* callee = cellFromTop(1);
                     if (callee && callee->value->shape() == vBase::Shape::Object) {
                         if (Code* code = static_cast<V::vObject*>(callee->value)->code) {
-                            // One number into one plain local: declared at once, as
-                            // a list of them is at LIST.
-                            Cell* number = cellFromTop(0);
-                            int after;
-                            if (!stepsBounded && ops::allNumbers(&number, 1) &&
-                                (after = ops::localParameterList(*code, 0, 1)) >= 0) {
-                                Scope* entered = new V::FunctionScope(code, callee, current);
-                                ops::declareNumberParameters(*this, entered, 0, &number, 1);
-                                entered->position = after;
-                                drop();
-                                drop();
-                                current = entered;
-                                goto scopeChanged;
-                            }
                             variable function = takeSecond();  // the argument stays on the stack
                             current = new V::FunctionScope(code, function.cell(), current);
+                            // A number into the one plain local "PUSH_NULL; LOCAL name;
+                            // ARGUMENT" that the code starts with: declared here, as the
+                            // run loop would at the PUSH_NULL, and a POP after it (the
+                            // first statement's) run at once.
+                            const uint8_t* entered = code->runBytes.data();
+                            if (!stepsBounded && code->count() >= 3 && entered[0] == V::PUSH_NULL::opcodeByte &&
+                                entered[1] == V::LOCAL::opcodeByte && entered[2] == V::ARGUMENT::opcodeByte &&
+                                ops::declareNumberParameter(*this, *static_cast<ops::Name*>(code->items[1]))) {
+                                current->position = 3;
+                                if (code->count() > 3 && entered[3] == V::POP::opcodeByte) {
+                                    drop();
+                                    current->position = 4;
+                                }
+                                goto scopeChanged;
+                            }
                             if (stepsSpent()) return;
                             goto scopeChanged;
                         }

@@ -172,6 +172,10 @@ TEST(FastPaths, CallsWithNumberArgumentsAgreeWithTheStepsApart) {
     };
     const std::vector<Callee> callees = {
         {{"a"}, "POP; VARIABLE a; PUSH_INT 10; SADD; POP; VARIABLE a; PUSH_INT 1000; MUL"},
+        // No POP after the list: the first statement is an if, and the list's
+        // value stays the frame's until the next statement.
+        {{"a"}, "VARIABLE a; PUSH_INT 4; LT; JRF 3; POP; VARIABLE a; RETURN; VARIABLE a; PUSH_INT 10; SADD"},
+        {{"a", "b"}, "VARIABLE a; PUSH_INT 4; LT; JRF 3; POP; VARIABLE b; RETURN; VARIABLE a; VARIABLE b; ADD"},
         {{"a", "b"}, "POP; VARIABLE a; PUSH_INT 10; SADD; POP; VARIABLE a; PUSH_INT 1000; MUL; VARIABLE b; ADD"},
         {{"a", "a"}, "POP; VARIABLE a; PUSH_INT 10; SADD"},
         {{"a", "b", "c"},
