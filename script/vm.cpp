@@ -419,8 +419,7 @@ void PSLVM::run() {
                 // with a parameter list of plain locals: the call is entered and the
                 // parameters declared from the numbers as they stand, without the
                 // argument list, the parameter list or ARGUMENT.
-                if (!stepsBounded && at + 1 < count && bytes[at] == V::CALL::opcodeByte &&
-                    bytes[at + 1] != V::RETURN::opcodeByte) {
+                if (at + 1 < count && bytes[at] == V::CALL::opcodeByte && bytes[at + 1] != V::RETURN::opcodeByte) {
                     Cell* callee = cellFromTop(2);
                     if (callee && callee->value->shape() == vBase::Shape::Object) {
                         Code* code = static_cast<V::vObject*>(callee->value)->code;
@@ -445,6 +444,7 @@ void PSLVM::run() {
                                 drop();
                                 drop();
                                 current = entered;
+                                if (stepsSpent()) return;  // CALL's step
                                 goto scopeChanged;
                             }
                         }
@@ -466,7 +466,7 @@ void PSLVM::run() {
                             // run loop would at the PUSH_NULL, and a POP after it (the
                             // first statement's) run at once.
                             const uint8_t* entered = code->runBytes.data();
-                            if (!stepsBounded && code->count() >= 3 && entered[0] == V::PUSH_NULL::opcodeByte &&
+                            if (code->count() >= 3 && entered[0] == V::PUSH_NULL::opcodeByte &&
                                 entered[1] == V::LOCAL::opcodeByte && entered[2] == V::ARGUMENT::opcodeByte &&
                                 ops::declareNumberParameter(*this, *static_cast<ops::Name*>(code->items[1]))) {
                                 current->position = 3;
@@ -474,6 +474,7 @@ void PSLVM::run() {
                                     drop();
                                     current->position = 4;
                                 }
+                                if (stepsSpent()) return;
                                 goto scopeChanged;
                             }
                             if (stepsSpent()) return;
