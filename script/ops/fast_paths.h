@@ -61,7 +61,7 @@ using Scope = V::Scope;
 // member the plain object already has is read from its table directly.
 [[gnu::always_inline]] inline Cell* Name::memberFound(Cell* object) {
     vBase* value = object->value;
-    if (value->shape() == vBase::Shape::Other && value->typeCode() == int(TypeCode::Pointer)) {
+    if (value->shape() == vBase::Shape::Pointer) {
         Cell* target = static_cast<V::vPointer*>(value)->vPointer::target();
         if (!target) return nullptr;
         value = target->value;
@@ -449,10 +449,19 @@ void step(PSLVM& machine, bool postfix) {
 
 // The element index() below pushes when its shortcut applies (an int
 // position within an object's elements), else null.
+// A reference's element is its target's (vPointer::element): a plain
+// object's is read directly through either.
+inline V::vBase* plainOrTarget(V::vBase* value) {
+    if (value->shape() != V::vBase::Shape::Pointer) return value;
+    Cell* target = static_cast<V::vPointer*>(value)->vPointer::target();
+    return target ? target->value : value;
+}
+
 inline Cell* elementAt(Cell* object, Cell* index) {
     V::vInt* position = asInt(index);
-    V::vBase* value = object->value;
-    if (!position || value->shape() != V::vBase::Shape::Object || position->value < 0) return nullptr;
+    if (!position) return nullptr;
+    V::vBase* value = plainOrTarget(object->value);
+    if (value->shape() != V::vBase::Shape::Object || position->value < 0) return nullptr;
     VariableArray& elements = static_cast<V::vObject*>(value)->elements;
     return unsigned(position->value) < elements.length ? elements[unsigned(position->value)].cell() : nullptr;
 }
@@ -511,7 +520,7 @@ inline void index(PSLVM& machine) {
     variable index = machine.pop();
     variable object = machine.pop();
     if (V::vInt* position = asInt(index.cell())) {
-        V::vBase* value = object.value();
+        V::vBase* value = plainOrTarget(object.value());
         if (value->shape() == V::vBase::Shape::Object && position->value >= 0) {
             VariableArray& elements = static_cast<V::vObject*>(value)->elements;
             if (unsigned(position->value) < elements.length) {

@@ -293,13 +293,16 @@ TEST(FastPaths, FloatArithmeticAgreesWithTheValueOperations) {
 // INDEX with an int position: the element's own cell, whether the position
 // is inside the elements, from the end, or past the end (which extends them).
 TEST(FastPaths, IndexGivesTheElementsOwnCell) {
-    for (int position : {0, 2, -1, -7, 3, 5}) {
-        variable object;
-        for (int i = 0; i < 3; ++i) object.value()->push(variable(10 + i).cell());
-        variable found = runInstruction(V::INDEX(), object, variable(position));
-        variable expected = object[variable(position)];
-        EXPECT_EQ(found.cell(), expected.cell()) << position;
-        EXPECT_EQ(object.value()->length(), position >= 3 ? position + 1 : 3) << position;
+    for (bool throughReference : {false, true}) {
+        for (int position : {0, 2, -1, -7, 3, 5}) {
+            variable object;
+            for (int i = 0; i < 3; ++i) object.value()->push(variable(10 + i).cell());
+            variable indexed = throughReference ? object.pointer() : object;
+            variable found = runInstruction(V::INDEX(), indexed, variable(position));
+            variable expected = indexed[variable(position)];
+            EXPECT_EQ(found.cell(), expected.cell()) << position << (throughReference ? " through a reference" : "");
+            EXPECT_EQ(object.value()->length(), position >= 3 ? position + 1 : 3) << position;
+        }
     }
 }
 
@@ -368,6 +371,13 @@ TEST(FastPaths, NamesRunWithTheNextInstructionsAsOneAtATime) {
          }},
         {"object with a member m", [] { return objectWithMember(); }},
         {"reference to an object with a member m", [] { return objectWithMember().pointer(); }},
+        {"reference to an object of three elements",
+         [] {
+             variable object;
+             for (int i = 0; i < 3; ++i) object.value()->push(variable(10 + i).cell());
+             return object.pointer();
+         }},
+        {"reference to nothing", [] { return variable(TypeCode::Pointer); }},
     };
     std::vector<std::string> codes;
     for (const char* member : {"m", "n"}) {
