@@ -100,6 +100,11 @@ void configureKit(bool headless) {
     platform::PlatformOptions kit;
     kit.headless = headless || (driver && !std::strcmp(driver, "offscreen"));
     kit.pace60 = !kit.headless;
+    // Headless frames are not paced in real time, so a loader thread would
+    // finish after a number of frames that depends on the machine's load:
+    // loads are synchronous there, and a scripted run meets each screen at
+    // the same frame every time.
+    kit.syncLoads = kit.headless;
     kit.audio = kit.headless ? platform::AudioBackend::Null : platform::AudioBackend::Sdl;
     kit.consoleUtf8 = true;  // the log and the scripts write Shift-JIS; terminals read UTF-8
     platform::ConfigurePlatform(kit);
