@@ -450,9 +450,9 @@ TEST_F(MusicRoomRun, SeekVolumeSaveAndReset) {
     EXPECT_EQ(music.volumePercent(0), 100);
 }
 
-// The demo's ending song is one second long: the staff roll leaves with it,
-// before its first picture has come up (its positions are the ending's own
-// tests); the run shows the roll's frame and the way back to the title.
+// The gallery's ending (its row unlocked by developer Y presses): the staff
+// roll's frame (the roll's positions are the ending's own tests) and the way
+// back to the title once the ending song has ended.
 TEST_F(ExtrasRun, TheGallerysEndingRollsTheStaffAndReturnsToTheTitle) {
     // In developer mode each Y pressed in the gallery awards the next medal,
     // from medal 0 (held already: the gallery opens with it); the lists show
