@@ -1,6 +1,9 @@
 #include "shell/framework.h"
 
+#include "engine/font.h"
 #include "engine/log.h"
+#include "engine/text.h"
+#include "engine/text_style.h"
 #include "platform/kit.h"
 #include "script/host.h"
 #include "shell/game_env.h"
@@ -34,5 +37,10 @@ CFrameWork::~CFrameWork() {
         gameEnv = nullptr;
     }
     Zorel::psl::destroyCache();
+    // The fonts and the text pictures hold pictures of the kit that ends
+    // here: a kit started later gets its fonts registered anew.
+    fontTable.clear();
+    styleTable.clear();
+    clearTextCache();
     platform::ShutdownKit();
 }

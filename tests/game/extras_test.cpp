@@ -5,28 +5,28 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
+#include <iterator>
+#include <optional>
+#include <vector>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <set>
 #include <string>
 
-#include "support/demo_folder.h"
-#include "engine/font.h"
-#include "engine/text.h"
-#include "engine/text_style.h"
+#include "game_loop_run.h"
 #include "game/game.h"
-#include "game/startup.h"
-#include "game/title.h"
 #include "game/wiring.h"
-#include "platform/kit.h"
+#include "platform/testing_audio.h"
 #include "platform/testing_gfx.h"
+#include "platform/testing_os.h"
 #include "saves/gallery.h"
 #include "saves/save_files.h"
 #include "saves/save_screen.h"
+#include "saves/volumes.h"
 #include "shell/dialog.h"
-#include "shell/frame_loop.h"
-#include "shell/framework.h"
+#include "shell/input_script.h"
 #include "shell/services.h"
 #include "story/ending.h"
 #include "story/movie.h"
@@ -38,106 +38,16 @@ namespace fs = std::filesystem;
 
 namespace {
 
-using testsupport::DemoFolder;
+using gamerun::Colour;
+using gamerun::keyEscape;
+using gamerun::near;
 
-struct Colour {
-    int r, g, b;
-};
-
-bool near(Colour actual, Colour expected, int tolerance = 8) {
-    return std::abs(actual.r - expected.r) <= tolerance && std::abs(actual.g - expected.g) <= tolerance &&
-           std::abs(actual.b - expected.b) <= tolerance;
-}
-
-constexpr int keyEscape = 1;
-
-class ExtrasRun : public ::testing::Test {
+class ExtrasRun : public gamerun::GameLoopRun {
 protected:
-    void SetUp() override {
-        // The fonts registered by a run before this one hold pictures of a
-        // kit that has been shut down since; the font script registers them
-        // again only when they are not there.
-        forgetFonts();
-        platform::ConfigurePlatform(
-            {.headless = true, .syncLoads = true, .pace60 = false, .audio = platform::AudioBackend::Null});
-        createGameEnv("window");
-        Zorel::setLoopControl({-1, [this](int, Zorel::InputRecords& input) {
-                                   input.mouseX = mouseX;
-                                   input.mouseY = mouseY;
-                                   input.mouseButtons[0] = left;
-                                   input.mouseButtons[1] = right;
-                                   if (key >= 0) input.keyState[size_t(key)] = true;
-                               }});
-        ASSERT_TRUE(startUp(wiring.parts));
-        for (int frame = 0; frame < 400 && gameEnv->mode == GameMode::Loading; ++frame) Zorel::runFrame();
-        ASSERT_EQ(gameEnv->mode, GameMode::Title);
-        toMainMenu();
-    }
     void TearDown() override {
-        { CFrameWork teardown; }
-        forgetFonts();
-        Zorel::setLoopControl({});
-        Zorel::inputState() = {};
-    }
-
-    // The title's intro over and its main menu in place, without drawing
-    // the frames that takes.
-    static void forgetFonts() {
-        fontTable.clear();
-        styleTable.clear();
-        clearTextCache();
-    }
-    void toMainMenu() {
-        CTitle& title = *gameEnv->title;
-        title.introFrames = 200;
-        title.setState(static_cast<int>(TitleState::MainMenu));
-        title.mainMenu->reset();
-        for (int i = 0; i < 100; ++i) title.mainMenu->update();
-        run(1);
-    }
-    void run(int frames) {
-        for (int i = 0; i < frames; ++i) Zorel::runFrame();
-    }
-    // The left button down for one frame at (x, y), then up for one.
-    void click(int x, int y) {
-        mouseX = x;
-        mouseY = y;
-        left = true;
-        Zorel::runFrame();
-        left = false;
-        Zorel::runFrame();
-    }
-    void press(int code) {
-        key = code;
-        Zorel::runFrame();
-        key = -1;
-        Zorel::runFrame();
-    }
-    // The frame shown last.
-    Colour pixel(int x, int y) {
-        if (shown.width == 0)
-            shown = platform::testing::Unpremultiplied(platform::testing::ReadPixels(platform::kBackBuffer));
-        const uint32_t p = shown.at(x, y);
-        return {int(p >> 16 & 255), int(p >> 8 & 255), int(p & 255)};
-    }
-    void look() { shown = {}; }
-    // Pixels of text (white or grey) over the dark frame.
-    int brightPixels(int x1, int y1, int x2, int y2) {
-        int count = 0;
-        for (int x = x1; x < x2; ++x)
-            for (int y = y1; y < y2; ++y) {
-                const Colour c = pixel(x, y);
-                count += c.r > 100 && c.g > 100 && c.b > 100 ? 1 : 0;
-            }
-        return count;
-    }
-    // Kept for a person to look at when ZOREL_SHOTS names a folder.
-    void keepShot(const char* name) {
-        const char* folder = std::getenv("ZOREL_SHOTS");
-        if (!folder) return;
-        // Written in the game's folder, where the kit writes files, then copied out.
-        ASSERT_TRUE(platform::testing::SavePng(platform::testing::ReadPixels(platform::kBackBuffer), name));
-        fs::copy_file(name, fs::path(folder) / name, fs::copy_options::overwrite_existing);
+        platform::testing::SetHttpHandler(nullptr);
+        unsetenv("ZOREL_SERVER");
+        GameLoopRun::TearDown();
     }
 
     // New game on normal; the story runs once the title card is skipped.
@@ -163,11 +73,14 @@ protected:
         run(34);  // the page fades in from white; the menu shows from its 32nd frame
     }
 
-    DemoFolder folder{ZOREL_DEMO_DIR};
-    GameWiring wiring;
-    int mouseX = 0, mouseY = 0, key = -1;
-    bool left = false, right = false;
-    platform::testing::Image shown;
+    // A one-line talk ending with ＠終了 run in scenario 0, as the story's
+    // first talk ends.
+    void endFirstTalk() {
+        std::ofstream("data/scenario/endtest.txt", std::ios::binary) << "＠終了\r\n";
+        gameEnv->setMode(GameMode::Story);
+        ASSERT_EQ(gameEnv->scenario->scenario, 0);
+        wiring.parts.talk->start("endtest", "");
+    }
 };
 
 // Slot d of the save screen at (40, 40): its Save and Load buttons.
@@ -288,31 +201,66 @@ TEST_F(ExtrasRun, TheGalleryShowsMedalsCardsMoviesAndMusic) {
     EXPECT_TRUE(near(pixel(1000, 540), {236, 226, 200}, 12));  // card.png's ground
 }
 
-TEST_F(ExtrasRun, AMovieFromTheGalleryPlaysAndEscapeStopsIt) {
+// Loudness (root mean square) of mixed sound.
+double loudness(const std::vector<float>& samples) {
+    double sum = 0;
+    for (float s : samples) sum += double(s) * s;
+    return samples.empty() ? 0.0 : std::sqrt(sum / double(samples.size()));
+}
+
+// The movie's sound follows the music volume setting (50 of 100: the movie's
+// volume 127 of 255); an Escape held since before the movie started does not
+// stop it, a new press does.
+TEST_F(ExtrasRun, AMovieFromTheGalleryPlaysAtTheMusicVolumeAndOnlyANewEscapeStopsIt) {
     enterGallery({0});
     click(112, 192);  // movies
-    click(736, 48);   // オープニング1: op1_1
-    ASSERT_TRUE(wiring.parts.movie->playing());
-    run(60);
+    // From here the test mixes the sound, one game frame of it per frame:
+    // the movie's clock moves with what is mixed.
+    platform::testing::StartNullAudio();
+    auto frames = [this](int count) {
+        std::vector<float> sound;
+        for (int i = 0; i < count; ++i) {
+            Zorel::runFrame();
+            const std::vector<float> mixed = platform::testing::MixAudio(735);
+            sound.insert(sound.end(), mixed.begin(), mixed.end());
+        }
+        return sound;
+    };
+    auto playOpening = [&](int bgmVol) {
+        gameEnv->settings["bgmVol"] = bgmVol;
+        click(736, 48);  // オープニング1: op1_1
+        EXPECT_TRUE(wiring.parts.movie->playing());
+        frames(2);  // the voice's volume glides in
+        return loudness(frames(20));
+    };
+
+    keys[keyEscape] = true;  // held from before the movie
+    frames(1);
+    const double full = playOpening(100);
+    EXPECT_GT(full, 0.01);
+    EXPECT_TRUE(wiring.parts.movie->playing()) << "an Escape held from before stopped the movie";
+    keys[keyEscape] = false;
+    frames(60 - 22);
     look();
     keepShot("movie.png");
     EXPECT_TRUE(near(pixel(40, 40), {40, 60, 120}, 12));  // op1_1's own colour
     EXPECT_TRUE(wiring.parts.movie->playing());
-    press(keyEscape);
+    keys[keyEscape] = true;
+    frames(1);
+    keys[keyEscape] = false;
     EXPECT_FALSE(wiring.parts.movie->playing());
     EXPECT_EQ(gameEnv->mode, GameMode::Gallery);
+
+    const double half = playOpening(50);
+    EXPECT_NEAR(half / full, 127.0 / 255.0, 0.03);
+    press(keyEscape);
+    EXPECT_FALSE(wiring.parts.movie->playing());
 }
 
 // A talk that ends with ＠終了 in scenario 0 plays op1_1; when the movie has
 // ended the scenario moves on after its 96-frame advance.
 TEST_F(ExtrasRun, TheFirstTalksEndPlaysTheOpeningMovieThenTheScenarioMovesOn) {
-    {
-        std::ofstream script("data/scenario/endtest.txt", std::ios::binary);
-        script << "＠終了\r\n";
-    }
-    gameEnv->setMode(GameMode::Story);
-    ASSERT_EQ(gameEnv->scenario->scenario, 0);
-    wiring.parts.talk->start("endtest", "");
+    endFirstTalk();
     int frames = 0;
     for (; frames < 300 && !wiring.parts.movie->playing(); ++frames) run(1);
     ASSERT_TRUE(wiring.parts.movie->playing());
@@ -329,11 +277,201 @@ TEST_F(ExtrasRun, TheFirstTalksEndPlaysTheOpeningMovieThenTheScenarioMovesOn) {
     EXPECT_NEAR(frames, 96, 2);
 }
 
-// The demo's ending song is one second long: the staff roll leaves with it,
-// before its first picture has come up (its positions are the ending's own
-// tests); the run shows the roll's frame and the way back to the title.
+// Without the movie's file: the three results logged as -1, the four-line
+// message, and once it is answered the scenario moves on as after a movie.
+TEST_F(ExtrasRun, WithoutTheOpeningMovieItsMessageShowsAndTheScenarioMovesOn) {
+    fs::remove("data/movie/op1_1.mp4");
+    testing::internal::CaptureStdout();
+    endFirstTalk();
+    for (int frames = 0; frames < 300 && !dialogOpen; ++frames) run(1);
+    const std::string log = testing::internal::GetCapturedStdout();
+    EXPECT_NE(log.find("[Info]\t-1 -1 -1\n"), std::string::npos) << log;
+    ASSERT_TRUE(dialogOpen);
+    EXPECT_EQ(dialogText.split("\n").size(), 4u) << dialogText.c_str();
+    EXPECT_FALSE(wiring.parts.movie->playing());
+    run(20);
+    look();
+    keepShot("movie_missing.png");
+    EXPECT_GT(brightPixels(400, 300, 880, 420), 200);  // the message's lines
+    click(dialogButtons[0].x, dialogButtons[0].y);
+    EXPECT_FALSE(dialogOpen);
+    int frames = 0;
+    for (; frames < 200 && gameEnv->scenario->scenario == 0; ++frames) run(1);
+    EXPECT_EQ(gameEnv->scenario->scenario, 1);
+}
+
+// Medal statistics in the gallery: fetched from the configured server when
+// the gallery opens, never asked for without one.
+TEST_F(ExtrasRun, TheGalleryShowsTheServersMedalStatisticsAndAsksNoneWithoutAServer) {
+    std::vector<std::string> asked;
+    platform::testing::SetHttpHandler([&](const std::string& url) -> std::optional<std::string> {
+        asked.push_back(url);
+        if (url.find("getmedal") == std::string::npos) return std::nullopt;
+        return std::string("120,5\n3\n0\n7\nend\n");
+    });
+    unsetenv("ZOREL_SERVER");
+    enterGallery({0, 4});
+    EXPECT_TRUE(asked.empty());
+    CGallery& gallery = *gameEnv->gallery;
+    EXPECT_EQ(gallery.statistics.rateText(0), gallery.statistics.rateText(99));  // dashes only
+
+    click(112, 48 + 48 * 6);  // back to the title
+    run(40);
+    ASSERT_EQ(gameEnv->mode, GameMode::Title);
+    toMainMenu();
+    setenv("ZOREL_SERVER", "http://stats.example/", 1);
+    enterGallery({0, 4});
+    EXPECT_EQ(std::count(asked.begin(), asked.end(), "http://stats.example/api/getmedal.pl"), 1);
+    EXPECT_EQ(gallery.statistics.playerCount, 120);
+    EXPECT_EQ(gallery.statistics.counts, (std::vector<int>{3, 0, 7}));
+    EXPECT_EQ(gallery.statistics.rateText(0), Zorel::String("取得率：  2.50%"));
+    EXPECT_EQ(gallery.statistics.rateText(4), gallery.statistics.rateText(99));  // no count for medal 4
+    click(112, 48);                                                              // medals
+    mouseX = 1000;
+    mouseY = 700;
+    run(2);
+    look();
+    keepShot("gallery_statistics.png");
+    EXPECT_GT(brightPixels(1024, 34, 1250, 60), 40);  // medal 0's rate
+}
+
+// The episodes page lists and starts the additional episodes only when they
+// are installed.
+TEST_F(ExtrasRun, TheEpisodesPageStartsAnInstalledEpisode) {
+    std::ofstream("data/scenario/dlc1_2.txt", std::ios::binary) << "エピソードの一行目。\r\n\r\n";
+    enterGallery({0});
+    CGallery& gallery = *gameEnv->gallery;
+    for (const bool installed : {false, true}) {
+        gameEnv->dlc[0] = installed;
+        click(112, 48 + 48 * 5);  // episodes
+        EXPECT_EQ(gallery.page, 7);
+        mouseX = 1000;
+        mouseY = 700;
+        run(2);
+        look();
+        keepShot(installed ? "gallery_episodes.png" : "gallery_no_episodes.png");
+        EXPECT_EQ(brightPixels(224, 34, 560, 60) > 40, installed) << installed;  // the first row
+        if (!installed) {
+            click(736, 48 + 32);
+            EXPECT_EQ(gameEnv->mode, GameMode::Gallery);
+        }
+    }
+    click(736, 48 + 32);  // the second episode
+    EXPECT_EQ(gameEnv->mode, GameMode::Story);
+    EXPECT_EQ(gameEnv->scenario->scenario, 0);
+    EXPECT_EQ(gameEnv->talk->scriptName, "dlc1_2");
+    EXPECT_TRUE(gameEnv->talk->active);
+}
+
+// The music room on a song of 200 seconds whose "volhosei" is empty: the
+// seek bar, the volume bar, a change given up by choosing another song, one
+// kept by the save button, and the reset button.
+class MusicRoomRun : public ExtrasRun {
+protected:
+    void prepare() override {
+        // data/music3/title.wav (track 0): 200 seconds of silence, 8-bit mono at 8000 Hz.
+        const uint32_t rate = 8000, samples = rate * 200;
+        std::string wav = "RIFF";
+        auto le = [&wav](uint32_t value, int bytes) {
+            for (int i = 0; i < bytes; ++i) wav += char(value >> (8 * i) & 255);
+        };
+        le(36 + samples, 4);
+        wav += "WAVEfmt ";
+        le(16, 4), le(1, 2), le(1, 2), le(rate, 4), le(rate, 4), le(1, 2), le(8, 2);
+        wav += "data";
+        le(samples, 4);
+        wav.append(samples, char(128));
+        std::ofstream("data/music3/title.wav", std::ios::binary) << wav;
+        // Track 0's row with its "volhosei" empty and no loop (the demo's
+        // loop ends at 3.5 s).
+        std::ifstream in("data/db/music.csv", std::ios::binary);
+        std::string table((std::istreambuf_iterator<char>(in)), {});
+        const size_t row = table.find("\n0,title,");
+        ASSERT_NE(row, std::string::npos);
+        std::vector<std::string> fields;
+        size_t at = row + 1;
+        for (int i = 0; i < 7; ++i) {
+            const size_t comma = table.find(',', at);
+            fields.push_back(table.substr(at, comma - at));
+            at = comma + 1;
+        }
+        fields[4] = "";               // volhosei
+        fields[5] = fields[6] = "0";  // loopstart, loop
+        std::string replaced;
+        for (const std::string& field : fields) replaced += field + ",";
+        table.replace(row + 1, at - (row + 1), replaced);
+        std::ofstream("data/db/music.csv", std::ios::binary) << table;
+    }
+    GalleryMusic& music = engineGalleryMusic();
+};
+
+TEST_F(MusicRoomRun, SeekVolumeSaveAndReset) {
+    enterGallery({0});  // Clear1_1: tracks 0 and 1
+    CGallery& gallery = *gameEnv->gallery;
+    click(112, 144);  // the music room
+    ASSERT_EQ(gallery.page, 5);
+    ASSERT_GE(gallery.musicList.size(), 2u);
+    ASSERT_EQ(gallery.musicList[0], 0);
+    ASSERT_EQ(gallery.musicList[1], 1);
+    click(400, 48);  // track 0
+    ASSERT_EQ(gallery.selectedSong, 0);
+    EXPECT_EQ(music.lengthMs(0), 200000);
+    EXPECT_EQ(music.volumePercent(0), 100);  // an empty "volhosei" reads 100
+
+    click(956, 503);  // the seek bar at its middle
+    EXPECT_NEAR(double(music.positionMs(0)), 100000.0, 100.0);
+    click(1025, 592);  // the volume bar's right end
+    EXPECT_EQ(music.volumePercent(0), 199);
+    mouseX = 1000;
+    mouseY = 700;
+    run(1);
+    look();
+    keepShot("music_room.png");
+    const Colour red{224, 32, 32}, black{0, 0, 0};
+    EXPECT_TRUE(near(pixel(950, 503), red));  // half the song played
+    EXPECT_TRUE(near(pixel(965, 503), black));
+    EXPECT_TRUE(near(pixel(1020, 592), red));  // the volume at 199 of 200
+    click(726, 592);
+    EXPECT_EQ(music.volumePercent(0), 0);
+
+    click(400, 80);  // track 1: track 0 goes back to its committed volume
+    EXPECT_EQ(music.volumePercent(0), 100);
+    click(400, 48);
+    click(1025, 592);
+    fs::remove(volumeFileName);
+    click(1160, 593);  // 保存
+    EXPECT_TRUE(fs::exists(volumeFileName));
+    EXPECT_EQ(gallery.committedVolume, 199);
+    click(400, 80);
+    EXPECT_EQ(music.volumePercent(0), 199);  // kept
+
+    click(400, 48);
+    click(1224, 593);  // 初期化
+    EXPECT_EQ(music.volumePercent(0), 100);
+}
+
+// The gallery's ending (its row unlocked by developer Y presses): the staff
+// roll's frame (the roll's positions are the ending's own tests) and the way
+// back to the title once the ending song has ended.
 TEST_F(ExtrasRun, TheGallerysEndingRollsTheStaffAndReturnsToTheTitle) {
-    enterGallery({0, 69});
+    // In developer mode each Y pressed in the gallery awards the next medal,
+    // from medal 0 (held already: the gallery opens with it); the lists show
+    // them when the gallery opens again.
+    enterGallery({0});
+    gameEnv->dev = true;
+    const int keyY = Zorel::keyCodeByName("Y");
+    CPlayer& player = *gameEnv->player;
+    for (int i = 0; i < 3; ++i) press(keyY);
+    EXPECT_TRUE(player.hasMedal(1) && player.hasMedal(2));
+    EXPECT_FALSE(player.hasMedal(3));
+    for (int i = 3; i < 70; ++i) press(keyY);
+    EXPECT_TRUE(player.hasMedal(69));
+    gameEnv->dev = false;
+    click(112, 48 + 48 * 6);  // back to the title
+    run(40);
+    ASSERT_EQ(gameEnv->mode, GameMode::Title);
+    toMainMenu();
+    enterGallery({0});
     click(112, 192);  // movies
     const std::vector<int>& movies = gameEnv->gallery->movieList;
     const auto row = std::find(movies.begin(), movies.end(), 4);

@@ -1,0 +1,147 @@
+#pragma once
+// The real game in process on a copy of the demo folder: started as the
+// program starts it and run through the frame loop one frame at a time, with
+// the mouse and keys the test sets, up to the title's main menu. Tests read
+// the game's state after each frame and the pixels of the frame shown.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdlib>
+#include <filesystem>
+
+#include "game/game.h"
+#include "game/startup.h"
+#include "game/title.h"
+#include "game/wiring.h"
+#include "platform/kit.h"
+#include "platform/testing_gfx.h"
+#include "shell/frame_loop.h"
+#include "shell/framework.h"
+#include "shell/services.h"
+#include "support/demo_folder.h"
+
+namespace gamerun {
+
+struct Colour {
+    int r, g, b;
+};
+
+inline bool near(Colour actual, Colour expected, int tolerance = 8) {
+    return std::abs(actual.r - expected.r) <= tolerance && std::abs(actual.g - expected.g) <= tolerance &&
+           std::abs(actual.b - expected.b) <= tolerance;
+}
+
+constexpr int keyEscape = 1;
+constexpr int keyCtrl = 29;
+
+class GameLoopRun : public ::testing::Test {
+protected:
+    // Changes to the run's copy of the demo folder before the game loads it.
+    virtual void prepare() {}
+    void SetUp() override {
+        prepare();
+        platform::ConfigurePlatform(
+            {.headless = true, .syncLoads = true, .pace60 = false, .audio = platform::AudioBackend::Null});
+        createGameEnv("window");
+        Zorel::setLoopControl({-1, [this](int, Zorel::InputRecords& input) {
+                                   input.mouseX = mouseX;
+                                   input.mouseY = mouseY;
+                                   input.mouseButtons[0] = left;
+                                   input.mouseButtons[1] = right;
+                                   for (size_t k = 0; k < keys.size(); ++k)
+                                       if (keys[k]) input.keyState[k] = true;
+                               }});
+        ASSERT_TRUE(startUp(wiring.parts));
+        for (int frame = 0; frame < 400 && gameEnv->mode == GameMode::Loading; ++frame) Zorel::runFrame();
+        ASSERT_EQ(gameEnv->mode, GameMode::Title);
+        toMainMenu();
+    }
+    void TearDown() override {
+        { CFrameWork teardown; }
+        Zorel::setLoopControl({});
+        Zorel::inputState() = {};
+    }
+
+    // The title's intro over and its main menu in place, without drawing
+    // the frames that takes.
+    void toMainMenu() {
+        CTitle& title = *gameEnv->title;
+        title.introFrames = 200;
+        title.setState(static_cast<int>(TitleState::MainMenu));
+        title.mainMenu->reset();
+        for (int i = 0; i < 100; ++i) title.mainMenu->update();
+        run(1);
+    }
+    void run(int frames) {
+        for (int i = 0; i < frames; ++i) {
+            Zorel::runFrame();
+            shown = {};
+        }
+    }
+    // Frames until the condition holds, at most `limit`; false if it never did.
+    template <class Condition>
+    bool runUntil(Condition done, int limit) {
+        for (int frame = 0; frame < limit && !done(); ++frame) run(1);
+        return done();
+    }
+    // The left button down for one frame at (x, y), then up for one.
+    void click(int x, int y) {
+        mouseX = x;
+        mouseY = y;
+        left = true;
+        run(1);
+        left = false;
+        run(1);
+    }
+    void rightClick(int x, int y) {
+        mouseX = x;
+        mouseY = y;
+        right = true;
+        run(1);
+        right = false;
+        run(1);
+    }
+    void press(int code) {
+        keys[size_t(code)] = true;
+        run(1);
+        keys[size_t(code)] = false;
+        run(1);
+    }
+    // The frame shown last.
+    Colour pixel(int x, int y) {
+        if (shown.width == 0)
+            shown = platform::testing::Unpremultiplied(platform::testing::ReadPixels(platform::kBackBuffer));
+        const uint32_t p = shown.at(x, y);
+        return {int(p >> 16 & 255), int(p >> 8 & 255), int(p & 255)};
+    }
+    // Reads the frame again (after frames run outside run()).
+    void look() { shown = {}; }
+    // Pixels of text (white or grey) over the dark frame.
+    int brightPixels(int x1, int y1, int x2, int y2) {
+        int count = 0;
+        for (int x = x1; x < x2; ++x)
+            for (int y = y1; y < y2; ++y) {
+                const Colour c = pixel(x, y);
+                count += c.r > 100 && c.g > 100 && c.b > 100 ? 1 : 0;
+            }
+        return count;
+    }
+    // Kept for a person to look at when ZOREL_SHOTS names a folder.
+    void keepShot(const char* name) {
+        const char* folder = std::getenv("ZOREL_SHOTS");
+        if (!folder) return;
+        // Written in the game's folder, where the kit writes files, then copied out.
+        ASSERT_TRUE(platform::testing::SavePng(platform::testing::ReadPixels(platform::kBackBuffer), name));
+        std::filesystem::copy_file(name, std::filesystem::path(folder) / name,
+                                   std::filesystem::copy_options::overwrite_existing);
+    }
+
+    testsupport::DemoFolder folder{ZOREL_DEMO_DIR};
+    GameWiring wiring;
+    int mouseX = 0, mouseY = 0;
+    bool left = false, right = false;
+    std::array<bool, 256> keys{};
+    platform::testing::Image shown;
+};
+
+}  // namespace gamerun
