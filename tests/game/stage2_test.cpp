@@ -5,6 +5,7 @@
 // its staff roll.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <cstdint>
@@ -24,6 +25,7 @@
 #include "platform/testing_audio.h"
 #include "platform/testing_gfx.h"
 #include "saves/gallery.h"
+#include "shell/dialog.h"
 #include "shell/frame_loop.h"
 #include "shell/framework.h"
 #include "shell/services.h"
@@ -314,6 +316,40 @@ TEST_F(Stage2Run, TheWalkthroughsClicksBreakTheWallHealAtTheSpringAndBeatTheCapt
     ASSERT_TRUE(runUntil([&] { return war().currentPhase() == WarPhase::Victory; }, 3000));
     EXPECT_EQ(war().getTurn(), 2);
     EXPECT_EQ(Zorel::currentBgm, bossMusic);
+}
+
+// The intermission before the stage levels a party that left S1_1 at level
+// 3 up to the stage's base level 4, where Sayuri learns the skill that breaks
+// the wall, and says so in a dialog whose OK closes it.
+TEST_F(Stage2Run, TheIntermissionBeforeTheStageTeachesSayuriTheWallBreakingSkill) {
+    parts().party->reset();
+    for (int id : {0, 1, 2}) {
+        CChara* member = parts().units->createChara(id);
+        while (member->level < 3) member->levelUp(1);
+        parts().party->addMember(member);
+    }
+    CChara* sayuri = gameEnv->player->party[0];
+    const int wallBreaker = 143;
+    auto knows = [&] {
+        const std::vector<int> usable = sayuri->usableSkills();
+        return std::find(usable.begin(), usable.end(), wallBreaker) != usable.end();
+    };
+    EXPECT_FALSE(knows()) << "not yet at level 3, so not in S1_1";
+
+    parts().party->setDifficulty(0);
+    parts().campaign->setScenario(0, 3);
+    gameEnv->scenario->cardTimer = gameEnv->scenario->cardFade = 0;
+    gameEnv->mode = GameMode::Intermission;
+    gameEnv->talk->campaign().enterIntermission();
+    ASSERT_TRUE(runUntil([] { return dialogOpen; }, 120));
+    EXPECT_EQ(sayuri->level, 4);
+    EXPECT_TRUE(knows());
+    EXPECT_NE(dialogText.find("サユリがスキル「砕岩斬」を習得！"), std::string::npos) << dialogText.c_str();
+    run(20);
+    click(640, 654);
+    run(5);
+    EXPECT_FALSE(dialogOpen);
+    EXPECT_EQ(gameEnv->mode, GameMode::Intermission);
 }
 
 // Walkers cross neither the wall nor the ponds until the wall is broken;
