@@ -202,6 +202,16 @@ private:
     void drawCutinBand(int pass);
     void drawCutinPanels();
     void loadCutins(CChara* unit);
+    // The steps of start, in the order it runs them.
+    void fillSlots(CChara* strikerUnit, std::vector<CChara*> targetList, const FightSupport* support);
+    void placeActors(int skillNo, bool counterSequence);
+    void clearOrCopyStates();
+    void resetSequenceValues(int skillNo, int counterSkillNo, bool noCounterFlag, bool counterSequence);
+    void chooseQuickDisplay();
+    void checkPreemptiveAnswer();
+    void chooseCutin();
+    void clearSequenceEffects();
+    void payForSequence(CChara* payer);
 
     FightWar* war;
 };

@@ -352,18 +352,17 @@ constexpr const char* warCommandNames[] = {
     "＠回復",
 };
 
-}  // namespace
-
-void addBuiltInTalkCommands(CTalk& talk) {
-    auto add = [&talk](const char* name, TalkCommand handler) { talk.addCommand(name, std::move(handler)); };
-    auto next = [](auto fn) {
-        return [fn](CTalk& t, const Fields& f) {
-            fn(t, f);
-            return TalkFlow::Next;
-        };
+// A handler that always goes on with the next line.
+template <typename Handler>
+TalkCommand next(Handler fn) {
+    return [fn](CTalk& t, const Fields& f) {
+        fn(t, f);
+        return TalkFlow::Next;
     };
+}
 
-    // Backgrounds, pictures, waits and sound.
+void addPictureAndSoundCommands(CTalk& talk) {
+    auto add = [&talk](const char* name, TalkCommand handler) { talk.addCommand(name, std::move(handler)); };
     add("＠背景", next([](CTalk& t, const Fields& f) {
             t.backgroundEffect = 0;
             t.setBackground(field(f, 1), f.size() >= 3 ? f[2] : Zorel::String());
@@ -420,8 +419,10 @@ void addBuiltInTalkCommands(CTalk& talk) {
         }));
     add("＠DLCボイス読み込み", next([](CTalk&, const Fields& f) { Zorel::loadDlcVoices(field(f, 1)); }));
     add("＠エフェクト", effectCommand);
+}
 
-    // Flow.
+void addFlowCommands(CTalk& talk) {
+    auto add = [&talk](const char* name, TalkCommand handler) { talk.addCommand(name, std::move(handler)); };
     add("＠ジャンプ", jumpCommand);
     add("＠選択肢", choiceCommand);
     add("＠終了", [](CTalk& t, const Fields&) { return closeWith(t, TalkEndScenario, true); });
@@ -440,8 +441,10 @@ void addBuiltInTalkCommands(CTalk& talk) {
     add("＠スキップ許可", next([](CTalk& t, const Fields&) { t.skipForbidden = false; }));
     add("＠トーストロック", next([](CTalk&, const Fields&) { CToast::setLock(true); }));
     add("＠トーストロック解除", next([](CTalk&, const Fields&) { CToast::setLock(false); }));
+}
 
-    // Campaign state.
+void addCampaignCommands(CTalk& talk) {
+    auto add = [&talk](const char* name, TalkCommand handler) { talk.addCommand(name, std::move(handler)); };
     add("＠変数", variableCommand);
     add("＠スイッチ破壊処理", next([](CTalk&, const Fields&) { gameVar(108) += 1; }));
     add("＠チケット", next([](CTalk& t, const Fields& f) {
@@ -477,7 +480,15 @@ void addBuiltInTalkCommands(CTalk& talk) {
     for (const char* name :
          {"＠スイッチ", "＠開花置換準備", "＠開花置換終了", "＠お金", "＠PP", "＠用語", "＠アンロック"})
         add(name, [](CTalk&, const Fields&) { return TalkFlow::Next; });
+}
 
+}  // namespace
+
+void addBuiltInTalkCommands(CTalk& talk) {
+    addPictureAndSoundCommands(talk);
+    addFlowCommands(talk);
+    addCampaignCommands(talk);
+    // The war-map commands go to the campaign part.
     for (const char* name : warCommandNames)
-        add(name, next([](CTalk& t, const Fields& f) { t.campaign().warCommand(t, f); }));
+        talk.addCommand(name, next([](CTalk& t, const Fields& f) { t.campaign().warCommand(t, f); }));
 }

@@ -193,6 +193,12 @@ private:
     bool overlayActive(int x, int y) const;
     int walkCost(int x, int y) const;
     void loadObjects(Zorel::XML& xml, int baseLevel, const Zorel::String& path);
+    // The steps of draw (map_draw.cpp).
+    int stageFrame() const;
+    void drawStagePicture(float camX, float camY);
+    void drawWeatherParticles(float camX, float camY);
+    void drawCellDecorations(int x, int y, int sx, int sy, bool finalStage);
+    void drawHiddenTreasure(int cx, int cy);
 };
 
 // Display name of an overlay kind; the empty text for a kind without one.
