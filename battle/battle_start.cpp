@@ -205,18 +205,18 @@ void CBattle::clearOrCopyStates() {
             // Every state slot the unit has, 0..191.
             for (int id = 0; id < stateSlotCount; ++id) {
                 int turns = b->stateTurns(id);
-                if (turns > 0) a->addState(id, turns, b->stateValue(id), nullptr, false, false);
+                if (turns > 0) a->addState(id, turns, b->stateValue(id));
             }
         }
     }
 }
 
-void CBattle::resetSequenceValues(int skillNo, int counterSkillNo, bool noCounterFlag, bool counterSequence) {
+void CBattle::resetSequenceValues(int skillNo, const ExchangeAnswer& answer) {
     skill = skillNo;
-    counterSkill = counterSkillNo;
-    noCounter = noCounterFlag;
-    isCounter = counterSequence;
-    if (!counterSequence) {
+    counterSkill = answer.counterSkill;
+    noCounter = answer.noCounter;
+    isCounter = answer.isCounter;
+    if (!answer.isCounter) {
         totalFrames = 0;
         counterBannerTimer = 0;
     }
@@ -303,11 +303,11 @@ void CBattle::payForSequence(CChara* payer) {
 }
 
 void CBattle::start(CChara* strikerUnit, std::vector<CChara*> targetList, const FightSupport* support, int skillNo,
-                    bool counterSequence, int counterSkillNo, bool noCounterFlag) {
+                    const ExchangeAnswer& answer) {
     fillSlots(strikerUnit, std::move(targetList), support);
-    placeActors(skillNo, counterSequence);
+    placeActors(skillNo, answer.isCounter);
     if (isStrikeKind(skillNo)) clearOrCopyStates();
-    resetSequenceValues(skillNo, counterSkillNo, noCounterFlag, counterSequence);
+    resetSequenceValues(skillNo, answer);
     chooseQuickDisplay();
     active = true;
     checkPreemptiveAnswer();

@@ -102,7 +102,7 @@ AiDecision seekGoal(Context& context) {
     CChara& self = context.self;
     WarScene& scene = warScene();
     RangeGrid grid;
-    self.buildRangeGrid(grid, -1, false, false);
+    self.buildRangeGrid(grid, -1);
     for (CChara* unit : context.units) {
         if (!unit) continue;
         int ux = unit->tileX(), uy = unit->tileY();

@@ -661,7 +661,8 @@ int finalValue(const DamageContext& c) {
 
 }  // namespace
 
-int CChara::calcDamage(int skill, const CChara& target, bool initiator, bool critical, bool multiAttack) const {
+int CChara::calcDamage(int skill, const CChara& target, DamageCase hitCase) const {
+    const auto [initiator, critical, multiAttack] = hitCase;
     DamageContext context(*this, target, skill, initiator, critical, multiAttack);
     if (std::optional<int> outcome = earlyOutcome(context)) return *outcome;
     chooseAttackAndDefence(context);

@@ -146,7 +146,7 @@ void CChara::chooseCounterSkill(const CChara& attacker) {
     int max = -1;
     for (int candidate : counterSkillsAgainst(attacker)) {
         if (candidate == noCounter) continue;
-        int damage = calcDamage(candidate, attacker, false, false, false);
+        int damage = calcDamage(candidate, attacker);
         if (damage >= max) {
             best = candidate;
             max = damage;
