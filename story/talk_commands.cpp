@@ -9,8 +9,10 @@
 #include "database/items.h"
 #include "database/latent_items.h"
 #include "database/name_tables.h"
+#include "database/sound_effects.h"
 #include "engine/constants.h"
 #include "engine/game_services.h"
+#include "engine/game_vars.h"
 #include "engine/sound_playback.h"
 #include "engine/sound_tables.h"
 #include "shell/toast.h"
@@ -263,7 +265,7 @@ TalkFlow latentCommand(CTalk& talk, const Fields& fields) {
 
 TalkFlow askLatent(CTalk& talk, const Fields&) {
     talk.systemMessageShown = true;
-    const int item = gameVar(100);
+    const int item = gameVar(numberOf(GameVar::TreasureFound));
     obtain(talk, item, false);
     talk.speaker = clearSpeaker();
     talk.message = itemText("潜在能力「%s」を入手！", item);
@@ -273,13 +275,13 @@ TalkFlow askLatent(CTalk& talk, const Fields&) {
 TalkFlow askMoney(CTalk& talk, const Fields&) {
     talk.systemMessageShown = true;
     talk.speaker = moneySpeaker();
-    talk.message = Zorel::String("　\n　　") + Zorel::String("%d円を入手！", gameVar(100));
+    talk.message = Zorel::String("　\n　　") + Zorel::String("%d円を入手！", gameVar(numberOf(GameVar::TreasureFound)));
     return TalkFlow::Complete;
 }
 
 TalkFlow askItem(CTalk& talk, const Fields&) {
     talk.systemMessageShown = true;
-    const int item = gameVar(100);
+    const int item = gameVar(numberOf(GameVar::TreasureFound));
     obtain(talk, item, false);
     talk.speaker = moneySpeaker();
     talk.message = itemText("「%s」を入手！", item);
@@ -381,10 +383,10 @@ void addPictureAndSoundCommands(CTalk& talk) {
             t.waitForClick = true;
             t.cardChara = getPlayableCharaId(field(f, 1));
             t.cardFrames = 16;
-            Zorel::playSe(14);
+            Zorel::playSe(numberOf(SoundEffect::Miss));
         }));
     add("＠約束", next([](CTalk& t, const Fields&) {
-            Zorel::playSe(22);
+            Zorel::playSe(numberOf(SoundEffect::Fdl));
             t.flashFrames = 32;
         }));
     add("＠揺れ", shakeCommand);
@@ -446,7 +448,8 @@ void addFlowCommands(CTalk& talk) {
 void addCampaignCommands(CTalk& talk) {
     auto add = [&talk](const char* name, TalkCommand handler) { talk.addCommand(name, std::move(handler)); };
     add("＠変数", variableCommand);
-    add("＠スイッチ破壊処理", next([](CTalk&, const Fields&) { gameVar(108) += 1; }));
+    add("＠スイッチ破壊処理",
+        next([](CTalk&, const Fields&) { gameVar(numberOf(GameVar::BarrierSwitchesBroken)) += 1; }));
     add("＠チケット", next([](CTalk& t, const Fields& f) {
             const auto list = values(f, 1);
             if (t.player()) t.player()->addTickets(intValue(list, 0), intValue(list, 1));

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "database/sound_effects.h"
 #include "engine/sound_playback.h"
 #include "platform/draw.h"
 #include "story/talk.h"
@@ -254,7 +255,7 @@ void CTalk::drawForegroundEffect(int W, int H) {
             effectImages[3].drawRotaF(cx, cy, 1.0f, 0.0f, false);
             if (f < 288) white(4 * (288 - f));
         }
-        if (f == 288) Zorel::playSe(22);
+        if (f == 288) Zorel::playSe(numberOf(SoundEffect::Fdl));
         break;
     default:
         break;

@@ -7,6 +7,7 @@
 #include "database/database.h"
 #include "engine/constants.h"
 #include "engine/game_services.h"
+#include "engine/game_vars.h"
 #include "engine/log.h"
 #include "platform/draw.h"
 #include "tactical/map.h"
@@ -29,10 +30,14 @@ int gameVar(int index) { return Zorel::gameServices().var(index); }
 
 void normalBlend() { platform::SetBlendMode(17, 255); }
 
-bool isHiddenTreasure(std::uint32_t t) { return t == 13 || t == 14 || t == 15 || t == 32; }
+bool isHiddenTreasure(std::uint32_t t) {
+    return t == TerrainId::Hatena || t == TerrainId::Hatena2 || t == TerrainId::Hatena3 || t == TerrainId::Hatena4;
+}
 
 // Cells that pulse white on the final stage.
-bool pulsesOnFinalStage(std::uint32_t t) { return t == 7 || t == 13 || t == 14 || t == 15 || t == 32 || t == 55; }
+bool pulsesOnFinalStage(std::uint32_t t) {
+    return t == TerrainId::Yuka || isHiddenTreasure(t) || t == TerrainId::Hatenaend;
+}
 
 }  // namespace
 
@@ -67,7 +72,7 @@ void CMap::clearParticles() {
 
 void CMap::update() {
     if (hasOption(MapOption::Final)) {
-        if (frameCounter % 5 == 0 && gameVar(122) == 1) {
+        if (frameCounter % 5 == 0 && gameVar(numberOf(GameVar::FinalStageWeather)) == 1) {
             spawnDriftParticle();
             for (int i = 0; i < 7; ++i) spawnFallParticle();
         }
@@ -159,8 +164,9 @@ void CMap::spawnSparkle() {
 int CMap::stageFrame() const {
     const WarScene& scene = warScene();
     int k = 0;
-    if (((mapNo == 23 || mapNo == 24) && gameVar(111) == 1) || (mapNo == 26 && scene.getTurn() % 2 != 0) ||
-        (mapNo == 31 && gameVar(118) == 0) || (hasOption(MapOption::Grass) && gameVar(17) == 1))
+    if (((mapNo == 23 || mapNo == 24) && gameVar(numberOf(GameVar::SecondStagePicture)) == 1) ||
+        (mapNo == 26 && scene.getTurn() % 2 != 0) || (mapNo == 31 && gameVar(numberOf(GameVar::MagmaCooled)) == 0) ||
+        (hasOption(MapOption::Grass) && gameVar(numberOf(GameVar::GrassFire)) == 1))
         k = 1;
     if (anime != 0) k = (frameCounter / 20) % anime;
     return k;
@@ -225,26 +231,26 @@ void CMap::drawCellDecorations(int x, int y, int sx, int sy, bool finalStage) {
                                static_cast<int>(std::sin(radians(static_cast<float>(frameCounter))) * 64.0f + 128.0f));
         platform::DrawRect(sx, sy, sx + 64, sy + 64, white, 1);
     }
-    if (t == 10) {
+    if (t == TerrainId::Kaihuku) {
         platform::SetBlendMode(17, 128);
         healFloor.drawRota(cx, cy, 0.125f, 0.0f, false);
     }
     if (isHiddenTreasure(t)) drawHiddenTreasure(cx, cy);
-    if (t == 56) {
+    if (t == TerrainId::Venom) {
         platform::SetBlendMode(17, 128);
         overlayImages[10].draw(sx, sy, 1.0f, 0.0f, false);
     }
     const Zorel::Sprite* floor = nullptr;
-    if (t == 53) floor = &birdImage;
-    if (t == 57) floor = &shootingFloor;
-    if (t == 12) floor = &goalFloor;
-    if (t >= 58 && t <= 62) floor = &damageFloors[t - 58];
-    if (t >= 16 && t <= 31) floor = &warpFloor;
+    if (t == TerrainId::Bird) floor = &birdImage;
+    if (t == TerrainId::Shoot) floor = &shootingFloor;
+    if (t == TerrainId::Toutatu) floor = &goalFloor;
+    if (t >= TerrainId::Damext1 && t <= TerrainId::Damext5) floor = &damageFloors[t - TerrainId::Damext1];
+    if (t >= TerrainId::Move1a && t <= TerrainId::Move8b) floor = &warpFloor;
     if (floor) {
         normalBlend();
         floor->draw(sx, sy, 1.0f, 0.0f, false);
     }
-    if (t == TerrainId::Baria && gameVar(108) < 2) {
+    if (t == TerrainId::Baria && gameVar(numberOf(GameVar::BarrierSwitchesBroken)) < 2) {
         platform::SetBlendMode(17, 128);
         platform::DrawRect(sx, sy + 28, sx + 64, sy + 36, green, 1);
     }

@@ -33,11 +33,11 @@ struct DefeatRecord {
     int var;
 };
 constexpr DefeatRecord defeatRecords[] = {
-    {7, 55, 101},  // Usagi defeats EnemyKaren
-    {6, 64, 102},  // Haya defeats EnemyOtoya
-    {0, 65, 103},  // Sayuri defeats EnemyKanae3
-    {0, 74, 117},  // Sayuri defeats EnemyHanabi2
-    {0, 81, 121},  // Sayuri defeats EnemyYurika
+    {7, 55, numberOf(GameVar::UsagiDefeatedKaren)},    // Usagi defeats EnemyKaren
+    {6, 64, numberOf(GameVar::HayaDefeatedOtoya)},     // Haya defeats EnemyOtoya
+    {0, 65, numberOf(GameVar::SayuriDefeatedKanae)},   // Sayuri defeats EnemyKanae3
+    {0, 74, numberOf(GameVar::SayuriDefeatedHanabi)},  // Sayuri defeats EnemyHanabi2
+    {0, 81, numberOf(GameVar::SayuriDefeatedYurika)},  // Sayuri defeats EnemyYurika
 };
 
 }  // namespace

@@ -284,7 +284,7 @@ bool specialAction(Context& context, AiDecision& out) {
     const int mode = self.aiMode;
     if (mode == m.npcMatsuri) {
         if (self.hp < self.maxHp() / 2) {
-            warScene().var(107) += 1;
+            warScene().var(numberOf(GameVar::MatsuriDrugUses)) += 1;
             out = useOnSelf(context, "Masuiyaku");
             return true;
         }
