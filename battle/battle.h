@@ -16,6 +16,7 @@
 #include "engine/string.h"
 #include "shell/game_env.h"
 #include "shell/moving_object.h"
+#include "units/exchange_answer.h"
 
 class CChara;
 
@@ -98,7 +99,7 @@ public:
     void setWar(FightWar* w) { war = w; }
     // Sets up one strike sequence (a fresh exchange unless isCounter).
     void start(CChara* striker, std::vector<CChara*> targets, const FightSupport* support, int skillNo,
-               bool counterSequence, int counterSkillNo, bool noCounterFlag);
+               const ExchangeAnswer& answer);
     void setBackgroundBase(const Zorel::String& name);
     void setBackground(const Zorel::String& name);
     void setPhase(int n) { phase = n; }
@@ -202,6 +203,16 @@ private:
     void drawCutinBand(int pass);
     void drawCutinPanels();
     void loadCutins(CChara* unit);
+    // The steps of start, in the order it runs them.
+    void fillSlots(CChara* strikerUnit, std::vector<CChara*> targetList, const FightSupport* support);
+    void placeActors(int skillNo, bool counterSequence);
+    void clearOrCopyStates();
+    void resetSequenceValues(int skillNo, const ExchangeAnswer& answer);
+    void chooseQuickDisplay();
+    void checkPreemptiveAnswer();
+    void chooseCutin();
+    void clearSequenceEffects();
+    void payForSequence(CChara* payer);
 
     FightWar* war;
 };

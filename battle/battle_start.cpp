@@ -138,9 +138,7 @@ void CBattle::loadCutins(CChara* unit) {
     }
 }
 
-void CBattle::start(CChara* strikerUnit, std::vector<CChara*> targetList, const FightSupport* support, int skillNo,
-                    bool counterSequence, int counterSkillNo, bool noCounterFlag) {
-    // 1-3: the slots.
+void CBattle::fillSlots(CChara* strikerUnit, std::vector<CChara*> targetList, const FightSupport* support) {
     targets = std::move(targetList);
     attackerIndex = strikerUnit && strikerUnit->side == 1 ? 1 : 0;
     fighters[static_cast<size_t>(attackerIndex)] = strikerUnit;
@@ -159,8 +157,9 @@ void CBattle::start(CChara* strikerUnit, std::vector<CChara*> targetList, const 
     fighters[2] = s.partner;
     fighters[3] = s.couplingCounter;
     fighters[4] = s.assist;
+}
 
-    // 4-5: the actors' places.
+void CBattle::placeActors(int skillNo, bool counterSequence) {
     for (int i = 0; i < 2; ++i) {
         CChara* unit = fighters[static_cast<size_t>(i)];
         if (!unit || !unit->battler) continue;
@@ -187,38 +186,37 @@ void CBattle::start(CChara* strikerUnit, std::vector<CChara*> targetList, const 
         assist->battler->x = -120.0f;
         assist->battler->y = 480.0f;
     }
+}
 
-    // 6: state clearing and copying before a strike.
-    if (isStrikeKind(skillNo)) {
-        bool clear = false;
+void CBattle::clearOrCopyStates() {
+    bool clear = false;
+    for (int i = 0; i < 4; ++i)
+        if (fighters[static_cast<size_t>(i)] && fighters[static_cast<size_t>(i)]->has(Ability::StateClear))
+            clear = true;
+    if (clear)
         for (int i = 0; i < 4; ++i)
-            if (fighters[static_cast<size_t>(i)] && fighters[static_cast<size_t>(i)]->has(Ability::StateClear))
-                clear = true;
-        if (clear)
-            for (int i = 0; i < 4; ++i)
-                if (fighters[static_cast<size_t>(i)]) fighters[static_cast<size_t>(i)]->clearTemporaryStates();
-        if (fighters[0] && fighters[1]) {
-            for (int pair = 0; pair < 2; ++pair) {
-                CChara* a = fighters[static_cast<size_t>(pair)];
-                CChara* b = fighters[static_cast<size_t>(1 - pair)];
-                if (a->has(Ability::StateEnemyClear)) b->clearTemporaryStates();
-                if (a->has(Ability::StateCopy)) {
-                    // Every state slot the unit has, 0..191.
-                    for (int id = 0; id < stateSlotCount; ++id) {
-                        int turns = b->stateTurns(id);
-                        if (turns > 0) a->addState(id, turns, b->stateValue(id), nullptr, false, false);
-                    }
-                }
+            if (fighters[static_cast<size_t>(i)]) fighters[static_cast<size_t>(i)]->clearTemporaryStates();
+    if (!fighters[0] || !fighters[1]) return;
+    for (int pair = 0; pair < 2; ++pair) {
+        CChara* a = fighters[static_cast<size_t>(pair)];
+        CChara* b = fighters[static_cast<size_t>(1 - pair)];
+        if (a->has(Ability::StateEnemyClear)) b->clearTemporaryStates();
+        if (a->has(Ability::StateCopy)) {
+            // Every state slot the unit has, 0..191.
+            for (int id = 0; id < stateSlotCount; ++id) {
+                int turns = b->stateTurns(id);
+                if (turns > 0) a->addState(id, turns, b->stateValue(id));
             }
         }
     }
+}
 
-    // 7: the sequence's own values.
+void CBattle::resetSequenceValues(int skillNo, const ExchangeAnswer& answer) {
     skill = skillNo;
-    counterSkill = counterSkillNo;
-    noCounter = noCounterFlag;
-    isCounter = counterSequence;
-    if (!counterSequence) {
+    counterSkill = answer.counterSkill;
+    noCounter = answer.noCounter;
+    isCounter = answer.isCounter;
+    if (!answer.isCounter) {
         totalFrames = 0;
         counterBannerTimer = 0;
     }
@@ -228,53 +226,48 @@ void CBattle::start(CChara* strikerUnit, std::vector<CChara*> targetList, const 
     endTimer = 0;
     phase = 0;
     targetIndex = 0;
+}
 
-    // 8: quick display.
-    Zorel::GameServices& services = Zorel::gameServices();
+void CBattle::chooseQuickDisplay() {
     SkillKind kind = skillKindOf(skill);
     bool anyNoAnime = std::any_of(targets.begin(), targets.end(), noAnime);
     quick = skill == 601 || kind == SkillKind::Heal || kind == SkillKind::Support ||
-            services.setting("animeOff") != 0 || anyNoAnime || noAnime(fighters[0]) || noAnime(fighters[1]);
+            Zorel::gameServices().setting("animeOff") != 0 || anyNoAnime || noAnime(fighters[0]) ||
+            noAnime(fighters[1]);
     if (quick) sequenceFrames = 28;
+}
 
-    // 9
-    active = true;
-
-    // 10: a pre-emptive answer.
+void CBattle::checkPreemptiveAnswer() {
     CChara* a = striker();
     CChara* t = target();
-    if (!multiTarget && !isCounter && !fighters[2] && !fighters[3] && !targets.empty() && a && t &&
-        !(fighters[0] && fighters[0]->has(Ability::NoSensei)) &&
-        !(fighters[1] && fighters[1]->has(Ability::NoSensei)) && isStrikeKind(skill)) {
-        int d = cellDistance(*a, *t);
-        int low = 0;
-        int high = 0;
-        if (counterSkill == -1) {
-            low = gameDatabase.item.get(t->weapon.itemId, "minscope").toInt();
-            high = gameDatabase.item.get(t->weapon.itemId, "maxscope").toInt();
-        } else {
-            low = getSkillScopeMin(counterSkill);
-            high = getSkillScopeMax(counterSkill);
-        }
-        if (d >= low && d <= high && !noCounter && t->canUseSkill(counterSkill)) {
-            int hp = t->has(Ability::ForceHPMax) ? t->maxHp() : t->hp;
-            bool first = hp <= t->maxHp() * t->total(Ability::First) / 100.0 || stateRuns(*t, State::First) ||
-                         (counterSkill != -1 && skillHasEffect(counterSkill, EffectCode::RevFirst));
-            if (first) {
-                attackerIndex = 1 - attackerIndex;
-                std::swap(skill, counterSkill);
-                fighters[4] = nullptr;
-            }
-        }
+    if (multiTarget || isCounter || fighters[2] || fighters[3] || targets.empty() || !a || !t ||
+        (fighters[0] && fighters[0]->has(Ability::NoSensei)) || (fighters[1] && fighters[1]->has(Ability::NoSensei)) ||
+        !isStrikeKind(skill))
+        return;
+    int d = cellDistance(*a, *t);
+    int low = 0;
+    int high = 0;
+    if (counterSkill == -1) {
+        low = gameDatabase.item.get(t->weapon.itemId, "minscope").toInt();
+        high = gameDatabase.item.get(t->weapon.itemId, "maxscope").toInt();
+    } else {
+        low = getSkillScopeMin(counterSkill);
+        high = getSkillScopeMax(counterSkill);
     }
-    a = striker();
-    t = target();
+    if (d < low || d > high || noCounter || !t->canUseSkill(counterSkill)) return;
+    int hp = t->has(Ability::ForceHPMax) ? t->maxHp() : t->hp;
+    bool first = hp <= t->maxHp() * t->total(Ability::First) / 100.0 || stateRuns(*t, State::First) ||
+                 (counterSkill != -1 && skillHasEffect(counterSkill, EffectCode::RevFirst));
+    if (first) {
+        attackerIndex = 1 - attackerIndex;
+        std::swap(skill, counterSkill);
+        fighters[4] = nullptr;
+    }
+}
 
-    // 11: a first-strike critical.
-    firstCritical = t && a && !a->has(Ability::NoCri) && !t->has(Ability::NoRevCri) &&
-                    (skillHasEffect(skill, EffectCode::Critical) || a->emotion == 100);
-
-    // 12: the cut-in.
+void CBattle::chooseCutin() {
+    CChara* a = striker();
+    Zorel::GameServices& services = Zorel::gameServices();
     cutinType = gameDatabase.skill.get(skill, "cutin").toInt();
     if (services.setting("cutinOff") == 1) {
         cutinType = 0;
@@ -285,34 +278,50 @@ void CBattle::start(CChara* strikerUnit, std::vector<CChara*> targetList, const 
             cutinType = 6;
     }
     if (a) loadCutins(a);
+}
 
-    // 13
-    if (firstCritical && a && a->battler) a->battler->trailOn = true;
-
-    // 14: the fight's music.
-    if (!quick && !isCounter && war && war->fightUsesCompanionTrack()) war->crossFadeToCompanion();
-
-    // 15
+void CBattle::clearSequenceEffects() {
     afterEffects.clear();
     shake.x = shake.y = shake.z = 0;
     shake.queue.clear();
     assistDone = false;
     followUp = false;
+}
 
-    // 16: the striker pays for the sequence.
-    if (a) {
-        if (isSkillUseCounted(skill)) {
-            for (LimitedSkillUse& use : a->limitedSkillUses)
-                if (use.skill == skill) {
-                    --use.usesLeft;
-                    break;
-                }
-        } else {
-            a->spendMp(a->skillMpCost(skill));
-            int once = numberOf(State::UseMPExtOnce);
-            if (skill != -1 && a->stateTurns(once) > 0) a->states[static_cast<size_t>(once)] = {};
-        }
+void CBattle::payForSequence(CChara* payer) {
+    if (isSkillUseCounted(skill)) {
+        for (LimitedSkillUse& use : payer->limitedSkillUses)
+            if (use.skill == skill) {
+                --use.usesLeft;
+                break;
+            }
+        return;
     }
+    payer->spendMp(payer->skillMpCost(skill));
+    int once = numberOf(State::UseMPExtOnce);
+    if (skill != -1 && payer->stateTurns(once) > 0) payer->states[static_cast<size_t>(once)] = {};
+}
+
+void CBattle::start(CChara* strikerUnit, std::vector<CChara*> targetList, const FightSupport* support, int skillNo,
+                    const ExchangeAnswer& answer) {
+    fillSlots(strikerUnit, std::move(targetList), support);
+    placeActors(skillNo, answer.isCounter);
+    if (isStrikeKind(skillNo)) clearOrCopyStates();
+    resetSequenceValues(skillNo, answer);
+    chooseQuickDisplay();
+    active = true;
+    checkPreemptiveAnswer();
+
+    // The striker and target after a pre-emptive answer.
+    CChara* a = striker();
+    CChara* t = target();
+    firstCritical = t && a && !a->has(Ability::NoCri) && !t->has(Ability::NoRevCri) &&
+                    (skillHasEffect(skill, EffectCode::Critical) || a->emotion == 100);
+    chooseCutin();
+    if (firstCritical && a && a->battler) a->battler->trailOn = true;
+    if (!quick && !isCounter && war && war->fightUsesCompanionTrack()) war->crossFadeToCompanion();
+    clearSequenceEffects();
+    if (a) payForSequence(a);
 }
 
 // ---- What the battler natives reach ---------------------------------------------------

@@ -27,9 +27,7 @@ bool isStrikeKind(int skill) {
 
 bool stateRuns(const CChara& unit, State state) { return unit.stateTurns(numberOf(state)) > 0; }
 bool skillHas(int skill, EffectCode code) { return skillHasEffect(skill, code); }
-void give(CChara& unit, State state, int turns, int value) {
-    unit.addState(state, turns, value, nullptr, false, false);
-}
+void give(CChara& unit, State state, int turns, int value) { unit.addState(state, turns, value); }
 int posX(const CChara* unit) { return unit && unit->battler ? static_cast<int>(unit->battler->x) : 0; }
 int posY(const CChara* unit) { return unit && unit->battler ? static_cast<int>(unit->battler->y) : 0; }
 bool opposed(const CChara* a, const CChara* b) { return a && b && ((a->side == 1) != (b->side == 1)); }
@@ -177,14 +175,13 @@ void CBattle::updateApproach() {
     int idx = attackerIndex;
     if (a->has(Ability::UseSkillHeal) && skill != -1)
         afterEffects.push_back([this, idx] {
-            if (CChara* u = fighters[static_cast<size_t>(idx)])
-                u->heal(u->total(Ability::UseSkillHeal), nullptr, false, false);
+            if (CChara* u = fighters[static_cast<size_t>(idx)]) u->heal(u->total(Ability::UseSkillHeal));
         });
     if (skillHas(skill, EffectCode::Distruction))
         afterEffects.push_back([this, idx] {
             CChara* u = fighters[static_cast<size_t>(idx)];
             if (!u) return;
-            u->takeDamage(u->has(Ability::DistructionNoDeath) && u->hp >= 2 ? u->hp - 1 : 9999, true, false);
+            u->takeDamage(u->has(Ability::DistructionNoDeath) && u->hp >= 2 ? u->hp - 1 : 9999, {.lethal = true});
         });
     if (t && stateRuns(*t, State::AirKnock) && isStrikeKind(skill)) {
         int cx = t->tileX();
@@ -322,7 +319,9 @@ void CBattle::updateResolve() {
     if (targets.size() > 1 && a && t) critical = a->isCritical(skill, *t);
     targetHpBefore = t ? t->hp : 0;
     attackerHpBefore = a ? a->hp : 0;
-    damage = a ? CSkill::resolveHit(a, t, skill, critical, isCounter, false, quick, followUp) : 0;
+    damage = a ? CSkill::resolveHit(a, t, skill,
+                                    {.critical = critical, .counter = isCounter, .quick = quick, .followUp = followUp})
+               : 0;
 
     int idx = attackerIndex;
     if (skillHas(skill, EffectCode::DamExtOnce)) {
@@ -390,7 +389,10 @@ void CBattle::updateAssistHit() {
     CChara* t = target();
     targetHpBefore = t ? t->hp : 0;
     attackerHpBefore = a ? a->hp : 0;
-    damage = fighters[4] ? CSkill::resolveHit(fighters[4], t, 1000, false, isCounter, true, quick, followUp) : 0;
+    damage = fighters[4]
+                 ? CSkill::resolveHit(fighters[4], t, 1000,
+                                      {.counter = isCounter, .assistHit = true, .quick = quick, .followUp = followUp})
+                 : 0;
     waitTimer = 60;
     phase = static_cast<int>(ExchangePhase::Aftermath);
 }
@@ -403,8 +405,8 @@ void CBattle::updateAftermath() {
     if (waitTimer == 1) {
         if (t && a && !t->isDead() && opposed(a, t) && skill == -1 && a->has(Ability::Gravity) &&
             !t->has(Ability::NoGravity)) {
-            t->takeDamage(static_cast<int>(a->total(Ability::Gravity) * t->hp / 100.0 * t->gravityFactor()), true,
-                          false);
+            t->takeDamage(static_cast<int>(a->total(Ability::Gravity) * t->hp / 100.0 * t->gravityFactor()),
+                          {.lethal = true});
             if (war) {
                 if (quick)
                     war->startEffect("Resshou", t->screenX(0), t->screenY(0), t->screenX(0), t->screenY(0), 0, false);
@@ -452,7 +454,7 @@ void CBattle::giveKillRewards(CChara* a, CChara* t) {
     for (const auto& [ability, state] : killStates)
         if (int total = a->total(ability); total != 0) give(*a, state, 1, total);
     if (int absorb = a->total(Ability::KillAbsorbHP); absorb != 0)
-        a->heal(static_cast<int>(absorb * t->maxHp() / 100.0), nullptr, false, false);
+        a->heal(static_cast<int>(absorb * t->maxHp() / 100.0));
     if (a->has(Ability::KillDamUpEvery)) {
         int count = stateRuns(*a, State::KillCount) ? a->valueOf(State::KillCount) : 0;
         give(*a, State::KillCount, 99, count + 1);
@@ -554,7 +556,7 @@ void CBattle::updateCounterStart() {
     CChara* a = striker();
     CChara* t = target();
     FightSupport none;
-    start(t, {a}, &none, counterSkill, true, -1, false);
+    start(t, {a}, &none, counterSkill, {.isCounter = true});
 }
 
 void CBattle::applyDeathDamage(CChara* survivor, CChara* fallen, int hpBefore) {
@@ -571,7 +573,7 @@ void CBattle::applyDeathDamage(CChara* survivor, CChara* fallen, int hpBefore) {
     int d = static_cast<int>(p / 100.0 * hpBefore);
     if (fallen->has(Ability::AllDeadHPDam)) {
         for (CChara* unit : all)
-            if (unit && unit->hp > 0 && unit->side != 1) unit->takeDamage(d, true, false);
+            if (unit && unit->hp > 0 && unit->side != 1) unit->takeDamage(d, {.lethal = true});
         return;
     }
     if (!survivor) return;
@@ -589,5 +591,5 @@ void CBattle::applyDeathDamage(CChara* survivor, CChara* fallen, int hpBefore) {
             }
         }
     }
-    survivor->takeDamage(d, true, false);
+    survivor->takeDamage(d, {.lethal = true});
 }

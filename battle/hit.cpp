@@ -39,7 +39,7 @@ bool active(const CChara& unit, State state) { return unit.lasts(state); }
 int stateValueOf(const CChara& unit, State state) { return unit.valueOf(state); }
 void endState(CChara& unit, State state) { unit.states[static_cast<size_t>(numberOf(state))].turns = 0; }
 void give(CChara& unit, State state, int turns, int value, CChara* source = nullptr, bool ignoreGuards = false) {
-    unit.addState(state, turns, value, source, ignoreGuards, false);
+    unit.addState(state, turns, value, {.source = source, .ignoreGuards = ignoreGuards});
 }
 
 void startEffectAt(const CChara& unit, const char* name) {
@@ -93,7 +93,7 @@ void normalAttackReactions(CChara& a, CChara& t, int dmg, bool critical) {
             CChara* unit = scene.unitAtCell(t.tileX() + step[0], t.tileY() + step[1]);
             if (!unit || unit->hp <= 0 || !opposed(a, *unit) || abilityOf(*unit, Ability::NoGravity) != 0) continue;
             double factor = active(*unit, State::SimbolBoss) ? 0.5 : 1.0;
-            unit->takeDamage(static_cast<int>(std::trunc(unit->maxHp() * n / 100.0 * factor)), false, true);
+            unit->takeDamage(static_cast<int>(std::trunc(unit->maxHp() * n / 100.0 * factor)), {.quiet = true});
         }
     }
     std::vector<std::pair<int, int>> near = Zorel::diamondCells(t.tileX(), t.tileY(), 2);
@@ -101,7 +101,7 @@ void normalAttackReactions(CChara& a, CChara& t, int dmg, bool critical) {
         for (auto [x, y] : near) {
             CChara* unit = scene.unitAtCell(x, y);
             if (unit && unit != &t && unit->hp > 0 && opposed(a, *unit))
-                unit->takeDamage(percentOf(n, dmg), false, true);
+                unit->takeDamage(percentOf(n, dmg), {.quiet = true});
         }
     };
     if (int n = abilityOf(a, Ability::CriNearDam); n != 0 && critical) nearDamage(n);
@@ -117,7 +117,7 @@ void normalAttackReactions(CChara& a, CChara& t, int dmg, bool critical) {
 
 void retaliate(CChara& a, CChara& t, SkillKind kind, int skill, int dmg) {
     auto take = [&](int percent) {
-        if (percent != 0) a.takeDamage(percentOf(percent, dmg), true, false);
+        if (percent != 0) a.takeDamage(percentOf(percent, dmg), {.lethal = true});
     };
     if (int n = abilityOf(t, Ability::NoAttackCounter); n != 0 && !t.canReachTile(a.tileX(), a.tileY(), true, -1))
         take(n);
@@ -150,7 +150,7 @@ void playHitSound(const CChara& t, bool critical, bool quick) {
 // Damage of an Attack or Magic hit.
 void applyDamage(CChara& a, CChara& t, int skill, SkillKind kind, bool critical, bool counter, bool assistHit,
                  bool quick, bool followUp) {
-    int dmg = a.calcDamage(skill, t, !counter, critical, followUp);
+    int dmg = a.calcDamage(skill, t, {.initiator = !counter, .critical = critical, .multiAttack = followUp});
     if (int n = abilityOf(t, Ability::NoOverDam); n > 0 && dmg >= n) dmg = 0;
     if (dmg > 0) {
         int guts = abilityOf(t, Ability::Guts);
@@ -168,14 +168,12 @@ void applyDamage(CChara& a, CChara& t, int skill, SkillKind kind, bool critical,
             }
         }
         int prev = t.hp;
-        t.takeDamage(dmg, true, false);
+        t.takeDamage(dmg, {.lethal = true});
         playHitSound(t, critical, quick);
         if (skill == -1) {
-            if (int n = abilityOf(a, Ability::ReturnDamage)) a.takeDamage(percentOf(n, dmg), false, false);
-            if (int n = abilityOf(a, Ability::AbsorbHP))
-                a.heal(percentOf(n, std::min(prev, dmg)), nullptr, false, false);
-            if (active(a, State::Absorb))
-                a.heal(percentOf(stateValueOf(a, State::Absorb), std::min(prev, dmg)), nullptr, false, false);
+            if (int n = abilityOf(a, Ability::ReturnDamage)) a.takeDamage(percentOf(n, dmg));
+            if (int n = abilityOf(a, Ability::AbsorbHP)) a.heal(percentOf(n, std::min(prev, dmg)));
+            if (active(a, State::Absorb)) a.heal(percentOf(stateValueOf(a, State::Absorb), std::min(prev, dmg)));
         }
         if (abilityOf(a, Ability::MaxHPDecDamage) != 0 || skillHasEffect(skill, EffectCode::MHPDam))
             give(t, State::MaxHPDec, stateDefault, dmg);
@@ -234,7 +232,7 @@ void afterHit(CChara& a, CChara& t, int skill, bool critical, bool counter, bool
         for (const AbilityState& pair : curses)
             if (abilityOf(t, pair.ability) != 0) give(a, pair.state, stateDefault, stateDefault);
         if (int n = abilityOf(t, Ability::RevEP)) t.addEmotion(n);
-        if (int n = abilityOf(t, Ability::RevDecHP)) a.takeDamage(n, false, false);
+        if (int n = abilityOf(t, Ability::RevDecHP)) a.takeDamage(n);
         if (int n = abilityOf(t, Ability::RevDecMP)) a.spendMp(n);
         static constexpr AbilityState revDebuffs[] = {
             {Ability::RevStateAtkDown, State::AtkDown},   {Ability::RevStateDefDown, State::DefDown},
@@ -258,15 +256,15 @@ void afterHit(CChara& a, CChara& t, int skill, bool critical, bool counter, bool
         if (!quick) startEffectAt(t, "Kirie");
     }
     if (t.stateTurns(numberOf(State::RevDamExtOnce)) > 0) endState(t, State::RevDamExtOnce);
-    if (abilityOf(a, Ability::Surcide) != 0 && !counter) a.takeDamage(9999, true, false);
+    if (abilityOf(a, Ability::Surcide) != 0 && !counter) a.takeDamage(9999, {.lethal = true});
 }
 
 }  // namespace
 
 void applySkillEffects(CChara& a, CChara& t, int skill, int result, bool quick);
 
-int CSkill::resolveHit(CChara* attacker, CChara* target, int skill, bool critical, bool counter, bool assistHit,
-                       bool quick, bool followUp) {
+int CSkill::resolveHit(CChara* attacker, CChara* target, int skill, HitCase hitCase) {
+    const auto [critical, counter, assistHit, quick, followUp] = hitCase;
     if (!attacker || !target) return 0;
     CChara& a = *attacker;
     CChara& t = *target;
@@ -275,8 +273,8 @@ int CSkill::resolveHit(CChara* attacker, CChara* target, int skill, bool critica
     if (kind == SkillKind::Heal) {
         int amount = a.healAmount(skill, t);
         int before = t.hp;
-        t.heal(amount, nullptr, false, skillHasEffect(skill, EffectCode::ForceHeal));
-        if (int n = abilityOf(a, Ability::ReturnHeal)) a.heal(percentOf(n, amount), nullptr, false, false);
+        t.heal(amount, {.force = skillHasEffect(skill, EffectCode::ForceHeal)});
+        if (int n = abilityOf(a, Ability::ReturnHeal)) a.heal(percentOf(n, amount));
         afterHit(a, t, skill, critical, counter, quick);
         result = before - t.hp;
     } else if (kind == SkillKind::Attack || kind == SkillKind::Magic) {

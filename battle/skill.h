@@ -109,6 +109,16 @@ struct DetailText {
     int limit = -1;
 };
 
+// The hit resolveHit resolves: a critical hit, a counter's, the assisting
+// unit's, in the fight's short form (no hit effects), a follow-up hit.
+struct HitCase {
+    bool critical = false;
+    bool counter = false;
+    bool assistHit = false;
+    bool quick = false;
+    bool followUp = false;
+};
+
 class CSkill : public CObject<GameEnv> {
 public:
     // Loads the icon sheets and builds the skill records.
@@ -133,8 +143,7 @@ public:
 
     // One hit of a fight: attacker, target, skill (-1 the weapon). The
     // result is the target's HP change (negative for a heal).
-    static int resolveHit(CChara* attacker, CChara* target, int skill, bool critical, bool counter, bool assistHit,
-                          bool quick, bool followUp);
+    static int resolveHit(CChara* attacker, CChara* target, int skill, HitCase hitCase = {});
 
     std::array<Zorel::Sprite, 4> spareIcons;
     std::array<Zorel::Sprite, 8> attributeIcons;

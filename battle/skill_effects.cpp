@@ -24,10 +24,10 @@ int percentOf(int x, int y) { return static_cast<int>(std::trunc(x * static_cast
 bool inGrid(int x, int y) { return x >= 0 && y >= 0 && x < WarGrid::size && y < WarGrid::size; }
 int abilityOf(const CChara& unit, Ability ability) { return unit.total(ability); }
 void give(CChara& unit, State state, int turns, int value, CChara* source = nullptr, bool ignoreGuards = false) {
-    unit.addState(state, turns, value, source, ignoreGuards, false);
+    unit.addState(state, turns, value, {.source = source, .ignoreGuards = ignoreGuards});
 }
 void giveId(CChara& unit, int id, int turns, int value, CChara* source = nullptr, bool ignoreGuards = false) {
-    unit.addState(id, turns, value, source, ignoreGuards, false);
+    unit.addState(id, turns, value, {.source = source, .ignoreGuards = ignoreGuards});
 }
 
 void startEffectAt(const CChara& unit, const char* name) {
@@ -121,7 +121,7 @@ void summon(const Hit& hit) {
     }
     GridCell aimed = scene.aimedCell();
     if (count >= limit || !scene.isCellFree(aimed.x, aimed.y)) return;
-    CChara* unit = scene.spawnUnit(charaId, aimed.x, aimed.y, false, true, hit.a.level, hit.a.side, ItemObject(),
+    CChara* unit = scene.spawnUnit(charaId, aimed.x, aimed.y, {.search = true}, hit.a.level, hit.a.side, ItemObject(),
                                    ItemObject(), {});
     if (!unit) return;
     if (int n = abilityOf(hit.a, Ability::KeySkillCallPowerUP)) give(*unit, State::AllUp, 99, n);
@@ -211,11 +211,11 @@ void breakTerrainAtTarget(Hit& hit) { breakTerrainAround(hit.t.tileX(), hit.t.ti
 void mpDamage(Hit& hit) { hit.t.spendMp(hit.param(EffectCode::MPDam, 0)); }
 void absorbMp(Hit& hit) { hit.a.changeMp(static_cast<int>(hit.result * 0.1)); }
 void mpHeal(Hit& hit) { hit.t.changeMp(hit.param(EffectCode::MPHeal, 0)); }
-void absorb(Hit& hit) { hit.a.heal(percentOf(hit.param(EffectCode::Absorb, 0), hit.result), nullptr, false, false); }
+void absorb(Hit& hit) { hit.a.heal(percentOf(hit.param(EffectCode::Absorb, 0), hit.result)); }
 
 void keySkill(Hit& hit) {
     if (hit.t.side != 0) return;
-    if (int n = abilityOf(hit.a, Ability::KeySkillHeal)) hit.t.heal(n, nullptr, false, false);
+    if (int n = abilityOf(hit.a, Ability::KeySkillHeal)) hit.t.heal(n);
     if (int n = abilityOf(hit.a, Ability::KeySkillTargetStateDamUp)) give(hit.a, State::DamUp, stateDefault, n);
 }
 
@@ -226,7 +226,7 @@ void react(Hit& hit) {
     t.extraAction = false;
     t.done = false;
     t.attacked = false;
-    t.buildRangeGrid(t.rangeGrid, -1, true, false);
+    t.buildRangeGrid(t.rangeGrid, -1, {.includeUsableSkills = true});
 }
 
 void temptation(Hit& hit) { give(hit.t, State::TargetFix, stateDefault, hit.a.charaId); }
@@ -251,7 +251,7 @@ void breakArmor(Hit& hit) {
 }
 
 void returnDamage(Hit& hit) {
-    hit.a.takeDamage(percentOf(hit.param(EffectCode::ReturnDamage, 0), hit.result), true, false);
+    hit.a.takeDamage(percentOf(hit.param(EffectCode::ReturnDamage, 0), hit.result), {.lethal = true});
 }
 void resurrect(Hit& hit) { hit.scene.reviveFallenUnit(); }
 
@@ -268,9 +268,9 @@ void getRandomItem(Hit&) {
 void summonEnemy(Hit& hit) {
     CChara& a = hit.a;
     for (int i = 0; i < 2; ++i) {
-        CChara* unit = hit.scene.spawnUnit(a.charaId, hit.t.tileX(), hit.t.tileY(), false, true, a.level, 1, a.weapon,
-                                           ItemObject(), {});
-        if (unit) unit->checkTileEvents(false, false);
+        CChara* unit = hit.scene.spawnUnit(a.charaId, hit.t.tileX(), hit.t.tileY(), {.search = true}, a.level, 1,
+                                           a.weapon, ItemObject(), {});
+        if (unit) unit->checkTileEvents();
     }
 }
 
@@ -359,7 +359,7 @@ void emotionUp(Hit& hit) {
     startUnitEffect("EmotionUP", t.pixelX(), t.pixelY(), t.pixelX(), t.pixelY());
 }
 
-void decreaseOwnHp(Hit& hit) { hit.a.takeDamage(hit.param(EffectCode::DecMyHP, 0), true, false); }
+void decreaseOwnHp(Hit& hit) { hit.a.takeDamage(hit.param(EffectCode::DecMyHP, 0), {.lethal = true}); }
 
 // TerrorKill, DizzyKill and BurnKill kill at most once.
 void killByAilment(Hit& hit) {
@@ -367,7 +367,7 @@ void killByAilment(Hit& hit) {
     if ((hit.has(EffectCode::TerrorKill) && t.stateTurns(numberOf(State::Terror)) != 0) ||
         (hit.has(EffectCode::DizzyKill) && t.stateTurns(numberOf(State::Dizzy)) != 0) ||
         (hit.has(EffectCode::BurnKill) && t.stateTurns(numberOf(State::Burn)) != 0))
-        hit.t.takeDamage(hit.t.hp, true, false);
+        hit.t.takeDamage(hit.t.hp, {.lethal = true});
 }
 
 void mpDrain(Hit& hit) {

@@ -67,7 +67,7 @@ const NameTable shopIds = fromRuns(NameLists::shops);
 const NameTable skillIds = fromRuns(NameLists::skills);
 const NameTable skillEffectIds = fromNumbers(NameLists::skillEffects);
 const NameTable stateIds = fromNumbers(NameLists::states);
-const NameTable terrainIds = fromRuns(NameLists::terrains);
+const NameTable terrainIds = fromNumbers(NameLists::terrains);
 const NameTable textKeyIds = fromRuns(NameLists::textKeys);
 const NameTable voiceIds = fromRuns(NameLists::voices);
 

@@ -7,6 +7,7 @@
 #include "database/names/ability_list.h"
 #include "database/names/skill_effect_list.h"
 #include "database/names/state_list.h"
+#include "database/names/terrain_list.h"
 
 #define ZOREL_FIRST_NUMBER(name, number) name = number,
 #define ZOREL_NEXT_NUMBER(name) name,
@@ -14,6 +15,7 @@
 enum class Ability : int { ZOREL_ABILITY_NAMES(ZOREL_FIRST_NUMBER, ZOREL_NEXT_NUMBER) };
 enum class State : int { ZOREL_STATE_NAMES(ZOREL_FIRST_NUMBER, ZOREL_NEXT_NUMBER) };
 enum class EffectCode : int { ZOREL_SKILL_EFFECT_NAMES(ZOREL_FIRST_NUMBER, ZOREL_NEXT_NUMBER) };
+enum class Terrain : int { ZOREL_TERRAIN_NAMES(ZOREL_FIRST_NUMBER, ZOREL_NEXT_NUMBER) };
 
 #undef ZOREL_FIRST_NUMBER
 #undef ZOREL_NEXT_NUMBER
@@ -21,3 +23,4 @@ enum class EffectCode : int { ZOREL_SKILL_EFFECT_NAMES(ZOREL_FIRST_NUMBER, ZOREL
 constexpr int numberOf(Ability code) { return static_cast<int>(code); }
 constexpr int numberOf(State id) { return static_cast<int>(id); }
 constexpr int numberOf(EffectCode code) { return static_cast<int>(code); }
+constexpr int numberOf(Terrain terrain) { return static_cast<int>(terrain); }

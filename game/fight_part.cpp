@@ -33,16 +33,16 @@ public:
 
     // ---- WarFight: what the war map asks of its fight --------------------------------------
     void start(CChara* attacker, const std::vector<CChara*>& targets, CChara* partner, CChara* couplingCounter,
-               CChara* assist, int skill, bool counterSequence, int counterSkill, bool noCounter) override {
+               CChara* assist, int skill, const ExchangeAnswer& answer) override {
         scripted = false;
         FightSupport support{partner, couplingCounter, assist};
-        battle.start(attacker, targets, &support, skill, counterSequence, counterSkill, noCounter);
+        battle.start(attacker, targets, &support, skill, answer);
     }
     // A talk's fight: a normal attack without partners.
     void startScripted(CChara* attacker, CChara* target) {
         scripted = true;
         FightSupport none;
-        battle.start(attacker, {target}, &none, -1, false, -1, false);
+        battle.start(attacker, {target}, &none, -1, {});
     }
     void setBackBase(const Zorel::String& name) override { battle.setBackgroundBase(name); }
     void setBackground(const Zorel::String& name) override { battle.setBackground(name); }

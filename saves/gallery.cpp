@@ -7,6 +7,7 @@
 
 #include "database/database.h"
 #include "database/name_tables.h"
+#include "database/sound_effects.h"
 #include "engine/game_services.h"
 #include "engine/sound_playback.h"
 #include "engine/text.h"
@@ -18,8 +19,6 @@
 
 namespace {
 
-constexpr int seOk = 9;
-constexpr int seCursor = 11;
 constexpr int galleryBgm = 6;  // "Intermission1"
 constexpr int closeFrames = 32;
 constexpr int visibleRows = 20;
@@ -141,7 +140,7 @@ void CGallery::updateMenu() {
     auto choose = [&](int newPage) {
         if (newPage != 1) cardOpen = false;
         page = newPage;
-        Zorel::playSe(seCursor);
+        Zorel::playSe(numberOf(SoundEffect::Cur));
     };
     if (menuAreas[0].isClicked()) {
         choose(1);
@@ -155,7 +154,7 @@ void CGallery::updateMenu() {
     if (menuAreas[5].isClicked()) choose(7);
     if (menuAreas[6].isClicked()) {
         closeCountdown = closeFrames;
-        Zorel::playSe(seOk);
+        Zorel::playSe(numberOf(SoundEffect::Ok));
     }
 }
 

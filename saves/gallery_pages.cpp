@@ -4,6 +4,7 @@
 
 #include "database/database.h"
 #include "database/name_tables.h"
+#include "database/sound_effects.h"
 #include "engine/game_services.h"
 #include "engine/sound_playback.h"
 #include "engine/sound_tables.h"
@@ -22,9 +23,6 @@ const std::array<const char*, 4> galleryMovieNames = {"op1_1", "op1_2", "op2", "
 
 namespace {
 
-constexpr int seOk = 9;
-constexpr int seCancel = 10;
-constexpr int seCursor = 11;
 constexpr int visibleRows = 20;
 constexpr int seekLeft = 656, seekRight = 1256, seekTop = 495, seekBottom = 511;
 constexpr int volumeLeft = 726, volumeRight = 1026, volumeTop = 588, volumeBottom = 596;
@@ -127,7 +125,7 @@ void CGallery::updateCardPage() {
     if (cardOpen) {
         if (rightPressed()) {
             cardOpen = false;
-            Zorel::playSe(seCancel);
+            Zorel::playSe(numberOf(SoundEffect::Cancel));
         }
         return;
     }
@@ -135,7 +133,7 @@ void CGallery::updateCardPage() {
         if (!rowPressed(wideRows[size_t(k)])) continue;
         openCard = cardList[size_t(k)];
         cardOpen = true;
-        Zorel::playSe(seCursor);
+        Zorel::playSe(numberOf(SoundEffect::Cur));
         return;
     }
 }
@@ -205,12 +203,12 @@ void CGallery::updateMusicPage() {
             music.setVolumePercent(selectedSong, int((mx - volumeLeft) / 300.0 * 200));
     }
     if (volumeButtons[0].isClicked()) {
-        Zorel::playSe(seOk);
+        Zorel::playSe(numberOf(SoundEffect::Ok));
         committedVolume = music.volumePercent(selectedSong);
         host.saveVolumes();
     }
     if (volumeButtons[1].isClicked()) {
-        Zorel::playSe(seOk);
+        Zorel::playSe(numberOf(SoundEffect::Ok));
         const int standard = gameDatabase.music.get(selectedSong, "volhosei").toInt();
         music.setVolumePercent(selectedSong, standard == 0 ? 100 : standard);
     }

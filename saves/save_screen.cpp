@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "database/database.h"
+#include "database/sound_effects.h"
 #include "database/text_table.h"
 #include "engine/file.h"
 #include "engine/game_services.h"
@@ -17,9 +18,6 @@
 
 namespace {
 
-constexpr int seOk = 9;
-constexpr int seCancel = 10;
-constexpr int seCursor = 11;
 constexpr int fadeFrames = 16;
 constexpr int slotCount = 8;
 constexpr int pageCount = 32;
@@ -154,7 +152,7 @@ void CSave::reopen() { open(folder(), x, y, canSave, canLoad, canClose); }
 void CSave::saveAction(int slot) {
     *globals.lastPage = page();
     *globals.lastSlot = slot;
-    if (files.saveGame(folder(), slot)) Zorel::playSe(seOk);
+    if (files.saveGame(folder(), slot)) Zorel::playSe(numberOf(SoundEffect::Ok));
     reopen();
 }
 
@@ -181,7 +179,7 @@ bool CSave::updateQuestion() {
     if (questionIsLoad) {
         *globals.lastPage = page();
         *globals.lastSlot = questionSlot;
-        Zorel::playSe(seOk);
+        Zorel::playSe(numberOf(SoundEffect::Ok));
         closeCountdown = fadeFrames;
         pendingLoadSlot = questionSlot;
     } else {
@@ -205,7 +203,7 @@ bool CSave::updateTabs() {
         if (mouseIn(tx, y + 24, tx + tabWidth, y + 64)) hoveredTab = i;
     }
     if (hoveredTab >= 0 && leftPressed()) {
-        Zorel::playSe(seCursor);
+        Zorel::playSe(numberOf(SoundEffect::Cur));
         open(tabFolders[size_t(hoveredTab)], x, y, canSave, canLoad, canClose);
         return true;
     }
@@ -250,7 +248,7 @@ void CSave::update() {
     if (canClose && rightPressed()) {
         closeCountdown = fadeFrames;
         pendingLoadSlot = -1;
-        Zorel::playSe(seCancel);
+        Zorel::playSe(numberOf(SoundEffect::Cancel));
     }
     ++openFrames;
 }

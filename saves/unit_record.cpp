@@ -232,7 +232,7 @@ CChara* readUnitBlock(const GameSaveData& block, int offset, int difficulty) {
     unit->extraAction = on(At::extraAction);
     unit->actionEnded = on(At::moved);
     unit->aiMode = get(At::aiMode, 1);
-    if (on(At::done)) unit->checkTileEvents(false, true);
+    if (on(At::done)) unit->checkTileEvents({.skipTiles = true});
     unit->turnStartPending = false;
 
     unit->turnStartX = get(At::turnStartX, 2);
@@ -257,7 +257,7 @@ CChara* readUnitBlock(const GameSaveData& block, int offset, int difficulty) {
     for (int s = 0; s < stateSlotCount; ++s) {
         int turns = get(At::states + 3 * s, 1);
         if (turns == 0) continue;
-        unit->addState(s, turns, stateValueFromStore(get(At::states + 3 * s + 1, 2)), nullptr, false, true);
+        unit->addState(s, turns, stateValueFromStore(get(At::states + 3 * s + 1, 2)), {.quiet = true});
     }
     if (unit->side != 0) readExtraSkills(block, *unit, offset);
     unit->recalcAbilities();

@@ -4,6 +4,7 @@
 
 #include "database/database.h"
 #include "database/name_tables.h"
+#include "database/sound_effects.h"
 #include "engine/color.h"
 #include "engine/game_services.h"
 #include "shell/dia_menu.h"
@@ -184,7 +185,7 @@ void CIntermission::chooseEntry(int entry) {
     };
     switch (entry) {
     case 0:
-        shell.playSe(9);
+        shell.playSe(numberOf(SoundEffect::Ok));
         if (ticketsLeft() && !scenarioState.isNoIntermission())
             shell.openDialog("未使用のアイテムチケットがあります。\nこのまま進むと消滅しますがよろしいですか？", 2, 0,
                              leave);
@@ -194,7 +195,7 @@ void CIntermission::chooseEntry(int entry) {
     case 1:
         // Nobody to show: the sortie needs a party.
         if (links.player->party.empty()) return;
-        shell.playSe(11);
+        shell.playSe(numberOf(SoundEffect::Cur));
         subMode = IntermissionScreen::Sortie;
         subModeFrames = 0;
         mainMenu->close(1);
@@ -203,7 +204,7 @@ void CIntermission::chooseEntry(int entry) {
         links.war->closeListMenu();
         return;
     case 2:
-        shell.playSe(11);
+        shell.playSe(numberOf(SoundEffect::Cur));
         if (scenarioState.isNoIntermission()) {
             shell.openDialog("このステージでは使えません。", 0, 0, {});
             return;
@@ -215,23 +216,23 @@ void CIntermission::chooseEntry(int entry) {
         shell.addTimedCallback(16, [menu = shopMenu.get()] { menu->reset(); });
         return;
     case 3:
-        shell.playSe(11);
+        shell.playSe(numberOf(SoundEffect::Cur));
         toPreview = true;
         leaveCountdown = leaveFrames;
         return;
     case 4:
-        shell.playSe(11);
+        shell.playSe(numberOf(SoundEffect::Cur));
         shell.openConfig(112, 66);
         return;
     case 5:
-        shell.playSe(11);
+        shell.playSe(numberOf(SoundEffect::Cur));
         links.saves->openScreen("", 40, 40, true, true, true);
         return;
     case 6:
-        shell.playSe(11);
+        shell.playSe(numberOf(SoundEffect::Cur));
         shell.openDialog("難易度をヒロイックに下げますか？\n一度下げた難易度は戻すことはできません", 2, 0, [this] {
             links.player->difficulty = 0;
-            links.shell->playSe(7);
+            links.shell->playSe(numberOf(SoundEffect::Lvup));
         });
         return;
     default:
@@ -268,7 +269,7 @@ void CIntermission::handOver() {
 }
 
 void CIntermission::backToMain() {
-    links.shell->playSe(10);
+    links.shell->playSe(numberOf(SoundEffect::Cancel));
     mainMenu->reset();
     subMode = IntermissionScreen::Main;
     subModeFrames = 0;

@@ -22,6 +22,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "engine/game_vars.h"
 #include "engine/push_object.h"
 #include "engine/sprite.h"
 #include "engine/string.h"
@@ -74,7 +75,7 @@ constexpr int stageCellCount = 48;
 // and the per-scenario catch-up flags from 802 on.
 constexpr int enchantUnlockedVar = 11;
 constexpr int enchantIntroducedVar = 12;
-constexpr int boughtItem348Var = 119;
+constexpr int boughtItem348Var = numberOf(GameVar::YorusanoideBarred);
 constexpr int catchUpVarBase = 802;
 
 class CIntermission : public CObject<GameEnv> {

@@ -5,6 +5,7 @@
 #include "database/items.h"
 #include "database/skills.h"
 #include "engine/game_services.h"
+#include "engine/game_vars.h"
 #include "story/intermission.h"
 #include "story/player.h"
 #include "story/scenario.h"
@@ -15,7 +16,7 @@ namespace {
 
 // After this scenario's message the talk "cscc" starts once (variable 16).
 constexpr int csccScenario = 27;
-constexpr int csccDoneVar = 16;
+constexpr int csccDoneVar = numberOf(GameVar::CoupleSkills);
 
 // What the member learned on reaching level L: the first skill of that
 // level, then every personal item of that level.

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "database/items.h"
+#include "database/sound_effects.h"
 #include "engine/color.h"
 #include "engine/easing.h"
 #include "engine/game_services.h"
@@ -117,7 +118,7 @@ void CIntermission::sortItemList(const std::function<bool(const ItemObject&, con
     links.player->sortBag(listType, order);
     std::sort(itemList.begin(), itemList.end(),
               [&](const ItemListEntry& a, const ItemListEntry& b) { return order(*a.item, *b.item); });
-    links.shell->playSe(11);
+    links.shell->playSe(numberOf(SoundEffect::Cur));
 }
 
 void CIntermission::enterStorage() {
@@ -126,7 +127,7 @@ void CIntermission::enterStorage() {
     sortAscending = true;
     favouriteFilter.fill(false);
     buildItemList(0, false);
-    links.shell->playSe(11);
+    links.shell->playSe(numberOf(SoundEffect::Cur));
 }
 
 void CIntermission::updateList() {
@@ -163,7 +164,7 @@ void CIntermission::updateStorageControls() {
             favouriteFilter.fill(false);
             sortKey = -1;
             buildItemList(static_cast<int>(t), false);
-            links.shell->playSe(11);
+            links.shell->playSe(numberOf(SoundEffect::Cur));
         }
     for (size_t k = 0; k < tabAreas[1].size(); ++k)
         if (tabAreas[1][k].isClicked()) {
@@ -177,7 +178,7 @@ void CIntermission::updateStorageControls() {
         if (tabAreas[2][k].isClicked()) {
             favouriteFilter[k] = !favouriteFilter[k];
             buildItemList(listType, false);
-            links.shell->playSe(11);
+            links.shell->playSe(numberOf(SoundEffect::Cur));
         }
     const int size = static_cast<int>(itemList.size());
     for (int r = 0; r < listRows; ++r) {
@@ -187,7 +188,7 @@ void CIntermission::updateStorageControls() {
             if (!favouriteAreas[static_cast<size_t>(r)][static_cast<size_t>(k)].isClicked()) continue;
             ItemObject& item = *itemList[static_cast<size_t>(entry)].item;
             item.favMark = item.favMark == k + 1 ? 0 : k + 1;
-            links.shell->playSe(11);
+            links.shell->playSe(numberOf(SoundEffect::Cur));
         }
     }
 }

@@ -8,6 +8,7 @@
 #include "database/database.h"
 #include "database/items.h"
 #include "database/name_tables.h"
+#include "database/sound_effects.h"
 #include "engine/color.h"
 #include "engine/game_services.h"
 #include "engine/text.h"
@@ -92,7 +93,7 @@ void CIntermission::updateShop() {
     if (listMode != ItemListMode::None) updateList();
     if (!Zorel::checkMouse(1, 0)) return;
     if (listMode == ItemListMode::EnchantTarget) {
-        links.shell->playSe(10);
+        links.shell->playSe(numberOf(SoundEffect::Cancel));
         listMode = ItemListMode::Shop;
         pendingEnchantId = 0;
         buildItemList(4, true);
@@ -105,7 +106,7 @@ void CIntermission::updateShop() {
 void CIntermission::chooseShopEntry(int entry) {
     CampaignShell& shell = *links.shell;
     auto showShop = [&](int type) {
-        shell.playSe(11);
+        shell.playSe(numberOf(SoundEffect::Cur));
         listMode = ItemListMode::Shop;
         buildItemList(type, true);
     };
@@ -122,7 +123,7 @@ void CIntermission::chooseShopEntry(int entry) {
     case 3: {
         Zorel::GameServices& game = Zorel::gameServices();
         if (game.var(enchantUnlockedVar) != 1) {
-            shell.playSe(11);
+            shell.playSe(numberOf(SoundEffect::Cur));
             shell.openDialog("改造は未開放です", 0, 0, {});
         } else if (game.var(enchantIntroducedVar) == 0) {
             links.talk->start("enchant", "");
@@ -168,7 +169,7 @@ void PurchaseOrder::execute() const {
     const size_t index = static_cast<size_t>(screen.listScroll->position + row);
     if (index < screen.itemList.size()) screen.itemList[index].flag = true;
     if (item->itemId == boughtItem348) Zorel::gameServices().var(boughtItem348Var) = 1;
-    screen.links.shell->playSe(16);
+    screen.links.shell->playSe(numberOf(SoundEffect::Money));
 }
 
 void CIntermission::clickEnchantTarget(ItemListEntry& entry) {
@@ -203,7 +204,7 @@ void CIntermission::clickEnchantTarget(ItemListEntry& entry) {
 void EnchantOrder::execute() const {
     CIntermission& screen = *owner;
     screen.links.player->tickets[enchantTicket] -= enchantData(screen.pendingEnchantId).price;
-    screen.links.shell->playSe(42);
+    screen.links.shell->playSe(numberOf(SoundEffect::Ice));
     target->enchant[static_cast<size_t>(slot)] = screen.pendingEnchantId;
     target->rebuildEffects();
     screen.listMode = ItemListMode::Shop;

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "database/database.h"
+#include "database/sound_effects.h"
 #include "engine/color.h"
 #include "engine/game_services.h"
 #include "engine/text.h"
@@ -55,7 +56,7 @@ void CIntermission::updateSortie() {
     if (Zorel::checkMouse(0, 0)) {
         const int i = faceAtMouse();
         if (i >= 0) {
-            links.shell->playSe(11);
+            links.shell->playSe(numberOf(SoundEffect::Cur));
             shownUnit = links.player->party[static_cast<size_t>(i)];
             shownUnit->openDetailScreen();
             links.war->closeListMenu();
@@ -77,7 +78,7 @@ void CIntermission::toggleSortie(int member) {
     if (!chosen && selectedCount() >= sortieMax) return;
     if (holds(forcedIds, id) || holds(excludedIds, id)) return;
     chosen = !chosen;
-    links.shell->playSe(11);
+    links.shell->playSe(numberOf(SoundEffect::Cur));
 }
 
 void CIntermission::drawFace(int member, int x, int y, float scale) const {

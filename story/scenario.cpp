@@ -4,6 +4,7 @@
 
 #include "database/database.h"
 #include "database/name_tables.h"
+#include "database/sound_effects.h"
 #include "engine/color.h"
 #include "engine/game_services.h"
 #include "engine/random.h"
@@ -19,7 +20,6 @@ Zorel::RandomGen scenarioRandom;
 constexpr int screenW = 1280;
 constexpr int screenH = 720;
 constexpr int chapterLabelCount = 30;
-constexpr int cardSound = 48;
 
 // The titles of the later editions the window takes after scenarios 21 and 26.
 const char* const laterTitles[2] = {"Zorel 第二部", "Zorel 第三部"};
@@ -86,7 +86,7 @@ void CScenario::update() {
 
 void CScenario::updateCard() {
     if (cardTimer <= 0) return;
-    if (cardTimer == 240) links.shell->playSe(cardSound);
+    if (cardTimer == 240) links.shell->playSe(numberOf(SoundEffect::Scenario));
     --cardTimer;
     const bool pressed = Zorel::checkMouse(0, 0);
     // A press in the card's first frame is the click that started the game.

@@ -5,6 +5,7 @@
 #include "engine/constants.h"
 #include "engine/file.h"
 #include "engine/game_services.h"
+#include "engine/game_vars.h"
 #include "platform/draw.h"
 #include "platform/file.h"
 #include "platform/image.h"
@@ -53,9 +54,9 @@ int standVariant(int c, int e) {
 
 int standPictureRow(int c) {
     auto& services = Zorel::gameServices();
-    if (c == 1 && services.var(109) != 0) return 77;
-    if (c == 0 && services.var(110) != 0) return 78;
-    if (c == 32 && services.var(120) != 0) return 83;
+    if (c == 1 && services.var(numberOf(GameVar::AltLookChara1)) != 0) return 77;
+    if (c == 0 && services.var(numberOf(GameVar::AltLookChara0)) != 0) return 78;
+    if (c == 32 && services.var(numberOf(GameVar::AltLookAltChara)) != 0) return 83;
     return c;
 }
 

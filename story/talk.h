@@ -242,6 +242,16 @@ private:
     void openBacklog();
     void spawnParticles(int kind);
     void moveParticles(int kind);
+    // The steps of draw, in the order it runs them.
+    void drawBackground(bool story);
+    void showThroughTalkCamera();
+    void drawPlaceCaption();
+    void drawMessageWindow(bool story);
+    void drawSpeakerName(int windowTop, float opacityFactor);
+    void drawChoices();
+    void drawBacklog();
+    void drawRisingCard();
+    void drawVeils();
 
     std::unordered_map<Zorel::String, TalkCommand> commands;
     TalkCampaign* campaignPart;

@@ -9,8 +9,10 @@
 #include "database/items.h"
 #include "database/latent_items.h"
 #include "database/name_tables.h"
+#include "database/sound_effects.h"
 #include "engine/constants.h"
 #include "engine/game_services.h"
+#include "engine/game_vars.h"
 #include "engine/sound_playback.h"
 #include "engine/sound_tables.h"
 #include "shell/toast.h"
@@ -263,7 +265,7 @@ TalkFlow latentCommand(CTalk& talk, const Fields& fields) {
 
 TalkFlow askLatent(CTalk& talk, const Fields&) {
     talk.systemMessageShown = true;
-    const int item = gameVar(100);
+    const int item = gameVar(numberOf(GameVar::TreasureFound));
     obtain(talk, item, false);
     talk.speaker = clearSpeaker();
     talk.message = itemText("潜在能力「%s」を入手！", item);
@@ -273,13 +275,13 @@ TalkFlow askLatent(CTalk& talk, const Fields&) {
 TalkFlow askMoney(CTalk& talk, const Fields&) {
     talk.systemMessageShown = true;
     talk.speaker = moneySpeaker();
-    talk.message = Zorel::String("　\n　　") + Zorel::String("%d円を入手！", gameVar(100));
+    talk.message = Zorel::String("　\n　　") + Zorel::String("%d円を入手！", gameVar(numberOf(GameVar::TreasureFound)));
     return TalkFlow::Complete;
 }
 
 TalkFlow askItem(CTalk& talk, const Fields&) {
     talk.systemMessageShown = true;
-    const int item = gameVar(100);
+    const int item = gameVar(numberOf(GameVar::TreasureFound));
     obtain(talk, item, false);
     talk.speaker = moneySpeaker();
     talk.message = itemText("「%s」を入手！", item);
@@ -352,18 +354,17 @@ constexpr const char* warCommandNames[] = {
     "＠回復",
 };
 
-}  // namespace
-
-void addBuiltInTalkCommands(CTalk& talk) {
-    auto add = [&talk](const char* name, TalkCommand handler) { talk.addCommand(name, std::move(handler)); };
-    auto next = [](auto fn) {
-        return [fn](CTalk& t, const Fields& f) {
-            fn(t, f);
-            return TalkFlow::Next;
-        };
+// A handler that always goes on with the next line.
+template <typename Handler>
+TalkCommand next(Handler fn) {
+    return [fn](CTalk& t, const Fields& f) {
+        fn(t, f);
+        return TalkFlow::Next;
     };
+}
 
-    // Backgrounds, pictures, waits and sound.
+void addPictureAndSoundCommands(CTalk& talk) {
+    auto add = [&talk](const char* name, TalkCommand handler) { talk.addCommand(name, std::move(handler)); };
     add("＠背景", next([](CTalk& t, const Fields& f) {
             t.backgroundEffect = 0;
             t.setBackground(field(f, 1), f.size() >= 3 ? f[2] : Zorel::String());
@@ -382,10 +383,10 @@ void addBuiltInTalkCommands(CTalk& talk) {
             t.waitForClick = true;
             t.cardChara = getPlayableCharaId(field(f, 1));
             t.cardFrames = 16;
-            Zorel::playSe(14);
+            Zorel::playSe(numberOf(SoundEffect::Miss));
         }));
     add("＠約束", next([](CTalk& t, const Fields&) {
-            Zorel::playSe(22);
+            Zorel::playSe(numberOf(SoundEffect::Fdl));
             t.flashFrames = 32;
         }));
     add("＠揺れ", shakeCommand);
@@ -420,8 +421,10 @@ void addBuiltInTalkCommands(CTalk& talk) {
         }));
     add("＠DLCボイス読み込み", next([](CTalk&, const Fields& f) { Zorel::loadDlcVoices(field(f, 1)); }));
     add("＠エフェクト", effectCommand);
+}
 
-    // Flow.
+void addFlowCommands(CTalk& talk) {
+    auto add = [&talk](const char* name, TalkCommand handler) { talk.addCommand(name, std::move(handler)); };
     add("＠ジャンプ", jumpCommand);
     add("＠選択肢", choiceCommand);
     add("＠終了", [](CTalk& t, const Fields&) { return closeWith(t, TalkEndScenario, true); });
@@ -440,10 +443,13 @@ void addBuiltInTalkCommands(CTalk& talk) {
     add("＠スキップ許可", next([](CTalk& t, const Fields&) { t.skipForbidden = false; }));
     add("＠トーストロック", next([](CTalk&, const Fields&) { CToast::setLock(true); }));
     add("＠トーストロック解除", next([](CTalk&, const Fields&) { CToast::setLock(false); }));
+}
 
-    // Campaign state.
+void addCampaignCommands(CTalk& talk) {
+    auto add = [&talk](const char* name, TalkCommand handler) { talk.addCommand(name, std::move(handler)); };
     add("＠変数", variableCommand);
-    add("＠スイッチ破壊処理", next([](CTalk&, const Fields&) { gameVar(108) += 1; }));
+    add("＠スイッチ破壊処理",
+        next([](CTalk&, const Fields&) { gameVar(numberOf(GameVar::BarrierSwitchesBroken)) += 1; }));
     add("＠チケット", next([](CTalk& t, const Fields& f) {
             const auto list = values(f, 1);
             if (t.player()) t.player()->addTickets(intValue(list, 0), intValue(list, 1));
@@ -477,7 +483,15 @@ void addBuiltInTalkCommands(CTalk& talk) {
     for (const char* name :
          {"＠スイッチ", "＠開花置換準備", "＠開花置換終了", "＠お金", "＠PP", "＠用語", "＠アンロック"})
         add(name, [](CTalk&, const Fields&) { return TalkFlow::Next; });
+}
 
+}  // namespace
+
+void addBuiltInTalkCommands(CTalk& talk) {
+    addPictureAndSoundCommands(talk);
+    addFlowCommands(talk);
+    addCampaignCommands(talk);
+    // The war-map commands go to the campaign part.
     for (const char* name : warCommandNames)
-        add(name, next([](CTalk& t, const Fields& f) { t.campaign().warCommand(t, f); }));
+        talk.addCommand(name, next([](CTalk& t, const Fields& f) { t.campaign().warCommand(t, f); }));
 }

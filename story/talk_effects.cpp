@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "database/sound_effects.h"
 #include "engine/sound_playback.h"
 #include "platform/draw.h"
 #include "story/talk.h"
@@ -72,46 +73,43 @@ const CameraPath* cameraPath(int n) {
 
 void drawAt(const Zorel::Sprite& picture, Point p, float scale) { picture.drawF(p.x, p.y, scale, 0.0f, false); }
 
-}  // namespace
+// Effects 1 to 17: the path's pans over the background, b frames in, then
+// its zoom-out.
+void drawCameraPath(const Zorel::Sprite& background, const CameraPath& path, int b, int effectOpacity, int W, int H) {
+    Point lastEnd{0, 0};
+    bool drewPan = false;
+    for (int k = 0; k < path.phaseCount; ++k) {
+        const PathPhase& phase = path.phases[k];
+        if (b < phase.start) break;
+        if (k > 0 && b >= phase.start) {
+            // The finished pan's end stays under the new phase fading in.
+            blend(effectOpacity);
+            drawAt(background, lastEnd, 1.0f);
+            blend(std::min(effectOpacity, 4 * (b - phase.start)));
+        }
+        Point p = pan(phase.from, phase.to, b - phase.start, phase.frames, phase.cubicIn);
+        if (path.truncate) p = {std::trunc(p.x), std::trunc(p.y)};
+        if (path.zoomAt < 0 || b < path.zoomAt) drawAt(background, p, 1.0f);
+        lastEnd = phase.to;
+        drewPan = true;
+    }
+    if (b >= path.zoomAt) {
+        if (drewPan) {
+            blend(effectOpacity);
+            drawAt(background, lastEnd, 1.0f);
+            blend(std::min(effectOpacity, path.zoomAt == 0 ? 255 : 4 * (b - path.zoomAt)));
+        }
+        const float s =
+            static_cast<float>(std::min(b - path.zoomAt, path.zoomFrames)) / static_cast<float>(path.zoomFrames) - 1.0f;
+        const float e = s * s * s + 1.0f;
+        background.drawRotaF(static_cast<float>(W) / 2.0f, static_cast<float>(H) / 2.0f + path.zoomYOffset,
+                             1.0f - 0.5f * e, 0.0f, false);
+    }
+}
 
-void CTalk::drawBackgroundEffect(int W, int H) {
-    const int b = backgroundEffectFrames;
-    const int n = backgroundEffect;
-    // The effect fades in over the previous background with the cross-fade.
-    const int effectOpacity = backgroundFade < 64 ? 255 - 4 * backgroundFade : 0;
-    blend(effectOpacity);
-    if (const CameraPath* path = cameraPath(n)) {
-        Point lastEnd{0, 0};
-        bool drewPan = false;
-        for (int k = 0; k < path->phaseCount; ++k) {
-            const PathPhase& phase = path->phases[k];
-            if (b < phase.start) break;
-            if (k > 0 && b >= phase.start) {
-                // The finished pan's end stays under the new phase fading in.
-                blend(effectOpacity);
-                drawAt(background, lastEnd, 1.0f);
-                blend(std::min(effectOpacity, 4 * (b - phase.start)));
-            }
-            Point p = pan(phase.from, phase.to, b - phase.start, phase.frames, phase.cubicIn);
-            if (path->truncate) p = {std::trunc(p.x), std::trunc(p.y)};
-            if (path->zoomAt < 0 || b < path->zoomAt) drawAt(background, p, 1.0f);
-            lastEnd = phase.to;
-            drewPan = true;
-        }
-        if (b >= path->zoomAt) {
-            if (drewPan) {
-                blend(effectOpacity);
-                drawAt(background, lastEnd, 1.0f);
-                blend(std::min(effectOpacity, path->zoomAt == 0 ? 255 : 4 * (b - path->zoomAt)));
-            }
-            const float s = static_cast<float>(std::min(b - path->zoomAt, path->zoomFrames)) /
-                                static_cast<float>(path->zoomFrames) -
-                            1.0f;
-            const float e = s * s * s + 1.0f;
-            background.drawRotaF(static_cast<float>(W) / 2.0f, static_cast<float>(H) / 2.0f + path->zoomYOffset,
-                                 1.0f - 0.5f * e, 0.0f, false);
-        }
-    } else if (n == 18) {
+// Effects 18 to 20: paths without a zoom-out.
+void drawPathWithoutZoom(const Zorel::Sprite& background, int n, int b) {
+    if (n == 18) {
         drawAt(background, pan({0, 0}, {0, -720}, b, 300, false), 0.5f);
     } else if (n == 19) {
         drawAt(background, {0, -720}, 1.0f);
@@ -124,6 +122,21 @@ void CTalk::drawBackgroundEffect(int W, int H) {
             const float t = static_cast<float>(std::min(b - 720, 300)) / 300.0f;
             drawAt(background, {-1280.0f * t, 0}, 0.5f + 0.5f * t);
         }
+    }
+}
+
+}  // namespace
+
+void CTalk::drawBackgroundEffect(int W, int H) {
+    const int b = backgroundEffectFrames;
+    const int n = backgroundEffect;
+    // The effect fades in over the previous background with the cross-fade.
+    const int effectOpacity = backgroundFade < 64 ? 255 - 4 * backgroundFade : 0;
+    blend(effectOpacity);
+    if (const CameraPath* path = cameraPath(n)) {
+        drawCameraPath(background, *path, b, effectOpacity, W, H);
+    } else if (n >= 18 && n <= 20) {
+        drawPathWithoutZoom(background, n, b);
     } else if (n == 97 || n == 98) {
         blend(255);
         if (n == 97)
@@ -242,7 +255,7 @@ void CTalk::drawForegroundEffect(int W, int H) {
             effectImages[3].drawRotaF(cx, cy, 1.0f, 0.0f, false);
             if (f < 288) white(4 * (288 - f));
         }
-        if (f == 288) Zorel::playSe(22);
+        if (f == 288) Zorel::playSe(numberOf(SoundEffect::Fdl));
         break;
     default:
         break;

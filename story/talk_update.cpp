@@ -2,6 +2,7 @@
 // talk menu, the backlog, the window toggle and view panning, and closing.
 #include <algorithm>
 
+#include "database/sound_effects.h"
 #include "engine/game_services.h"
 #include "engine/sound_playback.h"
 #include "engine/sound_tables.h"
@@ -46,7 +47,7 @@ void CTalk::update() {
         if (dialogResult == 0) {
             closeCountdown = 64;
             endState = TalkEndTitle;
-            Zorel::playSe(9);
+            Zorel::playSe(numberOf(SoundEffect::Ok));
             titleConfirmPending = false;
         } else if (dialogResult == 1) {
             titleConfirmPending = false;
@@ -78,7 +79,7 @@ void CTalk::update() {
         } else if (backlogOpen) {
             backlogScroll->update();
             if ((mousePressed(0) && backlogClose.isHover()) || mousePressed(1)) {
-                Zorel::playSe(10);
+                Zorel::playSe(numberOf(SoundEffect::Cancel));
                 backlogOpen = false;
             }
         } else {
@@ -150,7 +151,7 @@ void CTalk::openBacklog() {
     backlogScroll->total = static_cast<int>(backlog.size());
     backlogScroll->position = std::clamp(backlogScroll->position, 0, std::max(0, backlogScroll->maximum()));
     backlogScroll->position = backlogScroll->total - 4;
-    Zorel::playSe(9);
+    Zorel::playSe(numberOf(SoundEffect::Ok));
     Zorel::String("talk backlog %d", backlogScroll->total).logInfo();
 }
 
@@ -168,7 +169,7 @@ void CTalk::updateInput() {
     if (choicesShown) {
         for (size_t k = 0; k < choiceButtons.size(); ++k) {
             if (!choiceButtons[k].isHover() || !leftPress) continue;
-            Zorel::playSe(9);
+            Zorel::playSe(numberOf(SoundEffect::Ok));
             choicesShown = false;
             auto found = labels.find(choiceLabels[k]);
             currentLine = found == labels.end() ? 0 : found->second;
@@ -177,7 +178,7 @@ void CTalk::updateInput() {
         }
         if (menuButtons[0].isHover() && leftPress) {
             extras().openSave(false);
-            Zorel::playSe(9);
+            Zorel::playSe(numberOf(SoundEffect::Ok));
         }
         return;
     }
@@ -192,19 +193,19 @@ void CTalk::updateInput() {
         if (menuButtons[0].isHover() && leftPress && !systemMessageShown) {
             if (!saveForbidden) {
                 extras().openSave(true);
-                Zorel::playSe(9);
+                Zorel::playSe(numberOf(SoundEffect::Ok));
             }
             handled = true;
         } else if (menuButtons[1].isHover() && leftPress) {
             skipMode = !skipMode;
-            Zorel::playSe(9);
+            Zorel::playSe(numberOf(SoundEffect::Ok));
             handled = true;
         } else if (((menuButtons[2].isHover() && leftPress) || input().mouseWheel > 0) && !windowForcedHidden) {
             openBacklog();
             handled = true;
         } else if (menuButtons[3].isHover() && leftPress) {
             shell().openConfig();
-            Zorel::playSe(9);
+            Zorel::playSe(numberOf(SoundEffect::Ok));
             handled = true;
         } else if (menuButtons[4].isHover() && leftPress) {
             openDialog("タイトル画面へ戻りますか？", 2, 0);

@@ -218,12 +218,11 @@ struct TalkWarCommandTable {
         t["＠状態"] = [](TalkWarCommands& c, const Fields& f) {
             const auto v = valuesOf(f, 1);
             if (CChara* unit = c.firstUnitOf(valueAt(v, 0)))
-                unit->addState(getStateId(valueAt(v, 1)), numberAt(v, 2), numberAt(v, 3), nullptr, false, false);
+                unit->addState(getStateId(valueAt(v, 1)), numberAt(v, 2), numberAt(v, 3));
         };
         t["＠状態敵全員"] = [](TalkWarCommands& c, const Fields& f) {
             const auto v = valuesOf(f, 1);
-            for (CChara* unit : c.enemies())
-                unit->addState(getStateId(valueAt(v, 0)), numberAt(v, 1), numberAt(v, 2), nullptr, false, false);
+            for (CChara* unit : c.enemies()) unit->addState(getStateId(valueAt(v, 0)), numberAt(v, 1), numberAt(v, 2));
         };
         t["＠HP"] = [](TalkWarCommands& c, const Fields& f) {
             const auto v = valuesOf(f, 1);
@@ -252,7 +251,7 @@ struct TalkWarCommandTable {
                 unit->recalcAbilities();
                 unit->computeRange(true);
                 unit->changeMp(9999);
-                unit->heal(9999, nullptr, false, false);
+                unit->heal(9999);
             }
         };
         return t;

@@ -1,3 +1,4 @@
+#include "engine/game_vars.h"
 #include "tactical/map.h"
 
 #include "database/database.h"
@@ -24,8 +25,8 @@ constexpr int formationOffsets[13][2] = {
 // clang-format on
 
 constexpr int magmaMap = 31;
-constexpr int magmaCooledVar = 118;
-constexpr int barrierDownVar = 108;
+constexpr int magmaCooledVar = numberOf(GameVar::MagmaCooled);
+constexpr int barrierDownVar = numberOf(GameVar::BarrierSwitchesBroken);
 
 int gameVar(int index) { return Zorel::gameServices().var(index); }
 

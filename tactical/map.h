@@ -8,6 +8,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "database/rule_names.h"
 #include "engine/sprite.h"
 #include "engine/string.h"
 #include "shell/game_env.h"
@@ -28,21 +29,30 @@ constexpr int cellPixels = 64;
 constexpr int cellIndex(int x, int y) { return x * gridSize + y; }
 constexpr bool isOnGrid(int x, int y) { return x >= 0 && y >= 0 && x < gridSize && y < gridSize; }
 
-// Terrain ids the grid's rules name.
+// Terrain ids the grid's rules name (database/names/terrain_list.h).
 namespace TerrainId {
-constexpr std::uint32_t Areti = 6;     // destroyed ground
-constexpr std::uint32_t Nonemizu = 8;  // deep water
-constexpr std::uint32_t Toutatu = 12;  // goal
-constexpr std::uint32_t Hatena = 13;
-constexpr std::uint32_t Hatena2 = 14;
-constexpr std::uint32_t Hatena3 = 15;
-constexpr std::uint32_t Hatena4 = 32;
-constexpr std::uint32_t Magma = 35;
-constexpr std::uint32_t River1 = 36;
-constexpr std::uint32_t River3 = 38;
-constexpr std::uint32_t Magma2 = 39;
-constexpr std::uint32_t Baria = 48;  // barrier
-constexpr std::uint32_t Hatenaend = 55;
+constexpr std::uint32_t Areti = numberOf(Terrain::Areti);  // destroyed ground
+constexpr std::uint32_t Yuka = numberOf(Terrain::Yuka);
+constexpr std::uint32_t Nonemizu = numberOf(Terrain::Nonemizu);  // deep water
+constexpr std::uint32_t Kaihuku = numberOf(Terrain::Kaihuku);    // healing floor
+constexpr std::uint32_t Toutatu = numberOf(Terrain::Toutatu);    // goal
+constexpr std::uint32_t Hatena = numberOf(Terrain::Hatena);
+constexpr std::uint32_t Hatena2 = numberOf(Terrain::Hatena2);
+constexpr std::uint32_t Hatena3 = numberOf(Terrain::Hatena3);
+constexpr std::uint32_t Move1a = numberOf(Terrain::Move1a);  // first of the warp floors
+constexpr std::uint32_t Move8b = numberOf(Terrain::Move8b);  // last of the warp floors
+constexpr std::uint32_t Hatena4 = numberOf(Terrain::Hatena4);
+constexpr std::uint32_t Magma = numberOf(Terrain::Magma);
+constexpr std::uint32_t River1 = numberOf(Terrain::River1);
+constexpr std::uint32_t River3 = numberOf(Terrain::River3);
+constexpr std::uint32_t Magma2 = numberOf(Terrain::Magma2);
+constexpr std::uint32_t Baria = numberOf(Terrain::Baria);  // barrier
+constexpr std::uint32_t Bird = numberOf(Terrain::Bird);
+constexpr std::uint32_t Hatenaend = numberOf(Terrain::Hatenaend);
+constexpr std::uint32_t Venom = numberOf(Terrain::Venom);
+constexpr std::uint32_t Shoot = numberOf(Terrain::Shoot);
+constexpr std::uint32_t Damext1 = numberOf(Terrain::Damext1);  // first of the damage floors
+constexpr std::uint32_t Damext5 = numberOf(Terrain::Damext5);  // last of the damage floors
 }  // namespace TerrainId
 
 // Overlay kinds a skill or a talk command lays on cells; -1 is none.
@@ -193,6 +203,12 @@ private:
     bool overlayActive(int x, int y) const;
     int walkCost(int x, int y) const;
     void loadObjects(Zorel::XML& xml, int baseLevel, const Zorel::String& path);
+    // The steps of draw (map_draw.cpp).
+    int stageFrame() const;
+    void drawStagePicture(float camX, float camY);
+    void drawWeatherParticles(float camX, float camY);
+    void drawCellDecorations(int x, int y, int sx, int sy, bool finalStage);
+    void drawHiddenTreasure(int cx, int cy);
 };
 
 // Display name of an overlay kind; the empty text for a kind without one.

@@ -7,6 +7,7 @@
 #include "database/database.h"
 #include "engine/constants.h"
 #include "engine/game_services.h"
+#include "engine/game_vars.h"
 #include "engine/log.h"
 #include "platform/draw.h"
 #include "tactical/map.h"
@@ -29,10 +30,14 @@ int gameVar(int index) { return Zorel::gameServices().var(index); }
 
 void normalBlend() { platform::SetBlendMode(17, 255); }
 
-bool isHiddenTreasure(std::uint32_t t) { return t == 13 || t == 14 || t == 15 || t == 32; }
+bool isHiddenTreasure(std::uint32_t t) {
+    return t == TerrainId::Hatena || t == TerrainId::Hatena2 || t == TerrainId::Hatena3 || t == TerrainId::Hatena4;
+}
 
 // Cells that pulse white on the final stage.
-bool pulsesOnFinalStage(std::uint32_t t) { return t == 7 || t == 13 || t == 14 || t == 15 || t == 32 || t == 55; }
+bool pulsesOnFinalStage(std::uint32_t t) {
+    return t == TerrainId::Yuka || isHiddenTreasure(t) || t == TerrainId::Hatenaend;
+}
 
 }  // namespace
 
@@ -67,7 +72,7 @@ void CMap::clearParticles() {
 
 void CMap::update() {
     if (hasOption(MapOption::Final)) {
-        if (frameCounter % 5 == 0 && gameVar(122) == 1) {
+        if (frameCounter % 5 == 0 && gameVar(numberOf(GameVar::FinalStageWeather)) == 1) {
             spawnDriftParticle();
             for (int i = 0; i < 7; ++i) spawnFallParticle();
         }
@@ -154,16 +159,21 @@ void CMap::spawnSparkle() {
 
 // ---- Drawing ----------------------------------------------------------------
 
-void CMap::draw() {
+// The stage picture's frame: the second picture by story state, or the
+// frame of an animated stage.
+int CMap::stageFrame() const {
     const WarScene& scene = warScene();
-    float camX = scene.cameraX(), camY = scene.cameraY();
-    const bool finalStage = hasOption(MapOption::Final);
-
     int k = 0;
-    if (((mapNo == 23 || mapNo == 24) && gameVar(111) == 1) || (mapNo == 26 && scene.getTurn() % 2 != 0) ||
-        (mapNo == 31 && gameVar(118) == 0) || (hasOption(MapOption::Grass) && gameVar(17) == 1))
+    if (((mapNo == 23 || mapNo == 24) && gameVar(numberOf(GameVar::SecondStagePicture)) == 1) ||
+        (mapNo == 26 && scene.getTurn() % 2 != 0) || (mapNo == 31 && gameVar(numberOf(GameVar::MagmaCooled)) == 0) ||
+        (hasOption(MapOption::Grass) && gameVar(numberOf(GameVar::GrassFire)) == 1))
         k = 1;
     if (anime != 0) k = (frameCounter / 20) % anime;
+    return k;
+}
+
+void CMap::drawStagePicture(float camX, float camY) {
+    const int k = stageFrame();
     // An animation longer than the four stage pictures shows nothing past them.
     Zorel::Sprite stageImage =
         k >= 0 && k < static_cast<int>(stageImages.size()) ? stageImages[static_cast<size_t>(k)] : Zorel::Sprite();
@@ -173,82 +183,96 @@ void CMap::draw() {
     if (gameDatabase.map.get(mapNo, "overanime").toInt() == 1) {
         stageImages[0].drawF(backX, backY, 1.0f, 0.0f, false);
         if (k != 0) stageImage.drawF(backX, backY, 1.0f, 0.0f, false);
-    } else if (finalStage) {
+    } else if (hasOption(MapOption::Final)) {
         nightSky.draw(0, 0, 1.0f, 0.0f, false);
     } else {
         stageImage.drawF(backX, backY, 1.0f, 0.0f, false);
     }
     platform::SetCullMode(0);
+}
 
-    if (finalStage) {
-        for (const WeatherParticle& p : weatherParticles) {
-            if (!p.active) continue;
-            int sx = static_cast<int>(p.x + viewCentreX - camX), sy = static_cast<int>(p.y + viewCentreY - camY);
-            if (p.kind == fallingSparkle) {
-                int opacity = p.age < 32 ? p.age * 8 : p.age >= 96 ? 1023 - p.age * 8 : 255;
-                platform::SetBlendMode(17, opacity);
-                sparkleImage.drawRota(sx, sy, p.scale, radians(static_cast<float>(p.age * 6)), false);
-            } else if (p.kind >= 0 && p.kind < finalPictureCount) {
-                int opacity = p.age < 32 ? p.age * 4 : p.age >= 118 ? (150 - p.age) * 4 : 128;
-                platform::SetBlendMode(17, opacity);
-                finalPictures[static_cast<size_t>(p.kind)].drawRota(sx, sy, p.scale, 0.0f, false);
-            }
+void CMap::drawWeatherParticles(float camX, float camY) {
+    for (const WeatherParticle& p : weatherParticles) {
+        if (!p.active) continue;
+        int sx = static_cast<int>(p.x + viewCentreX - camX), sy = static_cast<int>(p.y + viewCentreY - camY);
+        if (p.kind == fallingSparkle) {
+            int opacity = p.age < 32 ? p.age * 8 : p.age >= 96 ? 1023 - p.age * 8 : 255;
+            platform::SetBlendMode(17, opacity);
+            sparkleImage.drawRota(sx, sy, p.scale, radians(static_cast<float>(p.age * 6)), false);
+        } else if (p.kind >= 0 && p.kind < finalPictureCount) {
+            int opacity = p.age < 32 ? p.age * 4 : p.age >= 118 ? (150 - p.age) * 4 : 128;
+            platform::SetBlendMode(17, opacity);
+            finalPictures[static_cast<size_t>(p.kind)].drawRota(sx, sy, p.scale, 0.0f, false);
         }
     }
+}
 
+void CMap::drawHiddenTreasure(int cx, int cy) {
     normalBlend();
+    treasureBase.drawRota(cx, cy, 1.0f, 0.0f, false);
+    treasureSwirl.drawRota(cx, cy, 1.0f, radians(static_cast<float>(frameCounter * 3)), false);
+    for (const SparkleParticle& p : sparkles) {
+        if (!p.active) continue;
+        int opacity = p.age < 16 ? p.age * 16 : p.age >= 104 ? 1919 - p.age * 16 : 255;
+        platform::SetBlendMode(17, opacity);
+        sparkleImage.drawRota(cx + static_cast<int>(p.x), cy + static_cast<int>(p.y), 1.0f,
+                              radians(static_cast<float>(frameCounter * 6) + p.spin), false);
+    }
+}
+
+// The decorations of one cell at screen position (sx, sy), in drawing order.
+void CMap::drawCellDecorations(int x, int y, int sx, int sy, bool finalStage) {
     const int white = platform::GetColor(255, 255, 255);
     const int green = platform::GetColor(0, 255, 0);
+    std::uint32_t t = tileIds[cellIndex(x, y)];
+    int cx = sx + 32, cy = sy + 32;
+    if (finalStage && pulsesOnFinalStage(t)) {
+        platform::SetBlendMode(17,
+                               static_cast<int>(std::sin(radians(static_cast<float>(frameCounter))) * 64.0f + 128.0f));
+        platform::DrawRect(sx, sy, sx + 64, sy + 64, white, 1);
+    }
+    if (t == TerrainId::Kaihuku) {
+        platform::SetBlendMode(17, 128);
+        healFloor.drawRota(cx, cy, 0.125f, 0.0f, false);
+    }
+    if (isHiddenTreasure(t)) drawHiddenTreasure(cx, cy);
+    if (t == TerrainId::Venom) {
+        platform::SetBlendMode(17, 128);
+        overlayImages[10].draw(sx, sy, 1.0f, 0.0f, false);
+    }
+    const Zorel::Sprite* floor = nullptr;
+    if (t == TerrainId::Bird) floor = &birdImage;
+    if (t == TerrainId::Shoot) floor = &shootingFloor;
+    if (t == TerrainId::Toutatu) floor = &goalFloor;
+    if (t >= TerrainId::Damext1 && t <= TerrainId::Damext5) floor = &damageFloors[t - TerrainId::Damext1];
+    if (t >= TerrainId::Move1a && t <= TerrainId::Move8b) floor = &warpFloor;
+    if (floor) {
+        normalBlend();
+        floor->draw(sx, sy, 1.0f, 0.0f, false);
+    }
+    if (t == TerrainId::Baria && gameVar(numberOf(GameVar::BarrierSwitchesBroken)) < 2) {
+        platform::SetBlendMode(17, 128);
+        platform::DrawRect(sx, sy + 28, sx + 64, sy + 36, green, 1);
+    }
+    int overlay = overlayKinds[cellIndex(x, y)];
+    if (overlay >= 0 && overlay < overlayImageCount) {
+        platform::SetBlendMode(17, 128);
+        overlayImages[static_cast<size_t>(overlay)].draw(sx, sy, 1.0f, 0.0f, false);
+    }
+}
+
+void CMap::draw() {
+    const WarScene& scene = warScene();
+    float camX = scene.cameraX(), camY = scene.cameraY();
+    const bool finalStage = hasOption(MapOption::Final);
+    drawStagePicture(camX, camY);
+    if (finalStage) drawWeatherParticles(camX, camY);
+    normalBlend();
     for (int x = 0; x < gridSize; ++x) {
         for (int y = 0; y < gridSize; ++y) {
-            std::uint32_t t = tileIds[cellIndex(x, y)];
             int sx = static_cast<int>(viewCentreX - camX + 64.0f * static_cast<float>(x));
             int sy = static_cast<int>(viewCentreY - camY + 64.0f * static_cast<float>(y));
-            int cx = sx + 32, cy = sy + 32;
-            if (finalStage && pulsesOnFinalStage(t)) {
-                platform::SetBlendMode(
-                    17, static_cast<int>(std::sin(radians(static_cast<float>(frameCounter))) * 64.0f + 128.0f));
-                platform::DrawRect(sx, sy, sx + 64, sy + 64, white, 1);
-            }
-            if (t == 10) {
-                platform::SetBlendMode(17, 128);
-                healFloor.drawRota(cx, cy, 0.125f, 0.0f, false);
-            }
-            if (isHiddenTreasure(t)) {
-                normalBlend();
-                treasureBase.drawRota(cx, cy, 1.0f, 0.0f, false);
-                treasureSwirl.drawRota(cx, cy, 1.0f, radians(static_cast<float>(frameCounter * 3)), false);
-                for (const SparkleParticle& p : sparkles) {
-                    if (!p.active) continue;
-                    int opacity = p.age < 16 ? p.age * 16 : p.age >= 104 ? 1919 - p.age * 16 : 255;
-                    platform::SetBlendMode(17, opacity);
-                    sparkleImage.drawRota(cx + static_cast<int>(p.x), cy + static_cast<int>(p.y), 1.0f,
-                                          radians(static_cast<float>(frameCounter * 6) + p.spin), false);
-                }
-            }
-            if (t == 56) {
-                platform::SetBlendMode(17, 128);
-                overlayImages[10].draw(sx, sy, 1.0f, 0.0f, false);
-            }
-            const Zorel::Sprite* floor = nullptr;
-            if (t == 53) floor = &birdImage;
-            if (t == 57) floor = &shootingFloor;
-            if (t == 12) floor = &goalFloor;
-            if (t >= 58 && t <= 62) floor = &damageFloors[t - 58];
-            if (t >= 16 && t <= 31) floor = &warpFloor;
-            if (floor) {
-                normalBlend();
-                floor->draw(sx, sy, 1.0f, 0.0f, false);
-            }
-            if (t == TerrainId::Baria && gameVar(108) < 2) {
-                platform::SetBlendMode(17, 128);
-                platform::DrawRect(sx, sy + 28, sx + 64, sy + 36, green, 1);
-            }
-            int overlay = overlayKinds[cellIndex(x, y)];
-            if (overlay >= 0 && overlay < overlayImageCount) {
-                platform::SetBlendMode(17, 128);
-                overlayImages[static_cast<size_t>(overlay)].draw(sx, sy, 1.0f, 0.0f, false);
-            }
+            drawCellDecorations(x, y, sx, sy, finalStage);
         }
     }
     normalBlend();

@@ -10,6 +10,7 @@
 #include "engine/constants.h"
 #include "engine/file.h"
 #include "engine/game_services.h"
+#include "engine/game_vars.h"
 #include "engine/log.h"
 #include "engine/xml.h"
 #include "platform/base64.h"
@@ -29,7 +30,7 @@ StageImageLoader stageImageLoader = loadSprite;
 constexpr std::uint32_t flipBits = 0xF0000000u;
 constexpr std::uint32_t firstMarkerGid = 66;  // slot 0
 constexpr std::uint32_t lastMarkerGid = 88;   // slot 22
-constexpr int treasureVarBase = 900;
+constexpr int treasureVarBase = numberOf(GameVar::TreasureBits);
 // The one layer format stages are read in, as the editor names it.
 constexpr char neededFormat[] = "stages need Layer Format 'Base64 (uncompressed)'";
 // At most this many names in the line that lists ignored layers.

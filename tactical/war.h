@@ -273,8 +273,8 @@ public:
     // The units inside the effect area `pattern` (centred on (24, 24)) put on
     // cell (x, y), of the side (third-side units join side 0 with
     // playerSide), or of every side.
-    std::vector<CChara*> unitsInScope(const WarGrid48& pattern, int x, int y, int side, bool everySide,
-                                      bool playerSide) const override;
+    std::vector<CChara*> unitsInScope(const WarGrid48& pattern, int x, int y, int side,
+                                      ScopeSides sides = {}) const override;
     CChara* unitAtCell(int x, int y) const override;
     void focusUnit(CChara* unit, int frames, bool intro) override;
     bool isCameraMoving() const override { return !camera.queue.empty(); }
@@ -295,7 +295,7 @@ public:
     // when none is left within the grid.
     GridCell findFreeCellAround(int x, int y) const;
     CChara* spawnPlacedUnit(int recordIndex, bool search);
-    CChara* spawnUnit(int charaId, int x, int y, bool fromParty, bool search, int level, int side,
+    CChara* spawnUnit(int charaId, int x, int y, SpawnPlacement placement, int level, int side,
                       const ItemObject& weapon, const ItemObject& armour,
                       const std::vector<ItemObject>& awakeItems) override;
     CChara* spawnFromScript(const std::vector<Zorel::String>& args, bool search) override;

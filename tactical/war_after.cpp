@@ -33,11 +33,11 @@ struct DefeatRecord {
     int var;
 };
 constexpr DefeatRecord defeatRecords[] = {
-    {7, 55, 101},  // Usagi defeats EnemyKaren
-    {6, 64, 102},  // Haya defeats EnemyOtoya
-    {0, 65, 103},  // Sayuri defeats EnemyKanae3
-    {0, 74, 117},  // Sayuri defeats EnemyHanabi2
-    {0, 81, 121},  // Sayuri defeats EnemyYurika
+    {7, 55, numberOf(GameVar::UsagiDefeatedKaren)},    // Usagi defeats EnemyKaren
+    {6, 64, numberOf(GameVar::HayaDefeatedOtoya)},     // Haya defeats EnemyOtoya
+    {0, 65, numberOf(GameVar::SayuriDefeatedKanae)},   // Sayuri defeats EnemyKanae3
+    {0, 74, numberOf(GameVar::SayuriDefeatedHanabi)},  // Sayuri defeats EnemyHanabi2
+    {0, 81, numberOf(GameVar::SayuriDefeatedYurika)},  // Sayuri defeats EnemyYurika
 };
 
 }  // namespace
@@ -73,7 +73,7 @@ void CWar::afterAction() {
     target = targetUnit;
     if (attacker && attacker->hp > 0) settleExtraAction(*attacker, target, targetId);
 
-    for (CChara* unit : units) unit->buildRangeGrid(unit->rangeGrid, -1, true, false);
+    for (CChara* unit : units) unit->buildRangeGrid(unit->rangeGrid, -1, {.includeUsableSkills = true});
     refreshRangeView();
 
     activeUnit = nullptr;
@@ -87,7 +87,7 @@ void CWar::afterAction() {
         for (CChara* unit : units) {
             if (unit->side != 0 || unit->isDone()) continue;
             unit->setLastSkill(-1);
-            unit->checkTileEvents(false, false);
+            unit->checkTileEvents();
         }
         playerRefreshRequest = false;
     }
@@ -137,9 +137,9 @@ void CWar::settleExtraAction(CChara& attacker, const CChara* target, int targetI
     else
         extra = skillHasEffect(skill, EffectCode::KillReact);
     if (extra) {
-        if (attacker.has(Ability::KillRemove)) attacker.addState(State::NoAttack, 1, 0, nullptr, false, false);
+        if (attacker.has(Ability::KillRemove)) attacker.addState(State::NoAttack, 1, 0);
     } else {
-        attacker.checkTileEvents(true, false);
+        attacker.checkTileEvents({.refreshRanges = true});
     }
     attacker.setExtraAction(true);
 }
@@ -152,8 +152,8 @@ void CWar::restartPlayerTurn() {
     for (CChara* unit : units) {
         unit->done = false;
         unit->attacked = false;
-        unit->buildRangeGrid(unit->rangeGrid, -1, true, false);
-        if (unit->stateTurns(allStop) > 0 || unit->stateTurns(freeze) > 0) unit->checkTileEvents(false, false);
+        unit->buildRangeGrid(unit->rangeGrid, -1, {.includeUsableSkills = true});
+        if (unit->stateTurns(allStop) > 0 || unit->stateTurns(freeze) > 0) unit->checkTileEvents();
     }
     if (!units.empty()) focusUnit(units.front(), focusFrames, false);
     side = 0;
@@ -190,17 +190,17 @@ bool CWar::removeDefeatedUnits(bool silent) {
             unitBlast(*unit);
         }
         if (unit->has(Ability::Resurrect) && !unit->resurrectUsed) {
-            unit->heal(9999, nullptr, false, false);
+            unit->heal(9999);
             if (unit->has(Ability::ResurrectStateAllUp))
-                unit->addState(State::AllUp, 99, unit->total(Ability::ResurrectStateAllUp), nullptr, false, false);
-            if (unit->has(Ability::ResurrectStateNoHeal)) unit->addState(State::NoHeal, 99, 0, nullptr, false, false);
+                unit->addState(State::AllUp, 99, unit->total(Ability::ResurrectStateAllUp));
+            if (unit->has(Ability::ResurrectStateNoHeal)) unit->addState(State::NoHeal, 99, 0);
             unit->resurrectUsed = true;
             continue;
         }
         int lastRevivalTurn = unit->total(Ability::LeastTurnResurrect);
         if (lastRevivalTurn != 0 && turn <= lastRevivalTurn && !turnRevivalTried) {
             turnRevivalTried = true;
-            unit->heal(9999, nullptr, false, false);
+            unit->heal(9999);
             continue;
         }
         if (removeDefeated(i, silent)) lost = true;

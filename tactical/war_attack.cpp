@@ -66,7 +66,7 @@ void CWar::startAttack(int x, int y) {
         else
             lastTargets = {attacker};
         addCoupleSkillPartners(skill, partners);
-        battle->start(attacker, targets, partners[0], partners[1], partners[2], skill, false, -1, false);
+        battle->start(attacker, targets, partners[0], partners[1], partners[2], skill, {});
         attacker->attacked = true;
         fightSkill = skill;
         setPhase(WarPhase::Battle);
@@ -77,7 +77,8 @@ void CWar::startAttack(int x, int y) {
     bool everySide = kind == SkillTarget::Chara || (!attacker->has(Ability::NoSelfDamage) && friendHitOn(skill));
     bool playerSide =
         (attacker->side == 1 && kind == SkillTarget::Enemy) || (attacker->side != 1 && kind == SkillTarget::Player);
-    std::vector<CChara*> targets = unitsInScope(scopePattern, x, y, sideFilter, everySide, playerSide);
+    std::vector<CChara*> targets =
+        unitsInScope(scopePattern, x, y, sideFilter, {.everySide = everySide, .playerSide = playerSide});
     if (skillHasEffect(skill, EffectCode::OnlyFly)) {
         int simbolFly = numberOf(State::SimbolFly);
         std::erase_if(targets,
@@ -116,7 +117,8 @@ void CWar::startAttack(int x, int y) {
     couplePartner = nullptr;
 
     battle->resetExchange();
-    battle->start(attacker, targets, partners[0], partners[1], partners[2], skill, false, counter, noCounter);
+    battle->start(attacker, targets, partners[0], partners[1], partners[2], skill,
+                  {.counterSkill = counter, .noCounter = noCounter});
     attacker->attacked = true;
     fireMapEvent(static_cast<int>(MapEventType::Battle), targets.front()->uid, attacker->charaId, getSkillName(skill),
                  -1, -1);

@@ -131,7 +131,7 @@ void CWar::updateAiAct() {
         endAiActionWithoutFight(*unit);
         return;
     }
-    std::vector<CChara*> hit = unitsInScope(scopePattern, tx, ty, 0, true, false);
+    std::vector<CChara*> hit = unitsInScope(scopePattern, tx, ty, 0, {.everySide = true});
     if (isStrike(currentSkill) && hit.size() == 1 && hit.front()->side == 0) {
         targetUnit = hit.front();
         openCounterList();
@@ -162,7 +162,7 @@ void CWar::startEnemyAttack() {
 
 void CWar::endAiActionWithoutFight(CChara& unit) {
     setPhase(WarPhase::AiSelect);
-    unit.checkTileEvents(true, false);
+    unit.checkTileEvents({.refreshRanges = true});
     if (!unit.hasExtraAction() && unit.total(Ability::React) * static_cast<double>(unit.maxHp()) / 100 >= unit.hp) {
         unit.setExtraAction(true);
         unit.refreshRangeGrid();
@@ -232,7 +232,7 @@ void CWar::updateRoundEnd() {
     npcRound = false;
     for (CChara* unit : units) {
         unit->refreshRangeGrid();
-        if (unit->isStopped()) unit->checkTileEvents(false, false);
+        if (unit->isStopped()) unit->checkTileEvents();
     }
     if (!units.empty()) focusUnit(units.front(), focusFrames, false);
     phaseTimer = turnStartFrames;

@@ -121,8 +121,8 @@ Forecast drawForecast(const CWar& war) {
     }
     result.damage = active->drawBattleForecast(active->side != 1, skill, target, war.couplePartner, false, forecastY);
     bool friendly = friendHit(skill) > 0;
-    std::vector<CChara*> caught =
-        war.unitsInScope(war.scopePattern, target->tileX(), target->tileY(), target->side, friendly, target->side != 1);
+    std::vector<CChara*> caught = war.unitsInScope(war.scopePattern, target->tileX(), target->tileY(), target->side,
+                                                   {.everySide = friendly, .playerSide = target->side != 1});
     if (!target->cannotCounter() &&
         target->canReachTile(active->tileX(), active->tileY(), true, target->counterSkill) && caught.size() <= 1)
         result.counterDamage = target->drawBattleForecast(war.forecastSide(active, target, false), target->counterSkill,

@@ -258,7 +258,7 @@ void CWar::updateSystemMenu() {
         for (CChara* unit : units) {
             if (unit->side != 0 || unit->isDone()) continue;
             unit->setLastSkill(-1);
-            unit->checkTileEvents(false, false);
+            unit->checkTileEvents();
         }
         break;
     case 1:
@@ -375,10 +375,10 @@ void CWar::updateCommandMenu() {
         commandMenu->close(3);
         music().playSe(numberOf(SoundEffect::Cur));
         if (unit->has(Ability::WaitRevStateDamDown))
-            unit->addState(State::RevDamDown, 1, unit->total(Ability::WaitRevStateDamDown), nullptr, false, false);
+            unit->addState(State::RevDamDown, 1, unit->total(Ability::WaitRevStateDamDown));
         setPhase(WarPhase::PlayerIdle);
         unit->setLastSkill(-1);
-        unit->checkTileEvents(true, false);
+        unit->checkTileEvents({.refreshRanges = true});
         activeUnit = nullptr;
         break;
     case -2:
@@ -451,11 +451,11 @@ void CWar::updateItemMenu() {
     bool boost = useWarItem(item.itemId, *unit);
     int itemUse = unit->total(Ability::ItemUse);
     if (itemUse > 0 && !(itemUse == 1 && boost)) {
-        unit->addState(State::MoveEnd, stateDefault, stateDefault, nullptr, false, false);
+        unit->addState(State::MoveEnd, stateDefault, stateDefault);
         unit->computeRange(true);
     } else {
         unit->setLastSkill(-1);
-        unit->checkTileEvents(true, false);
+        unit->checkTileEvents({.refreshRanges = true});
     }
     setPhase(WarPhase::PlayerIdle);
     activeUnit = nullptr;
@@ -477,7 +477,7 @@ bool CWar::useWarItem(int itemId, CChara& unit) {
     }
     switch (entry->use) {
     case ItemUse::Heal:
-        unit.heal(amount, nullptr, false, false);
+        unit.heal(amount);
         break;
     case ItemUse::Mp:
         unit.changeMp(entry->amount);
@@ -488,14 +488,14 @@ bool CWar::useWarItem(int itemId, CChara& unit) {
         music().playSe(numberOf(SoundEffect::Heal));
         break;
     case ItemUse::SplashHeal:
-        for (CChara* u : around) u->heal(amount, nullptr, false, false);
+        for (CChara* u : around) u->heal(amount);
         break;
     case ItemUse::SplashCure:
         for (CChara* u : around) u->cureAilments();
         music().playSe(numberOf(SoundEffect::Heal));
         break;
     case ItemUse::Boost:
-        unit.addState(entry->state, 7, 5, nullptr, false, false);
+        unit.addState(entry->state, 7, 5);
         return true;
     case ItemUse::Takoyaki: {
         int biotype = gameDatabase.chara.get(unit.charaId, "biotype").toInt();
@@ -509,11 +509,11 @@ bool CWar::useWarItem(int itemId, CChara& unit) {
         int& uses = var(kagoUsesVar);
         for (CChara* u : units) {
             if (u->side == 0) {
-                u->heal(9999, nullptr, false, false);
+                u->heal(9999);
                 u->changeMp(9999);
                 if (uses >= 1) {
-                    u->addState(State::PhysicExt, 99, -50, nullptr, false, false);
-                    u->addState(State::MagicExt, 99, -50, nullptr, false, false);
+                    u->addState(State::PhysicExt, 99, -50);
+                    u->addState(State::MagicExt, 99, -50);
                 }
             } else if (u->side == 1 && uses >= 2) {
                 u->setHp(1);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/string.h"
+#include "units/exchange_answer.h"
 
 class CChara;
 class OptionsScreen;
@@ -22,7 +23,7 @@ public:
     // Starts an exchange; the fight scene plays it in its own update and
     // calls CWar::onBattleEnd when it is over. Skill -1 is a normal attack.
     virtual void start(CChara* attacker, const std::vector<CChara*>& targets, CChara* partner1, CChara* partner2,
-                       CChara* partner3, int skill, bool flag, int counterSkill, bool noCounter) = 0;
+                       CChara* partner3, int skill, const ExchangeAnswer& answer) = 0;
     // The fight's two backdrops, "data/back/1280/" + name.
     virtual void setBackBase(const Zorel::String& name) = 0;
     virtual void setBackground(const Zorel::String& name) = 0;

@@ -325,7 +325,8 @@ bool winConditionHolds(const WarCondition& c, const Census& census, const Condit
     case WinLoseType::EnemyCount:
         return census.enemyCount <= number(c);
     case WinLoseType::BreakRock:
-        return gameVar(113) == 1 && gameVar(114) == 1 && gameVar(115) == 1 && gameVar(116) == 1;
+        return gameVar(numberOf(GameVar::RockBroken1)) == 1 && gameVar(numberOf(GameVar::RockBroken2)) == 1 &&
+               gameVar(numberOf(GameVar::RockBroken3)) == 1 && gameVar(numberOf(GameVar::RockBroken4)) == 1;
     case WinLoseType::EmiSetsunaDeath:
         return census.count.at(enemySetsuna2) == 0 && census.count.at(enemyEmi) == 0;
     default:
@@ -409,23 +410,23 @@ bool CWar::exWinHolds() const {
     case WinLoseType::NoDeath:
         return fallenChara == -1;
     case WinLoseType::AllHatena:
-        return gameVar(900 + scenarioId()) == allTreasures;
+        return gameVar(numberOf(GameVar::TreasureBits) + scenarioId()) == allTreasures;
     case WinLoseType::UsagiKillKaren:
-        return gameVar(101) == 1;
+        return gameVar(numberOf(GameVar::UsagiDefeatedKaren)) == 1;
     case WinLoseType::MatsuriCount:
-        return gameVar(107) < 4;
+        return gameVar(numberOf(GameVar::MatsuriDrugUses)) < 4;
     case WinLoseType::OtoyaKillHaya:
-        return gameVar(102) == 1;
+        return gameVar(numberOf(GameVar::HayaDefeatedOtoya)) == 1;
     case WinLoseType::SayuriKillKanae:
-        return gameVar(103) == 1;
+        return gameVar(numberOf(GameVar::SayuriDefeatedKanae)) == 1;
     case WinLoseType::NpcCount:
         return lossCounts[2] <= n;
     case WinLoseType::SayuriKillHanabi:
-        return gameVar(117) == 1;
+        return gameVar(numberOf(GameVar::SayuriDefeatedHanabi)) == 1;
     case WinLoseType::AllDuskwynDeath:
         return !anyUnit([](const CChara& u) { return u.side == 1 && u.charaId >= duskwynFirstChara; });
     case WinLoseType::SayuriKillYurika:
-        return gameVar(121) == 1;
+        return gameVar(numberOf(GameVar::SayuriDefeatedYurika)) == 1;
     default:
         return false;
     }

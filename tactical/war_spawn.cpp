@@ -72,21 +72,22 @@ CChara* CWar::spawnPlacedUnit(int recordIndex, bool search) {
     unit->escapePercent = record.escape;
     unit->summoned = record.object;
     unit->emotion = record.emotion;
-    if (record.stateTurn != 0) unit->addState(record.state, record.stateTurn, record.stateParam, nullptr, false, false);
+    if (record.stateTurn != 0) unit->addState(record.state, record.stateTurn, record.stateParam);
     for (size_t k = 0; k < record.awakeItems.size(); ++k) {
         if (!unit->equipAwakeItem(record.awakeItems[k]))
             Zorel::String("装備できない潜在能力がある 敵%dの%d", recordIndex, static_cast<int>(k)).logError();
     }
     if (record.boss) {
         unit->boss = true;
-        unit->addState(State::SimbolBoss, stateDefault, stateDefault, nullptr, false, false);
+        unit->addState(State::SimbolBoss, stateDefault, stateDefault);
     }
     unit->aiMode = record.aiType;
     return unit;
 }
 
-CChara* CWar::spawnUnit(int charaId, int x, int y, bool fromParty, bool search, int level, int unitSide,
+CChara* CWar::spawnUnit(int charaId, int x, int y, SpawnPlacement placement, int level, int unitSide,
                         const ItemObject& weapon, const ItemObject& armour, const std::vector<ItemObject>& awakeItems) {
+    const auto [fromParty, search] = placement;
     if (unitAtCell(x, y)) {
         if (!search) return nullptr;
         GridCell cell = findFreeCellAround(x, y);
@@ -145,8 +146,8 @@ CChara* CWar::spawnFromScript(const std::vector<Zorel::String>& given, bool sear
     ItemObject armour = args.size() >= 7 ? namedItem(args[6]) : ItemObject();
     const int unitSide = args[4] == "Player" ? 0 : args[4] == "Enemy" ? 1 : 2;
     const bool fromParty = args[1] == "Default" || args[1] == "default";
-    return spawnUnit(charaIds[args[0]], args[2].toInt(), args[3].toInt(), fromParty, search, args[1].toInt(), unitSide,
-                     weapon, armour, awakeItems);
+    return spawnUnit(charaIds[args[0]], args[2].toInt(), args[3].toInt(), {.fromParty = fromParty, .search = search},
+                     args[1].toInt(), unitSide, weapon, armour, awakeItems);
 }
 
 // A group can be called more than once; each call places its records again.
@@ -189,5 +190,6 @@ void CWar::reviveFallenUnit() {
     if (fallenChara == -1) return;
     for (CChara* unit : units)
         if (unit && unit->charaId == fallenChara) return;
-    spawnUnit(fallenChara, attackCell[0], attackCell[1], true, true, 1, 0, ItemObject(), ItemObject(), {});
+    spawnUnit(fallenChara, attackCell[0], attackCell[1], {.fromParty = true, .search = true}, 1, 0, ItemObject(),
+              ItemObject(), {});
 }

@@ -120,8 +120,8 @@ void CWar::updateFogVision() {
 
 // ---- Effect areas -----------------------------------------------------------
 
-std::vector<CChara*> CWar::unitsInScope(const WarGrid48& pattern, int x, int y, int scopeSide, bool everySide,
-                                        bool playerSide) const {
+std::vector<CChara*> CWar::unitsInScope(const WarGrid48& pattern, int x, int y, int scopeSide, ScopeSides sides) const {
+    const auto [everySide, playerSide] = sides;
     const bool wholeMap = pattern[0][0] == affected && pattern[gridSize - 1][gridSize - 1] == affected;
     std::vector<CChara*> found;
     for (CChara* unit : units) {

@@ -44,13 +44,13 @@ struct DeveloperKey {
     void (*act)(CChara& unit);
 };
 
-void addDevState(CChara& unit, State state) { unit.addState(state, 5, 5, nullptr, false, false); }
+void addDevState(CChara& unit, State state) { unit.addState(state, 5, 5); }
 
 // clang-format off
 const DeveloperKey developerKeys[] = {
     {2, [](CChara& u) { u.levelUp(1); }},
     {3, [](CChara& u) { u.levelUp(-1); }},
-    {4, [](CChara& u) { u.heal(9999, nullptr, false, false); u.changeMp(9999); }},
+    {4, [](CChara& u) { u.heal(9999); u.changeMp(9999); }},
     {5, [](CChara& u) { u.setHp(1); u.setMp(0); }},
     {6, [](CChara& u) { u.setEmotion(100); }},
     {7, [](CChara& u) { u.setEmotion(std::min(u.emotion + 10, 100)); }},
@@ -316,12 +316,12 @@ void CWar::updateBattleStart() {
         int atkDown = numberOf(State::AtkDown);
         int matkDown = numberOf(State::MatkDown);
         for (CChara* unit : units)
-            if (unit->side == 0) unit->addState(unit->tileX() < 24 ? atkDown : matkDown, 99, 10, nullptr, false, false);
+            if (unit->side == 0) unit->addState(unit->tileX() < 24 ? atkDown : matkDown, 99, 10);
     }
     if (stage->hasOption(MapOption::MovePlus)) {
         int moveUp = numberOf(State::MoveUp);
         for (CChara* unit : units)
-            if (unit->side == 0) unit->addState(moveUp, 99, 3, nullptr, false, false);
+            if (unit->side == 0) unit->addState(moveUp, 99, 3);
     }
 }
 

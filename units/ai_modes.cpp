@@ -102,7 +102,7 @@ AiDecision seekGoal(Context& context) {
     CChara& self = context.self;
     WarScene& scene = warScene();
     RangeGrid grid;
-    self.buildRangeGrid(grid, -1, false, false);
+    self.buildRangeGrid(grid, -1);
     for (CChara* unit : context.units) {
         if (!unit) continue;
         int ux = unit->tileX(), uy = unit->tileY();
@@ -284,7 +284,7 @@ bool specialAction(Context& context, AiDecision& out) {
     const int mode = self.aiMode;
     if (mode == m.npcMatsuri) {
         if (self.hp < self.maxHp() / 2) {
-            warScene().var(107) += 1;
+            warScene().var(numberOf(GameVar::MatsuriDrugUses)) += 1;
             out = useOnSelf(context, "Masuiyaku");
             return true;
         }

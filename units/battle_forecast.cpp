@@ -43,7 +43,7 @@ int CChara::drawBattleForecast(bool leftSide, int skillId, CChara* target, CChar
     bool critical = false;
     if (!has(Ability::NoCri) && !target->has(Ability::NoRevCri))
         critical = skillHasEffect(skillId, EffectCode::Critical) || emotion == 100;
-    int damage = calcDamage(skillId, *target, !counter, critical, false);
+    int damage = calcDamage(skillId, *target, {.initiator = !counter, .critical = critical});
     if (critical) platform::SetBlendMode(17, (frameCounter * 4) % 255);
     text(Zorel::String("%d", damage), "warBattleLargeNum", pick(leftSide, 453, 816), y + 8, Centre);
     platform::SetBlendMode(17, 255);
@@ -53,7 +53,7 @@ int CChara::drawBattleForecast(bool leftSide, int skillId, CChara* target, CChar
 
     if (partner) {
         forecastImages[leftSide ? 2 : 3].draw(pick(leftSide, -8, 688), y + 58, 1.0f, 0.0f, false);
-        int link = partner->calcDamage(linkAttack, *target, true, false, false);
+        int link = partner->calcDamage(linkAttack, *target, {.initiator = true});
         text(Zorel::String("+%d", link), "warBattleSkillSmall", pick(leftSide, 436, 844), y + 80, Centre);
         text(getSkillName(linkAttack), "warBattleSkillSmall", nameX, y + 81, nameAlign);
     }

@@ -47,6 +47,50 @@ struct AiDecision {
 constexpr int stateSlotCount = 192;
 constexpr int abilityCount = 512;
 constexpr int statCount = 8;
+// How addState adds a state: the unit that gives it (null: none), past the
+// ailment guards, and quiet (no Drug count, no effect, no range refresh).
+struct StateOptions {
+    CChara* source = nullptr;
+    bool ignoreGuards = false;
+    bool quiet = false;
+};
+
+// How takeDamage applies damage: lethal lets HP reach 0 (else it stops at 1);
+// quiet is handed on to a unit the damage is redirected to.
+struct DamageOptions {
+    bool lethal = false;
+    bool quiet = false;
+};
+
+// How heal applies healing: noSplash shares none of it with the units around
+// (RevSplashHeal), force heals through NoHeal.
+struct HealOptions {
+    bool noSplash = false;
+    bool force = false;
+};
+
+// The hit calcDamage answers for: struck by the unit that started the fight
+// (not a counter), a critical hit, a follow-up of several hits.
+struct DamageCase {
+    bool initiator = false;
+    bool critical = false;
+    bool multiAttack = false;
+};
+
+// What buildRangeGrid takes in besides the moves: every skill the unit can
+// use now, and the skill it is asked about.
+struct RangeOptions {
+    bool includeUsableSkills = false;
+    bool includeGivenSkill = false;
+};
+
+// What checkTileEvents does besides ending the action: rebuild the reach of
+// the units around, and leave the cell's own events out.
+struct TileEventOptions {
+    bool refreshRanges = false;
+    bool skipTiles = false;
+};
+
 // Passed as turns or value to addState: the state.csv default.
 constexpr int stateDefault = -65536;
 
@@ -157,9 +201,9 @@ public:
     std::vector<ItemObject> personalAwakeItemsInStock() const;
 
     // States.
-    void addState(int id, int turns, int value, CChara* source, bool ignoreGuards, bool quiet);
-    void addState(State id, int turns, int value, CChara* source, bool ignoreGuards, bool quiet) {
-        addState(numberOf(id), turns, value, source, ignoreGuards, quiet);
+    void addState(int id, int turns, int value, StateOptions options = {});
+    void addState(State id, int turns, int value, StateOptions options = {}) {
+        addState(numberOf(id), turns, value, options);
     }
     void clearTemporaryStates();
     void cureAilments();
@@ -177,14 +221,16 @@ public:
     bool isCritical(int skill, const CChara& target) const;
     int attackCount(int skill, const CChara* target, bool initiator) const;
     int healAmount(int skill, const CChara& target) const;
-    int takeDamage(int amount, bool lethal, bool quiet);
-    void heal(int amount, const void* unused, bool noSplash, bool force);
+    int takeDamage(int amount, DamageOptions options = {});
+    void heal(int amount, HealOptions options = {});
     void changeMp(int delta);
     void spendMp(int n);
 
     // Reach and movement.
-    void buildRangeGrid(UnitRangeGrid& grid, int skill, bool includeUsableSkills, bool includeGivenSkill) const;
-    void computeRange(bool includeUsableSkills) { buildRangeGrid(rangeGrid, -1, includeUsableSkills, false); }
+    void buildRangeGrid(UnitRangeGrid& grid, int skill, RangeOptions options = {}) const;
+    void computeRange(bool includeUsableSkills) {
+        buildRangeGrid(rangeGrid, -1, {.includeUsableSkills = includeUsableSkills});
+    }
     void refreshRangeGrid();
     void copyRangeGrid(UnitRangeGrid& destination) const { destination = rangeGrid; }
     int weaponMaxRange() const;
@@ -215,7 +261,7 @@ public:
     void chooseCounterSkill(const CChara& attacker);
 
     // Damage.
-    int calcDamage(int skill, const CChara& target, bool initiator, bool critical, bool multiAttack) const;
+    int calcDamage(int skill, const CChara& target, DamageCase hitCase = {}) const;
     float attributeAffinity(int skill, const CChara& target) const;
     float gravityFactor() const;
 
@@ -226,7 +272,7 @@ public:
     // The end of a move or an action: done mark, traps, venom cells,
     // treasures, goal and search outcomes, the position event, the fog and,
     // when asked, the ranges around the unit.
-    void checkTileEvents(bool refreshRanges, bool skipTiles);
+    void checkTileEvents(TileEventOptions options = {});
     // On a warp tile: queues the warp to the paired tile (the last one in an
     // x-then-y scan). Always marks the turn start as pending.
     void useWarpTile();

@@ -560,8 +560,8 @@ void multiplyByFloorsAndHealth(DamageContext& c) {
     Multiplier& mult = c.mult;
     const bool evenTurn = c.scene.getTurn() % 2 == 0;
     const int attackerTile = c.map.tileAt(c.attackerX, c.attackerY);
-    if (attackerTile == 49 && (c.magic ? !evenTurn : evenTurn)) mult.times(0);
-    if (attackerTile == 50 && (c.magic ? evenTurn : !evenTurn)) mult.times(0);
+    if (attackerTile == numberOf(Terrain::Yukared) && (c.magic ? !evenTurn : evenTurn)) mult.times(0);
+    if (attackerTile == numberOf(Terrain::Yukablue) && (c.magic ? evenTurn : !evenTurn)) mult.times(0);
     if (c.magic) mult.percent(attacker.total(Ability::MagicToDamExt));
     mult.percent(attacker.total(Ability::ToDamExt));
     if (target.atOrBelowPercent(50))
@@ -618,7 +618,9 @@ void multiplyBySkillAndTiles(DamageContext& c) {
     if (c.skill != -1) mult.percent(target.total(Ability::SkillRevDamExt));
     static constexpr std::array<double, 5> damextTiles = {0.0, 0.5, 1.5, 2.0, 3.0};
     const int targetTile = c.map.tileAt(c.targetX, c.targetY);
-    if (targetTile >= 58 && targetTile <= 62) mult.times(damextTiles[static_cast<size_t>(targetTile - 58)]);
+    constexpr int firstDamextTile = numberOf(Terrain::Damext1);
+    if (targetTile >= firstDamextTile && targetTile <= numberOf(Terrain::Damext5))
+        mult.times(damextTiles[static_cast<size_t>(targetTile - firstDamextTile)]);
 }
 
 // Stage 4: the multiplier. VenomKill on a poisoned target ends the
@@ -661,7 +663,8 @@ int finalValue(const DamageContext& c) {
 
 }  // namespace
 
-int CChara::calcDamage(int skill, const CChara& target, bool initiator, bool critical, bool multiAttack) const {
+int CChara::calcDamage(int skill, const CChara& target, DamageCase hitCase) const {
+    const auto [initiator, critical, multiAttack] = hitCase;
     DamageContext context(*this, target, skill, initiator, critical, multiAttack);
     if (std::optional<int> outcome = earlyOutcome(context)) return *outcome;
     chooseAttackAndDefence(context);

@@ -90,7 +90,7 @@ int CChara::healAmount(int skill, const CChara& target) const {
 // A hit on a unit bound by Divortion falls on its partner instead; the
 // partner takes it directly, so two units bound to each other pass a hit on
 // once and never back and forth.
-int CChara::takeDamage(int amount, bool lethal, bool quiet) {
+int CChara::takeDamage(int amount, DamageOptions options) {
     const UnitCodes::States& s = UnitCodes::states();
     int damage = lasts(State::DamDeath) ? 9999 : amount;
     if (stateTurns(s.freeze) != 0) {
@@ -117,14 +117,14 @@ int CChara::takeDamage(int amount, bool lethal, bool quiet) {
                                           static_cast<float>(partner->total(Ability::DivortionDamUp)) * linkFactor);
             }
             partner->redirectingDamage = true;
-            int change = partner->takeDamage(passed, lethal, quiet);
+            int change = partner->takeDamage(passed, options);
             partner->redirectingDamage = false;
             return change;
         }
     }
     int oldHp = hp;
     hp -= damage;
-    if (lethal) {
+    if (options.lethal) {
         if (hp < 0) {
             int max = maxHp();
             // A maximum of 0 or less could never lift HP back; it ends at 0.
@@ -149,14 +149,14 @@ int CChara::takeDamage(int amount, bool lethal, bool quiet) {
     return change;
 }
 
-void CChara::heal(int amount, const void*, bool noSplash, bool force) {
-    if (lasts(State::NoHeal) && !force) return;
+void CChara::heal(int amount, HealOptions options) {
+    if (lasts(State::NoHeal) && !options.force) return;
     int oldHp = hp;
     hp = std::clamp(hp + amount, 0, std::max(0, maxHp()));
     gaugeTimer = 60;
     gaugeKind = 0;
     gaugeDelta = hp - oldHp;
-    if (has(Ability::RevSplashHeal) && !noSplash) {
+    if (has(Ability::RevSplashHeal) && !options.noSplash) {
         float linkFactor = static_cast<float>((link() + linkBonus()) / 100.0);
         int splash = static_cast<int>(
             double(static_cast<float>(amount) * linkFactor * static_cast<float>(total(Ability::RevSplashHeal))) / 100);
@@ -164,7 +164,7 @@ void CChara::heal(int amount, const void*, bool noSplash, bool force) {
         for (int i = 0; i < scene.unitCount(); ++i) {
             CChara* other = scene.unitAt(i);
             if (other && other != this && sameSideGroup(*this, *other) && distanceTo(*other) <= 2)
-                other->heal(splash, nullptr, true, false);
+                other->heal(splash, {.noSplash = true});
         }
     }
     Zorel::playSe(numberOf(SoundEffect::Heal));

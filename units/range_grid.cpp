@@ -182,7 +182,8 @@ void markJumpCells(UnitRangeGrid& out, const CChara& unit, const CChara* jumpPar
 
 }  // namespace
 
-void CChara::buildRangeGrid(UnitRangeGrid& out, int skill, bool includeUsableSkills, bool includeGivenSkill) const {
+void CChara::buildRangeGrid(UnitRangeGrid& out, int skill, RangeOptions options) const {
+    const auto [includeUsableSkills, includeGivenSkill] = options;
     WarScene& scene = warScene();
     BuildState build{*this, scene.map(), {}, {}};
     for (auto& column : build.grid) column.fill(untouched);
@@ -219,7 +220,7 @@ void CChara::buildRangeGrid(UnitRangeGrid& out, int skill, bool includeUsableSki
 void CChara::refreshRangeGrid() {
     done = false;
     attacked = false;
-    buildRangeGrid(rangeGrid, -1, true, false);
+    buildRangeGrid(rangeGrid, -1, {.includeUsableSkills = true});
 }
 
 int CChara::weaponMaxRange() const { return lasts(State::NormalScopeUp) ? 3 : weapon.maxScope(); }

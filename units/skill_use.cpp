@@ -47,8 +47,8 @@ std::vector<int> CChara::usableSkills() const {
     for (int s : skills) {
         if (side == 0 && level < getSkillLevel(s)) continue;
         if (!skillHasCouple(s)) {
-            if (!(s == yorusanoide && scene.var(119) == 1)) list.push_back(s);
-        } else if (scene.var(16) != 0) {
+            if (!(s == yorusanoide && scene.var(numberOf(GameVar::YorusanoideBarred)) == 1)) list.push_back(s);
+        } else if (scene.var(numberOf(GameVar::CoupleSkills)) != 0) {
             list.push_back(s);
         }
     }
@@ -123,7 +123,7 @@ std::vector<int> CChara::counterSkillsAgainst(const CChara& attacker) const {
         candidates.push_back(s);
     }
     WarScene& scene = warScene();
-    if (scene.var(16) == 1 && side == 0) {
+    if (scene.var(numberOf(GameVar::CoupleSkills)) == 1 && side == 0) {
         for (int i = 0; i < scene.unitCount(); ++i) {
             const CChara* other = scene.unitAt(i);
             if (!other || other == this || other->side != 0 || distanceTo(*other) > 1) continue;
@@ -146,7 +146,7 @@ void CChara::chooseCounterSkill(const CChara& attacker) {
     int max = -1;
     for (int candidate : counterSkillsAgainst(attacker)) {
         if (candidate == noCounter) continue;
-        int damage = calcDamage(candidate, attacker, false, false, false);
+        int damage = calcDamage(candidate, attacker);
         if (damage >= max) {
             best = candidate;
             max = damage;

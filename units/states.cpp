@@ -21,7 +21,8 @@ bool isAilment(int id) { return id >= 0 && id < ailmentCount; }
 
 // Adds or overwrites a state: an existing state is replaced, never extended.
 // Ids outside the slot table change nothing.
-void CChara::addState(int id, int turns, int value, CChara* source, bool ignoreGuards, bool quiet) {
+void CChara::addState(int id, int turns, int value, StateOptions options) {
+    const auto [source, ignoreGuards, quiet] = options;
     if (!validState(id)) return;
     const UnitCodes::Abilities& a = UnitCodes::abilities();
     const UnitCodes::States& s = UnitCodes::states();
@@ -44,15 +45,15 @@ void CChara::addState(int id, int turns, int value, CChara* source, bool ignoreG
         }
     }
 
-    if (id == s.allStop || id == s.freeze) checkTileEvents(true, true);
+    if (id == s.allStop || id == s.freeze) checkTileEvents({.refreshRanges = true, .skipTiles = true});
 
     if (id == s.drug && !quiet) {
         if (stateTurns(s.drugCount) == 0) {
-            addState(s.drugCount, permanentTurns, 1, nullptr, false, false);
+            addState(s.drugCount, permanentTurns, 1);
         } else if (stateValue(s.drugCount) >= 2) {
-            takeDamage(drugDeathDamage, true, true);
+            takeDamage(drugDeathDamage, {.lethal = true, .quiet = true});
         } else {
-            addState(s.drugCount, permanentTurns, stateValue(s.drugCount) + 1, nullptr, false, false);
+            addState(s.drugCount, permanentTurns, stateValue(s.drugCount) + 1);
         }
     }
 

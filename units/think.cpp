@@ -144,7 +144,7 @@ bool Think::valueCell(Context& context, int skill, SkillKind kind, const std::ve
         if (target->side == 0 && AiModes::ignoresPartyUnits(context)) continue;
         if (target->lasts(State::RevDamExtOnceDown)) shieldBreakTarget = true;
         if (kind == SkillKind::Attack || kind == SkillKind::Magic) {
-            int damage = self.calcDamage(skill, *target, false, false, false);
+            int damage = self.calcDamage(skill, *target);
             pattern.value += damage;
             float r = static_cast<float>(pattern.value) / static_cast<float>(std::max(target->hp, 1));
             pattern.ratio += r;
@@ -232,7 +232,7 @@ bool searchPatterns(Context& context, AiDecision& out) {
             return true;
         }
 
-        self.buildRangeGrid(grid, skill, false, true);
+        self.buildRangeGrid(grid, skill, {.includeGivenSkill = true});
         const int target = getSkillTarget(skill);
         noticeUnits(context, grid, target);
 
@@ -258,7 +258,7 @@ bool searchPatterns(Context& context, AiDecision& out) {
                 uint8_t mark = grid[static_cast<size_t>(x)][static_cast<size_t>(y)];
                 if (mark != 1 && mark != 2) continue;
                 if (AiModes::dropsAimCell(context, x, y)) continue;
-                std::vector<CChara*> caught = scene.unitsInScope(area, x, y, sideKey, false, playerSide);
+                std::vector<CChara*> caught = scene.unitsInScope(area, x, y, sideKey, {.playerSide = playerSide});
                 if (caught.empty()) continue;
                 if (caught.size() == 1) {
                     const CChara& only = *caught.front();
@@ -362,7 +362,7 @@ AiDecision CChara::think(int& skillOut, const std::vector<CChara*>& units) {
 
     if (context.nearestDistance >= sight && !alerted) {
         info("視界内に攻撃対象が居ないため何もしない");
-        checkTileEvents(true, false);
+        checkTileEvents({.refreshRanges = true});
         logThinkingTime(context);
         return noAction();
     }

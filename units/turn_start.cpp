@@ -62,9 +62,7 @@ bool sameSideGroup(const CChara& a, const CChara& b) { return (a.side == 1) == (
 int linkTotal(const CChara& unit) { return unit.link() + unit.linkBonus(); }
 
 // Plain state writes of the turn start: no source, guards apply, not quiet.
-void giveState(CChara& unit, State state, int turns, int value) {
-    unit.addState(state, turns, value, nullptr, false, false);
-}
+void giveState(CChara& unit, State state, int turns, int value) { unit.addState(state, turns, value); }
 
 // The unit on a neighbour cell, or null off the grid.
 CChara* unitNextTo(const CChara& unit, int dx, int dy) {
@@ -96,7 +94,7 @@ void summonAtTurnStart(CChara& unit) {
         CChara* spawned = scene.spawnFromScript(args, true);
         if (spawned && spawned->charaId == charaIds["Haiki"]) {
             spawned->skills.push_back(skillIds["Energystorm"]);
-            spawned->buildRangeGrid(spawned->rangeGrid, -1, true, false);
+            spawned->buildRangeGrid(spawned->rangeGrid, -1, {.includeUsableSkills = true});
             scene.recomputeRangesNear(spawned->tileX(), spawned->tileY(), 8);
         }
     }
@@ -117,7 +115,7 @@ void summonAtTurnStart(CChara& unit) {
             if (present) continue;
             std::vector<ItemObject> awake = {ItemObject(itemIds["Yurika6"], 0, 0, 0, 0, false),
                                              ItemObject(itemIds["Yurika7"], 0, 0, 0, 0, false)};
-            CChara* spawned = scene.spawnUnit(id, star.x, star.y, false, true, 37, 1, ItemObject(),
+            CChara* spawned = scene.spawnUnit(id, star.x, star.y, {.search = true}, 37, 1, ItemObject(),
                                               ItemObject(itemIds["Ribbon"], 0, 0, 0, 0, false), awake);
             if (spawned) spawned->aiMode = aiTypeIds["No"];
         }
@@ -165,7 +163,7 @@ AuraResult spreadAuras(CChara& unit) {
                     int absorbed =
                         static_cast<int>(double(linkTotal(*other) * other->total(Ability::NearFriendAbsorbHP)) / 100.0);
                     result.damage += absorbed;
-                    other->heal(absorbed, nullptr, false, false);
+                    other->heal(absorbed);
                 }
                 ++result.nearFriends;
             }
@@ -198,19 +196,19 @@ void expireState(CChara& unit, int id) {
     const StateRecord& record = stateData(id);
     if (id == numberOf(State::AllStop) || id == numberOf(State::Freeze)) unit.done = false;
     if (record.resetability) unit.recalcAbilities();
-    if (record.resetrange) unit.buildRangeGrid(unit.rangeGrid, -1, true, false);
+    if (record.resetrange) unit.buildRangeGrid(unit.rangeGrid, -1, {.includeUsableSkills = true});
     if (id == numberOf(State::Hunger)) {
-        unit.takeDamage(999, true, true);
+        unit.takeDamage(999, {.lethal = true, .quiet = true});
     } else if (id == numberOf(State::EnemyBomb)) {
-        unit.takeDamage(999, true, true);
+        unit.takeDamage(999, {.lethal = true, .quiet = true});
         unit.blast();
     } else if (id == numberOf(State::EnemyFire)) {
-        unit.takeDamage(999, true, true);
+        unit.takeDamage(999, {.lethal = true, .quiet = true});
         warScene().var(enemyFireCountVar) += 1;
     } else if (id == numberOf(State::NextTurnNearGravity)) {
         unit.gravityBurst();
     } else if (id == numberOf(State::Drug) || id == numberOf(State::DeadCount)) {
-        unit.takeDamage(9999, true, true);
+        unit.takeDamage(9999, {.lethal = true, .quiet = true});
     } else if (id == numberOf(State::EquipFix)) {
         unit.removeWeapon(true);
         startEffectOn(unit, "Crash");
@@ -282,7 +280,7 @@ void springTraps() {
         for (const Trap& trap : traps) {
             if (tile == trap.tile) giveState(*other, trap.state, stateDefault, stateDefault);
         }
-        other->buildRangeGrid(other->rangeGrid, -1, false, false);
+        other->buildRangeGrid(other->rangeGrid, -1);
     }
 }
 
@@ -329,8 +327,8 @@ void CChara::onTurnStart() {
     if (has(Ability::WaterTerrainRegene) && countWaterCellsNear(map, x0, y0) > 0)
         healing += total(Ability::WaterTerrainRegene);
 
-    if (damage > 0) takeDamage(damage, false, true);
-    if (healing > 0) heal(healing, nullptr, false, false);
+    if (damage > 0) takeDamage(damage, {.quiet = true});
+    if (healing > 0) heal(healing);
 
     int mpDelta = total(Ability::MPRegene) - total(Ability::MPDec);
     if (mpDelta != 0) changeMp(mpDelta);
@@ -390,7 +388,7 @@ void CChara::blast() {
     for (const auto& offset : burstNeighbours) {
         CChara* other = unitNextTo(*this, offset[0], offset[1]);
         if (!other || other->hp <= 0 || other->summoned) continue;
-        other->takeDamage(static_cast<int>(other->maxHp() * 0.3), false, true);
+        other->takeDamage(static_cast<int>(other->maxHp() * 0.3), {.quiet = true});
         giveState(*other, State::AllDown, stateDefault, 5);
     }
 }
@@ -400,12 +398,13 @@ void CChara::gravityBurst() {
     for (const auto& offset : burstNeighbours) {
         CChara* other = unitNextTo(*this, offset[0], offset[1]);
         if (!other || other == this || !sameSideGroup(*this, *other) || other->hp <= 0 || other->summoned) continue;
-        other->takeDamage(static_cast<int>(other->maxHp() * 0.5), false, true);
+        other->takeDamage(static_cast<int>(other->maxHp() * 0.5), {.quiet = true});
     }
 }
 
 // In developer mode the left Ctrl key keeps the unit free to act again.
-void CChara::checkTileEvents(bool refreshRanges, bool skipTiles) {
+void CChara::checkTileEvents(TileEventOptions options) {
+    const auto [refreshRanges, skipTiles] = options;
     WarScene& scene = warScene();
     bool keepFree = gameEnv && gameEnv->dev && Zorel::isKeyDown(leftCtrlKey);
     if (!keepFree) done = true;
@@ -414,7 +413,7 @@ void CChara::checkTileEvents(bool refreshRanges, bool skipTiles) {
         int tile = map.tileAt(tileX(), tileY());
         if (tile == onTrapTile) springTraps();
         if (tile == venomTile) {
-            takeDamage(static_cast<int>(hp * 0.5), false, false);
+            takeDamage(static_cast<int>(hp * 0.5));
             giveState(*this, State::Venom, stateDefault, stateDefault);
         }
         if (side == 0) openTreasure(*this);

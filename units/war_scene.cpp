@@ -56,12 +56,12 @@ public:
     void updateFogVision() override {}
     bool isCellFree(int, int) const override { return false; }
     CChara* spawnFromScript(const std::vector<Zorel::String>&, bool) override { return nullptr; }
-    CChara* spawnUnit(int, int, int, bool, bool, int, int, const ItemObject&, const ItemObject&,
+    CChara* spawnUnit(int, int, int, SpawnPlacement, int, int, const ItemObject&, const ItemObject&,
                       const std::vector<ItemObject>&) override {
         return nullptr;
     }
     void fireMapEvent(int, const Zorel::String&, int, const Zorel::String&, int, int) override {}
-    std::vector<CChara*> unitsInScope(const RangeGrid&, int, int, int, bool, bool) const override { return {}; }
+    std::vector<CChara*> unitsInScope(const RangeGrid&, int, int, int, ScopeSides) const override { return {}; }
     int checkVictory(CChara*, CChara*) const override { return 0; }
     bool hasWinCondition(int) const override { return false; }
     bool hasLoseCondition(int) const override { return false; }

@@ -74,6 +74,22 @@ public:
                                            bool wallThrough) const = 0;
 };
 
+// Where spawnUnit places a unit: fromParty places the party's own unit of
+// that chara (none placed when it is missing or already on the map); search
+// takes the nearest free cell when the cell is occupied (else nothing is
+// placed).
+struct SpawnPlacement {
+    bool fromParty = false;
+    bool search = false;
+};
+
+// Whose units unitsInScope catches besides those of the side asked for:
+// every side's, or (playerSide) the third side's with side 0.
+struct ScopeSides {
+    bool everySide = false;
+    bool playerSide = false;
+};
+
 // The stage's outcome: defeat beats victory.
 enum class WarOutcome : int { Defeat = -1, Running = 0, Victory = 1 };
 
@@ -121,7 +137,7 @@ public:
     virtual void updateFogVision() = 0;
     virtual bool isCellFree(int x, int y) const = 0;
     virtual CChara* spawnFromScript(const std::vector<Zorel::String>& args, bool search) = 0;
-    virtual CChara* spawnUnit(int charaId, int x, int y, bool fromParty, bool search, int level, int side,
+    virtual CChara* spawnUnit(int charaId, int x, int y, SpawnPlacement placement, int level, int side,
                               const ItemObject& weapon, const ItemObject& armour,
                               const std::vector<ItemObject>& awakeItems) = 0;
     virtual void fireMapEvent(int type, const Zorel::String& uid, int charaId, const Zorel::String& skillName, int x,
@@ -131,8 +147,8 @@ public:
     // (x, y), in list order; units on hidden cells are never caught. Unless
     // everySide, only units of `side` (with playerSide, third-side units
     // join side 0).
-    virtual std::vector<CChara*> unitsInScope(const RangeGrid& pattern, int x, int y, int side, bool everySide,
-                                              bool playerSide) const = 0;
+    virtual std::vector<CChara*> unitsInScope(const RangeGrid& pattern, int x, int y, int side,
+                                              ScopeSides sides = {}) const = 0;
     // The stage's outcome now, as the number of a WarOutcome (talk scripts
     // read it so); a and b are the two units of the fight just finished (may
     // be null). Changes nothing.

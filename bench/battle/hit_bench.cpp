@@ -34,7 +34,7 @@ void BM_ResolveWeaponHit60Units(benchmark::State& state) {
     CChara& target = *field.units[0];
     for (auto _ : state) {
         target.setHp(target.maxHp());
-        benchmark::DoNotOptimize(CSkill::resolveHit(&attacker, &target, -1, false, false, false, true, false));
+        benchmark::DoNotOptimize(CSkill::resolveHit(&attacker, &target, -1, {.quick = true}));
     }
 }
 BENCHMARK(BM_ResolveWeaponHit60Units);

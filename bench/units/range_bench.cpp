@@ -23,7 +23,7 @@ void BM_BuildRangeGrid(benchmark::State& state) {
     unit.y = 24 * 64 + 32;
     UnitRangeGrid grid;
     for (auto _ : state) {
-        unit.buildRangeGrid(grid, -1, false, false);
+        unit.buildRangeGrid(grid, -1);
         benchmark::DoNotOptimize(grid);
     }
 }
@@ -58,7 +58,7 @@ void BM_CalcDamage60Units(benchmark::State& state) {
     Field field(60);
     CChara& attacker = *field.units[1];
     CChara& target = *field.units[0];
-    for (auto _ : state) benchmark::DoNotOptimize(attacker.calcDamage(-1, target, true, false, false));
+    for (auto _ : state) benchmark::DoNotOptimize(attacker.calcDamage(-1, target, {.initiator = true}));
 }
 BENCHMARK(BM_CalcDamage60Units);
 

@@ -95,7 +95,7 @@ void BM_CandidateGridsOnly(benchmark::State& state) {
     for (int s : field.enemy->usableSkills()) candidates.push_back(s);
     for (auto _ : state) {
         for (int s : candidates) {
-            field.enemy->buildRangeGrid(grid, s, false, true);
+            field.enemy->buildRangeGrid(grid, s, {.includeGivenSkill = true});
             field.enemy->buildSkillScopeArea(area, s);
             benchmark::DoNotOptimize(grid);
             benchmark::DoNotOptimize(area);

@@ -1,7 +1,8 @@
 // Enchantment kinds, skill-effect codes, states and terrains. Each table
 // numbers its names its own way; the same name may stand in several. The
-// skill-effect codes and the states are listed in
-// database/names/skill_effect_list.h and database/names/state_list.h.
+// skill-effect codes, the states and the terrains are listed in
+// database/names/skill_effect_list.h, database/names/state_list.h and
+// database/names/terrain_list.h.
 #include "database/names/name_lists.h"
 #include "database/rule_names.h"
 
@@ -42,22 +43,15 @@ constexpr NamedNumber skillEffectRows[] = {ZOREL_SKILL_EFFECT_NAMES(ZOREL_NAMED_
 constexpr NamedNumber stateRows[] = {ZOREL_STATE_NAMES(ZOREL_NAMED_NUMBER, ZOREL_NAMED_NUMBER)};
 #undef ZOREL_NAMED_NUMBER
 
-constexpr NameRun terrainsRuns[] = {
-    {0, {"None"}},
-    {1, {"Grass", "Asphalt", "Sigemi", "Sand", "Gareki", "Areti", "Yuka", "Nonemizu", "Mizu"}},
-    {10, {"Kaihuku", "Bougyo", "Toutatu", "Hatena", "Hatena2", "Hatena3", "Move1a", "Move2a", "Move3a", "Move4a"}},
-    {20, {"Move1b", "Move2b", "Move3b", "Move4b", "Move5a", "Move6a", "Move7a", "Move8a", "Move5b", "Move6b"}},
-    {30, {"Move7b", "Move8b", "Hatena4", "Snowwall", "Snow", "Magma", "River1", "River2", "River3", "Magma2"}},
-    {40, {"Trap1", "Trap2", "Trap3", "Trap4", "Trap5", "Trap6", "Trap7", "Trap8", "Baria", "Yukared"}},
-    {50, {"Yukablue", "Mizu3", "Ontrap", "Bird", "Death", "Hatenaend", "Venom", "Shoot", "Damext1", "Damext2"}},
-    {60, {"Damext3", "Damext4", "Damext5"}},
-};
+#define ZOREL_NAMED_NUMBER(name, ...) {#name, numberOf(Terrain::name)},
+constexpr NamedNumber terrainRows[] = {ZOREL_TERRAIN_NAMES(ZOREL_NAMED_NUMBER, ZOREL_NAMED_NUMBER)};
+#undef ZOREL_NAMED_NUMBER
 
 }  // namespace
 
 constinit const NameRuns enchantments = enchantmentsRuns;
 constinit const NamedNumbers skillEffects = skillEffectRows;
 constinit const NamedNumbers states = stateRows;
-constinit const NameRuns terrains = terrainsRuns;
+constinit const NamedNumbers terrains = terrainRows;
 
 }  // namespace NameLists

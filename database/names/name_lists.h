@@ -47,7 +47,7 @@ extern const NamedNumbers abilities;
 extern const NameRuns enchantments;
 extern const NamedNumbers skillEffects;
 extern const NamedNumbers states;
-extern const NameRuns terrains;
+extern const NamedNumbers terrains;
 extern const NameRuns skills;
 extern const NameRuns textKeys;
 

@@ -72,7 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     actor.draw();
 
     FightSupport none;
-    battle.start(&unit, {&other}, &none, -1, false, -1, true);
+    battle.start(&unit, {&other}, &none, -1, {.noCounter = true});
     battle.sequenceFrames = 1 + byteAt(5);
     battle.totalFrames = byteAt(6);
     battle.update();

@@ -68,7 +68,7 @@ protected:
         a = &unit(0, 5, 5, 0);
         t = &unit(0, 6, 5, 1);
         FightSupport none;
-        battle->start(a, {t}, &none, -1, false, -1, true);
+        battle->start(a, {t}, &none, -1, {.noCounter = true});
     }
 
     std::filesystem::path folder;
@@ -272,7 +272,7 @@ TEST_F(BattlerTest, TheDemoBladeScriptWalksInStrikesAndFlashes) {
     CChara& left = unit(2, 5, 5, 0);
     CChara& right = unit(2, 6, 5, 1);
     FightSupport none;
-    battle->start(&left, {&right}, &none, -1, false, -1, true);
+    battle->start(&left, {&right}, &none, -1, {.noCounter = true});
     EXPECT_EQ(left.battler->scriptObjectName, "Blade");
     run(40);
     EXPECT_EQ(left.battler->x, 200.0f);

@@ -15,7 +15,7 @@ TEST_F(FightTest, AnExchangeHitsAfterTheOpeningAndEndsOnceAfterItsCountdown) {
     CChara& a = unit(0, 5, 5, 0);
     CChara& t = unit(0, 6, 5, 1);
     FightSupport none;
-    battle->start(&a, {&t}, &none, -1, false, -1, true);
+    battle->start(&a, {&t}, &none, -1, {.noCounter = true});
     EXPECT_EQ(battle->fighters[0], &a);
     EXPECT_EQ(battle->fighters[1], &t);
     EXPECT_FALSE(battle->quick);
@@ -62,7 +62,7 @@ TEST_F(FightTest, QuickDisplayStartsLateAndEndsAfterOneFrame) {
         CChara& a = unit(0, 5, 5, 0);
         CChara& t = unit(c.skill == -2 ? 5 : 0, 6, 5, 1);
         FightSupport none;
-        battle->start(&a, {&t}, &none, c.skill == -2 ? -1 : c.skill, false, -1, true);
+        battle->start(&a, {&t}, &none, c.skill == -2 ? -1 : c.skill, {.noCounter = true});
         EXPECT_TRUE(battle->quick);
         EXPECT_EQ(battle->sequenceFrames, 28);
         platform::testing::ClearDrawLog();
@@ -90,7 +90,7 @@ TEST_F(FightTest, ATargetInReachAnswersOnceAndTheCounterNeverCounters) {
     CChara& a = unit(0, 5, 5, 0);
     CChara& t = unit(0, 6, 5, 1);
     FightSupport none;
-    battle->start(&a, {&t}, &none, -1, false, -1, false);
+    battle->start(&a, {&t}, &none, -1, {});
     run(121);
     ASSERT_EQ(battle->phase, static_cast<int>(ExchangePhase::CounterStart));
     EXPECT_EQ(battle->counterBannerTimer, 59);
@@ -123,7 +123,7 @@ TEST_F(FightTest, NoCounterOutOfReachOrWhenDeclined) {
         CChara& a = unit(0, 5, 5, 0);
         CChara& t = unit(0, c.targetX, 5, 1);
         FightSupport none;
-        battle->start(&a, {&t}, &none, -1, false, -1, c.noCounter);
+        battle->start(&a, {&t}, &none, -1, {.noCounter = c.noCounter});
         run(121);
         EXPECT_EQ(battle->phase, closing);
         EXPECT_EQ(battle->counterBannerTimer, 0);
@@ -138,7 +138,7 @@ TEST_F(FightTest, ATargetWithFirstStrikesFirstAndDropsTheAssist) {
     setAbility(t, "First", 100);
     FightSupport support;
     support.assist = &helper;
-    battle->start(&a, {&t}, &support, -1, false, -1, false);
+    battle->start(&a, {&t}, &support, -1, {});
     EXPECT_EQ(battle->attackerIndex, 1);
     EXPECT_EQ(battle->fighters[4], nullptr);
 }
@@ -158,7 +158,7 @@ TEST_F(FightTest, StartPicksTheCutinKind) {
         CChara& t = unit(0, 6, 5, 1);
         a.setEmotion(c.emotion);
         FightSupport none;
-        battle->start(&a, {&t}, &none, -1, false, -1, true);
+        battle->start(&a, {&t}, &none, -1, {.noCounter = true});
         EXPECT_EQ(battle->cutinType, c.kind);
         EXPECT_EQ(battle->firstCritical, c.emotion == 100);
         EXPECT_EQ(a.battler->trailOn, c.emotion == 100);
@@ -171,10 +171,10 @@ TEST_F(FightTest, StateCopyTakesEveryStateSlotUpTo191) {
     setAbility(a, "StateCopy", 1);
     t.states[191] = {7, 3};
     CChara& given = unit(0, 9, 9, 0);
-    given.addState(191, 3, 7, nullptr, false, false);
+    given.addState(191, 3, 7);
     ASSERT_GT(given.stateTurns(191), 0);
     FightSupport none;
-    battle->start(&a, {&t}, &none, -1, false, -1, true);
+    battle->start(&a, {&t}, &none, -1, {.noCounter = true});
     EXPECT_EQ(a.stateTurns(191), given.stateTurns(191));
     EXPECT_EQ(a.stateValue(191), given.stateValue(191));
 }
@@ -206,7 +206,7 @@ TEST_F(FightTest, AHealGivesNoEmotionAndTheCouplingCounterUnitStopsItsEmotion) {
     CChara& t = unit(0, 6, 5, 0);
     CChara& guard = unit(1, 7, 5, 0);
     FightSupport none;
-    battle->start(&a, {&t}, &none, 40, false, -1, true);
+    battle->start(&a, {&t}, &none, 40, {.noCounter = true});
     run(200);
     ASSERT_EQ(war.ends.size(), 1u);
     EXPECT_EQ(a.emotion, 0);
@@ -216,13 +216,13 @@ TEST_F(FightTest, AHealGivesNoEmotionAndTheCouplingCounterUnitStopsItsEmotion) {
     FightSupport support;
     support.couplingCounter = &guard;
     CChara& e = unit(0, 9, 5, 1);
-    battle->start(&e, {&a}, &support, -1, false, -1, true);
+    battle->start(&e, {&a}, &support, -1, {.noCounter = true});
     run(300);
     ASSERT_EQ(war.ends.size(), 1u);
     EXPECT_EQ(battle->damage, 0) << "the coupling counter takes the strike";
     int stop = stateIds["StopEmotion"];
     CChara& given = unit(1, 9, 9, 0);
-    given.addState(stop, 3, -65536, nullptr, false, false);
+    given.addState(stop, 3, -65536);
     EXPECT_EQ(guard.stateTurns(stop), given.stateTurns(stop));
     EXPECT_GT(guard.stateTurns(stop), 0);
 }
@@ -233,7 +233,7 @@ TEST_F(FightTest, TheAssistStrikesOnceWithSkill1000) {
     CChara& helper = unit(1, 4, 5, 0);
     FightSupport support;
     support.assist = &helper;
-    battle->start(&a, {&t}, &support, -1, false, -1, true);
+    battle->start(&a, {&t}, &support, -1, {.noCounter = true});
     int hp = t.hp;
     run(61);
     int afterFirst = t.hp;
@@ -262,7 +262,7 @@ TEST_F(FightTest, AFallenEnemyGivesGrowthOnNormalOnlyAndTheStrikerCheers) {
         std::array<int, 8> before = a.growthPoints;
         int kills = a.getKillCount();
         FightSupport none;
-        battle->start(&a, {&t}, &none, -1, false, -1, false);
+        battle->start(&a, {&t}, &none, -1, {});
         run(200);
         ASSERT_TRUE(t.isDead());
         EXPECT_EQ(a.getKillCount(), kills + 1);
@@ -281,7 +281,7 @@ TEST_F(FightTest, AFallenPlayerUnitIsRecordedAndEndsTheFight) {
     CChara& e = unit(1, 5, 5, 1);
     CChara& p = unit(0, 6, 5, 0, 1);
     FightSupport none;
-    battle->start(&e, {&p}, &none, -1, false, -1, false);
+    battle->start(&e, {&p}, &none, -1, {});
     run(200);
     ASSERT_TRUE(p.isDead());
     ASSERT_EQ(war.fallen.size(), 1u);
@@ -294,7 +294,7 @@ TEST_F(FightTest, KillGetItemDrawsFromTheRewardTable) {
     CChara& t = unit(1, 6, 5, 1, 1);
     setAbility(a, "KillGetItem", 1);
     FightSupport none;
-    battle->start(&a, {&t}, &none, -1, false, -1, true);
+    battle->start(&a, {&t}, &none, -1, {.noCounter = true});
     run(200);
     ASSERT_EQ(war.items.size(), 1u);
     EXPECT_NE(std::find(fightRewardItems.begin(), fightRewardItems.end(), war.items[0]), fightRewardItems.end());

@@ -30,7 +30,7 @@ protected:
         a = &unit(0, 5, 5, 0);
         t = &unit(1, 6, 5, 1);
         FightSupport none;
-        battle->start(a, {t}, &none, -1, false, -1, true);
+        battle->start(a, {t}, &none, -1, {.noCounter = true});
     }
     CChara* a = nullptr;
     CChara* t = nullptr;

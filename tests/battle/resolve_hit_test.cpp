@@ -43,7 +43,7 @@ protected:
         u.abilityTotals[static_cast<size_t>(abilityIds[name])] = value;
     }
     // The normal attack's damage of a against t.
-    static int hitOf(CChara& a, CChara& t) { return a.calcDamage(-1, t, true, false, false); }
+    static int hitOf(CChara& a, CChara& t) { return a.calcDamage(-1, t, {.initiator = true}); }
 
     SoundRecorder sounds;
     std::vector<std::unique_ptr<CChara>> units;
@@ -65,7 +65,7 @@ TEST_F(ResolveHitTest, GutsKeepsOneHpOnlyAboveItsShare) {
         if (c.hp > dmg) continue;
         t.setHp(c.hp);
         SCOPED_TRACE(c.hp);
-        EXPECT_EQ(CSkill::resolveHit(&a, &t, -1, false, false, false, true, false), c.hp - c.after);
+        EXPECT_EQ(CSkill::resolveHit(&a, &t, -1, {.quick = true}), c.hp - c.after);
         EXPECT_EQ(t.hp, c.after);
     }
 }
@@ -92,7 +92,7 @@ TEST_F(ResolveHitTest, DamageVoiceByHpLeft) {
     for (const Case& c : cases) {
         t.setHp(c.left + dmg);
         sounds.played.clear();
-        CSkill::resolveHit(&a, &t, -1, false, false, false, false, false);
+        CSkill::resolveHit(&a, &t, -1);
         SCOPED_TRACE(c.left);
         EXPECT_EQ(t.hp, c.left);
         if (c.voice)
@@ -102,7 +102,7 @@ TEST_F(ResolveHitTest, DamageVoiceByHpLeft) {
     }
     t.setHp(maxHp);
     sounds.played.clear();
-    CSkill::resolveHit(&a, &t, -1, true, false, false, true, false);
+    CSkill::resolveHit(&a, &t, -1, {.critical = true, .quick = true});
     EXPECT_EQ(sounds.played, std::vector<std::string>{"se15"});
 }
 
@@ -113,7 +113,7 @@ TEST_F(ResolveHitTest, NullifiedDamageStillGivesWeaponStates) {
     setAbility(t, "PhysicCounter", 100);
     setAbility(a, "StateVenom", 1);
     int aHp = a.hp;
-    EXPECT_EQ(CSkill::resolveHit(&a, &t, -1, false, false, false, false, false), 0);
+    EXPECT_EQ(CSkill::resolveHit(&a, &t, -1), 0);
     EXPECT_TRUE(sounds.played.empty());
     EXPECT_EQ(a.hp, aHp);
     EXPECT_NE(t.stateTurns(stateIds["Venom"]), 0);
@@ -125,10 +125,10 @@ TEST_F(ResolveHitTest, HealReturnsMinusTheHpGained) {
     int amount = a.healAmount(40, t);
     ASSERT_GT(amount, 0);
     t.setHp(t.maxHp() - amount - 1);
-    EXPECT_EQ(CSkill::resolveHit(&a, &t, 40, false, false, false, true, false), -amount);
+    EXPECT_EQ(CSkill::resolveHit(&a, &t, 40, {.quick = true}), -amount);
     t.setHp(t.maxHp() - 1);
-    EXPECT_EQ(CSkill::resolveHit(&a, &t, 40, false, false, false, true, false), -1);  // capped
-    EXPECT_EQ(CSkill::resolveHit(&a, &t, 20, false, false, false, true, false), 0);   // Support
+    EXPECT_EQ(CSkill::resolveHit(&a, &t, 40, {.quick = true}), -1);  // capped
+    EXPECT_EQ(CSkill::resolveHit(&a, &t, 20, {.quick = true}), 0);   // Support
 }
 
 TEST_F(ResolveHitTest, RetaliationLinesAddUpExceptOnAnswersAndAssists) {
@@ -150,8 +150,8 @@ TEST_F(ResolveHitTest, RetaliationLinesAddUpExceptOnAnswersAndAssists) {
         a.setHp(a.maxHp());
         t.setHp(t.maxHp());
         setAbility(a, "NoCounter", c.noCounter ? 1 : 0);
-        int dealt = a.calcDamage(-1, t, !c.counter, false, false);
-        CSkill::resolveHit(&a, &t, -1, false, c.counter, c.assist, true, false);
+        int dealt = a.calcDamage(-1, t, {.initiator = !c.counter});
+        CSkill::resolveHit(&a, &t, -1, {.counter = c.counter, .assistHit = c.assist, .quick = true});
         SCOPED_TRACE(c.taken);
         EXPECT_EQ(a.maxHp() - a.hp, c.counter ? dealt * 0 + c.taken : c.taken);
     }
@@ -165,7 +165,7 @@ TEST_F(ResolveHitTest, NeighbourDebuffsReachTheTargetButNeighbourDamageDoesNot) 
     setAbility(a, "NearDam", 50);
     int nextHp = next.hp;
     int tHp = t.hp;
-    int dealt = CSkill::resolveHit(&a, &t, -1, false, false, false, true, false);
+    int dealt = CSkill::resolveHit(&a, &t, -1, {.quick = true});
     EXPECT_EQ(t.hp, tHp - dealt);  // no second helping for the target
     EXPECT_LT(next.hp, nextHp);
     EXPECT_NE(t.stateTurns(stateIds["AllDown"]), 0);
@@ -176,9 +176,9 @@ TEST_F(ResolveHitTest, SelfDestructionExceptInTheAnswer) {
     CChara& a = unit(1, 5, 5, 0);
     CChara& t = unit(0, 6, 5, 1);
     setAbility(a, "Surcide", 1);
-    CSkill::resolveHit(&a, &t, -1, false, true, false, true, false);
+    CSkill::resolveHit(&a, &t, -1, {.counter = true, .quick = true});
     EXPECT_GT(a.hp, 0);
-    CSkill::resolveHit(&a, &t, -1, false, false, false, true, false);
+    CSkill::resolveHit(&a, &t, -1, {.quick = true});
     EXPECT_EQ(a.hp, 0);
 }
 
@@ -187,7 +187,7 @@ TEST_F(ResolveHitTest, CrashPlaysEvenWhenTheWeaponIsProtected) {
     CChara& t = unit(0, 6, 5, 1);
     setAbility(a, "CriBreakWeapon", 1);
     setAbility(t, "ProtectWeapon", 1);
-    CSkill::resolveHit(&a, &t, -1, true, false, false, false, false);
+    CSkill::resolveHit(&a, &t, -1, {.critical = true});
     EXPECT_EQ(startedEffects, std::vector<std::string>{"Crash"});
 }
 

@@ -14,10 +14,10 @@ namespace {
 
 // A war scene whose spawns place real units.
 struct SpawningScene : LocalWarScene {
-    CChara* spawnUnit(int charaId, int x, int y, bool fromParty, bool search, int level, int side,
+    CChara* spawnUnit(int charaId, int x, int y, SpawnPlacement placement, int level, int side,
                       const ItemObject& weapon, const ItemObject& armour,
                       const std::vector<ItemObject>& awake) override {
-        LocalWarScene::spawnUnit(charaId, x, y, fromParty, search, level, side, weapon, armour, awake);
+        LocalWarScene::spawnUnit(charaId, x, y, placement, level, side, weapon, armour, awake);
         spawned.push_back(std::make_unique<CChara>(charaId, level, x, y, side));
         units.push_back(spawned.back().get());
         return spawned.back().get();
@@ -47,7 +47,7 @@ protected:
     }
     int hit(CChara& a, CChara& t, SkillEffectList effects) {
         skillEffectRecords[testSkill] = std::move(effects);
-        return CSkill::resolveHit(&a, &t, testSkill, false, false, false, true, false);
+        return CSkill::resolveHit(&a, &t, testSkill, {.quick = true});
     }
     static int code(const char* name) { return skillEffectIds[name]; }
 

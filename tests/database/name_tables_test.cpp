@@ -479,14 +479,17 @@ TEST(NameTables, RuleNumbersAreTheTablesNumbers) {
 #define ZOREL_ABILITY_PAIR(name, ...) std::pair<const char*, int>{#name, numberOf(Ability::name)},
 #define ZOREL_STATE_PAIR(name, ...) std::pair<const char*, int>{#name, numberOf(State::name)},
 #define ZOREL_EFFECT_PAIR(name, ...) std::pair<const char*, int>{#name, numberOf(EffectCode::name)},
+#define ZOREL_TERRAIN_PAIR(name, ...) std::pair<const char*, int>{#name, numberOf(Terrain::name)},
     const Check checks[] = {
         {abilityIds, {ZOREL_ABILITY_NAMES(ZOREL_ABILITY_PAIR, ZOREL_ABILITY_PAIR)}},
         {stateIds, {ZOREL_STATE_NAMES(ZOREL_STATE_PAIR, ZOREL_STATE_PAIR)}},
         {skillEffectIds, {ZOREL_SKILL_EFFECT_NAMES(ZOREL_EFFECT_PAIR, ZOREL_EFFECT_PAIR)}},
+        {terrainIds, {ZOREL_TERRAIN_NAMES(ZOREL_TERRAIN_PAIR, ZOREL_TERRAIN_PAIR)}},
     };
 #undef ZOREL_ABILITY_PAIR
 #undef ZOREL_STATE_PAIR
 #undef ZOREL_EFFECT_PAIR
+#undef ZOREL_TERRAIN_PAIR
     for (const Check& check : checks) {
         for (const auto& [name, number] : check.names) {
             ASSERT_TRUE(check.table.contains(name)) << name;
@@ -497,6 +500,8 @@ TEST(NameTables, RuleNumbersAreTheTablesNumbers) {
     EXPECT_EQ(numberOf(Ability::NearKaedeDoubleAttack), 167);
     EXPECT_EQ(numberOf(State::SimbolFly), 89);
     EXPECT_EQ(numberOf(EffectCode::ForceHeal), 155);
+    EXPECT_EQ(numberOf(Terrain::Baria), 48);
+    EXPECT_EQ(numberOf(Terrain::Damext5), 62);
 }
 
 TEST(NameTables, SkillKindsAreTheTablesNumbers) {

@@ -94,14 +94,14 @@ public:
     void updateFogVision() override { ++fogUpdates; }
     bool isCellFree(int x, int y) const override;
     CChara* spawnFromScript(const std::vector<Zorel::String>& args, bool search) override;
-    CChara* spawnUnit(int charaId, int x, int y, bool fromParty, bool search, int level, int side,
+    CChara* spawnUnit(int charaId, int x, int y, SpawnPlacement placement, int level, int side,
                       const ItemObject& weapon, const ItemObject& armour,
                       const std::vector<ItemObject>& awakeItems) override;
     void fireMapEvent(int type, const Zorel::String& uid, int charaId, const Zorel::String& skillName, int x,
                       int y) override;
     // The whole rule over `units`, with `vision` as the visible cells.
-    std::vector<CChara*> unitsInScope(const RangeGrid& pattern, int x, int y, int side, bool everySide,
-                                      bool playerSide) const override;
+    std::vector<CChara*> unitsInScope(const RangeGrid& pattern, int x, int y, int side,
+                                      ScopeSides sides = {}) const override;
     // Answers `victoryResult` and counts the calls.
     int checkVictory(CChara* a, CChara* b) const override;
     bool hasWinCondition(int type) const override { return winTypes.contains(type); }
@@ -288,9 +288,9 @@ inline CChara* LocalWarScene::spawnFromScript(const std::vector<Zorel::String>& 
     return nullptr;
 }
 
-inline CChara* LocalWarScene::spawnUnit(int charaId, int x, int y, bool fromParty, bool search, int level, int side,
+inline CChara* LocalWarScene::spawnUnit(int charaId, int x, int y, SpawnPlacement placement, int level, int side,
                                         const ItemObject&, const ItemObject&, const std::vector<ItemObject>&) {
-    spawns.push_back({charaId, x, y, fromParty, search, level, side});
+    spawns.push_back({charaId, x, y, placement.fromParty, placement.search, level, side});
     return nullptr;
 }
 
@@ -306,7 +306,8 @@ inline void LocalWarScene::breakCell(int x, int y) {
 }
 
 inline std::vector<CChara*> LocalWarScene::unitsInScope(const RangeGrid& pattern, int x, int y, int side,
-                                                        bool everySide, bool playerSide) const {
+                                                        ScopeSides sides) const {
+    const auto [everySide, playerSide] = sides;
     constexpr int centre = WarGrid::size / 2;
     constexpr int last = WarGrid::size - 1;
     bool wholeMap = pattern[0][0] == 2 && pattern[last][last] == 2;

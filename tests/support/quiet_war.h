@@ -13,7 +13,7 @@ namespace testsupport {
 
 class QuietFight : public WarFight {
 public:
-    void start(CChara*, const std::vector<CChara*>&, CChara*, CChara*, CChara*, int, bool, int, bool) override {}
+    void start(CChara*, const std::vector<CChara*>&, CChara*, CChara*, CChara*, int, const ExchangeAnswer&) override {}
     void setBackBase(const Zorel::String&) override {}
     void setBackground(const Zorel::String&) override {}
     int targetCount() const override { return 0; }

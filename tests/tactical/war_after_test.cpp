@@ -20,7 +20,9 @@ protected:
     static void setAbility(CChara& unit, const char* name, int value) {
         unit.abilityTotals[static_cast<size_t>(abilityIds[name])] = value;
     }
-    static void addNoHeal(CChara& unit) { unit.addState(stateIds["NoHeal"], 99, 0, nullptr, true, true); }
+    static void addNoHeal(CChara& unit) {
+        unit.addState(stateIds["NoHeal"], 99, 0, {.ignoreGuards = true, .quiet = true});
+    }
     // The settling of an action of `attacker` on `target` with the weapon.
     void settle(CChara* attacker, CChara* target) {
         war->activeUnit = attacker;

@@ -115,7 +115,7 @@ TEST_F(AttackTest, TargetsOutOfSightOrOutOfTheSkillsReachStartNothing) {
     }
     // The same shot at a flying unit starts.
     CChara* attacker = war->units[0];
-    war->units[1]->addState(stateIds["SimbolFly"], 99, 0, nullptr, true, true);
+    war->units[1]->addState(stateIds["SimbolFly"], 99, 0, {.ignoreGuards = true, .quiet = true});
     aim(attacker, flyShot);
     attack(5, 3);
     EXPECT_EQ(fight->starts.size(), 1u);

@@ -26,8 +26,14 @@ public:
     };
 
     void start(CChara* attacker, const std::vector<CChara*>& targets, CChara* partner1, CChara* partner2,
-               CChara* partner3, int skill, bool flag, int counterSkill, bool noCounter) override {
-        starts.push_back({attacker, targets, {partner1, partner2, partner3}, skill, flag, counterSkill, noCounter});
+               CChara* partner3, int skill, const ExchangeAnswer& answer) override {
+        starts.push_back({attacker,
+                          targets,
+                          {partner1, partner2, partner3},
+                          skill,
+                          answer.isCounter,
+                          answer.counterSkill,
+                          answer.noCounter});
         pending = true;
     }
     void setBackBase(const Zorel::String& name) override { backBases.push_back(name); }

@@ -8,7 +8,7 @@ void RecordingFight::update() {
     const Start& last = starts.back();
     if (!last.targets.empty() && last.attacker) {
         CChara* target = last.targets.front();
-        int damage = last.attacker->calcDamage(last.skill, *target, true, false, false);
+        int damage = last.attacker->calcDamage(last.skill, *target, {.initiator = true});
         damages.push_back(damage);
         bool alive = target->hp > 0;
         target->hp -= damage;

@@ -157,7 +157,7 @@ TEST_F(PlayerPhaseTest, RefusedCommandsShowTheMenuAgain) {
     EXPECT_EQ(music.ses.back(), 10);
     frame();
     EXPECT_EQ(phase(), Phase::CommandMenu);
-    unit->addState(stateIds["NoAttack"], 2, 0, nullptr, true, true);
+    unit->addState(stateIds["NoAttack"], 2, 0, {.ignoreGuards = true, .quiet = true});
     clickScreen(388, 413);  // attack
     EXPECT_EQ(music.ses.back(), 10);
     frame();

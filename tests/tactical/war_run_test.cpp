@@ -118,7 +118,7 @@ TEST_F(StageRunTest, APlayerTurnAnEnemyTurnAndAVictory) {
     EXPECT_EQ(hero->tileX(), 4);
     clickScreen(388, 413);
     ASSERT_EQ(phase(), Phase::AttackTarget);
-    enemy->hp = hero->calcDamage(-1, *enemy, true, false, false) + 1;
+    enemy->hp = hero->calcDamage(-1, *enemy, {.initiator = true}) + 1;
     std::string log = logOf([&] { clickCellAtRest(5, 4); });
     EXPECT_NE(log.find("通常攻撃を開始"), std::string::npos);
     EXPECT_EQ(phase(), Phase::Battle);

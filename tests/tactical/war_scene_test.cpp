@@ -170,12 +170,13 @@ TEST_F(WarUnitsTest, UnitsInScopeBySide) {
         {2, false, false, {third}},  {0, true, false, {player, enemy, third}},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(war->unitsInScope(area, 5, 5, c.side, c.everySide, c.playerSide), c.expected)
+        EXPECT_EQ(war->unitsInScope(area, 5, 5, c.side, {.everySide = c.everySide, .playerSide = c.playerSide}),
+                  c.expected)
             << c.side << c.everySide << c.playerSide;
 
     RangeGrid wholeMap{};
     wholeMap[0][0] = wholeMap[47][47] = 2;
-    EXPECT_EQ(war->unitsInScope(wholeMap, 0, 0, 1, false, false).size(), 2u);
+    EXPECT_EQ(war->unitsInScope(wholeMap, 0, 0, 1).size(), 2u);
 }
 
 TEST_F(WarUnitsTest, FogShowsThePartysReachAndBossesAndHidesTheRest) {
@@ -193,7 +194,7 @@ TEST_F(WarUnitsTest, FogShowsThePartysReachAndBossesAndHidesTheRest) {
 
     RangeGrid wholeMap{};
     wholeMap[0][0] = wholeMap[47][47] = 2;
-    EXPECT_EQ(war->unitsInScope(wholeMap, 0, 0, 0, true, false), (std::vector<CChara*>{member, boss}));
+    EXPECT_EQ(war->unitsInScope(wholeMap, 0, 0, 0, {.everySide = true}), (std::vector<CChara*>{member, boss}));
     (void)hidden;
 
     campaign.scenario = 22;  // every unit gives sight

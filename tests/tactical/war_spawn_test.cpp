@@ -19,7 +19,7 @@ protected:
     }
 
     CChara* reinforce(int x, int y, bool search) {
-        return war->spawnUnit(student1, x, y, false, search, 0, 1, ItemObject(), ItemObject(), {});
+        return war->spawnUnit(student1, x, y, {.search = search}, 0, 1, ItemObject(), ItemObject(), {});
     }
 
     static GridCell cellOf(const CChara* unit) { return {unit->tileX(), unit->tileY()}; }
@@ -108,7 +108,7 @@ TEST_F(WarSpawnTest, DefaultLevelBringsThePartyMemberAsItIs) {
 
 TEST_F(WarSpawnTest, APartyMemberAlreadyOnTheMapIsNotPlacedAgain) {
     CChara* member = addMember(hyakka, 2, 2);
-    EXPECT_EQ(war->spawnUnit(hyakka, 9, 9, true, false, 0, 0, ItemObject(), ItemObject(), {}), nullptr);
+    EXPECT_EQ(war->spawnUnit(hyakka, 9, 9, {.fromParty = true}, 0, 0, ItemObject(), ItemObject(), {}), nullptr);
     EXPECT_EQ(war->unitCount(), 1);
     EXPECT_EQ(cellOf(member), (GridCell{2, 2}));
 }

@@ -46,7 +46,7 @@ TEST_F(ForecastTest, CoupleAttacksDrawNothing) {
 }
 
 TEST_F(ForecastTest, WeaponAttackShowsItsDamageAndTheSecondHit) {
-    int expected = attacker.calcDamage(-1, enemy, true, false, false);
+    int expected = attacker.calcDamage(-1, enemy, {.initiator = true});
     EXPECT_EQ(attacker.drawBattleForecast(true, -1, &enemy, nullptr, false, 360), expected);
     EXPECT_EQ(panels(), (std::vector<Panel>{{0, 0, 344}}));
     EXPECT_NE(texts.find(std::to_string(expected)), nullptr);
@@ -84,7 +84,7 @@ TEST_F(ForecastTest, FullEmotionPulsesTheNumberUnlessTheTargetRefusesCriticals) 
     enemy.abilityTotals[static_cast<size_t>(abilityIds["NoRevCri"])] = 1;
     texts.clear();
     int damage = attacker.drawBattleForecast(true, -1, &enemy, nullptr, false, 360);
-    EXPECT_EQ(damage, attacker.calcDamage(-1, enemy, true, false, false));
+    EXPECT_EQ(damage, attacker.calcDamage(-1, enemy, {.initiator = true}));
     EXPECT_EQ(texts.texts()[0].param, 255);
 }
 
@@ -92,7 +92,7 @@ TEST_F(ForecastTest, PartnerAddsItsLinkAttackPanel) {
     CChara partner(2, 10, 4, 5, 0);
     attacker.drawBattleForecast(true, -1, &enemy, &partner, false, 360);
     EXPECT_EQ(panels(), (std::vector<Panel>{{0, 0, 344}, {2, -8, 418}}));
-    int link = partner.calcDamage(1000, enemy, true, false, false);
+    int link = partner.calcDamage(1000, enemy, {.initiator = true});
     EXPECT_NE(texts.find("+" + std::to_string(link)), nullptr);
 }
 

@@ -46,7 +46,7 @@ TEST_F(CharaTest, DefaultFacingFollowsTheMapAndTheSide) {
 
 TEST_F(CharaTest, StageResetKeepsGrowthAndEquipmentAndClearsStatesOnlyWhenAsked) {
     CChara unit(charaIds["Sayuri"], 0, 2, 2, 0);
-    unit.addState(stateIds["Venom"], 3, 10, nullptr, false, true);
+    unit.addState(stateIds["Venom"], 3, 10, {.quiet = true});
     unit.emotion = 40;
     unit.exp = 55;
     unit.statBonus[2] = 3;

@@ -54,7 +54,9 @@ protected:
     static SkillEffect effect(const char* name, int p1 = 0, int p2 = 0) {
         return {skillEffectIds[name], {p1, p2, 0, 0}};
     }
-    int hit(int skill = -1, bool critical = false) { return a->calcDamage(skill, *t, true, critical, false); }
+    int hit(int skill = -1, bool critical = false) {
+        return a->calcDamage(skill, *t, {.initiator = true, .critical = critical});
+    }
 
     std::unique_ptr<CChara> a, t;
     std::vector<int> touchedSkills;
@@ -197,7 +199,7 @@ TEST_F(CombatTest, TakingDamage) {
     for (const Case& c : {Case{false, false, 1}, Case{true, false, 0}, Case{true, true, 80}}) {
         t->hp = 30;
         set(*t, "DamOverflow", c.overflow ? 1 : 0);
-        int change = t->takeDamage(50, c.lethal, false);
+        int change = t->takeDamage(50, {.lethal = c.lethal});
         EXPECT_EQ(t->hp, c.expected);
         EXPECT_EQ(change, c.expected - 30);
         EXPECT_EQ(t->gaugeDelta, change);
@@ -205,21 +207,21 @@ TEST_F(CombatTest, TakingDamage) {
     }
     set(*t, "HPUp", -200);  // max HP below 1
     t->hp = 5;
-    t->takeDamage(50, true, true);
+    t->takeDamage(50, {.lethal = true, .quiet = true});
     EXPECT_EQ(t->hp, 0) << "an overflow with no maximum to add ends at 0";
     set(*t, "HPUp", 0);
     set(*t, "DamOverflow", 0);
 
     t->hp = 100;
     state(*t, "DamDeath", 2, 0);
-    t->takeDamage(1, true, true);
+    t->takeDamage(1, {.lethal = true, .quiet = true});
     EXPECT_EQ(t->hp, 0);
 }
 
 TEST_F(CombatTest, FreezeBreaksOnAHit) {
-    t->addState(stateIds["Freeze"], 2, 0, nullptr, true, true);
+    t->addState(stateIds["Freeze"], 2, 0, {.ignoreGuards = true, .quiet = true});
     EXPECT_TRUE(t->done);
-    t->takeDamage(5, false, true);
+    t->takeDamage(5, {.quiet = true});
     EXPECT_EQ(t->stateTurns(stateIds["Freeze"]), 0);
     EXPECT_FALSE(t->done);
 }
@@ -232,13 +234,13 @@ TEST_F(CombatTest, DivortionRedirectsOnceEvenBetweenTwoBoundUnits) {
     state(*t, "Divortion", 3, attackerChara);
     a->hp = 100;
     t->hp = 100;
-    a->takeDamage(30, false, true);
+    a->takeDamage(30, {.quiet = true});
     EXPECT_EQ(a->hp, 100);
     EXPECT_EQ(t->hp, 70) << "the partner takes it directly";
     EXPECT_EQ(kirie, 1);
 
     set(*t, "DivortionDamUp", 50);  // LINK 10: 30 - 5
-    a->takeDamage(30, false, true);
+    a->takeDamage(30, {.quiet = true});
     EXPECT_EQ(t->hp, 45);
     setUnitEffectStarter(nullptr);
 }
@@ -254,7 +256,7 @@ TEST_F(CombatTest, SplashHealing) {
     far->hp = 50;
     t->hp = 50;
     a->hp = 10;
-    a->heal(20, nullptr, false, false);
+    a->heal(20);
     EXPECT_EQ(a->hp, 30);
     EXPECT_EQ(ally->hp, 54);
     EXPECT_EQ(far->hp, 50) << "beyond two cells";
@@ -329,7 +331,7 @@ TEST_F(CombatTest, CounterChoiceTakesTheStrongestAndTheLaterOnATie) {
     EXPECT_EQ(t->counterSkillsAgainst(*a), (std::vector<int>{-1, 1, 3, 1001}));
     t->chooseCounterSkill(*a);
     EXPECT_EQ(t->counterSkill, 1);
-    effects(3, {effect("Fix", t->calcDamage(1, *a, false, false, false))});
+    effects(3, {effect("Fix", t->calcDamage(1, *a))});
     t->chooseCounterSkill(*a);
     EXPECT_EQ(t->counterSkill, 3) << "a tie goes to the later candidate";
     a->chooseCounterSkill(*t);

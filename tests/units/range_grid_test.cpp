@@ -83,7 +83,7 @@ TEST_F(RangeGridTest, StationaryUnitsAndZeroMovePoints) {
     EXPECT_EQ(count(guard->rangeGrid, 2), 4) << "it strikes from its own cell";
 
     auto stone = unit(4, 4, 3, "Hanyousouken");
-    stone->addState(stateIds["Stone"], 2, 0, nullptr, true, true);
+    stone->addState(stateIds["Stone"], 2, 0, {.ignoreGuards = true, .quiet = true});
     stone->computeRange(false);
     EXPECT_EQ(count(stone->rangeGrid, 1), 1);
     EXPECT_EQ(stone->rangeGrid[4][4], 1);
@@ -152,7 +152,7 @@ TEST_F(RangeGridTest, SkillReachFillsAroundTheMovementArea) {
             EXPECT_EQ(caster->rangeGrid[x][y], expected) << x << "," << y;
         }
     }
-    caster->addState(stateIds["Seal"], 2, 0, nullptr, true, true);
+    caster->addState(stateIds["Seal"], 2, 0, {.ignoreGuards = true, .quiet = true});
     caster->computeRange(true);
     EXPECT_EQ(count(caster->rangeGrid, 3), 0) << "a sealed unit reaches with its weapon only";
 }
@@ -347,7 +347,7 @@ TEST_F(RangeGridTest, AGivenSkillWithAHugeScopeFinishes) {
     stage(48, 48);
     auto caster = unit(24, 24, 3, "Hanyousouken");
     UnitRangeGrid grid;
-    caster->buildRangeGrid(grid, 5, false, true);  // scope 1..50
+    caster->buildRangeGrid(grid, 5, {.includeGivenSkill = true});  // scope 1..50
     EXPECT_EQ(count(grid, 0), 0);
     EXPECT_EQ(count(grid, 1), 25);
     EXPECT_EQ(count(grid, 2), 48 * 48 - 25);

@@ -18,7 +18,7 @@ protected:
         (target ? target : unit.get())->abilityTotals[static_cast<size_t>(abilityIds[name])] = value;
     }
     void add(const char* name, int turns, int value, CChara* source = nullptr, bool ignoreGuards = false) {
-        unit->addState(id(name), turns, value, source, ignoreGuards, false);
+        unit->addState(id(name), turns, value, {.source = source, .ignoreGuards = ignoreGuards});
     }
     std::pair<int, int> slot(const char* name) const {
         return {unit->stateTurns(id(name)), unit->stateValue(id(name))};
@@ -35,7 +35,7 @@ TEST_F(StatesTest, DefaultsComeFromStateCsvAndPopTheIcon) {
     EXPECT_EQ(unit->battler->stateIconTimer, 40);
 
     CChara quiet(charaIds["Sayuri"], 0, 0, 0, 0);
-    quiet.addState(id("Venom"), 2, 5, nullptr, false, true);
+    quiet.addState(id("Venom"), 2, 5, {.quiet = true});
     EXPECT_EQ(quiet.iconPopTimer, 0) << "a quiet state pops nothing";
     EXPECT_EQ(quiet.stateTurns(id("Venom")), 3) << "but still lasts one turn longer before the first turn start";
 }
@@ -64,7 +64,7 @@ TEST_F(StatesTest, GuardsRefuseAilmentsUnlessIgnored) {
     add("Burn", 3, 10);
     EXPECT_EQ(slot("Burn").first, 3) << "the guard is Venom's own";
 
-    unit->addState(id("StateGuard"), 2, 0, nullptr, false, false);
+    unit->addState(id("StateGuard"), 2, 0);
     add("Dizzy", 2, 0);
     EXPECT_EQ(slot("Dizzy").first, 0) << "a running StateGuard refuses every ailment";
 }
@@ -103,14 +103,14 @@ TEST_F(StatesTest, ThirdDrugIsFatal) {
     EXPECT_EQ(slot("Drug").first, 3);
 
     CChara quiet(charaIds["Sayuri"], 0, 0, 0, 0);
-    for (int i = 0; i < 3; ++i) quiet.addState(id("Drug"), 3, 0, nullptr, false, true);
+    for (int i = 0; i < 3; ++i) quiet.addState(id("Drug"), 3, 0, {.quiet = true});
     EXPECT_EQ(quiet.stateTurns(id("DrugCount")), 0) << "a quiet Drug is not counted";
     EXPECT_GT(quiet.hp, 0);
 }
 
 TEST_F(StatesTest, TurnAdjustments) {
     CChara fresh(charaIds["Sayuri"], 0, 0, 0, 0);
-    fresh.addState(id("Burn"), 2, 10, nullptr, false, false);
+    fresh.addState(id("Burn"), 2, 10);
     EXPECT_EQ(fresh.stateTurns(id("Burn")), 3) << "before the first turn start";
     add("Burn", 2, 10);
     EXPECT_EQ(slot("Burn").first, 2);
@@ -160,7 +160,7 @@ TEST_F(StatesTest, AccumulationAddsValuesNotTurns) {
 
 TEST_F(StatesTest, IdsOutsideTheSlotTableChangeNothing) {
     for (int bad : {192, -1, 255, 100000}) {
-        unit->addState(bad, 3, 10, nullptr, false, false);
+        unit->addState(bad, 3, 10);
         EXPECT_EQ(unit->stateTurns(bad), 0);
         EXPECT_EQ(unit->stateValue(bad), 0);
     }

@@ -76,8 +76,8 @@ TEST_F(ThinkTest, AttackScoresAddRunningDamageRatios) {
     CChara& a = enemy(5, 5);
     CChara& first = unit(6, 5, 0);
     CChara& second = unit(7, 5, 0, toughChara);
-    ASSERT_EQ(a.calcDamage(-1, first, false, false, false), 30);
-    ASSERT_EQ(a.calcDamage(-1, second, false, false, false), 20);
+    ASSERT_EQ(a.calcDamage(-1, first), 30);
+    ASSERT_EQ(a.calcDamage(-1, second), 20);
     first.hp = 60;
     second.hp = 100;
 
@@ -152,7 +152,7 @@ TEST_F(ThinkTest, LogOfOneDecisionOnASmallStage) {
     std::vector<std::string> expected = {
         Zorel::String("[Info]\t%s (%d, %d) [%p] が思考を開始...", a.name().c_str(), 5, 5, static_cast<void*>(&a)),
         "[Info]\t通常攻撃の範囲内に攻撃対象を確認",
-        Zorel::String("[Info]\tその範囲内の%s 値%d(", t.name().c_str(), a.calcDamage(-1, t, false, false, false)),
+        Zorel::String("[Info]\tその範囲内の%s 値%d(", t.name().c_str(), a.calcDamage(-1, t)),
         "[Info]\t攻撃範囲に合計1通りの行動パターンを確認",
         "[Info]\tターゲット位置 (7, 5) へ 通常攻撃 に決定",
         "[Info]\t思考時間 ",

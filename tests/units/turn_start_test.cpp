@@ -124,7 +124,7 @@ TEST_F(TurnStartTest, SanctuaryHealsFiveAndTerrainExtDoubles) {
 
 TEST_F(TurnStartTest, FreezeCostsOneTurnAndFreesAtTheNextStart) {
     CChara& u = unit(5, 5);
-    u.addState(stateIds["Freeze"], 2, 0, nullptr, false, true);
+    u.addState(stateIds["Freeze"], 2, 0, {.quiet = true});
     ASSERT_EQ(turnsOf(u, "Freeze"), 2);
     u.done = false;
     u.onTurnStart();
@@ -279,7 +279,7 @@ TEST_F(TurnStartTest, TrapTriggerPoisonsUnitsOnTrapCells) {
     CChara& onVenomTrap = unit(20, 20, 1);
     CChara& onSealTrap = unit(21, 20, 1);
     CChara& elsewhere = unit(30, 30, 1);
-    stepper.checkTileEvents(false, false);
+    stepper.checkTileEvents();
     EXPECT_GT(turnsOf(onVenomTrap, "Venom"), 0);
     EXPECT_GT(turnsOf(onSealTrap, "Seal"), 0);
     EXPECT_EQ(turnsOf(elsewhere, "Venom"), 0);
@@ -291,7 +291,7 @@ TEST_F(TurnStartTest, VenomCellHalvesHpAndPoisons) {
     scene.grid.setTile(4, 4, 56);
     CChara& u = unit(4, 4);
     u.hp = 41;
-    u.checkTileEvents(false, false);
+    u.checkTileEvents();
     EXPECT_EQ(u.hp, 21);
     EXPECT_GT(turnsOf(u, "Venom"), 0);
 }
@@ -300,12 +300,12 @@ TEST_F(TurnStartTest, TreasureOpensOnceForThePartyOnly) {
     scene.scenario = 0;  // hatena1 "500", hatena2 "Atk1", hatena3 "Status-C"
     scene.grid.setTile(4, 4, 13);
     CChara& enemy = unit(4, 4, 1);
-    enemy.checkTileEvents(false, false);
+    enemy.checkTileEvents();
     EXPECT_EQ(scene.grid.tileAt(4, 4), 13) << "an enemy never opens a treasure";
     EXPECT_TRUE(talks.empty());
 
     CChara& member = unit(4, 4);
-    member.checkTileEvents(false, false);
+    member.checkTileEvents();
     EXPECT_EQ(scene.var(900), 1);
     EXPECT_EQ(scene.var(100), 500);
     EXPECT_EQ(scene.grid.tileAt(4, 4), 55);
@@ -313,13 +313,13 @@ TEST_F(TurnStartTest, TreasureOpensOnceForThePartyOnly) {
 
     scene.grid.setTile(4, 4, 13);
     scene.var(100) = 0;
-    member.checkTileEvents(false, false);
+    member.checkTileEvents();
     EXPECT_EQ(scene.var(100), 0) << "a found treasure is found once";
     EXPECT_EQ(talks.size(), 1u);
 
     scene.grid.setTile(6, 6, 14);
     CChara& second = unit(6, 6);
-    second.checkTileEvents(false, false);
+    second.checkTileEvents();
     EXPECT_EQ(scene.var(900), 3);
     EXPECT_EQ(scene.var(100), itemIds["Atk1"]);
     EXPECT_EQ(talks.back(), "tre *item");
@@ -330,7 +330,7 @@ TEST_F(TurnStartTest, LatentTreasurePassesItsPiecesInOrderWithAFixedSeed) {
     scene.var(801) = 2000;
     scene.grid.setTile(4, 4, 15);
     CChara& member = unit(4, 4);
-    member.checkTileEvents(false, false);
+    member.checkTileEvents();
     uint32_t seed = 2064u * 2064u * 2064u;  // wraps past 2^32
     EXPECT_EQ(scene.var(100), drawRandomLatent("Status", "C", seed));
     EXPECT_EQ(talks, std::vector<Zorel::String>{"tre *senzai"});
@@ -338,7 +338,7 @@ TEST_F(TurnStartTest, LatentTreasurePassesItsPiecesInOrderWithAFixedSeed) {
     scene.var(900) = 0;
     scene.grid.setTile(4, 4, 15);
     int first = scene.var(100);
-    member.checkTileEvents(false, false);
+    member.checkTileEvents();
     EXPECT_EQ(scene.var(100), first) << "the same seed draws the same item";
 }
 
@@ -346,7 +346,7 @@ TEST_F(TurnStartTest, TreasureBitsOfLateScenariosStayInsideTheVariables) {
     scene.scenario = 124;  // 900 + 124 lies past the last variable
     scene.grid.setTile(4, 4, 13);
     CChara& member = unit(4, 4);
-    member.checkTileEvents(false, false);
+    member.checkTileEvents();
     EXPECT_EQ(scene.grid.tileAt(4, 4), 55) << "the treasure still opens";
     EXPECT_EQ(Zorel::gameServices().var(1023), 0);
 }
@@ -356,7 +356,7 @@ TEST_F(TurnStartTest, GoalCellAndPositionEvent) {
     scene.winTypes = {4};
     scene.victoryResult = 1;
     CChara& member = unit(4, 4);
-    member.checkTileEvents(true, false);
+    member.checkTileEvents({.refreshRanges = true});
     EXPECT_EQ(scene.endPhases, std::vector<int>{LocalWarScene::victoryPhase});
     ASSERT_EQ(scene.mapEvents.size(), 1u);
     EXPECT_EQ(scene.mapEvents[0].type, 4);
@@ -368,20 +368,20 @@ TEST_F(TurnStartTest, GoalCellAndPositionEvent) {
 
     scene.endPhases.clear();
     CChara& enemy = unit(4, 4, 1);
-    enemy.checkTileEvents(false, false);
+    enemy.checkTileEvents();
     EXPECT_TRUE(scene.endPhases.empty()) << "no lose condition names the goal";
     EXPECT_EQ(scene.mapEvents.size(), 1u) << "enemies fire no position event";
 
     scene.loseTypes = {24};
     scene.victoryResult = -1;
-    enemy.checkTileEvents(false, false);
+    enemy.checkTileEvents();
     EXPECT_EQ(scene.endPhases, std::vector<int>{LocalWarScene::defeatPhase});
 }
 
 TEST_F(TurnStartTest, SkipTilesOnlyMarksDoneAndRefreshes) {
     scene.grid.setTile(4, 4, 56);
     CChara& u = unit(4, 4);
-    u.checkTileEvents(true, true);
+    u.checkTileEvents({.refreshRanges = true, .skipTiles = true});
     EXPECT_TRUE(u.done);
     EXPECT_FALSE(u.actionEnded);
     EXPECT_EQ(u.hp, 80);
