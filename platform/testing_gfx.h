@@ -61,6 +61,15 @@ void UseRealTime();
 void SetSyncLoads(bool on);
 bool RunLoaderOnce();
 
+// Batches and passes that draw a texture as it stands go through a plain
+// form of the draw program. Forcing the general program must change no
+// pixel; the counts say which program drew since the last call.
+void ForceGeneralDrawProgram(bool on);
+struct DrawProgramUse {
+    int plain = 0, general = 0;
+};
+DrawProgramUse TakeDrawProgramUse();
+
 // Debug text lines currently shown.
 std::vector<std::string> DebugLines();
 

@@ -155,6 +155,13 @@ bool Scope::declareLocal(const variable::string& name, Cell* value, PSLVM* machi
     return isNew;
 }
 
+bool Scope::declareLocal(const variable::string& name, uint32_t nameHash, unsigned counter, Cell* value) {
+    vBase* own = locals()->value;
+    return own->shape() == vBase::Shape::Object
+               ? static_cast<vObject*>(own)->members.set(name, nameHash, counter, value)
+               : own->setMember(name, value);
+}
+
 bool Scope::declare(const variable::string& name, Cell* value, PSLVM* machine) {
     return declareLocal(name, value, machine);
 }

@@ -59,6 +59,9 @@ public:
 
     // Declares into this scope's own locals, whatever the class (LOCAL).
     bool declareLocal(const variable::string& name, Cell* value, PSLVM* machine);
+    // The same without a push, the name's member-table hash and change
+    // counter known (a name instruction keeps both).
+    bool declareLocal(const variable::string& name, uint32_t nameHash, unsigned counter, Cell* value);
     // Detaches the parent, deletes this scope and answers the parent.
     Scope* leave();
     bool ownsLabel(const variable::string& name) const;

@@ -323,16 +323,33 @@ void PSLVM::run() {
             }
             case V::PUSH_NULL::opcodeByte:
                 if (at < count && bytes[at] == V::LOCAL::opcodeByte) {
+                    // A parameter list of plain locals given a temporary list of
+                    // numbers (a call from native code, or one the caller's list
+                    // did not run together with).
+                    if (at + 1 < count && bytes[at + 1] == V::PUSH_NULL::opcodeByte) {
+                        Cell* numbers[ops::maxRunTogether];
+                        unsigned total = 0;
+                        Cell* argument = cellFromTop(0);
+                        if (argument && argument->refcount == 1 && ops::numbersOfList(argument, numbers, total)) {
+                            const int after = ops::localParameterList(*scope->code, at - 1, total);
+                            if (after >= 0 && ops::allNumbers(numbers, total) &&
+                                ops::declareNumberParameters(*this, scope, at - 1, numbers, total)) {
+                                drop();
+                                scope->position = at = after;
+                                continue;
+                            }
+                        }
+                    }
                     // PUSH_NULL; LOCAL name, with ARGUMENT after it for a parameter.
-                    const variable::string& name = static_cast<ops::Name*>(items[at])->name();
+                    const ops::Name& local = *static_cast<ops::Name*>(items[at]);
                     if (at + 1 < count && bytes[at + 1] == V::ARGUMENT::opcodeByte &&
-                        ops::declareNumberParameter(*this, name)) {
+                        ops::declareNumberParameter(*this, local)) {
                         scope->position = at += 2;
                         continue;
                     }
                     pushNew(newEmptyObjectCell());
                     scope->position = ++at;
-                    ops::declareLocal(*this, name);
+                    ops::declareLocal(*this, local);
                     continue;
                 }
                 pushNew(newEmptyObjectCell());
@@ -397,6 +414,43 @@ void PSLVM::run() {
         continue;
                 PSL_COMPARISONS(PSL_RUN_COMPARISON)
 #undef PSL_RUN_COMPARISON
+            case V::LIST::opcodeByte:
+                // "f(a, b, ...)" with numbers, f a plain function whose code starts
+                // with a parameter list of plain locals: the call is entered and the
+                // parameters declared from the numbers as they stand, without the
+                // argument list, the parameter list or ARGUMENT.
+                if (at + 1 < count && bytes[at] == V::CALL::opcodeByte && bytes[at + 1] != V::RETURN::opcodeByte) {
+                    Cell* callee = cellFromTop(2);
+                    if (callee && callee->value->shape() == vBase::Shape::Object) {
+                        Code* code = static_cast<V::vObject*>(callee->value)->code;
+                        Cell* numbers[ops::maxRunTogether];
+                        unsigned total = 0;
+                        Cell* first = cellFromTop(1);
+                        const vBase::Shape shape = first->value->shape();
+                        if (shape == vBase::Shape::Int || shape == vBase::Shape::Float) {
+                            numbers[total++] = first;
+                        } else if (first->refcount != 1 || !ops::numbersOfList(first, numbers, total, 1)) {
+                            code = nullptr;
+                        }
+                        if (code) {
+                            numbers[total++] = cellFromTop(0);
+                            const int after = ops::localParameterList(*code, 0, total);
+                            if (after >= 0 && ops::allNumbers(numbers, total)) {
+                                Scope* entered = new V::FunctionScope(code, callee, current);
+                                ops::declareNumberParameters(*this, entered, 0, numbers, total);
+                                entered->position = after;
+                                scope->position = at + 1;
+                                drop();
+                                drop();
+                                drop();
+                                current = entered;
+                                if (stepsSpent()) return;  // CALL's step
+                                goto scopeChanged;
+                            }
+                        }
+                    }
+                }
+                break;
             case V::CALL::opcodeByte:
                 // A plain function object, called where its caller's code goes on
                 // after the call (no RETURN next): its scope is entered here as
@@ -407,6 +461,22 @@ void PSLVM::run() {
                         if (Code* code = static_cast<V::vObject*>(callee->value)->code) {
                             variable function = takeSecond();  // the argument stays on the stack
                             current = new V::FunctionScope(code, function.cell(), current);
+                            // A number into the one plain local "PUSH_NULL; LOCAL name;
+                            // ARGUMENT" that the code starts with: declared here, as the
+                            // run loop would at the PUSH_NULL, and a POP after it (the
+                            // first statement's) run at once.
+                            const uint8_t* entered = code->runBytes.data();
+                            if (code->count() >= 3 && entered[0] == V::PUSH_NULL::opcodeByte &&
+                                entered[1] == V::LOCAL::opcodeByte && entered[2] == V::ARGUMENT::opcodeByte &&
+                                ops::declareNumberParameter(*this, *static_cast<ops::Name*>(code->items[1]))) {
+                                current->position = 3;
+                                if (code->count() > 3 && entered[3] == V::POP::opcodeByte) {
+                                    drop();
+                                    current->position = 4;
+                                }
+                                if (stepsSpent()) return;
+                                goto scopeChanged;
+                            }
                             if (stepsSpent()) return;
                             goto scopeChanged;
                         }

@@ -63,7 +63,7 @@ ExecResult V::GLOBAL::Exec(PSLVM& machine) {
 }
 
 ExecResult V::LOCAL::Exec(PSLVM& machine) {
-    ops::declareLocal(machine, name());
+    ops::declareLocal(machine, *this);
     return ExecResult::Next;
 }
 

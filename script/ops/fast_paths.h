@@ -5,11 +5,13 @@
 
 #include <utility>
 
+#include "script/nesting.h"
 #include "script/ops/opcode.h"
 #include "script/scope.h"
 #include "script/values/base.h"
 #include "script/values/int_fast_paths.h"
 #include "script/values/pointer.h"
+#include "script/values/tuple.h"
 #include "script/vm.h"
 
 namespace PSL::ops {
@@ -59,7 +61,7 @@ using Scope = V::Scope;
 // member the plain object already has is read from its table directly.
 [[gnu::always_inline]] inline Cell* Name::memberFound(Cell* object) {
     vBase* value = object->value;
-    if (value->shape() == vBase::Shape::Other && value->typeCode() == int(TypeCode::Pointer)) {
+    if (value->shape() == vBase::Shape::Pointer) {
         Cell* target = static_cast<V::vPointer*>(value)->vPointer::target();
         if (!target) return nullptr;
         value = target->value;
@@ -79,7 +81,8 @@ using Scope = V::Scope;
 // named value is held by its instruction or table too, and a number has no
 // weak binding) would be copied and then dropped with no one to see it: its
 // own cell becomes the parameter instead.
-inline bool declareNumberParameter(PSLVM& machine, const variable::string& name) {
+inline bool declareNumberParameter(PSLVM& machine, const Name& local) {
+    const variable::string& name = local.name();
     Cell* argument = machine.cellFromTop(0);
     Scope* scope = machine.current;
     if (!argument || !scope) return false;
@@ -87,7 +90,9 @@ inline bool declareNumberParameter(PSLVM& machine, const variable::string& name)
     if (locals && locals->value->shape() != vBase::Shape::Object) return false;
     const vBase::Shape shape = argument->value->shape();
     if (argument->refcount == 1 && (shape == vBase::Shape::Int || shape == vBase::Shape::Float)) {
-        if (!scope->declareLocal(name, argument, nullptr)) machine.report(PSLVM::Message::Redeclared, name);
+        if (!scope->declareLocal(name, local.nameHash(), local.counter(), argument)) {
+            machine.report(PSLVM::Message::Redeclared, name);
+        }
         return true;
     }
     Cell* parameter;
@@ -98,16 +103,95 @@ inline bool declareNumberParameter(PSLVM& machine, const variable::string& name)
     } else {
         return false;
     }
-    if (!scope->declareLocal(name, parameter, nullptr)) machine.report(PSLVM::Message::Redeclared, name);
+    if (!scope->declareLocal(name, local.nameHash(), local.counter(), parameter)) {
+        machine.report(PSLVM::Message::Redeclared, name);
+    }
     release(machine.replaceTop(parameter));
     return true;
 }
 
+// The most numbers a call and its parameter list are run together for.
+constexpr unsigned maxRunTogether = 8;
+
+// A tuple's elements into `cells` (room for maxRunTogether), leaving room
+// for `spare` more; false when the cell holds no tuple or too many.
+inline bool numbersOfList(Cell* list, Cell** cells, unsigned& total, unsigned spare = 0) {
+    if (list->value->typeCode() != int(TypeCode::Tuple)) return false;
+    const VariableArray& elements = static_cast<V::vRArray*>(list->value)->elements;
+    if (elements.length + spare > maxRunTogether) return false;
+    total = 0;
+    for (unsigned i = 0; i < elements.length; ++i) cells[total++] = elements[i].cell();
+    return true;
+}
+
+// A parameter list of `count` plain locals at `from`: "PUSH_NULL; LOCAL a;
+// PUSH_NULL; LOCAL b; LIST; ...; ARGUMENT; POP", the POP being the first
+// statement's. The position after the POP, or -1.
+inline int localParameterList(const Code& code, int from, unsigned count) {
+    const uint8_t* bytes = code.runBytes.data();
+    const int end = from + 3 * int(count) + 1;  // 3k - 1 for the list, then ARGUMENT and POP
+    if (count < 1 || from < 0 || end > code.count()) return -1;
+    int at = from;
+    for (unsigned i = 0; i < count; ++i) {
+        if (bytes[at] != V::PUSH_NULL::opcodeByte || bytes[at + 1] != V::LOCAL::opcodeByte) return -1;
+        at += 2;
+        if (i != 0 && bytes[at++] != V::LIST::opcodeByte) return -1;
+    }
+    if (bytes[at] != V::ARGUMENT::opcodeByte || bytes[at + 1] != V::POP::opcodeByte) return -1;
+    return end;
+}
+
+// Whether every cell holds an int or a float (what numberArguments takes
+// from a list into empty parameters), and values are not nested too deep to
+// store (where it would print its warning and store nothing).
+inline bool allNumbers(Cell* const* cells, unsigned count) {
+    if (NestedValue::depth() >= ValueNesting::limit) return false;
+    for (unsigned i = 0; i < count; ++i) {
+        const vBase::Shape shape = cells[i]->value->shape();
+        if (shape != vBase::Shape::Int && shape != vBase::Shape::Float) return false;
+    }
+    return true;
+}
+
+// The list at `from` run on numbers (localParameterList matched it, with
+// allNumbers true): each parameter is declared in the scope's own locals in
+// turn, holding a copy of its number, as the list's instructions and
+// ARGUMENT would leave it; the list itself, which the POP after it drops,
+// is never made. A number that only its holder has (a computed value in a
+// temporary list or on the stack) becomes the parameter itself: the copy
+// could not be told from it. False, with nothing done, when the scope's
+// locals are not a plain object.
+inline bool declareNumberParameters(PSLVM& machine, Scope* scope, int from, Cell* const* numbers, unsigned count) {
+    Cell* locals = scope->localsIfMade();
+    if (locals && locals->value->shape() != vBase::Shape::Object) return false;
+    OpCode* const* items = scope->code->items.data();
+    int at = from + 1;  // the first LOCAL
+    for (unsigned i = 0; i < count; ++i) {
+        const Name& local = *static_cast<Name*>(items[at]);
+        at += i == 0 ? 2 : 3;
+        Cell* number = numbers[i];
+        if (number->refcount == 1) {
+            if (!scope->declareLocal(local.name(), local.nameHash(), local.counter(), number)) {
+                machine.report(PSLVM::Message::Redeclared, local.name());
+            }
+            continue;
+        }
+        Cell* parameter = number->value->shape() == vBase::Shape::Int
+                              ? newCell(new vInt(static_cast<vInt*>(number->value)->value))
+                              : newCell(new V::vFloat(static_cast<V::vFloat*>(number->value)->value));
+        if (!scope->declareLocal(local.name(), local.nameHash(), local.counter(), parameter)) {
+            machine.report(PSLVM::Message::Redeclared, local.name());
+        }
+        release(parameter);
+    }
+    return true;
+}
+
 // LOCAL: the value on top is declared in the current scope's own locals.
-inline void declareLocal(PSLVM& machine, const variable::string& name) {
+inline void declareLocal(PSLVM& machine, const Name& local) {
     Cell* value = machine.top().cell();
-    if (machine.current && !machine.current->declareLocal(name, value, nullptr))
-        machine.report(PSLVM::Message::Redeclared, name);
+    if (machine.current && !machine.current->declareLocal(local.name(), local.nameHash(), local.counter(), value))
+        machine.report(PSLVM::Message::Redeclared, local.name());
 }
 
 inline variable newInt(int value) { return variable(value); }
@@ -365,10 +449,19 @@ void step(PSLVM& machine, bool postfix) {
 
 // The element index() below pushes when its shortcut applies (an int
 // position within an object's elements), else null.
+// A reference's element is its target's (vPointer::element): a plain
+// object's is read directly through either.
+inline V::vBase* plainOrTarget(V::vBase* value) {
+    if (value->shape() != V::vBase::Shape::Pointer) return value;
+    Cell* target = static_cast<V::vPointer*>(value)->vPointer::target();
+    return target ? target->value : value;
+}
+
 inline Cell* elementAt(Cell* object, Cell* index) {
     V::vInt* position = asInt(index);
-    V::vBase* value = object->value;
-    if (!position || value->shape() != V::vBase::Shape::Object || position->value < 0) return nullptr;
+    if (!position) return nullptr;
+    V::vBase* value = plainOrTarget(object->value);
+    if (value->shape() != V::vBase::Shape::Object || position->value < 0) return nullptr;
     VariableArray& elements = static_cast<V::vObject*>(value)->elements;
     return unsigned(position->value) < elements.length ? elements[unsigned(position->value)].cell() : nullptr;
 }
@@ -427,7 +520,7 @@ inline void index(PSLVM& machine) {
     variable index = machine.pop();
     variable object = machine.pop();
     if (V::vInt* position = asInt(index.cell())) {
-        V::vBase* value = object.value();
+        V::vBase* value = plainOrTarget(object.value());
         if (value->shape() == V::vBase::Shape::Object && position->value >= 0) {
             VariableArray& elements = static_cast<V::vObject*>(value)->elements;
             if (unsigned(position->value) < elements.length) {

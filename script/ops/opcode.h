@@ -110,7 +110,8 @@ public:
     explicit Name(const char* name) : Name(variable::string::initHeader(name)) {}
     void Write(CodeBuffer& buffer) override;
     const variable::string& name() const { return name_; }
-    uint32_t nameHash() const { return hash_; }  // its member-table hash
+    uint32_t nameHash() const { return hash_; }    // its member-table hash
+    unsigned counter() const { return counter_; }  // the name's change counter (nameCounter)
     // The remembered lookup's cell while it still stands for the machine's
     // current scope (see Remembered), else null (fast_paths.h).
     inline Cell* rememberedCell(PSLVM& machine);
@@ -169,7 +170,6 @@ protected:
     Cell* rememberedLocal(PSLVM& machine);
     // The name in the current scope's own locals table, or null (vm.cpp).
     Cell* ownLocal(const MemberTable& members);
-    unsigned counter() const { return counter_; }
 
 private:
     variable::string name_;

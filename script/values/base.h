@@ -82,7 +82,7 @@ public:
 
     // The final classes the machine has fast paths for say so here, so that
     // a hot path can tell them without a virtual call.
-    enum class Shape : uint8_t { Other, Int, Float, Object };
+    enum class Shape : uint8_t { Other, Int, Float, Object, Pointer };
     Shape shape() const { return shape_; }
 
 protected:

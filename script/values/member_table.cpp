@@ -225,13 +225,12 @@ unsigned MemberTable::place(Entry* entry, uint32_t keyHash) {
     return slot;
 }
 
-MemberTable::Entry* MemberTable::insert(const variable::string& key, Cell* cell) {
-    const unsigned counter = nameCounter(key);
+MemberTable::Entry* MemberTable::insert(const variable::string& key, uint32_t keyHash, unsigned counter, Cell* cell) {
     ++nameVersions[counter];
     if (entries_ >= n_) grow();
     auto* entry = cell ? new Entry(key, variable::shared(cell)) : new Entry(key, variable());
     entry->counter = counter;
-    unsigned slot = place(entry, hash(key));
+    unsigned slot = place(entry, keyHash);
     if (index_) index_->add(entry->key, slot);
     ++entries_;
     return entry;
@@ -254,6 +253,18 @@ bool MemberTable::set(const variable::string& key, Cell* cell) {
         }
     }
     insert(key, cell);
+    return true;
+}
+
+bool MemberTable::set(const variable::string& key, uint32_t keyHash, unsigned counter, Cell* cell) {
+    if (entries_ != 0) {
+        int index = find(key, keyHash);
+        if (index >= 0) {
+            slots_[index]->value = variable::shared(cell);  // the same entry: see nameChanged
+            return false;
+        }
+    }
+    insert(key, keyHash, counter, cell);
     return true;
 }
 

@@ -20,6 +20,8 @@
 
 namespace PSL {
 
+inline unsigned nameCounter(const variable::string& key);
+
 class MemberTable {
 public:
     struct Entry : Pooled {
@@ -85,6 +87,9 @@ public:
     // Shares `cell` under the key; true when the key was new.
     bool set(const variable::string& key, Cell* cell);
     bool set(const variable::string& key, const variable& value) { return set(key, value.cell()); }
+    // The same with the key's hash and change counter (nameCounter) already
+    // known, as a name instruction keeps them.
+    bool set(const variable::string& key, uint32_t keyHash, unsigned counter, Cell* cell);
     void erase(const variable::string& key);
     // Deletes every entry in slot order, as the destructor does, keeping the
     // slots for reuse. Only for a table of at most two home slots, which then
@@ -144,7 +149,8 @@ private:
     // returns the slot.
     unsigned place(Entry* entry, uint32_t keyHash);
     int scanOverflow(unsigned homeSlot, const variable::string& key, uint32_t keyHash) const;
-    Entry* insert(const variable::string& key, Cell* cell);
+    Entry* insert(const variable::string& key, Cell* cell) { return insert(key, hash(key), nameCounter(key), cell); }
+    Entry* insert(const variable::string& key, uint32_t keyHash, unsigned counter, Cell* cell);
     void growWithinBlock(unsigned grown);
 
     unsigned entries_ = 0;

@@ -10,6 +10,7 @@ using vPointer = variable::Variable::vPointer;
 using vCPointer = variable::Variable::vCPointer;
 
 vPointer::vPointer(Cell* targetCell) : target_(targetCell) {
+    shape_ = Shape::Pointer;
     if (target_) retain(target_);
 }
 

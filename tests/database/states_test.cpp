@@ -4,6 +4,7 @@
 
 #include "database/database_fixture.h"
 #include "database/name_tables.h"
+#include "support/scoped.h"
 
 namespace {
 
@@ -46,6 +47,7 @@ TEST_F(StateCatalogueTest, FlagsAreTrueOnlyForOne) {
 TEST_F(StateCatalogueTest, OneRecordPerStateNumberAndEmptyRecordsForOthers) {
     EXPECT_EQ(stateCatalogue.size(), stateIds.size() - 1) << "the empty name and Venom share 0";
     stateCatalogue.erase(500);
+    testsupport::ScopedUndo forget([] { stateCatalogue.erase(500); });  // the lookup's record goes again
     const StateRecord& none = stateData(500);
     EXPECT_TRUE(none.name.empty());
     EXPECT_TRUE(none.skillmessage.empty());

@@ -25,11 +25,14 @@ TEST_F(TextTableTest, TextsByNumberUpToTheLastRow) {
 TEST_F(TextTableTest, ReloadingTheDatabaseLeavesTheTextsAsStartUpReadThem) {
     std::string edited = DatabaseFixture::sourceTable("text.csv");
     edited.replace(edited.find("53,menuRevSkill,"), std::string::npos, "53,menuRevSkill,edited\n");
-    DatabaseFixture::ScopedTable text("text.csv", edited);
-    gameDatabase.load("");
+    {
+        DatabaseFixture::ScopedTable text("text.csv", edited);
+        gameDatabase.load("");
+    }
     EXPECT_EQ(gameDatabase.text.get(53, "text"), "edited");
     EXPECT_EQ(textById(53), "反撃スキル");
-    gameDatabase.load("");
+    gameDatabase.load("");  // the fixture's table again, for the tests after this one
+    EXPECT_EQ(gameDatabase.text.get(53, "text"), "反撃スキル");
 }
 
 // Numbers whose row is missing read the first data row of the file.

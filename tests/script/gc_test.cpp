@@ -153,16 +153,16 @@ TEST_F(GarbageCollector, AnObjectStoredByItsDestructorBecomesZero) {
     globalObject().value()->eraseMember(variable::string("gcRescued"));
 }
 
+// Earlier tests may leave free cells scattered over blocks that stay in use,
+// so the cycles are made until two new blocks hold nothing else.
 TEST_F(GarbageCollector, GivesBackBlocksThatBecameEmpty) {
     CellList& cells = Pool::instance().cells();
     unsigned before = cells.blockCount();
-    {
-        for (int i = 0; i < 2000; ++i) {
-            variable a;
-            link(a, "me", a);
-        }
+    for (int i = 0; i < 1000000 && cells.blockCount() < before + 2; ++i) {
+        variable a;
+        link(a, "me", a);
     }
-    EXPECT_GT(cells.blockCount(), before);
+    ASSERT_EQ(cells.blockCount(), before + 2);
     collect();
     EXPECT_EQ(cells.blockCount(), before);
     variable after(5);  // the rebuilt free list still works

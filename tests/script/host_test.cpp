@@ -186,6 +186,7 @@ constexpr platform::ArchiveFileOps changingScriptOps = {
 };
 
 TEST_F(HostTest, RetryAfterAParseErrorReadsTheFileAgain) {
+    ChangingScript::reads = 0;  // broken again for this run of the test
     platform::SetArchiveFileOps(&changingScriptOps);
     platform::SetUseArchives(1);
     platform::testing::QueueMessageBoxAnswer(platform::Answer::Retry);

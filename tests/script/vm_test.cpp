@@ -144,6 +144,8 @@ TEST(Machine, BoundedRunsStopWhenTheirStepsAreSpent) {
         "while (1) {}",
         "f() { return f(); }\nf();",
         "g() { g(); }\ng();",
+        "h(local a) { h(a + 1); a; }\nh(0);",
+        "k(local a, local b) { k(b, a + 1); a; }\nk(1, 2.5);",
         "again: goto again;",
         "t = thread(); t = () { while (1) {} }; t();",
     };
@@ -164,7 +166,7 @@ TEST(Machine, BoundedRunsStopWhenTheirStepsAreSpent) {
         GetCapturedStdout();
         PSLVM::stepsBounded = false;
     }
-    for (const char* name : {"f", "g", "t"}) globalObject().value()->eraseMember(variable::string(name));
+    for (const char* name : {"f", "g", "h", "k", "t"}) globalObject().value()->eraseMember(variable::string(name));
     variable function = assemble("POP; PUSH_INT 7");
     PSLVM::stepsLeft = 0;
     EXPECT_EQ(text(callFunction(function)), "7");

@@ -30,6 +30,7 @@
 #include "tools/demodata/pictures.h"
 #include "tools/demodata/png_file.h"
 #include "tools/demodata/sounds.h"
+#include "tools/demodata/stage2_pictures.h"
 #include "tools/demodata/talk_pictures.h"
 
 extern char** environ;
@@ -355,6 +356,7 @@ int main(int argc, char** argv) {
         writeStages(source, data, pen);
         writePictures(data, pen);
         writeBattleData(source, data);
+        writeStage2Pictures(data, pen);
         writeExtras(data, pen);
         writeSounds(source, data);
     } catch (const std::exception& error) {

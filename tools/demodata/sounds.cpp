@@ -53,14 +53,20 @@ double noteHertz(int semitonesFromA4) { return 440.0 * std::pow(2.0, semitonesFr
 }  // namespace
 
 bool writeMusic(const std::string& path, int track) {
-    // A pentatonic line of sixteen quarter-second notes over a held root.
+    // A pentatonic line of sixteen quarter-second notes over a held root; the
+    // ending song repeats it in changing keys for as long as its staff roll
+    // and lyric lines run.
     constexpr int scale[] = {0, 2, 4, 7, 9, 12, 14, 16};
-    const int root = -12 + (track * 5) % 12;
+    const int phrases = track == endingTrack ? endingSeconds / 4 : 1;
     Samples samples;
-    addTone(samples, 0.0, 4.0, noteHertz(root - 12), 0.12);
-    for (int step = 0; step < 16; ++step) {
-        const int degree = (step * (track + 3) + step / 4) % 8;
-        addTone(samples, step * 0.25, 0.24, noteHertz(root + scale[degree]), 0.18);
+    for (int phrase = 0; phrase < phrases; ++phrase) {
+        const int root = -12 + (track * 5 + phrase * 7) % 12;
+        const double start = phrase * 4.0;
+        addTone(samples, start, 4.0, noteHertz(root - 12), 0.12);
+        for (int step = 0; step < 16; ++step) {
+            const int degree = (step * (track + 3 + phrase % 3) + step / 4) % 8;
+            addTone(samples, start + step * 0.25, 0.24, noteHertz(root + scale[degree]), 0.18);
+        }
     }
     return writeWav(path, samples);
 }

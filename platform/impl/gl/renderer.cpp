@@ -186,9 +186,9 @@ void Renderer::stop() {
 }
 
 bool Renderer::buildPrograms() {
-    const char* bodies[6] = {shaders::drawFragment, shaders::gauss, shaders::downscale,
-                             shaders::resample,     shaders::hsb,   shaders::mono};
-    for (int i = 0; i < 6; ++i) {
+    const char* bodies[7] = {shaders::drawFragment, shaders::gauss, shaders::downscale,        shaders::resample,
+                             shaders::hsb,          shaders::mono,  shaders::plainDrawFragment};
+    for (int i = 0; i < 7; ++i) {
         Program& p = programs_[i];
         p.id = link(bodies[i]);
         if (!p.id) return false;
@@ -285,8 +285,24 @@ void Renderer::emit(BatchKey key, const Vertex* vertices, size_t count) {
         key_.textureWidth = scratch_[0].width;
         key_.textureHeight = scratch_[0].height;
     }
+    for (size_t i = 0; i < count && batchPlain_; ++i)
+        batchPlain_ = wholeTextureDraw(vertices[i], key.textureWidth, key.textureHeight);
     vertices_.insert(vertices_.end(), vertices, vertices + count);
     if (feedback) flush();
+}
+
+// A vertex that samples its whole texture and keeps the texel's alpha: the
+// clamp into its rectangle inset by half a texel then only ever moves a
+// lookup to where clamp to edge puts it anyway.
+bool Renderer::wholeTextureDraw(const Vertex& v, int width, int height) const {
+    return v.opaque == 0.0f && v.rect[0] == 0.0f && v.rect[1] == 0.0f && v.rect[2] == float(width) &&
+           v.rect[3] == float(height);
+}
+
+const Renderer::Program& Renderer::batchProgram() {
+    const bool plain = batchPlain_ && !forceGeneral && !key_.mask && key_.blend != 11;
+    (plain ? programUse.plain : programUse.general)++;
+    return programs_[plain ? plainProgram : 0];
 }
 
 void Renderer::applyBlend(int mode) {
@@ -335,7 +351,7 @@ void Renderer::bindGeometry(const Vertex* vertices, size_t count) {
 
 void Renderer::flush() {
     if (vertices_.empty()) return;
-    const Program& p = programs_[0];
+    const Program& p = batchProgram();
     api.BindFramebuffer(GL_FRAMEBUFFER, EnsureFramebuffer(*target));
     api.Viewport(0, 0, target->width, target->height);
     api.Enable(GL_SCISSOR_TEST);
@@ -347,9 +363,9 @@ void Renderer::flush() {
     transformFor(key_.transform, target->width, target->height, transform);
     api.UniformMatrix4fv(p.transform, 1, GL_FALSE, transform);
     api.Uniform2f(p.textureSize, float(key_.textureWidth), float(key_.textureHeight));
-    api.Uniform1i(p.multiply, key_.blend == 11 ? 1 : 0);
-    api.Uniform1i(p.useMask, key_.mask ? 1 : 0);
-    api.Uniform2f(p.maskEdge, key_.maskBorder, key_.maskRange);
+    if (p.multiply >= 0) api.Uniform1i(p.multiply, key_.blend == 11 ? 1 : 0);
+    if (p.useMask >= 0) api.Uniform1i(p.useMask, key_.mask ? 1 : 0);
+    if (p.maskEdge >= 0) api.Uniform2f(p.maskEdge, key_.maskBorder, key_.maskRange);
     api.ActiveTexture(GL_TEXTURE1);
     api.BindTexture(GL_TEXTURE_2D, key_.mask);
     api.BindSampler(1, samplers_[1]);
@@ -359,11 +375,16 @@ void Renderer::flush() {
     bindGeometry(vertices_.data(), vertices_.size());
     api.DrawArrays(GL_TRIANGLES, 0, GLsizei(vertices_.size()));
     vertices_.clear();
+    batchPlain_ = true;
 }
 
 void Renderer::runPass(const PassParams& pp) {
     flush();
-    const Program& p = programs_[int(pp.pass)];
+    // A draw pass from a whole texture needs no clamp either.
+    const bool plain = pp.pass == Pass::Draw && !forceGeneral && pp.srcRect[0] == 0.0f && pp.srcRect[1] == 0.0f &&
+                       pp.srcRect[2] == float(pp.sourceWidth) && pp.srcRect[3] == float(pp.sourceHeight);
+    if (pp.pass == Pass::Draw) (plain ? programUse.plain : programUse.general)++;
+    const Program& p = programs_[plain ? plainProgram : int(pp.pass)];
     api.BindFramebuffer(GL_FRAMEBUFFER, pp.framebuffer);
     api.Viewport(0, 0, pp.targetWidth, pp.targetHeight);
     api.Disable(GL_SCISSOR_TEST);

@@ -99,6 +99,14 @@ public:
 
     GLuint whiteTexture() const { return white_; }
 
+    // Test hooks: draw every batch and pass with the general program, and
+    // count the batches and passes drawn by each program.
+    bool forceGeneral = false;
+    struct ProgramUse {
+        int plain = 0, general = 0;
+    };
+    ProgramUse programUse;
+
 private:
     struct Program {
         GLuint id = 0;
@@ -106,13 +114,21 @@ private:
               params = -1, weights = -1, taps = -1;
     };
     bool buildPrograms();
+    // The program that draws the pending batch: the plain one when no
+    // vertex needs the rectangle clamp or the opaque flag and the batch has
+    // no mask and no multiply blend.
+    const Program& batchProgram();
+    bool wholeTextureDraw(const Vertex& v, int width, int height) const;
     void applyBlend(int mode);
     void transformFor(Transform t, int width, int height, float out[16]) const;
     void bindGeometry(const Vertex* vertices, size_t count);
 
     std::vector<Vertex> vertices_;
     BatchKey key_;
-    Program programs_[6];
+    bool batchPlain_ = true;  // every vertex of the pending batch allows the plain program
+    // One program per Pass, then the plain draw program.
+    static constexpr int plainProgram = 6;
+    Program programs_[7];
     GLuint vao_ = 0, vbo_ = 0, white_ = 0;
     GLuint samplers_[2] = {0, 0};
     struct Scratch {

@@ -1,6 +1,7 @@
 #pragma once
 // GLSL sources of the renderer's programs. All share one vertex shader; the
-// fragment shaders are the draw program and one per filter pass.
+// fragment shaders are the draw program, its plain form and one per filter
+// pass.
 namespace platform::impl::gl::shaders {
 
 inline constexpr const char* vertexShader = R"(#version 330 core
@@ -58,6 +59,16 @@ void main() {
     }
     if (uMultiply != 0) o = vec4(o.rgb + (1.0 - o.a), 1.0);
     oColour = o;
+}
+)";
+
+// The draw program without the rectangle clamp, the opaque flag, the mask
+// and the multiply output, for batches where none of them can change a
+// pixel: every vertex samples a whole texture (clamping into it inset by
+// half a texel is what the samplers' clamp to edge does anyway).
+inline constexpr const char* plainDrawFragment = R"(
+void main() {
+    oColour = texture(uTexture, vTexel / uTextureSize) * vColour;
 }
 )";
 

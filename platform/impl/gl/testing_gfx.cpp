@@ -129,5 +129,21 @@ bool RunLoaderOnce() { return RunOneLoad(); }
 
 std::vector<std::string> DebugLines() { return DebugTextLines(); }
 
+void ForceGeneralDrawProgram(bool on) {
+    if (Renderer* r = CurrentRenderer()) {
+        r->flush();
+        r->forceGeneral = on;
+    }
+}
+
+DrawProgramUse TakeDrawProgramUse() {
+    Renderer* r = CurrentRenderer();
+    if (!r) return {};
+    r->flush();
+    DrawProgramUse use{r->programUse.plain, r->programUse.general};
+    r->programUse = {};
+    return use;
+}
+
 }  // namespace testing
 }  // namespace platform

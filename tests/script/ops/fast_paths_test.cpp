@@ -144,6 +144,95 @@ TEST(FastPaths, ParameterListsAgreeWithTheTuplesSubstitute) {
     }
 }
 
+// A call whose argument (one, or a list ending right before CALL) goes into
+// a function whose code starts with a parameter list of plain locals: the
+// run loop declares the parameters from the numbers directly (at the
+// caller's CALL or LIST, or at the callee's parameter list when the call
+// was made apart). "JR 0" (a jump to
+// the next instruction) between LIST and CALL, and inside the parameter
+// list, keeps each step apart, and every combination must give the same:
+// the parameters' values (each changed by the callee), and the named
+// arguments and literal constants untouched, call after call.
+TEST(FastPaths, CallsWithNumberArgumentsAgreeWithTheStepsApart) {
+    const std::vector<std::string> arguments = {
+        "PUSH_INT 3",
+        "PUSH_FLOAT 2.5",
+        "VARIABLE x",
+        "VARIABLE y",
+        "VARIABLE x; PUSH_INT 1; ADD",
+        "VARIABLE y; PUSH_FLOAT 1.5; MUL",
+        "PUSH_HEX 0x10",
+        "PUSH_STRING \"7\"",
+        "PUSH_NULL",
+        "PUSH_INT 4; PARENTHESES",
+    };
+    struct Callee {
+        std::vector<const char*> names;
+        const char* body;
+    };
+    const std::vector<Callee> callees = {
+        {{"a"}, "POP; VARIABLE a; PUSH_INT 10; SADD; POP; VARIABLE a; PUSH_INT 1000; MUL"},
+        // No POP after the list: the first statement is an if, and the list's
+        // value stays the frame's until the next statement.
+        {{"a"}, "VARIABLE a; PUSH_INT 4; LT; JRF 3; POP; VARIABLE a; RETURN; VARIABLE a; PUSH_INT 10; SADD"},
+        {{"a", "b"}, "VARIABLE a; PUSH_INT 4; LT; JRF 3; POP; VARIABLE b; RETURN; VARIABLE a; VARIABLE b; ADD"},
+        {{"a", "b"}, "POP; VARIABLE a; PUSH_INT 10; SADD; POP; VARIABLE a; PUSH_INT 1000; MUL; VARIABLE b; ADD"},
+        {{"a", "a"}, "POP; VARIABLE a; PUSH_INT 10; SADD"},
+        {{"a", "b", "c"},
+         "POP; VARIABLE c; PUSH_INT 10; SADD; POP; VARIABLE a; PUSH_INT 1000; MUL; VARIABLE b; PUSH_INT 100; MUL; ADD; "
+         "VARIABLE c; ADD"},
+    };
+    auto prologue = [](const Callee& callee, bool apart) {
+        std::string code;
+        for (std::size_t i = 0; i < callee.names.size(); ++i) {
+            code += std::string("PUSH_NULL; ") + (apart && i == 0 ? "JR 0; " : "") + "LOCAL " + callee.names[i] + "; ";
+            if (i != 0) code += "LIST; ";
+        }
+        return code + "ARGUMENT; " + callee.body;
+    };
+    auto caller = [](const std::vector<std::string>& list, bool apart) {
+        std::string code = "POP; VARIABLE r; VARIABLE f; " + list[0] + "; ";
+        for (std::size_t i = 1; i < list.size(); ++i) code += list[i] + "; LIST; ";
+        return code + (apart ? "JR 0; " : "") + "CALL; SUBSTITUTION; POP; VARIABLE r";
+    };
+    std::vector<std::vector<std::string>> lists;
+    for (const std::string& first : arguments) {
+        lists.push_back({first});
+        for (const std::string& second : arguments) lists.push_back({first, second});
+        for (const std::string& last : {arguments[0], arguments[4], arguments[7]}) {
+            lists.push_back({first, arguments[5], last});
+        }
+    }
+    for (const Callee& callee : callees) {
+        for (const std::vector<std::string>& list : lists) {
+            std::string expected;
+            // Both apart first: the general path, then the callee's list, the
+            // caller's, and both run together.
+            for (int variant = 0; variant < 4; ++variant) {
+                const bool callerApart = variant < 2;
+                const bool calleeApart = variant % 2 == 0;
+                setMember(globalObject(), "f", assembleRaw(prologue(callee, calleeApart)));
+                variable function = assembleRaw(caller(list, callerApart));
+                std::string outcomes;
+                for (int call = 0; call < 3; ++call) {
+                    setMember(globalObject(), "x", variable(5));
+                    setMember(globalObject(), "y", variable(0.5));
+                    setMember(globalObject(), "r", variable());
+                    outcomes += describe(callFunction(function)) + " x: " + describe(globalObject()["x"]) +
+                                " y: " + describe(globalObject()["y"]) + "; ";
+                }
+                if (variant == 0) {
+                    expected = outcomes;
+                } else {
+                    EXPECT_EQ(outcomes, expected)
+                        << caller(list, callerApart) << " into " << prologue(callee, calleeApart);
+                }
+            }
+        }
+    }
+    for (const char* name : {"f", "r", "x", "y"}) globalObject().value()->eraseMember(variable::string(name));
+}
+
 // ++ and -- as instructions, against += 1 and -= 1 on the values; postfix
 // leaves the old value, and the target changes in both forms.
 TEST(FastPaths, StepsAgreeWithAddingAndSubtractingOne) {
@@ -204,13 +293,16 @@ TEST(FastPaths, FloatArithmeticAgreesWithTheValueOperations) {
 // INDEX with an int position: the element's own cell, whether the position
 // is inside the elements, from the end, or past the end (which extends them).
 TEST(FastPaths, IndexGivesTheElementsOwnCell) {
-    for (int position : {0, 2, -1, -7, 3, 5}) {
-        variable object;
-        for (int i = 0; i < 3; ++i) object.value()->push(variable(10 + i).cell());
-        variable found = runInstruction(V::INDEX(), object, variable(position));
-        variable expected = object[variable(position)];
-        EXPECT_EQ(found.cell(), expected.cell()) << position;
-        EXPECT_EQ(object.value()->length(), position >= 3 ? position + 1 : 3) << position;
+    for (bool throughReference : {false, true}) {
+        for (int position : {0, 2, -1, -7, 3, 5}) {
+            variable object;
+            for (int i = 0; i < 3; ++i) object.value()->push(variable(10 + i).cell());
+            variable indexed = throughReference ? object.pointer() : object;
+            variable found = runInstruction(V::INDEX(), indexed, variable(position));
+            variable expected = indexed[variable(position)];
+            EXPECT_EQ(found.cell(), expected.cell()) << position << (throughReference ? " through a reference" : "");
+            EXPECT_EQ(object.value()->length(), position >= 3 ? position + 1 : 3) << position;
+        }
     }
 }
 
@@ -279,6 +371,13 @@ TEST(FastPaths, NamesRunWithTheNextInstructionsAsOneAtATime) {
          }},
         {"object with a member m", [] { return objectWithMember(); }},
         {"reference to an object with a member m", [] { return objectWithMember().pointer(); }},
+        {"reference to an object of three elements",
+         [] {
+             variable object;
+             for (int i = 0; i < 3; ++i) object.value()->push(variable(10 + i).cell());
+             return object.pointer();
+         }},
+        {"reference to nothing", [] { return variable(TypeCode::Pointer); }},
     };
     std::vector<std::string> codes;
     for (const char* member : {"m", "n"}) {

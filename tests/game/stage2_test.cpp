@@ -1,0 +1,418 @@
+// The demo's second stage in the real game on a copy of the demo folder:
+// S1_2 handed over by its intermission and played with scripted clicks on
+// its cells, its terrain (the rock wall, the healing spring), the boss and
+// his music, its turn limit, and the way on from the win to the ending and
+// its staff roll.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "support/demo_folder.h"
+#include "engine/font.h"
+#include "engine/sound_playback.h"
+#include "engine/text.h"
+#include "engine/text_style.h"
+#include "game/game.h"
+#include "game/startup.h"
+#include "game/title.h"
+#include "game/wiring.h"
+#include "platform/kit.h"
+#include "platform/testing_audio.h"
+#include "platform/testing_gfx.h"
+#include "saves/gallery.h"
+#include "shell/frame_loop.h"
+#include "shell/framework.h"
+#include "shell/services.h"
+#include "story/ending.h"
+#include "story/intermission.h"
+#include "story/player.h"
+#include "story/scenario.h"
+#include "story/talk.h"
+#include "tactical/map.h"
+#include "tactical/terrain.h"
+#include "tactical/war.h"
+#include "units/chara.h"
+#include "database/name_tables.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using testsupport::DemoFolder;
+
+struct Colour {
+    int r, g, b;
+};
+
+// Terrain ids of the stage.
+constexpr int rockWall = 33;
+constexpr int brokenGround = 6;
+// Music numbers of map.csv "playerbgm" and "bossbgm" of S1_2.
+constexpr int stageMusic = 10;
+constexpr int bossMusic = 11;
+// The mixer's samples of one frame (44,100 a second).
+constexpr int mixFrameSamples = 44100 / 60;
+
+class Stage2Run : public ::testing::Test {
+protected:
+    void SetUp() override {
+        forgetFonts();
+        platform::ConfigurePlatform(
+            {.headless = true, .syncLoads = true, .pace60 = false, .audio = platform::AudioBackend::Null});
+        createGameEnv("window");
+        Zorel::setLoopControl({-1, [this](int, Zorel::InputRecords& input) {
+                                   input.mouseX = mouseX;
+                                   input.mouseY = mouseY;
+                                   input.mouseButtons[0] = left;
+                                   input.mouseButtons[1] = right;
+                                   if (key >= 0) input.keyState[size_t(key)] = true;
+                               }});
+        ASSERT_TRUE(startUp(wiring.parts));
+        for (int frame = 0; frame < 400 && gameEnv->mode == GameMode::Loading; ++frame) Zorel::runFrame();
+        ASSERT_EQ(gameEnv->mode, GameMode::Title);
+        // The party that reaches S1_2: Sayuri, Hyakka and Norvi, caught up to the map's base level.
+        parts().party->reset();
+        for (int id : {0, 1, 2}) {
+            CChara* member = parts().units->createChara(id);
+            while (member->level < 4) member->levelUp(1);
+            parts().party->addMember(member);
+        }
+    }
+    void TearDown() override {
+        { CFrameWork teardown; }
+        forgetFonts();
+        Zorel::setLoopControl({});
+        Zorel::inputState() = {};
+    }
+    static void forgetFonts() {
+        fontTable.clear();
+        styleTable.clear();
+        clearTextCache();
+    }
+
+    const GameParts& parts() const { return wiring.parts; }
+    CWar& war() { return *gameEnv->war; }
+
+    // Scenario 3's intermission handed over at once: S1_2 in its opening.
+    CWar& openStage() {
+        parts().party->setDifficulty(0);
+        parts().campaign->setScenario(0, 3);
+        gameEnv->scenario->cardTimer = gameEnv->scenario->cardFade = 0;
+        gameEnv->mode = GameMode::Intermission;
+        gameEnv->talk->campaign().enterIntermission();
+        gameEnv->intermission->frameCount = 40;
+        gameEnv->intermission->leaveCountdown = 1;
+        parts().campaign->updateIntermission();
+        return war();
+    }
+
+    // One frame of the game without drawing it (the software renderer makes
+    // a drawn frame slow): the frame loop's steps up to the update, and the
+    // camera kept in its bounds as the map's drawing keeps it.
+    void tick() {
+        Zorel::readInput();
+        Zorel::InputRecords& input = Zorel::inputState();
+        input.mouseX = mouseX;
+        input.mouseY = mouseY;
+        input.mouseButtons[0] = left;
+        input.mouseButtons[1] = right;
+        if (key >= 0) input.keyState[size_t(key)] = true;
+        ++gameEnv->frameCount;
+        ++gameEnv->callbackClock;
+        Zorel::runTimedCallbacks();
+        gameEnv->game->update();
+        if (gameEnv->mode == GameMode::War) war().clampCamera();
+        // The silent mixer's frame, as the present of a drawn frame runs it.
+        platform::testing::PublishAudioFrame();
+        platform::testing::MixAudio(mixFrameSamples);
+    }
+    void run(int frames) {
+        for (int i = 0; i < frames; ++i) tick();
+    }
+    // A whole frame, drawn, to look at.
+    void drawn() {
+        Zorel::runFrame();
+        look();
+    }
+    // The left (or right) button down for one frame at (x, y), then up for one.
+    void click(int x, int y, bool rightButton = false) {
+        mouseX = x;
+        mouseY = y;
+        (rightButton ? right : left) = true;
+        tick();
+        left = right = false;
+        tick();
+    }
+    template <class Condition>
+    bool runUntil(Condition done, int limit) {
+        for (int frame = 0; frame < limit; ++frame) {
+            if (done()) return true;
+            tick();
+        }
+        return done();
+    }
+    CChara* unitOf(const char* id) {
+        for (int i = 0; i < war().unitCount(); ++i)
+            if (war().unitAt(i)->charaId == getCharaId(id)) return war().unitAt(i);
+        return nullptr;
+    }
+    Colour pixel(int x, int y) {
+        if (shown.width == 0)
+            shown = platform::testing::Unpremultiplied(platform::testing::ReadPixels(platform::kBackBuffer));
+        const uint32_t p = shown.at(x, y);
+        return {int(p >> 16 & 255), int(p >> 8 & 255), int(p & 255)};
+    }
+    void look() { shown = {}; }
+    // Kept for a person to look at when ZOREL_SHOTS names a folder.
+    void keepShot(const char* name) {
+        const char* folder = std::getenv("ZOREL_SHOTS");
+        if (!folder) return;
+        ASSERT_TRUE(platform::testing::SavePng(platform::testing::ReadPixels(platform::kBackBuffer), name));
+        fs::copy_file(name, fs::path(folder) / name, fs::copy_options::overwrite_existing);
+    }
+    void throughOpening();
+    void toPlayerPhase(int turn);
+    void throughFight();
+    // Light pixels of the lyric line, centred at y 680.
+    int brightLyric() {
+        int count = 0;
+        for (int x = 320; x < 960; ++x)
+            for (int y = 670; y < 700; ++y) count += pixel(x, y).r > 180 ? 1 : 0;
+        return count;
+    }
+
+    DemoFolder folder{ZOREL_DEMO_DIR};
+    GameWiring wiring;
+    int mouseX = 0, mouseY = 0, key = -1;
+    bool left = false, right = false;
+    platform::testing::Image shown;
+};
+
+// The opening's talk and conditions panel clicked through to the first
+// player phase.
+void Stage2Run::throughOpening() {
+    for (int i = 0; i < 80; ++i) {
+        run(10);
+        if (war().currentPhase() == WarPhase::PlayerIdle && !gameEnv->talk->active) return;
+        click(640, 600);
+    }
+    FAIL() << "the opening never handed over to the player";
+}
+
+// Until the next player phase with no talk over it, clicking the talks on.
+void Stage2Run::toPlayerPhase(int turn) {
+    for (int frame = 1; frame < 3000; ++frame) {
+        if (war().getTurn() == turn && war().currentPhase() == WarPhase::PlayerIdle && !gameEnv->talk->active) return;
+        if (gameEnv->mode != GameMode::War) break;
+        tick();
+        if (gameEnv->talk->active && frame % 10 == 0) click(640, 600);
+    }
+    FAIL() << "no player phase of turn " << turn;
+}
+
+// Until the fight that the last click started is over.
+void Stage2Run::throughFight() {
+    ASSERT_TRUE(runUntil([&] { return war().currentPhase() == WarPhase::Battle; }, 120)) << "no fight began";
+    ASSERT_TRUE(runUntil(
+        [&] {
+            const WarPhase phase = war().currentPhase();
+            return phase == WarPhase::PlayerIdle || phase == WarPhase::Victory || war().actingSide() != 0;
+        },
+        3000))
+        << "the fight never ended";
+}
+
+// The clicks of the walkthrough (notes: stage2-walkthrough.md), at their
+// static screen positions: the camera is where the walkthrough says.
+TEST_F(Stage2Run, TheWalkthroughsClicksBreakTheWallHealAtTheSpringAndBeatTheCaptainInTwoTurns) {
+    openStage();
+    ASSERT_EQ(gameEnv->mode, GameMode::War);
+    CChara* sayuri = unitOf("Sayuri");
+    CChara* hyakka = unitOf("Hyakka");
+    CChara* guard = unitOf("Soldier2");
+    CChara* captain = unitOf("HunterBoss1");
+    ASSERT_TRUE(sayuri && hyakka && guard && captain);
+    for (int x = 2; x <= 4; ++x) EXPECT_EQ(war().grid().tileAt(x, 3), rockWall);
+    throughOpening();
+    ASSERT_EQ(war().getTurn(), 1);
+    EXPECT_EQ(Zorel::currentBgm, stageMusic);
+    EXPECT_EQ(war().camera.y, 480);
+
+    // Turn 1: Sayuri to the spring, 砕岩斬 on the guard.
+    click(544, 360);
+    run(20);
+    click(608, 232);
+    run(60);
+    EXPECT_EQ(sayuri->tileX(), 3);
+    EXPECT_EQ(sayuri->tileY(), 5);
+    ASSERT_EQ(war().currentPhase(), WarPhase::CommandMenu);
+    EXPECT_EQ(war().camera.y, 352);
+    click(258, 326);
+    run(30);
+    ASSERT_EQ(war().currentPhase(), WarPhase::SkillMenu);
+    click(290, 360);
+    run(30);
+    ASSERT_EQ(war().currentPhase(), WarPhase::AttackTarget);
+    click(608, 296);
+    throughFight();
+    // The skill breaks every wall cell within three of the guard into broken ground.
+    for (int x = 2; x <= 4; ++x) EXPECT_EQ(war().grid().tileAt(x, 3), brokenGround) << "wall cell " << x;
+    EXPECT_GT(guard->hp, 0);
+    const int hurt = sayuri->hp;
+    EXPECT_LT(hurt, sayuri->maxHp() - 20);
+    EXPECT_EQ(war().camera.y, 352);
+
+    // Hyakka finishes the guard; the enemy turn follows on its own.
+    click(608, 488);
+    run(20);
+    click(672, 296);
+    run(60);
+    EXPECT_EQ(hyakka->tileX(), 4);
+    EXPECT_EQ(war().camera.y, 288);
+    click(388, 413);
+    run(20);
+    click(608, 360);
+    throughFight();
+    EXPECT_EQ(unitOf("Soldier2"), nullptr);
+
+    // Turn 2: the spring heals Sayuri by its 20, the captain's music plays.
+    toPlayerPhase(2);
+    EXPECT_EQ(sayuri->hp, hurt + 20);
+    EXPECT_TRUE(war().bossMusicHolds());
+    EXPECT_EQ(Zorel::currentBgm, bossMusic);
+    EXPECT_EQ(war().camera.y, 352);
+
+    click(672, 296);
+    run(20);
+    click(672, 104);
+    run(60);
+    EXPECT_EQ(hyakka->tileY(), 1);
+    EXPECT_EQ(war().camera.y, 96);
+    click(388, 413);
+    run(20);
+    click(608, 360);
+    throughFight();
+    EXPECT_GT(captain->hp, 0);
+    EXPECT_EQ(war().camera.y, 96);
+
+    // Sayuri through the broken wall, 砕岩斬 on the captain: the map is won.
+    click(608, 616);
+    run(20);
+    click(608, 424);
+    run(60);
+    EXPECT_EQ(sayuri->tileY(), 2);
+    EXPECT_EQ(war().camera.y, 160);
+    click(258, 326);
+    run(30);
+    click(290, 360);
+    run(30);
+    click(608, 296);
+    ASSERT_TRUE(runUntil([&] { return war().currentPhase() == WarPhase::Victory; }, 3000));
+    EXPECT_EQ(war().getTurn(), 2);
+    EXPECT_EQ(Zorel::currentBgm, bossMusic);
+}
+
+// Walkers cross neither the wall nor the ponds until the wall is broken;
+// the ponds never break.
+TEST_F(Stage2Run, TheWallAndTheWaterBlockThePathUntilTheWallIsBroken) {
+    openStage();
+    CMap& grid = war().grid();
+    auto terrainAt = [&](int x, int y) { return terrainRow(static_cast<std::uint32_t>(grid.tileAt(x, y))); };
+    for (int x = 2; x <= 4; ++x) EXPECT_TRUE(war().isBreakableCell(x, 3));
+    for (int x : {0, 1, 5, 6, 7}) {
+        EXPECT_FALSE(war().isBreakableCell(x, 3));
+        EXPECT_TRUE(terrainAt(x, 3).water) << x;
+    }
+    // A walker's step costs move + 1: 100 into the wall or the water, 2 over broken ground.
+    EXPECT_EQ(terrainAt(3, 3).move, 99);
+    EXPECT_EQ(terrainAt(0, 3).move, 99);
+    war().breakCell(0, 3);
+    EXPECT_EQ(grid.tileAt(0, 3), 9) << "water does not break";
+    war().breakCell(3, 3);
+    EXPECT_EQ(grid.tileAt(3, 3), brokenGround);
+    EXPECT_EQ(terrainAt(3, 3).move, 1);
+}
+
+// Three turns ended through the war menu: turn 4 starts lost, and without a
+// fallen character's talk the game returns to the title.
+TEST_F(Stage2Run, EndingThreeTurnsLosesTheStageAndReturnsToTheTitle) {
+    openStage();
+    throughOpening();
+    for (int turn = 1; turn <= 3; ++turn) {
+        click(640, 600);
+        run(30);
+        ASSERT_EQ(war().currentPhase(), WarPhase::SystemMenu);
+        click(157, 522);
+        run(30);
+        EXPECT_EQ(war().actingSide(), 1);
+        if (turn < 3) toPlayerPhase(turn + 1);
+    }
+    ASSERT_TRUE(runUntil([&] { return war().currentPhase() == WarPhase::Defeat; }, 1000));
+    EXPECT_EQ(war().getTurn(), 4);
+    EXPECT_EQ(war().checkVictory(nullptr, nullptr), -1);
+    ASSERT_TRUE(runUntil([&] { return gameEnv->mode == GameMode::Title; }, 1000));
+}
+
+// The won stage: its after-talk, the advance to the ending scenario (its
+// stage save, the clear medal), the ending's talk, the staff roll with its
+// first picture and lyric, and the title once the song is over.
+TEST_F(Stage2Run, AWinGoesThroughTheAfterTalkAndTheEndingScenarioToTheStaffRollAndTheTitle) {
+    openStage();
+    war().phaseTimer = 0;
+    war().setPhase(WarPhase::Victory);
+    bool afterTalk = false;
+    for (int frame = 1; frame < 3000 && gameEnv->mode != GameMode::Ending; ++frame) {
+        tick();
+        afterTalk = afterTalk || (gameEnv->talk->active && gameEnv->talk->scriptName == "s1_2after");
+        if (frame % 10 == 0) click(640, 600);
+    }
+    EXPECT_TRUE(afterTalk);
+    ASSERT_EQ(gameEnv->mode, GameMode::Ending);
+    EXPECT_EQ(gameEnv->scenario->scenario, 4);
+    EXPECT_EQ(gameEnv->talk->scriptName, "endingbefore");
+    EXPECT_TRUE(fs::exists("save/__stagesave/04.png"));
+    EXPECT_TRUE(gameEnv->player->hasMedal(2)) << "S1_2's clear medal";
+    EXPECT_EQ(gameEnv->ending->getVariant(), 2);
+    EXPECT_TRUE(gameEnv->storyFlags[2]);
+
+    // The roll's first picture writes its name in grey: below the screen
+    // early in the song, half way up it at 26 s.
+    auto greyPixels = [&] {
+        int count = 0;
+        for (int x = 320; x < 960; x += 2)
+            for (int y = 450; y < 600; y += 2) count += pixel(x, y).r > 90 ? 1 : 0;
+        return count;
+    };
+    run(180 + 60 * 18);
+    drawn();
+    EXPECT_EQ(greyPixels(), 0);
+    run(60 * 8 - 1);
+    drawn();
+    keepShot("stage2_roll.png");
+    EXPECT_GT(greyPixels(), 100);
+    EXPECT_GT(brightLyric(), 40) << "the first lyric line at y 680";
+
+    ASSERT_TRUE(runUntil([&] { return gameEnv->mode == GameMode::Title; }, 60 * 4)) << "the song's end";
+
+    // The gallery after the ending, with S1_1's clear medal that the campaign
+    // gives before: the first opening, both cards, and the songs of both
+    // stages and the ending in the music room.
+    gameEnv->player->medals[0] = 1700000000;
+    CTitle& title = *gameEnv->title;
+    title.introFrames = 200;
+    title.setState(static_cast<int>(TitleState::MainMenu));
+    title.mainMenu->reset();
+    for (int i = 0; i < 100; ++i) title.mainMenu->update();
+    click(422, 440);
+    ASSERT_TRUE(runUntil([&] { return gameEnv->mode == GameMode::Gallery; }, 60));
+    const CGallery& gallery = *gameEnv->gallery;
+    EXPECT_EQ(gallery.movieList, (std::vector<int>{0}));
+    EXPECT_EQ(gallery.cardList, (std::vector<int>{0, 1}));
+    EXPECT_EQ(gallery.musicList, (std::vector<int>{0, 1, 6, 8, stageMusic, bossMusic, 31}));
+}
+
+}  // namespace

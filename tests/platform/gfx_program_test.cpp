@@ -1,0 +1,198 @@
+// The plain draw program stands in for the general one only where it gives
+// the same pixels: each draw is made twice, once as the renderer chooses
+// and once with the general program forced, and the two read-backs must be
+// equal to the bit.
+#include <functional>
+
+#include "support/headless_kit.h"
+
+namespace gfxtest {
+
+namespace pt = platform::testing;
+using namespace platform;
+
+class DrawProgram : public testsupport::HeadlessKit {
+protected:
+    // Both read-backs of one draw, and which program drew the chosen one.
+    struct Result {
+        pt::Image chosen, general;
+        pt::DrawProgramUse use;
+    };
+
+    template <class Read>
+    Result twice(const std::function<void()>& draw, Read read) {
+        Result result;
+        pt::TakeDrawProgramUse();
+        draw();
+        result.chosen = read();
+        result.use = pt::TakeDrawProgramUse();
+        pt::ForceGeneralDrawProgram(true);
+        draw();
+        result.general = read();
+        pt::ForceGeneralDrawProgram(false);
+        return result;
+    }
+    Result twice(const std::function<void()>& draw) {
+        return twice(draw, [] { return pt::ReadPixels(kBackBuffer); });
+    }
+
+    // A picture with a different colour and opacity in every pixel, so a
+    // lookup that lands one texel off or past an edge shows.
+    Handle patterned(int w, int h) {
+        return picture(w, h, [](int x, int y) {
+            const uint32_t a = 255 - uint32_t((x * 37 + y * 71) % 200);
+            return a << 24 | uint32_t(x * 40 % 256) << 16 | uint32_t(y * 60 % 256) << 8 | uint32_t((x ^ y) * 50 % 256);
+        });
+    }
+
+    // A background that is not flat either, so blending shows too.
+    static void background() {
+        SetBlendMode(0, 255);
+        for (int band = 0; band < 8; ++band)
+            DrawRect(0, band * 90, kScreenWidth, band * 90 + 90, GetColor(band * 30, 200 - band * 20, 90), 1);
+        SetBlendMode(17, 255);
+    }
+
+    static ::testing::AssertionResult samePixels(const pt::Image& a, const pt::Image& b) {
+        if (a.width != b.width || a.height != b.height || a.pixels.empty())
+            return ::testing::AssertionFailure()
+                   << a.width << "x" << a.height << " against " << b.width << "x" << b.height;
+        int differing = 0, firstX = 0, firstY = 0;
+        for (int y = 0; y < a.height; ++y)
+            for (int x = 0; x < a.width; ++x)
+                if (a.at(x, y) != b.at(x, y) && differing++ == 0) {
+                    firstX = x;
+                    firstY = y;
+                }
+        if (differing == 0) return ::testing::AssertionSuccess();
+        char text[128];
+        std::snprintf(text, sizeof text, "%d pixels differ, first (%d, %d): %08X against %08X", differing, firstX,
+                      firstY, a.at(firstX, firstY), b.at(firstX, firstY));
+        return ::testing::AssertionFailure() << text;
+    }
+};
+
+namespace {
+
+TEST_F(DrawProgram, ChosenProgramDrawsWhatTheGeneralOneDraws) {
+    Handle pic = patterned(5, 3);
+    Handle big = patterned(64, 36);
+    Handle cells[4] = {};
+    {
+        pt::Image sheet;
+        sheet.width = sheet.height = 8;
+        for (int i = 0; i < 64; ++i)
+            sheet.pixels.push_back(0xFF000000u | uint32_t(i * 4) << 16 | uint32_t(255 - i * 4));
+        ASSERT_TRUE(pt::SavePng(sheet, tempPath("cells.png").c_str()));
+    }
+    ASSERT_EQ(LoadDivGraph(tempPath("cells.png").c_str(), 4, 2, 2, 4, 4, cells), 0);
+    Handle target = CreateRenderGraph(40, 30, 1);
+    ASSERT_NE(target, -1);
+    const std::string maskPath = tempPath("mask.png");
+    ASSERT_TRUE(writePicture(maskPath.c_str(), 8, 8, [](int x, int) { return uint32_t(x * 32) * 0x010101u; }));
+    Handle mask = LoadBlendMaskGraph(maskPath.c_str());
+    ASSERT_NE(mask, -1);
+    ASSERT_NE(pic, -1);
+    ASSERT_NE(big, -1);
+
+    struct Case {
+        const char* what;
+        std::function<void()> draw;
+        bool plain;  // the plain program may draw it
+    };
+    const Case cases[] = {
+        {"whole picture scaled, linear, at a fractional position",
+         [&] { DrawGraphRotatedF(100.3f, 80.6f, 13.7, 0.0, pic, 1, 0, 0); }, true},
+        {"whole picture turned and mirrored", [&] { DrawGraphRotatedF(300.5f, 200.25f, 3.3, 0.4, big, 1, 1, 0); },
+         true},
+        {"whole picture stretched, nearest",
+         [&] {
+             SetSamplingFilter(0);
+             DrawGraphStretchedF(10.5f, 300.2f, 411.3f, 377.9f, pic, 1);
+             SetSamplingFilter(1);
+         },
+         true},
+        {"additive whole picture",
+         [&] {
+             SetBlendMode(18, 200);
+             DrawGraphRotatedF(600.4f, 300.7f, 5.1, 0.0, pic, 1, 0, 0);
+             SetBlendMode(17, 255);
+         },
+         true},
+        {"white fill with opacity, shapes",
+         [&] {
+             SetBlendMode(17, 77);
+             DrawRect(20, 20, 700, 500, GetColor(255, 255, 255), 1);
+             DrawCircleSmooth(900.5f, 400.5f, 120.0f, 48, GetColor(40, 250, 90), 1);
+             SetBlendMode(17, 255);
+         },
+         true},
+        {"render target drawn to the screen",
+         [&] {
+             SelectDrawTarget(target);
+             ClearDrawTarget();
+             DrawGraphRotatedF(20.0f, 15.0f, 6.0, 0.2, pic, 1, 0, 0);
+             SelectDrawTarget(kBackBuffer);
+             DrawGraphStretchedF(100.5f, 100.5f, 1180.5f, 700.5f, target, 1);
+         },
+         true},
+        {"atlas cell", [&] { DrawGraphRotatedF(500.5f, 500.3f, 17.0, 0.3, cells[3], 1, 0, 0); }, false},
+        {"picture drawn opaque", [&] { DrawGraphRotatedF(200.5f, 600.5f, 9.0, 0.0, pic, 0, 0, 0); }, false},
+        {"multiply",
+         [&] {
+             SetBlendMode(11, 255);
+             DrawGraphRotatedF(900.5f, 200.5f, 11.0, 0.0, pic, 1, 0, 0);
+             SetBlendMode(17, 255);
+         },
+         false},
+        {"masked draw", [&] { DrawGraphWithBlendMask(50, 50, big, 1, mask, 128, 64); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Result r = twice([&] {
+            background();
+            c.draw();
+        });
+        EXPECT_TRUE(samePixels(r.chosen, r.general));
+        if (c.plain) {
+            EXPECT_GT(r.use.plain, 0);
+        } else {
+            // Only the background's fill may take the plain program.
+            EXPECT_GT(r.use.general, 0);
+        }
+    }
+}
+
+TEST_F(DrawProgram, PresentAndFilterCopiesDrawWhatTheGeneralOneDraws) {
+    Handle pic = patterned(64, 36);
+    ASSERT_NE(pic, -1);
+    auto scene = [&] {
+        background();
+        DrawGraphRotatedF(640.5f, 360.5f, 9.0, 0.3, pic, 1, 0, 0);
+    };
+
+    // The present pass, letterboxed and scaled by a fraction (linear).
+    pt::ResizeWindow(1000, 700);
+    Result window = twice(scene, [] { return pt::ReadWindow(); });
+    EXPECT_EQ(window.chosen.width, 1000);
+    EXPECT_TRUE(samePixels(window.chosen, window.general));
+    EXPECT_GT(window.use.plain, 0);
+
+    // An in-place filter ends with a copy of a whole scratch texture.
+    Handle target = CreateRenderGraph(64, 36, 1);
+    ASSERT_NE(target, -1);
+    Result filtered = twice(
+        [&] {
+            SelectDrawTarget(target);
+            ClearDrawTarget();
+            DrawGraphAt(0, 0, pic, 1);
+            SelectDrawTarget(kBackBuffer);
+            ASSERT_EQ(ApplyGraphFilter(target, Filter::Hsb, 40, -60, 10), 0);
+        },
+        [&] { return pt::ReadPixels(target); });
+    EXPECT_TRUE(samePixels(filtered.chosen, filtered.general));
+    EXPECT_GT(filtered.use.plain, 0);
+}
+
+}  // namespace
+}  // namespace gfxtest
