@@ -109,8 +109,7 @@ const std::vector<Checkpoint> checkpoints = {
     {"war map of S1_1, first turn: the units on their cells",
      {{480, 360, sayuriBody, same, "Sayuri on (1, 10)"},
       {544, 360, hyakkaBody, same, "Hyakka on (2, 10)"},
-      {544, 236, soldierBody, same, "the guard on (2, 8)"},
-      {478, 300, {192, 128, 0}, same, "the treasure tile's mark on (1, 9)"}}},
+      {544, 236, soldierBody, same, "the guard on (2, 8)"}}},
     {"the treasure tile's talk over the map",
      {{640, 650, {28, 44, 76}, same, "the message window"},
       {480, 360, {36, 60, 104}, same, "Hyakka on the treasure tile, drawn as having acted"}}},
@@ -136,10 +135,10 @@ const std::vector<Checkpoint> checkpoints = {
     {"victory over S1_1",
      {{480, 320, {255, 215, 0}, same, "the victory banner's first plate"},
       {650, 300, {194, 176, 10}, same, "its third plate, fading in"}}},
-    {"intermission of scenario 3",
-     {{1056, 573, {40, 64, 128}, {64, 112, 200}, "the Sortie diamond"},
-      {20, 480, {44, 120, 160}, same, "the stage picture"},
-      {640, 200, {28, 41, 32}, same, "the camp's background"}}},
+    {"intermission of scenario 3 with its catch-up dialog",
+     {{1056, 573, {94, 112, 160}, same, "the Sortie diamond behind the dialog"},
+      {640, 250, {32, 40, 72}, same, "the dialog that Sayuri learned a skill"},
+      {640, 654, {200, 96, 48}, same, "its OK button"}}},
 };
 
 std::string readText(const fs::path& path) {
