@@ -373,7 +373,10 @@ void CWar::startPlayerTurn() {
     }
     if (!enterOutcome(outcome(nullptr, nullptr))) {
         setPhase(WarPhase::PlayerIdle);
-        if (difficulty() == 0) saves().saveGame("__turnsave", turn);
+        if (difficulty() == 0) {
+            saves().saveGame("__turnsave", turn);
+            Zorel::String("war: turn save %d", turn).logInfo();
+        }
     }
     fireMapEvent(static_cast<int>(MapEventType::Player), "", -1, "", -1, -1);
 }

@@ -7,7 +7,7 @@
 //      up to the player's first turn, which writes its turn save;
 //   2. that turn save copied to the suspend save and resumed with Continue;
 //      Sayuri walks up to the guard beside her and attacks it; the fight
-//      scene plays and hands back to the map;
+//      scene plays and hands back to the map, which plays its victory;
 //   3. a broken suspend save (a file cut short) refused on Continue: the
 //      failure dialog over the title, the file kept as it was, and the save
 //      tool saying it is damaged.
@@ -43,9 +43,10 @@ using testsupport::near;
 using testsupport::readShot;
 using testsupport::Shot;
 
-// Sayuri's body drawn darker (a unit that has acted): red, well below its
-// full colour.
-bool darkRed(Colour pixel) { return pixel.r >= 70 && pixel.r <= 170 && pixel.g * 2 < pixel.r && pixel.b * 2 < pixel.r; }
+// Sayuri's body under the victory's dimming: red, far below its full colour.
+bool dimmedRed(Colour pixel) {
+    return pixel.r >= 30 && pixel.r <= 120 && pixel.g * 2 < pixel.r && pixel.b * 2 < pixel.r;
+}
 
 // A scratch game folder: the demo's data folder linked in, removed at the end.
 class GameFolder {
@@ -201,10 +202,13 @@ TEST(CampaignRun, NewGameReachesTheFirstMapAndItsTurnSaveResumesIntoAFight) {
     EXPECT_TRUE(near(exchange.at(300, 450), {128, 160, 88}, 24)) << "floor";
     EXPECT_TRUE(near(exchange.at(200, 500), sayuriBody));
     EXPECT_TRUE(near(exchange.at(1070, 500), soldierBody));
-    // Back on the map, the view a row lower again: Sayuri has acted on (2, 9),
-    // the guard on (2, 8) has fallen.
+    // Back on the map, the view a row lower again: the guard on (2, 8), the
+    // only enemy on the map (the reinforcement comes only for the fire
+    // blade), has fallen, so the map plays its victory: the map dimmed under
+    // the first banner, Sayuri dark red on (2, 9).
     const Shot& after = fight.shots[2];
-    EXPECT_TRUE(darkRed(after.at(544, 424)));
+    EXPECT_TRUE(dimmedRed(after.at(544, 424)));
+    EXPECT_TRUE(near(after.at(544, 400), {193, 164, 16}, 24)) << "the victory banner";
     for (int y = 330; y < 392; y += 4) EXPECT_FALSE(near(after.at(544, y), soldierBody)) << y;
 }
 

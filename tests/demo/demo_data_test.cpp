@@ -227,7 +227,7 @@ TEST(DemoData, StageLayerDecodesToWidthTimesHeightCells) {
         for (const tinyxml2::XMLElement* property = properties ? properties->FirstChildElement("property") : nullptr;
              property; property = property->NextSiblingElement("property"))
             names.insert(property->Attribute("name"));
-        if (object->IntAttribute("gid") == 105 && names == std::set<std::string>{"ai", "lv", "uid"})
+        if (object->IntAttribute("gid") == 105 && names.count("ai") && names.count("lv") && names.count("uid"))
             ++soldiersWithProperties;
     }
     EXPECT_EQ(gids, (std::multiset<int>{66, 67, 105, 105}));
@@ -376,15 +376,16 @@ TEST(DemoData, StageLoadsWithTheGamesLoader) {
     EXPECT_EQ(map.width, 16);
     EXPECT_EQ(map.height, 12);
     EXPECT_EQ(map.tileAt(13, 1), 11u);  // the fort
-    EXPECT_EQ(map.tileAt(2, 4), 13u);   // a hidden treasure
+    EXPECT_EQ(map.tileAt(1, 9), 13u);   // a hidden treasure
     EXPECT_EQ(platform::ToUtf8(std::string(terrainRow(11).name)), "砦");
     ASSERT_EQ(map.placementSlots.size(), 2u);
     EXPECT_EQ(map.placementSlots[0].slot, 0);
     EXPECT_EQ(map.placementSlots[1].slot, 1);
     ASSERT_EQ(map.spawnRecords.size(), 2u);
     for (const SpawnRecord& soldier : map.spawnRecords) EXPECT_EQ(soldier.charaId, 116);
-    EXPECT_EQ(map.spawnRecords[0].level, 2);
+    EXPECT_EQ(map.spawnRecords[0].level, 1);
     EXPECT_EQ(map.spawnRecords[0].uid, "guard1");
+    EXPECT_TRUE(map.spawnRecords[0].reserve);  // the reinforcement of the fight-start event
     EXPECT_EQ(map.spawnRecords[1].level, 1);
     EXPECT_EQ(map.spawnRecords[1].uid, "guard2");
     EXPECT_EQ(map.spawnRecords[1].aiType, 5);  // Guard
@@ -414,6 +415,8 @@ TEST(DemoData, FontScriptRegistersEveryStyleTheScreensUse) {
         "talkPlace", "talkTime",
         // unit windows, war map, intermission, saves, gallery, ending
         "windowName", "windowLabel", "windowValue", "windowDetail", "windowFlavor", "windowEnchant", "windowEmpty",
+        "charaWindowName", "charaWindowHeader", "charaWindowLargeNum", "charaWindowSmallNum", "charaWindowEmotionNum",
+        "charaDetailStatus", "charaDetailStatusNum", "charaDetailStatusSub", "charaDetailSkill", "charaDetailItem",
         "warTurnLabel", "warTurnNum", "warTerrainName", "warTerrainLabel", "warTerrainNum", "warTitleCondition",
         "warTitleConditionRank", "warSkill", "warBattleSkill", "warBattleSkillSmall", "warBattleLargeNum",
         "warClearMVP", "troopTitle", "troopHead", "troopMain", "trooper", "trooperSelect", "trooperCache",

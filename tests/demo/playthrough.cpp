@@ -42,6 +42,16 @@ const char* const passages[] = {
     "scenario: stage save in slot 2",              // its stage save
     "intermission: enter scenario 2",              // the talk hands over to the intermission
     "intermission: hand over map 0 with 2 units",  // the sortie hands the party to the war map
+    "war: turn save 1",                            // the first turn's save
+    "talk tre line",                               // Hyakka opens the treasure tile
+    "炎刃を開始",                                  // Sayuri's skill on the guard
+    "talk S1_1 line",                              // its fight-start event brings the reinforcement
+    "ターゲットキャラあり サユリ",                 // the enemy's turn: the reinforcement attacks Sayuri
+    "通常攻撃を開始",                              // her counter
+    "talk s1_1after line",                         // victory: the map hands over to the after-talk
+    "scenario: set part 0, scenario 3",            // the next scenario
+    "scenario: stage save in slot 3",              // its stage save
+    "intermission: enter scenario 3",              // the talk hands over to its intermission
 };
 
 // One screen probe: the pixel at (x, y) is one of up to two colours (a menu
@@ -59,6 +69,12 @@ struct Checkpoint {
 };
 
 constexpr Colour same{-100, -100, -100};
+
+// The battler sheets' flat body colours (tools/demodata), on the map and in
+// the fight scene.
+constexpr Colour sayuriBody{208, 72, 96};
+constexpr Colour hyakkaBody{72, 120, 208};
+constexpr Colour soldierBody{112, 112, 80};
 
 // Checkpoint n is the screenshot ss/00n.png, in the order of the P presses.
 const std::vector<Checkpoint> checkpoints = {
@@ -90,6 +106,39 @@ const std::vector<Checkpoint> checkpoints = {
       {1100, 60, {77, 39, 62}, same, "the turn panel"},
       {120, 450, {232, 120, 150}, same, "Sayuri's stand picture"},
       {640, 700, {28, 43, 76}, same, "the message window over the map"}}},
+    {"war map of S1_1, first turn: the units on their cells",
+     {{480, 360, sayuriBody, same, "Sayuri on (1, 10)"},
+      {544, 360, hyakkaBody, same, "Hyakka on (2, 10)"},
+      {544, 236, soldierBody, same, "the guard on (2, 8)"}}},
+    {"the treasure tile's talk over the map",
+     {{640, 650, {28, 44, 76}, same, "the message window"},
+      {480, 360, {36, 60, 104}, same, "Hyakka on the treasure tile, drawn as having acted"}}},
+    {"the fight-start event's talk",
+     {{1150, 450, {110, 160, 230}, same, "Hyakka's stand picture"},
+      {960, 250, {205, 225, 252}, same, "its expression plate"},
+      {544, 360, sayuriBody, same, "Sayuri on (2, 9), next to the guard"}}},
+    {"the fight: Sayuri's fire blade on the guard",
+     {{640, 250, {48, 105, 131}, same, "the backdrop"},
+      {300, 450, {128, 160, 88}, same, "the floor"},
+      {200, 500, sayuriBody, same, "Sayuri on the left"},
+      {1070, 500, soldierBody, same, "the guard on the right"},
+      {300, 100, {48, 88, 136}, same, "the panel of Hyakka's assist under Sayuri's"}}},
+    {"the fight: the critical's cut-in",
+     {{630, 150, {160, 48, 80}, same, "Sayuri's cut-in picture"}, {200, 500, sayuriBody, same, "Sayuri"}}},
+    {"the enemy's turn: the counter list",
+     {{268, 177, {72, 112, 200}, same, "the weapon row's icon"},
+      {268, 222, {72, 112, 200}, same, "the fire blade row's icon"}}},
+    {"the counter's fight",
+     {{640, 250, {48, 105, 131}, same, "the backdrop"},
+      {200, 500, sayuriBody, same, "Sayuri on the left"},
+      {1070, 500, soldierBody, same, "the reinforcement on the right"}}},
+    {"victory over S1_1",
+     {{480, 320, {255, 215, 0}, same, "the victory banner's first plate"},
+      {650, 300, {194, 176, 10}, same, "its third plate, fading in"}}},
+    {"intermission of scenario 3 with its catch-up dialog",
+     {{1056, 573, {94, 112, 160}, same, "the Sortie diamond behind the dialog"},
+      {640, 250, {32, 40, 72}, same, "the dialog that Sayuri learned a skill"},
+      {640, 654, {200, 96, 48}, same, "its OK button"}}},
 };
 
 std::string readText(const fs::path& path) {
@@ -124,8 +173,27 @@ struct Playthrough {
     std::string output;
     Script script;
     std::vector<Shot> shots;
+    std::vector<double> shotSeconds;  // when each checkpoint's file was written, from the start
     double seconds = 0;
 };
+
+// The passages between checkpoints: the frames each one plays and the time
+// it took, read from the screenshots' write times (a checkpoint is written in
+// the frame of its P press), so a passage that became slower shows.
+void printPassages(const Playthrough& run, const std::vector<const char*>& screens) {
+    std::printf("playthrough: %d frames in %.1f s\n", run.script.last + 10, run.seconds);
+    std::printf("  %-4s %-6s %-7s %-8s %-9s %s\n", "#", "frame", "frames", "seconds", "ms/frame", "checkpoint");
+    int frame = 0;
+    double at = 0;
+    for (size_t n = 0; n < run.script.shots.size(); ++n) {
+        const int frames = run.script.shots[n] - frame;
+        const double seconds = n < run.shotSeconds.size() ? run.shotSeconds[n] - at : 0;
+        std::printf("  %-4zu %-6d %-7d %-8.1f %-9.1f %s\n", n + 1, run.script.shots[n], frames, seconds,
+                    frames > 0 ? 1000 * seconds / frames : 0.0, n < screens.size() ? screens[n] : "?");
+        frame = run.script.shots[n];
+        if (n < run.shotSeconds.size()) at = run.shotSeconds[n];
+    }
+}
 
 // Runs the game once for every test of this program.
 const Playthrough& playthrough() {
@@ -138,6 +206,7 @@ const Playthrough& playthrough() {
         fs::create_directories(folder);
         fs::create_directory_symlink(fs::path(ZOREL_DEMO_DIR) / "data", folder / "data");
         const auto begin = std::chrono::steady_clock::now();
+        const fs::file_time_type started = fs::file_time_type::clock::now();
         testsupport::GameRun game =
             testsupport::runGame({ZOREL_PROGRAM, folder.string(), result.script.last + 10, readText(input)});
         result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
@@ -147,10 +216,13 @@ const Playthrough& playthrough() {
             char name[16];
             std::snprintf(name, sizeof name, "%03zu.png", n);
             result.shots.push_back(testsupport::readShot(folder / "ss" / name));
+            std::error_code missing;
+            const fs::file_time_type written = fs::last_write_time(folder / "ss" / name, missing);
+            if (!missing) result.shotSeconds.push_back(std::chrono::duration<double>(written - started).count());
         }
-        std::printf("playthrough: %d frames in %.1f s; checkpoints at frames", result.script.last + 10, result.seconds);
-        for (int frame : result.script.shots) std::printf(" %d", frame);
-        std::printf("\n");
+        std::vector<const char*> screens;
+        for (const Checkpoint& checkpoint : checkpoints) screens.push_back(checkpoint.screen);
+        printPassages(result, screens);
         std::error_code ignored;
         fs::remove_all(folder, ignored);
         return result;
