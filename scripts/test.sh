@@ -17,7 +17,7 @@ flags=(-DZOREL_SANITIZE=OFF)
 timeout=300
 if [ "${1:-}" = "--sanitize" ]; then
   build="$root/build-asan"
-  flags=(-DZOREL_SANITIZE=ON -DZOREL_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug)
+  flags=(-DZOREL_SANITIZE=ON -DZOREL_BENCH=OFF -DZOREL_README_PICTURE=OFF -DCMAKE_BUILD_TYPE=Debug)
   timeout=900
   shift
 fi
@@ -25,7 +25,8 @@ fi
 # Without a selection: every test alone, the fuzz corpora and the script
 # checks; the whole-program runs (label "whole") repeat the same tests.
 [ $# -gt 0 ] || set -- -LE '^whole$'
-if [ "${CI:-}" = "true" ]; then flags+=(-DZOREL_WERROR=ON); fi
+# CI takes no README picture: demo.playthrough plays the same frames.
+if [ "${CI:-}" = "true" ]; then flags+=(-DZOREL_WERROR=ON -DZOREL_README_PICTURE=OFF); fi
 jobs=${ZOREL_JOBS:-$(nproc)}
 cmake -S "$root" -B "$build" -G Ninja "${flags[@]}"
 cmake --build "$build" -j "$jobs"
