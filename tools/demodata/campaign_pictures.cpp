@@ -22,10 +22,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-}  // namespace
-
-void writeCampaignPictures(const fs::path& data) {
-    const GlyphSheetPen pen(data / "font");
+// The title cards' chapter labels and scenario titles.
+void writeCardLabels(const fs::path& data, const GlyphSheetPen& pen) {
     // Chapter labels by scenario.csv "snid", titles by scenario number.
     std::vector<std::string> chapters = {"序章", "第一章", "第一章 二", "第二章"};
     for (int i = static_cast<int>(chapters.size()); i < 30; ++i) chapters.push_back("章ラベル" + std::to_string(i));
@@ -39,7 +37,10 @@ void writeCampaignPictures(const fs::path& data) {
     for (int i = 24; i < 48; ++i) later.push_back("シナリオ名" + std::to_string(i));
     savePicture(data, "system3/scenario2.png",
                 labelledCells(pen, later, 24, 768, 80, true, {96, 24, 24, 255}, white, 2));
+}
 
+// The stage and intermission backgrounds.
+void writeBackgrounds(const fs::path& data, const GlyphSheetPen& pen) {
     savePicture(data, "back/1280/st_back1.png",
                 labelledBackground(pen, "ステージ背景 北の丘", {40, 72, 120, 255}, {24, 96, 48, 255}));
     savePicture(data, "back/1280/st_back2.png",
@@ -48,7 +49,10 @@ void writeCampaignPictures(const fs::path& data) {
                 labelledBackground(pen, "幕間背景 丘の小屋", {128, 96, 64, 255}, {72, 48, 32, 255}));
     savePicture(data, "back/1280/im_back2.png",
                 labelledBackground(pen, "幕間背景 森の野営地", {64, 96, 72, 255}, {32, 48, 40, 255}));
+}
 
+// The intermission's and the shop's diamond menus and the dialog's buttons.
+void writeIntermissionMenus(const fs::path& data, const GlyphSheetPen& pen) {
     savePicture(data, "system3/imdia.png",
                 diamondMenu(pen,
                             {{"出撃", 125},
@@ -72,7 +76,10 @@ void writeCampaignPictures(const fs::path& data) {
     dialogButtons.paste(buttons, 0, 0);
     dialogButtons.paste(hovered, 0, 32);
     savePicture(data, "system2/dialogbutton.png", dialogButtons);
+}
 
+// The title's menus, the war map's opening card headings and its diamond menus.
+void writeTitleAndWarMenus(const fs::path& data, const GlyphSheetPen& pen) {
     // The title's menus.
     savePicture(
         data, "system/titledia.png",
@@ -97,7 +104,10 @@ void writeCampaignPictures(const fs::path& data) {
     savePicture(data, "system/comdia.png",
                 diamondMenu(pen, {{"攻撃", 125}, {"スキル", 83}, {"アイテム", 83}, {"待機", 83}}, {128, 48, 40, 255},
                             {200, 80, 64, 255}));
+}
 
+// The detail screen's status pictures.
+void writeStatusPictures(const fs::path& data, const GlyphSheetPen& pen) {
     // The detail screen's status pictures by chara.csv "status" / "status2".
     const struct {
         const char* file;
@@ -114,7 +124,10 @@ void writeCampaignPictures(const fs::path& data) {
         pen.centre(picture, "ステータス絵", 0, 290, 400, 60, 1, white);
         savePicture(data, std::string("system2/") + status.file, picture);
     }
+}
 
+// The sortie faces, the stage pictures, the tickets and the shop's marks.
+void writeFacesStagesAndMarks(const fs::path& data, const GlyphSheetPen& pen) {
     // Face cells by chara.csv "imface" / "imface2".
     std::vector<std::string> faces(22);
     // Two full-width characters fill a 64-pixel cell: the names are cut short.
@@ -144,6 +157,18 @@ void writeCampaignPictures(const fs::path& data) {
                 labelledCells(pen, {"武", "防", "消", "改"}, 4, 48, 48, false, {248, 216, 96, 255}, black, 1));
     savePicture(data, "system3/new.png",
                 labelledCells(pen, {"NEW", "終了間近"}, 2, 96, 24, true, {224, 32, 32, 255}, white, 1));
+}
+
+}  // namespace
+
+void writeCampaignPictures(const fs::path& data) {
+    const GlyphSheetPen pen(data / "font");
+    writeCardLabels(data, pen);
+    writeBackgrounds(data, pen);
+    writeIntermissionMenus(data, pen);
+    writeTitleAndWarMenus(data, pen);
+    writeStatusPictures(data, pen);
+    writeFacesStagesAndMarks(data, pen);
 }
 
 }  // namespace demodata

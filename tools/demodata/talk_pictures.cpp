@@ -119,11 +119,8 @@ std::string speakerName(int speaker) {
     return "話者" + std::to_string(speaker);
 }
 
-}  // namespace
-
-void writeTalkPictures(const fs::path& data) {
-    const GlyphSheetPen pen(data / "font");
-
+// The message window and the speaker's name plate behind it.
+void writeMessageWindow(const fs::path& data, const GlyphSheetPen& pen) {
     Picture window = flat(1280, 218, {24, 40, 88, 255});
     pen.write(window, "talk.png メッセージウィンドウ", 1040, 196, 0, {150, 170, 220, 255});
     savePicture(data, "system/talk.png", window);
@@ -131,7 +128,10 @@ void writeTalkPictures(const fs::path& data) {
     Picture nameBack = flat(272, 48, {48, 48, 56, 255});
     pen.write(nameBack, "名前", 230, 16, 0, {150, 150, 160, 255});
     savePicture(data, "system/talknameback.png", nameBack);
+}
 
+// The speakers' icons and name plates.
+void writeNamePictures(const fs::path& data, const GlyphSheetPen& pen) {
     Picture icons(2048, 2048);
     for (int k = 0; k < 64; ++k) {
         const int x = (k % 8) * 256, y = (k / 8) * 256;
@@ -149,7 +149,10 @@ void writeTalkPictures(const fs::path& data) {
         }
         savePicture(data, sheet == 0 ? "system3/name.png" : "system3/name2.png", plates);
     }
+}
 
+// The talk's menu, cursor, choice bars and place plate.
+void writeTalkMenuAndBars(const fs::path& data, const GlyphSheetPen& pen) {
     const char* menuLabels[] = {"セーブ", "スキップ", "ログ", "設定", "タイトル"};
     Picture menu(320, 120);
     for (int k = 0; k < 5; ++k)
@@ -167,7 +170,10 @@ void writeTalkPictures(const fs::path& data) {
 
     Picture place = flat(240, 80, {20, 24, 28, 255});
     savePicture(data, "system/date.png", place);
+}
 
+// The backlog's background, its name bars and its close button.
+void writeBacklog(const fs::path& data, const GlyphSheetPen& pen) {
     Picture logBack = flat(1280, 720, {16, 16, 32, 255});
     pen.write(logBack, "バックログ", 40, 20, 2, {200, 200, 230, 255});
     savePicture(data, "system3/logback.png", logBack);
@@ -177,14 +183,20 @@ void writeTalkPictures(const fs::path& data) {
     Picture close = flat(98, 30, {90, 40, 40, 255});
     pen.write(close, "閉じる", 26, 7, 0, white);
     savePicture(data, "system/saveclose.png", close);
+}
 
+// The transitions' blend masks.
+void writeTransitionMasks(const fs::path& data) {
     savePicture(data, "transition/fade.png", mask(0));
     savePicture(data, "transition/circle.png", mask(1));
     savePicture(data, "0125/center.png", mask(2));
     savePicture(data, "0125/moza.png", mask(3));
     savePicture(data, "transition/swim.png", mask(4));
     savePicture(data, "chara2/yoko.png", mask(5));
+}
 
+// The talk backgrounds.
+void writeTalkBackgrounds(const fs::path& data, const GlyphSheetPen& pen) {
     // "none": no background at all, so an event talk leaves the war map visible.
     savePicture(data, "back/1280/none.png", flat(1280, 720, {0, 0, 0, 0}));
     Picture school = flat(1280, 720, {90, 140, 90, 255});
@@ -193,7 +205,10 @@ void writeTalkPictures(const fs::path& data) {
     Picture vista = flat(2560, 1440, {120, 100, 160, 255});
     pen.write(vista, "背景 vista 2560x1440", 80, 80, 6, white);
     savePicture(data, "back/1280/vista.png", vista);
+}
 
+// The heroines' stand pictures: a body each and an expression per face slot.
+void writeStandPictures(const fs::path& data, const GlyphSheetPen& pen) {
     for (const Heroine& heroine : heroines) {
         Picture base = flat(480, 920, heroine.body);
         const int w = GlyphSheetPen::width(heroine.name, 2);
@@ -209,6 +224,19 @@ void writeTalkPictures(const fs::path& data) {
                         expression);
         }
     }
+}
+
+}  // namespace
+
+void writeTalkPictures(const fs::path& data) {
+    const GlyphSheetPen pen(data / "font");
+    writeMessageWindow(data, pen);
+    writeNamePictures(data, pen);
+    writeTalkMenuAndBars(data, pen);
+    writeBacklog(data, pen);
+    writeTransitionMasks(data);
+    writeTalkBackgrounds(data, pen);
+    writeStandPictures(data, pen);
 }
 
 }  // namespace demodata
