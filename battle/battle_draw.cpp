@@ -98,7 +98,7 @@ void CBattle::drawOverlay() {
         for (int i = 0; i < 2; ++i) {
             CChara* unit = fighters[static_cast<size_t>(i)];
             if (!unit) continue;
-            unit->drawInfoWindow(i == 0, -1, true, shownHp(i));
+            unit->drawInfoWindow({.leftSide = i == 0, .faceExpression = -1, .showFace = true, .hpShown = shownHp(i)});
             CChara* opponent = fighters[static_cast<size_t>(1 - i)];
             CChara* assistant = i == 0 ? fighters[4] : nullptr;
             if (i == attackerIndex) {

@@ -189,7 +189,8 @@ void CBattle::updateApproach() {
         stepDirection(cx, cy, -1, t->directionTo(*a));
         afterEffects.push_back([this, idx, cx, cy] {
             CChara* u = fighters[static_cast<size_t>(1 - idx)];
-            if (u && war && war->canKnockBackInto(cx, cy)) u->moveToward(cx, cy, false, 0, 0, 0, false);
+            if (u && war && war->canKnockBackInto(cx, cy))
+                u->moveToward(cx, cy, {.stopBeforeOccupied = false, .stopDistance = 0, .instant = false});
         });
     }
     if (skillHas(skill, EffectCode::MyFriendMoveUp)) {

@@ -310,13 +310,15 @@ void push(Hit& hit) {
         return;
     int x = hit.t.tileX() + stepOffsets[hit.direction][0];
     int y = hit.t.tileY() + stepOffsets[hit.direction][1];
-    if (hit.scene.isCellFree(x, y)) hit.t.moveToward(x, y, false, 0, 0, 0, false);
+    if (hit.scene.isCellFree(x, y))
+        hit.t.moveToward(x, y, {.stopBeforeOccupied = false, .stopDistance = 0, .instant = false});
 }
 
 void back(Hit& hit) {
     int x = hit.a.tileX() - stepOffsets[hit.direction][0];
     int y = hit.a.tileY() - stepOffsets[hit.direction][1];
-    if (hit.scene.isCellFree(x, y)) hit.a.moveToward(x, y, false, 0, 0, 0, false);
+    if (hit.scene.isCellFree(x, y))
+        hit.a.moveToward(x, y, {.stopBeforeOccupied = false, .stopDistance = 0, .instant = false});
 }
 
 // Sides do not matter.

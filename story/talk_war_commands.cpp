@@ -235,7 +235,8 @@ struct TalkWarCommandTable {
         t["＠移動"] = [](TalkWarCommands& c, const Fields& f) {
             const auto v = valuesOf(f, 1);
             for (CChara* unit : c.unitsOf(valueAt(v, 0)))
-                unit->moveToward(numberAt(v, 1), numberAt(v, 2), false, -1, 0, 0, false);
+                unit->moveToward(numberAt(v, 1), numberAt(v, 2),
+                                 {.stopBeforeOccupied = false, .stopDistance = -1, .instant = false});
         };
         t["＠スプライトリロードWar"] = [](TalkWarCommands& c, const Fields& f) {
             for (CChara* unit : c.unitsOf(valueAt(valuesOf(f, 1), 0))) {

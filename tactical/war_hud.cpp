@@ -66,7 +66,7 @@ void selectScreenTarget() {
 }
 
 void showInfoWindow(CChara& unit, bool left, int face, bool showFace, int hpShown) {
-    unit.drawInfoWindow(left, face, showFace, hpShown);
+    unit.drawInfoWindow({.leftSide = left, .faceExpression = face, .showFace = showFace, .hpShown = hpShown});
 }
 void showDetailScreen(CChara& unit) { unit.drawDetailScreen(false); }
 void showTroopPanel(CWar& war) { war.drawTroopPanel(); }

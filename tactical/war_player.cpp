@@ -306,7 +306,7 @@ void CWar::updateUnitSelected() {
         if (reachable && (!targetUnit || targetUnit == unit) && isCellVisible(cell)) {
             music().playSe(numberOf(SoundEffect::Cur));
             moveOrigin = {unit->pixelX(), unit->pixelY()};
-            unit->moveToward(cell.x, cell.y, false, 0, 0, 0, g == 101);
+            unit->moveToward(cell.x, cell.y, {.stopBeforeOccupied = false, .stopDistance = 0, .instant = g == 101});
             setPhase(WarPhase::UnitMoving);
             clearTargetGrids();
         }

@@ -244,8 +244,12 @@ public:
     Zorel::String battlerImageName(int variant) const;
     // chara.csv "script", or "id" + ".psl" when it is empty.
     Zorel::String motionScriptName() const;
-    GridCell moveToward(int x, int y, bool stopBeforeOccupied, int stopDistance, int unused1, int unused2,
-                        bool instant);
+    struct MoveOptions {
+        bool stopBeforeOccupied = false;  // end the walk before an occupied cell
+        int stopDistance = 0;             // end it this many steps from the goal
+        bool instant = false;             // place the sprite at once instead of walking
+    };
+    GridCell moveToward(int x, int y, MoveOptions options);
     void updatePartnerBonus();
     void slideToTile(int x, int y);
     void warpToTile(int x, int y, int frames);
@@ -335,7 +339,13 @@ public:
     // ---- Unit windows: the info window, the equipment and detail screens ----
     // The info window at the bottom of the screen (left or right edge); face
     // expression -1 picks one by HP; hpShown below 0 shows the current HP.
-    void drawInfoWindow(bool leftSide, int faceExpression, bool showFace, int hpShown);
+    struct InfoWindowOptions {
+        bool leftSide = true;
+        int faceExpression = -1;
+        bool showFace = true;
+        int hpShown = -1;
+    };
+    void drawInfoWindow(InfoWindowOptions options);
     // The HP threshold window; x is the left edge of the HP area.
     void drawHpThresholdWindow(int x);
     // One frame of the equipment screen's input while the detail screen is

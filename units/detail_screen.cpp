@@ -196,7 +196,7 @@ void CChara::drawDetailScreen(bool showNew) {
     const float e = 1.0f - (1.0f - u) * (1.0f - u) * (1.0f - u);
     statusPicture.drawRotaF(620.0f - 300.0f * e, 513.0f - 100.0f * e, 1.0f, 0.0f, false);
 
-    drawInfoWindow(true, -1, false, -1);
+    drawInfoWindow({.leftSide = true, .faceExpression = -1, .showFace = false, .hpShown = -1});
 
     Zorel::setDrawBlend(17, opacity(std::min(c, 4) * 16));
     detailImages[2].draw(418, 0, 1.0f, 0.0f, false);

@@ -158,7 +158,10 @@ void TooltipOrigin::drawValue(const Zorel::String& s, int column, int step) cons
 
 void TooltipOrigin::drawNumber(int value) const { text(Zorel::String("%d", value), "windowValue", x + 152, y + 61); }
 
-void CChara::drawInfoWindow(bool left, int faceExpression, bool showFace, int hpShown) {
+void CChara::drawInfoWindow(InfoWindowOptions options) {
+    const bool left = options.leftSide, showFace = options.showFace;
+    const int faceExpression = options.faceExpression;
+    int hpShown = options.hpShown;
     const int w = Zorel::getWindowWidth();
     const int maxHpValue = maxHp();
     if (hpShown < 0) hpShown = hp;

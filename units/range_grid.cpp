@@ -273,7 +273,8 @@ Zorel::String CChara::cutinName(int index) const {
 // Walks the sprite along the searched path, one 6-frame move per step
 // taken; steps onto occupied cells or past the move points are skipped when
 // asked, and the walk ends once it is within the stop distance.
-GridCell CChara::moveToward(int x, int y, bool stopBeforeOccupied, int stopDistance, int, int, bool instant) {
+GridCell CChara::moveToward(int x, int y, MoveOptions options) {
+    const auto [stopBeforeOccupied, stopDistance, instant] = options;
     if (instant) {
         warpTargetX = x;
         warpTargetY = y;

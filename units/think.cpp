@@ -23,7 +23,9 @@ AiDecision noAction() { return {}; }
 AiDecision aimAt(int x, int y) { return {{x, y}, true}; }
 AiDecision aimAtSelf(const CChara& unit) { return aimAt(unit.tileX(), unit.tileY()); }
 
-void walkToward(CChara& unit, int x, int y) { unit.moveToward(x, y, true, 0, 0, 0, false); }
+void walkToward(CChara& unit, int x, int y) {
+    unit.moveToward(x, y, {.stopBeforeOccupied = true, .stopDistance = 0, .instant = false});
+}
 
 }  // namespace Think
 
@@ -393,7 +395,7 @@ AiDecision CChara::think(int& skillOut, const std::vector<CChara*>& units) {
 
     info("ターゲット位置 (%d, %d) へ %s に決定", chosen->x, chosen->y, skillLogName(skillOut).c_str());
     int stopDistance = skillOut == -1 ? weaponMaxRange() : getSkillScopeMax(skillOut);
-    moveToward(chosen->x, chosen->y, true, stopDistance, 0, 0, false);
+    moveToward(chosen->x, chosen->y, {.stopBeforeOccupied = true, .stopDistance = stopDistance, .instant = false});
     logThinkingTime(context);
     return aimAt(chosen->x, chosen->y);
 }

@@ -54,12 +54,12 @@ TEST_F(InfoWindowTest, TheFaceTurnsPainedAtHalfHp) {
     CChara::faceImages[static_cast<size_t>(face)] = picture(8, 8);
     CChara::faceImages[static_cast<size_t>(200 + face)] = picture(8, 8);
     unit->hp = 20;
-    unit->drawInfoWindow(true, -1, true, -1);
+    unit->drawInfoWindow({.leftSide = true, .faceExpression = -1, .showFace = true, .hpShown = -1});
     EXPECT_EQ(drawsOf(CChara::faceImages[static_cast<size_t>(200 + face)]).size(), 1u);
     EXPECT_TRUE(drawsOf(CChara::faceImages[static_cast<size_t>(face)]).empty());
 
     clearRecords();
-    unit->drawInfoWindow(true, -1, true, 21);
+    unit->drawInfoWindow({.leftSide = true, .faceExpression = -1, .showFace = true, .hpShown = 21});
     const auto calm = drawsOf(CChara::faceImages[static_cast<size_t>(face)]);
     ASSERT_EQ(calm.size(), 1u);
     EXPECT_EQ(calm[0].args[0], 96);
@@ -72,7 +72,7 @@ TEST_F(InfoWindowTest, FaceNumbersBeyondTheSheetDrawNothing) {
     data.faceno = 100;
     CChara::faceImages[200] = picture(8, 8);
     CChara::faceImages[0] = picture(8, 8);
-    unit->drawInfoWindow(true, 0, true, -1);
+    unit->drawInfoWindow({.leftSide = true, .faceExpression = 0, .showFace = true, .hpShown = -1});
     data.faceno = saved;
     EXPECT_TRUE(drawsOf(CChara::faceImages[200]).empty());
     EXPECT_TRUE(drawsOf(CChara::faceImages[0]).empty());
@@ -91,7 +91,7 @@ TEST_F(InfoWindowTest, HpNumbersTakeThreeDigitsFromOneHundred) {
         unit->hp = c.maxHp;
         unit->mp = 5;
         clearRecords();
-        unit->drawInfoWindow(true, -1, true, -1);
+        unit->drawInfoWindow({.leftSide = true, .faceExpression = -1, .showFace = true, .hpShown = -1});
         auto current = drawnOnce(c.current);
         auto maximum = drawnOnce(c.maximum);
         ASSERT_TRUE(current && maximum) << c.maxHp;
@@ -105,7 +105,7 @@ TEST_F(InfoWindowTest, HpNumbersTakeThreeDigitsFromOneHundred) {
 
 TEST_F(InfoWindowTest, WithoutTheFaceEverythingMovesLeftButTheHover) {
     setMaxHp(30);
-    unit->drawInfoWindow(false, -1, false, -1);
+    unit->drawInfoWindow({.leftSide = false, .faceExpression = -1, .showFace = false, .hpShown = -1});
     auto name = drawnOnce(unit->name());
     ASSERT_TRUE(name);
     EXPECT_FLOAT_EQ(name->x, 850 - 96);
@@ -121,18 +121,18 @@ TEST_F(InfoWindowTest, FiveStatesStepByTheWidthOfTheRowAndInvincibleOnesKeepThei
     addState(stone, 2);
     addState(freeze, 2);
     addState(invincibleState, 3);
-    unit->drawInfoWindow(true, -1, true, -1);
+    unit->drawInfoWindow({.leftSide = true, .faceExpression = -1, .showFace = true, .hpShown = -1});
     EXPECT_EQ(stateIconXs(), (std::vector<double>{326, 354, 382, 410}));
 
     clearRecords();
-    unit->drawInfoWindow(false, -1, true, -1);
+    unit->drawInfoWindow({.leftSide = false, .faceExpression = -1, .showFace = true, .hpShown = -1});
     EXPECT_EQ(stateIconXs(), (std::vector<double>{1048, 1072, 1096, 1120}));
 }
 
 TEST_F(InfoWindowTest, StateIconsBeyondTheSmallBlockDrawNothing) {
     CChara::stateIcons[256 + 130 - 128] = picture(4, 4);  // what a wrap-around would hit
     addState(bigIconState, 3);
-    unit->drawInfoWindow(true, -1, true, -1);
+    unit->drawInfoWindow({.leftSide = true, .faceExpression = -1, .showFace = true, .hpShown = -1});
     EXPECT_TRUE(drawsOf(CChara::stateIcons[256 + 2]).empty());
     for (const auto& record : recordsOf("DrawGraphRotated")) EXPECT_NE(record.args[1], 630) << "no icon in the row";
 }
@@ -140,7 +140,7 @@ TEST_F(InfoWindowTest, StateIconsBeyondTheSmallBlockDrawNothing) {
 TEST_F(InfoWindowTest, TheStateWindowShowsEndlessTurnsAndTheEffectValue) {
     addState(atkUp, 99, 10);
     mouse(326, 630);
-    unit->drawInfoWindow(true, -1, true, -1);
+    unit->drawInfoWindow({.leftSide = true, .faceExpression = -1, .showFace = true, .hpShown = -1});
     // One line of message: the window's content starts at (262, 480).
     auto turns = drawnOnce("∞");
     ASSERT_TRUE(turns);
@@ -153,7 +153,7 @@ TEST_F(InfoWindowTest, TheStateWindowShowsEndlessTurnsAndTheEffectValue) {
 
     clearRecords();
     addState(atkUp, 5, 10);
-    unit->drawInfoWindow(true, -1, true, -1);
+    unit->drawInfoWindow({.leftSide = true, .faceExpression = -1, .showFace = true, .hpShown = -1});
     EXPECT_TRUE(drew("5"));
     EXPECT_FALSE(drew("∞"));
 }
@@ -162,7 +162,7 @@ TEST_F(InfoWindowTest, TheHpWindowListsTheQuarters) {
     setMaxHp(30);
     unit->hp = 15;
     mouse(110, 650);
-    unit->drawInfoWindow(true, -1, true, -1);
+    unit->drawInfoWindow({.leftSide = true, .faceExpression = -1, .showFace = true, .hpShown = -1});
     auto title = drawnOnce("現在残りＨＰ50%");
     ASSERT_TRUE(title);
     EXPECT_FLOAT_EQ(title->x, 106 + 12);
@@ -189,7 +189,7 @@ TEST_F(InfoWindowTest, TheAttributeWindowNamesTheAffinities) {
     unit->recalcAbilities();
     ASSERT_EQ(unit->attribute(), 1);
     mouse(280, 620);
-    unit->drawInfoWindow(true, -1, true, -1);
+    unit->drawInfoWindow({.leftSide = true, .faceExpression = -1, .showFace = true, .hpShown = -1});
     EXPECT_TRUE(drew("炎属性"));
     auto strong = drawnOnce("地属性");
     auto weak = drawnOnce("水属性");
@@ -200,7 +200,7 @@ TEST_F(InfoWindowTest, TheAttributeWindowNamesTheAffinities) {
     clearRecords();
     unit->weapon = ItemObject();
     unit->recalcAbilities();
-    unit->drawInfoWindow(true, -1, true, -1);
+    unit->drawInfoWindow({.leftSide = true, .faceExpression = -1, .showFace = true, .hpShown = -1});
     EXPECT_EQ(drawn("無し").size(), 2u);
 }
 
@@ -225,7 +225,7 @@ TEST_F(InfoWindowTest, TheEmotionNumberSitsOnItsCanvasByDigits) {
     for (const Case& c : {Case{9, " 9", 94}, Case{10, "10", 97}}) {
         unit->emotion = c.emotion;
         clearRecords();
-        unit->drawInfoWindow(true, -1, true, -1);
+        unit->drawInfoWindow({.leftSide = true, .faceExpression = -1, .showFace = true, .hpShown = -1});
         auto drawnNumber = drawnOnce(c.shown);
         ASSERT_TRUE(drawnNumber);
         clearRecords();
@@ -237,7 +237,7 @@ TEST_F(InfoWindowTest, TheEmotionNumberSitsOnItsCanvasByDigits) {
 
     unit->emotion = 100;
     clearRecords();
-    unit->drawInfoWindow(true, -1, true, -1);
+    unit->drawInfoWindow({.leftSide = true, .faceExpression = -1, .showFace = true, .hpShown = -1});
     EXPECT_EQ(drawsOf(CChara::emotionImages[1]).size(), 1u);
     EXPECT_TRUE(drawsOf(CChara::emotionImages[0]).empty());
     EXPECT_TRUE(drawsOf(CChara::emotionCanvas).empty());

@@ -178,17 +178,17 @@ TEST_F(RangeGridTest, MoveTowardStopsNextToTheTarget) {
     auto walker = unit(2, 2, 10, "Hanyousouken");
     auto target = unit(8, 2, 1, "Hanyousouken", 1);
     scene.units = {walker.get(), target.get()};
-    GridCell end = walker->moveToward(8, 2, true, 1, 0, 0, false);
+    GridCell end = walker->moveToward(8, 2, {.stopBeforeOccupied = true, .stopDistance = 1, .instant = false});
     EXPECT_EQ(end, (GridCell{7, 2}));
     EXPECT_EQ(walker->queue.size(), 5u) << "one 6-frame move per step taken";
     walker->finish();
     EXPECT_EQ(walker->tileX(), 7);
 
     auto runner = unit(0, 0, 3, "Hanyousouken");
-    GridCell stop = runner->moveToward(10, 0, true, 0, 0, 0, false);
+    GridCell stop = runner->moveToward(10, 0, {.stopBeforeOccupied = true, .stopDistance = 0, .instant = false});
     EXPECT_EQ(stop, (GridCell{3, 0})) << "never beyond the move points";
 
-    GridCell jump = runner->moveToward(15, 15, false, 0, 0, 0, true);
+    GridCell jump = runner->moveToward(15, 15, {.stopBeforeOccupied = false, .stopDistance = 0, .instant = true});
     EXPECT_EQ(jump, (GridCell{15, 15}));
     EXPECT_EQ(runner->tileX(), 15);
 }
