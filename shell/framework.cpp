@@ -25,7 +25,9 @@ CFrameWork::~CFrameWork() {
     if (gameEnv) {
         delete gameEnv->game;
         gameEnv->game = nullptr;
-        if (gameEnv->dev && gameEnv->console) {
+        // The console opened at start-up goes with the game even when
+        // developer mode was switched off while playing.
+        if (gameEnv->console) {
             delete gameEnv->console;
             gameEnv->console = nullptr;
             Zorel::psl::standardInput = false;

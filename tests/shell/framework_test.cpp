@@ -2,8 +2,10 @@
 #include <gtest/gtest.h>
 
 #include "engine/font.h"
+#include "engine/log.h"
 #include "engine/text_style.h"
 #include "shell/framework.h"
+#include "shell/game_env.h"
 
 namespace {
 
@@ -16,6 +18,18 @@ TEST(FrameWorkTeardown, ForgetsTheFontsAndStylesOfTheKitItEnds) {
     { CFrameWork teardown; }
     EXPECT_TRUE(fontTable.empty());
     EXPECT_TRUE(styleTable.empty());
+}
+
+// The developer console opened at start-up is closed with the game even when
+// developer mode was switched off while playing (the sanitizer run shows a
+// console left behind as a leak).
+TEST(FrameWorkTeardown, ClosesTheConsoleAfterDeveloperModeWasSwitchedOff) {
+    createGameEnv("");
+    gameEnv->dev = true;
+    gameEnv->console = new Zorel::Debug;
+    gameEnv->dev = false;
+    { CFrameWork teardown; }
+    EXPECT_EQ(gameEnv, nullptr);
 }
 
 }  // namespace
