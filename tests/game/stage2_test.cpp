@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "support/demo_folder.h"
+#include "game_loop_run.h"
 #include "engine/font.h"
 #include "engine/sound_playback.h"
 #include "engine/text.h"
@@ -44,11 +44,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-using testsupport::DemoFolder;
-
-struct Colour {
-    int r, g, b;
-};
+using gamerun::Colour;
 
 // Terrain ids of the stage.
 constexpr int rockWall = 33;
@@ -59,23 +55,11 @@ constexpr int bossMusic = 11;
 // The mixer's samples of one frame (44,100 a second).
 constexpr int mixFrameSamples = 44100 / 60;
 
-class Stage2Run : public ::testing::Test {
+class Stage2Run : public gamerun::GameLoopRun {
 protected:
     void SetUp() override {
-        forgetFonts();
-        platform::ConfigurePlatform(
-            {.headless = true, .syncLoads = true, .pace60 = false, .audio = platform::AudioBackend::Null});
-        createGameEnv("window");
-        Zorel::setLoopControl({-1, [this](int, Zorel::InputRecords& input) {
-                                   input.mouseX = mouseX;
-                                   input.mouseY = mouseY;
-                                   input.mouseButtons[0] = left;
-                                   input.mouseButtons[1] = right;
-                                   if (key >= 0) input.keyState[size_t(key)] = true;
-                               }});
-        ASSERT_TRUE(startUp(wiring.parts));
-        for (int frame = 0; frame < 400 && gameEnv->mode == GameMode::Loading; ++frame) Zorel::runFrame();
-        ASSERT_EQ(gameEnv->mode, GameMode::Title);
+        GameLoopRun::SetUp();
+        if (HasFatalFailure()) return;
         // The party that reaches S1_2: Sayuri, Hyakka and Norvi, caught up to the map's base level.
         parts().party->reset();
         for (int id : {0, 1, 2}) {
@@ -84,18 +68,6 @@ protected:
             parts().party->addMember(member);
         }
     }
-    void TearDown() override {
-        { CFrameWork teardown; }
-        forgetFonts();
-        Zorel::setLoopControl({});
-        Zorel::inputState() = {};
-    }
-    static void forgetFonts() {
-        fontTable.clear();
-        styleTable.clear();
-        clearTextCache();
-    }
-
     const GameParts& parts() const { return wiring.parts; }
     CWar& war() { return *gameEnv->war; }
 
@@ -122,7 +94,8 @@ protected:
         input.mouseY = mouseY;
         input.mouseButtons[0] = left;
         input.mouseButtons[1] = right;
-        if (key >= 0) input.keyState[size_t(key)] = true;
+        for (size_t k = 0; k < keys.size(); ++k)
+            if (keys[k]) input.keyState[k] = true;
         ++gameEnv->frameCount;
         ++gameEnv->callbackClock;
         Zorel::runTimedCallbacks();
@@ -162,20 +135,6 @@ protected:
             if (war().unitAt(i)->charaId == getCharaId(id)) return war().unitAt(i);
         return nullptr;
     }
-    Colour pixel(int x, int y) {
-        if (shown.width == 0)
-            shown = platform::testing::Unpremultiplied(platform::testing::ReadPixels(platform::kBackBuffer));
-        const uint32_t p = shown.at(x, y);
-        return {int(p >> 16 & 255), int(p >> 8 & 255), int(p & 255)};
-    }
-    void look() { shown = {}; }
-    // Kept for a person to look at when ZOREL_SHOTS names a folder.
-    void keepShot(const char* name) {
-        const char* folder = std::getenv("ZOREL_SHOTS");
-        if (!folder) return;
-        ASSERT_TRUE(platform::testing::SavePng(platform::testing::ReadPixels(platform::kBackBuffer), name));
-        fs::copy_file(name, fs::path(folder) / name, fs::copy_options::overwrite_existing);
-    }
     void throughOpening();
     void toPlayerPhase(int turn);
     void throughFight();
@@ -186,12 +145,6 @@ protected:
             for (int y = 670; y < 700; ++y) count += pixel(x, y).r > 180 ? 1 : 0;
         return count;
     }
-
-    DemoFolder folder{ZOREL_DEMO_DIR};
-    GameWiring wiring;
-    int mouseX = 0, mouseY = 0, key = -1;
-    bool left = false, right = false;
-    platform::testing::Image shown;
 };
 
 // The opening's talk and conditions panel clicked through to the first
