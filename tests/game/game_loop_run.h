@@ -43,18 +43,20 @@ protected:
         platform::ConfigurePlatform(
             {.headless = true, .syncLoads = true, .pace60 = false, .audio = platform::AudioBackend::Null});
         createGameEnv("window");
-        Zorel::setLoopControl({-1, [this](int, Zorel::InputRecords& input) {
-                                   input.mouseX = mouseX;
-                                   input.mouseY = mouseY;
-                                   input.mouseButtons[0] = left;
-                                   input.mouseButtons[1] = right;
-                                   for (size_t k = 0; k < keys.size(); ++k)
-                                       if (keys[k]) input.keyState[k] = true;
-                               }});
+        Zorel::setLoopControl({-1, [this](int, Zorel::InputRecords& input) { applyInput(input); }});
         ASSERT_TRUE(startUp(wiring.parts));
         for (int frame = 0; frame < 400 && gameEnv->mode == GameMode::Loading; ++frame) Zorel::runFrame();
         ASSERT_EQ(gameEnv->mode, GameMode::Title);
         toMainMenu();
+    }
+    // The mouse and keys the test set, over the frame's read input.
+    void applyInput(Zorel::InputRecords& input) const {
+        input.mouseX = mouseX;
+        input.mouseY = mouseY;
+        input.mouseButtons[0] = left;
+        input.mouseButtons[1] = right;
+        for (size_t k = 0; k < keys.size(); ++k)
+            if (keys[k]) input.keyState[k] = true;
     }
     void TearDown() override {
         { CFrameWork teardown; }

@@ -89,13 +89,7 @@ protected:
     // camera kept in its bounds as the map's drawing keeps it.
     void tick() {
         Zorel::readInput();
-        Zorel::InputRecords& input = Zorel::inputState();
-        input.mouseX = mouseX;
-        input.mouseY = mouseY;
-        input.mouseButtons[0] = left;
-        input.mouseButtons[1] = right;
-        for (size_t k = 0; k < keys.size(); ++k)
-            if (keys[k]) input.keyState[k] = true;
+        applyInput(Zorel::inputState());
         ++gameEnv->frameCount;
         ++gameEnv->callbackClock;
         Zorel::runTimedCallbacks();
