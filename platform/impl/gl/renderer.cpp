@@ -249,9 +249,9 @@ void Renderer::shapeColour(int packed, float alpha, uint8_t out[4]) const {
     out[3] = uint8_t(std::lround(255.0f * p));
 }
 
-BatchKey Renderer::imageKey(const Store& store) const {
+BatchKey Renderer::imageKey(Store& store) const {
     BatchKey key;
-    key.texture = store.texture;
+    key.texture = EnsureTexture(store);
     key.textureWidth = store.width;
     key.textureHeight = store.height;
     key.blend = blend;

@@ -72,7 +72,7 @@ public:
 
     // Appends vertices drawn with key; flushes when the key changes.
     void emit(BatchKey key, const Vertex* vertices, size_t count);
-    BatchKey imageKey(const Store& store) const;
+    BatchKey imageKey(Store& store) const;  // gives a loaded picture its texture
     BatchKey shapeKey() const;
     void flush();
 
