@@ -163,6 +163,7 @@ int CopyDrawTargetToGraph(int x1, int y1, int x2, int y2, Handle dst) {
     r->flush();
     api.BindFramebuffer(GL_FRAMEBUFFER, EnsureFramebuffer(*r->target));
     api.BindTexture(GL_TEXTURE_2D, EnsureTexture(*view->store));
+    view->store->opaqueTexels = false;
     api.CopyTexSubImage2D(GL_TEXTURE_2D, 0, view->left(), view->top(), x1, y1, cw, ch);
     return 0;
 }

@@ -93,6 +93,8 @@ bool KeepPixels(Store& store, int width, int height, std::vector<uint8_t>&& rgba
 
 GLuint EnsureTexture(Store& store) {
     if (store.texture || store.rows.empty() || !contextAlive) return store.texture;
+    store.opaqueTexels = true;
+    for (size_t i = 3; i < store.rows.size() && store.opaqueTexels; i += 4) store.opaqueTexels = store.rows[i] == 255;
     allocateTexture(store, store.width, store.height, store.rows.data());
     std::vector<uint8_t>().swap(store.rows);
     return store.texture;
@@ -100,6 +102,7 @@ GLuint EnsureTexture(Store& store) {
 
 GLuint EnsureFramebuffer(Store& store) {
     if (store.framebuffer || !EnsureTexture(store)) return store.framebuffer;
+    store.opaqueTexels = false;
     api.GenFramebuffers(1, &store.framebuffer);
     api.BindFramebuffer(GL_FRAMEBUFFER, store.framebuffer);
     api.FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, store.texture, 0);

@@ -20,6 +20,8 @@ struct Store {
     GLuint framebuffer = 0;
     int width = 0, height = 0;
     bool alpha = true;  // false: opaque target, alpha stays 1
+    // Every texel's alpha is 255: a picture that nothing has drawn into.
+    bool opaqueTexels = false;
     LoadState state = LoadState::Ready;
     std::vector<uint8_t> rows;  // the pixels of a picture without its texture yet
 
@@ -37,9 +39,7 @@ struct ImageView {
     bool whole = true;
     int x = 0, y = 0, w = 0, h = 0;
 
-    bool ready() const {
-        return store && store->state == LoadState::Ready && (store->texture || !store->rows.empty());
-    }
+    bool ready() const { return store && store->state == LoadState::Ready && (store->texture || !store->rows.empty()); }
     int left() const { return whole ? 0 : x; }
     int top() const { return whole ? 0 : y; }
     int width() const { return whole ? store->width : w; }
