@@ -69,6 +69,8 @@ public:
     // The locals object, made on first use: its members are the local
     // variables, its elements the positional locals @0, @1, ...
     Cell* locals();
+    // The locals object as it is, or null: for finding names only (its
+    // table may be presized, see ownLocals).
     Cell* localsIfMade() const { return locals_; }
 
     // The scope where `find` stops: the function scope, or the outermost
@@ -103,11 +105,21 @@ protected:
 
 protected:
     void captureLocals(Cell* function);
-    static void retireLocals(Cell* cell);
+    // Empties the locals object for reuse or lets it go; notes in `code` the
+    // home size its table ended with.
+    static void retireLocals(Cell* cell, Code* code);
     // Copies position, locals and (cloned) parent into a fresh copy.
     Scope* finishClone(Scope* copy) const;
 
 private:
+    // The locals object for declaring into. A new one's table is presized to
+    // the home size the code's last scope ended with (MemberTable::presize),
+    // so that its declarations need no growth; locals() and everything else
+    // that lets the object or its slot order be seen lays it out first.
+    Cell* ownLocals() { return locals_ ? locals_ : makeLocals(); }
+    Cell* makeLocals();
+    void layOutLocals() const;
+
     Cell* locals_ = nullptr;  // one reference held
     Scope* root_ = nullptr;
 };
