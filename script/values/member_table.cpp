@@ -314,9 +314,10 @@ void MemberTable::erase(const variable::string& key) {
 }
 
 void MemberTable::clear() {
-    for (unsigned i = 0; i < 2 * n_; ++i) {
+    for (unsigned i = 0, left = entries_; left != 0 && i < 2 * n_; ++i) {
         Entry* entry = slots_[i];
         if (!entry) continue;
+        --left;
         slots_[i] = nullptr;
         nameChanged(*entry);
         delete entry;

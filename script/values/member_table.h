@@ -123,12 +123,14 @@ public:
     bool indexed() const { return index_ != nullptr; }
     static constexpr unsigned indexFrom = 64;
 
-    // Visits the occupied slots in index order.
+    // Visits the occupied slots in index order, stopping after the last entry.
     template <class Visit>
     void forEach(Visit visit) const {
-        if (entries_ == 0) return;
-        for (unsigned i = 0; i < 2 * n_; ++i) {
-            if (slots_[i]) visit(*slots_[i]);
+        for (unsigned i = 0, left = entries_; left != 0 && i < 2 * n_; ++i) {
+            if (slots_[i]) {
+                --left;
+                visit(*slots_[i]);
+            }
         }
     }
 
