@@ -115,6 +115,8 @@ public:
     void relayout();
 
     unsigned entries() const { return entries_; }
+    // Whether the table has never had a slot block (as a new one).
+    bool blockless() const { return slots_ == nullptr; }
     unsigned homeSize() const { return n_; }
     unsigned slotCount() const { return 2 * n_; }
     Entry* slot(unsigned index) const { return slots_[index]; }
