@@ -54,6 +54,11 @@ public:
     // The value is pushed when a machine is given.
     virtual bool declareStatic(const variable::string& name, Cell* value, PSLVM* machine);
     virtual bool declare(const variable::string& name, Cell* value, PSLVM* machine);
+    // declare without a push, the name's member-table hash and change counter
+    // known (as a name instruction keeps them).
+    bool declare(const variable::string& name, uint32_t nameHash, unsigned counter, Cell* value) {
+        return declaresIntoLocals_ ? declareLocal(name, nameHash, counter, value) : declare(name, value, nullptr);
+    }
     // Gives `function` the visible locals as shared members; answers it.
     virtual Cell* capture(Cell* function);
 
@@ -102,6 +107,9 @@ protected:
     // Where `find` stops and what it looks at there.
     enum class Reach : uint8_t { Block, Function, Method };
     Reach reach = Reach::Block;
+    // Whether declare declares into the scope's own locals (all but a
+    // constructor's scope, which declares into its new instance).
+    bool declaresIntoLocals_ = true;
 
 protected:
     void captureLocals(Cell* function);
@@ -167,7 +175,10 @@ public:
 
 class variable::Variable::ConstructorScope : public MethodScope {
 public:
-    using MethodScope::MethodScope;
+    ConstructorScope(Code* code, Cell* function, Cell* bound, Scope* parent)
+        : MethodScope(code, function, bound, parent) {
+        declaresIntoLocals_ = false;
+    }
     Scope* endOfCode(PSLVM& machine) override;
     bool declare(const variable::string& name, Cell* value, PSLVM* machine) override;
 };
