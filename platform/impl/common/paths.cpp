@@ -2,8 +2,10 @@
 
 #include <dirent.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <ctime>
 #include <memory>
 #include <mutex>
@@ -37,9 +39,11 @@ struct Listing {
 };
 
 // Listings of folders by host path. A listing is trusted while the folder's
-// change time stays the same; listings of folders changed in the last couple
-// of seconds are not kept, since file times are too coarse to tell a change
-// made in the same tick.
+// change time stays the same; listings of folders changed within one tick of
+// the file system's clock are not kept, since a change made in the same tick
+// would leave the time as it is. File systems that keep nanosecond times
+// take them from the kernel's clock tick (at most 10 ms); for the others two
+// seconds are assumed (FAT keeps two).
 class FolderCache {
 public:
     // The folder's listing, or null when it is not a folder.
@@ -53,7 +57,7 @@ public:
         }
         auto listing = readFolder(folder);
         if (!listing) return nullptr;
-        if (settled(info)) {
+        if (settled(folder, info)) {
             std::lock_guard lock(mutex_);
             entries_[folder] = Entry{info.st_mtim, info.st_ino, info.st_dev, listing};
         }
@@ -83,11 +87,43 @@ private:
                entry.inode == info.st_ino && entry.device == info.st_dev;
     }
 
-    static bool settled(const struct stat& info) {
+    bool settled(const std::string& folder, const struct stat& info) {
         timespec now;
         clock_gettime(CLOCK_REALTIME, &now);
-        return now.tv_sec - info.st_mtim.tv_sec >= 2;
+        const int64_t age =
+            (int64_t(now.tv_sec) - info.st_mtim.tv_sec) * 1000000000 + now.tv_nsec - info.st_mtim.tv_nsec;
+        return age >= (fineTimes(folder, info.st_dev) ? fineSettleNs : coarseSettleNs);
     }
+
+    // Whether the folder's file system keeps nanosecond change times,
+    // asked once per device.
+    bool fineTimes(const std::string& folder, dev_t device) {
+        {
+            std::lock_guard lock(mutex_);
+            auto found = fineByDevice_.find(device);
+            if (found != fineByDevice_.end()) return found->second;
+        }
+        struct statfs info;
+        bool fine = false;
+        if (statfs(folder.c_str(), &info) == 0) {
+            switch (static_cast<unsigned long>(info.f_type)) {
+            case 0xEF53:      // ext2/3/4
+            case 0x01021994:  // tmpfs
+            case 0x58465342:  // xfs
+            case 0x9123683E:  // btrfs
+                fine = true;
+                break;
+            default:
+                break;
+            }
+        }
+        std::lock_guard lock(mutex_);
+        fineByDevice_[device] = fine;
+        return fine;
+    }
+
+    static constexpr int64_t fineSettleNs = 50'000'000;
+    static constexpr int64_t coarseSettleNs = 2'000'000'000;
 
     static std::shared_ptr<const Listing> readFolder(const std::string& folder) {
         DIR* dir = opendir(folder.c_str());
@@ -104,6 +140,7 @@ private:
 
     std::mutex mutex_;
     std::unordered_map<std::string, Entry> entries_;
+    std::unordered_map<dev_t, bool> fineByDevice_;
 };
 
 // Never destroyed: files may be opened from static destructors.
