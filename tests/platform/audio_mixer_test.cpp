@@ -249,12 +249,13 @@ TEST_F(AudioMixer, ReleasedOrUnknownHandlesAreRefusedAndFallSilent) {
 
 // A sound that does not fit in memory fails its load with a warning: the
 // partial samples are released before the warning is built, so running out
-// of memory is reported, never thrown out of the load.
+// of memory is reported, never thrown out of the load. The sound's samples
+// alone (16 MiB) are twice the room.
 TEST_F(AudioMixer, ASoundTooLargeForMemoryFailsWithAWarning) {
     if (support::sanitizedAllocator) GTEST_SKIP() << "the address-space limit proves nothing under the sanitizer";
     const std::string path = (dir_ / "long.wav").string();
     audio_fixtures::WriteFile(path, WavBytes(std::vector<int16_t>(size_t{8} << 20, 7), 1, 44100));
-    EXPECT_TRUE(support::RunsWithinMemory(24, [&] {
+    EXPECT_TRUE(support::RunsWithinMemory(8, [&] {
         ::testing::internal::CaptureStderr();
         const Handle sound = LoadSound(path.c_str(), 1, -1);
         const std::string log = ::testing::internal::GetCapturedStderr();
