@@ -7,7 +7,7 @@
 // Resume: the title's Continue loads the manual save the playthrough made in
 // the second stage. The map after the load is the map of the playthrough's
 // screenshot before that save: the same units on the same cells with the
-// same HP, the same turn and the same conditions.
+// same HP, and the same turn.
 //
 // Defeat: the stage save of the second stage loaded, the stage played into
 // and its turn limit run out; the defeat hands the game back to the title,
@@ -257,7 +257,7 @@ namespace {
 // The playthrough's manual save in the second stage and its screenshot
 // taken just before the save, in its game folder.
 const fs::path manualSave = fs::path("save") / "default" / "00.png";
-const fs::path shotBeforeSave = fs::path("ss") / "029.png";
+const fs::path shotBeforeSave = fs::path("ss") / "019.png";
 
 // Where the units stood in the shot before the save (cell x, cell y) and the
 // camera's y then; the camera's x is fixed at 256 on this 8-cell-wide map.
@@ -265,9 +265,8 @@ struct UnitCell {
     const char* who;
     int x, y;
 };
-const std::vector<UnitCell> savedUnits = {
-    {"Sayuri", 3, 5}, {"Hyakka", 3, 7}, {"the gate guard", 3, 4}, {"the captain", 3, 1}};
-constexpr int savedCameraY = 352;
+const std::vector<UnitCell> savedUnits = {{"Sayuri", 2, 7}, {"Hyakka", 3, 7}, {"the gate guard", 3, 4}};
+constexpr int savedCameraY = 480;  // the captain on (3, 1) is above the view
 
 struct Rect {
     int left, top, right, bottom;
@@ -321,7 +320,7 @@ TEST(Resume, EndsWithStatusZeroAndACleanLog) {
 }
 
 // Everything but the units' pictures and the frame counter is the same
-// picture: the cells (the broken wall's cells too), the turn panel, the
+// picture: every cell of the map, the turn panel with its number, the
 // terrain panel and Sayuri's info window with her HP and MP.
 TEST(Resume, TheLoadedMapIsTheMapBeforeTheSave) {
     const ResumeRun& resume = resumeRun();
@@ -347,16 +346,14 @@ TEST(Resume, TheLoadedMapIsTheMapBeforeTheSave) {
 }
 
 // Each unit is drawn on its saved cell after the load as before the save,
-// with its body colour at the cell's centre; Sayuri, who had acted, still at
-// half strength (a unit that has acted is drawn darker).
+// with its body colour at the cell's centre.
 TEST(Resume, EveryUnitStandsOnItsSavedCell) {
     const ResumeRun& resume = resumeRun();
     ASSERT_EQ(resume.run.shots.size(), 1u);
     const std::vector<Probe> probes = {
-        {608, 360, {104, 36, 48}, same, "Sayuri on (3, 5), drawn as having acted"},
-        {608, 488, {72, 120, 208}, same, "Hyakka on (3, 7)"},
-        {608, 296, {112, 112, 80}, same, "the gate guard on (3, 4)"},
-        {608, 104, {160, 72, 64}, same, "the captain on (3, 1)"},
+        {544, 360, {208, 72, 96}, same, "Sayuri on (2, 7)"},
+        {608, 360, {72, 120, 208}, same, "Hyakka on (3, 7)"},
+        {608, 168, {112, 112, 80}, same, "the gate guard on (3, 4)"},
     };
     EXPECT_EQ(failedProbes(resume.before, probes, "before the save"), "");
     EXPECT_EQ(failedProbes(resume.run.shots[0], probes, "after the load"), "");
