@@ -62,11 +62,15 @@ void SetSyncLoads(bool on);
 bool RunLoaderOnce();
 
 // Batches and passes that draw a texture as it stands go through a plain
-// form of the draw program. Forcing the general program must change no
-// pixel; the counts say which program drew since the last call.
+// form of the draw program; draws that change nothing are dropped, an opaque
+// fill of the whole target is a clear and an opaque draw goes unblended.
+// Forcing the general program (which also draws everything as asked) must
+// change no pixel; the counts say which program drew since the last call,
+// and how many draws took a shortcut.
 void ForceGeneralDrawProgram(bool on);
 struct DrawProgramUse {
     int plain = 0, general = 0;
+    int dropped = 0, clears = 0, unblended = 0;
 };
 DrawProgramUse TakeDrawProgramUse();
 

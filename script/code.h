@@ -71,6 +71,9 @@ public:
     std::vector<uint8_t> runBytes;
     MemberTable labels;  // name -> int value: the index the label stands before
     int refcount = 1;
+    // How many home slots the locals table of the last scope that ran this
+    // code ended with; the next scope's table is given them at once.
+    unsigned localsHome = 0;
 
 private:
     ~Code();

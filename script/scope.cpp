@@ -18,12 +18,45 @@ using vObject = variable::Variable::vObject;
 
 // ---------------------------------------------------------------- Scope
 
+namespace {
+// What clearing a presized table (in its own slot order) shows that
+// clearing it laid out would not: with a "destructor" among the names the
+// object's own destructor would see the order, and with more than one value
+// whose release may run something (anything but a number or an empty
+// reference) their order would show.
+struct Retiring {
+    bool destructor = false;
+    bool showsOrder = false;
+};
+Retiring lookAtPresized(const MemberTable& members) {
+    static const variable::string& destructor = destructorName();
+    Retiring seen;
+    unsigned mayRun = 0;
+    members.forEach([&](const MemberTable::Entry& entry) {
+        if (entry.key == destructor) seen.destructor = true;
+        vBase* value = entry.value.cell()->value;
+        const vBase::Shape shape = value->shape();
+        if (shape == vBase::Shape::Int || shape == vBase::Shape::Float) return;
+        if (shape == vBase::Shape::Pointer && !value->target()) return;
+        ++mayRun;
+    });
+    seen.showsOrder = seen.destructor || mayRun > 1;
+    return seen;
+}
+
+// The home size a table of `entries` keys grown from empty has.
+unsigned homeSizeFor(unsigned entries) {
+    unsigned home = 2;
+    while (home < entries) home *= 2;
+    return home;
+}
+}  // namespace
+
 Scope::Scope(Code* body, Scope* enclosing) : parent(enclosing), code(body), serial(++lastSerial) { code->retain(); }
 
 // The parent chain goes with the scope; it is deleted one link at a time so
 // that a deep chain does not recurse.
 Scope::~Scope() {
-    code->release();
     Scope* link = parent;
     parent = nullptr;
     while (link) {
@@ -32,7 +65,8 @@ Scope::~Scope() {
         delete link;
         link = next;
     }
-    if (locals_) retireLocals(locals_);
+    if (locals_) retireLocals(locals_, code);
+    code->release();
 }
 
 namespace {
@@ -43,8 +77,24 @@ Cell* spares[spareLimit];
 unsigned spareCount = 0;
 }  // namespace
 
+Cell* Scope::makeLocals() {
+    locals_ = spareCount != 0 && poolAlive ? spares[--spareCount] : newEmptyObjectCell();
+    if (code->localsHome > 2 && locals_->value->shape() == vBase::Shape::Object) {
+        static_cast<vObject*>(locals_->value)->members.presize(code->localsHome);
+    }
+    return locals_;
+}
+
+void Scope::layOutLocals() const {
+    if (locals_ && locals_->value->shape() == vBase::Shape::Object) {
+        MemberTable& members = static_cast<vObject*>(locals_->value)->members;
+        if (members.presized()) members.relayout();
+    }
+}
+
 Cell* Scope::locals() {
-    if (!locals_) locals_ = spareCount != 0 && poolAlive ? spares[--spareCount] : newEmptyObjectCell();
+    ownLocals();
+    layOutLocals();
     return locals_;
 }
 
@@ -54,8 +104,21 @@ Cell* Scope::locals() {
 //
 // Either way the names of the locals no longer stand for them here (the
 // locals may live on elsewhere): their change counters move, by the clear
-// or before the release.
-void Scope::retireLocals(Cell* cell) {
+// or before the release. A presized table is laid out first unless its
+// clearing could not show its order (see lookAtPresized).
+void Scope::retireLocals(Cell* cell, Code* code) {
+    bool looked = false;
+    Retiring seen;
+    if (cell->value->shape() == vBase::Shape::Object) {
+        MemberTable& members = static_cast<vObject*>(cell->value)->members;
+        const unsigned entries = members.entries();
+        code->localsHome = entries > 2 ? homeSizeFor(entries) : 0;
+        if (members.presized()) {
+            seen = lookAtPresized(members);
+            looked = true;
+            if (cell->refcount != 1 || seen.showsOrder) members.relayout();
+        }
+    }
     auto plainWithMembersOnly = [cell] {
         if (cell->refcount != 1 || cell->value->shape() != vBase::Shape::Object) return false;
         auto* object = static_cast<vObject*>(cell->value);
@@ -78,7 +141,7 @@ void Scope::retireLocals(Cell* cell) {
     if (object->members.entries() != 0) {
         static const variable::string& destructor = destructorName();
         static const uint32_t destructorHash = MemberTable::hash(destructor);
-        if (object->members.findCell(destructor, destructorHash)) {
+        if (looked ? seen.destructor : object->members.findCell(destructor, destructorHash) != nullptr) {
             releaseNames();
             return;
         }
@@ -148,7 +211,7 @@ bool Scope::declareStatic(const variable::string& name, Cell* value, PSLVM* mach
 }
 
 bool Scope::declareLocal(const variable::string& name, Cell* value, PSLVM* machine) {
-    vBase* own = locals()->value;
+    vBase* own = ownLocals()->value;
     bool isNew = own->shape() == vBase::Shape::Object ? static_cast<vObject*>(own)->members.set(name, value)
                                                       : own->setMember(name, value);
     if (machine) machine->push(value);
@@ -156,7 +219,7 @@ bool Scope::declareLocal(const variable::string& name, Cell* value, PSLVM* machi
 }
 
 bool Scope::declareLocal(const variable::string& name, uint32_t nameHash, unsigned counter, Cell* value) {
-    vBase* own = locals()->value;
+    vBase* own = ownLocals()->value;
     return own->shape() == vBase::Shape::Object
                ? static_cast<vObject*>(own)->members.set(name, nameHash, counter, value)
                : own->setMember(name, value);
@@ -176,6 +239,7 @@ Cell* Scope::capture(Cell* function) {
 // other's later assignments. A null pointer is left out.
 void Scope::captureLocals(Cell* function) {
     if (!locals_) return;
+    layOutLocals();
     variable names = variable::adopted(locals_->value->keys());
     for (int i = 0, total = names.value()->length(); i < total; ++i) {
         variable::string name;
@@ -188,6 +252,7 @@ void Scope::captureLocals(Cell* function) {
 }
 
 Scope* Scope::finishClone(Scope* copy) const {
+    layOutLocals();
     if (locals_) copy->locals_ = cloneCell(locals_);
     if (parent) copy->parent = parent->clone();
     copy->position = position;

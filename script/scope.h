@@ -54,6 +54,11 @@ public:
     // The value is pushed when a machine is given.
     virtual bool declareStatic(const variable::string& name, Cell* value, PSLVM* machine);
     virtual bool declare(const variable::string& name, Cell* value, PSLVM* machine);
+    // declare without a push, the name's member-table hash and change counter
+    // known (as a name instruction keeps them).
+    bool declare(const variable::string& name, uint32_t nameHash, unsigned counter, Cell* value) {
+        return declaresIntoLocals_ ? declareLocal(name, nameHash, counter, value) : declare(name, value, nullptr);
+    }
     // Gives `function` the visible locals as shared members; answers it.
     virtual Cell* capture(Cell* function);
 
@@ -69,6 +74,8 @@ public:
     // The locals object, made on first use: its members are the local
     // variables, its elements the positional locals @0, @1, ...
     Cell* locals();
+    // The locals object as it is, or null: for finding names only (its
+    // table may be presized, see ownLocals).
     Cell* localsIfMade() const { return locals_; }
 
     // The scope where `find` stops: the function scope, or the outermost
@@ -100,14 +107,27 @@ protected:
     // Where `find` stops and what it looks at there.
     enum class Reach : uint8_t { Block, Function, Method };
     Reach reach = Reach::Block;
+    // Whether declare declares into the scope's own locals (all but a
+    // constructor's scope, which declares into its new instance).
+    bool declaresIntoLocals_ = true;
 
 protected:
     void captureLocals(Cell* function);
-    static void retireLocals(Cell* cell);
+    // Empties the locals object for reuse or lets it go; notes in `code` the
+    // home size its table ended with.
+    static void retireLocals(Cell* cell, Code* code);
     // Copies position, locals and (cloned) parent into a fresh copy.
     Scope* finishClone(Scope* copy) const;
 
 private:
+    // The locals object for declaring into. A new one's table is presized to
+    // the home size the code's last scope ended with (MemberTable::presize),
+    // so that its declarations need no growth; locals() and everything else
+    // that lets the object or its slot order be seen lays it out first.
+    Cell* ownLocals() { return locals_ ? locals_ : makeLocals(); }
+    Cell* makeLocals();
+    void layOutLocals() const;
+
     Cell* locals_ = nullptr;  // one reference held
     Scope* root_ = nullptr;
 };
@@ -155,7 +175,10 @@ public:
 
 class variable::Variable::ConstructorScope : public MethodScope {
 public:
-    using MethodScope::MethodScope;
+    ConstructorScope(Code* code, Cell* function, Cell* bound, Scope* parent)
+        : MethodScope(code, function, bound, parent) {
+        declaresIntoLocals_ = false;
+    }
     Scope* endOfCode(PSLVM& machine) override;
     bool declare(const variable::string& name, Cell* value, PSLVM* machine) override;
 };

@@ -79,7 +79,7 @@ ExecResult V::STATIC::Exec(PSLVM& machine) {
 
 ExecResult V::DECLARATION::Exec(PSLVM& machine) {
     Cell* value = machine.top().cell();
-    if (machine.current && !machine.current->declare(name(), value, nullptr))
+    if (machine.current && !machine.current->declare(name(), nameHash(), counter(), value))
         machine.report(PSLVM::Message::Redeclared, name());
     return ExecResult::Next;
 }

@@ -29,7 +29,7 @@ void releaseLast(Cell* cell) {
     }
     if (value->shape() == vBase::Shape::Object &&
         static_cast<variable::Variable::vObject*>(value)->members.entries() == 0) {
-        delete static_cast<variable::Variable::vObject*>(value);  // no destructor member to run
+        deleteEmptyObject(static_cast<variable::Variable::vObject*>(value));  // no destructor member to run
         Pool::instance().cells().giveBack(cell);
         return;
     }

@@ -100,6 +100,10 @@ inline Cell* newCell(variable::Variable::vBase* value) {
 }
 // A new cell with count 1 holding a new empty object.
 Cell* newEmptyObjectCell();
+// Deletes an object value that nothing holds and that has no members (nothing
+// to run first); one exactly like a new one may be kept for the next
+// newEmptyObjectCell.
+void deleteEmptyObject(variable::Variable::vObject* object);
 // Deep copy: a new cell (count 1) holding the clone of the cell's value.
 Cell* cloneCell(Cell* cell);
 // target = target's value substituted (=) or assigned (:=) with `right`, then

@@ -169,6 +169,7 @@ int MemberTable::indexFind(const variable::string& key) const { return index_->f
 
 MemberTable::~MemberTable() {
     if (!slots_) return;
+    if (presized_) relayout();  // entries are deleted in slot order
     if (entries_ != 0) {
         for (unsigned i = 0; i < 2 * n_; ++i) {
             if (!slots_[i]) continue;
@@ -227,9 +228,13 @@ unsigned MemberTable::place(Entry* entry, uint32_t keyHash) {
 
 MemberTable::Entry* MemberTable::insert(const variable::string& key, uint32_t keyHash, unsigned counter, Cell* cell) {
     ++nameVersions[counter];
-    if (entries_ >= n_) grow();
+    if (entries_ >= n_) {
+        if (presized_) relayout();
+        if (entries_ >= n_) grow();
+    }
     auto* entry = cell ? new Entry(key, variable::shared(cell)) : new Entry(key, variable());
     entry->counter = counter;
+    entry->order = entries_;
     unsigned slot = place(entry, keyHash);
     if (index_) index_->add(entry->key, slot);
     ++entries_;
@@ -269,6 +274,7 @@ bool MemberTable::set(const variable::string& key, uint32_t keyHash, unsigned co
 }
 
 void MemberTable::erase(const variable::string& key) {
+    if (presized_) relayout();
     int index = find(key);
     if (index < 0) return;
     nameChanged(*slots_[index]);
@@ -308,15 +314,20 @@ void MemberTable::erase(const variable::string& key) {
 }
 
 void MemberTable::clear() {
-    for (unsigned i = 0; i < 2 * n_; ++i) {
+    for (unsigned i = 0, left = entries_; left != 0 && i < 2 * n_; ++i) {
         Entry* entry = slots_[i];
         if (!entry) continue;
+        --left;
         slots_[i] = nullptr;
         nameChanged(*entry);
         delete entry;
     }
     entries_ = 0;
     holes_ = false;
+    if (presized_) {
+        presized_ = false;  // empty, it lays keys out as a new table once more
+        n_ = 0;
+    }
     if (index_) {
         delete index_;
         index_ = new Index(n_);
@@ -385,8 +396,48 @@ void MemberTable::growWithinBlock(unsigned grown) {
 }
 
 void MemberTable::reset() {
-    clear();
+    if (entries_ != 0 || presized_) clear();
+    holes_ = false;
     n_ = 0;
+}
+
+void MemberTable::presize(unsigned home) {
+    if (entries_ != 0 || index_ || home > spareHomeSize || home <= n_) return;
+    if (2 * home > blockSlots_) {
+        Pool::giveBackZeroed(slots_, blockBytes(blockSlots_));
+        blockSlots_ = 2 * home;
+        slots_ = static_cast<Entry**>(Pool::takeZeroed(blockBytes(blockSlots_)));
+    } else {
+        std::memset(static_cast<void*>(slots_), 0, 2 * home * sizeof(Entry*));
+    }
+    n_ = home;
+    hashes_ = reinterpret_cast<uint32_t*>(slots_ + 2 * n_);
+    holes_ = false;
+    presized_ = true;
+}
+
+// The entries placed again in the order they came in, through the growths
+// a new table would have made on the way.
+void MemberTable::relayout() {
+    presized_ = false;
+    Entry* byOrder[2 * spareHomeSize] = {};
+    uint32_t hashes[2 * spareHomeSize];
+    const unsigned total = entries_;
+    for (unsigned i = 0; i < 2 * n_; ++i) {
+        if (Entry* entry = slots_[i]) {
+            byOrder[entry->order] = entry;
+            hashes[entry->order] = hashes_[i];
+        }
+    }
+    std::memset(static_cast<void*>(slots_), 0, 2 * n_ * sizeof(Entry*));
+    n_ = 0;
+    entries_ = 0;
+    holes_ = false;
+    for (unsigned k = 0; k < total; ++k) {
+        if (entries_ >= n_) grow();
+        place(byOrder[k], hashes[k]);
+        ++entries_;
+    }
 }
 
 }  // namespace PSL

@@ -29,6 +29,7 @@ public:
         variable::string key;
         variable value;
         unsigned counter = 0;  // the key's change counter (nameCounter), kept from the insert
+        unsigned order = 0;    // how many entries the table held before this one came in
     };
 
     MemberTable() = default;
@@ -101,8 +102,21 @@ public:
     void reset();
     static constexpr unsigned spareHomeSize = 16;
     void grow();
+    // An empty table (as reset leaves it) given `home` home slots at once
+    // (at most spareHomeSize), so that the inserts to come need no growth.
+    // Where keys go in it may differ from where they would go in a table
+    // grown from empty, so such a table is only for the owner's own use:
+    // finding, inserting and re-pointing keys. Anything that looks at the
+    // slot order (forEach, slot, slotCount walks, erase, copies) first needs
+    // relayout(), which puts every entry where the same inserts into a new
+    // table would have put it (the entries stay, so handles stay valid).
+    void presize(unsigned home);
+    bool presized() const { return presized_; }
+    void relayout();
 
     unsigned entries() const { return entries_; }
+    // Whether the table has never had a slot block (as a new one).
+    bool blockless() const { return slots_ == nullptr; }
     unsigned homeSize() const { return n_; }
     unsigned slotCount() const { return 2 * n_; }
     Entry* slot(unsigned index) const { return slots_[index]; }
@@ -111,12 +125,14 @@ public:
     bool indexed() const { return index_ != nullptr; }
     static constexpr unsigned indexFrom = 64;
 
-    // Visits the occupied slots in index order.
+    // Visits the occupied slots in index order, stopping after the last entry.
     template <class Visit>
     void forEach(Visit visit) const {
-        if (entries_ == 0) return;
-        for (unsigned i = 0; i < 2 * n_; ++i) {
-            if (slots_[i]) visit(*slots_[i]);
+        for (unsigned i = 0, left = entries_; left != 0 && i < 2 * n_; ++i) {
+            if (slots_[i]) {
+                --left;
+                visit(*slots_[i]);
+            }
         }
     }
 
@@ -162,6 +178,8 @@ private:
     Index* index_ = nullptr;
     // Whether an overflow slot has been emptied since the last layout.
     bool holes_ = false;
+    // Whether presize gave the table its home size (until relayout).
+    bool presized_ = false;
     // How many slots the block at slots_ has room for: 2n, or more in a
     // table that was reset.
     unsigned blockSlots_ = 0;

@@ -19,7 +19,29 @@ bool isFunctionLike(Cell* cell) {
 }
 }  // namespace
 
-Cell* newEmptyObjectCell() { return newCell(new vObject); }
+namespace {
+// Empty objects that went, kept for the next ones: a local declared with a
+// value (`local x = 1.5;`) starts as a new empty object that the value
+// replaces at once, and a loop does that every round.
+constexpr unsigned keptEmptyLimit = 32;
+vObject* keptEmpty[keptEmptyLimit];
+unsigned keptEmptyCount = 0;
+}  // namespace
+
+Cell* newEmptyObjectCell() {
+    if (keptEmptyCount != 0 && poolAlive) return newCell(keptEmpty[--keptEmptyCount]);
+    return newCell(new vObject);
+}
+
+void deleteEmptyObject(vObject* object) {
+    const bool asNew = object->members.entries() == 0 && object->members.blockless() &&
+                       object->elements.capacity == 0 && !object->code && !object->life;
+    if (asNew && poolAlive && keptEmptyCount < keptEmptyLimit) {
+        keptEmpty[keptEmptyCount++] = object;
+        return;
+    }
+    delete object;
+}
 
 vBase* vObject::clone() const {
     const NestedValue nested;

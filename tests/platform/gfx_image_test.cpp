@@ -1,6 +1,7 @@
 // Image handles: loading, divided images, sub-images, targets, copies,
 // PNG output and asynchronous loading.
 #include <fstream>
+#include <functional>
 
 #include "support/headless_kit.h"
 #include "platform/file.h"
@@ -184,6 +185,85 @@ TEST_F(Gfx, PendingLoadsAreDrawableDeletableAndRefuseSizeUntilDone) {
     EXPECT_EQ(GetGraphDimensions(broken, &w, &h), -1);  // failed: stale
     EXPECT_EQ(DeleteGraph(broken), -1);
     EXPECT_EQ(DrawGraphAt(0, 0, pending, 1), 0);
+}
+
+// A loaded picture gets its texture only when first used; whichever use
+// comes first must see the pixels that were loaded, after a synchronous and
+// after an asynchronous load alike.
+TEST_F(Gfx, WhicheverUseComesFirstSeesTheLoadedPixels) {
+    const std::string path = tempPath("quarters.png");
+    // Red, green / blue, half-transparent white quarters of 2 x 2.
+    ASSERT_TRUE(pt::SavePng(pt::Image{4,
+                                      4,
+                                      {
+                                          0xFFFF0000, 0xFFFF0000, 0xFF00FF00, 0xFF00FF00,  //
+                                          0xFFFF0000, 0xFFFF0000, 0xFF00FF00, 0xFF00FF00,  //
+                                          0xFF0000FF, 0xFF0000FF, 0x80FFFFFF, 0x80FFFFFF,  //
+                                          0xFF0000FF, 0xFF0000FF, 0x80FFFFFF, 0x80FFFFFF,  //
+                                      }},
+                            path.c_str()));
+    const uint32_t red = 0xFFFF0000, green = 0xFF00FF00, blue = 0xFF0000FF, halfWhite = 0x80808080;
+
+    struct Case {
+        const char* what;
+        // The first use, then what the picture's four quarters hold.
+        std::function<void(Handle)> use;
+        uint32_t quarters[4];
+    };
+    const Case cases[] = {
+        {"drawn",
+         [](Handle h) {
+             fill(0, 0, 0);
+             ASSERT_EQ(DrawGraphAt(50, 60, h, 1), 0);
+             auto screen = pt::ReadPixels(kBackBuffer);
+             EXPECT_TRUE(PixelIs(screen, 50, 60, 0xFFFF0000, 0));
+             EXPECT_TRUE(PixelIs(screen, 53, 63, 0xFF808080, 1));
+         },
+         {red, green, blue, halfWhite}},
+        {"read back", [](Handle) {}, {red, green, blue, halfWhite}},
+        {"through a sub-image",
+         [](Handle h) {
+             Handle part = CreateSubGraph(2, 0, 2, 2, h);
+             ASSERT_NE(part, -1);
+             EXPECT_TRUE(PixelIs(pt::ReadPixels(part), 1, 1, 0xFF00FF00, 0));
+         },
+         {red, green, blue, halfWhite}},
+        {"filtered in place",
+         [](Handle h) { ASSERT_EQ(ApplyGraphFilter(h, Filter::Mono, 0, 0), 0); },
+         {0xFF4C4C4C, 0xFF969696, 0xFF1D1D1D, halfWhite}},
+        {"copied into",
+         [](Handle h) {
+             fill(0, 0, 0);
+             DrawRect(10, 10, 12, 12, GetColor(255, 255, 0), 1);
+             ASSERT_EQ(CopyDrawTargetToGraph(10, 10, 12, 12, h), 0);
+         },
+         {0xFFFFFF00, green, blue, halfWhite}},
+    };
+    for (bool async : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (async ? ", loaded asynchronously" : ""));
+            Handle h = -1;
+            if (async) {
+                pt::SetSyncLoads(false);
+                SetAsyncLoading(1);
+                h = LoadGraph(path.c_str());
+                while (pt::RunLoaderOnce()) {}
+                SetAsyncLoading(0);
+                pt::SetSyncLoads(true);
+            } else {
+                h = LoadGraph(path.c_str());
+            }
+            ASSERT_NE(h, -1);
+            int w = 0, height = 0;
+            ASSERT_EQ(GetGraphDimensions(h, &w, &height), 0);
+            EXPECT_EQ(w * 10 + height, 44);
+            c.use(h);
+            auto p = pt::ReadPixels(h);
+            EXPECT_TRUE(testsupport::PixelsAre(
+                p, {{0, 0, c.quarters[0]}, {3, 0, c.quarters[1]}, {0, 3, c.quarters[2]}, {3, 3, c.quarters[3]}}));
+            EXPECT_EQ(DeleteGraph(h), 0);
+        }
+    }
 }
 
 TEST_F(Gfx, ShutdownReleasesEverythingAndLaterCallsAreHarmless) {

@@ -194,5 +194,113 @@ TEST_F(DrawProgram, PresentAndFilterCopiesDrawWhatTheGeneralOneDraws) {
     EXPECT_GT(filtered.use.plain, 0);
 }
 
+// Draws that change nothing, opaque fills of the whole target and opaque
+// draws take shortcuts (dropped, a clear, no blending); each gives the
+// pixels of the draw made as asked, on the screen, in a target with alpha
+// and in an opaque one.
+TEST_F(DrawProgram, ShortcutsDrawWhatTheLongWayDraws) {
+    Handle pic = patterned(5, 3);
+    Handle solid = picture(
+        6, 4, [](int x, int y) { return 0xFF000000u | uint32_t(x * 40) << 16 | uint32_t(y * 60); }, "solid.png");
+    Handle withAlpha = CreateRenderGraph(64, 36, 1);
+    Handle opaqueTarget = CreateRenderGraph(64, 36, 0);
+    ASSERT_NE(pic, -1);
+    ASSERT_NE(solid, -1);
+    ASSERT_NE(withAlpha, -1);
+    ASSERT_NE(opaqueTarget, -1);
+    const int green = GetColor(20, 200, 60);
+
+    struct Case {
+        const char* what;
+        std::function<void()> draw;
+        int pt::DrawProgramUse::*shortcut;
+    };
+    const Case cases[] = {
+        {"opaque fill of the whole screen, then a picture over it",
+         [&] {
+             DrawRect(0, 0, kScreenWidth, kScreenHeight, green, 1);
+             DrawGraphRotatedF(300.5f, 200.5f, 20.0, 0.0, pic, 1, 0, 0);
+         },
+         &pt::DrawProgramUse::clears},
+        {"opaque fill larger than the screen, within a clip",
+         [&] {
+             SetClipRect({100, 50, 900, 610});
+             DrawRect(-10, -10, kScreenWidth + 10, kScreenHeight + 10, green, 1);
+             SetClipRect({0, 0, kScreenWidth, kScreenHeight});
+         },
+         &pt::DrawProgramUse::clears},
+        {"fills of no opacity, normal, additive and multiply",
+         [&] {
+             SetBlendMode(17, 0);
+             DrawRect(0, 0, kScreenWidth, kScreenHeight, green, 1);
+             DrawGraphRotatedF(300.5f, 200.5f, 20.0, 0.0, pic, 1, 0, 0);
+             SetBlendMode(18, 0);
+             DrawRect(10, 10, 500, 500, green, 1);
+             SetBlendMode(11, 0);
+             DrawGraphRotatedF(600.5f, 300.5f, 20.0, 0.0, pic, 1, 0, 0);
+             SetBlendMode(17, 255);
+         },
+         &pt::DrawProgramUse::dropped},
+        {"opaque picture scaled, linear, at a fractional position",
+         [&] { DrawGraphRotatedF(640.3f, 360.6f, 37.7, 0.0, solid, 1, 0, 0); }, &pt::DrawProgramUse::unblended},
+        {"tinted opaque picture turned",
+         [&] {
+             SetDrawTint(200, 120, 40);
+             DrawGraphRotatedF(640.3f, 360.6f, 30.0, 0.7, solid, 1, 0, 0);
+             SetDrawTint(255, 255, 255);
+         },
+         &pt::DrawProgramUse::unblended},
+        {"picture with alpha drawn opaque", [&] { DrawGraphRotatedF(200.5f, 600.5f, 9.0, 0.0, pic, 0, 0, 0); },
+         &pt::DrawProgramUse::unblended},
+        {"opaque fill and picture in a target with alpha, drawn to the screen",
+         [&] {
+             SelectDrawTarget(withAlpha);
+             ClearDrawTarget();
+             DrawRect(0, 0, 64, 36, green, 1);
+             DrawGraphRotatedF(20.0f, 15.0f, 3.0, 0.2, pic, 1, 0, 0);
+             DrawGraphRotatedF(40.0f, 25.0f, 2.0, 0.0, solid, 1, 0, 0);
+             SelectDrawTarget(kBackBuffer);
+             SetBlendMode(17, 180);
+             DrawGraphStretchedF(100.5f, 100.5f, 1180.5f, 700.5f, withAlpha, 1);
+             SetBlendMode(17, 255);
+         },
+         &pt::DrawProgramUse::clears},
+        {"opaque fill and picture in an opaque target, drawn to the screen",
+         [&] {
+             SelectDrawTarget(opaqueTarget);
+             ClearDrawTarget();
+             DrawRect(0, 0, 64, 36, green, 1);
+             DrawGraphRotatedF(40.0f, 25.0f, 2.0, 0.0, solid, 1, 0, 0);
+             DrawGraphRotatedF(20.0f, 15.0f, 3.0, 0.2, pic, 1, 0, 0);
+             SelectDrawTarget(kBackBuffer);
+             SetBlendMode(17, 180);
+             DrawGraphStretchedF(100.5f, 100.5f, 1180.5f, 700.5f, opaqueTarget, 1);
+             SetBlendMode(17, 255);
+         },
+         &pt::DrawProgramUse::unblended},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Result r = twice([&] {
+            background();
+            c.draw();
+        });
+        EXPECT_TRUE(samePixels(r.chosen, r.general));
+        EXPECT_GT(r.use.*c.shortcut, 0);
+        // The targets themselves, alpha included.
+        for (Handle t : {withAlpha, opaqueTarget}) {
+            Result inTarget = twice(
+                [&] {
+                    SelectDrawTarget(t);
+                    ClearDrawTarget();
+                    c.draw();
+                    SelectDrawTarget(kBackBuffer);
+                },
+                [&] { return pt::ReadPixels(t); });
+            EXPECT_TRUE(samePixels(inTarget.chosen, inTarget.general));
+        }
+    }
+}
+
 }  // namespace
 }  // namespace gfxtest

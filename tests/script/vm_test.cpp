@@ -248,6 +248,59 @@ TEST(Machine, LocalsFoundWhereverTheirTableHasMovedThem) {
     machine.global = variable(TypeCode::Nil);
 }
 
+// A scope's locals table may start at the size the code's last scope ended
+// with; whatever shows the order of its names must see them as a table grown
+// from empty lays them out. These names (inserted in this order) land in
+// another order in a table of eight home slots filled directly, so every
+// round after the first would differ if it did not: the names a closure
+// captures, the order in which the locals' destructors run when the call
+// ends, and a copy of a suspended thread made while its table is presized.
+TEST(Machine, LocalsTablesShowTheSameOrderInEveryCall) {
+    const char* source =
+        "global out = \"\";\n"
+        "Noisy { int id; destructor() { out += id; } }\n"
+        "names(local c) {\n"
+        "  local keys = table.keys(c);\n"
+        "  local seen = \"\";\n"
+        "  for (local i = 0; i < array.length(keys); i++) seen += keys[i];\n"
+        "  return seen;\n"
+        "}\n"
+        "captured() {\n"
+        "  local ab = 0; local z = 1; local f = 2; local bb = 3; local g = 4;\n"
+        "  return names($() { return 0; });\n"
+        "}\n"
+        "ending() {\n"
+        "  local ab = 0; local z = new(Noisy); local f = 2; local bb = new(Noisy); local g = 4;\n"
+        "  z.id = 1; bb.id = 2;\n"
+        "}\n"
+        "gen() {\n"
+        "  local ab = 0; local z = 1; local f = 2; local bb = 3; local g = 4;\n"
+        "  yield 0;\n"
+        "  yield names($() { return 0; });\n"
+        "}\n"
+        "for (local r = 0; r < 3; r++) {\n"
+        "  out += captured() + \" \";\n"
+        "  ending();\n"
+        "  local t = thread(gen);\n"
+        "  t(0);\n"
+        "  local copy = t;\n"
+        "  out += \" \" + copy(0) + \" \" + t(0) + \",\";\n"
+        "}";
+    // Destructors run over the shared globals, where `out` must be.
+    PSLVM machine;
+    defineGlobals(machine);
+    defineLibraries(machine);
+    ASSERT_EQ(machine.loadString(variable::string(source), variable::string("test")), 0);
+    machine.push(variable(0));
+    machine.run();
+    machine.pop();
+    const std::string round = "abfgbbz 21 abfgbbz abfgbbz,";
+    EXPECT_EQ(text(machine.global["out"]), round + round + round);
+    for (const char* name : {"out", "Noisy", "names", "captured", "ending", "gen"}) {
+        globalObject().value()->eraseMember(variable::string(name));
+    }
+}
+
 // A method reads its object's member by name: a later call on the same
 // object may read it where the last call found it, but a call on another
 // instance reads that one's own, and a member deleted in between leaves the

@@ -21,7 +21,8 @@ struct Area {
 
 Area areaOf(const ImageView& view) {
     Store& s = *view.store;
-    return {s.texture, EnsureFramebuffer(s), s.width, s.height, view.left(), view.top(), view.width(), view.height()};
+    return {EnsureTexture(s), EnsureFramebuffer(s), s.width,      s.height,
+            view.left(),      view.top(),           view.width(), view.height()};
 }
 
 Area scratchArea(Renderer& r, int slot, int w, int h) {

@@ -78,7 +78,7 @@ Handle LoadGraph(const char* path, int) {
         return -1;
     }
     auto store = std::make_shared<Store>();
-    if (!UploadPixels(*store, pixels.width, pixels.height, pixels.rgba.data())) return -1;
+    if (!KeepPixels(*store, pixels.width, pixels.height, std::move(pixels.rgba))) return -1;
     return registerView(HandleKind::Image, store, true);
 }
 
@@ -92,7 +92,7 @@ int LoadDivGraph(const char* path, int count, int nx, int ny, int w, int h, Hand
     } else {
         Pixels pixels;
         if (!ReadPng(path, pixels) || !cellsFit(count, nx, w, h, pixels.width, pixels.height) ||
-            !UploadPixels(*store, pixels.width, pixels.height, pixels.rgba.data())) {
+            !KeepPixels(*store, pixels.width, pixels.height, std::move(pixels.rgba))) {
             std::fprintf(stderr, "[Warn]\timage not divided: %s\n", path);
             return -1;
         }
@@ -162,7 +162,8 @@ int CopyDrawTargetToGraph(int x1, int y1, int x2, int y2, Handle dst) {
     if (cw <= 0 || ch <= 0 || view->store == r->target) return -1;
     r->flush();
     api.BindFramebuffer(GL_FRAMEBUFFER, EnsureFramebuffer(*r->target));
-    api.BindTexture(GL_TEXTURE_2D, view->store->texture);
+    api.BindTexture(GL_TEXTURE_2D, EnsureTexture(*view->store));
+    view->store->opaqueTexels = false;
     api.CopyTexSubImage2D(GL_TEXTURE_2D, 0, view->left(), view->top(), x1, y1, cw, ch);
     return 0;
 }

@@ -67,7 +67,7 @@ void finalise(Job& job) {
     auto store = job.store.lock();
     if (!store) return;  // deleted while loading: the result is dropped
     const bool fits = job.ok && job.pixels.width >= job.neededWidth && job.pixels.height >= job.neededHeight;
-    if (fits && UploadPixels(*store, job.pixels.width, job.pixels.height, job.pixels.rgba.data())) {
+    if (fits && KeepPixels(*store, job.pixels.width, job.pixels.height, std::move(job.pixels.rgba))) {
         store->state = LoadState::Ready;
         return;
     }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/impl/gl/debug_text.h"
+#include "platform/kit.h"
 #include "platform/impl/gl/renderer.h"
 #include "platform/impl/sdl/window_state.h"
 
@@ -44,9 +45,11 @@ void PresentBackBuffer() {
     if (!r) return;
     DrawDebugText();
     r->flush();
+    // Nobody sees the hidden window of a headless run: its screenshots are
+    // taken from the back buffer.
     int w, h;
     sdl::DrawableSize(&w, &h);
-    if (w > 0 && h > 0) letterbox(0, w, h, true);
+    if (w > 0 && h > 0 && !CurrentPlatformOptions().headless) letterbox(0, w, h, true);
     r->camera = DefaultCamera();
 }
 

@@ -8,7 +8,7 @@ namespace platform::impl::gl {
 
 bool ReadStoreRect(Store& store, int x, int y, int w, int h, Pixels& out) {
     Renderer* r = CurrentRenderer();
-    if (!r || !store.texture) return false;
+    if (!r || !EnsureTexture(store)) return false;
     if (w < 0) x += w, w = -w;
     if (h < 0) y += h, h = -h;
     const int x1 = std::max(x, 0), y1 = std::max(y, 0);

@@ -249,11 +249,12 @@ void Renderer::shapeColour(int packed, float alpha, uint8_t out[4]) const {
     out[3] = uint8_t(std::lround(255.0f * p));
 }
 
-BatchKey Renderer::imageKey(const Store& store) const {
+BatchKey Renderer::imageKey(Store& store) const {
     BatchKey key;
-    key.texture = store.texture;
+    key.texture = EnsureTexture(store);
     key.textureWidth = store.width;
     key.textureHeight = store.height;
+    key.opaqueTexels = store.opaqueTexels;
     key.blend = blend;
     key.linear = linear;
     return key;
@@ -269,6 +270,27 @@ BatchKey Renderer::shapeKey() const {
 
 void Renderer::emit(BatchKey key, const Vertex* vertices, size_t count) {
     if (count == 0) return;
+    // Every blend but none leaves the target as it was where the source is
+    // zero, whatever the texel: nothing to draw.
+    if (!forceGeneral && key.blend != 0 &&
+        std::all_of(vertices, vertices + count, [](const Vertex& v) { return (v.r | v.g | v.b | v.a) == 0; })) {
+        programUse.dropped++;
+        return;
+    }
+    // One opaque colour over the whole target writes what a clear writes,
+    // without shading a pixel.
+    if (!forceGeneral && fillsTargetOpaque(key, vertices, count)) {
+        programUse.clears++;
+        clearClipTo(vertices[0]);
+        return;
+    }
+    // An opaque source under the normal blend writes itself as it is: drawn
+    // without blending, the target is never read.
+    if (!forceGeneral && key.blend == 17 && opaqueSource(key, vertices, count)) {
+        programUse.unblended++;
+        key.blend = 0;
+        key.opaqueOutput = true;
+    }
     if (!(key == key_)) {
         flush();
         key_ = key;
@@ -289,6 +311,46 @@ void Renderer::emit(BatchKey key, const Vertex* vertices, size_t count) {
         batchPlain_ = wholeTextureDraw(vertices[i], key.textureWidth, key.textureHeight);
     vertices_.insert(vertices_.end(), vertices, vertices + count);
     if (feedback) flush();
+}
+
+// Two triangles of one opaque colour from the white texture, drawn with
+// the normal blend or none, that cover the whole target (the way a filled
+// rectangle is built: a, b, c then a, c, d, with a and c opposite corners).
+bool Renderer::fillsTargetOpaque(const BatchKey& key, const Vertex* v, size_t count) const {
+    if (count != 6 || key.texture != white_ || key.mask || key.transform != Transform::Screen ||
+        (key.blend != 17 && key.blend != 0))
+        return false;
+    for (size_t i = 0; i < count; ++i)
+        if (v[i].a != 255 || v[i].r != v[0].r || v[i].g != v[0].g || v[i].b != v[0].b || v[i].z != 0.0f) return false;
+    const auto same = [](const Vertex& a, const Vertex& b) { return a.x == b.x && a.y == b.y; };
+    if (!same(v[0], v[3]) || !same(v[2], v[4])) return false;
+    const float x0 = std::min(v[0].x, v[2].x), x1 = std::max(v[0].x, v[2].x);
+    const float y0 = std::min(v[0].y, v[2].y), y1 = std::max(v[0].y, v[2].y);
+    if (x0 > 0.0f || y0 > 0.0f || x1 < float(target->width) || y1 < float(target->height)) return false;
+    // b and d are the other two corners, one on each side of the diagonal.
+    const bool bRight = v[1].x == v[2].x && v[1].y == v[0].y, bLeft = v[1].x == v[0].x && v[1].y == v[2].y;
+    const bool dRight = v[5].x == v[2].x && v[5].y == v[0].y, dLeft = v[5].x == v[0].x && v[5].y == v[2].y;
+    return (bRight && dLeft) || (bLeft && dRight);
+}
+
+// Every pixel of the draw comes out with alpha 1: full vertex alpha over
+// opaque texels (or texels whose alpha the draw ignores), and no mask.
+bool Renderer::opaqueSource(const BatchKey& key, const Vertex* v, size_t count) const {
+    if (key.mask) return false;
+    const bool texels = key.texture == white_ || key.opaqueTexels;
+    for (size_t i = 0; i < count; ++i)
+        if (v[i].a != 255 || (!texels && v[i].opaque == 0.0f)) return false;
+    return true;
+}
+
+void Renderer::clearClipTo(const Vertex& colour) {
+    flush();
+    api.BindFramebuffer(GL_FRAMEBUFFER, EnsureFramebuffer(*target));
+    api.Enable(GL_SCISSOR_TEST);
+    api.Scissor(clip.x1, clip.y1, clip.x2 - clip.x1, clip.y2 - clip.y1);
+    api.ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    api.ClearColor(float(colour.r) / 255.0f, float(colour.g) / 255.0f, float(colour.b) / 255.0f, 1.0f);
+    api.Clear(GL_COLOR_BUFFER_BIT);
 }
 
 // A vertex that samples its whole texture and keeps the texel's alpha: the
@@ -356,7 +418,10 @@ void Renderer::flush() {
     api.Viewport(0, 0, target->width, target->height);
     api.Enable(GL_SCISSOR_TEST);
     api.Scissor(clip.x1, clip.y1, clip.x2 - clip.x1, clip.y2 - clip.y1);
-    api.ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, target->alpha ? GL_TRUE : GL_FALSE);
+    // An opaque target's alpha stays 1; an opaque draw writes that 1 again,
+    // and a draw that writes every channel lets the rasteriser drop what it
+    // covers.
+    api.ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, target->alpha || key_.opaqueOutput ? GL_TRUE : GL_FALSE);
     applyBlend(key_.blend);
     api.UseProgram(p.id);
     float transform[16];

@@ -32,6 +32,8 @@ struct BatchKey {
     Transform transform = Transform::Screen;
     GLuint mask = 0;
     float maskBorder = 0, maskRange = 1;
+    bool opaqueTexels = false;  // the texture's every texel is opaque
+    bool opaqueOutput = false;  // every pixel drawn has alpha 1 (drawn without blending)
     bool operator==(const BatchKey&) const = default;
 };
 
@@ -72,7 +74,7 @@ public:
 
     // Appends vertices drawn with key; flushes when the key changes.
     void emit(BatchKey key, const Vertex* vertices, size_t count);
-    BatchKey imageKey(const Store& store) const;
+    BatchKey imageKey(Store& store) const;  // gives a loaded picture its texture
     BatchKey shapeKey() const;
     void flush();
 
@@ -99,11 +101,13 @@ public:
 
     GLuint whiteTexture() const { return white_; }
 
-    // Test hooks: draw every batch and pass with the general program, and
-    // count the batches and passes drawn by each program.
+    // Test hooks: draw every batch and pass with the general program and
+    // as asked (no shortcut), and count the batches and passes drawn by each
+    // program and the draws that took a shortcut.
     bool forceGeneral = false;
     struct ProgramUse {
         int plain = 0, general = 0;
+        int dropped = 0, clears = 0, unblended = 0;
     };
     ProgramUse programUse;
 
@@ -119,6 +123,9 @@ private:
     // no mask and no multiply blend.
     const Program& batchProgram();
     bool wholeTextureDraw(const Vertex& v, int width, int height) const;
+    bool fillsTargetOpaque(const BatchKey& key, const Vertex* vertices, size_t count) const;
+    bool opaqueSource(const BatchKey& key, const Vertex* vertices, size_t count) const;
+    void clearClipTo(const Vertex& colour);
     void applyBlend(int mode);
     void transformFor(Transform t, int width, int height, float out[16]) const;
     void bindGeometry(const Vertex* vertices, size_t count);

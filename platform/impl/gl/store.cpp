@@ -83,8 +83,26 @@ bool UploadPixels(Store& store, int width, int height, const unsigned char* rgba
     return true;
 }
 
+bool KeepPixels(Store& store, int width, int height, std::vector<uint8_t>&& rgba) {
+    if (!contextAlive || !fitsTexture(width, height) || rgba.size() < size_t(width) * size_t(height) * 4) return false;
+    store.width = width;
+    store.height = height;
+    store.rows = std::move(rgba);
+    return true;
+}
+
+GLuint EnsureTexture(Store& store) {
+    if (store.texture || store.rows.empty() || !contextAlive) return store.texture;
+    store.opaqueTexels = true;
+    for (size_t i = 3; i < store.rows.size() && store.opaqueTexels; i += 4) store.opaqueTexels = store.rows[i] == 255;
+    allocateTexture(store, store.width, store.height, store.rows.data());
+    std::vector<uint8_t>().swap(store.rows);
+    return store.texture;
+}
+
 GLuint EnsureFramebuffer(Store& store) {
-    if (store.framebuffer || !store.texture) return store.framebuffer;
+    if (store.framebuffer || !EnsureTexture(store)) return store.framebuffer;
+    store.opaqueTexels = false;
     api.GenFramebuffers(1, &store.framebuffer);
     api.BindFramebuffer(GL_FRAMEBUFFER, store.framebuffer);
     api.FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, store.texture, 0);

@@ -1,6 +1,8 @@
 #pragma once
 // Pixel stores behind image, render-target, sub-image and mask handles.
+#include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "platform/impl/gl/gl_api.h"
 #include "platform/types.h"
@@ -11,12 +13,17 @@ enum class LoadState { Pending, Ready, Failed };
 
 // A GL texture (RGBA8 premultiplied, row 0 = top of the picture) with an
 // optional framebuffer. Images, targets and their sub-images share one.
+// A loaded picture keeps its decoded rows until it is first drawn, read
+// or drawn into; only then does it get its texture (see EnsureTexture).
 struct Store {
     GLuint texture = 0;
     GLuint framebuffer = 0;
     int width = 0, height = 0;
     bool alpha = true;  // false: opaque target, alpha stays 1
+    // Every texel's alpha is 255: a picture that nothing has drawn into.
+    bool opaqueTexels = false;
     LoadState state = LoadState::Ready;
+    std::vector<uint8_t> rows;  // the pixels of a picture without its texture yet
 
     Store() = default;
     Store(const Store&) = delete;
@@ -32,7 +39,7 @@ struct ImageView {
     bool whole = true;
     int x = 0, y = 0, w = 0, h = 0;
 
-    bool ready() const { return store && store->state == LoadState::Ready && store->texture; }
+    bool ready() const { return store && store->state == LoadState::Ready && (store->texture || !store->rows.empty()); }
     int left() const { return whole ? 0 : x; }
     int top() const { return whole ? 0 : y; }
     int width() const { return whole ? store->width : w; }
@@ -55,6 +62,12 @@ std::shared_ptr<ImageView> LookupReadyView(Handle handle);
 std::shared_ptr<Store> CreateTargetStore(int width, int height, bool alpha);
 // Uploads premultiplied RGBA rows into a new texture of the store.
 bool UploadPixels(Store& store, int width, int height, const unsigned char* rgba);
+// Gives a loaded picture its size and keeps its premultiplied RGBA rows for
+// the texture made on first use. False, keeping nothing, when the picture
+// is larger than a texture may be.
+bool KeepPixels(Store& store, int width, int height, std::vector<uint8_t>&& rgba);
+// The store's texture, made from the kept rows on first use; 0 if none.
+GLuint EnsureTexture(Store& store);
 // Attaches a framebuffer to a store that has none yet.
 GLuint EnsureFramebuffer(Store& store);
 // False once the context is gone: stores then free nothing.

@@ -140,7 +140,8 @@ DrawProgramUse TakeDrawProgramUse() {
     Renderer* r = CurrentRenderer();
     if (!r) return {};
     r->flush();
-    DrawProgramUse use{r->programUse.plain, r->programUse.general};
+    const auto& u = r->programUse;
+    DrawProgramUse use{u.plain, u.general, u.dropped, u.clears, u.unblended};
     r->programUse = {};
     return use;
 }

@@ -120,6 +120,70 @@ TEST(MemberTable, ResetTablesLayKeysOutAsNewOnes) {
     }
 }
 
+// A presized table finds and re-points what it holds; laid out again (as
+// whatever looks at its order first asks for), it is slot for slot the table
+// the same inserts give from empty, and the handles found before still hold
+// the same entries. An insert past its size and an erase lay it out first.
+TEST(MemberTable, PresizedTablesLayOutAsGrownOnes) {
+    const std::vector<std::string> keys = {"ab", "z", "f", "bb", "g", "x1", "a3", "x4", "k9", "aa", "b", "ba"};
+    for (std::size_t count : {3, 5, 8, 12}) {
+        for (unsigned home : {4u, 8u, 16u}) {
+            MemberTable presized;
+            presized.presize(home);
+            EXPECT_TRUE(presized.presized());
+            MemberTable fresh;
+            std::vector<const variable*> handles;
+            for (std::size_t i = 0; i < count; ++i) {
+                presized.set(string(keys[i].c_str()), variable(int(i)));
+                fresh.set(string(keys[i].c_str()), variable(int(i)));
+                handles.push_back(
+                    presized.findHandle(string(keys[i].c_str()), MemberTable::hash(string(keys[i].c_str()))));
+            }
+            for (std::size_t i = 0; i < count; ++i) {
+                ASSERT_NE(handles[i], nullptr);
+                EXPECT_EQ(handles[i]->value()->toInt(), int(i));
+            }
+            presized.relayout();
+            EXPECT_FALSE(presized.presized());
+            ASSERT_EQ(layout(presized), layout(fresh)) << count << " keys, " << home << " home slots";
+            for (std::size_t i = 0; i < count; ++i) {
+                EXPECT_EQ(presized.findHandle(string(keys[i].c_str()), MemberTable::hash(string(keys[i].c_str()))),
+                          handles[i]);
+            }
+        }
+    }
+    // Past its size, and erasing from it.
+    MemberTable grown;
+    MemberTable erased;
+    MemberTable fresh;
+    grown.presize(4);
+    erased.presize(8);
+    for (std::size_t i = 0; i < 7; ++i) {
+        grown.set(string(keys[i].c_str()), variable(int(i)));
+        erased.set(string(keys[i].c_str()), variable(int(i)));
+        fresh.set(string(keys[i].c_str()), variable(int(i)));
+    }
+    EXPECT_FALSE(grown.presized());
+    EXPECT_EQ(layout(grown), layout(fresh));
+    erased.erase(string("z"));
+    fresh.erase(string("z"));
+    EXPECT_FALSE(erased.presized());
+    EXPECT_EQ(layout(erased), layout(fresh));
+    // Cleared, it starts from empty again.
+    MemberTable cleared;
+    MemberTable another;
+    cleared.presize(8);
+    cleared.set(string("ab"), variable(1));
+    cleared.clear();
+    EXPECT_FALSE(cleared.presized());
+    EXPECT_EQ(cleared.homeSize(), 0u);
+    for (std::size_t i = 0; i < 5; ++i) {
+        cleared.set(string(keys[i].c_str()), variable(int(i)));
+        another.set(string(keys[i].c_str()), variable(int(i)));
+    }
+    EXPECT_EQ(layout(cleared), layout(another));
+}
+
 TEST(MemberTable, SetSharesTheCell) {
     MemberTable table;
     variable value(5);

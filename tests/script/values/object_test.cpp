@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "script/values/object.h"
 #include "script/value_testing.h"
 
@@ -29,6 +31,47 @@ TEST(Object, TextForms) {
     EXPECT_TRUE(record.value()->toBool());
     EXPECT_EQ(record.value()->memberCount(), 1);
     EXPECT_EQ(list({1, 2, 3}).value()->toInt(), 3);
+}
+
+// Empty objects that go may be kept for the next new ones; whatever state
+// an object gathered before it was emptied, a new empty object never shows
+// any of it.
+TEST(Object, NewEmptyObjectsAreAlwaysAsNew) {
+    using vObject = variable::Variable::vObject;
+    auto used = [](int kind) {
+        variable object;
+        auto* value = static_cast<vObject*>(object.value());
+        switch (kind) {
+        case 0:  // a member added and erased: the table kept its slot block
+            object["gone"] = 1;
+            value->eraseMember(variable::string("gone"));
+            break;
+        case 1:  // elements once pushed and taken away again: capacity kept
+            value->elements.reserve(4);
+            break;
+        case 2:  // something held a weak binding to it
+            value->bindingLife();
+            break;
+        default:  // never used
+            break;
+        }
+        return object;
+    };
+    for (int round = 0; round < 3; ++round) {
+        for (int kind = 0; kind < 4; ++kind) used(kind);  // each goes here
+        std::vector<variable> made;                       // all held at once: every kept one is handed out
+        for (int i = 0; i < 8; ++i) {
+            made.push_back(variable::adopted(newEmptyObjectCell()));
+            const variable& fresh = made.back();
+            auto* value = static_cast<vObject*>(fresh.value());
+            EXPECT_EQ(value->members.entries(), 0u);
+            EXPECT_TRUE(value->members.blockless());
+            EXPECT_EQ(value->elements.capacity, 0u);
+            EXPECT_EQ(value->code, nullptr);
+            EXPECT_EQ(value->life, nullptr);
+            EXPECT_EQ(text(fresh), "[null]");
+        }
+    }
 }
 
 TEST(Object, PushAppendsACopy) {
