@@ -223,11 +223,13 @@ void CWar::runDeveloperKeys() {
 void CWar::leaveMap() {
     switch (static_cast<WarEndMode>(warEndMode)) {
     case WarEndMode::ToIntermission:
+        Zorel::String("war: map ends, to the intermission").logInfo();
         clearUnits();
         setMode(GameMode::Intermission);
         campaign().returnToIntermission();
         break;
     case WarEndMode::MapCleared:
+        Zorel::String("war: map ends, cleared").logInfo();
         clearUnits();
         music().stopAll();
         setMode(GameMode::Story);
@@ -237,6 +239,7 @@ void CWar::leaveMap() {
             campaign().startAfterTalk();
         break;
     case WarEndMode::ToTitle:
+        Zorel::String("war: map ends, to the title").logInfo();
         clearUnits();
         setMode(GameMode::Title);
         title().reset();

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "demo/demo_run.h"
 #include "support/game_run.h"
 
 namespace fs = std::filesystem;
@@ -141,12 +142,7 @@ const std::vector<Checkpoint> checkpoints = {
       {640, 654, {200, 96, 48}, same, "its OK button"}}},
 };
 
-std::string readText(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+std::string readText(const fs::path& path) { return demorun::readText(path); }
 
 // The frames of the script's "press P" lines, and its last frame.
 struct Script {
@@ -155,17 +151,8 @@ struct Script {
 };
 
 Script readScript(const std::string& text) {
-    Script script;
-    std::istringstream lines(text);
-    std::string line;
-    const std::regex press(R"(^\s*(\d+)\s+press\s+P\s*$)");
-    while (std::getline(lines, line)) {
-        std::smatch match;
-        if (std::regex_match(line, match, press)) script.shots.push_back(std::stoi(match[1]));
-        const int frame = std::atoi(line.c_str());
-        if (frame > script.last) script.last = frame;
-    }
-    return script;
+    demorun::Script script = demorun::readScript(text);
+    return {std::move(script.shots), script.last};
 }
 
 struct Playthrough {
@@ -181,18 +168,7 @@ struct Playthrough {
 // it took, read from the screenshots' write times (a checkpoint is written in
 // the frame of its P press), so a passage that became slower shows.
 void printPassages(const Playthrough& run, const std::vector<const char*>& screens) {
-    std::printf("playthrough: %d frames in %.1f s\n", run.script.last + 10, run.seconds);
-    std::printf("  %-4s %-6s %-7s %-8s %-9s %s\n", "#", "frame", "frames", "seconds", "ms/frame", "checkpoint");
-    int frame = 0;
-    double at = 0;
-    for (size_t n = 0; n < run.script.shots.size(); ++n) {
-        const int frames = run.script.shots[n] - frame;
-        const double seconds = n < run.shotSeconds.size() ? run.shotSeconds[n] - at : 0;
-        std::printf("  %-4zu %-6d %-7d %-8.1f %-9.1f %s\n", n + 1, run.script.shots[n], frames, seconds,
-                    frames > 0 ? 1000 * seconds / frames : 0.0, n < screens.size() ? screens[n] : "?");
-        frame = run.script.shots[n];
-        if (n < run.shotSeconds.size()) at = run.shotSeconds[n];
-    }
+    demorun::printPassages("playthrough", {run.script.shots, run.script.last}, run.seconds, run.shotSeconds, screens);
 }
 
 // Runs the game once for every test of this program.
@@ -231,15 +207,10 @@ const Playthrough& playthrough() {
 }
 
 std::vector<std::string> linesWith(const std::string& text, const std::string& mark) {
-    std::vector<std::string> found;
-    std::istringstream lines(text);
-    std::string line;
-    while (std::getline(lines, line))
-        if (line.find(mark) != std::string::npos) found.push_back(line);
-    return found;
+    return demorun::linesWith(text, mark);
 }
 
-bool matches(Colour pixel, Colour colour) { return colour.r >= 0 && testsupport::near(pixel, colour, 8); }
+bool matches(Colour pixel, Colour colour) { return demorun::matches(pixel, colour); }
 
 TEST(Playthrough, EndsWithStatusZero) { EXPECT_EQ(playthrough().status, 0) << playthrough().output; }
 

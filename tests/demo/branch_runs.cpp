@@ -1,0 +1,362 @@
+// Two runs that start where the demo's playthrough left its saves (the CTest
+// fixture demo_saves: demo.playthrough plays in <build>/tests/demo/
+// playthrough-game and keeps that folder). Each copies the saves into a game
+// folder of its own and starts the game fresh there, headless, as a person
+// plays it.
+//
+// Resume: the title's Continue loads the manual save the playthrough made in
+// the second stage. The map after the load is the map of the playthrough's
+// screenshot before that save: the same units on the same cells with the
+// same HP, and the same turn.
+//
+// Defeat: the stage save of the second stage loaded, the stage played into
+// and its turn limit run out; the defeat hands the game back to the title,
+// whose Continue still loads the saves that existed.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "demo/demo_run.h"
+#include "support/game_run.h"
+
+namespace fs = std::filesystem;
+using demorun::Probe;
+using demorun::same;
+using testsupport::Colour;
+using testsupport::Shot;
+
+namespace {
+
+const fs::path playthroughGame = ZOREL_PLAYTHROUGH_GAME;
+
+struct Played {
+    int status = -1;
+    std::string output;
+    demorun::Script script;
+    std::vector<Shot> shots;  // ss/001.png .. in the order of the P presses
+    std::vector<double> shotSeconds;
+    double seconds = 0;
+};
+
+// A game folder of its own holding a copy of the playthrough's saves.
+struct CopiedGame {
+    demorun::GameFolder folder;
+    explicit CopiedGame(const std::string& name) : folder(name, ZOREL_DEMO_DIR) {
+        std::error_code failed;
+        fs::copy(playthroughGame / "save", folder.path() / "save", fs::copy_options::recursive, failed);
+    }
+};
+
+// Plays the input file demo/<file> in the game folder and prints the frames
+// of its passages, one per named checkpoint.
+Played play(const fs::path& folder, const char* file, const std::vector<const char*>& screens) {
+    Played run;
+    const std::string input = demorun::readText(fs::path(ZOREL_SOURCE_DIR) / "demo" / file);
+    run.script = demorun::readScript(input);
+    const auto begin = std::chrono::steady_clock::now();
+    const fs::file_time_type started = fs::file_time_type::clock::now();
+    testsupport::GameRun game = testsupport::runGame({ZOREL_PROGRAM, folder.string(), run.script.last + 10, input});
+    run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+    run.status = game.status;
+    run.output = std::move(game.output);
+    for (size_t n = 1; n <= run.script.shots.size(); ++n) {
+        char name[16];
+        std::snprintf(name, sizeof name, "%03zu.png", n);
+        run.shots.push_back(testsupport::readShot(folder / "ss" / name));
+        std::error_code missing;
+        const fs::file_time_type written = fs::last_write_time(folder / "ss" / name, missing);
+        if (!missing) run.shotSeconds.push_back(std::chrono::duration<double>(written - started).count());
+    }
+    demorun::printPassages(file, run.script, run.seconds, run.shotSeconds, screens);
+    return run;
+}
+
+// No error, and no warning: a warning the demo's data causes is a hole in it.
+std::string errorsAndWarnings(const std::string& log) {
+    std::string found;
+    for (const char* mark : {"[Error]", "[Warn]"})
+        for (const std::string& line : demorun::linesWith(log, mark)) found += line + "\n";
+    return found;
+}
+
+// What saveinfo prints about a save file; empty in a build without it.
+std::string saveInfo(const fs::path& file) {
+#ifdef ZOREL_SAVEINFO
+    const fs::path out = fs::temp_directory_path() / ("zorel-saveinfo-" + std::to_string(getpid()) + ".txt");
+    const std::string command = std::string(ZOREL_SAVEINFO) + " '" + file.string() + "' >'" + out.string() + "' 2>&1";
+    const int status = std::system(command.c_str());
+    std::string text = WIFEXITED(status) ? demorun::readText(out) : std::string();
+    std::error_code ignored;
+    fs::remove(out, ignored);
+    return text;
+#else
+    (void)file;
+    return "saveinfo not built";
+#endif
+}
+
+// The probes of a screenshot that fail, one line each.
+std::string failedProbes(const Shot& shot, const std::vector<Probe>& probes, const std::string& screen) {
+    if (shot.width != 1280 || shot.height != 720) return "no screenshot of " + screen + "\n";
+    std::string failed;
+    for (const Probe& probe : probes) {
+        const Colour pixel = shot.at(probe.x, probe.y);
+        if (demorun::matches(pixel, probe.colour) || demorun::matches(pixel, probe.other)) continue;
+        failed += screen + ": " + probe.what + " at (" + std::to_string(probe.x) + ", " + std::to_string(probe.y) +
+                  ") is " + std::to_string(pixel.r) + "," + std::to_string(pixel.g) + "," + std::to_string(pixel.b) +
+                  "\n";
+    }
+    return failed;
+}
+
+// The pixels of a rectangle that differ between two screenshots by more than
+// a little in some channel; -1 when either is missing.
+int differingPixels(const Shot& a, const Shot& b, int left, int top, int right, int bottom) {
+    if (a.width != 1280 || b.width != 1280 || a.height != 720 || b.height != 720) return -1;
+    int differing = 0;
+    for (int y = top; y < bottom; ++y)
+        for (int x = left; x < right; ++x) differing += testsupport::near(a.at(x, y), b.at(x, y), 8) ? 0 : 1;
+    return differing;
+}
+
+}  // namespace
+
+// ---- demo.defeat ---------------------------------------------------------------
+
+namespace {
+
+struct Checkpoint {
+    const char* screen;
+    std::vector<Probe> probes;
+};
+
+// The battler sheets' flat body colours (tools/demodata) on the map.
+constexpr Colour sayuriBody{208, 72, 96};
+constexpr Colour hyakkaBody{72, 120, 208};
+
+// Checkpoint n is the screenshot ss/00n.png, in the order of demo/defeat.txt's P presses.
+const std::vector<Checkpoint> defeatCheckpoints = {
+    {"the intermission of S1_2's scenario, loaded from its stage save, with the catch-up dialog",
+     {{1056, 573, {94, 112, 160}, same, "the Sortie diamond behind the dialog"},
+      {640, 250, {32, 40, 72}, same, "the dialog"},
+      {640, 654, {200, 96, 48}, same, "its OK button"}}},
+    {"the first turn of S1_2",
+     {{544, 360, sayuriBody, same, "Sayuri on (2, 7)"}, {608, 360, hyakkaBody, same, "Hyakka on (3, 7)"}}},
+    {"the defeat's mask over the map in the fourth turn",
+     {{800, 40, {38, 75, 157}, same, "a water cell, darkened by the mask"},
+      {480, 560, {40, 56, 40}, same, "the backdrop beside the map"}}},
+    {"the title after the defeat",
+     {{640, 680, {64, 128, 192}, same, "the title's background"}, {1000, 300, {240, 64, 64}, same, "the logo"}}},
+    {"Continue: the saves for loading, on the stage saves' page it used last",
+     {{208, 200, {64, 64, 64}, same, "the empty first slot"},
+      {1136, 336, {48, 144, 80}, same, "the Load button of S1_2's stage save"}}},
+    {"the stage saves, the question before loading S1_2's",
+     {{576, 424, {200, 96, 48}, same, "the Yes button"},
+      {1136, 336, {109, 199, 139}, same, "the Load button behind the question"}}},
+    {"the title card of S1_2's scenario",
+     {{1040, 540, {48, 32, 96}, same, "the chapter plate"},
+      {500, 610, {96, 24, 24}, same, "the scenario title plate"}}},
+};
+
+// The log lines that mark each passage, in their order.
+const std::vector<std::string> defeatPassages = {
+    "scenario: set part 0, scenario 3",            // the stage save loaded: the scenario starts again
+    "intermission: enter scenario 3",              // its talk hands over to the intermission
+    "intermission: hand over map 1 with 2 units",  // the sortie
+    "war: turn save 1",
+    "全エネミー動作終了、ターンエンド",  // the enemy's first turn
+    "war: turn save 2",
+    "talk S1_2 line 8",  // the second turn's talk
+    "全エネミー動作終了、ターンエンド",
+    "war: turn save 3",
+    "全エネミー動作終了、ターンエンド",  // the third enemy turn ends: the fourth turn loses the stage
+    "war: map ends, to the title",
+    "scenario: set part 0, scenario 3",  // loaded again from the title
+};
+
+std::string bytesOf(const fs::path& file) { return demorun::readText(file); }
+
+struct DefeatRun {
+    Played run;
+    std::vector<std::pair<fs::path, std::string>> savesBefore;  // every save file the playthrough left, and its bytes
+    std::vector<std::pair<fs::path, std::string>> savesAfter;
+};
+
+const DefeatRun& defeatRun() {
+    static const DefeatRun result = [] {
+        DefeatRun defeat;
+        CopiedGame game("defeat");
+        std::error_code missing;
+        for (const auto& entry : fs::recursive_directory_iterator(game.folder.path() / "save", missing)) {
+            const std::string folder = entry.path().parent_path().filename().string();
+            if (entry.is_regular_file() && folder != "__turnsave")
+                defeat.savesBefore.emplace_back(entry.path(), bytesOf(entry.path()));
+        }
+        std::vector<const char*> screens;
+        for (const Checkpoint& checkpoint : defeatCheckpoints) screens.push_back(checkpoint.screen);
+        defeat.run = play(game.folder.path(), "defeat.txt", screens);
+        for (const auto& [file, bytes] : defeat.savesBefore) defeat.savesAfter.emplace_back(file, bytesOf(file));
+        return defeat;
+    }();
+    return result;
+}
+
+TEST(Defeat, TheFixtureHoldsTheStageSaveOfTheSecondStage) {
+    EXPECT_TRUE(fs::exists(playthroughGame / "save" / "__stagesave" / "03.png"))
+        << "demo.playthrough leaves its saves in " << playthroughGame << "; run it first";
+}
+
+TEST(Defeat, EndsWithStatusZeroAndACleanLog) {
+    const Played& run = defeatRun().run;
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(errorsAndWarnings(run.output), "");
+}
+
+TEST(Defeat, LosesTheStageAtTheFourthTurnAndGoesBackToTheTitle) {
+    const std::string& log = defeatRun().run.output;
+    EXPECT_EQ(demorun::missingPassage(log, defeatPassages), "") << log;
+    EXPECT_EQ(log.find("war: turn save 4"), std::string::npos) << "the fourth turn lost the stage before its save";
+    EXPECT_EQ(log.find("talk dead"), std::string::npos) << "nobody fell, so there is no defeat talk";
+    EXPECT_EQ(log.find("war: map ends, cleared"), std::string::npos);
+}
+
+TEST(Defeat, EachCheckpointShowsItsScreen) {
+    const Played& run = defeatRun().run;
+    ASSERT_EQ(run.shots.size(), defeatCheckpoints.size()) << "one checkpoint per P press of demo/defeat.txt";
+    std::string failed;
+    for (size_t n = 0; n < defeatCheckpoints.size(); ++n)
+        failed += failedProbes(run.shots[n], defeatCheckpoints[n].probes,
+                               "checkpoint " + std::to_string(n + 1) + " (" + defeatCheckpoints[n].screen + ")");
+    EXPECT_EQ(failed, "");
+}
+
+// The defeat deletes and rewrites no save: the stage saves and the manual
+// saves the playthrough left are there byte for byte (the turn saves of the
+// lost stage are the stage's own).
+TEST(Defeat, KeepsEverySaveThatExisted) {
+    const DefeatRun& defeat = defeatRun();
+    ASSERT_FALSE(defeat.savesBefore.empty());
+    for (size_t n = 0; n < defeat.savesBefore.size(); ++n) {
+        const fs::path& file = defeat.savesBefore[n].first;
+        if (file.filename() == "save.png") continue;  // the system save: play time, medals, last slot
+        EXPECT_TRUE(defeat.savesAfter[n].second == defeat.savesBefore[n].second) << file << " changed";
+    }
+}
+
+}  // namespace
+
+// ---- demo.resume ---------------------------------------------------------------
+
+namespace {
+
+// The playthrough's manual save in the second stage and its screenshot
+// taken just before the save, in its game folder.
+const fs::path manualSave = fs::path("save") / "default" / "00.png";
+const fs::path shotBeforeSave = fs::path("ss") / "019.png";
+
+// Where the units stood in the shot before the save (cell x, cell y) and the
+// camera's y then; the camera's x is fixed at 256 on this 8-cell-wide map.
+struct UnitCell {
+    const char* who;
+    int x, y;
+};
+const std::vector<UnitCell> savedUnits = {{"Sayuri", 2, 7}, {"Hyakka", 3, 7}, {"the gate guard", 3, 4}};
+constexpr int savedCameraY = 480;  // the captain on (3, 1) is above the view
+
+struct Rect {
+    int left, top, right, bottom;
+    bool contains(int x, int y) const { return x >= left && x < right && y >= top && y < bottom; }
+};
+
+// A unit's picture on the map: its cell and the name plate above it. Its
+// idle frames differ from moment to moment, so the comparison leaves it out
+// and probes its colours instead.
+Rect unitPicture(const UnitCell& unit) {
+    const int left = 64 * unit.x + 384, top = 64 * unit.y + 360 - savedCameraY;
+    return {left, top - 24, left + 64, top + 64};
+}
+
+const Rect fpsCounter{1200, 690, 1280, 720};
+
+struct ResumeRun {
+    Played run;
+    Shot before;           // the playthrough's shot before the save
+    std::string saveInfo;  // saveinfo on the manual save
+};
+
+const ResumeRun& resumeRun() {
+    static const ResumeRun result = [] {
+        ResumeRun resume;
+        resume.before = testsupport::readShot(playthroughGame / shotBeforeSave);
+        resume.saveInfo = saveInfo(playthroughGame / manualSave);
+        CopiedGame game("resume");
+        resume.run = play(game.folder.path(), "resume.txt", {"the war map after the load, the mouse on Sayuri"});
+        return resume;
+    }();
+    return result;
+}
+
+TEST(Resume, TheFixtureHoldsTheManualSaveAndTheShotBeforeIt) {
+    EXPECT_TRUE(fs::exists(playthroughGame / manualSave)) << "demo.playthrough leaves its saves in " << playthroughGame;
+    EXPECT_EQ(resumeRun().before.width, 1280) << "no " << shotBeforeSave;
+    // A war map save of S1_2's scenario in its first turn.
+    EXPECT_NE(resumeRun().saveInfo.find("scenario 3,"), std::string::npos) << resumeRun().saveInfo;
+    EXPECT_NE(resumeRun().saveInfo.find("kind 2 (war map), turn 1"), std::string::npos) << resumeRun().saveInfo;
+}
+
+TEST(Resume, EndsWithStatusZeroAndACleanLog) {
+    const Played& run = resumeRun().run;
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(errorsAndWarnings(run.output), "");
+    // A manual save is not a turn save: loading it fires no player-turn event
+    // (the turn's talk would show again) and writes no turn save.
+    EXPECT_EQ(run.output.find("talk S1_2"), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("war: turn save"), std::string::npos) << run.output;
+}
+
+// Everything but the units' pictures and the frame counter is the same
+// picture: every cell of the map, the turn panel with its number, the
+// terrain panel and Sayuri's info window with her HP and MP.
+TEST(Resume, TheLoadedMapIsTheMapBeforeTheSave) {
+    const ResumeRun& resume = resumeRun();
+    ASSERT_EQ(resume.run.shots.size(), 1u);
+    const Shot& after = resume.run.shots[0];
+    ASSERT_EQ(after.width, 1280);
+    ASSERT_EQ(resume.before.width, 1280);
+    std::vector<Rect> left;
+    for (const UnitCell& unit : savedUnits) left.push_back(unitPicture(unit));
+    left.push_back(fpsCounter);
+    int differing = 0;
+    std::string where;
+    for (int y = 0; y < 720; ++y)
+        for (int x = 0; x < 1280; ++x) {
+            bool skipped = false;
+            for (const Rect& rect : left) skipped = skipped || rect.contains(x, y);
+            if (skipped || testsupport::near(after.at(x, y), resume.before.at(x, y), 8)) continue;
+            if (differing++ < 5) where += " (" + std::to_string(x) + ", " + std::to_string(y) + ")";
+        }
+    EXPECT_EQ(differing, 0) << "pixels that differ from the shot before the save, e.g." << where;
+    const Rect regions[] = {{0, 440, 430, 720}, {1030, 0, 1280, 66}, {0, 0, 240, 98}};
+    for (const Rect& r : regions) EXPECT_EQ(differingPixels(after, resume.before, r.left, r.top, r.right, r.bottom), 0);
+}
+
+// Each unit is drawn on its saved cell after the load as before the save,
+// with its body colour at the cell's centre.
+TEST(Resume, EveryUnitStandsOnItsSavedCell) {
+    const ResumeRun& resume = resumeRun();
+    ASSERT_EQ(resume.run.shots.size(), 1u);
+    const std::vector<Probe> probes = {
+        {544, 360, {208, 72, 96}, same, "Sayuri on (2, 7)"},
+        {608, 360, {72, 120, 208}, same, "Hyakka on (3, 7)"},
+        {608, 168, {112, 112, 80}, same, "the gate guard on (3, 4)"},
+    };
+    EXPECT_EQ(failedProbes(resume.before, probes, "before the save"), "");
+    EXPECT_EQ(failedProbes(resume.run.shots[0], probes, "after the load"), "");
+}
+
+}  // namespace
