@@ -152,7 +152,10 @@ void CSave::reopen() { open(folder(), x, y, canSave, canLoad, canClose); }
 void CSave::saveAction(int slot) {
     *globals.lastPage = page();
     *globals.lastSlot = slot;
-    if (files.saveGame(folder(), slot)) Zorel::playSe(numberOf(SoundEffect::Ok));
+    if (files.saveGame(folder(), slot)) {
+        Zorel::String("save: slot %d written", slot).logInfo();
+        Zorel::playSe(numberOf(SoundEffect::Ok));
+    }
     reopen();
 }
 

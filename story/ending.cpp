@@ -67,6 +67,7 @@ CEnding::CEnding(EndingHost& endingHost, EndingSong* endingSong) : host(endingHo
 CEnding::~CEnding() { delete ownSong; }
 
 void CEnding::start(int v) {
+    Zorel::String("ending: variant %d", v).logInfo();
     variant = v;
     frame = 0;
     songPosition = 0;
@@ -79,6 +80,7 @@ void CEnding::start(int v) {
 }
 
 void CEnding::leaveToTitle() {
+    Zorel::String("ending: back to the title").logInfo();
     finished = true;
     song->stopAllMusic();
     host.resetTitle();

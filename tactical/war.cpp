@@ -86,11 +86,13 @@ void CWar::setPhase(int n) {
 }
 
 void CWar::enterVictory() {
+    Zorel::String("war: victory on turn %d", turn).logInfo();
     phaseTimer = victoryFrames;
     setPhase(WarPhase::Victory);
 }
 
 void CWar::enterDefeat() {
+    Zorel::String("war: defeat on turn %d", turn).logInfo();
     phaseTimer = victoryFrames;
     setPhase(WarPhase::Defeat);
 }

@@ -386,6 +386,7 @@ int CWar::checkVictory(CChara* a, CChara* b) const {
 
 bool CWar::enterOutcome(WarOutcome outcome) {
     if (outcome == WarOutcome::Running) return false;
+    Zorel::String("war: %s on turn %d", outcome == WarOutcome::Defeat ? "defeat" : "victory", turn).logInfo();
     phaseTimer = outcomeFrames;
     setPhase(outcome == WarOutcome::Defeat ? WarPhase::Defeat : WarPhase::Victory);
     return true;

@@ -1,6 +1,7 @@
 // The demo played as a person plays it, headless, along demo/playthrough.txt:
-//   zorel --data SCRATCH --headless --frames N --input demo/playthrough.txt window
-// in a scratch game folder whose data/ is the demo's. Checked: the exit
+//   zorel --data FOLDER --headless --frames N --input demo/playthrough.txt window
+// in the game folder playthrough-game beside this program, whose data/ is the
+// demo's; the folder stays after the run with its saves and screenshots. Checked: the exit
 // status, the log (no error, no warning outside the allowed list, the lines
 // that mark each passage in their order) and, at each checkpoint screenshot
 // the file takes with P, a few pixels that tell the screen apart. The frames
@@ -49,10 +50,28 @@ const char* const passages[] = {
     "talk S1_1 line",                              // its fight-start event brings the reinforcement
     "ターゲットキャラあり サユリ",                 // the enemy's turn: the reinforcement attacks Sayuri
     "通常攻撃を開始",                              // her counter
+    "war: victory on turn 1",                      // the last enemy falls
     "talk s1_1after line",                         // victory: the map hands over to the after-talk
     "scenario: set part 0, scenario 3",            // the next scenario
     "scenario: stage save in slot 3",              // its stage save
     "intermission: enter scenario 3",              // the talk hands over to its intermission
+    "intermission: hand over map 1 with 2 units",  // the sortie hands the party to S1_2
+    "war: turn save 1",                            // S1_2's first turn
+    "save: slot 0 written",                        // the manual save from the war menu
+    "砕岩斬を開始",                                // Sayuri's skill on the guard breaks the wall
+    "通常攻撃を開始",                              // Hyakka finishes the guard
+    "全エネミー動作終了、ターンエンド",            // the captain's turn ends
+    "war: turn save 2",                            // the second turn
+    "talk S1_2 line 8",                            // its talk starts the captain's music
+    "通常攻撃を開始",                              // Hyakka on the captain
+    "砕岩斬を開始",                                // Sayuri's skill fells him
+    "war: victory on turn 2",                      // S1_2 won
+    "talk s1_2after line",                         // the after-talk
+    "scenario: set part 0, scenario 4",            // the ending scenario
+    "scenario: stage save in slot 4",              // its stage save
+    "talk endingbefore line",                      // its talk
+    "ending: variant 2",                           // the ending with the staff roll
+    "ending: back to the title",                   // the song's end returns to the title
 };
 
 // One screen probe: the pixel at (x, y) is one of up to two colours (a menu
@@ -64,9 +83,20 @@ struct Probe {
     const char* what;
 };
 
+// A box with at least `least` and at most `most` light pixels (each channel
+// above `above`): written text, where single pixels of a glyph would be
+// brittle. A chosen menu entry is written whiter than the others.
+struct LitBox {
+    int x0, y0, x1, y1;
+    int least, most;
+    const char* what;
+    int above = 90;
+};
+
 struct Checkpoint {
     const char* screen;
     std::vector<Probe> probes;
+    std::vector<LitBox> lit = {};
 };
 
 constexpr Colour same{-100, -100, -100};
@@ -76,6 +106,7 @@ constexpr Colour same{-100, -100, -100};
 constexpr Colour sayuriBody{208, 72, 96};
 constexpr Colour hyakkaBody{72, 120, 208};
 constexpr Colour soldierBody{112, 112, 80};
+constexpr Colour captainBody{160, 72, 64};
 
 // Checkpoint n is the screenshot ss/00n.png, in the order of the P presses.
 const std::vector<Checkpoint> checkpoints = {
@@ -140,6 +171,92 @@ const std::vector<Checkpoint> checkpoints = {
      {{1056, 573, {94, 112, 160}, same, "the Sortie diamond behind the dialog"},
       {640, 250, {32, 40, 72}, same, "the dialog that Sayuri learned a skill"},
       {640, 654, {200, 96, 48}, same, "its OK button"}}},
+    {"war map of S1_2 with its title and conditions",
+     {{640, 620, {160, 128, 64}, same, "the stage title's diamond"},
+      {500, 160, {64, 96, 128}, same, "the win condition's bar"},
+      {500, 392, {64, 96, 128}, same, "the lose condition's bar"}},
+     {{470, 460, 810, 485, 150, 100000, "the lose condition (Sayuri falls or turn 4 comes)"}}},
+    {"war map of S1_2, first turn: the units on their cells, Sayuri hovered",
+     {{544, 360, sayuriBody, same, "Sayuri on (2, 7)"},
+      {608, 360, hyakkaBody, same, "Hyakka on (3, 7)"},
+      {608, 168, soldierBody, same, "the guard on (3, 4)"},
+      {608, 100, {112, 96, 80}, same, "the rock wall on (3, 3)"},
+      {416, 40, {48, 96, 200}, same, "water on (0, 2)"},
+      {608, 232, {105, 176, 213}, same, "the spring on (3, 5), inside Sayuri's reach"},
+      {250, 683, {224, 64, 64}, same, "Sayuri's info window: her HP bar full"}}},
+    {"save screen from the war menu with the new save's thumbnail",
+     {{163, 150, {48, 96, 200}, same, "the thumbnail: water of the map"},
+      {201, 174, {120, 231, 175}, same, "the thumbnail: the spring"},
+      {270, 336, {48, 144, 80}, same, "the first slot's Load button, lit"},
+      {496, 148, {64, 64, 64}, same, "the second slot, empty"}}},
+    {"the fight: Sayuri's wall-breaking skill on the guard",
+     {{640, 250, {48, 105, 131}, same, "the backdrop"},
+      {200, 500, sayuriBody, same, "Sayuri on the left"},
+      {1070, 500, soldierBody, same, "the guard on the right"}}},
+    {"war map of S1_2, second turn: healed on the spring, the wall broken",
+     {{530, 236, {84, 99, 159}, same, "the broken wall's left cell inside Sayuri's reach"},
+      {690, 236, {81, 96, 157}, same, "the broken wall's right cell inside Sayuri's reach"},
+      {672, 290, hyakkaBody, same, "Hyakka on (4, 4)"},
+      {155, 683, {224, 64, 64}, same, "Sayuri's HP bar past the 24 HP the guard left her"},
+      {170, 683, {24, 24, 32}, same, "and short of full"}}},
+    {"the boss fight: Hyakka on the captain",
+     {{640, 250, {48, 105, 131}, same, "the backdrop"},
+      {200, 500, hyakkaBody, same, "Hyakka on the left"},
+      {1070, 500, captainBody, same, "the captain on the right"}}},
+    {"victory over S1_2",
+     {{480, 320, {255, 215, 0}, same, "the victory banner's first plate"},
+      {800, 320, {255, 215, 0}, same, "its fourth plate"}}},
+    {"the after-talk of S1_2 with the notice of the medal",
+     {{120, 450, {237, 151, 174}, same, "Sayuri's stand picture"},
+      {640, 700, {73, 82, 110}, same, "the message window"},
+      {1040, 50, {232, 168, 40}, same, "the medal's icon in the notice"}}},
+    {"the staff roll",
+     {{640, 300, {0, 0, 0}, same, "the black behind the roll"}},
+     {{320, 500, 960, 650, 1000, 100000, "the first staff picture, risen into view"},
+      {320, 670, 960, 700, 300, 100000, "the first lyric line"}}},
+    {"title menu after the ending",
+     {{640, 680, {64, 128, 192}, same, "the title's background"},
+      {1000, 300, {240, 64, 64}, same, "the logo"},
+      {293, 280, {48, 160, 160}, {72, 208, 208}, "the New Game diamond"}}},
+    {"Continue: the save screen for loading, the manual save's thumbnail",
+     {{163, 150, {48, 96, 200}, same, "the thumbnail: water of the map"},
+      {270, 336, {48, 144, 80}, same, "the first slot's Load button"},
+      {140, 336, {110, 110, 110}, same, "its Save button, greyed"},
+      {496, 148, {64, 64, 64}, same, "the second slot, empty"}}},
+    {"the save screen's stage-save tab: one save per scenario",
+     {{558, 336, {48, 144, 80}, same, "slot 1's Load button (the second prologue scenario)"},
+      {846, 336, {48, 144, 80}, same, "slot 2's (S1_1)"},
+      {1134, 336, {48, 144, 80}, same, "slot 3's (S1_2)"},
+      {270, 584, {48, 144, 80}, same, "slot 4's (the ending scenario)"},
+      {558, 584, {110, 110, 110}, same, "slot 5, empty"}}},
+    {"gallery: medals",
+     {},
+     {{32, 34, 120, 56, 50, 100000, "the medals entry, chosen", 200},
+      {224, 30, 700, 52, 200, 100000, "the first medal's row"},
+      {280, 126, 700, 148, 200, 100000, "the fourth medal's row (S1_2 won without a loss)"}}},
+    {"gallery: cards",
+     {},
+     {{32, 82, 125, 104, 50, 100000, "the cards entry, chosen", 200},
+      {224, 30, 400, 52, 40, 100000, "Sayuri's card"},
+      {224, 62, 400, 84, 40, 100000, "Hyakka's card"}}},
+    {"gallery: music room",
+     {},
+     {{32, 130, 80, 152, 50, 100000, "the music entry, chosen", 200},
+      {224, 30, 400, 52, 40, 100000, "the first track"},
+      {280, 222, 400, 244, 40, 100000, "the seventh track, the ending's song"},
+      {280, 254, 400, 276, 0, 0, "no eighth track"}}},
+    {"gallery: movies",
+     {},
+     {{32, 178, 120, 200, 50, 100000, "the movies entry, chosen", 200},
+      {224, 30, 400, 52, 40, 100000, "the opening movie"},
+      {224, 62, 400, 84, 0, 0, "no second movie"}}},
+    {"options from the title",
+     {{930, 622, {48, 144, 80}, same, "the OK button"},
+      {1070, 622, {144, 56, 56}, same, "the Cancel button"},
+      {450, 158, {240, 200, 64}, same, "the music volume's knob"}},
+     {{150, 365, 615, 390, 500, 100000, "the sample of the text speed", 200}}},
+    {"title menu at the end",
+     {{640, 680, {64, 128, 192}, same, "the title's background"}, {1000, 300, {240, 64, 64}, same, "the logo"}}},
 };
 
 std::string readText(const fs::path& path) { return demorun::readText(path); }
@@ -171,13 +288,17 @@ void printPassages(const Playthrough& run, const std::vector<const char*>& scree
     demorun::printPassages("playthrough", {run.script.shots, run.script.last}, run.seconds, run.shotSeconds, screens);
 }
 
+// The game folder of the run, beside this program, made anew at each start
+// and left behind: the runs that load its saves start from there.
+fs::path gameFolder() { return fs::read_symlink("/proc/self/exe").parent_path() / "playthrough-game"; }
+
 // Runs the game once for every test of this program.
 const Playthrough& playthrough() {
     static const Playthrough run = [] {
         Playthrough result;
         const fs::path input = fs::path(ZOREL_SOURCE_DIR) / "demo" / "playthrough.txt";
         result.script = readScript(readText(input));
-        const fs::path folder = fs::temp_directory_path() / ("zorel-playthrough-" + std::to_string(getpid()));
+        const fs::path folder = gameFolder();
         fs::remove_all(folder);
         fs::create_directories(folder);
         fs::create_directory_symlink(fs::path(ZOREL_DEMO_DIR) / "data", folder / "data");
@@ -199,8 +320,6 @@ const Playthrough& playthrough() {
         std::vector<const char*> screens;
         for (const Checkpoint& checkpoint : checkpoints) screens.push_back(checkpoint.screen);
         printPassages(result, screens);
-        std::error_code ignored;
-        fs::remove_all(folder, ignored);
         return result;
     }();
     return run;
@@ -248,6 +367,18 @@ TEST(Playthrough, EachCheckpointShowsItsScreen) {
                 << "checkpoint " << n + 1 << " (" << checkpoint.screen << ", frame " << run.script.shots[n]
                 << "): " << probe.what << " at (" << probe.x << ", " << probe.y << ") is " << pixel.r << "," << pixel.g
                 << "," << pixel.b;
+        }
+        for (const LitBox& box : checkpoint.lit) {
+            int lit = 0;
+            for (int y = box.y0; y < box.y1; ++y)
+                for (int x = box.x0; x < box.x1; ++x) {
+                    const Colour pixel = shot.at(x, y);
+                    lit += pixel.r > box.above && pixel.g > box.above && pixel.b > box.above ? 1 : 0;
+                }
+            EXPECT_TRUE(lit >= box.least && lit <= box.most)
+                << "checkpoint " << n + 1 << " (" << checkpoint.screen << ", frame " << run.script.shots[n]
+                << "): " << box.what << ": " << lit << " light pixels in (" << box.x0 << ", " << box.y0 << ")-("
+                << box.x1 << ", " << box.y1 << "), expected " << box.least << ".." << box.most;
         }
     }
 }

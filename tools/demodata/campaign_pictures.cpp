@@ -25,11 +25,11 @@ namespace fs = std::filesystem;
 // The title cards' chapter labels and scenario titles.
 void writeCardLabels(const fs::path& data, const GlyphSheetPen& pen) {
     // Chapter labels by scenario.csv "snid", titles by scenario number.
-    std::vector<std::string> chapters = {"序章", "第一章", "第一章 二", "第二章"};
+    std::vector<std::string> chapters = {"序章", "第一章", "第一章 二", "終章"};
     for (int i = static_cast<int>(chapters.size()); i < 30; ++i) chapters.push_back("章ラベル" + std::to_string(i));
     savePicture(data, "system3/scenarioname.png",
                 labelledCells(pen, chapters, 30, 224, 64, true, {48, 32, 96, 255}, white, 2));
-    std::vector<std::string> titles = {"旅立ちの朝", "三人目の仲間", "見張りの丘", "丘を越えて"};
+    std::vector<std::string> titles = {"旅立ちの朝", "三人目の仲間", "見張りの丘", "丘を越えて", "森を抜けて"};
     for (int i = static_cast<int>(titles.size()); i < 24; ++i) titles.push_back("シナリオ名" + std::to_string(i));
     savePicture(data, "system3/scenario1.png",
                 labelledCells(pen, titles, 24, 768, 80, true, {96, 24, 24, 255}, white, 2));
