@@ -281,7 +281,9 @@ Rect unitPicture(const UnitCell& unit) {
     return {left, top - 24, left + 64, top + 64};
 }
 
-const Rect fpsCounter{1200, 690, 1280, 720};
+// The line of tips along the bottom (with the frame counter): the turn's
+// start shows a tip before the save; a load starts no turn.
+const Rect tipsLine{0, 694, 1280, 720};
 
 struct ResumeRun {
     Played run;
@@ -319,7 +321,7 @@ TEST(Resume, EndsWithStatusZeroAndACleanLog) {
     EXPECT_EQ(run.output.find("war: turn save"), std::string::npos) << run.output;
 }
 
-// Everything but the units' pictures and the frame counter is the same
+// Everything but the units' pictures and the line of tips is the same
 // picture: every cell of the map, the turn panel with its number, the
 // terrain panel and Sayuri's info window with her HP and MP.
 TEST(Resume, TheLoadedMapIsTheMapBeforeTheSave) {
@@ -330,7 +332,7 @@ TEST(Resume, TheLoadedMapIsTheMapBeforeTheSave) {
     ASSERT_EQ(resume.before.width, 1280);
     std::vector<Rect> left;
     for (const UnitCell& unit : savedUnits) left.push_back(unitPicture(unit));
-    left.push_back(fpsCounter);
+    left.push_back(tipsLine);
     int differing = 0;
     std::string where;
     for (int y = 0; y < 720; ++y)
@@ -341,7 +343,7 @@ TEST(Resume, TheLoadedMapIsTheMapBeforeTheSave) {
             if (differing++ < 5) where += " (" + std::to_string(x) + ", " + std::to_string(y) + ")";
         }
     EXPECT_EQ(differing, 0) << "pixels that differ from the shot before the save, e.g." << where;
-    const Rect regions[] = {{0, 440, 430, 720}, {1030, 0, 1280, 66}, {0, 0, 240, 98}};
+    const Rect regions[] = {{0, 440, 430, 694}, {1030, 0, 1280, 66}, {0, 0, 240, 98}};
     for (const Rect& r : regions) EXPECT_EQ(differingPixels(after, resume.before, r.left, r.top, r.right, r.bottom), 0);
 }
 
