@@ -74,6 +74,14 @@ public:
         }
         release(stack.data[--stack.length].exchange(vacant_));
     }
+    // Drops the value below the top: the top moves down into its slot. At
+    // least two values must be on the stack.
+    [[gnu::always_inline]] void dropSecond() {
+        variable& below = stack.data[stack.length - 2];
+        variable& above = stack.data[stack.length - 1];
+        --stack.length;
+        release(below.exchange(above.exchange(vacant_)));
+    }
     // The top `n` slots' cells, for instructions that look before they pop;
     // null when the stack holds fewer than `n` values.
     Cell* cellFromTop(unsigned n) const { return stack.length > n ? stack.data[stack.length - 1 - n].cell() : nullptr; }

@@ -97,9 +97,9 @@ inline bool declareNumberParameter(PSLVM& machine, const Name& local) {
     }
     Cell* parameter;
     if (vInt* n = asInt(argument)) {
-        parameter = newCell(new vInt(n->value));
+        parameter = newIntCell(n->value);
     } else if (V::vFloat* f = asFloat(argument)) {
-        parameter = newCell(new V::vFloat(f->value));
+        parameter = newFloatCell(f->value);
     } else {
         return false;
     }
@@ -177,8 +177,8 @@ inline bool declareNumberParameters(PSLVM& machine, Scope* scope, int from, Cell
             continue;
         }
         Cell* parameter = number->value->shape() == vBase::Shape::Int
-                              ? newCell(new vInt(static_cast<vInt*>(number->value)->value))
-                              : newCell(new V::vFloat(static_cast<V::vFloat*>(number->value)->value));
+                              ? newIntCell(static_cast<vInt*>(number->value)->value)
+                              : newFloatCell(static_cast<V::vFloat*>(number->value)->value);
         if (!scope->declareLocal(local.name(), local.nameHash(), local.counter(), parameter)) {
             machine.report(PSLVM::Message::Redeclared, local.name());
         }
@@ -197,7 +197,7 @@ inline void declareLocal(PSLVM& machine, const Name& local) {
 inline variable newInt(int value) { return variable(value); }
 
 // Pushes a new int cell.
-inline void pushInt(PSLVM& machine, int32_t value) { machine.pushNew(newCell(new vInt(value))); }
+inline void pushInt(PSLVM& machine, int32_t value) { machine.pushNew(newIntCell(value)); }
 
 // Whether `byte` is an int comparison's, and its result for l and r.
 inline bool intComparison(int byte, int32_t l, int32_t r, bool& result) {
@@ -271,13 +271,13 @@ template <int32_t (*intOperation)(int32_t, int32_t), bool (*floatOperation)(doub
 inline Cell* newNumberResult(Cell* left, Cell* right) {
     if (vInt* l = asInt(left)) {
         vInt* r = asInt(right);
-        return r ? newCell(new vInt(intOperation(l->value, r->value))) : nullptr;
+        return r ? newIntCell(intOperation(l->value, r->value)) : nullptr;
     }
     if (V::vFloat* f = asFloat(left)) {
         double operand;
         if (!numberAsDouble(right, operand)) return nullptr;
         double value = f->value;
-        if (floatOperation(value, operand)) return newCell(new V::vFloat(value));
+        if (floatOperation(value, operand)) return newFloatCell(value);
     }
     return nullptr;
 }
@@ -346,34 +346,61 @@ inline bool takesTwoOperands(int byte) {
 // l r -> x: a copy of l changed in place by r. A float l is copied and
 // changed as a plain double (a new float has nothing to be told of its cell).
 // A number l that only the stack held (a result of the instruction before)
-// is nobody else's to see: it becomes the result itself instead of a copy.
+// is nobody else's to see: it becomes the result itself instead of a copy;
+// so does such an r of the result's kind when l is held elsewhere (a named
+// value or a constant: "1.0 / (x + y)", "n * (n + 1)").
 template <variable (variable::*operation)(const variable&) const, int32_t (*intOperation)(int32_t, int32_t),
           bool (*floatOperation)(double&, double)>
 void arithmetic(PSLVM& machine) {
+    // The number shortcuts work on the two top slots where they lie: the
+    // operand that becomes the result stays in its slot, the other goes
+    // (numbers run nothing when they go).
+    Cell* rightCell = machine.cellFromTop(0);
+    Cell* leftCell = machine.cellFromTop(1);
+    if (leftCell) {
+        if (vInt* l = asInt(leftCell)) {
+            if (vInt* r = asInt(rightCell)) {
+                const int32_t result = intOperation(l->value, r->value);
+                if (leftCell->refcount == 1) {
+                    l->value = result;
+                    machine.drop();
+                } else if (rightCell->refcount == 1) {
+                    r->value = result;
+                    machine.dropSecond();
+                } else {
+                    machine.drop();
+                    release(machine.replaceTop(newIntCell(result)));
+                }
+                return;
+            }
+        } else if (V::vFloat* f = asFloat(leftCell)) {
+            double operand;
+            double value = f->value;
+            if (numberAsDouble(rightCell, operand) && floatOperation(value, operand)) {
+                if (leftCell->refcount == 1) {
+                    f->value = value;
+                    machine.drop();
+                } else if (V::vFloat* temporary = rightCell->refcount == 1 ? asFloat(rightCell) : nullptr) {
+                    temporary->value = value;
+                    machine.dropSecond();
+                } else {
+                    machine.drop();
+                    release(machine.replaceTop(newFloatCell(value)));
+                }
+                return;
+            }
+        }
+    }
     variable right = machine.pop();
     variable left = machine.pop();
-    vInt* l = asInt(left.cell());
-    vInt* r = asInt(right.cell());
-    if (l && r) {
-        const int32_t result = intOperation(l->value, r->value);
-        if (left.cell()->refcount == 1) {
-            l->value = result;
-            machine.pushAdopted(std::move(left));
-        } else {
-            pushInt(machine, result);
-        }
-        return;
-    }
-    if (V::vFloat* f = asFloat(left.cell())) {
+    if (V::vFloat* f = asFloat(left.cell())) {  // a float with a right value that is no number
         double value = f->value;
-        double operand;
-        if (!numberAsDouble(right.cell(), operand)) operand = right.value()->toDouble();
-        if (floatOperation(value, operand)) {
+        if (floatOperation(value, right.value()->toDouble())) {
             if (left.cell()->refcount == 1) {
                 f->value = value;
                 machine.pushAdopted(std::move(left));
             } else {
-                machine.pushNew(newCell(new V::vFloat(value)));
+                machine.pushNew(newFloatCell(value));
             }
             return;
         }
@@ -425,7 +452,7 @@ void step(PSLVM& machine, bool postfix) {
     if (postfix) {
         Cell* top = machine.cellFromTop(0);
         if (vInt* n = top ? asInt(top) : nullptr) {  // the old value takes the target's place
-            Cell* target = machine.replaceTop(newCell(new vInt(n->value)));
+            Cell* target = machine.replaceTop(newIntCell(n->value));
             n->value = intOperation(n->value, 1);
             release(target);
             return;

@@ -72,7 +72,7 @@ inline bool substituteNumber(Cell* target, Cell* right) {
     auto* object = static_cast<V::vObject*>(value);
     if (object->hasData() || object->code) return false;
     target->value = new Number(r->value);
-    delete object;
+    deleteEmptyObject(object);
     return true;
 }
 inline bool substituteInt(Cell* target, Cell* right) {

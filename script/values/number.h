@@ -111,4 +111,8 @@ public:
     double value;
 };
 
+// A new cell with count 1 holding an int or a float.
+inline Cell* newIntCell(int32_t number) { return newCell(new variable::Variable::vInt(number)); }
+inline Cell* newFloatCell(double number) { return newCell(new variable::Variable::vFloat(number)); }
+
 }  // namespace PSL

@@ -51,11 +51,17 @@ std::vector<Sample> samples() {
 std::string describe(const variable& value) { return std::to_string(value.value()->typeCode()) + " " + text(value); }
 
 // Runs one instruction on a machine holding the two operands and returns
-// what it leaves on top.
-variable runInstruction(V::OpCode&& instruction, const variable& left, const variable& right) {
+// what it leaves on top. With `rightOnlyOnStack` the right operand is a copy
+// that only the stack holds, as a result of the instruction before is.
+variable runInstruction(V::OpCode&& instruction, const variable& left, const variable& right,
+                        bool rightOnlyOnStack = false) {
     PSLVM machine;
     machine.push(left);
-    machine.push(right);
+    if (rightOnlyOnStack) {
+        machine.pushNew(cloneCell(right.cell()));
+    } else {
+        machine.push(right);
+    }
     instruction.Exec(machine);
     return machine.pop();
 }
@@ -64,21 +70,26 @@ struct Operator {
     std::string name;
     std::function<variable(const variable&, const variable&)> machine;
     std::function<variable(const variable&, const variable&)> values;
+    // The machine with a right operand only the stack holds (arithmetic
+    // operators only: the others leave it alone).
+    std::function<variable(const variable&, const variable&)> temporaryRight = nullptr;
 };
 
 std::vector<Operator> operators() {
     std::vector<Operator> list;
-#define PSL_ARITHMETIC_CASES(member, symbol, binaryInstruction, compoundInstruction, ...)                              \
-    list.push_back({#binaryInstruction,                                                                                \
-                    [](const variable& l, const variable& r) { return runInstruction(V::binaryInstruction(), l, r); }, \
-                    [](const variable& l, const variable& r) { return l symbol r; }});                                 \
-    list.push_back(                                                                                                    \
-        {#compoundInstruction,                                                                                         \
-         [](const variable& l, const variable& r) { return runInstruction(V::compoundInstruction(), l, r); },          \
-         [](const variable& l, const variable& r) {                                                                    \
-             l.value()->member(r.cell());                                                                              \
-             l.value()->setOwner(l.cell());                                                                            \
-             return l;                                                                                                 \
+#define PSL_ARITHMETIC_CASES(member, symbol, binaryInstruction, compoundInstruction, ...)                           \
+    list.push_back(                                                                                                 \
+        {#binaryInstruction,                                                                                        \
+         [](const variable& l, const variable& r) { return runInstruction(V::binaryInstruction(), l, r); },         \
+         [](const variable& l, const variable& r) { return l symbol r; },                                           \
+         [](const variable& l, const variable& r) { return runInstruction(V::binaryInstruction(), l, r, true); }}); \
+    list.push_back(                                                                                                 \
+        {#compoundInstruction,                                                                                      \
+         [](const variable& l, const variable& r) { return runInstruction(V::compoundInstruction(), l, r); },       \
+         [](const variable& l, const variable& r) {                                                                 \
+             l.value()->member(r.cell());                                                                           \
+             l.value()->setOwner(l.cell());                                                                         \
+             return l;                                                                                              \
          }});
     PSL_COMPOUND_OPERATORS(PSL_ARITHMETIC_CASES)
 #undef PSL_ARITHMETIC_CASES
@@ -290,6 +301,34 @@ TEST(FastPaths, FloatArithmeticAgreesWithTheValueOperations) {
     }
 }
 
+// The right operand only the stack holds (a result of the instruction
+// before) and the left one held elsewhere (a named value or a constant): the
+// machine may compute into the right operand's own value, and must still give
+// the value operations' result, of the left operand's kind, and leave the
+// left operand as they do.
+TEST(FastPaths, TemporaryRightOperandsAgreeWithTheValueOperations) {
+    std::vector<Sample> all = samples();
+    all.push_back({"float -0.75", [] { return variable(-0.75); }});
+    all.push_back({"float 1e300", [] { return variable(1e300); }});
+    int compared = 0;
+    for (const Operator& op : operators()) {
+        if (!op.temporaryRight) continue;
+        for (const Sample& left : all) {
+            for (const Sample& right : all) {
+                const variable held = left.make();
+                const variable heldApart = left.make();
+                const std::string fast = describe(op.temporaryRight(held, right.make()));
+                EXPECT_EQ(fast, describe(op.values(heldApart, right.make())))
+                    << op.name << " of " << left.name << " and " << right.name;
+                EXPECT_EQ(describe(held), describe(heldApart))
+                    << op.name << " of " << left.name << " and " << right.name;
+                ++compared;
+            }
+        }
+    }
+    EXPECT_EQ(compared, 10 * 14 * 14);
+}
+
 // INDEX with an int position: the element's own cell, whether the position
 // is inside the elements, from the end, or past the end (which extends them).
 TEST(FastPaths, IndexGivesTheElementsOwnCell) {
@@ -322,6 +361,14 @@ TEST(FastPaths, ResultsOnlyTheStackHoldsAreReused) {
         {"POP; VARIABLE n; PUSH_INT 7; MUL; PUSH_INT 2; SUB; PUSH_INT 3; MOD", "2"},
         {"POP; VARIABLE n; PUSH_INT 1; SUB; VARIABLE n; ADD", "13"},
         {"POP; VARIABLE n; PUSH_FLOAT 0.5; ADD; PUSH_INT 2; MUL", "14"},  // an int left keeps its class
+        // A named or constant left with a right that only the stack holds:
+        // the result may take the right's place, in the operands' order.
+        {"POP; PUSH_FLOAT 1.0; VARIABLE x; PUSH_FLOAT 1.5; ADD; DIV", "0.250000"},
+        {"POP; PUSH_FLOAT 1.0; VARIABLE n; PUSH_INT 1; ADD; DIV", "0.125000"},
+        {"POP; PUSH_INT 10; VARIABLE n; PUSH_INT 1; SUB; SUB", "4"},
+        {"POP; VARIABLE n; VARIABLE n; PUSH_INT 1; ADD; MUL", "56"},
+        {"POP; VARIABLE x; VARIABLE x; PUSH_FLOAT 0.5; SUB; SUB", "0.500000"},
+        {"POP; VARIABLE n; VARIABLE x; PUSH_FLOAT 1.0; ADD; SUB", "4"},
         // A result given to a new local moves there; a constant or a named
         // value is copied, and changing the local leaves it alone.
         {"POP; PUSH_NULL; LOCAL y; VARIABLE x; PUSH_FLOAT 1.0; ADD; SUBSTITUTION; PUSH_FLOAT 2.0; SMUL", "7.000000"},
