@@ -217,7 +217,7 @@ TEST_F(ExtrasRun, AMovieFromTheGalleryPlaysAtTheMusicVolumeAndOnlyANewEscapeStop
     // From here the test mixes the sound, one game frame of it per frame:
     // the movie's clock moves with what is mixed.
     platform::testing::StartNullAudio();
-    auto frames = [this](int count) {
+    auto frames = [](int count) {
         std::vector<float> sound;
         for (int i = 0; i < count; ++i) {
             Zorel::runFrame();
