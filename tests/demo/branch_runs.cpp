@@ -34,14 +34,7 @@ namespace {
 
 const fs::path playthroughGame = ZOREL_PLAYTHROUGH_GAME;
 
-struct Played {
-    int status = -1;
-    std::string output;
-    demorun::Script script;
-    std::vector<Shot> shots;  // ss/001.png .. in the order of the P presses
-    std::vector<double> shotSeconds;
-    double seconds = 0;
-};
+using demorun::Played;
 
 // A game folder of its own holding a copy of the playthrough's saves.
 struct CopiedGame {
@@ -55,23 +48,7 @@ struct CopiedGame {
 // Plays the input file demo/<file> in the game folder and prints the frames
 // of its passages, one per named checkpoint.
 Played play(const fs::path& folder, const char* file, const std::vector<const char*>& screens) {
-    Played run;
-    const std::string input = demorun::readText(fs::path(ZOREL_SOURCE_DIR) / "demo" / file);
-    run.script = demorun::readScript(input);
-    const auto begin = std::chrono::steady_clock::now();
-    const fs::file_time_type started = fs::file_time_type::clock::now();
-    testsupport::GameRun game = testsupport::runGame({ZOREL_PROGRAM, folder.string(), run.script.last + 10, input});
-    run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
-    run.status = game.status;
-    run.output = std::move(game.output);
-    for (size_t n = 1; n <= run.script.shots.size(); ++n) {
-        char name[16];
-        std::snprintf(name, sizeof name, "%03zu.png", n);
-        run.shots.push_back(testsupport::readShot(folder / "ss" / name));
-        std::error_code missing;
-        const fs::file_time_type written = fs::last_write_time(folder / "ss" / name, missing);
-        if (!missing) run.shotSeconds.push_back(std::chrono::duration<double>(written - started).count());
-    }
+    const Played run = demorun::playInput(folder, demorun::readText(fs::path(ZOREL_SOURCE_DIR) / "demo" / file));
     demorun::printPassages(file, run.script, run.seconds, run.shotSeconds, screens);
     return run;
 }

@@ -4,6 +4,7 @@
 // probes of a checkpoint screenshot.
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -131,5 +132,39 @@ public:
 private:
     std::filesystem::path root;
 };
+
+// One headless run of an input file: its status, log, the checkpoint
+// screenshots it took (ss/001.png .. in the order of the P presses) and
+// when each was written, from the start.
+struct Played {
+    int status = -1;
+    std::string output;
+    Script script;
+    std::vector<testsupport::Shot> shots;
+    std::vector<double> shotSeconds;
+    double seconds = 0;
+};
+
+// Plays the input text in the game folder (the program from the build).
+inline Played playInput(const std::filesystem::path& folder, const std::string& input) {
+    namespace fs = std::filesystem;
+    Played run;
+    run.script = readScript(input);
+    const auto begin = std::chrono::steady_clock::now();
+    const fs::file_time_type started = fs::file_time_type::clock::now();
+    testsupport::GameRun game = testsupport::runGame({ZOREL_PROGRAM, folder.string(), run.script.last + 10, input});
+    run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+    run.status = game.status;
+    run.output = std::move(game.output);
+    for (size_t n = 1; n <= run.script.shots.size(); ++n) {
+        char name[16];
+        std::snprintf(name, sizeof name, "%03zu.png", n);
+        run.shots.push_back(testsupport::readShot(folder / "ss" / name));
+        std::error_code missing;
+        const fs::file_time_type written = fs::last_write_time(folder / "ss" / name, missing);
+        if (!missing) run.shotSeconds.push_back(std::chrono::duration<double>(written - started).count());
+    }
+    return run;
+}
 
 }  // namespace demorun

@@ -261,31 +261,13 @@ const std::vector<Checkpoint> checkpoints = {
 
 std::string readText(const fs::path& path) { return demorun::readText(path); }
 
-// The frames of the script's "press P" lines, and its last frame.
-struct Script {
-    std::vector<int> shots;
-    int last = 0;
-};
-
-Script readScript(const std::string& text) {
-    demorun::Script script = demorun::readScript(text);
-    return {std::move(script.shots), script.last};
-}
-
-struct Playthrough {
-    int status = -1;
-    std::string output;
-    Script script;
-    std::vector<Shot> shots;
-    std::vector<double> shotSeconds;  // when each checkpoint's file was written, from the start
-    double seconds = 0;
-};
+using Playthrough = demorun::Played;
 
 // The passages between checkpoints: the frames each one plays and the time
 // it took, read from the screenshots' write times (a checkpoint is written in
 // the frame of its P press), so a passage that became slower shows.
 void printPassages(const Playthrough& run, const std::vector<const char*>& screens) {
-    demorun::printPassages("playthrough", {run.script.shots, run.script.last}, run.seconds, run.shotSeconds, screens);
+    demorun::printPassages("playthrough", run.script, run.seconds, run.shotSeconds, screens);
 }
 
 // The game folder of the run, beside this program, made anew at each start
@@ -295,28 +277,12 @@ fs::path gameFolder() { return fs::read_symlink("/proc/self/exe").parent_path() 
 // Runs the game once for every test of this program.
 const Playthrough& playthrough() {
     static const Playthrough run = [] {
-        Playthrough result;
         const fs::path input = fs::path(ZOREL_SOURCE_DIR) / "demo" / "playthrough.txt";
-        result.script = readScript(readText(input));
         const fs::path folder = gameFolder();
         fs::remove_all(folder);
         fs::create_directories(folder);
         fs::create_directory_symlink(fs::path(ZOREL_DEMO_DIR) / "data", folder / "data");
-        const auto begin = std::chrono::steady_clock::now();
-        const fs::file_time_type started = fs::file_time_type::clock::now();
-        testsupport::GameRun game =
-            testsupport::runGame({ZOREL_PROGRAM, folder.string(), result.script.last + 10, readText(input)});
-        result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
-        result.status = game.status;
-        result.output = std::move(game.output);
-        for (size_t n = 1; n <= result.script.shots.size(); ++n) {
-            char name[16];
-            std::snprintf(name, sizeof name, "%03zu.png", n);
-            result.shots.push_back(testsupport::readShot(folder / "ss" / name));
-            std::error_code missing;
-            const fs::file_time_type written = fs::last_write_time(folder / "ss" / name, missing);
-            if (!missing) result.shotSeconds.push_back(std::chrono::duration<double>(written - started).count());
-        }
+        Playthrough result = demorun::playInput(folder, readText(input));
         std::vector<const char*> screens;
         for (const Checkpoint& checkpoint : checkpoints) screens.push_back(checkpoint.screen);
         printPassages(result, screens);
