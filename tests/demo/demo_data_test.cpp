@@ -355,7 +355,10 @@ TEST(DemoData, DatabaseLoadWritesNoError) {
 // markers and the two soldiers with their properties.
 TEST(DemoData, StageLoadsWithTheGamesLoader) {
     testsupport::ScopedWorkingFolder demo(ZOREL_DEMO_DIR);
+    // The loader is a plain function: the pictures it was asked for live in a
+    // static, emptied for this run (a repeated run would see the last one's).
     static std::vector<std::string> images;
+    images.clear();
     setStageImageLoader([](const Zorel::String& path) {
         images.push_back(std::string(path));
         return Zorel::Sprite();
