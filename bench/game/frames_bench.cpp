@@ -95,8 +95,10 @@ int main(int argc, char** argv) {
     const int frames = argc > 2 ? std::atoi(argv[2]) : lastEventFrame(text.str()) + framesAfterScript;
 
     gamebench::DemoFolder folder;
+    // Loads are synchronous as in the game's headless runs, so the input file
+    // meets each screen at the frame it was written for.
     platform::ConfigurePlatform(
-        {.headless = true, .syncLoads = false, .pace60 = false, .audio = platform::AudioBackend::Null});
+        {.headless = true, .syncLoads = true, .pace60 = false, .audio = platform::AudioBackend::Null});
     std::fflush(stdout);
     const int console = dup(STDOUT_FILENO);
     const int devNull = open("/dev/null", O_WRONLY);
