@@ -112,9 +112,7 @@ struct Checkpoint {
     std::vector<Probe> probes;
 };
 
-// The battler sheets' flat body colours (tools/demodata) on the map.
-constexpr Colour sayuriBody{208, 72, 96};
-constexpr Colour hyakkaBody{72, 120, 208};
+using namespace demorun::bodies;
 
 // Checkpoint n is the screenshot ss/00n.png, in the order of demo/defeat.txt's P presses.
 const std::vector<Checkpoint> defeatCheckpoints = {

@@ -89,6 +89,15 @@ struct Probe {
 
 constexpr testsupport::Colour same{-100, -100, -100};
 
+// The battler sheets' flat body colours (tools/demodata), on the map and in
+// the fight scene.
+namespace bodies {
+constexpr testsupport::Colour sayuriBody{208, 72, 96};
+constexpr testsupport::Colour hyakkaBody{72, 120, 208};
+constexpr testsupport::Colour soldierBody{112, 112, 80};
+constexpr testsupport::Colour captainBody{160, 72, 64};
+}  // namespace bodies
+
 inline bool matches(testsupport::Colour pixel, testsupport::Colour colour) {
     return colour.r >= 0 && testsupport::near(pixel, colour, 8);
 }

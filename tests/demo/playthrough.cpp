@@ -74,14 +74,8 @@ const char* const passages[] = {
     "ending: back to the title",                   // the song's end returns to the title
 };
 
-// One screen probe: the pixel at (x, y) is one of up to two colours (a menu
-// entry may be drawn hovered).
-struct Probe {
-    int x, y;
-    Colour colour;
-    Colour other;
-    const char* what;
-};
+using demorun::Probe;
+using demorun::same;
 
 // A box with at least `least` and at most `most` light pixels (each channel
 // above `above`): written text, where single pixels of a glyph would be
@@ -99,14 +93,7 @@ struct Checkpoint {
     std::vector<LitBox> lit = {};
 };
 
-constexpr Colour same{-100, -100, -100};
-
-// The battler sheets' flat body colours (tools/demodata), on the map and in
-// the fight scene.
-constexpr Colour sayuriBody{208, 72, 96};
-constexpr Colour hyakkaBody{72, 120, 208};
-constexpr Colour soldierBody{112, 112, 80};
-constexpr Colour captainBody{160, 72, 64};
+using namespace demorun::bodies;
 
 // Checkpoint n is the screenshot ss/00n.png, in the order of the P presses.
 const std::vector<Checkpoint> checkpoints = {
