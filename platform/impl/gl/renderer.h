@@ -32,8 +32,9 @@ struct BatchKey {
     Transform transform = Transform::Screen;
     GLuint mask = 0;
     float maskBorder = 0, maskRange = 1;
-    bool opaqueTexels = false;  // the texture's every texel is opaque
-    bool opaqueOutput = false;  // every pixel drawn has alpha 1 (drawn without blending)
+    bool opaqueTexels = false;     // the texture's every texel is opaque
+    bool opaqueOutput = false;     // every pixel drawn has alpha 1 (drawn without blending)
+    GLuint sourceFramebuffer = 0;  // the texture's framebuffer, when it has one
     bool operator==(const BatchKey&) const = default;
 };
 
@@ -73,6 +74,8 @@ public:
     void shapeColour(int packed, float alpha, uint8_t out[4]) const;
 
     // Appends vertices drawn with key; flushes when the key changes.
+    // Image draws whose texels land one to one on pixel centres pass their
+    // quad's corners first (see OneToOne).
     void emit(BatchKey key, const Vertex* vertices, size_t count);
     BatchKey imageKey(Store& store) const;  // gives a loaded picture its texture
     BatchKey shapeKey() const;
@@ -107,7 +110,7 @@ public:
     bool forceGeneral = false;
     struct ProgramUse {
         int plain = 0, general = 0;
-        int dropped = 0, clears = 0, unblended = 0;
+        int dropped = 0, clears = 0, unblended = 0, copies = 0, nearest = 0;
     };
     ProgramUse programUse;
 
@@ -123,7 +126,11 @@ private:
     // no mask and no multiply blend.
     const Program& batchProgram();
     bool wholeTextureDraw(const Vertex& v, int width, int height) const;
+    bool coversTarget(const BatchKey& key, const Vertex* vertices, size_t count) const;
     bool fillsTargetOpaque(const BatchKey& key, const Vertex* vertices, size_t count) const;
+    void noteTargetAlpha(const BatchKey& key, const Vertex* vertices, size_t count);
+    bool copiesTexels(const BatchKey& key, const Vertex* vertices, size_t count) const;
+    void copyTexels(const BatchKey& key, const Vertex& corner, const Vertex& opposite);
     bool opaqueSource(const BatchKey& key, const Vertex* vertices, size_t count) const;
     void clearClipTo(const Vertex& colour);
     void applyBlend(int mode);
