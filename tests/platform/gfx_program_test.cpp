@@ -327,7 +327,7 @@ TEST_F(DrawProgram, ShortcutsDrawWhatTheLongWayDraws) {
              DrawGraphStretchedF(200.5f, 100.5f, 700.5f, 400.5f, withAlpha, 1);
          },
          &pt::DrawProgramUse::clears},
-        {"opaque target placed one to one: copied, also clipped and from a sub-rectangle",
+        {"opaque picture and target placed one to one: copied, also clipped and from a sub-rectangle",
          [&] {
              SelectDrawTarget(opaqueTarget);
              ClearDrawTarget();
@@ -339,7 +339,12 @@ TEST_F(DrawProgram, ShortcutsDrawWhatTheLongWayDraws) {
              DrawGraphAt(990, 590, opaqueTarget, 1);
              SetClipRect({0, 0, kScreenWidth, kScreenHeight});
              DrawSubGraphRotatedPivot(600, 500, 10, 5, 20, 12, 0, 0, 1.0, 0.0, opaqueTarget, 1);
-             // Mirrored or twice the size: drawn, not copied.
+             DrawGraphAt(700, 50, solid, 1);
+             DrawSubGraphRotatedPivot(700, 80, 1, 1, 4, 2, 0, 0, 1.0, 0.0, solid, 1);
+             // Tinted, mirrored or twice the size: drawn, not copied.
+             SetDrawTint(200, 120, 40);
+             DrawGraphAt(720, 50, solid, 1);
+             SetDrawTint(255, 255, 255);
              DrawGraphRotated(800, 300, 1.0, 0.0, opaqueTarget, 1, 1, 0);
              DrawGraphStretchedF(900.0f, 400.0f, 1028.0f, 472.0f, opaqueTarget, 1);
          },
@@ -361,6 +366,38 @@ TEST_F(DrawProgram, ShortcutsDrawWhatTheLongWayDraws) {
              DrawGraphAt(20, 20, withAlpha, 1);
          },
          &pt::DrawProgramUse::copies},
+        {"clears of a whole target replaced by a later clear, covered by an opaque draw, or drawn first",
+         [&] {
+             SelectDrawTarget(opaqueTarget);
+             ClearDrawTarget();
+             DrawRect(0, 0, 64, 36, green, 1);
+             DrawGraphStretchedF(-1.0f, -1.0f, 65.0f, 37.0f, solid, 1);
+             DrawGraphAt(3, 3, pic, 1);
+             SelectDrawTarget(withAlpha);
+             DrawRect(0, 0, 64, 36, green, 1);
+             ClearDrawTarget();
+             DrawGraphAt(10, 5, pic, 1);
+             SelectDrawTarget(kBackBuffer);
+             DrawGraphStretchedF(100.5f, 100.5f, 400.5f, 300.5f, opaqueTarget, 1);
+             DrawGraphStretchedF(500.5f, 100.5f, 800.5f, 300.5f, withAlpha, 1);
+             // A target drawn into itself over a clear samples the clear.
+             SelectDrawTarget(opaqueTarget);
+             ClearDrawTarget();
+             DrawGraphStretchedF(0.0f, 0.0f, 64.0f, 36.0f, opaqueTarget, 1);
+             SelectDrawTarget(kBackBuffer);
+             DrawGraphStretchedF(100.5f, 400.5f, 400.5f, 600.5f, opaqueTarget, 1);
+             // A clear with nothing drawn after it before the next target.
+             SelectDrawTarget(withAlpha);
+             ClearDrawTarget();
+             SelectDrawTarget(kBackBuffer);
+             DrawGraphStretchedF(500.5f, 400.5f, 800.5f, 600.5f, withAlpha, 1);
+             // The clear of the whole screen, then a draw within a clip.
+             ClearDrawTarget();
+             SetClipRect({900, 100, 1200, 300});
+             DrawGraphRotatedF(1000.5f, 200.5f, 9.0, 0.0, pic, 1, 0, 0);
+             SetClipRect({0, 0, kScreenWidth, kScreenHeight});
+         },
+         &pt::DrawProgramUse::coveredClears},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

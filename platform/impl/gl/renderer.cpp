@@ -180,6 +180,8 @@ void Renderer::stop() {
         if (s.texture) api.DeleteTextures(1, &s.texture);
         s = Scratch{};
     }
+    if (copySource_) api.DeleteFramebuffers(1, &copySource_);
+    copySource_ = 0;
     api.DeleteSamplers(2, samplers_);
     api.DeleteTextures(1, &white_);
     api.DeleteBuffers(1, &vbo_);
@@ -211,7 +213,11 @@ bool Renderer::buildPrograms() {
 }
 
 void Renderer::selectTarget(Handle handle, std::shared_ptr<Store> store) {
-    flush();
+    // A clear waiting on the target selected again may wait on.
+    if (store == target)
+        submitBatch();
+    else
+        flush();
     targetHandle = handle;
     target = std::move(store);
     EnsureFramebuffer(*target);
@@ -224,20 +230,38 @@ void Renderer::setClip(Rect area) {
     if (c.x2 < c.x1) c.x2 = c.x1;
     if (c.y2 < c.y1) c.y2 = c.y1;
     if (c.x1 == clip.x1 && c.y1 == clip.y1 && c.x2 == clip.x2 && c.y2 == clip.y2) return;
-    flush();
+    submitBatch();  // a clear of the whole target may wait on
     clip = c;
 }
 
 void Renderer::clearTarget() {
-    flush();
+    pendClear(0, 0, 0, target->alpha ? 0.0f : 1.0f);
+    target->opaqueTexels = !target->alpha;
+}
+
+// A clear of the whole target waits until something else touches the
+// target: a later clear replaces it, and an opaque draw over the whole
+// target overwrites every pixel it would write.
+void Renderer::pendClear(float r, float g, float b, float a) {
+    submitBatch();
+    pendingClear_ = {true, {r, g, b, a}};
+}
+
+void Renderer::realiseClear() {
+    if (!pendingClear_.on) return;
+    pendingClear_.on = false;
     DrawProfileScope profile;
     profile.beginTarget(*this, "clear", double(target->width) * target->height);
     api.BindFramebuffer(GL_FRAMEBUFFER, EnsureFramebuffer(*target));
     api.Disable(GL_SCISSOR_TEST);
     api.ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    api.ClearColor(0, 0, 0, target->alpha ? 0.0f : 1.0f);
+    const float* c = pendingClear_.colour;
+    api.ClearColor(c[0], c[1], c[2], c[3]);
     api.Clear(GL_COLOR_BUFFER_BIT);
-    target->opaqueTexels = !target->alpha;
+}
+
+bool Renderer::wholeClip() const {
+    return clip.x1 == 0 && clip.y1 == 0 && clip.x2 == target->width && clip.y2 == target->height;
 }
 
 void Renderer::imageColour(uint8_t out[4]) const {
@@ -259,7 +283,6 @@ BatchKey Renderer::imageKey(Store& store) const {
     key.textureWidth = store.width;
     key.textureHeight = store.height;
     key.opaqueTexels = store.opaqueTexels;
-    key.sourceFramebuffer = store.framebuffer;
     key.blend = blend;
     key.linear = linear;
     return key;
@@ -297,8 +320,18 @@ void Renderer::emit(BatchKey key, const Vertex* vertices, size_t count) {
         key.opaqueOutput = true;
     }
     noteTargetAlpha(key, vertices, count);
-    // An opaque, untinted picture of a target placed one texel to one
-    // pixel is copied: the same texels, without a fragment shaded.
+    if (pendingClear_.on) {
+        // An opaque draw over the whole target, unclipped, writes every
+        // channel of every pixel (unless it reads the target itself).
+        if (!forceGeneral && key.opaqueOutput && key.texture != target->texture && wholeClip() &&
+            coversTarget(key, vertices, count)) {
+            programUse.coveredClears++;
+            pendingClear_.on = false;
+        } else {
+            realiseClear();
+        }
+    }
+    // An opaque, untinted picture placed one texel to one pixel is copied: the same texels, without a fragment shaded.
     if (!forceGeneral && copiesTexels(key, vertices, count)) {
         programUse.copies++;
         copyTexels(key, vertices[0], vertices[2]);
@@ -364,9 +397,8 @@ bool Renderer::fillsTargetOpaque(const BatchKey& key, const Vertex* v, size_t co
 void Renderer::noteTargetAlpha(const BatchKey& key, const Vertex* v, size_t count) {
     const bool writesAlpha = key.blend == 0 || key.opaqueOutput;
     if (!writesAlpha) return;
-    const bool whole = clip.x1 == 0 && clip.y1 == 0 && clip.x2 == target->width && clip.y2 == target->height;
     if (opaqueSource(key, v, count)) {
-        if (whole && coversTarget(key, v, count)) target->opaqueTexels = true;
+        if (wholeClip() && coversTarget(key, v, count)) target->opaqueTexels = true;
     } else if (target->alpha) {
         target->opaqueTexels = false;
     }
@@ -383,6 +415,12 @@ bool Renderer::opaqueSource(const BatchKey& key, const Vertex* v, size_t count) 
 }
 
 void Renderer::clearClipTo(const Vertex& colour) {
+    const float r = float(colour.r) / 255.0f, g = float(colour.g) / 255.0f, b = float(colour.b) / 255.0f;
+    if (wholeClip()) {
+        pendClear(r, g, b, 1.0f);
+        target->opaqueTexels = true;
+        return;
+    }
     flush();
     DrawProfileScope profile;
     profile.beginTarget(*this, "fill as a clear", double(clip.x2 - clip.x1) * (clip.y2 - clip.y1));
@@ -390,21 +428,19 @@ void Renderer::clearClipTo(const Vertex& colour) {
     api.Enable(GL_SCISSOR_TEST);
     api.Scissor(clip.x1, clip.y1, clip.x2 - clip.x1, clip.y2 - clip.y1);
     api.ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    api.ClearColor(float(colour.r) / 255.0f, float(colour.g) / 255.0f, float(colour.b) / 255.0f, 1.0f);
+    api.ClearColor(r, g, b, 1.0f);
     api.Clear(GL_COLOR_BUFFER_BIT);
-    if (clip.x1 == 0 && clip.y1 == 0 && clip.x2 == target->width && clip.y2 == target->height)
-        target->opaqueTexels = true;
 }
 
 // Two triangles of an unturned rectangle whose corners and texels are whole
-// numbers, one texel to one pixel, unmirrored, from an opaque texture with
-// a framebuffer (a target), drawn unblended with a white opaque colour and
+// numbers, one texel to one pixel, unmirrored, from an opaque texture,
+// drawn unblended with a white opaque colour and
 // no mask: each pixel gets its texel as it is. Linear sampling at texel
 // centres gives the texel itself, and the source rectangle's clamp, inset
 // by half a texel, never moves a centre inside it.
 bool Renderer::copiesTexels(const BatchKey& key, const Vertex* v, size_t count) const {
-    if (count != 6 || !key.opaqueOutput || !key.opaqueTexels || !key.sourceFramebuffer || key.mask ||
-        key.texture == target->texture || key.transform != Transform::Screen)
+    if (count != 6 || !key.opaqueOutput || !key.opaqueTexels || key.mask || key.texture == target->texture ||
+        key.transform != Transform::Screen)
         return false;
     for (size_t i = 0; i < count; ++i)
         if ((v[i].r & v[i].g & v[i].b & v[i].a) != 255 || v[i].z != 0.0f) return false;
@@ -438,10 +474,15 @@ void Renderer::copyTexels(const BatchKey& key, const Vertex& corner, const Verte
     flush();
     DrawProfileScope profile;
     profile.beginTarget(*this, "copy", double(x1 - x0) * (y1 - y0));
-    api.BindFramebuffer(GL_FRAMEBUFFER, key.sourceFramebuffer);
+    // The source texture read through a framebuffer of its own.
+    if (!copySource_) api.GenFramebuffers(1, &copySource_);
+    api.BindFramebuffer(GL_FRAMEBUFFER, copySource_);
+    api.FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, key.texture, 0);
     api.ActiveTexture(GL_TEXTURE0);
     api.BindTexture(GL_TEXTURE_2D, EnsureTexture(*target));
     api.CopyTexSubImage2D(GL_TEXTURE_2D, 0, x0, y0, x0 + dx, y0 + dy, x1 - x0, y1 - y0);
+    // Let go of the texture, so that deleting it never leaves it attached.
+    api.FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
 }
 
 // A vertex that samples its whole texture and keeps the texel's alpha: the
@@ -503,6 +544,11 @@ void Renderer::bindGeometry(const Vertex* vertices, size_t count) {
 }
 
 void Renderer::flush() {
+    realiseClear();
+    submitBatch();
+}
+
+void Renderer::submitBatch() {
     if (vertices_.empty()) return;
     const Program& p = batchProgram();
     DrawProfileScope profile;

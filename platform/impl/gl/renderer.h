@@ -32,9 +32,8 @@ struct BatchKey {
     Transform transform = Transform::Screen;
     GLuint mask = 0;
     float maskBorder = 0, maskRange = 1;
-    bool opaqueTexels = false;     // the texture's every texel is opaque
-    bool opaqueOutput = false;     // every pixel drawn has alpha 1 (drawn without blending)
-    GLuint sourceFramebuffer = 0;  // the texture's framebuffer, when it has one
+    bool opaqueTexels = false;  // the texture's every texel is opaque
+    bool opaqueOutput = false;  // every pixel drawn has alpha 1 (drawn without blending)
     bool operator==(const BatchKey&) const = default;
 };
 
@@ -74,6 +73,8 @@ public:
     void shapeColour(int packed, float alpha, uint8_t out[4]) const;
 
     // Appends vertices drawn with key; flushes when the key changes.
+    // flush() draws what waits: a clear, then the pending batch. Whoever
+    // touches a target's GL objects outside the renderer flushes first.
     // Image draws whose texels land one to one on pixel centres pass their
     // quad's corners first (see OneToOne).
     void emit(BatchKey key, const Vertex* vertices, size_t count);
@@ -110,7 +111,7 @@ public:
     bool forceGeneral = false;
     struct ProgramUse {
         int plain = 0, general = 0;
-        int dropped = 0, clears = 0, unblended = 0, copies = 0, nearest = 0;
+        int dropped = 0, clears = 0, unblended = 0, copies = 0, nearest = 0, coveredClears = 0;
     };
     ProgramUse programUse;
 
@@ -133,17 +134,28 @@ private:
     void copyTexels(const BatchKey& key, const Vertex& corner, const Vertex& opposite);
     bool opaqueSource(const BatchKey& key, const Vertex* vertices, size_t count) const;
     void clearClipTo(const Vertex& colour);
+    void pendClear(float r, float g, float b, float a);
+    void realiseClear();
+    bool wholeClip() const;
+    void submitBatch();
     void applyBlend(int mode);
     void transformFor(Transform t, int width, int height, float out[16]) const;
     void bindGeometry(const Vertex* vertices, size_t count);
 
     std::vector<Vertex> vertices_;
     BatchKey key_;
+    // A clear of the whole current target not yet made (see pendClear).
+    struct PendingClear {
+        bool on = false;
+        float colour[4] = {0, 0, 0, 0};
+    };
+    PendingClear pendingClear_;
     bool batchPlain_ = true;  // every vertex of the pending batch allows the plain program
     // One program per Pass, then the plain draw program.
     static constexpr int plainProgram = 6;
     Program programs_[7];
     GLuint vao_ = 0, vbo_ = 0, white_ = 0;
+    GLuint copySource_ = 0;  // reads the source texture of a copy
     GLuint samplers_[2] = {0, 0};
     struct Scratch {
         GLuint texture = 0, framebuffer = 0;
