@@ -331,7 +331,8 @@ void Renderer::emit(BatchKey key, const Vertex* vertices, size_t count) {
             realiseClear();
         }
     }
-    // An opaque, untinted picture placed one texel to one pixel is copied: the same texels, without a fragment shaded.
+    // An opaque, untinted picture placed one texel to one pixel is copied:
+    // the same texels, without a fragment shaded.
     if (!forceGeneral && copiesTexels(key, vertices, count)) {
         programUse.copies++;
         copyTexels(key, vertices[0], vertices[2]);
@@ -434,10 +435,10 @@ void Renderer::clearClipTo(const Vertex& colour) {
 
 // Two triangles of an unturned rectangle whose corners and texels are whole
 // numbers, one texel to one pixel, unmirrored, from an opaque texture,
-// drawn unblended with a white opaque colour and
-// no mask: each pixel gets its texel as it is. Linear sampling at texel
-// centres gives the texel itself, and the source rectangle's clamp, inset
-// by half a texel, never moves a centre inside it.
+// drawn unblended with a white opaque colour and no mask: each pixel gets
+// its texel as it is. Linear sampling at texel centres gives the texel
+// itself, and the source rectangle's clamp, inset by half a texel, never
+// moves a centre inside it.
 bool Renderer::copiesTexels(const BatchKey& key, const Vertex* v, size_t count) const {
     if (count != 6 || !key.opaqueOutput || !key.opaqueTexels || key.mask || key.texture == target->texture ||
         key.transform != Transform::Screen)
