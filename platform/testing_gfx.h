@@ -63,7 +63,10 @@ bool RunLoaderOnce();
 
 // Batches and passes that draw a texture as it stands go through a plain
 // form of the draw program; draws that change nothing are dropped, an opaque
-// fill of the whole target is a clear and an opaque draw goes unblended.
+// fill of the whole target is a clear, an opaque draw goes unblended, an
+// opaque picture placed one to one is copied, a draw one texel to one
+// pixel samples the nearest texel and a clear that an opaque draw covers
+// is left out.
 // Forcing the general program (which also draws everything as asked) must
 // change no pixel; the counts say which program drew since the last call,
 // and how many draws took a shortcut.
@@ -71,6 +74,9 @@ void ForceGeneralDrawProgram(bool on);
 struct DrawProgramUse {
     int plain = 0, general = 0;
     int dropped = 0, clears = 0, unblended = 0;
+    int copies = 0;         // opaque target pictures placed one to one, copied
+    int nearest = 0;        // linear draws one texel to one pixel, sampled nearest
+    int coveredClears = 0;  // clears of a whole target left out under an opaque draw over it
 };
 DrawProgramUse TakeDrawProgramUse();
 

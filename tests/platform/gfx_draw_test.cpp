@@ -100,6 +100,27 @@ TEST_F(Gfx, ClipRectLimitsDrawsAndTargetSelectionResetsIt) {
                                   }));
 }
 
+TEST_F(Gfx, ClearingTheTargetIgnoresTheClipOfEarlierAndLaterDraws) {
+    Handle target = CreateRenderGraph(64, 64, 0);
+    ASSERT_NE(target, -1);
+    SelectDrawTarget(target);
+    DrawRect(0, 0, 64, 64, GetColor(255, 0, 0), 1);
+    SetClipRect({10, 10, 20, 20});
+    DrawRect(0, 0, 64, 64, GetColor(0, 0, 255), 1);
+    ClearDrawTarget();
+    DrawRect(12, 12, 14, 14, GetColor(255, 255, 255), 1);
+    SetClipRect({0, 0, 64, 64});
+    DrawRect(40, 40, 50, 50, GetColor(0, 255, 0), 1);
+    auto pixels = pt::ReadPixels(target);
+    EXPECT_TRUE(PixelsAre(pixels, {
+                                      {5, 5, 0xFF000000},
+                                      {15, 15, 0xFF000000},
+                                      {12, 12, 0xFFFFFFFF},
+                                      {30, 30, 0xFF000000},
+                                      {45, 45, 0xFF00FF00},
+                                  }));
+}
+
 TEST_F(Gfx, RectFillAndOutlineCoverExactPixels) {
     DrawRect(20, 10, 10, 20, GetColor(255, 255, 255), 1);  // corners normalised
     DrawRect(40, 10, 50, 20, GetColor(255, 255, 255), 0);

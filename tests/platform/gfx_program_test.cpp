@@ -38,11 +38,15 @@ protected:
 
     // A picture with a different colour and opacity in every pixel, so a
     // lookup that lands one texel off or past an edge shows.
-    Handle patterned(int w, int h) {
-        return picture(w, h, [](int x, int y) {
-            const uint32_t a = 255 - uint32_t((x * 37 + y * 71) % 200);
-            return a << 24 | uint32_t(x * 40 % 256) << 16 | uint32_t(y * 60 % 256) << 8 | uint32_t((x ^ y) * 50 % 256);
-        });
+    Handle patterned(int w, int h, const char* name = "picture.png") {
+        return picture(
+            w, h,
+            [](int x, int y) {
+                const uint32_t a = 255 - uint32_t((x * 37 + y * 71) % 200);
+                return a << 24 | uint32_t(x * 40 % 256) << 16 | uint32_t(y * 60 % 256) << 8 |
+                       uint32_t((x ^ y) * 50 % 256);
+            },
+            name);
     }
 
     // A background that is not flat either, so blending shows too.
@@ -202,9 +206,13 @@ TEST_F(DrawProgram, ShortcutsDrawWhatTheLongWayDraws) {
     Handle pic = patterned(5, 3);
     Handle solid = picture(
         6, 4, [](int x, int y) { return 0xFF000000u | uint32_t(x * 40) << 16 | uint32_t(y * 60); }, "solid.png");
+    Handle patternedBig = patterned(64, 36, "big.png");
     Handle withAlpha = CreateRenderGraph(64, 36, 1);
     Handle opaqueTarget = CreateRenderGraph(64, 36, 0);
+    Handle cells[4] = {};
+    ASSERT_EQ(LoadDivGraph(tempPath("big.png").c_str(), 4, 2, 2, 32, 18, cells), 0);
     ASSERT_NE(pic, -1);
+    ASSERT_NE(patternedBig, -1);
     ASSERT_NE(solid, -1);
     ASSERT_NE(withAlpha, -1);
     ASSERT_NE(opaqueTarget, -1);
@@ -278,6 +286,118 @@ TEST_F(DrawProgram, ShortcutsDrawWhatTheLongWayDraws) {
              SetBlendMode(17, 255);
          },
          &pt::DrawProgramUse::unblended},
+        {"pictures placed one texel to one pixel, linear: whole, mirrored both ways, an atlas cell, clipped",
+         [&] {
+             DrawGraphAt(101, 57, pic, 1);
+             DrawGraphRotated(300, 200, 1.0, 0.0, patternedBig, 1, 1, 0);
+             DrawGraphRotated(500, 201, 1.0, 0.0, patternedBig, 1, 0, 1);
+             DrawGraphRotated(700, 300, 1.0, 0.0, cells[1], 1, 1, 1);
+             SetBlendMode(18, 150);
+             DrawGraphAt(-20, 690, patternedBig, 1);
+             SetBlendMode(17, 255);
+             SetClipRect({900, 400, 931, 421});
+             DrawGraphAt(890, 390, patternedBig, 0);
+             SetClipRect({0, 0, kScreenWidth, kScreenHeight});
+             // Half a pixel off, or a hair larger: linear sampling blends.
+             DrawGraphRotatedF(900.0f, 100.0f, 1.0, 0.0, patternedBig, 1, 0, 0);
+             DrawGraphStretchedF(1000.0f, 100.0f, 1064.0f, 136.5f, patternedBig, 1);
+         },
+         &pt::DrawProgramUse::nearest},
+        {"target with alpha filled opaque, then its alpha written by an unblended draw, drawn to the screen",
+         [&] {
+             SelectDrawTarget(withAlpha);
+             ClearDrawTarget();
+             DrawRect(0, 0, 64, 36, green, 1);
+             SetBlendMode(0, 255);
+             DrawGraphAt(10, 5, pic, 1);
+             SetBlendMode(17, 255);
+             SelectDrawTarget(kBackBuffer);
+             DrawGraphAt(100, 100, withAlpha, 1);
+             DrawGraphStretchedF(200.5f, 100.5f, 700.5f, 400.5f, withAlpha, 1);
+         },
+         &pt::DrawProgramUse::clears},
+        {"target with alpha filled opaque, then filtered from a picture with alpha, drawn to the screen",
+         [&] {
+             SelectDrawTarget(withAlpha);
+             ClearDrawTarget();
+             DrawRect(0, 0, 64, 36, green, 1);
+             SelectDrawTarget(kBackBuffer);
+             ASSERT_EQ(ApplyGraphFilterCopy(patternedBig, withAlpha, Filter::Hsb, 30, 0, 0), 0);
+             DrawGraphAt(100, 100, withAlpha, 1);
+             DrawGraphStretchedF(200.5f, 100.5f, 700.5f, 400.5f, withAlpha, 1);
+         },
+         &pt::DrawProgramUse::clears},
+        {"opaque picture and target placed one to one: copied, also clipped and from a sub-rectangle",
+         [&] {
+             SelectDrawTarget(opaqueTarget);
+             ClearDrawTarget();
+             DrawGraphAt(0, 0, patternedBig, 1);
+             SelectDrawTarget(kBackBuffer);
+             DrawGraphAt(100, 50, opaqueTarget, 1);
+             DrawGraphRotated(400, 300, 1.0, 0.0, opaqueTarget, 0);
+             SetClipRect({1000, 600, 1030, 620});
+             DrawGraphAt(990, 590, opaqueTarget, 1);
+             SetClipRect({0, 0, kScreenWidth, kScreenHeight});
+             DrawSubGraphRotatedPivot(600, 500, 10, 5, 20, 12, 0, 0, 1.0, 0.0, opaqueTarget, 1);
+             DrawGraphAt(700, 50, solid, 1);
+             DrawSubGraphRotatedPivot(700, 80, 1, 1, 4, 2, 0, 0, 1.0, 0.0, solid, 1);
+             // Tinted, mirrored or twice the size: drawn, not copied.
+             SetDrawTint(200, 120, 40);
+             DrawGraphAt(720, 50, solid, 1);
+             SetDrawTint(255, 255, 255);
+             DrawGraphRotated(800, 300, 1.0, 0.0, opaqueTarget, 1, 1, 0);
+             DrawGraphStretchedF(900.0f, 400.0f, 1028.0f, 472.0f, opaqueTarget, 1);
+         },
+         &pt::DrawProgramUse::copies},
+        {"target with alpha filled opaque, then blended into, drawn to the screen: unblended and copied",
+         [&] {
+             SelectDrawTarget(withAlpha);
+             ClearDrawTarget();
+             DrawGraphStretchedF(-2.0f, -1.0f, 66.0f, 37.0f, solid, 1);
+             SetBlendMode(17, 120);
+             DrawGraphRotatedF(20.0f, 15.0f, 3.0, 0.2, pic, 1, 0, 0);
+             SetBlendMode(18, 200);
+             DrawGraphAt(3, 4, pic, 1);
+             SetBlendMode(11, 255);
+             DrawGraphAt(30, 10, pic, 1);
+             SetBlendMode(17, 255);
+             SelectDrawTarget(kBackBuffer);
+             DrawGraphStretchedF(100.5f, 100.5f, 1180.5f, 700.5f, withAlpha, 1);
+             DrawGraphAt(20, 20, withAlpha, 1);
+         },
+         &pt::DrawProgramUse::copies},
+        {"clears of a whole target replaced by a later clear, covered by an opaque draw, or drawn first",
+         [&] {
+             SelectDrawTarget(opaqueTarget);
+             ClearDrawTarget();
+             DrawRect(0, 0, 64, 36, green, 1);
+             DrawGraphStretchedF(-1.0f, -1.0f, 65.0f, 37.0f, solid, 1);
+             DrawGraphAt(3, 3, pic, 1);
+             SelectDrawTarget(withAlpha);
+             DrawRect(0, 0, 64, 36, green, 1);
+             ClearDrawTarget();
+             DrawGraphAt(10, 5, pic, 1);
+             SelectDrawTarget(kBackBuffer);
+             DrawGraphStretchedF(100.5f, 100.5f, 400.5f, 300.5f, opaqueTarget, 1);
+             DrawGraphStretchedF(500.5f, 100.5f, 800.5f, 300.5f, withAlpha, 1);
+             // A target drawn into itself over a clear samples the clear.
+             SelectDrawTarget(opaqueTarget);
+             ClearDrawTarget();
+             DrawGraphStretchedF(0.0f, 0.0f, 64.0f, 36.0f, opaqueTarget, 1);
+             SelectDrawTarget(kBackBuffer);
+             DrawGraphStretchedF(100.5f, 400.5f, 400.5f, 600.5f, opaqueTarget, 1);
+             // A clear with nothing drawn after it before the next target.
+             SelectDrawTarget(withAlpha);
+             ClearDrawTarget();
+             SelectDrawTarget(kBackBuffer);
+             DrawGraphStretchedF(500.5f, 400.5f, 800.5f, 600.5f, withAlpha, 1);
+             // The clear of the whole screen, then a draw within a clip.
+             ClearDrawTarget();
+             SetClipRect({900, 100, 1200, 300});
+             DrawGraphRotatedF(1000.5f, 200.5f, 9.0, 0.0, pic, 1, 0, 0);
+             SetClipRect({0, 0, kScreenWidth, kScreenHeight});
+         },
+         &pt::DrawProgramUse::coveredClears},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -15,10 +15,25 @@ using namespace impl::gl;
 
 namespace {
 
-// bottom-left of the picture) and the source rectangle in the view's pixels.
+// The source rectangle of a draw in the view's pixels.
 struct Source {
     float x, y, w, h;
 };
+
+// Every corner takes the texel at its own position, moved by whole texels
+// and mirrored or not along each axis: each pixel centre then lands on a
+// texel centre, where linear sampling gives the texel itself.
+bool pixelPerTexel(const Point corner[4], const Point texel[4]) {
+    const auto whole = [](float f) { return f == std::floor(f) && std::fabs(f) < 1e6f; };
+    const float signX = texel[1].x - texel[0].x == corner[1].x - corner[0].x ? 1.0f : -1.0f;
+    const float signY = texel[3].y - texel[0].y == corner[3].y - corner[0].y ? 1.0f : -1.0f;
+    const float dx = texel[0].x - signX * corner[0].x, dy = texel[0].y - signY * corner[0].y;
+    for (int i = 0; i < 4; ++i) {
+        if (!whole(corner[i].x) || !whole(corner[i].y) || !whole(texel[i].x) || !whole(texel[i].y)) return false;
+        if (texel[i].x - signX * corner[i].x != dx || texel[i].y - signY * corner[i].y != dy) return false;
+    }
+    return true;
+}
 
 int drawImageQuad(const ImageView& view, const Point corner[4], Source src, bool flipX, bool flipY, int trans,
                   const Point* maskUv = nullptr, BatchKey* keyOverride = nullptr) {
@@ -53,7 +68,12 @@ int drawImageQuad(const ImageView& view, const Point corner[4], Source src, bool
         }
     }
     const Vertex tris[6] = {quad[0], quad[1], quad[2], quad[0], quad[2], quad[3]};
-    r->emit(keyOverride ? *keyOverride : r->imageKey(*view.store), tris, 6);
+    BatchKey key = keyOverride ? *keyOverride : r->imageKey(*view.store);
+    if (key.linear && !r->forceGeneral && pixelPerTexel(corner, texel)) {
+        r->programUse.nearest++;
+        key.linear = false;
+    }
+    r->emit(key, tris, 6);
     return 0;
 }
 

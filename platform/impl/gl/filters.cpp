@@ -128,6 +128,8 @@ int ApplyGraphFilter(Handle image, Filter kind, int p1, int p2, int p3) {
     r->flush();
     Area area = areaOf(*view);
     if (!area.framebuffer) return -1;
+    // A pass writes its own alpha.
+    view->store->opaqueTexels = false;
     return runFilter(*r, area, area, true, kind, p1, p2, p3);
 }
 
@@ -139,6 +141,7 @@ int ApplyGraphFilterCopy(Handle src, Handle dst, Filter kind, int p1, int p2, in
     r->flush();
     Area a = areaOf(*from), b = areaOf(*to);
     if (!b.framebuffer) return -1;
+    to->store->opaqueTexels = false;
     if (from->store == to->store) {
         // Same pixels: filter from a copy.
         Area copy = scratchArea(*r, 2, a.w, a.h);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/impl/gl/debug_text.h"
+#include "platform/impl/gl/draw_profile.h"
 #include "platform/kit.h"
 #include "platform/impl/gl/renderer.h"
 #include "platform/impl/sdl/window_state.h"
@@ -51,6 +52,7 @@ void PresentBackBuffer() {
     sdl::DrawableSize(&w, &h);
     if (w > 0 && h > 0 && !CurrentPlatformOptions().headless) letterbox(0, w, h, true);
     r->camera = DefaultCamera();
+    DrawProfileFrame();
 }
 
 bool RenderWindowImage(Pixels& out) {

@@ -7,6 +7,7 @@
 #include <numbers>
 #include <string>
 
+#include "platform/impl/gl/draw_profile.h"
 #include "platform/impl/gl/shaders.h"
 
 namespace platform::impl::gl {
@@ -179,6 +180,8 @@ void Renderer::stop() {
         if (s.texture) api.DeleteTextures(1, &s.texture);
         s = Scratch{};
     }
+    if (copySource_) api.DeleteFramebuffers(1, &copySource_);
+    copySource_ = 0;
     api.DeleteSamplers(2, samplers_);
     api.DeleteTextures(1, &white_);
     api.DeleteBuffers(1, &vbo_);
@@ -210,7 +213,11 @@ bool Renderer::buildPrograms() {
 }
 
 void Renderer::selectTarget(Handle handle, std::shared_ptr<Store> store) {
-    flush();
+    // A clear waiting on the target selected again may wait on.
+    if (store == target)
+        submitBatch();
+    else
+        flush();
     targetHandle = handle;
     target = std::move(store);
     EnsureFramebuffer(*target);
@@ -223,17 +230,38 @@ void Renderer::setClip(Rect area) {
     if (c.x2 < c.x1) c.x2 = c.x1;
     if (c.y2 < c.y1) c.y2 = c.y1;
     if (c.x1 == clip.x1 && c.y1 == clip.y1 && c.x2 == clip.x2 && c.y2 == clip.y2) return;
-    flush();
+    submitBatch();  // a clear of the whole target may wait on
     clip = c;
 }
 
 void Renderer::clearTarget() {
-    flush();
+    pendClear(0, 0, 0, target->alpha ? 0.0f : 1.0f);
+    target->opaqueTexels = !target->alpha;
+}
+
+// A clear of the whole target waits until something else touches the
+// target: a later clear replaces it, and an opaque draw over the whole
+// target overwrites every pixel it would write.
+void Renderer::pendClear(float r, float g, float b, float a) {
+    submitBatch();
+    pendingClear_ = {true, {r, g, b, a}};
+}
+
+void Renderer::realiseClear() {
+    if (!pendingClear_.on) return;
+    pendingClear_.on = false;
+    DrawProfileScope profile;
+    profile.beginTarget(*this, "clear", double(target->width) * target->height);
     api.BindFramebuffer(GL_FRAMEBUFFER, EnsureFramebuffer(*target));
     api.Disable(GL_SCISSOR_TEST);
     api.ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    api.ClearColor(0, 0, 0, target->alpha ? 0.0f : 1.0f);
+    const float* c = pendingClear_.colour;
+    api.ClearColor(c[0], c[1], c[2], c[3]);
     api.Clear(GL_COLOR_BUFFER_BIT);
+}
+
+bool Renderer::wholeClip() const {
+    return clip.x1 == 0 && clip.y1 == 0 && clip.x2 == target->width && clip.y2 == target->height;
 }
 
 void Renderer::imageColour(uint8_t out[4]) const {
@@ -291,6 +319,24 @@ void Renderer::emit(BatchKey key, const Vertex* vertices, size_t count) {
         key.blend = 0;
         key.opaqueOutput = true;
     }
+    noteTargetAlpha(key, vertices, count);
+    if (pendingClear_.on) {
+        // An opaque draw over the whole target, unclipped, writes every
+        // channel of every pixel (unless it reads the target itself).
+        if (!forceGeneral && key.opaqueOutput && key.texture != target->texture && wholeClip() &&
+            coversTarget(key, vertices, count)) {
+            programUse.coveredClears++;
+            pendingClear_.on = false;
+        } else {
+            realiseClear();
+        }
+    }
+    // An opaque, untinted picture placed one texel to one pixel is copied: the same texels, without a fragment shaded.
+    if (!forceGeneral && copiesTexels(key, vertices, count)) {
+        programUse.copies++;
+        copyTexels(key, vertices[0], vertices[2]);
+        return;
+    }
     if (!(key == key_)) {
         flush();
         key_ = key;
@@ -300,6 +346,8 @@ void Renderer::emit(BatchKey key, const Vertex* vertices, size_t count) {
     if (feedback) {
         flush();
         GLuint copy = scratchTexture(0, target->width, target->height);
+        DrawProfileScope profile;
+        profile.beginTarget(*this, "copy before drawing into itself", double(target->width) * target->height);
         api.BindFramebuffer(GL_FRAMEBUFFER, target->framebuffer);
         api.BindTexture(GL_TEXTURE_2D, copy);
         api.CopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, target->width, target->height);
@@ -313,15 +361,13 @@ void Renderer::emit(BatchKey key, const Vertex* vertices, size_t count) {
     if (feedback) flush();
 }
 
-// Two triangles of one opaque colour from the white texture, drawn with
-// the normal blend or none, that cover the whole target (the way a filled
-// rectangle is built: a, b, c then a, c, d, with a and c opposite corners).
-bool Renderer::fillsTargetOpaque(const BatchKey& key, const Vertex* v, size_t count) const {
-    if (count != 6 || key.texture != white_ || key.mask || key.transform != Transform::Screen ||
-        (key.blend != 17 && key.blend != 0))
-        return false;
+// Two triangles that cover the whole target, drawn in screen space (the way
+// a filled rectangle or an unturned picture is built: a, b, c then a, c, d,
+// with a and c opposite corners).
+bool Renderer::coversTarget(const BatchKey& key, const Vertex* v, size_t count) const {
+    if (count != 6 || key.transform != Transform::Screen) return false;
     for (size_t i = 0; i < count; ++i)
-        if (v[i].a != 255 || v[i].r != v[0].r || v[i].g != v[0].g || v[i].b != v[0].b || v[i].z != 0.0f) return false;
+        if (v[i].z != 0.0f) return false;
     const auto same = [](const Vertex& a, const Vertex& b) { return a.x == b.x && a.y == b.y; };
     if (!same(v[0], v[3]) || !same(v[2], v[4])) return false;
     const float x0 = std::min(v[0].x, v[2].x), x1 = std::max(v[0].x, v[2].x);
@@ -331,6 +377,31 @@ bool Renderer::fillsTargetOpaque(const BatchKey& key, const Vertex* v, size_t co
     const bool bRight = v[1].x == v[2].x && v[1].y == v[0].y, bLeft = v[1].x == v[0].x && v[1].y == v[2].y;
     const bool dRight = v[5].x == v[2].x && v[5].y == v[0].y, dLeft = v[5].x == v[0].x && v[5].y == v[2].y;
     return (bRight && dLeft) || (bLeft && dRight);
+}
+
+// One opaque colour from the white texture, drawn with the normal blend or
+// none, over the whole target.
+bool Renderer::fillsTargetOpaque(const BatchKey& key, const Vertex* v, size_t count) const {
+    if (key.texture != white_ || key.mask || (key.blend != 17 && key.blend != 0)) return false;
+    for (size_t i = 0; i < count; ++i)
+        if (v[i].a != 255 || v[i].r != v[0].r || v[i].g != v[0].g || v[i].b != v[0].b) return false;
+    return coversTarget(key, v, count);
+}
+
+// Keeps the target's opaque-texels flag, which lets a later draw of the
+// target go unblended. An alpha of 1 stays 1 under the normal, additive
+// and multiply blends (their alpha is a + 1 - a, or the target's own), and
+// in a target without alpha, whose alpha only opaque draws write; a draw
+// that writes its own alpha into a target with alpha may lower it; an
+// opaque draw over the whole target, unclipped, makes every texel opaque.
+void Renderer::noteTargetAlpha(const BatchKey& key, const Vertex* v, size_t count) {
+    const bool writesAlpha = key.blend == 0 || key.opaqueOutput;
+    if (!writesAlpha) return;
+    if (opaqueSource(key, v, count)) {
+        if (wholeClip() && coversTarget(key, v, count)) target->opaqueTexels = true;
+    } else if (target->alpha) {
+        target->opaqueTexels = false;
+    }
 }
 
 // Every pixel of the draw comes out with alpha 1: full vertex alpha over
@@ -344,13 +415,74 @@ bool Renderer::opaqueSource(const BatchKey& key, const Vertex* v, size_t count) 
 }
 
 void Renderer::clearClipTo(const Vertex& colour) {
+    const float r = float(colour.r) / 255.0f, g = float(colour.g) / 255.0f, b = float(colour.b) / 255.0f;
+    if (wholeClip()) {
+        pendClear(r, g, b, 1.0f);
+        target->opaqueTexels = true;
+        return;
+    }
     flush();
+    DrawProfileScope profile;
+    profile.beginTarget(*this, "fill as a clear", double(clip.x2 - clip.x1) * (clip.y2 - clip.y1));
     api.BindFramebuffer(GL_FRAMEBUFFER, EnsureFramebuffer(*target));
     api.Enable(GL_SCISSOR_TEST);
     api.Scissor(clip.x1, clip.y1, clip.x2 - clip.x1, clip.y2 - clip.y1);
     api.ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    api.ClearColor(float(colour.r) / 255.0f, float(colour.g) / 255.0f, float(colour.b) / 255.0f, 1.0f);
+    api.ClearColor(r, g, b, 1.0f);
     api.Clear(GL_COLOR_BUFFER_BIT);
+}
+
+// Two triangles of an unturned rectangle whose corners and texels are whole
+// numbers, one texel to one pixel, unmirrored, from an opaque texture,
+// drawn unblended with a white opaque colour and
+// no mask: each pixel gets its texel as it is. Linear sampling at texel
+// centres gives the texel itself, and the source rectangle's clamp, inset
+// by half a texel, never moves a centre inside it.
+bool Renderer::copiesTexels(const BatchKey& key, const Vertex* v, size_t count) const {
+    if (count != 6 || !key.opaqueOutput || !key.opaqueTexels || key.mask || key.texture == target->texture ||
+        key.transform != Transform::Screen)
+        return false;
+    for (size_t i = 0; i < count; ++i)
+        if ((v[i].r & v[i].g & v[i].b & v[i].a) != 255 || v[i].z != 0.0f) return false;
+    const Vertex &a = v[0], &c = v[2];
+    const auto same = [](const Vertex& p, const Vertex& q) { return p.x == q.x && p.y == q.y; };
+    if (!same(v[0], v[3]) || !same(v[2], v[4])) return false;
+    const bool bRight = v[1].x == c.x && v[1].y == a.y, bLeft = v[1].x == a.x && v[1].y == c.y;
+    const bool dRight = v[5].x == c.x && v[5].y == a.y, dLeft = v[5].x == a.x && v[5].y == c.y;
+    if (!((bRight && dLeft) || (bLeft && dRight))) return false;
+    // Every corner's texel moves with it: same offset at a, b, c and d.
+    const float dx = a.u - a.x, dy = a.v - a.y;
+    for (size_t i = 0; i < count; ++i)
+        if (v[i].u - v[i].x != dx || v[i].v - v[i].y != dy) return false;
+    const auto whole = [](float f) { return f == std::floor(f) && std::fabs(f) < 1e6f; };
+    if (!whole(a.x) || !whole(a.y) || !whole(c.x) || !whole(c.y) || !whole(dx) || !whole(dy)) return false;
+    // The texels lie inside the source rectangle and the texture.
+    const float u0 = std::min(a.u, c.u), u1 = std::max(a.u, c.u), v0 = std::min(a.v, c.v), v1 = std::max(a.v, c.v);
+    return u0 >= a.rect[0] && v0 >= a.rect[1] && u1 <= a.rect[2] && v1 <= a.rect[3] && u0 >= 0.0f && v0 >= 0.0f &&
+           u1 <= float(key.textureWidth) && v1 <= float(key.textureHeight);
+}
+
+void Renderer::copyTexels(const BatchKey& key, const Vertex& corner, const Vertex& opposite) {
+    int x0 = int(std::min(corner.x, opposite.x)), x1 = int(std::max(corner.x, opposite.x));
+    int y0 = int(std::min(corner.y, opposite.y)), y1 = int(std::max(corner.y, opposite.y));
+    const int dx = int(corner.u - corner.x), dy = int(corner.v - corner.y);
+    x0 = std::max(x0, clip.x1);
+    y0 = std::max(y0, clip.y1);
+    x1 = std::min(x1, clip.x2);
+    y1 = std::min(y1, clip.y2);
+    if (x1 <= x0 || y1 <= y0) return;
+    flush();
+    DrawProfileScope profile;
+    profile.beginTarget(*this, "copy", double(x1 - x0) * (y1 - y0));
+    // The source texture read through a framebuffer of its own.
+    if (!copySource_) api.GenFramebuffers(1, &copySource_);
+    api.BindFramebuffer(GL_FRAMEBUFFER, copySource_);
+    api.FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, key.texture, 0);
+    api.ActiveTexture(GL_TEXTURE0);
+    api.BindTexture(GL_TEXTURE_2D, EnsureTexture(*target));
+    api.CopyTexSubImage2D(GL_TEXTURE_2D, 0, x0, y0, x0 + dx, y0 + dy, x1 - x0, y1 - y0);
+    // Let go of the texture, so that deleting it never leaves it attached.
+    api.FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
 }
 
 // A vertex that samples its whole texture and keeps the texel's alpha: the
@@ -412,8 +544,15 @@ void Renderer::bindGeometry(const Vertex* vertices, size_t count) {
 }
 
 void Renderer::flush() {
+    realiseClear();
+    submitBatch();
+}
+
+void Renderer::submitBatch() {
     if (vertices_.empty()) return;
     const Program& p = batchProgram();
+    DrawProfileScope profile;
+    profile.beginBatch(*this, key_, &p == &programs_[plainProgram], vertices_);
     api.BindFramebuffer(GL_FRAMEBUFFER, EnsureFramebuffer(*target));
     api.Viewport(0, 0, target->width, target->height);
     api.Enable(GL_SCISSOR_TEST);
@@ -450,6 +589,8 @@ void Renderer::runPass(const PassParams& pp) {
                        pp.srcRect[2] == float(pp.sourceWidth) && pp.srcRect[3] == float(pp.sourceHeight);
     if (pp.pass == Pass::Draw) (plain ? programUse.plain : programUse.general)++;
     const Program& p = programs_[plain ? plainProgram : int(pp.pass)];
+    DrawProfileScope profile;
+    profile.beginPass(pp, plain);
     api.BindFramebuffer(GL_FRAMEBUFFER, pp.framebuffer);
     api.Viewport(0, 0, pp.targetWidth, pp.targetHeight);
     api.Disable(GL_SCISSOR_TEST);

@@ -73,6 +73,10 @@ public:
     void shapeColour(int packed, float alpha, uint8_t out[4]) const;
 
     // Appends vertices drawn with key; flushes when the key changes.
+    // flush() draws what waits: a clear, then the pending batch. Whoever
+    // touches a target's GL objects outside the renderer flushes first.
+    // Image draws whose texels land one to one on pixel centres pass their
+    // quad's corners first (see OneToOne).
     void emit(BatchKey key, const Vertex* vertices, size_t count);
     BatchKey imageKey(Store& store) const;  // gives a loaded picture its texture
     BatchKey shapeKey() const;
@@ -107,7 +111,7 @@ public:
     bool forceGeneral = false;
     struct ProgramUse {
         int plain = 0, general = 0;
-        int dropped = 0, clears = 0, unblended = 0;
+        int dropped = 0, clears = 0, unblended = 0, copies = 0, nearest = 0, coveredClears = 0;
     };
     ProgramUse programUse;
 
@@ -123,20 +127,35 @@ private:
     // no mask and no multiply blend.
     const Program& batchProgram();
     bool wholeTextureDraw(const Vertex& v, int width, int height) const;
+    bool coversTarget(const BatchKey& key, const Vertex* vertices, size_t count) const;
     bool fillsTargetOpaque(const BatchKey& key, const Vertex* vertices, size_t count) const;
+    void noteTargetAlpha(const BatchKey& key, const Vertex* vertices, size_t count);
+    bool copiesTexels(const BatchKey& key, const Vertex* vertices, size_t count) const;
+    void copyTexels(const BatchKey& key, const Vertex& corner, const Vertex& opposite);
     bool opaqueSource(const BatchKey& key, const Vertex* vertices, size_t count) const;
     void clearClipTo(const Vertex& colour);
+    void pendClear(float r, float g, float b, float a);
+    void realiseClear();
+    bool wholeClip() const;
+    void submitBatch();
     void applyBlend(int mode);
     void transformFor(Transform t, int width, int height, float out[16]) const;
     void bindGeometry(const Vertex* vertices, size_t count);
 
     std::vector<Vertex> vertices_;
     BatchKey key_;
+    // A clear of the whole current target not yet made (see pendClear).
+    struct PendingClear {
+        bool on = false;
+        float colour[4] = {0, 0, 0, 0};
+    };
+    PendingClear pendingClear_;
     bool batchPlain_ = true;  // every vertex of the pending batch allows the plain program
     // One program per Pass, then the plain draw program.
     static constexpr int plainProgram = 6;
     Program programs_[7];
     GLuint vao_ = 0, vbo_ = 0, white_ = 0;
+    GLuint copySource_ = 0;  // reads the source texture of a copy
     GLuint samplers_[2] = {0, 0};
     struct Scratch {
         GLuint texture = 0, framebuffer = 0;

@@ -20,7 +20,8 @@ struct Store {
     GLuint framebuffer = 0;
     int width = 0, height = 0;
     bool alpha = true;  // false: opaque target, alpha stays 1
-    // Every texel's alpha is 255: a picture that nothing has drawn into.
+    // Every texel's alpha is 255: a picture that nothing has drawn into, or
+    // a target whose draws have kept it so (see Renderer::noteTargetAlpha).
     bool opaqueTexels = false;
     LoadState state = LoadState::Ready;
     std::vector<uint8_t> rows;  // the pixels of a picture without its texture yet

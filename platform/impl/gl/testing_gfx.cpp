@@ -141,7 +141,7 @@ DrawProgramUse TakeDrawProgramUse() {
     if (!r) return {};
     r->flush();
     const auto& u = r->programUse;
-    DrawProgramUse use{u.plain, u.general, u.dropped, u.clears, u.unblended};
+    DrawProgramUse use{u.plain, u.general, u.dropped, u.clears, u.unblended, u.copies, u.nearest, u.coveredClears};
     r->programUse = {};
     return use;
 }
