@@ -120,7 +120,9 @@ Cell* ops::Name::rememberedLocal(PSLVM& machine) {
     if (!scope) return nullptr;
     for (int depth = localDepth_; depth > 0; --depth) {
         if (!scope->isBlock() || !scope->parent) return nullptr;
-        if (Cell* locals = scope->localsIfMade()) {
+        if (scope->heldCount() != 0) {
+            if (scope->findHeld(name(), nameHash()) >= 0) return nullptr;
+        } else if (Cell* locals = scope->localsIfMade()) {
             if (locals->value->shape() != vBase::Shape::Object ||
                 static_cast<vObject*>(locals->value)->members.find(name(), nameHash()) >= 0) {
                 return nullptr;
@@ -128,16 +130,24 @@ Cell* ops::Name::rememberedLocal(PSLVM& machine) {
         }
         scope = scope->parent;
     }
-    Cell* locals = scope->localsIfMade();
-    if (!locals || locals->value->shape() != vBase::Shape::Object) return nullptr;
-    const MemberTable& members = static_cast<vObject*>(locals->value)->members;
-    if (unsigned(localSlot_) >= members.slotCount()) return nullptr;
-    const MemberTable::Entry* entry = members.slot(unsigned(localSlot_));
-    if (!entry || !(entry->key == name())) return nullptr;
+    const variable* handle = nullptr;
+    if (scope->heldCount() != 0) {
+        if (unsigned(localSlot_) >= scope->heldCount()) return nullptr;
+        const Scope::HeldLocal& local = scope->held(unsigned(localSlot_));
+        if (!(local.key == name())) return nullptr;
+        handle = &local.value;
+    } else {
+        Cell* locals = scope->localsIfMade();
+        if (!locals || locals->value->shape() != vBase::Shape::Object) return nullptr;
+        const MemberTable& members = static_cast<vObject*>(locals->value)->members;
+        if (unsigned(localSlot_) >= members.slotCount()) return nullptr;
+        const MemberTable::Entry* entry = members.slot(unsigned(localSlot_));
+        if (!entry || !(entry->key == name())) return nullptr;
+        handle = &entry->value;
+    }
     Scope* rootScope = machine.current->findRoot();
-    remembered_ =
-        Remembered{bindingEpoch, rootScope->serial, machine.global.value(), &entry->value, nameVersions[counter()]};
-    return entry->value.cell();
+    remembered_ = Remembered{bindingEpoch, rootScope->serial, machine.global.value(), handle, nameVersions[counter()]};
+    return handle->cell();
 }
 
 // The current scope's own locals are where a lookup looks first: a name its
@@ -148,6 +158,14 @@ Cell* ops::Name::ownLocal(const MemberTable& members) {
     if (slot < 0) return nullptr;
     localSlot_ = slot;
     return members.slot(unsigned(slot))->value.cell();
+}
+
+// The same among a scope's held locals.
+Cell* ops::Name::ownHeld(const Scope& scope) {
+    const int index = scope.findHeld(name_, hash_);
+    if (index < 0) return nullptr;
+    localSlot_ = index;
+    return scope.held(unsigned(index)).value.cell();
 }
 
 // The scope, its code and the count are fetched again only after an

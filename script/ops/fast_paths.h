@@ -32,6 +32,13 @@ using Scope = V::Scope;
 [[gnu::always_inline]] inline Cell* Name::rememberedCell(PSLVM& machine) {
     if (localDepth_ == 0) {
         Scope* scope = machine.current;
+        if (scope && scope->heldCount() != 0) {
+            if (unsigned(localSlot_) < scope->heldCount()) {
+                const Scope::HeldLocal& local = scope->held(unsigned(localSlot_));
+                if (local.key == name_) return local.value.cell();
+            }
+            return ownHeld(*scope);
+        }
         Cell* locals = scope ? scope->localsIfMade() : nullptr;
         if (!locals || locals->value->shape() != vBase::Shape::Object) return nullptr;
         const MemberTable& members = static_cast<V::vObject*>(locals->value)->members;
