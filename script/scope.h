@@ -109,7 +109,7 @@ public:
     // The held local's index, or -1.
     int findHeld(const variable::string& name, uint32_t nameHash) const {
         for (unsigned i = 0; i < heldCount_; ++i) {
-            if (held_[i].hash == nameHash && held_[i].key == name) return int(i);
+            if (held_[i].hash == nameHash && held_[i].key.equals(name)) return int(i);
         }
         return -1;
     }

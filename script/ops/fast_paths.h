@@ -35,7 +35,7 @@ using Scope = V::Scope;
         if (scope && scope->heldCount() != 0) {
             if (unsigned(localSlot_) < scope->heldCount()) {
                 const Scope::HeldLocal& local = scope->held(unsigned(localSlot_));
-                if (local.key == name_) return local.value.cell();
+                if (local.key.equals(name_)) return local.value.cell();
             }
             return ownHeld(*scope);
         }
@@ -44,7 +44,7 @@ using Scope = V::Scope;
         const MemberTable& members = static_cast<V::vObject*>(locals->value)->members;
         if (unsigned(localSlot_) < members.slotCount()) {
             const MemberTable::Entry* entry = members.slot(unsigned(localSlot_));
-            if (entry && entry->key == name_) return entry->value.cell();
+            if (entry && entry->key.equals(name_)) return entry->value.cell();
         }
         return ownLocal(members);
     }
