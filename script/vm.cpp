@@ -438,34 +438,11 @@ void PSLVM::run() {
                 // parameters declared from the numbers as they stand, without the
                 // argument list, the parameter list or ARGUMENT.
                 if (at + 1 < count && bytes[at] == V::CALL::opcodeByte && bytes[at + 1] != V::RETURN::opcodeByte) {
-                    Cell* callee = cellFromTop(2);
-                    if (callee && callee->value->shape() == vBase::Shape::Object) {
-                        Code* code = static_cast<V::vObject*>(callee->value)->code;
-                        Cell* numbers[ops::maxRunTogether];
-                        unsigned total = 0;
-                        Cell* first = cellFromTop(1);
-                        const vBase::Shape shape = first->value->shape();
-                        if (shape == vBase::Shape::Int || shape == vBase::Shape::Float) {
-                            numbers[total++] = first;
-                        } else if (first->refcount != 1 || !ops::numbersOfList(first, numbers, total, 1)) {
-                            code = nullptr;
-                        }
-                        if (code) {
-                            numbers[total++] = cellFromTop(0);
-                            const int after = ops::localParameterList(*code, 0, total);
-                            if (after >= 0 && ops::allNumbers(numbers, total)) {
-                                Scope* entered = new V::FunctionScope(code, callee, current);
-                                ops::declareNumberParameters(*this, entered, 0, numbers, total);
-                                entered->position = after;
-                                scope->position = at + 1;
-                                drop();
-                                drop();
-                                drop();
-                                current = entered;
-                                if (stepsSpent()) return;  // CALL's step
-                                goto scopeChanged;
-                            }
-                        }
+                    if (Scope* entered = ops::enterWithNumbers(*this)) {
+                        scope->position = at + 1;
+                        current = entered;
+                        if (stepsSpent()) return;  // CALL's step
+                        goto scopeChanged;
                     }
                 }
                 break;
