@@ -100,10 +100,13 @@ void Scope::moveHeldOut() {
 // locals object, laid out as declared, as they always did.
 void Scope::retireHeld() {
     static const variable::string& destructor = destructorName();
+    static const uint32_t destructorHash = MemberTable::hash(destructor);
     unsigned mayRun = 0;
     bool showsOrder = false;
     for (unsigned i = 0; i < heldCount_; ++i) {
-        if (held_[i].key == destructor || (mayRunWhenReleased(held_[i].value.cell()) && ++mayRun > 1)) {
+        const HeldLocal& local = held_[i];
+        if ((local.hash == destructorHash && local.key == destructor) ||
+            (mayRunWhenReleased(local.value.cell()) && ++mayRun > 1)) {
             showsOrder = true;
             break;
         }

@@ -119,6 +119,9 @@ public:
     // stays the same while it lives.
     // Whether `find` goes on past this scope to its parent.
     bool isBlock() const { return reach == Reach::Block; }
+    // Whether this is a plain function's scope (neither a method's nor a
+    // constructor's), which a return simply leaves.
+    bool isPlainFunction() const { return reach == Reach::Function; }
 
     Scope* findRoot() {
         if (!root_) root_ = reach != Reach::Block || !parent ? this : parent->findRoot();

@@ -446,6 +446,15 @@ void PSLVM::run() {
                     }
                 }
                 break;
+            case V::RETURN::opcodeByte:
+                // A plain function's scope is left (FunctionScope::onReturn), and
+                // the return spends its step, as RETURN does.
+                if (scope->isPlainFunction()) {
+                    current = scope->leave();
+                    if (stepsSpent()) return;
+                    goto scopeChanged;
+                }
+                break;
             case V::CALL::opcodeByte:
                 // A plain function object, called where its caller's code goes on
                 // after the call (no RETURN next): its scope is entered here as
