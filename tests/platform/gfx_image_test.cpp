@@ -113,6 +113,87 @@ TEST_F(Gfx, RenderTargetsStartClearedAndKeepTheirAlphaRule) {
     EXPECT_EQ(SelectDrawTarget(half), -1);  // a plain image is no target
 }
 
+// A render target gets its texture on first use; whichever use comes first
+// must find it cleared, as if it had been made at once.
+TEST_F(Gfx, WhicheverUseComesFirstFindsARenderTargetCleared) {
+    const uint32_t clearWithAlpha = 0x00000000, clearOpaque = 0xFF000000, yellow = 0xFFFFFF00;
+    struct Case {
+        const char* what;
+        // The first use of a new 8 x 8 target, then what its pixels (0, 7),
+        // (3, 3) and (6, 6) hold; 0 for "as cleared".
+        std::function<void(Handle)> use;
+        uint32_t expected[3];
+    };
+    const Case cases[] = {
+        {"read back", [](Handle) {}, {}},
+        {"size asked",
+         [](Handle t) {
+             int w = 0, h = 0;
+             ASSERT_EQ(GetGraphDimensions(t, &w, &h), 0);
+             EXPECT_EQ(w * 100 + h, 808);
+         },
+         {}},
+        {"drawn into",
+         [](Handle t) {
+             ASSERT_EQ(SelectDrawTarget(t), 0);
+             DrawRect(5, 5, 8, 8, GetColor(255, 255, 0), 1);
+             SelectDrawTarget(kBackBuffer);
+         },
+         {0, 0, yellow}},
+        {"drawn onto the screen",
+         [](Handle t) {
+             fill(0, 0, 255);
+             ASSERT_EQ(DrawGraphAt(20, 20, t, 1), 0);
+             ASSERT_EQ(DrawGraphAt(40, 20, t, 0), 0);
+             auto screen = pt::ReadPixels(kBackBuffer);
+             const bool alpha = screen.at(23, 23) == 0xFF0000FF;
+             EXPECT_TRUE(PixelIs(screen, 23, 23, alpha ? 0xFF0000FF : 0xFF000000, 0));
+             EXPECT_TRUE(PixelIs(screen, 43, 23, 0xFF000000, 0));  // drawn opaque: black either way
+         },
+         {}},
+        {"drawn into another target with a batch waiting",
+         [](Handle t) {
+             Handle other = CreateRenderGraph(16, 16, 0);
+             ASSERT_EQ(SelectDrawTarget(other), 0);
+             DrawRect(0, 0, 16, 16, GetColor(255, 255, 0), 1);
+             DrawRect(0, 0, 2, 2, GetColor(0, 0, 255), 1);
+             ASSERT_EQ(DrawGraphAt(8, 8, t, 0), 0);
+             SelectDrawTarget(kBackBuffer);
+             auto p = pt::ReadPixels(other);
+             EXPECT_TRUE(testsupport::PixelsAre(p, {{1, 1, 0xFF0000FF}, {5, 5, 0xFFFFFF00}, {11, 11, 0xFF000000}}, 0));
+             DeleteGraph(other);
+         },
+         {}},
+        {"copied into",
+         [](Handle t) {
+             fill(0, 0, 0);
+             DrawRect(100, 100, 110, 110, GetColor(255, 255, 0), 1);
+             ASSERT_EQ(CopyDrawTargetToGraph(102, 102, 106, 106, t), 0);
+         },
+         {0, yellow, 0}},
+        {"filtered in place", [](Handle t) { ASSERT_EQ(ApplyGraphFilter(t, Filter::Mono, 0, 0), 0); }, {}},
+        {"filled from another picture",
+         [this](Handle t) {
+             Handle source = solid(8, 8, 0xFFFFFF00);
+             ASSERT_EQ(ApplyGraphFilterCopy(source, t, Filter::Mono, 0, 0), 0);
+         },
+         {0xFFE2E2E2, 0xFFE2E2E2, 0xFFE2E2E2}},
+    };
+    for (const Case& c : cases) {
+        for (bool alpha : {true, false}) {
+            SCOPED_TRACE(std::string(c.what) + (alpha ? ", with alpha" : ", opaque"));
+            const uint32_t cleared = alpha ? clearWithAlpha : clearOpaque;
+            Handle t = CreateRenderGraph(8, 8, alpha ? 1 : 0);
+            ASSERT_NE(t, -1);
+            c.use(t);
+            auto expected = [&](int i) { return c.expected[i] ? c.expected[i] : cleared; };
+            EXPECT_TRUE(testsupport::PixelsAre(pt::ReadPixels(t),
+                                               {{0, 7, expected(0)}, {3, 3, expected(1)}, {6, 6, expected(2)}}, 1));
+            EXPECT_EQ(DeleteGraph(t), 0);
+        }
+    }
+}
+
 TEST_F(Gfx, DeletingTheCurrentTargetFallsBackToTheBackBuffer) {
     Handle target = CreateRenderGraph(8, 8, 1);
     SelectDrawTarget(target);
