@@ -1,7 +1,10 @@
 // Image handles: loading, divided images, sub-images, targets, copies,
 // PNG output and asynchronous loading.
+#include <chrono>
 #include <fstream>
 #include <functional>
+#include <thread>
+#include <vector>
 
 #include "support/headless_kit.h"
 #include "platform/file.h"
@@ -266,6 +269,41 @@ TEST_F(Gfx, PendingLoadsAreDrawableDeletableAndRefuseSizeUntilDone) {
     EXPECT_EQ(GetGraphDimensions(broken, &w, &h), -1);  // failed: stale
     EXPECT_EQ(DeleteGraph(broken), -1);
     EXPECT_EQ(DrawGraphAt(0, 0, pending, 1), 0);
+}
+
+// The loader threads decode side by side; every handle must still end up
+// with its own picture, and a missing file fails only its own handle.
+TEST_F(Gfx, PicturesLoadedOnTheLoaderThreadsEachKeepTheirOwnPixels) {
+    ShutdownKit();
+    ConfigurePlatform({.headless = true, .syncLoads = false, .pace60 = false, .audio = AudioBackend::Null});
+    ASSERT_EQ(InitializeKit(), 0);
+    constexpr int count = 24;
+    std::vector<std::string> paths;
+    for (int i = 0; i < count; ++i) {
+        paths.push_back(tempPath(("shade" + std::to_string(i) + ".png").c_str()));
+        const uint32_t shade = uint32_t(i * 10);
+        // Sizes differ too, so pictures take different times to decode.
+        ASSERT_TRUE(writePicture(paths.back().c_str(), 8 + i * 16, 8, [=](int, int) { return shade << 8; }));
+    }
+    SetAsyncLoading(1);
+    std::vector<Handle> handles;
+    for (int i = 0; i < count; ++i) {
+        handles.push_back(LoadGraph(paths[i].c_str()));
+        if (i == count / 2) handles.push_back(LoadGraph("missing-shade.png"));
+    }
+    SetAsyncLoading(0);
+    while (GetPendingAsyncLoads() > 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    for (int i = 0, at = 0; i < count; ++i, ++at) {
+        if (i == count / 2 + 1) {
+            EXPECT_EQ(GetGraphDimensions(handles[at], nullptr, nullptr), -1);  // the missing one
+            ++at;
+        }
+        SCOPED_TRACE(i);
+        int w = 0, h = 0;
+        ASSERT_EQ(GetGraphDimensions(handles[at], &w, &h), 0);
+        EXPECT_EQ(w, 8 + i * 16);
+        EXPECT_TRUE(PixelIs(pt::ReadPixels(handles[at]), 3, 3, 0xFF000000u | uint32_t(i * 10) << 8, 0));
+    }
 }
 
 // A loaded picture gets its texture only when first used; whichever use

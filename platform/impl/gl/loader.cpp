@@ -6,6 +6,7 @@
 #include <string>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include "platform/file.h"
 #include "platform/impl/common/handles.h"
@@ -43,7 +44,7 @@ struct Loader {
     std::deque<std::shared_ptr<Job>> jobs;       // not yet final, in order
     std::deque<std::shared_ptr<MaskJob>> masks;  // masks not yet started
     std::condition_variable maskDone;
-    std::thread worker;
+    std::vector<std::thread> workers;
     bool stopping = false;
     Mode mode = Mode::Sync;
 };
@@ -206,12 +207,25 @@ int PendingLoads() {
     return count;
 }
 
+namespace {
+
+// Two loader threads where the machine has the cores for them: decoding is
+// most of a start-up's loading, and each picture decodes on its own.
+int loaderThreads() { return std::thread::hardware_concurrency() >= 4 ? 2 : 1; }
+
+void joinWorkers(Loader& l) {
+    for (std::thread& worker : l.workers) worker.join();
+    l.workers.clear();
+}
+
+}  // namespace
+
 void StartLoader(bool syncLoads) {
     Loader& l = loader();
     l.mode = syncLoads ? Mode::Sync : Mode::Thread;
-    if (l.mode == Mode::Thread && !l.worker.joinable()) {
+    if (l.mode == Mode::Thread && l.workers.empty()) {
         l.stopping = false;
-        l.worker = std::thread(workerLoop);
+        for (int i = 0; i < loaderThreads(); ++i) l.workers.emplace_back(workerLoop);
     }
 }
 
@@ -224,7 +238,7 @@ void StopLoader() {
         l.masks.clear();
         l.wake.notify_all();
     }
-    if (l.worker.joinable()) l.worker.join();
+    joinWorkers(l);
     std::lock_guard lock(l.mutex);
     l.jobs.clear();
     l.stopping = false;
@@ -232,13 +246,13 @@ void StopLoader() {
 
 void SetManualLoads(bool syncLoads) {
     Loader& l = loader();
-    if (l.worker.joinable()) {
+    if (!l.workers.empty()) {
         {
             std::lock_guard lock(l.mutex);
             l.stopping = true;
             l.wake.notify_all();
         }
-        l.worker.join();
+        joinWorkers(l);
         l.stopping = false;
     }
     l.mode = syncLoads ? Mode::Sync : Mode::Manual;
