@@ -1,5 +1,7 @@
 #include "script/scope.h"
 
+#include <new>
+
 #include "script/values/base.h"
 #include "script/values/object.h"
 #include "script/values/pointer.h"
@@ -28,17 +30,22 @@ struct Retiring {
     bool destructor = false;
     bool showsOrder = false;
 };
+// Whether letting the value go may run something (numbers and empty
+// references run nothing).
+bool mayRunWhenReleased(Cell* cell) {
+    vBase* value = cell->value;
+    const vBase::Shape shape = value->shape();
+    if (shape == vBase::Shape::Int || shape == vBase::Shape::Float) return false;
+    return shape != vBase::Shape::Pointer || value->target();
+}
+
 Retiring lookAtPresized(const MemberTable& members) {
     static const variable::string& destructor = destructorName();
     Retiring seen;
     unsigned mayRun = 0;
     members.forEach([&](const MemberTable::Entry& entry) {
         if (entry.key == destructor) seen.destructor = true;
-        vBase* value = entry.value.cell()->value;
-        const vBase::Shape shape = value->shape();
-        if (shape == vBase::Shape::Int || shape == vBase::Shape::Float) return;
-        if (shape == vBase::Shape::Pointer && !value->target()) return;
-        ++mayRun;
+        if (mayRunWhenReleased(entry.value.cell())) ++mayRun;
     });
     seen.showsOrder = seen.destructor || mayRun > 1;
     return seen;
@@ -65,8 +72,57 @@ Scope::~Scope() {
         delete link;
         link = next;
     }
+    if (heldCount_ != 0) retireHeld();
     if (locals_) retireLocals(locals_, code);
     code->release();
+}
+
+void Scope::moveHeldOut() {
+    const unsigned count = heldCount_;
+    heldCount_ = 0;
+    vBase* own = ownLocals()->value;
+    for (unsigned i = 0; i < count; ++i) {
+        HeldLocal& local = held_[i];
+        if (own->shape() == vBase::Shape::Object) {
+            static_cast<vObject*>(own)->members.set(local.key, local.hash, local.counter, local.value.cell());
+        } else {
+            own->setMember(local.key, local.value.cell());
+        }
+        local.value.~variable();
+        local.key.~string();
+    }
+}
+
+// Let go in the order declared, each name's counter moved first, as a clear
+// does in slot order. That order can only show when more than one value may
+// run something as it goes, or when a "destructor" is among the names (the
+// locals object's own destructor would run): then they go through the
+// locals object, laid out as declared, as they always did.
+void Scope::retireHeld() {
+    static const variable::string& destructor = destructorName();
+    static const uint32_t destructorHash = MemberTable::hash(destructor);
+    unsigned mayRun = 0;
+    bool showsOrder = false;
+    for (unsigned i = 0; i < heldCount_; ++i) {
+        const HeldLocal& local = held_[i];
+        if ((local.hash == destructorHash && local.key == destructor) ||
+            (mayRunWhenReleased(local.value.cell()) && ++mayRun > 1)) {
+            showsOrder = true;
+            break;
+        }
+    }
+    if (showsOrder) {
+        moveHeldOut();
+        return;
+    }
+    const unsigned count = heldCount_;
+    heldCount_ = 0;
+    for (unsigned i = 0; i < count; ++i) {
+        HeldLocal& local = held_[i];
+        ++nameVersions[local.counter];
+        local.value.~variable();
+        local.key.~string();
+    }
 }
 
 namespace {
@@ -93,6 +149,7 @@ void Scope::layOutLocals() const {
 }
 
 Cell* Scope::locals() {
+    if (heldCount_ != 0) moveHeldOut();
     ownLocals();
     layOutLocals();
     return locals_;
@@ -211,14 +268,29 @@ bool Scope::declareStatic(const variable::string& name, Cell* value, PSLVM* mach
 }
 
 bool Scope::declareLocal(const variable::string& name, Cell* value, PSLVM* machine) {
-    vBase* own = ownLocals()->value;
-    bool isNew = own->shape() == vBase::Shape::Object ? static_cast<vObject*>(own)->members.set(name, value)
-                                                      : own->setMember(name, value);
+    bool isNew = declareLocal(name, MemberTable::hash(name), nameCounter(name), value);
     if (machine) machine->push(value);
     return isNew;
 }
 
 bool Scope::declareLocal(const variable::string& name, uint32_t nameHash, unsigned counter, Cell* value) {
+    if (!locals_) {
+        const int index = heldCount_ != 0 ? findHeld(name, nameHash) : -1;
+        if (index >= 0) {
+            held_[index].value = variable::shared(value);  // re-pointed, as a table entry is
+            return false;
+        }
+        if (heldCount_ < heldLimit) {
+            ++nameVersions[counter];  // as an insert moves it
+            HeldLocal& local = held_[heldCount_++];
+            new (&local.key) variable::string(name);
+            new (&local.value) variable(variable::shared(value));
+            local.hash = nameHash;
+            local.counter = counter;
+            return true;
+        }
+        moveHeldOut();
+    }
     vBase* own = ownLocals()->value;
     return own->shape() == vBase::Shape::Object
                ? static_cast<vObject*>(own)->members.set(name, nameHash, counter, value)
@@ -238,6 +310,7 @@ Cell* Scope::capture(Cell* function) {
 // Captured locals are shared, not copied: the closure and the scope see each
 // other's later assignments. A null pointer is left out.
 void Scope::captureLocals(Cell* function) {
+    if (heldCount_ != 0) moveHeldOut();
     if (!locals_) return;
     layOutLocals();
     variable names = variable::adopted(locals_->value->keys());
@@ -252,6 +325,9 @@ void Scope::captureLocals(Cell* function) {
 }
 
 Scope* Scope::finishClone(Scope* copy) const {
+    // The copy is made of the locals object; moving the held locals into it
+    // changes nothing anyone can see.
+    if (heldCount_ != 0) const_cast<Scope*>(this)->moveHeldOut();
     layOutLocals();
     if (locals_) copy->locals_ = cloneCell(locals_);
     if (parent) copy->parent = parent->clone();

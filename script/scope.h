@@ -38,7 +38,8 @@ public:
     // object and that value has the name, the answer is null and `loose` is
     // its cell; `loose` is null otherwise.
     // When `place` is given and the name is found among a scope's own locals
-    // (a plain object), it is told how many scopes out and in which slot.
+    // (a plain object), it is told how many scopes out and in which slot
+    // (for a held local, its index among the held ones).
     struct LocalPlace {
         int depth = -1;
         int slot = -1;
@@ -78,11 +79,49 @@ public:
     // table may be presized, see ownLocals).
     Cell* localsIfMade() const { return locals_; }
 
+    // Locals held in the scope itself. A scope declares its first locals
+    // here instead of into a locals object, as long as nothing has asked for
+    // that object and they fit: a call or a loop round then makes no table
+    // and no entries. Whatever could tell the two apart (the locals object,
+    // a closure's capture, a thread's copy, more than heldLimit locals, the
+    // end of a scope whose clearing shows its order) first moves them into
+    // the locals object in the order they were declared, which lays them out
+    // as the same declarations into it would have. A scope has held locals
+    // or a locals object, never both. Declaring a new one moves the name's
+    // change counter as an insert would; moving them out (inserts) and the
+    // end of the scope move it again, so remembered handles to a held
+    // local's value stand exactly as long as they would for a table entry.
+    struct HeldLocal {
+        HeldLocal() {}
+        ~HeldLocal() {}
+        union {
+            variable::string key;
+        };
+        union {
+            variable value;
+        };
+        uint32_t hash;
+        unsigned counter;
+    };
+    static constexpr unsigned heldLimit = 12;
+    unsigned heldCount() const { return heldCount_; }
+    const HeldLocal& held(unsigned index) const { return held_[index]; }
+    // The held local's index, or -1.
+    int findHeld(const variable::string& name, uint32_t nameHash) const {
+        for (unsigned i = 0; i < heldCount_; ++i) {
+            if (held_[i].hash == nameHash && held_[i].key.equals(name)) return int(i);
+        }
+        return -1;
+    }
+
     // The scope where `find` stops: the function scope, or the outermost
     // scope of a chain without one. Kept once known: a scope's parent chain
     // stays the same while it lives.
     // Whether `find` goes on past this scope to its parent.
     bool isBlock() const { return reach == Reach::Block; }
+    // Whether this is a plain function's scope (neither a method's nor a
+    // constructor's), which a return simply leaves.
+    bool isPlainFunction() const { return reach == Reach::Function; }
 
     Scope* findRoot() {
         if (!root_) root_ = reach != Reach::Block || !parent ? this : parent->findRoot();
@@ -128,8 +167,15 @@ private:
     Cell* makeLocals();
     void layOutLocals() const;
 
+    // Moves the held locals into the locals object (made now when missing).
+    void moveHeldOut();
+    // At the end of the scope: the held locals go as a clear would let them go.
+    void retireHeld();
+
     Cell* locals_ = nullptr;  // one reference held
     Scope* root_ = nullptr;
+    unsigned heldCount_ = 0;
+    HeldLocal held_[heldLimit];
 };
 
 class variable::Variable::AnonymousScope : public Scope {
@@ -216,7 +262,13 @@ inline const variable* variable::Variable::Scope::findHandle(const variable::str
     loose = nullptr;
     int depth = 0;
     for (Scope* scope = this; scope; scope = scope->parent, ++depth) {
-        if (Cell* locals = scope->locals_) {
+        if (scope->heldCount_ != 0) {
+            const int index = scope->findHeld(name, nameHash);
+            if (index >= 0) {
+                if (place) *place = LocalPlace{depth, index};
+                return &scope->held_[index].value;
+            }
+        } else if (Cell* locals = scope->locals_) {
             if (locals->value->shape() == variable::Variable::vBase::Shape::Object) {
                 MemberTable& members = static_cast<variable::Variable::vObject*>(locals->value)->members;
                 const int slot = members.find(name, nameHash);
@@ -243,7 +295,10 @@ inline const variable* variable::Variable::Scope::findHandle(const variable::str
 
 inline Cell* variable::Variable::Scope::find(const variable::string& name, uint32_t nameHash) {
     for (Scope* scope = this; scope; scope = scope->parent) {
-        if (scope->locals_) {
+        if (scope->heldCount_ != 0) {
+            const int index = scope->findHeld(name, nameHash);
+            if (index >= 0) return scope->held_[index].value.cell();
+        } else if (scope->locals_) {
             if (Cell* found = findMemberOf(scope->locals_, name, nameHash)) return found;
         }
         if (scope->reach == Reach::Block) continue;

@@ -120,7 +120,9 @@ Cell* ops::Name::rememberedLocal(PSLVM& machine) {
     if (!scope) return nullptr;
     for (int depth = localDepth_; depth > 0; --depth) {
         if (!scope->isBlock() || !scope->parent) return nullptr;
-        if (Cell* locals = scope->localsIfMade()) {
+        if (scope->heldCount() != 0) {
+            if (scope->findHeld(name(), nameHash()) >= 0) return nullptr;
+        } else if (Cell* locals = scope->localsIfMade()) {
             if (locals->value->shape() != vBase::Shape::Object ||
                 static_cast<vObject*>(locals->value)->members.find(name(), nameHash()) >= 0) {
                 return nullptr;
@@ -128,16 +130,24 @@ Cell* ops::Name::rememberedLocal(PSLVM& machine) {
         }
         scope = scope->parent;
     }
-    Cell* locals = scope->localsIfMade();
-    if (!locals || locals->value->shape() != vBase::Shape::Object) return nullptr;
-    const MemberTable& members = static_cast<vObject*>(locals->value)->members;
-    if (unsigned(localSlot_) >= members.slotCount()) return nullptr;
-    const MemberTable::Entry* entry = members.slot(unsigned(localSlot_));
-    if (!entry || !(entry->key == name())) return nullptr;
+    const variable* handle = nullptr;
+    if (scope->heldCount() != 0) {
+        if (unsigned(localSlot_) >= scope->heldCount()) return nullptr;
+        const Scope::HeldLocal& local = scope->held(unsigned(localSlot_));
+        if (!local.key.equals(name())) return nullptr;
+        handle = &local.value;
+    } else {
+        Cell* locals = scope->localsIfMade();
+        if (!locals || locals->value->shape() != vBase::Shape::Object) return nullptr;
+        const MemberTable& members = static_cast<vObject*>(locals->value)->members;
+        if (unsigned(localSlot_) >= members.slotCount()) return nullptr;
+        const MemberTable::Entry* entry = members.slot(unsigned(localSlot_));
+        if (!entry || !entry->key.equals(name())) return nullptr;
+        handle = &entry->value;
+    }
     Scope* rootScope = machine.current->findRoot();
-    remembered_ =
-        Remembered{bindingEpoch, rootScope->serial, machine.global.value(), &entry->value, nameVersions[counter()]};
-    return entry->value.cell();
+    remembered_ = Remembered{bindingEpoch, rootScope->serial, machine.global.value(), handle, nameVersions[counter()]};
+    return handle->cell();
 }
 
 // The current scope's own locals are where a lookup looks first: a name its
@@ -148,6 +158,14 @@ Cell* ops::Name::ownLocal(const MemberTable& members) {
     if (slot < 0) return nullptr;
     localSlot_ = slot;
     return members.slot(unsigned(slot))->value.cell();
+}
+
+// The same among a scope's held locals.
+Cell* ops::Name::ownHeld(const Scope& scope) {
+    const int index = scope.findHeld(name_, hash_);
+    if (index < 0) return nullptr;
+    localSlot_ = index;
+    return scope.held(unsigned(index)).value.cell();
 }
 
 // The scope, its code and the count are fetched again only after an
@@ -420,35 +438,21 @@ void PSLVM::run() {
                 // parameters declared from the numbers as they stand, without the
                 // argument list, the parameter list or ARGUMENT.
                 if (at + 1 < count && bytes[at] == V::CALL::opcodeByte && bytes[at + 1] != V::RETURN::opcodeByte) {
-                    Cell* callee = cellFromTop(2);
-                    if (callee && callee->value->shape() == vBase::Shape::Object) {
-                        Code* code = static_cast<V::vObject*>(callee->value)->code;
-                        Cell* numbers[ops::maxRunTogether];
-                        unsigned total = 0;
-                        Cell* first = cellFromTop(1);
-                        const vBase::Shape shape = first->value->shape();
-                        if (shape == vBase::Shape::Int || shape == vBase::Shape::Float) {
-                            numbers[total++] = first;
-                        } else if (first->refcount != 1 || !ops::numbersOfList(first, numbers, total, 1)) {
-                            code = nullptr;
-                        }
-                        if (code) {
-                            numbers[total++] = cellFromTop(0);
-                            const int after = ops::localParameterList(*code, 0, total);
-                            if (after >= 0 && ops::allNumbers(numbers, total)) {
-                                Scope* entered = new V::FunctionScope(code, callee, current);
-                                ops::declareNumberParameters(*this, entered, 0, numbers, total);
-                                entered->position = after;
-                                scope->position = at + 1;
-                                drop();
-                                drop();
-                                drop();
-                                current = entered;
-                                if (stepsSpent()) return;  // CALL's step
-                                goto scopeChanged;
-                            }
-                        }
+                    if (Scope* entered = ops::enterWithNumbers(*this)) {
+                        scope->position = at + 1;
+                        current = entered;
+                        if (stepsSpent()) return;  // CALL's step
+                        goto scopeChanged;
                     }
+                }
+                break;
+            case V::RETURN::opcodeByte:
+                // A plain function's scope is left (FunctionScope::onReturn), and
+                // the return spends its step, as RETURN does.
+                if (scope->isPlainFunction()) {
+                    current = scope->leave();
+                    if (stepsSpent()) return;
+                    goto scopeChanged;
                 }
                 break;
             case V::CALL::opcodeByte:

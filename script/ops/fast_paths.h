@@ -32,12 +32,19 @@ using Scope = V::Scope;
 [[gnu::always_inline]] inline Cell* Name::rememberedCell(PSLVM& machine) {
     if (localDepth_ == 0) {
         Scope* scope = machine.current;
+        if (scope && scope->heldCount() != 0) {
+            if (unsigned(localSlot_) < scope->heldCount()) {
+                const Scope::HeldLocal& local = scope->held(unsigned(localSlot_));
+                if (local.key.equals(name_)) return local.value.cell();
+            }
+            return ownHeld(*scope);
+        }
         Cell* locals = scope ? scope->localsIfMade() : nullptr;
         if (!locals || locals->value->shape() != vBase::Shape::Object) return nullptr;
         const MemberTable& members = static_cast<V::vObject*>(locals->value)->members;
         if (unsigned(localSlot_) < members.slotCount()) {
             const MemberTable::Entry* entry = members.slot(unsigned(localSlot_));
-            if (entry && entry->key == name_) return entry->value.cell();
+            if (entry && entry->key.equals(name_)) return entry->value.cell();
         }
         return ownLocal(members);
     }
@@ -126,19 +133,29 @@ inline bool numbersOfList(Cell* list, Cell** cells, unsigned& total, unsigned sp
 
 // A parameter list of `count` plain locals at `from`: "PUSH_NULL; LOCAL a;
 // PUSH_NULL; LOCAL b; LIST; ...; ARGUMENT; POP", the POP being the first
-// statement's. The position after the POP, or -1.
-inline int localParameterList(const Code& code, int from, unsigned count) {
+// statement's. The position after the POP, or -1. Where `leavesList` is
+// given, a list whose code goes on with anything but a POP (a body starting
+// with a loop or an if) is taken too: the position after ARGUMENT, and
+// *leavesList tells which of the two it is (ARGUMENT leaves the list of the
+// parameters as the frame's value, which that POP would drop).
+inline int localParameterList(const Code& code, int from, unsigned count, bool* leavesList = nullptr) {
     const uint8_t* bytes = code.runBytes.data();
-    const int end = from + 3 * int(count) + 1;  // 3k - 1 for the list, then ARGUMENT and POP
-    if (count < 1 || from < 0 || end > code.count()) return -1;
+    const int argument = from + 3 * int(count) - 1;  // 3k - 1 for the list, then ARGUMENT
+    if (count < 1 || from < 0 || argument >= code.count()) return -1;
     int at = from;
     for (unsigned i = 0; i < count; ++i) {
         if (bytes[at] != V::PUSH_NULL::opcodeByte || bytes[at + 1] != V::LOCAL::opcodeByte) return -1;
         at += 2;
         if (i != 0 && bytes[at++] != V::LIST::opcodeByte) return -1;
     }
-    if (bytes[at] != V::ARGUMENT::opcodeByte || bytes[at + 1] != V::POP::opcodeByte) return -1;
-    return end;
+    if (bytes[argument] != V::ARGUMENT::opcodeByte) return -1;
+    if (argument + 1 < code.count() && bytes[argument + 1] == V::POP::opcodeByte) {
+        if (leavesList) *leavesList = false;
+        return argument + 2;
+    }
+    if (!leavesList) return -1;
+    *leavesList = true;
+    return argument + 1;
 }
 
 // Whether every cell holds an int or a float (what numberArguments takes
@@ -161,7 +178,11 @@ inline bool allNumbers(Cell* const* cells, unsigned count) {
 // temporary list or on the stack) becomes the parameter itself: the copy
 // could not be told from it. False, with nothing done, when the scope's
 // locals are not a plain object.
-inline bool declareNumberParameters(PSLVM& machine, Scope* scope, int from, Cell* const* numbers, unsigned count) {
+// The parameters' cells go to `declared` when it is given, each with a
+// reference of its own (a parameter re-declared under the same name would
+// otherwise go).
+inline bool declareNumberParameters(PSLVM& machine, Scope* scope, int from, Cell* const* numbers, unsigned count,
+                                    Cell** declared = nullptr) {
     Cell* locals = scope->localsIfMade();
     if (locals && locals->value->shape() != vBase::Shape::Object) return false;
     OpCode* const* items = scope->code->items.data();
@@ -171,6 +192,7 @@ inline bool declareNumberParameters(PSLVM& machine, Scope* scope, int from, Cell
         at += i == 0 ? 2 : 3;
         Cell* number = numbers[i];
         if (number->refcount == 1) {
+            if (declared) retain(declared[i] = number);
             if (!scope->declareLocal(local.name(), local.nameHash(), local.counter(), number)) {
                 machine.report(PSLVM::Message::Redeclared, local.name());
             }
@@ -179,12 +201,62 @@ inline bool declareNumberParameters(PSLVM& machine, Scope* scope, int from, Cell
         Cell* parameter = number->value->shape() == vBase::Shape::Int
                               ? newIntCell(static_cast<vInt*>(number->value)->value)
                               : newFloatCell(static_cast<V::vFloat*>(number->value)->value);
+        if (declared) retain(declared[i] = parameter);
         if (!scope->declareLocal(local.name(), local.nameHash(), local.counter(), parameter)) {
             machine.report(PSLVM::Message::Redeclared, local.name());
         }
         release(parameter);
     }
     return true;
+}
+
+// What ARGUMENT leaves on the stack after a parameter list of plain locals:
+// the list of the parameters' own cells, whose references it takes over.
+[[gnu::noinline]] inline void pushParameterList(PSLVM& machine, Cell* const* parameters, unsigned count) {
+    variable list(variable::adopted(parameters[0]), variable::adopted(parameters[1]));
+    for (unsigned i = 2; i < count; ++i) {
+        list.value()->push(parameters[i]);
+        release(parameters[i]);
+    }
+    machine.push(list);
+}
+
+// "callee first last" on the stack before "LIST; CALL": a call of a plain
+// function whose code starts with a parameter list of plain locals, given
+// numbers (`first` a number, or a list of numbers only the stack holds, that
+// LIST would push `last` into). The function's scope is entered with the
+// parameters declared from the numbers as they stand, without the argument
+// list, the parameter list or ARGUMENT; the three values go, and the list of
+// the parameters is pushed where ARGUMENT would leave it as the frame's
+// value. The new scope (the caller makes it current), or null with nothing
+// done.
+[[gnu::noinline]] inline Scope* enterWithNumbers(PSLVM& machine) {
+    Cell* callee = machine.cellFromTop(2);
+    if (!callee || callee->value->shape() != vBase::Shape::Object) return nullptr;
+    Code* code = static_cast<V::vObject*>(callee->value)->code;
+    if (!code) return nullptr;
+    Cell* numbers[maxRunTogether];
+    unsigned total = 0;
+    Cell* first = machine.cellFromTop(1);
+    const vBase::Shape shape = first->value->shape();
+    if (shape == vBase::Shape::Int || shape == vBase::Shape::Float) {
+        numbers[total++] = first;
+    } else if (first->refcount != 1 || !numbersOfList(first, numbers, total, 1)) {
+        return nullptr;
+    }
+    numbers[total++] = machine.cellFromTop(0);
+    bool leavesList = false;
+    const int after = localParameterList(*code, 0, total, &leavesList);
+    if (after < 0 || !allNumbers(numbers, total)) return nullptr;
+    Scope* entered = new V::FunctionScope(code, callee, machine.current);
+    Cell* parameters[maxRunTogether];
+    declareNumberParameters(machine, entered, 0, numbers, total, leavesList ? parameters : nullptr);
+    entered->position = after;
+    machine.drop();
+    machine.drop();
+    machine.drop();
+    if (leavesList) pushParameterList(machine, parameters, total);
+    return entered;
 }
 
 // LOCAL: the value on top is declared in the current scope's own locals.

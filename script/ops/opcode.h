@@ -170,6 +170,7 @@ protected:
     Cell* rememberedLocal(PSLVM& machine);
     // The name in the current scope's own locals table, or null (vm.cpp).
     Cell* ownLocal(const MemberTable& members);
+    Cell* ownHeld(const variable::Variable::Scope& scope);
 
 private:
     variable::string name_;

@@ -44,7 +44,7 @@ public:
         if (n_ == 0) return -1;
         unsigned homeSlot = keyHash & (n_ - 1);
         if (!slots_[homeSlot]) return -1;
-        if (hashes_[homeSlot] == keyHash && slots_[homeSlot]->key == key) return int(homeSlot);
+        if (hashes_[homeSlot] == keyHash && slots_[homeSlot]->key.equals(key)) return int(homeSlot);
         if (index_) return indexFind(key);
         if (!slots_[n_ + homeSlot] && !holes_) return -1;  // where the scan would stop at once
         return scanOverflow(homeSlot, key, keyHash);
@@ -62,7 +62,7 @@ public:
     // holds the key is where find would find it. The hint becomes the slot
     // found (or -1).
     Cell* findCell(const variable::string& key, uint32_t keyHash, int& hint) const {
-        if (hint >= 0 && unsigned(hint) < 2 * n_ && slots_[hint] && slots_[hint]->key == key) {
+        if (hint >= 0 && unsigned(hint) < 2 * n_ && slots_[hint] && slots_[hint]->key.equals(key)) {
             return slots_[hint]->value.cell();
         }
         hint = find(key, keyHash);
@@ -77,7 +77,7 @@ public:
         return index < 0 ? nullptr : &slots_[index]->value;
     }
     const variable* findHandle(const variable::string& key, uint32_t keyHash, int& hint) const {
-        if (hint >= 0 && unsigned(hint) < 2 * n_ && slots_[hint] && slots_[hint]->key == key) {
+        if (hint >= 0 && unsigned(hint) < 2 * n_ && slots_[hint] && slots_[hint]->key.equals(key)) {
             return &slots_[hint]->value;
         }
         hint = find(key, keyHash);

@@ -46,6 +46,9 @@ public:
         return sameBytes(header_->data, other.header_->data, header_->length);
     }
     bool operator!=(const string& other) const { return !(*this == other); }
+    // The same text, told at once where both share one header (names of
+    // instructions and the keys made from them are interned, see intern).
+    [[gnu::always_inline]] bool equals(const string& other) const { return header_ == other.header_ || *this == other; }
     bool operator==(const char* text) const;
     // Ordering by bytes taken as signed 8-bit numbers; the absent string sorts
     // before every present one.

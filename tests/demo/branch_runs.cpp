@@ -4,10 +4,12 @@
 // folder of its own and starts the game fresh there, headless, as a person
 // plays it.
 //
-// Resume: the title's Continue loads the manual save the playthrough made in
-// the second stage. The map after the load is the map of the playthrough's
-// screenshot before that save: the same units on the same cells with the
-// same HP, and the same turn.
+// Resume: the title's Continue loads the first manual save the playthrough
+// made in the second stage, then the war menu's save screen loads the second
+// one, made after the turn's first action. Each map after a load is the map
+// of the playthrough's screenshots before that save: the same units on the
+// same cells with the same HP, drawn as having acted or not, the same turn
+// and the same broken wall.
 //
 // Defeat: the stage save of the second stage loaded, the stage played into
 // and its turn limit run out; the defeat hands the game back to the title,
@@ -229,31 +231,71 @@ TEST(Defeat, KeepsEverySaveThatExisted) {
 
 namespace {
 
-// The playthrough's manual save in the second stage and its screenshot
-// taken just before the save, in its game folder.
-const fs::path manualSave = fs::path("save") / "default" / "00.png";
-const fs::path shotBeforeSave = fs::path("ss") / "019.png";
-
-// Where the units stood in the shot before the save (cell x, cell y) and the
-// camera's y then; the camera's x is fixed at 256 on this 8-cell-wide map.
 struct UnitCell {
     const char* who;
     int x, y;
+    Colour body;  // its colour at the cell's centre
 };
-const std::vector<UnitCell> savedUnits = {{"Sayuri", 2, 7}, {"Hyakka", 3, 7}, {"the gate guard", 3, 4}};
-constexpr int savedCameraY = 480;  // the captain on (3, 1) is above the view
 
 struct Rect {
     int left, top, right, bottom;
     bool contains(int x, int y) const { return x >= left && x < right && y >= top && y < bottom; }
 };
 
+// One of the playthrough's manual saves in the second stage: its file, the
+// screenshots the playthrough took just before it (each matched by one of
+// the resume run's shots after loading it), where the units stood then, the
+// camera's y (its x is fixed at 256 on this 8-cell-wide map) and the panels
+// that must come back the same.
+struct ManualSave {
+    const char* what;
+    fs::path file;
+    std::vector<fs::path> shotsBefore;
+    std::vector<UnitCell> units;
+    int cameraY;
+    std::vector<Rect> panels;
+};
+
+const Rect infoWindow{0, 440, 430, 694};
+const Rect turnPanel{1030, 0, 1280, 66};
+const Rect terrainPanel{0, 0, 240, 98};
+
+const std::vector<ManualSave> manualSaves = {
+    // Turn 1 before any action, the mouse on Sayuri; the captain on (3, 1)
+    // is above the view.
+    {"the first manual save (turn 1, before any action)",
+     fs::path("save") / "default" / "00.png",
+     {fs::path("ss") / "019.png"},
+     {{"Sayuri on (2, 7)", 2, 7, sayuriBody},
+      {"Hyakka on (3, 7)", 3, 7, hyakkaBody},
+      {"the gate guard on (3, 4)", 3, 4, soldierBody}},
+     480,
+     {infoWindow, turnPanel, terrainPanel}},
+    // Turn 1 after Sayuri's skill: she has acted on the spring with 24 HP
+    // left, the guard has 35, the wall is broken. The mouse on the broken
+    // wall (the terrain panel names it), then on Sayuri (her info window,
+    // her reach over the broken wall).
+    {"the second manual save (turn 1, after the wall-breaking skill)",
+     fs::path("save") / "default" / "04.png",
+     {fs::path("ss") / "022.png", fs::path("ss") / "023.png"},
+     {{"Sayuri on the spring (3, 5), drawn as having acted", 3, 5, actedSayuriBody},
+      {"Hyakka on (3, 7)", 3, 7, hyakkaBody},
+      {"the gate guard on (3, 4)", 3, 4, soldierBody},
+      {"the captain on (3, 1)", 3, 1, captainBody}},
+     352,
+     {turnPanel, terrainPanel}},
+};
+
 // A unit's picture on the map: its cell and the name plate above it. Its
 // idle frames differ from moment to moment, so the comparison leaves it out
 // and probes its colours instead.
-Rect unitPicture(const UnitCell& unit) {
-    const int left = 64 * unit.x + 384, top = 64 * unit.y + 360 - savedCameraY;
+Rect unitPicture(const UnitCell& unit, int cameraY) {
+    const int left = 64 * unit.x + 384, top = 64 * unit.y + 360 - cameraY;
     return {left, top - 24, left + 64, top + 64};
+}
+
+Probe bodyProbe(const UnitCell& unit, int cameraY) {
+    return {64 * unit.x + 384 + 32, 64 * unit.y + 360 - cameraY + 32, unit.body, same, unit.who};
 }
 
 // The line of tips along the bottom (with the frame counter): the turn's
@@ -262,28 +304,51 @@ const Rect tipsLine{0, 694, 1280, 720};
 
 struct ResumeRun {
     Played run;
-    Shot before;           // the playthrough's shot before the save
-    std::string saveInfo;  // saveinfo on the manual save
+    std::vector<Shot> before;           // the playthrough's shots before the saves, in order
+    std::vector<std::string> saveInfo;  // saveinfo on each manual save
 };
 
 const ResumeRun& resumeRun() {
     static const ResumeRun result = [] {
         ResumeRun resume;
-        resume.before = testsupport::readShot(playthroughGame / shotBeforeSave);
-        resume.saveInfo = saveInfo(playthroughGame / manualSave);
+        for (const ManualSave& save : manualSaves) {
+            for (const fs::path& shot : save.shotsBefore)
+                resume.before.push_back(testsupport::readShot(playthroughGame / shot));
+            resume.saveInfo.push_back(saveInfo(playthroughGame / save.file));
+        }
         CopiedGame game("resume");
-        resume.run = play(game.folder.path(), "resume.txt", {"the war map after the load, the mouse on Sayuri"});
+        resume.run =
+            play(game.folder.path(), "resume.txt",
+                 {"the war map after the first load, the mouse on Sayuri",
+                  "the war map after the second load, the mouse on the broken wall", "the same, the mouse on Sayuri"});
         return resume;
     }();
     return result;
 }
 
-TEST(Resume, TheFixtureHoldsTheManualSaveAndTheShotBeforeIt) {
-    EXPECT_TRUE(fs::exists(playthroughGame / manualSave)) << "demo.playthrough leaves its saves in " << playthroughGame;
-    EXPECT_EQ(resumeRun().before.width, 1280) << "no " << shotBeforeSave;
-    // A war map save of S1_2's scenario in its first turn.
-    EXPECT_NE(resumeRun().saveInfo.find("scenario 3,"), std::string::npos) << resumeRun().saveInfo;
-    EXPECT_NE(resumeRun().saveInfo.find("kind 2 (war map), turn 1"), std::string::npos) << resumeRun().saveInfo;
+// Calls check(save, its n-th shot before, the run's shot after, a name for both).
+template <class Check>
+void forEachShotPair(Check check) {
+    const ResumeRun& resume = resumeRun();
+    ASSERT_EQ(resume.run.shots.size(), resume.before.size()) << "one shot after a load per shot before a save";
+    size_t n = 0;
+    for (const ManualSave& save : manualSaves)
+        for (size_t k = 0; k < save.shotsBefore.size(); ++k, ++n)
+            check(save, resume.before[n], resume.run.shots[n],
+                  std::string(save.what) + ", " + save.shotsBefore[k].string());
+}
+
+TEST(Resume, TheFixtureHoldsTheManualSavesAndTheShotsBeforeThem) {
+    for (size_t i = 0; i < manualSaves.size(); ++i) {
+        const ManualSave& save = manualSaves[i];
+        EXPECT_TRUE(fs::exists(playthroughGame / save.file))
+            << "demo.playthrough leaves its saves in " << playthroughGame;
+        // A war map save of S1_2's scenario in its first turn.
+        EXPECT_NE(resumeRun().saveInfo[i].find("scenario 3,"), std::string::npos) << resumeRun().saveInfo[i];
+        EXPECT_NE(resumeRun().saveInfo[i].find("kind 2 (war map), turn 1"), std::string::npos)
+            << resumeRun().saveInfo[i];
+    }
+    for (const Shot& shot : resumeRun().before) EXPECT_EQ(shot.width, 1280) << "a shot before a save is missing";
 }
 
 TEST(Resume, EndsWithStatusZeroAndACleanLog) {
@@ -297,43 +362,58 @@ TEST(Resume, EndsWithStatusZeroAndACleanLog) {
 }
 
 // Everything but the units' pictures and the line of tips is the same
-// picture: every cell of the map, the turn panel with its number, the
-// terrain panel and Sayuri's info window with her HP and MP.
+// picture: every cell of the map (with the reach drawn from the hovered
+// unit), the turn panel with its number, the terrain panel with the name of
+// the hovered cell and the info window with the unit's HP and MP.
 TEST(Resume, TheLoadedMapIsTheMapBeforeTheSave) {
-    const ResumeRun& resume = resumeRun();
-    ASSERT_EQ(resume.run.shots.size(), 1u);
-    const Shot& after = resume.run.shots[0];
-    ASSERT_EQ(after.width, 1280);
-    ASSERT_EQ(resume.before.width, 1280);
-    std::vector<Rect> left;
-    for (const UnitCell& unit : savedUnits) left.push_back(unitPicture(unit));
-    left.push_back(tipsLine);
-    int differing = 0;
-    std::string where;
-    for (int y = 0; y < 720; ++y)
-        for (int x = 0; x < 1280; ++x) {
-            bool skipped = false;
-            for (const Rect& rect : left) skipped = skipped || rect.contains(x, y);
-            if (skipped || testsupport::near(after.at(x, y), resume.before.at(x, y), 8)) continue;
-            if (differing++ < 5) where += " (" + std::to_string(x) + ", " + std::to_string(y) + ")";
-        }
-    EXPECT_EQ(differing, 0) << "pixels that differ from the shot before the save, e.g." << where;
-    const Rect regions[] = {{0, 440, 430, 694}, {1030, 0, 1280, 66}, {0, 0, 240, 98}};
-    for (const Rect& r : regions) EXPECT_EQ(differingPixels(after, resume.before, r.left, r.top, r.right, r.bottom), 0);
+    forEachShotPair([](const ManualSave& save, const Shot& before, const Shot& after, const std::string& shot) {
+        ASSERT_EQ(after.width, 1280) << shot;
+        ASSERT_EQ(before.width, 1280) << shot;
+        std::vector<Rect> left;
+        for (const UnitCell& unit : save.units) left.push_back(unitPicture(unit, save.cameraY));
+        left.push_back(tipsLine);
+        int differing = 0;
+        std::string where;
+        for (int y = 0; y < 720; ++y)
+            for (int x = 0; x < 1280; ++x) {
+                bool skipped = false;
+                for (const Rect& rect : left) skipped = skipped || rect.contains(x, y);
+                if (skipped || testsupport::near(after.at(x, y), before.at(x, y), 8)) continue;
+                if (differing++ < 5) where += " (" + std::to_string(x) + ", " + std::to_string(y) + ")";
+            }
+        EXPECT_EQ(differing, 0) << shot << ": pixels that differ from the shot before the save, e.g." << where;
+        for (const Rect& r : save.panels)
+            EXPECT_EQ(differingPixels(after, before, r.left, r.top, r.right, r.bottom), 0)
+                << shot << ": the panel at (" << r.left << ", " << r.top << ")";
+    });
 }
 
 // Each unit is drawn on its saved cell after the load as before the save,
-// with its body colour at the cell's centre.
+// with its body colour at the cell's centre (Sayuri darker once she has
+// acted).
 TEST(Resume, EveryUnitStandsOnItsSavedCell) {
+    forEachShotPair([](const ManualSave& save, const Shot& before, const Shot& after, const std::string& shot) {
+        std::vector<Probe> probes;
+        for (const UnitCell& unit : save.units) probes.push_back(bodyProbe(unit, save.cameraY));
+        EXPECT_EQ(failedProbes(before, probes, "before the save, " + shot), "");
+        EXPECT_EQ(failedProbes(after, probes, "after the load, " + shot), "");
+    });
+}
+
+// What the turn's first action changed comes back with the second save:
+// Sayuri's HP, and her reach over the broken wall's cells, which a wall
+// keeps out. (The terrain panel naming the wall's cell as broken ground is
+// compared with the shot before the save above.)
+TEST(Resume, TheSecondSaveBringsBackWhatTheTurnsActionChanged) {
     const ResumeRun& resume = resumeRun();
-    ASSERT_EQ(resume.run.shots.size(), 1u);
-    const std::vector<Probe> probes = {
-        {544, 360, {208, 72, 96}, same, "Sayuri on (2, 7)"},
-        {608, 360, {72, 120, 208}, same, "Hyakka on (3, 7)"},
-        {608, 168, {112, 112, 80}, same, "the gate guard on (3, 4)"},
+    ASSERT_EQ(resume.run.shots.size(), 3u);
+    const std::vector<Probe> changed = {
+        {530, 236, {84, 99, 159}, same, "the broken wall's left cell inside Sayuri's reach"},
+        {690, 236, {81, 96, 157}, same, "the broken wall's right cell inside Sayuri's reach"},
+        {135, 683, {224, 64, 64}, same, "Sayuri's HP bar: the 24 HP the guard left her"},
+        {150, 683, {24, 24, 32}, same, "and no more"},
     };
-    EXPECT_EQ(failedProbes(resume.before, probes, "before the save"), "");
-    EXPECT_EQ(failedProbes(resume.run.shots[0], probes, "after the load"), "");
+    EXPECT_EQ(failedProbes(resume.run.shots[2], changed, "after the second load, the mouse on Sayuri"), "");
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bindings/effect.h"
@@ -27,6 +28,7 @@
 #include "engine/font.h"
 #include "engine/log.h"
 #include "engine/text_style.h"
+#include "support/game_run.h"
 #include "support/scoped.h"
 #include "platform/base64.h"
 #include "platform/sjis.h"
@@ -297,6 +299,24 @@ TEST(DemoData, PicturesHaveTheSizesTheScreensCutThemTo) {
                              "font/gothic_1sui1.png",
                              "font/gothic_other.png"})
         EXPECT_GT(pngSize(dataFolder / path).first, 0) << path;
+}
+
+// The panels' second back picture lies behind the save screen's slots, the
+// options' rows, the gallery's lists and the dialogs' words: a faint shade
+// fading out to its edges, never a box that covers or frames them.
+TEST(DemoData, PanelBackPictureIsAFaintShade) {
+    const testsupport::Shot back = testsupport::readShot(dataFolder / "system2/subwindowback2.png");
+    ASSERT_EQ(back.width, 256);
+    ASSERT_EQ(back.height, 128);
+    auto alpha = [&](int x, int y) { return int(back.pixels[(static_cast<size_t>(y) * back.width + x) * 4 + 3]); };
+    int most = 0;
+    for (int y = 0; y < back.height; ++y)
+        for (int x = 0; x < back.width; ++x) most = std::max(most, alpha(x, y));
+    EXPECT_GT(most, 0) << "not drawn at all";
+    EXPECT_LE(most, 64) << "opaque enough to hide what the panel shows over it";
+    for (const auto& [x, y] : {std::pair{0, 0}, std::pair{255, 0}, std::pair{0, 127}, std::pair{255, 127},
+                               std::pair{128, 0}, std::pair{0, 64}})
+        EXPECT_EQ(alpha(x, y), 0) << "an edge at (" << x << ", " << y << ")";
 }
 
 // Every sound the tables name exists: music.csv's tracks under music3/,

@@ -96,6 +96,8 @@ constexpr testsupport::Colour sayuriBody{208, 72, 96};
 constexpr testsupport::Colour hyakkaBody{72, 120, 208};
 constexpr testsupport::Colour soldierBody{112, 112, 80};
 constexpr testsupport::Colour captainBody{160, 72, 64};
+// Sayuri on the map once she has acted: drawn at half her colour.
+constexpr testsupport::Colour actedSayuriBody{104, 36, 48};
 }  // namespace bodies
 
 inline bool matches(testsupport::Colour pixel, testsupport::Colour colour) {

@@ -59,6 +59,7 @@ const char* const passages[] = {
     "war: turn save 1",                            // S1_2's first turn
     "save: slot 0 written",                        // the manual save from the war menu
     "砕岩斬を開始",                                // Sayuri's skill on the guard breaks the wall
+    "save: slot 4 written",                        // the manual save after it
     "通常攻撃を開始",                              // Hyakka finishes the guard
     "全エネミー動作終了、ターンエンド",            // the captain's turn ends
     "war: turn save 2",                            // the second turn
@@ -180,6 +181,16 @@ const std::vector<Checkpoint> checkpoints = {
      {{640, 250, {48, 105, 131}, same, "the backdrop"},
       {200, 500, sayuriBody, same, "Sayuri on the left"},
       {1070, 500, soldierBody, same, "the guard on the right"}}},
+    {"war map of S1_2 after the skill: the cursor on the broken wall",
+     {{578, 230, {255, 255, 96}, same, "the cursor on the wall's middle cell (3, 3)"},
+      {608, 360, actedSayuriBody, same, "Sayuri on the spring (3, 5), drawn as having acted"},
+      {608, 296, soldierBody, same, "the guard on (3, 4)"},
+      {608, 100, captainBody, same, "the captain on (3, 1)"}}},
+    {"war map of S1_2 after the skill: Sayuri hovered before the second manual save",
+     {{530, 236, {84, 99, 159}, same, "the broken wall's left cell inside Sayuri's reach"},
+      {690, 236, {81, 96, 157}, same, "the broken wall's right cell inside Sayuri's reach"},
+      {135, 683, {224, 64, 64}, same, "Sayuri's HP bar: the 24 HP the guard left her"},
+      {150, 683, {24, 24, 32}, same, "and no more"}}},
     {"war map of S1_2, second turn: healed on the spring, the wall broken",
      {{530, 236, {84, 99, 159}, same, "the broken wall's left cell inside Sayuri's reach"},
       {690, 236, {81, 96, 157}, same, "the broken wall's right cell inside Sayuri's reach"},
@@ -205,10 +216,11 @@ const std::vector<Checkpoint> checkpoints = {
      {{640, 680, {64, 128, 192}, same, "the title's background"},
       {1000, 300, {240, 64, 64}, same, "the logo"},
       {293, 280, {48, 160, 160}, {72, 208, 208}, "the New Game diamond"}}},
-    {"Continue: the save screen for loading, the manual save's thumbnail",
+    {"Continue: the save screen for loading, the manual saves' thumbnails",
      {{163, 150, {48, 96, 200}, same, "the thumbnail: water of the map"},
       {270, 336, {48, 144, 80}, same, "the first slot's Load button"},
       {140, 336, {110, 110, 110}, same, "its Save button, greyed"},
+      {270, 584, {48, 144, 80}, same, "the Load button of the second manual save (slot 4)"},
       {496, 148, {64, 64, 64}, same, "the second slot, empty"}}},
     {"the save screen's stage-save tab: one save per scenario",
      {{558, 336, {48, 144, 80}, same, "slot 1's Load button (the second prologue scenario)"},

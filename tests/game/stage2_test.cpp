@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "game_loop_run.h"
@@ -318,6 +319,43 @@ TEST_F(Stage2Run, TheWallAndTheWaterBlockThePathUntilTheWallIsBroken) {
     war().breakCell(3, 3);
     EXPECT_EQ(grid.tileAt(3, 3), brokenGround);
     EXPECT_EQ(terrainAt(3, 3).move, 1);
+}
+
+// The cells around the 8 x 10 stage read terrain row 0, which neither a
+// walker nor a flyer may enter: no unit's reach leaves the stage, though a
+// strike may land one cell past its edge.
+TEST_F(Stage2Run, NoUnitCanMoveOffTheStage) {
+    openStage();
+    const CMap& grid = war().grid();
+    ASSERT_EQ(grid.width, 8);
+    ASSERT_EQ(grid.height, 10);
+    struct Mover {
+        const char* what;
+        bool flying;
+    };
+    for (const Mover mover : {Mover{"walker", false}, Mover{"flyer", true}})
+        for (const auto& [x, y] : {std::pair{8, 0}, std::pair{0, 10}, std::pair{7, 10}, std::pair{-1, 4}})
+            EXPECT_GE(grid.moveCost(x, y, mover.flying, 99, false, false), 100)
+                << mover.what << " onto (" << x << ", " << y << ")";
+
+    int reachable = 0;
+    for (int i = 0; i < war().unitCount(); ++i) {
+        CChara* unit = war().unitAt(i);
+        unit->computeRange(true);
+        UnitRangeGrid range{};
+        unit->copyRangeGrid(range);
+        for (int x = 0; x < gridSize; ++x)
+            for (int y = 0; y < gridSize; ++y) {
+                const int code = range[static_cast<size_t>(x)][static_cast<size_t>(y)];
+                if (x < grid.width && y < grid.height) {
+                    reachable += code == 1 ? 1 : 0;
+                    continue;
+                }
+                EXPECT_TRUE(code != 1 && code != 101)
+                    << "unit " << unit->charaId << " may move to (" << x << ", " << y << ")";
+            }
+    }
+    EXPECT_GT(reachable, 0) << "nobody can move at all";
 }
 
 // Three turns ended through the war menu: turn 4 starts lost, and without a

@@ -301,6 +301,85 @@ TEST(Machine, LocalsTablesShowTheSameOrderInEveryCall) {
     }
 }
 
+// A scope keeps its first locals itself instead of in a locals object; each
+// case must give what the locals object gives. The expectations are what the
+// machine printed before scopes held any locals.
+TEST(Machine, LocalsHeldByTheScopeActAsTheLocalsObject) {
+    const char* common =
+        "global out = \"\";\n"
+        "names(local c) {\n"
+        "  local keys = table.keys(c);\n"
+        "  local seen = \"\";\n"
+        "  for (local i = 0; i < array.length(keys); i++) seen += keys[i] + \".\";\n"
+        "  return seen;\n"
+        "}\n"
+        "Noisy { int id; destructor() { out += \"~\" + id; } }\n";
+    const struct {
+        const char* what;
+        const char* source;
+        const char* expected;
+    } cases[] = {
+        {"more locals than a scope holds, read before and after they move out, then captured",
+         "many() {\n"
+         "  local ab = 1; local z = 2; local f = 3; local bb = 4; local g = 5; local q1 = 6; local q2 = 7;\n"
+         "  local xy = 8; local m = 9; local zz = 10; local k = 11; local ab2 = 12;\n"
+         "  out += ab + z;\n"
+         "  local last = 13; local after = 14;\n"
+         "  out += ab + last + after + ab2;\n"
+         "  return names($() { return 0; });\n"
+         "}\n"
+         "for (local r = 0; r < 2; r++) out += many() + \"|\";",
+         "340q1.ab.last.f.g.xy.z.k.m.bb.q2.ab2.after.zz.|340q1.ab.last.f.g.xy.z.k.m.bb.q2.ab2.after.zz.|"},
+        {"a global, then a local of the same name, in calls and in loop rounds",
+         "global x = 1;\n"
+         "f(local k) { out += x; local x = k; out += x; x += 1; out += x; }\n"
+         "f(10); f(20); out += x;\n"
+         "local v = 1;\n"
+         "for (local r = 0; r < 3; r++) { out += v; local v = 5 + r; out += v; }\n"
+         "out += v;",
+         "110111202111556671"},
+        {"the one object among numbers goes at the end; two go in the table's slot order",
+         "one() { local a = 1; local n = new(Noisy); n.id = 7; local b = 2.5; out += \"in\"; }\n"
+         "two() { local ab = 0; local z = new(Noisy); local f = 2; local bb = new(Noisy); local g = 4;\n"
+         "  z.id = 1; bb.id = 2; out += \"in\"; }\n"
+         "one(); out += \"after\"; two(); out += \"after\"; one(); two();",
+         "in~7afterin~2~1afterin~7in~2~1"},
+        {"a re-declared local, @ and an undeclared name",
+         "g() { local a = 1; local b = 2; local a = 3; out += a + b; out += names(@); return a; }\n"
+         "h() { local a = 1; local zq = 2; undeclaredName; out += names($() { return 0; }); }\n"
+         "out += g(); h(); out += g();",
+         "53a.zq.undeclaredName.53"},
+        {"a suspended thread and a copy of it",
+         "gen() { local a = 1; local b = 2; yield a + b; a = 10; yield a + b; b = 20; yield a + b; }\n"
+         "local t = thread(gen);\n"
+         "out += t(0); local u = t; out += u(0); out += t(0); out += u(0); out += t(0);",
+         "312123030"},
+        {"a collection while a call runs",
+         "keep() { local a = 5; local o; o.v = 6; pointer p = &o; GarbageCollection(); out += a + o.v + p.v; }\n"
+         "keep(); keep();",
+         "1717"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        {
+            PSLVM machine;
+            defineGlobals(machine);
+            defineLibraries(machine);
+            const std::string source = std::string(common) + c.source;
+            ASSERT_EQ(machine.loadString(variable::string(source.c_str()), variable::string("test")), 0);
+            machine.push(variable(0));
+            CaptureStdout();
+            machine.run();
+            GetCapturedStdout();  // the undeclared name's warning
+            machine.pop();
+            EXPECT_EQ(text(machine.global["out"]), c.expected);
+        }
+        for (const char* name : {"out", "names", "Noisy", "many", "x", "f", "one", "two", "g", "h", "gen", "keep"}) {
+            globalObject().value()->eraseMember(variable::string(name));
+        }
+    }
+}
+
 // A method reads its object's member by name: a later call on the same
 // object may read it where the last call found it, but a call on another
 // instance reads that one's own, and a member deleted in between leaves the

@@ -13,7 +13,7 @@ namespace {
 const std::vector<PictureSpec> specs = {
     // path                            width height cellW cellH  colour
     {"system2/loading.png",            1280,  720,    0,   0, {40, 64, 112}},
-    {"system2/subwindowback2.png",      256,  128,    0,   0, {72, 56, 104}},
+    {"system2/subwindowback2.png",      256,  128,    0,   0, {72, 56, 104}, Look::Shade},
     {"system2/configbar.png",           268,   16,    0,   0, {96, 96, 128}},
     {"system2/configcur.png",            12,   24,    0,   0, {240, 200, 64}},
     {"system2/configsep.png",          1028,    4,    0,   0, {160, 160, 176}},
@@ -211,6 +211,24 @@ void drawDisc(Picture& picture, Rgba colour) {
         }
 }
 
+// A soft ellipse filling the picture, a quarter opaque at its middle and
+// clear at its rim: a panel's back picture lies behind the panel's own boxes
+// and words, so it may tint the panel but never hide or frame anything.
+void drawShade(Picture& picture, Rgba colour) {
+    const double cx = (picture.width - 1) / 2.0, cy = (picture.height - 1) / 2.0;
+    for (int y = 0; y < picture.height; ++y)
+        for (int x = 0; x < picture.width; ++x) {
+            const double distance = std::hypot((x - cx) / (picture.width / 2.0), (y - cy) / (picture.height / 2.0));
+            const double strength = 0.25 * std::clamp(1.0 - distance, 0.0, 1.0);
+            const auto scaled = [strength](uint8_t channel) {
+                return static_cast<uint8_t>(std::lround(channel * strength));
+            };
+            picture.set(x, y,
+                        {scaled(colour.r), scaled(colour.g), scaled(colour.b),
+                         static_cast<uint8_t>(std::lround(255 * strength))});
+        }
+}
+
 // A frame four pixels wide (an eighth of the side at most) around a clear
 // middle.
 void drawOutline(Picture& picture, Rgba colour) {
@@ -354,6 +372,9 @@ Picture drawPicture(const PictureSpec& wanted, const GlyphSheetPen& pen) {
         break;
     case Look::Disc:
         drawDisc(picture, wanted.colour);
+        break;
+    case Look::Shade:
+        drawShade(picture, wanted.colour);
         break;
     case Look::Outline:
         drawOutline(picture, wanted.colour);

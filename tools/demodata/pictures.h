@@ -45,6 +45,7 @@ enum class Look {
     Gradient,  // grey from black at the left to white at the right
     Disc,      // a soft disc on a clear ground (effect sprites)
     Outline,   // a frame in the colour around a clear middle (marks drawn over the map)
+    Shade,     // a faint soft ellipse on a clear ground (back pictures drawn behind a panel's contents)
 };
 
 struct PictureSpec {

@@ -189,6 +189,12 @@ TEST(FastPaths, CallsWithNumberArgumentsAgreeWithTheStepsApart) {
         {{"a", "b"}, "VARIABLE a; PUSH_INT 4; LT; JRF 3; POP; VARIABLE b; RETURN; VARIABLE a; VARIABLE b; ADD"},
         {{"a", "b"}, "POP; VARIABLE a; PUSH_INT 10; SADD; POP; VARIABLE a; PUSH_INT 1000; MUL; VARIABLE b; ADD"},
         {{"a", "a"}, "POP; VARIABLE a; PUSH_INT 10; SADD"},
+        // No POP after the list, and the list of the parameters is the result
+        // (also with the first parameter re-declared, which only the list
+        // still holds).
+        {{"a", "b"}, "JR 0"},
+        {{"a", "a"}, "JR 0"},
+        {{"a", "b", "c"}, "VARIABLE a; PUSH_INT 4; LT; JRF 5; POP; VARIABLE a; PUSH_INT 10; SADD; RETURN"},
         {{"a", "b", "c"},
          "POP; VARIABLE c; PUSH_INT 10; SADD; POP; VARIABLE a; PUSH_INT 1000; MUL; VARIABLE b; PUSH_INT 100; MUL; ADD; "
          "VARIABLE c; ADD"},
