@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -528,3 +529,19 @@ TEST(DemoData, NamesLeadingOutOfTheOutputFolderAreRefused) {
 }
 
 }  // namespace
+
+// Windows stretch the frame's middle piece over their whole inside and its
+// edge pieces along their sides: no mark of the picture's cells may show.
+TEST(DemoData, WindowFrameHasNoStrayMarksInside) {
+    const testsupport::Shot frame = testsupport::readShot(dataFolder / "system/subwindow.png");
+    ASSERT_EQ(frame.width, 96);
+    ASSERT_EQ(frame.height, 96);
+    auto pixel = [&](int x, int y) {
+        const uint8_t* p = &frame.pixels[(static_cast<size_t>(y) * frame.width + x) * 4];
+        return std::array<int, 4>{p[0], p[1], p[2], p[3]};
+    };
+    const auto inside = pixel(48, 48);
+    for (int y = 2; y < 94; ++y)
+        for (int x = 2; x < 94; ++x) ASSERT_EQ(pixel(x, y), inside) << "a mark at (" << x << ", " << y << ")";
+    EXPECT_NE(pixel(0, 48), inside) << "no rim";
+}

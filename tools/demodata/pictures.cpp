@@ -381,6 +381,15 @@ Picture drawPicture(const PictureSpec& wanted, const GlyphSheetPen& pen) {
         cornerLabel(pen, picture, name, wanted.colour);
         break;
     case Look::Cells: {
+        if (name == "subwindow" || name == "subwindowback") {
+            // Cut into nine pieces and stretched, or stretched whole, a window
+            // frame would show its cells' numbers and inner edges as stray
+            // marks in every window: one box with one rim instead.
+            picture.fill(0, 0, wanted.width, wanted.height, wanted.colour);
+            const int border = std::min({2, wanted.width / 4, wanted.height / 4});
+            if (border > 0) outline(picture, 0, 0, wanted.width, wanted.height, darker(wanted.colour), border);
+            break;
+        }
         const int cellWidth = wanted.cellWidth ? wanted.cellWidth : wanted.width;
         const int cellHeight = wanted.cellHeight ? wanted.cellHeight : wanted.height;
         const int columns = wanted.width / cellWidth;
