@@ -262,7 +262,8 @@ inline bool declareNumberParameters(PSLVM& machine, Scope* scope, int from, Cell
 // LOCAL: the value on top is declared in the current scope's own locals.
 inline void declareLocal(PSLVM& machine, const Name& local) {
     Cell* value = machine.top().cell();
-    if (machine.current && !machine.current->declareLocal(local.name(), local.nameHash(), local.counter(), value))
+    if (machine.current &&
+        !machine.current->declareLocal(local.name(), local.nameHash(), local.counter(), value, local.heldHint()))
         machine.report(PSLVM::Message::Redeclared, local.name());
 }
 

@@ -354,6 +354,19 @@ TEST(Machine, LocalsHeldByTheScopeActAsTheLocalsObject) {
          "local t = thread(gen);\n"
          "out += t(0); local u = t; out += u(0); out += t(0); out += u(0); out += t(0);",
          "312123030"},
+        {"numbers re-declared each round, one of them still referred to from an earlier round",
+         "global keep;\n"
+         "for (local r = 0; r < 3; r++) { local x = r * 2; if (r == 0) keep = &x; out += x; out += keep; out += \",\"; "
+         "}\n"
+         "pointer q;\n"
+         "for (local r = 0; r < 3; r++) { local y = 1.5 * r; if (r == 1) q = &y; local z = y; out += y + z; out += "
+         "\"/\"; }\n"
+         "out += q; out += \"|\";\n"
+         "f(local n) { local s = 0; for (local i = 0; i < n; i++) { local t = i * 1.5; local u = t; t = 100; s += t + "
+         "u; }\n"
+         "  return s; }\n"
+         "out += f(3);",
+         "00,20,40,0.000000/3.000000/6.000000/1.500000|303"},
         {"a collection while a call runs",
          "keep() { local a = 5; local o; o.v = 6; pointer p = &o; GarbageCollection(); out += a + o.v + p.v; }\n"
          "keep(); keep();",
