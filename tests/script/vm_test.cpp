@@ -367,6 +367,13 @@ TEST(Machine, LocalsHeldByTheScopeActAsTheLocalsObject) {
          "  return s; }\n"
          "out += f(3);",
          "00,20,40,0.000000/3.000000/6.000000/1.500000|303"},
+        {"a reference declared each round to an element, written through, then given other objects",
+         "global list;\n"
+         "for (local i = 0; i < 3; i++) { local o; o.v = i; list[i] = o; }\n"
+         "for (local i = 0; i < 3; i++) { pointer p = list[i]; p.v += 10; out += p.v; out += \",\"; }\n"
+         "pointer q = list[0]; q = list[1]; q.v = 7; out += list[0].v; out += list[1].v; out += \";\";\n"
+         "local other; other.v = 99; pointer r = list[2]; r = other; out += list[2].v; out += r.v;",
+         "10,11,12,711;9999"},
         {"a collection while a call runs",
          "keep() { local a = 5; local o; o.v = 6; pointer p = &o; GarbageCollection(); out += a + o.v + p.v; }\n"
          "keep(); keep();",
@@ -387,7 +394,8 @@ TEST(Machine, LocalsHeldByTheScopeActAsTheLocalsObject) {
             machine.pop();
             EXPECT_EQ(text(machine.global["out"]), c.expected);
         }
-        for (const char* name : {"out", "names", "Noisy", "many", "x", "f", "one", "two", "g", "h", "gen", "keep"}) {
+        for (const char* name :
+             {"out", "names", "Noisy", "many", "x", "f", "one", "two", "g", "h", "gen", "keep", "list"}) {
             globalObject().value()->eraseMember(variable::string(name));
         }
     }
