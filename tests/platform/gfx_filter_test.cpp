@@ -1,4 +1,8 @@
 // Filters and blend masks, read back from render targets.
+#include <chrono>
+#include <fstream>
+#include <thread>
+
 #include "support/headless_kit.h"
 
 namespace gfxtest {
@@ -126,6 +130,91 @@ TEST_F(Gfx, BlendMaskBorderHidesThePictureFromTheDarkEnd) {
         auto p = pt::ReadPixels(kBackBuffer);
         EXPECT_TRUE(PixelIs(p, 1, 8, c.left));
         EXPECT_TRUE(PixelIs(p, 14, 8, c.right));
+    }
+}
+
+// Where a mask is decoded (at once, at its first draw, on the loader thread
+// while the game goes on, or on the loader thread while the first draw
+// waits) must not show in what it draws.
+TEST_F(Gfx, BlendMaskDrawsTheSameWhereverItWasDecoded) {
+    const std::string maskPath = tempPath("mask.png");
+    ASSERT_TRUE(writePicture(maskPath.c_str(), 8, 8, [](int x, int) { return x < 4 ? 0x000000u : 0xFFFFFFu; }));
+    const std::string otherPath = tempPath("other.png");
+    ASSERT_TRUE(writePicture(otherPath.c_str(), 8, 8, [](int, int) { return 0x808080u; }));
+
+    struct Case {
+        const char* what;
+        bool loaderThread;  // else every load is stepped by hand
+        bool manualLoads;   // loads stepped by hand: the first draw decodes
+        int pauseMs;        // between the load and the first draw
+    };
+    const Case cases[] = {
+        {"decoded at once", false, false, 0},
+        {"decoded at its first draw", false, true, 0},
+        {"first drawn while the loader thread may be at it", true, false, 0},
+        {"first drawn after the loader thread most likely finished it", true, false, 100},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ShutdownKit();
+        ConfigurePlatform(
+            {.headless = true, .syncLoads = !c.loaderThread, .pace60 = false, .audio = platform::AudioBackend::Null});
+        ASSERT_EQ(InitializeKit(), 0);
+        if (c.manualLoads) pt::SetSyncLoads(false);
+        // A mask dropped before its decode must not hold up the others.
+        Handle dropped = LoadBlendMaskGraph(otherPath.c_str());
+        ASSERT_NE(dropped, -1);
+        EXPECT_EQ(DeleteGraph(dropped), 0);
+        Handle mask = LoadBlendMaskGraph(maskPath.c_str());
+        ASSERT_NE(mask, -1);
+        SetAsyncLoading(1);
+        Handle picture = LoadGraph(otherPath.c_str());  // a pending picture in the same queue
+        SetAsyncLoading(0);
+        std::this_thread::sleep_for(std::chrono::milliseconds(c.pauseMs));
+        Handle white = solid(16, 16, 0xFFFFFFFF);
+        fill(0, 0, 0);
+        ASSERT_EQ(DrawGraphWithBlendMask(0, 0, white, 0, mask, 128, 255), 0);
+        auto p = pt::ReadPixels(kBackBuffer);
+        EXPECT_TRUE(PixelIs(p, 1, 8, grey(0)));
+        EXPECT_TRUE(PixelIs(p, 14, 8, grey(255)));
+        while (pt::RunLoaderOnce()) {}
+        while (GetPendingAsyncLoads() > 0) {}
+        int w = 0, h = 0;
+        EXPECT_EQ(GetGraphDimensions(picture, &w, &h), 0);
+        EXPECT_EQ(w, 8);
+    }
+}
+
+// A missing file or one that is no PNG fails at once; a PNG whose body is
+// broken fails at once when decoded at once, and otherwise leaves a mask
+// that draws nothing.
+TEST_F(Gfx, BrokenBlendMasksDrawNothing) {
+    const std::string goodPath = tempPath("good.png");
+    ASSERT_TRUE(writePicture(goodPath.c_str(), 8, 8, [](int, int) { return 0xFFFFFFu; }));
+    std::ifstream good(goodPath, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(good)), std::istreambuf_iterator<char>());
+    const std::string brokenPath = tempPath("broken.png");
+    std::ofstream(brokenPath, std::ios::binary) << bytes.substr(0, 40);  // signature and header, no pixels
+    const std::string textPath = tempPath("text.png");
+    std::ofstream(textPath, std::ios::binary) << "not a picture at all";
+
+    for (bool deferred : {false, true}) {
+        SCOPED_TRACE(deferred ? "decoded later" : "decoded at once");
+        pt::SetSyncLoads(!deferred);
+        EXPECT_EQ(LoadBlendMaskGraph("no-mask.png"), -1);
+        EXPECT_EQ(LoadBlendMaskGraph(textPath.c_str()), -1);
+        Handle broken = LoadBlendMaskGraph(brokenPath.c_str());
+        if (!deferred) {
+            EXPECT_EQ(broken, -1);
+            continue;
+        }
+        ASSERT_NE(broken, -1);
+        Handle white = solid(16, 16, 0xFFFFFFFF);
+        fill(0, 0, 255);
+        EXPECT_EQ(DrawGraphWithBlendMask(0, 0, white, 0, broken, 0, 255), -1);
+        EXPECT_EQ(DrawGraphWithBlendMask(0, 0, white, 0, broken, 0, 255), -1);  // and stays broken
+        EXPECT_TRUE(PixelIs(pt::ReadPixels(kBackBuffer), 8, 8, 0xFF0000FF));
+        EXPECT_EQ(DeleteGraph(broken), 0);
     }
 }
 

@@ -1,7 +1,10 @@
 // Image handles: loading, divided images, sub-images, targets, copies,
 // PNG output and asynchronous loading.
+#include <chrono>
 #include <fstream>
 #include <functional>
+#include <thread>
+#include <vector>
 
 #include "support/headless_kit.h"
 #include "platform/file.h"
@@ -113,6 +116,87 @@ TEST_F(Gfx, RenderTargetsStartClearedAndKeepTheirAlphaRule) {
     EXPECT_EQ(SelectDrawTarget(half), -1);  // a plain image is no target
 }
 
+// A render target gets its texture on first use; whichever use comes first
+// must find it cleared, as if it had been made at once.
+TEST_F(Gfx, WhicheverUseComesFirstFindsARenderTargetCleared) {
+    const uint32_t clearWithAlpha = 0x00000000, clearOpaque = 0xFF000000, yellow = 0xFFFFFF00;
+    struct Case {
+        const char* what;
+        // The first use of a new 8 x 8 target, then what its pixels (0, 7),
+        // (3, 3) and (6, 6) hold; 0 for "as cleared".
+        std::function<void(Handle)> use;
+        uint32_t expected[3];
+    };
+    const Case cases[] = {
+        {"read back", [](Handle) {}, {}},
+        {"size asked",
+         [](Handle t) {
+             int w = 0, h = 0;
+             ASSERT_EQ(GetGraphDimensions(t, &w, &h), 0);
+             EXPECT_EQ(w * 100 + h, 808);
+         },
+         {}},
+        {"drawn into",
+         [](Handle t) {
+             ASSERT_EQ(SelectDrawTarget(t), 0);
+             DrawRect(5, 5, 8, 8, GetColor(255, 255, 0), 1);
+             SelectDrawTarget(kBackBuffer);
+         },
+         {0, 0, yellow}},
+        {"drawn onto the screen",
+         [](Handle t) {
+             fill(0, 0, 255);
+             ASSERT_EQ(DrawGraphAt(20, 20, t, 1), 0);
+             ASSERT_EQ(DrawGraphAt(40, 20, t, 0), 0);
+             auto screen = pt::ReadPixels(kBackBuffer);
+             const bool alpha = screen.at(23, 23) == 0xFF0000FF;
+             EXPECT_TRUE(PixelIs(screen, 23, 23, alpha ? 0xFF0000FF : 0xFF000000, 0));
+             EXPECT_TRUE(PixelIs(screen, 43, 23, 0xFF000000, 0));  // drawn opaque: black either way
+         },
+         {}},
+        {"drawn into another target with a batch waiting",
+         [](Handle t) {
+             Handle other = CreateRenderGraph(16, 16, 0);
+             ASSERT_EQ(SelectDrawTarget(other), 0);
+             DrawRect(0, 0, 16, 16, GetColor(255, 255, 0), 1);
+             DrawRect(0, 0, 2, 2, GetColor(0, 0, 255), 1);
+             ASSERT_EQ(DrawGraphAt(8, 8, t, 0), 0);
+             SelectDrawTarget(kBackBuffer);
+             auto p = pt::ReadPixels(other);
+             EXPECT_TRUE(testsupport::PixelsAre(p, {{1, 1, 0xFF0000FF}, {5, 5, 0xFFFFFF00}, {11, 11, 0xFF000000}}, 0));
+             DeleteGraph(other);
+         },
+         {}},
+        {"copied into",
+         [](Handle t) {
+             fill(0, 0, 0);
+             DrawRect(100, 100, 110, 110, GetColor(255, 255, 0), 1);
+             ASSERT_EQ(CopyDrawTargetToGraph(102, 102, 106, 106, t), 0);
+         },
+         {0, yellow, 0}},
+        {"filtered in place", [](Handle t) { ASSERT_EQ(ApplyGraphFilter(t, Filter::Mono, 0, 0), 0); }, {}},
+        {"filled from another picture",
+         [this](Handle t) {
+             Handle source = solid(8, 8, 0xFFFFFF00);
+             ASSERT_EQ(ApplyGraphFilterCopy(source, t, Filter::Mono, 0, 0), 0);
+         },
+         {0xFFE2E2E2, 0xFFE2E2E2, 0xFFE2E2E2}},
+    };
+    for (const Case& c : cases) {
+        for (bool alpha : {true, false}) {
+            SCOPED_TRACE(std::string(c.what) + (alpha ? ", with alpha" : ", opaque"));
+            const uint32_t cleared = alpha ? clearWithAlpha : clearOpaque;
+            Handle t = CreateRenderGraph(8, 8, alpha ? 1 : 0);
+            ASSERT_NE(t, -1);
+            c.use(t);
+            auto expected = [&](int i) { return c.expected[i] ? c.expected[i] : cleared; };
+            EXPECT_TRUE(testsupport::PixelsAre(pt::ReadPixels(t),
+                                               {{0, 7, expected(0)}, {3, 3, expected(1)}, {6, 6, expected(2)}}, 1));
+            EXPECT_EQ(DeleteGraph(t), 0);
+        }
+    }
+}
+
 TEST_F(Gfx, DeletingTheCurrentTargetFallsBackToTheBackBuffer) {
     Handle target = CreateRenderGraph(8, 8, 1);
     SelectDrawTarget(target);
@@ -185,6 +269,41 @@ TEST_F(Gfx, PendingLoadsAreDrawableDeletableAndRefuseSizeUntilDone) {
     EXPECT_EQ(GetGraphDimensions(broken, &w, &h), -1);  // failed: stale
     EXPECT_EQ(DeleteGraph(broken), -1);
     EXPECT_EQ(DrawGraphAt(0, 0, pending, 1), 0);
+}
+
+// The loader threads decode side by side; every handle must still end up
+// with its own picture, and a missing file fails only its own handle.
+TEST_F(Gfx, PicturesLoadedOnTheLoaderThreadsEachKeepTheirOwnPixels) {
+    ShutdownKit();
+    ConfigurePlatform({.headless = true, .syncLoads = false, .pace60 = false, .audio = AudioBackend::Null});
+    ASSERT_EQ(InitializeKit(), 0);
+    constexpr int count = 24;
+    std::vector<std::string> paths;
+    for (int i = 0; i < count; ++i) {
+        paths.push_back(tempPath(("shade" + std::to_string(i) + ".png").c_str()));
+        const uint32_t shade = uint32_t(i * 10);
+        // Sizes differ too, so pictures take different times to decode.
+        ASSERT_TRUE(writePicture(paths.back().c_str(), 8 + i * 16, 8, [=](int, int) { return shade << 8; }));
+    }
+    SetAsyncLoading(1);
+    std::vector<Handle> handles;
+    for (int i = 0; i < count; ++i) {
+        handles.push_back(LoadGraph(paths[i].c_str()));
+        if (i == count / 2) handles.push_back(LoadGraph("missing-shade.png"));
+    }
+    SetAsyncLoading(0);
+    while (GetPendingAsyncLoads() > 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    for (int i = 0, at = 0; i < count; ++i, ++at) {
+        if (i == count / 2 + 1) {
+            EXPECT_EQ(GetGraphDimensions(handles[at], nullptr, nullptr), -1);  // the missing one
+            ++at;
+        }
+        SCOPED_TRACE(i);
+        int w = 0, h = 0;
+        ASSERT_EQ(GetGraphDimensions(handles[at], &w, &h), 0);
+        EXPECT_EQ(w, 8 + i * 16);
+        EXPECT_TRUE(PixelIs(pt::ReadPixels(handles[at]), 3, 3, 0xFF000000u | uint32_t(i * 10) << 8, 0));
+    }
 }
 
 // A loaded picture gets its texture only when first used; whichever use

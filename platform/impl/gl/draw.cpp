@@ -196,7 +196,8 @@ int DrawGraphWithBlendMask(int x, int y, Handle image, int trans, Handle mask, i
     if (!R() || !view || !maskStore) return -1;
     const float rangeF = float(std::max(range, 1));
     BatchKey key = R()->imageKey(*view->store);
-    key.mask = maskStore->texture;
+    key.mask = EnsureMaskTexture(*maskStore);
+    if (!key.mask) return -1;
     key.maskRange = rangeF;
     key.maskBorder = float(border) * (255.0f + rangeF) / 256.0f - rangeF;
     const float w = float(view->width()), h = float(view->height());

@@ -41,7 +41,7 @@ int SelectDrawTarget(Handle target) {
     }
     if (impl::KindOfHandle(target) != int(impl::HandleKind::RenderTarget)) return -1;
     auto view = LookupReadyView(target);
-    if (!view) return -1;
+    if (!view || !EnsureFramebuffer(*view->store)) return -1;  // made on first use
     r->selectTarget(target, view->store);
     return 0;
 }

@@ -60,6 +60,18 @@ bool writePng(Pixels pixels, const char* path) {
     return EncodePng(pixels, bytes) && WriteFileBytes(path, bytes);
 }
 
+// The file opens and begins with the PNG signature.
+bool startsLikePng(const char* path) {
+    static constexpr uint8_t signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    const int file = FileOpenRead(path);
+    if (file == 0) return false;
+    uint8_t head[8] = {};
+    const bool png = FileReadBytes(head, sizeof head, file) == int64_t(sizeof head) &&
+                     std::memcmp(head, signature, sizeof head) == 0;
+    FileCloseRead(file);
+    return png;
+}
+
 }  // namespace
 
 Handle LoadGraph(const char* path, int) {
@@ -161,33 +173,25 @@ int CopyDrawTargetToGraph(int x1, int y1, int x2, int y2, Handle dst) {
     const int cw = std::min(w, view->width()), ch = std::min(h, view->height());
     if (cw <= 0 || ch <= 0 || view->store == r->target) return -1;
     r->flush();
+    // First: a render target made here binds its own framebuffer to clear it.
+    const GLuint texture = EnsureTexture(*view->store);
     api.BindFramebuffer(GL_FRAMEBUFFER, EnsureFramebuffer(*r->target));
-    api.BindTexture(GL_TEXTURE_2D, EnsureTexture(*view->store));
+    api.BindTexture(GL_TEXTURE_2D, texture);
     view->store->opaqueTexels = false;
     api.CopyTexSubImage2D(GL_TEXTURE_2D, 0, view->left(), view->top(), x1, y1, cw, ch);
     return 0;
 }
 
+// A mask file must be there and be a PNG when it is asked for; its pixels
+// are decoded on the loader thread, if there is one, before its first draw.
 Handle LoadBlendMaskGraph(const char* path) {
     if (!R() || !path) return -1;
-    std::vector<uint8_t> bytes;
-    Pixels pixels;
-    if (!ReadFileBytes(path, bytes) || !DecodePng(bytes.data(), bytes.size(), pixels, false)) {
-        std::fprintf(stderr, "[Warn]\tmask not loaded: %s\n", path);
+    auto mask = std::make_shared<MaskStore>();
+    if (startsLikePng(path)) QueueMaskLoad(mask, path);
+    if (!mask->job && mask->levels.empty()) {
+        if (!mask->failed) std::fprintf(stderr, "[Warn]\tmask not loaded: %s\n", path);
         return -1;
     }
-    std::vector<uint8_t> grey(size_t(pixels.width) * pixels.height);
-    for (size_t i = 0; i < grey.size(); ++i) {
-        const uint8_t* p = &pixels.rgba[i * 4];
-        grey[i] = uint8_t(std::min(255.0, 0.299 * p[0] + 0.587 * p[1] + 0.114 * p[2] + 0.5));
-    }
-    auto mask = std::make_shared<MaskStore>();
-    api.GenTextures(1, &mask->texture);
-    api.BindTexture(GL_TEXTURE_2D, mask->texture);
-    api.TexImage2D(GL_TEXTURE_2D, 0, GL_R8, pixels.width, pixels.height, 0, GL_RED, GL_UNSIGNED_BYTE, grey.data());
-    api.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
-    mask->width = pixels.width;
-    mask->height = pixels.height;
     return impl::RegisterHandle(HandleKind::Mask, mask);
 }
 

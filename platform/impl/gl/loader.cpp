@@ -3,8 +3,10 @@
 #include <condition_variable>
 #include <cstdio>
 #include <deque>
+#include <string>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include "platform/file.h"
 #include "platform/impl/common/handles.h"
@@ -24,12 +26,25 @@ struct Job {
 
 enum class Mode { Sync, Thread, Manual };
 
+}  // namespace
+
+struct MaskJob {
+    std::string path;
+    bool started = false, done = false, ok = false;
+    int width = 0, height = 0;
+    std::vector<uint8_t> levels;
+};
+
+namespace {
+
 struct Loader {
     std::mutex mutex;
     std::condition_variable wake;
-    std::deque<std::shared_ptr<Job>> queue;  // not yet decoded
-    std::deque<std::shared_ptr<Job>> jobs;   // not yet final, in order
-    std::thread worker;
+    std::deque<std::shared_ptr<Job>> queue;      // not yet decoded
+    std::deque<std::shared_ptr<Job>> jobs;       // not yet final, in order
+    std::deque<std::shared_ptr<MaskJob>> masks;  // masks not yet started
+    std::condition_variable maskDone;
+    std::vector<std::thread> workers;
     bool stopping = false;
     Mode mode = Mode::Sync;
 };
@@ -44,12 +59,40 @@ void decode(Job& job) {
     job.done = true;
 }
 
+void decodeMask(MaskJob& job) {
+    std::vector<uint8_t> bytes;
+    Pixels pixels;
+    job.ok = ReadFileBytes(job.path.c_str(), bytes) && DecodePng(bytes.data(), bytes.size(), pixels, false);
+    if (!job.ok) return;
+    job.width = pixels.width;
+    job.height = pixels.height;
+    job.levels = MaskLevels(pixels);
+}
+
 void workerLoop() {
     Loader& l = loader();
     std::unique_lock lock(l.mutex);
     while (true) {
-        l.wake.wait(lock, [&] { return l.stopping || !l.queue.empty(); });
+        l.wake.wait(lock, [&] { return l.stopping || !l.queue.empty() || !l.masks.empty(); });
         if (l.stopping) return;
+        if (l.queue.empty()) {
+            auto mask = l.masks.front();
+            l.masks.pop_front();
+            if (mask.use_count() == 1) continue;  // the mask is gone
+            mask->started = true;
+            lock.unlock();
+            MaskJob result;
+            result.path = mask->path;
+            decodeMask(result);
+            lock.lock();
+            mask->levels = std::move(result.levels);
+            mask->width = result.width;
+            mask->height = result.height;
+            mask->ok = result.ok;
+            mask->done = true;
+            l.maskDone.notify_all();
+            continue;
+        }
         auto job = l.queue.front();
         l.queue.pop_front();
         lock.unlock();
@@ -101,6 +144,45 @@ void QueueLoad(std::shared_ptr<Store> store, std::string path, std::vector<Handl
     l.wake.notify_one();
 }
 
+void QueueMaskLoad(const std::shared_ptr<MaskStore>& mask, std::string path) {
+    Loader& l = loader();
+    auto job = std::make_shared<MaskJob>();
+    job->path = std::move(path);
+    mask->job = job;
+    if (l.mode == Mode::Sync) {
+        FinishMaskLoad(*mask);
+        return;
+    }
+    std::lock_guard lock(l.mutex);
+    l.masks.push_back(job);
+    l.wake.notify_one();
+}
+
+void FinishMaskLoad(MaskStore& mask) {
+    std::shared_ptr<MaskJob> job = std::move(mask.job);
+    if (!job) return;
+    Loader& l = loader();
+    bool decodeHere = false;
+    {
+        std::unique_lock lock(l.mutex);
+        if (!job->started) {
+            job->started = decodeHere = true;
+            std::erase(l.masks, job);
+        } else {
+            l.maskDone.wait(lock, [&] { return job->done; });
+        }
+    }
+    if (decodeHere) decodeMask(*job);
+    if (!job->ok) {
+        std::fprintf(stderr, "[Warn]\tmask not loaded: %s\n", job->path.c_str());
+        mask.failed = true;
+        return;
+    }
+    mask.width = job->width;
+    mask.height = job->height;
+    mask.levels = std::move(job->levels);
+}
+
 void FinishLoads() {
     Loader& l = loader();
     while (true) {
@@ -125,12 +207,25 @@ int PendingLoads() {
     return count;
 }
 
+namespace {
+
+// Two loader threads where the machine has the cores for them: decoding is
+// most of a start-up's loading, and each picture decodes on its own.
+int loaderThreads() { return std::thread::hardware_concurrency() >= 4 ? 2 : 1; }
+
+void joinWorkers(Loader& l) {
+    for (std::thread& worker : l.workers) worker.join();
+    l.workers.clear();
+}
+
+}  // namespace
+
 void StartLoader(bool syncLoads) {
     Loader& l = loader();
     l.mode = syncLoads ? Mode::Sync : Mode::Thread;
-    if (l.mode == Mode::Thread && !l.worker.joinable()) {
+    if (l.mode == Mode::Thread && l.workers.empty()) {
         l.stopping = false;
-        l.worker = std::thread(workerLoop);
+        for (int i = 0; i < loaderThreads(); ++i) l.workers.emplace_back(workerLoop);
     }
 }
 
@@ -140,9 +235,10 @@ void StopLoader() {
         std::lock_guard lock(l.mutex);
         l.stopping = true;
         l.queue.clear();
+        l.masks.clear();
         l.wake.notify_all();
     }
-    if (l.worker.joinable()) l.worker.join();
+    joinWorkers(l);
     std::lock_guard lock(l.mutex);
     l.jobs.clear();
     l.stopping = false;
@@ -150,13 +246,13 @@ void StopLoader() {
 
 void SetManualLoads(bool syncLoads) {
     Loader& l = loader();
-    if (l.worker.joinable()) {
+    if (!l.workers.empty()) {
         {
             std::lock_guard lock(l.mutex);
             l.stopping = true;
             l.wake.notify_all();
         }
-        l.worker.join();
+        joinWorkers(l);
         l.stopping = false;
     }
     l.mode = syncLoads ? Mode::Sync : Mode::Manual;

@@ -21,6 +21,14 @@ bool LoadsAreAsynchronous();
 void QueueLoad(std::shared_ptr<Store> store, std::string path, std::vector<Handle> handles, int neededWidth,
                int neededHeight);
 
+// Decodes a mask's levels on the loader thread when there is one (after
+// every queued picture, so the pictures a screen waits for come first),
+// else at once. A mask's decode never counts as a pending load.
+void QueueMaskLoad(const std::shared_ptr<MaskStore>& mask, std::string path);
+// Main thread: the mask's levels (or its failure), decoding them here if
+// the loader thread has not started on them, waiting if it has.
+void FinishMaskLoad(MaskStore& mask);
+
 // Main thread: uploads finished loads.
 void FinishLoads();
 int PendingLoads();

@@ -162,7 +162,7 @@ bool Renderer::start() {
     api.PixelStorei(GL_PACK_ALIGNMENT, 1);
 
     backBuffer = CreateTargetStore(kScreenWidth, kScreenHeight, false);
-    if (!backBuffer) return false;
+    if (!backBuffer || !EnsureFramebuffer(*backBuffer)) return false;
     selectTarget(kBackBuffer, backBuffer);
     camera = DefaultCamera();
     for (int i = 0; i < 4; ++i) world.m[i][i] = 1.0f;
@@ -173,8 +173,11 @@ void Renderer::stop() {
     vertices_.clear();
     target.reset();
     backBuffer.reset();
-    for (Program& p : programs_)
+    for (Program& p : programs_) {
         if (p.id) api.DeleteProgram(p.id);
+        p = Program{};
+    }
+    std::fill(std::begin(programFailed_), std::end(programFailed_), false);
     for (Scratch& s : scratch_) {
         if (s.framebuffer) api.DeleteFramebuffers(1, &s.framebuffer);
         if (s.texture) api.DeleteTextures(1, &s.texture);
@@ -188,28 +191,34 @@ void Renderer::stop() {
     api.DeleteVertexArrays(1, &vao_);
 }
 
-bool Renderer::buildPrograms() {
-    const char* bodies[7] = {shaders::drawFragment, shaders::gauss, shaders::downscale,        shaders::resample,
-                             shaders::hsb,          shaders::mono,  shaders::plainDrawFragment};
-    for (int i = 0; i < 7; ++i) {
-        Program& p = programs_[i];
-        p.id = link(bodies[i]);
-        if (!p.id) return false;
-        p.transform = api.GetUniformLocation(p.id, "uTransform");
-        p.texture = api.GetUniformLocation(p.id, "uTexture");
-        p.mask = api.GetUniformLocation(p.id, "uMask");
-        p.textureSize = api.GetUniformLocation(p.id, "uTextureSize");
-        p.multiply = api.GetUniformLocation(p.id, "uMultiply");
-        p.useMask = api.GetUniformLocation(p.id, "uUseMask");
-        p.maskEdge = api.GetUniformLocation(p.id, "uMaskEdge");
-        p.params = api.GetUniformLocation(p.id, "uParams");
-        p.weights = api.GetUniformLocation(p.id, "uWeights");
-        p.taps = api.GetUniformLocation(p.id, "uTaps");
-        api.UseProgram(p.id);
-        api.Uniform1i(p.texture, 0);
-        if (p.mask >= 0) api.Uniform1i(p.mask, 1);
+bool Renderer::buildPrograms() { return passProgram(int(Pass::Draw)) && passProgram(plainProgram); }
+
+const Renderer::Program* Renderer::passProgram(int index) {
+    static const char* const bodies[7] = {shaders::drawFragment,     shaders::gauss, shaders::downscale,
+                                          shaders::resample,         shaders::hsb,   shaders::mono,
+                                          shaders::plainDrawFragment};
+    Program& p = programs_[index];
+    if (p.id) return &p;
+    if (programFailed_[index]) return nullptr;
+    p.id = link(bodies[index]);
+    if (!p.id) {
+        programFailed_[index] = true;
+        return nullptr;
     }
-    return true;
+    p.transform = api.GetUniformLocation(p.id, "uTransform");
+    p.texture = api.GetUniformLocation(p.id, "uTexture");
+    p.mask = api.GetUniformLocation(p.id, "uMask");
+    p.textureSize = api.GetUniformLocation(p.id, "uTextureSize");
+    p.multiply = api.GetUniformLocation(p.id, "uMultiply");
+    p.useMask = api.GetUniformLocation(p.id, "uUseMask");
+    p.maskEdge = api.GetUniformLocation(p.id, "uMaskEdge");
+    p.params = api.GetUniformLocation(p.id, "uParams");
+    p.weights = api.GetUniformLocation(p.id, "uWeights");
+    p.taps = api.GetUniformLocation(p.id, "uTaps");
+    api.UseProgram(p.id);
+    api.Uniform1i(p.texture, 0);
+    if (p.mask >= 0) api.Uniform1i(p.mask, 1);
+    return &p;
 }
 
 void Renderer::selectTarget(Handle handle, std::shared_ptr<Store> store) {
@@ -587,8 +596,10 @@ void Renderer::runPass(const PassParams& pp) {
     // A draw pass from a whole texture needs no clamp either.
     const bool plain = pp.pass == Pass::Draw && !forceGeneral && pp.srcRect[0] == 0.0f && pp.srcRect[1] == 0.0f &&
                        pp.srcRect[2] == float(pp.sourceWidth) && pp.srcRect[3] == float(pp.sourceHeight);
+    const Program* built = passProgram(plain ? plainProgram : int(pp.pass));
+    if (!built) return;
     if (pp.pass == Pass::Draw) (plain ? programUse.plain : programUse.general)++;
-    const Program& p = programs_[plain ? plainProgram : int(pp.pass)];
+    const Program& p = *built;
     DrawProfileScope profile;
     profile.beginPass(pp, plain);
     api.BindFramebuffer(GL_FRAMEBUFFER, pp.framebuffer);

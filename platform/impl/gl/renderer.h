@@ -122,6 +122,9 @@ private:
               params = -1, weights = -1, taps = -1;
     };
     bool buildPrograms();
+    // The program of a filter pass (or either draw program), linked on its
+    // first use; null when it cannot be built.
+    const Program* passProgram(int index);
     // The program that draws the pending batch: the plain one when no
     // vertex needs the rectangle clamp or the opaque flag and the batch has
     // no mask and no multiply blend.
@@ -151,9 +154,11 @@ private:
     };
     PendingClear pendingClear_;
     bool batchPlain_ = true;  // every vertex of the pending batch allows the plain program
-    // One program per Pass, then the plain draw program.
+    // One program per Pass, then the plain draw program. The two draw
+    // programs are built at start, the filter passes' on first use.
     static constexpr int plainProgram = 6;
     Program programs_[7];
+    bool programFailed_[7] = {};
     GLuint vao_ = 0, vbo_ = 0, white_ = 0;
     GLuint copySource_ = 0;  // reads the source texture of a copy
     GLuint samplers_[2] = {0, 0};

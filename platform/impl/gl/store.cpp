@@ -1,6 +1,10 @@
 #include "platform/impl/gl/store.h"
 
+#include <algorithm>
+#include <cstdio>
+
 #include "platform/impl/common/handles.h"
+#include "platform/impl/gl/loader.h"
 #include "platform/impl/gl/movie_hooks.h"
 
 namespace platform::impl::gl {
@@ -67,14 +71,30 @@ std::shared_ptr<Store> CreateTargetStore(int width, int height, bool alpha) {
     if (!contextAlive || !fitsTexture(width, height)) return nullptr;
     auto store = std::make_shared<Store>();
     store->alpha = alpha;
-    allocateTexture(*store, width, height, nullptr);
-    if (!EnsureFramebuffer(*store)) return nullptr;
-    api.BindFramebuffer(GL_FRAMEBUFFER, store->framebuffer);
+    store->width = width;
+    store->height = height;
+    store->blankTarget = true;
+    return store;
+}
+
+// The texture and framebuffer of a render target on its first use, cleared
+// to transparent black (opaque black without alpha). A framebuffer that
+// cannot be made leaves the target failed: it draws and takes nothing.
+static void makeTarget(Store& store) {
+    store.blankTarget = false;
+    allocateTexture(store, store.width, store.height, nullptr);
+    if (!EnsureFramebuffer(store)) {
+        std::fprintf(stderr, "[Warn]\trender target %dx%d not created\n", store.width, store.height);
+        api.DeleteTextures(1, &store.texture);
+        store.texture = 0;
+        store.state = LoadState::Failed;
+        return;
+    }
+    api.BindFramebuffer(GL_FRAMEBUFFER, store.framebuffer);
     api.Disable(GL_SCISSOR_TEST);
     api.ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    api.ClearColor(0, 0, 0, alpha ? 0.0f : 1.0f);
+    api.ClearColor(0, 0, 0, store.alpha ? 0.0f : 1.0f);
     api.Clear(GL_COLOR_BUFFER_BIT);
-    return store;
 }
 
 bool UploadPixels(Store& store, int width, int height, const unsigned char* rgba) {
@@ -92,7 +112,12 @@ bool KeepPixels(Store& store, int width, int height, std::vector<uint8_t>&& rgba
 }
 
 GLuint EnsureTexture(Store& store) {
-    if (store.texture || store.rows.empty() || !contextAlive) return store.texture;
+    if (store.texture || !contextAlive) return store.texture;
+    if (store.blankTarget) {
+        makeTarget(store);
+        return store.texture;
+    }
+    if (store.rows.empty()) return 0;
     store.opaqueTexels = true;
     for (size_t i = 3; i < store.rows.size() && store.opaqueTexels; i += 4) store.opaqueTexels = store.rows[i] == 255;
     allocateTexture(store, store.width, store.height, store.rows.data());
@@ -101,7 +126,8 @@ GLuint EnsureTexture(Store& store) {
 }
 
 GLuint EnsureFramebuffer(Store& store) {
-    if (store.framebuffer || !EnsureTexture(store)) return store.framebuffer;
+    // A blank target makes its framebuffer with its texture.
+    if (store.framebuffer || !EnsureTexture(store) || store.framebuffer) return store.framebuffer;
     store.opaqueTexels = false;
     api.GenFramebuffers(1, &store.framebuffer);
     api.BindFramebuffer(GL_FRAMEBUFFER, store.framebuffer);
@@ -111,6 +137,27 @@ GLuint EnsureFramebuffer(Store& store) {
         store.framebuffer = 0;
     }
     return store.framebuffer;
+}
+
+std::vector<uint8_t> MaskLevels(const Pixels& pixels) {
+    std::vector<uint8_t> grey(size_t(pixels.width) * pixels.height);
+    for (size_t i = 0; i < grey.size(); ++i) {
+        const uint8_t* p = &pixels.rgba[i * 4];
+        grey[i] = uint8_t(std::min(255.0, 0.299 * p[0] + 0.587 * p[1] + 0.114 * p[2] + 0.5));
+    }
+    return grey;
+}
+
+GLuint EnsureMaskTexture(MaskStore& mask) {
+    if (mask.texture || !contextAlive) return mask.texture;
+    if (mask.job) FinishMaskLoad(mask);
+    if (mask.failed || mask.levels.empty()) return 0;
+    api.GenTextures(1, &mask.texture);
+    api.BindTexture(GL_TEXTURE_2D, mask.texture);
+    api.TexImage2D(GL_TEXTURE_2D, 0, GL_R8, mask.width, mask.height, 0, GL_RED, GL_UNSIGNED_BYTE, mask.levels.data());
+    api.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    std::vector<uint8_t>().swap(mask.levels);
+    return mask.texture;
 }
 
 }  // namespace platform::impl::gl
