@@ -3,6 +3,7 @@
 #include <new>
 
 #include "script/values/base.h"
+#include "script/values/number.h"
 #include "script/values/object.h"
 #include "script/values/pointer.h"
 #include "script/vm.h"
@@ -17,6 +18,8 @@ using MethodScope = variable::Variable::MethodScope;
 using ConstructorScope = variable::Variable::ConstructorScope;
 using vBase = variable::Variable::vBase;
 using vObject = variable::Variable::vObject;
+using vFloat = variable::Variable::vFloat;
+using vInt = variable::Variable::vInt;
 
 // ---------------------------------------------------------------- Scope
 
@@ -273,14 +276,36 @@ bool Scope::declareLocal(const variable::string& name, Cell* value, PSLVM* machi
     return isNew;
 }
 
-bool Scope::declareLocal(const variable::string& name, uint32_t nameHash, unsigned counter, Cell* value) {
+// What re-pointing the local to a new empty object leaves, the number let
+// go (a number runs nothing as it goes): nothing else held the number's
+// cell, so nothing can tell it from a new one, and a re-pointed local moves
+// no counter.
+Cell* Scope::redeclareHeld(const variable::string& name, uint32_t nameHash, unsigned index) {
+    HeldLocal& local = held_[index];
+    Cell* cell = local.value.cell();
+    if (cell->refcount != 1 || local.hash != nameHash || !local.key.equals(name)) return nullptr;
+    vBase* value = cell->value;
+    if (value->shape() == vBase::Shape::Float) {
+        delete static_cast<vFloat*>(value);
+    } else if (value->shape() == vBase::Shape::Int) {
+        delete static_cast<vInt*>(value);
+    } else {
+        return nullptr;
+    }
+    cell->value = newEmptyObject();
+    return cell;
+}
+
+bool Scope::declareLocal(const variable::string& name, uint32_t nameHash, unsigned counter, Cell* value, int* hint) {
     if (!locals_) {
         const int index = heldCount_ != 0 ? findHeld(name, nameHash) : -1;
         if (index >= 0) {
+            if (hint) *hint = index;
             held_[index].value = variable::shared(value);  // re-pointed, as a table entry is
             return false;
         }
         if (heldCount_ < heldLimit) {
+            if (hint) *hint = int(heldCount_);
             ++nameVersions[counter];  // as an insert moves it
             HeldLocal& local = held_[heldCount_++];
             new (&local.key) variable::string(name);

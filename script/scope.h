@@ -67,7 +67,15 @@ public:
     bool declareLocal(const variable::string& name, Cell* value, PSLVM* machine);
     // The same without a push, the name's member-table hash and change
     // counter known (a name instruction keeps both).
-    bool declareLocal(const variable::string& name, uint32_t nameHash, unsigned counter, Cell* value);
+    // `hint` (when given) is set to where the name is held after it.
+    bool declareLocal(const variable::string& name, uint32_t nameHash, unsigned counter, Cell* value,
+                      int* hint = nullptr);
+    // A new declaration of the held local at `hint` (where the declaration
+    // last put `name`) whose number nobody else holds: the number's cell is
+    // given a new empty object in its place and answered, else null.
+    Cell* redeclareHeldNumber(const variable::string& name, uint32_t nameHash, int hint) {
+        return unsigned(hint) < heldCount_ ? redeclareHeld(name, nameHash, unsigned(hint)) : nullptr;
+    }
     // Detaches the parent, deletes this scope and answers the parent.
     Scope* leave();
     bool ownsLabel(const variable::string& name) const;
@@ -171,6 +179,7 @@ private:
     void moveHeldOut();
     // At the end of the scope: the held locals go as a clear would let them go.
     void retireHeld();
+    Cell* redeclareHeld(const variable::string& name, uint32_t nameHash, unsigned index);
 
     Cell* locals_ = nullptr;  // one reference held
     Scope* root_ = nullptr;

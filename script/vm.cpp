@@ -365,8 +365,12 @@ void PSLVM::run() {
                         scope->position = at += 2;
                         continue;
                     }
-                    pushNew(newEmptyObjectCell());
                     scope->position = ++at;
+                    if (Cell* again = scope->redeclareHeldNumber(local.name(), local.nameHash(), *local.heldHint())) {
+                        push(again);
+                        continue;
+                    }
+                    pushNew(newEmptyObjectCell());
                     ops::declareLocal(*this, local);
                     continue;
                 }

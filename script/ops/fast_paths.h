@@ -262,7 +262,8 @@ inline bool declareNumberParameters(PSLVM& machine, Scope* scope, int from, Cell
 // LOCAL: the value on top is declared in the current scope's own locals.
 inline void declareLocal(PSLVM& machine, const Name& local) {
     Cell* value = machine.top().cell();
-    if (machine.current && !machine.current->declareLocal(local.name(), local.nameHash(), local.counter(), value))
+    if (machine.current &&
+        !machine.current->declareLocal(local.name(), local.nameHash(), local.counter(), value, local.heldHint()))
         machine.report(PSLVM::Message::Redeclared, local.name());
 }
 
@@ -653,6 +654,14 @@ inline void substitution(PSLVM& machine) {
     Cell* target = machine.top().cell();
     if (moveNumberInto(target, value.cell())) return;
     if (substituteInt(target, value.cell()) || substituteFloat(target, value.cell())) return;
+    // A reference given a plain object that is not a constant of the code
+    // ("pointer p = list[i]"): nothing to detach, and a reference stays
+    // itself and has no owner to be told.
+    if (target->value->shape() == vBase::Shape::Pointer && value.cell()->value->shape() == vBase::Shape::Object &&
+        !isLiteral(value.cell())) {
+        static_cast<V::vPointer*>(target->value)->V::vPointer::substitute(value.cell());
+        return;
+    }
     substituteInto(target, ops::mayBindReference(target) ? ops::detachLiterals(value).cell() : value.cell());
 }
 

@@ -118,10 +118,14 @@ public:
     // The member of this name that a plain object, or a reference to one,
     // already has (found through the slot hint), else null (fast_paths.h).
     inline Cell* memberFound(Cell* object);
+    // Where a declaration of the name last put it among its scope's held
+    // locals (where its next run looks for a number to reuse).
+    int* heldHint() const { return &heldHint_; }
 
 protected:
     // Where a table held the name last time, tried first next time.
     int slotHint_ = -1;
+    mutable int heldHint_ = -1;
     // The member-table entry where a name lookup (VARIABLE) found the name
     // last time (its handle; the cell is read through it, so re-pointing the
     // key needs no notice). It is used again only while all of these stand:

@@ -100,6 +100,8 @@ inline Cell* newCell(variable::Variable::vBase* value) {
 }
 // A new cell with count 1 holding a new empty object.
 Cell* newEmptyObjectCell();
+// A new empty object (the value newEmptyObjectCell puts in its cell).
+variable::Variable::vObject* newEmptyObject();
 // Deletes an object value that nothing holds and that has no members (nothing
 // to run first); one exactly like a new one may be kept for the next
 // newEmptyObjectCell.

@@ -28,10 +28,12 @@ vObject* keptEmpty[keptEmptyLimit];
 unsigned keptEmptyCount = 0;
 }  // namespace
 
-Cell* newEmptyObjectCell() {
-    if (keptEmptyCount != 0 && poolAlive) return newCell(keptEmpty[--keptEmptyCount]);
-    return newCell(new vObject);
+vObject* newEmptyObject() {
+    if (keptEmptyCount != 0 && poolAlive) return keptEmpty[--keptEmptyCount];
+    return new vObject;
 }
+
+Cell* newEmptyObjectCell() { return newCell(newEmptyObject()); }
 
 void deleteEmptyObject(vObject* object) {
     const bool asNew = object->members.entries() == 0 && object->members.blockless() &&

@@ -354,6 +354,26 @@ TEST(Machine, LocalsHeldByTheScopeActAsTheLocalsObject) {
          "local t = thread(gen);\n"
          "out += t(0); local u = t; out += u(0); out += t(0); out += u(0); out += t(0);",
          "312123030"},
+        {"numbers re-declared each round, one of them still referred to from an earlier round",
+         "global keep;\n"
+         "for (local r = 0; r < 3; r++) { local x = r * 2; if (r == 0) keep = &x; out += x; out += keep; out += \",\"; "
+         "}\n"
+         "pointer q;\n"
+         "for (local r = 0; r < 3; r++) { local y = 1.5 * r; if (r == 1) q = &y; local z = y; out += y + z; out += "
+         "\"/\"; }\n"
+         "out += q; out += \"|\";\n"
+         "f(local n) { local s = 0; for (local i = 0; i < n; i++) { local t = i * 1.5; local u = t; t = 100; s += t + "
+         "u; }\n"
+         "  return s; }\n"
+         "out += f(3);",
+         "00,20,40,0.000000/3.000000/6.000000/1.500000|303"},
+        {"a reference declared each round to an element, written through, then given other objects",
+         "global list;\n"
+         "for (local i = 0; i < 3; i++) { local o; o.v = i; list[i] = o; }\n"
+         "for (local i = 0; i < 3; i++) { pointer p = list[i]; p.v += 10; out += p.v; out += \",\"; }\n"
+         "pointer q = list[0]; q = list[1]; q.v = 7; out += list[0].v; out += list[1].v; out += \";\";\n"
+         "local other; other.v = 99; pointer r = list[2]; r = other; out += list[2].v; out += r.v;",
+         "10,11,12,711;9999"},
         {"a collection while a call runs",
          "keep() { local a = 5; local o; o.v = 6; pointer p = &o; GarbageCollection(); out += a + o.v + p.v; }\n"
          "keep(); keep();",
@@ -374,7 +394,8 @@ TEST(Machine, LocalsHeldByTheScopeActAsTheLocalsObject) {
             machine.pop();
             EXPECT_EQ(text(machine.global["out"]), c.expected);
         }
-        for (const char* name : {"out", "names", "Noisy", "many", "x", "f", "one", "two", "g", "h", "gen", "keep"}) {
+        for (const char* name :
+             {"out", "names", "Noisy", "many", "x", "f", "one", "two", "g", "h", "gen", "keep", "list"}) {
             globalObject().value()->eraseMember(variable::string(name));
         }
     }
