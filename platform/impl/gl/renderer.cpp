@@ -371,22 +371,27 @@ void Renderer::emit(BatchKey key, const Vertex* vertices, size_t count) {
     if (feedback) flush();
 }
 
-// Two triangles that cover the whole target, drawn in screen space (the way
-// a filled rectangle or an unturned picture is built: a, b, c then a, c, d,
-// with a and c opposite corners).
-bool Renderer::coversTarget(const BatchKey& key, const Vertex* v, size_t count) const {
+// Two flat triangles of an unturned rectangle drawn in screen space (the
+// way a filled rectangle or an unturned picture is built: a, b, c then a,
+// c, d, with a and c opposite corners).
+bool Renderer::isScreenRectangle(const BatchKey& key, const Vertex* v, size_t count) {
     if (count != 6 || key.transform != Transform::Screen) return false;
     for (size_t i = 0; i < count; ++i)
         if (v[i].z != 0.0f) return false;
     const auto same = [](const Vertex& a, const Vertex& b) { return a.x == b.x && a.y == b.y; };
     if (!same(v[0], v[3]) || !same(v[2], v[4])) return false;
-    const float x0 = std::min(v[0].x, v[2].x), x1 = std::max(v[0].x, v[2].x);
-    const float y0 = std::min(v[0].y, v[2].y), y1 = std::max(v[0].y, v[2].y);
-    if (x0 > 0.0f || y0 > 0.0f || x1 < float(target->width) || y1 < float(target->height)) return false;
     // b and d are the other two corners, one on each side of the diagonal.
     const bool bRight = v[1].x == v[2].x && v[1].y == v[0].y, bLeft = v[1].x == v[0].x && v[1].y == v[2].y;
     const bool dRight = v[5].x == v[2].x && v[5].y == v[0].y, dLeft = v[5].x == v[0].x && v[5].y == v[2].y;
     return (bRight && dLeft) || (bLeft && dRight);
+}
+
+// Such a rectangle over the whole target.
+bool Renderer::coversTarget(const BatchKey& key, const Vertex* v, size_t count) const {
+    if (!isScreenRectangle(key, v, count)) return false;
+    const float x0 = std::min(v[0].x, v[2].x), x1 = std::max(v[0].x, v[2].x);
+    const float y0 = std::min(v[0].y, v[2].y), y1 = std::max(v[0].y, v[2].y);
+    return x0 <= 0.0f && y0 <= 0.0f && x1 >= float(target->width) && y1 >= float(target->height);
 }
 
 // One opaque colour from the white texture, drawn with the normal blend or
@@ -449,17 +454,12 @@ void Renderer::clearClipTo(const Vertex& colour) {
 // itself, and the source rectangle's clamp, inset by half a texel, never
 // moves a centre inside it.
 bool Renderer::copiesTexels(const BatchKey& key, const Vertex* v, size_t count) const {
-    if (count != 6 || !key.opaqueOutput || !key.opaqueTexels || key.mask || key.texture == target->texture ||
-        key.transform != Transform::Screen)
+    if (!key.opaqueOutput || !key.opaqueTexels || key.mask || key.texture == target->texture ||
+        !isScreenRectangle(key, v, count))
         return false;
     for (size_t i = 0; i < count; ++i)
-        if ((v[i].r & v[i].g & v[i].b & v[i].a) != 255 || v[i].z != 0.0f) return false;
+        if ((v[i].r & v[i].g & v[i].b & v[i].a) != 255) return false;
     const Vertex &a = v[0], &c = v[2];
-    const auto same = [](const Vertex& p, const Vertex& q) { return p.x == q.x && p.y == q.y; };
-    if (!same(v[0], v[3]) || !same(v[2], v[4])) return false;
-    const bool bRight = v[1].x == c.x && v[1].y == a.y, bLeft = v[1].x == a.x && v[1].y == c.y;
-    const bool dRight = v[5].x == c.x && v[5].y == a.y, dLeft = v[5].x == a.x && v[5].y == c.y;
-    if (!((bRight && dLeft) || (bLeft && dRight))) return false;
     // Every corner's texel moves with it: same offset at a, b, c and d.
     const float dx = a.u - a.x, dy = a.v - a.y;
     for (size_t i = 0; i < count; ++i)

@@ -130,6 +130,7 @@ private:
     // no mask and no multiply blend.
     const Program& batchProgram();
     bool wholeTextureDraw(const Vertex& v, int width, int height) const;
+    static bool isScreenRectangle(const BatchKey& key, const Vertex* vertices, size_t count);
     bool coversTarget(const BatchKey& key, const Vertex* vertices, size_t count) const;
     bool fillsTargetOpaque(const BatchKey& key, const Vertex* vertices, size_t count) const;
     void noteTargetAlpha(const BatchKey& key, const Vertex* vertices, size_t count);
