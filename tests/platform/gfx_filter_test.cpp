@@ -50,6 +50,36 @@ TEST_F(Gfx, GaussianCopyLeavesTheSourceAlone) {
     EXPECT_TRUE(PixelIs(p, 2, 5, grey(255)));
 }
 
+// The width sets how far a blur reaches (half the width, in texels), and a
+// blur of a part of a picture reads nothing outside that part.
+TEST_F(Gfx, GaussianReachFollowsTheWidthAndStaysInsideThePart) {
+    struct Case {
+        int width, strength;
+        int lit;  // the brightest red seen 10 texels from the line
+    };
+    for (const Case c : {Case{4, 300, 0}, Case{20, 300, 0}, Case{22, 2000, 1}, Case{128, 2000, 1}}) {
+        Handle target = CreateRenderGraph(64, 8, 0);
+        SelectDrawTarget(target);
+        DrawRect(32, 0, 33, 8, GetColor(255, 255, 255), 1);
+        SelectDrawTarget(kBackBuffer);
+        ASSERT_EQ(ApplyGraphFilter(target, Filter::Gauss, c.width, c.strength), 0);
+        auto p = pt::ReadPixels(target);
+        EXPECT_EQ(red(p.at(22, 4)) > 0, c.lit == 1) << "width " << c.width << ": " << red(p.at(22, 4));
+        EXPECT_EQ(red(p.at(22, 4)), red(p.at(42, 4))) << "width " << c.width;
+        DeleteGraph(target);
+    }
+    Handle sheet = CreateRenderGraph(32, 8, 0);
+    SelectDrawTarget(sheet);
+    DrawRect(0, 0, 16, 8, GetColor(255, 255, 255), 1);
+    DrawRect(16, 0, 32, 8, GetColor(0, 0, 255), 1);
+    SelectDrawTarget(kBackBuffer);
+    Handle part = CreateSubGraph(16, 0, 16, 8, sheet);
+    ASSERT_EQ(ApplyGraphFilter(part, Filter::Gauss, 32, 2000), 0);
+    auto p = pt::ReadPixels(sheet);
+    EXPECT_TRUE(PixelIs(p, 16, 4, 0xFF0000FF, 1)) << std::hex << p.at(16, 4);
+    EXPECT_TRUE(PixelIs(p, 15, 4, grey(255), 0));
+}
+
 TEST_F(Gfx, MonochromeAndHsbDesaturateToRec601Luma) {
     Handle src = CreateRenderGraph(8, 8, 0);
     SelectDrawTarget(src);

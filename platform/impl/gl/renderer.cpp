@@ -200,7 +200,10 @@ const Renderer::Program* Renderer::passProgram(int index) {
     Program& p = programs_[index];
     if (p.id) return &p;
     if (programFailed_[index]) return nullptr;
-    p.id = link(bodies[index]);
+    if (index >= gaussProgram)
+        p.id = link(("const int kTaps = " + std::to_string(index - gaussProgram + 1) + ";\n" + shaders::gauss).c_str());
+    else
+        p.id = link(bodies[index]);
     if (!p.id) {
         programFailed_[index] = true;
         return nullptr;
@@ -214,7 +217,6 @@ const Renderer::Program* Renderer::passProgram(int index) {
     p.maskEdge = api.GetUniformLocation(p.id, "uMaskEdge");
     p.params = api.GetUniformLocation(p.id, "uParams");
     p.weights = api.GetUniformLocation(p.id, "uWeights");
-    p.taps = api.GetUniformLocation(p.id, "uTaps");
     api.UseProgram(p.id);
     api.Uniform1i(p.texture, 0);
     if (p.mask >= 0) api.Uniform1i(p.mask, 1);
@@ -597,7 +599,10 @@ void Renderer::runPass(const PassParams& pp) {
     // A draw pass from a whole texture needs no clamp either.
     const bool plain = pp.pass == Pass::Draw && !forceGeneral && pp.srcRect[0] == 0.0f && pp.srcRect[1] == 0.0f &&
                        pp.srcRect[2] == float(pp.sourceWidth) && pp.srcRect[3] == float(pp.sourceHeight);
-    const Program* built = passProgram(plain ? plainProgram : int(pp.pass));
+    const int taps = std::min(int(pp.weights.size()) - 1, kMaxGaussTaps);
+    const Program* built = passProgram(plain                    ? plainProgram
+                                       : pp.pass == Pass::Gauss ? gaussProgram + std::max(taps, 1) - 1
+                                                                : int(pp.pass));
     if (!built) return;
     if (pp.pass == Pass::Draw) (plain ? programUse.plain : programUse.general)++;
     const Program& p = *built;
@@ -617,8 +622,7 @@ void Renderer::runPass(const PassParams& pp) {
     if (p.multiply >= 0) api.Uniform1i(p.multiply, 0);
     if (p.useMask >= 0) api.Uniform1i(p.useMask, 0);
     if (!pp.weights.empty()) {
-        api.Uniform1fv(p.weights, GLsizei(std::min<size_t>(pp.weights.size(), 65)), pp.weights.data());
-        api.Uniform1i(p.taps, int(std::min<size_t>(pp.weights.size(), 65)) - 1);
+        api.Uniform1fv(p.weights, GLsizei(std::min(int(pp.weights.size()), kMaxGaussTaps + 1)), pp.weights.data());
     }
     api.ActiveTexture(GL_TEXTURE0);
     api.BindTexture(GL_TEXTURE_2D, pp.sourceTexture);

@@ -119,7 +119,7 @@ private:
     struct Program {
         GLuint id = 0;
         GLint transform = -1, texture = -1, mask = -1, textureSize = -1, multiply = -1, useMask = -1, maskEdge = -1,
-              params = -1, weights = -1, taps = -1;
+              params = -1, weights = -1;
     };
     bool buildPrograms();
     // The program of a filter pass (or either draw program), linked on its
@@ -158,8 +158,11 @@ private:
     // One program per Pass, then the plain draw program. The two draw
     // programs are built at start, the filter passes' on first use.
     static constexpr int plainProgram = 6;
-    Program programs_[7];
-    bool programFailed_[7] = {};
+    // The blur programs follow, one per tap count from 1 to kMaxGaussTaps.
+    static constexpr int gaussProgram = 7, kMaxGaussTaps = 64;
+    static constexpr int kPrograms = gaussProgram + kMaxGaussTaps;
+    Program programs_[kPrograms];
+    bool programFailed_[kPrograms] = {};
     GLuint vao_ = 0, vbo_ = 0, white_ = 0;
     GLuint copySource_ = 0;  // reads the source texture of a copy
     GLuint samplers_[2] = {0, 0};
