@@ -194,9 +194,9 @@ void Renderer::stop() {
 bool Renderer::buildPrograms() { return passProgram(int(Pass::Draw)) && passProgram(plainProgram); }
 
 const Renderer::Program* Renderer::passProgram(int index) {
-    static const char* const bodies[7] = {shaders::drawFragment,     shaders::gauss, shaders::downscale,
-                                          shaders::resample,         shaders::hsb,   shaders::mono,
-                                          shaders::plainDrawFragment};
+    static const char* const bodies[gaussProgram] = {
+        shaders::drawFragment, shaders::gauss, shaders::downscale,         shaders::resample,
+        shaders::hsb,          shaders::mono,  shaders::plainDrawFragment, shaders::solidFragment};
     Program& p = programs_[index];
     if (p.id) return &p;
     if (programFailed_[index]) return nullptr;
@@ -508,7 +508,11 @@ bool Renderer::wholeTextureDraw(const Vertex& v, int width, int height) const {
 const Renderer::Program& Renderer::batchProgram() {
     const bool plain = batchPlain_ && !forceGeneral && !key_.mask && key_.blend != 11;
     (plain ? programUse.plain : programUse.general)++;
-    return programs_[plain ? plainProgram : 0];
+    if (!plain) return programs_[0];
+    // Shapes need no texel fetched; a program that fails to build leaves
+    // them to the plain one.
+    const Program* solid = key_.texture == white_ ? passProgram(solidProgram) : nullptr;
+    return solid ? *solid : programs_[plainProgram];
 }
 
 void Renderer::applyBlend(int mode) {
@@ -564,7 +568,7 @@ void Renderer::submitBatch() {
     if (vertices_.empty()) return;
     const Program& p = batchProgram();
     DrawProfileScope profile;
-    profile.beginBatch(*this, key_, &p == &programs_[plainProgram], vertices_);
+    profile.beginBatch(*this, key_, &p != &programs_[0], vertices_);
     api.BindFramebuffer(GL_FRAMEBUFFER, EnsureFramebuffer(*target));
     api.Viewport(0, 0, target->width, target->height);
     api.Enable(GL_SCISSOR_TEST);

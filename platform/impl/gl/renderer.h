@@ -157,9 +157,9 @@ private:
     bool batchPlain_ = true;  // every vertex of the pending batch allows the plain program
     // One program per Pass, then the plain draw program. The two draw
     // programs are built at start, the filter passes' on first use.
-    static constexpr int plainProgram = 6;
+    static constexpr int plainProgram = 6, solidProgram = 7;
     // The blur programs follow, one per tap count from 1 to kMaxGaussTaps.
-    static constexpr int gaussProgram = 7, kMaxGaussTaps = 64;
+    static constexpr int gaussProgram = 8, kMaxGaussTaps = 64;
     static constexpr int kPrograms = gaussProgram + kMaxGaussTaps;
     Program programs_[kPrograms];
     bool programFailed_[kPrograms] = {};

@@ -72,6 +72,14 @@ void main() {
 }
 )";
 
+// The plain program's form for shapes: their texture is one white texel,
+// so the texel times the vertex colour is the vertex colour.
+inline constexpr const char* solidFragment = R"(
+void main() {
+    oColour = vColour;
+}
+)";
+
 // One pass of the blur along uParams.xy, texel for texel. The program is
 // built once per tap count (kTaps, set in front of this text), so the loop
 // has a fixed length; fetching whole texels clamped into the source
