@@ -209,6 +209,7 @@ TEST_F(DrawProgram, ShortcutsDrawWhatTheLongWayDraws) {
     Handle patternedBig = patterned(64, 36, "big.png");
     Handle withAlpha = CreateRenderGraph(64, 36, 1);
     Handle opaqueTarget = CreateRenderGraph(64, 36, 0);
+    Handle opaqueOther = CreateRenderGraph(64, 36, 0);
     Handle cells[4] = {};
     ASSERT_EQ(LoadDivGraph(tempPath("big.png").c_str(), 4, 2, 2, 32, 18, cells), 0);
     ASSERT_NE(pic, -1);
@@ -366,6 +367,34 @@ TEST_F(DrawProgram, ShortcutsDrawWhatTheLongWayDraws) {
              DrawGraphAt(20, 20, withAlpha, 1);
          },
          &pt::DrawProgramUse::copies},
+        {"opaque targets blurred in place, blurred into another or given the screen, drawn one to one: copied",
+         [&] {
+             SelectDrawTarget(opaqueTarget);
+             ClearDrawTarget();
+             DrawGraphAt(0, 0, patternedBig, 1);
+             DrawGraphRotatedF(20.0f, 15.0f, 3.0, 0.2, pic, 1, 0, 0);
+             SelectDrawTarget(kBackBuffer);
+             ASSERT_EQ(ApplyGraphFilter(opaqueTarget, Filter::Gauss, 16, 400), 0);
+             ASSERT_EQ(ApplyGraphFilterCopy(opaqueTarget, opaqueOther, Filter::Gauss, 8, 150), 0);
+             DrawGraphAt(100, 50, opaqueTarget, 1);
+             DrawGraphAt(300, 50, opaqueOther, 1);
+             ASSERT_EQ(CopyDrawTargetToGraph(90, 40, 154, 76, opaqueOther), 0);
+             DrawGraphAt(500, 50, opaqueOther, 1);
+             // Filtered from a picture with alpha: its alpha comes along.
+             ASSERT_EQ(ApplyGraphFilterCopy(pic, opaqueOther, Filter::Hsb, 30, 0, 0), 0);
+             DrawGraphAt(700, 50, opaqueOther, 1);
+         },
+         &pt::DrawProgramUse::copies},
+        {"translucent and additive shapes over pictures",
+         [&] {
+             DrawGraphRotatedF(300.5f, 200.5f, 20.0, 0.0, pic, 1, 0, 0);
+             SetBlendMode(17, 120);
+             DrawRect(100, 100, 700, 500, GetColor(200, 40, 90), 1);
+             SetBlendMode(18, 90);
+             DrawRect(250, 150, 900, 650, GetColor(30, 140, 220), 1);
+             SetBlendMode(17, 255);
+         },
+         &pt::DrawProgramUse::plain},
         {"clears of a whole target replaced by a later clear, covered by an opaque draw, or drawn first",
          [&] {
              SelectDrawTarget(opaqueTarget);

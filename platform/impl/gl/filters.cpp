@@ -128,8 +128,9 @@ int ApplyGraphFilter(Handle image, Filter kind, int p1, int p2, int p3) {
     r->flush();
     Area area = areaOf(*view);
     if (!area.framebuffer) return -1;
-    // A pass writes its own alpha.
-    view->store->opaqueTexels = false;
+    // A pass writes its own alpha, which every filter keeps at 1 where all
+    // it reads is opaque: weights that sum to one, averages, or the texel's
+    // own alpha.
     return runFilter(*r, area, area, true, kind, p1, p2, p3);
 }
 
@@ -141,7 +142,7 @@ int ApplyGraphFilterCopy(Handle src, Handle dst, Filter kind, int p1, int p2, in
     r->flush();
     Area a = areaOf(*from), b = areaOf(*to);
     if (!b.framebuffer) return -1;
-    to->store->opaqueTexels = false;
+    to->store->opaqueTexels = to->store->opaqueTexels && from->store->opaqueTexels;
     if (from->store == to->store) {
         // Same pixels: filter from a copy.
         Area copy = scratchArea(*r, 2, a.w, a.h);

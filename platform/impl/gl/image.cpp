@@ -177,7 +177,7 @@ int CopyDrawTargetToGraph(int x1, int y1, int x2, int y2, Handle dst) {
     const GLuint texture = EnsureTexture(*view->store);
     api.BindFramebuffer(GL_FRAMEBUFFER, EnsureFramebuffer(*r->target));
     api.BindTexture(GL_TEXTURE_2D, texture);
-    view->store->opaqueTexels = false;
+    view->store->opaqueTexels = view->store->opaqueTexels && r->target->opaqueTexels;
     api.CopyTexSubImage2D(GL_TEXTURE_2D, 0, view->left(), view->top(), x1, y1, cw, ch);
     return 0;
 }

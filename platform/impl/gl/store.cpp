@@ -95,6 +95,7 @@ static void makeTarget(Store& store) {
     api.ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     api.ClearColor(0, 0, 0, store.alpha ? 0.0f : 1.0f);
     api.Clear(GL_COLOR_BUFFER_BIT);
+    store.opaqueTexels = !store.alpha;
 }
 
 bool UploadPixels(Store& store, int width, int height, const unsigned char* rgba) {
