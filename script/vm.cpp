@@ -134,7 +134,7 @@ Cell* ops::Name::rememberedLocal(PSLVM& machine) {
     if (scope->heldCount() != 0) {
         if (unsigned(localSlot_) >= scope->heldCount()) return nullptr;
         const Scope::HeldLocal& local = scope->held(unsigned(localSlot_));
-        if (!local.key.equals(name())) return nullptr;
+        if (!local.key.sharesText(name())) return nullptr;
         handle = &local.value;
     } else {
         Cell* locals = scope->localsIfMade();
@@ -142,7 +142,7 @@ Cell* ops::Name::rememberedLocal(PSLVM& machine) {
         const MemberTable& members = static_cast<vObject*>(locals->value)->members;
         if (unsigned(localSlot_) >= members.slotCount()) return nullptr;
         const MemberTable::Entry* entry = members.slot(unsigned(localSlot_));
-        if (!entry || !entry->key.equals(name())) return nullptr;
+        if (!entry || !entry->key.sharesText(name())) return nullptr;
         handle = &entry->value;
     }
     Scope* rootScope = machine.current->findRoot();

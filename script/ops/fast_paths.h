@@ -33,9 +33,11 @@ using Scope = V::Scope;
     if (localDepth_ == 0) {
         Scope* scope = machine.current;
         if (scope && scope->heldCount() != 0) {
+            // A different header at the remembered place is left to the full
+            // search (the same name held apart is found there).
             if (unsigned(localSlot_) < scope->heldCount()) {
                 const Scope::HeldLocal& local = scope->held(unsigned(localSlot_));
-                if (local.key.equals(name_)) return local.value.cell();
+                if (local.key.sharesText(name_)) return local.value.cell();
             }
             return ownHeld(*scope);
         }
@@ -44,7 +46,7 @@ using Scope = V::Scope;
         const MemberTable& members = static_cast<V::vObject*>(locals->value)->members;
         if (unsigned(localSlot_) < members.slotCount()) {
             const MemberTable::Entry* entry = members.slot(unsigned(localSlot_));
-            if (entry && entry->key.equals(name_)) return entry->value.cell();
+            if (entry && entry->key.sharesText(name_)) return entry->value.cell();
         }
         return ownLocal(members);
     }
@@ -680,12 +682,13 @@ inline bool isComparison(int byte) { return byte >= V::EQ::opcodeByte && byte <=
 
 // An operand of a condition group: the cell of an int constant or a
 // remembered name, a name the same as `known`'s being `knownCell` (the same
-// lookup at the same place finds the same cell).
+// lookup at the same place finds the same cell; names held apart with the
+// same text are simply looked up).
 [[gnu::always_inline]] inline Cell* conditionOperand(PSLVM& machine, OpCode* item, uint8_t byte, const Name& known,
                                                      Cell* knownCell) {
     if (byte != V::VARIABLE::opcodeByte) return static_cast<Constant*>(item)->constant().cell();
     Name* name = static_cast<Name*>(item);
-    return name->name().equals(known.name()) ? knownCell : name->rememberedCell(machine);
+    return name->name().sharesText(known.name()) ? knownCell : name->rememberedCell(machine);
 }
 
 // The condition group at `t` (NamedCondition or ElementCondition, as the
