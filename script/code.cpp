@@ -137,12 +137,14 @@ void Code::destroy() { delete this; }
 void Code::append(OpCode* opcode) {
     items.push_back(opcode);
     runBytes.push_back(uint8_t(opcode->Byte()));
+    runFormStale_ = true;
 }
 
 void Code::replaceLast(OpCode* opcode) {
     delete items.back();
     items.back() = opcode;
     runBytes.back() = uint8_t(opcode->Byte());
+    runFormStale_ = true;
 }
 
 // The rules are taken in order; see the header for what they are for.
@@ -204,7 +206,7 @@ bool Code::fold(OpCode* opcode, int operands) {
         items.pop_back();
         runBytes.pop_back();
     }
-    replaceLast(push);
+    replaceLast(push);  // marks the run form stale
     return true;
 }
 
@@ -214,6 +216,7 @@ void Code::merge(const Code& other) {
         items.pop_back();
         runBytes.pop_back();
     }
+    runFormStale_ = true;
     int shift = count();
     Code* copy = new Code(other);
     items.insert(items.end(), copy->items.begin(), copy->items.end());

@@ -131,10 +131,7 @@ public:
     // constructor's), which a return simply leaves.
     bool isPlainFunction() const { return reach == Reach::Function; }
 
-    Scope* findRoot() {
-        if (!root_) root_ = reach != Reach::Block || !parent ? this : parent->findRoot();
-        return root_;
-    }
+    Scope* findRoot() { return root_ ? root_ : findRootFirst(); }
 
     // A function scope's function cell and bound object (null for a plain
     // function); both null for a block or loop.
@@ -180,6 +177,11 @@ private:
     // At the end of the scope: the held locals go as a clear would let them go.
     void retireHeld();
     Cell* redeclareHeld(const variable::string& name, uint32_t nameHash, unsigned index);
+
+    Scope* findRootFirst() {
+        root_ = reach != Reach::Block || !parent ? this : parent->findRoot();
+        return root_;
+    }
 
     Cell* locals_ = nullptr;  // one reference held
     Scope* root_ = nullptr;

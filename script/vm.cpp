@@ -134,7 +134,7 @@ Cell* ops::Name::rememberedLocal(PSLVM& machine) {
     if (scope->heldCount() != 0) {
         if (unsigned(localSlot_) >= scope->heldCount()) return nullptr;
         const Scope::HeldLocal& local = scope->held(unsigned(localSlot_));
-        if (!local.key.equals(name())) return nullptr;
+        if (!local.key.sharesText(name())) return nullptr;
         handle = &local.value;
     } else {
         Cell* locals = scope->localsIfMade();
@@ -142,7 +142,7 @@ Cell* ops::Name::rememberedLocal(PSLVM& machine) {
         const MemberTable& members = static_cast<vObject*>(locals->value)->members;
         if (unsigned(localSlot_) >= members.slotCount()) return nullptr;
         const MemberTable::Entry* entry = members.slot(unsigned(localSlot_));
-        if (!entry || !entry->key.equals(name())) return nullptr;
+        if (!entry || !entry->key.sharesText(name())) return nullptr;
         handle = &entry->value;
     }
     Scope* rootScope = machine.current->findRoot();
@@ -183,6 +183,7 @@ void PSLVM::run() {
     while (Scope* scope = current) {
         OpCode* const* items = scope->code->items.data();
         const uint8_t* bytes = scope->code->runBytes.data();
+        const uint8_t* form = scope->code->runForm();
         const int count = scope->code->count();
         // The position is kept here as well and written back before every
         // instruction; it is read again after any that may move it.
@@ -203,7 +204,7 @@ void PSLVM::run() {
         at = scope->position;                                                \
     }
             OpCode* op = items[at];
-            const uint8_t byte = bytes[at];
+            const uint8_t byte = form[at];
             scope->position = ++at;
             switch (byte) {
             case V::PUSH_INT::opcodeByte:
@@ -221,120 +222,184 @@ void PSLVM::run() {
             case V::PUSH_STRING::opcodeByte:
                 push(static_cast<ops::Constant*>(op)->constant().cell());
                 continue;
+            // A name, and the groups that begin with a name (the run form, see
+            // ops::group): what follows the name is run with its value where
+            // the shortcuts take the values, without pushing what the next
+            // instructions would pop at once. A name whose remembered lookup
+            // does not stand takes VARIABLE's own path, and the instructions
+            // after it run one at a time.
             case V::VARIABLE::opcodeByte: {
                 Cell* cell = static_cast<ops::Name*>(op)->rememberedCell(*this);
                 if (!cell) {
                     static_cast<V::VARIABLE*>(op)->V::VARIABLE::Exec(*this);
                     continue;
                 }
-                // What follows a remembered name is run with it where the
-                // shortcuts take the values, without pushing what the next
-                // instructions would pop at once (as their own paths do):
-                // "name ++ (or --)", "name x op", "name name INDEX" and the
-                // condition "name x compare jump", x being a constant or a
-                // remembered name.
-                if (at < count) {
-                    const uint8_t next = bytes[at];
-                    int32_t old;
-                    if (ops::stepNamed(cell, next, old)) {
-                        const bool postfix = next == V::INC::opcodeByte || next == V::DEC::opcodeByte;
-                        ++at;
-                        // A loop's step and jump back to its condition, "name ++; JMP
-                        // t" with "name x compare jump; POP" at t: when the condition
-                        // goes on into the loop, the POP would drop the step's value at
-                        // once, so it is never pushed. Not under a step bound (JMP
-                        // spends a step and may end the run there).
-                        if (!stepsBounded && at < count && bytes[at] == V::JMP::opcodeByte) {
-                            const int t = static_cast<ops::Jump*>(items[at])->operand();
-                            int to;
-                            if (t >= 0 && t + 4 < count && bytes[t + 4] == V::POP::opcodeByte &&
-                                ops::intCondition(*this, items, bytes, count, t, to)) {
-                                if (to == t + 4) {
-                                    scope->position = at = t + 5;
-                                    continue;
-                                }
-                                if (postfix) {
-                                    ops::pushInt(*this, old);
-                                } else {
-                                    push(cell);
-                                }
-                                scope->position = at = to;
-                                continue;
-                            }
+                push(cell);
+                continue;
+            }
+            case ops::group::NamedStep:
+            case ops::group::NamedStepLoop: {
+                Cell* cell = static_cast<ops::Name*>(op)->rememberedCell(*this);
+                if (!cell) {
+                    static_cast<V::VARIABLE*>(op)->V::VARIABLE::Exec(*this);
+                    continue;
+                }
+                const uint8_t next = bytes[at];
+                int32_t old;
+                if (!ops::stepNamed(cell, next, old)) {
+                    push(cell);
+                    continue;
+                }
+                const bool postfix = next == V::INC::opcodeByte || next == V::DEC::opcodeByte;
+                ++at;
+                // A loop's step and jump back to its condition: the condition is
+                // taken at once, and when it goes on into the loop with a POP (which
+                // would drop the step's value at once) the value is never pushed.
+                // Not under a step bound (JMP spends a step and may end the run there).
+                if (byte == ops::group::NamedStepLoop && !stepsBounded) {
+                    const int t = static_cast<ops::Jump*>(items[at])->operand();
+                    int to, after;
+                    if (ops::groupCondition(*this, items, bytes, form, count, t, *static_cast<ops::Name*>(op), cell, to,
+                                            after)) {
+                        if (to == after && to < count && bytes[to] == V::POP::opcodeByte) {
+                            scope->position = at = to + 1;
+                            continue;
                         }
                         if (postfix) {
                             ops::pushInt(*this, old);
-                        } else if (at < count && bytes[at] == V::POP::opcodeByte) {
-                            ++at;
                         } else {
                             push(cell);
                         }
-                        scope->position = at;
+                        scope->position = at = to;
                         continue;
                     }
-                    // "name MEMBER m": a member the object (or the one a reference
-                    // refers to) has is pushed in the name's place. Pushed, the
-                    // named value would be held by more than the stack, so
-                    // MEMBER would give the member itself as well.
-                    if (next == V::MEMBER::opcodeByte) {
-                        if (Cell* member = static_cast<ops::Name*>(items[at])->memberFound(cell)) {
-                            scope->position = ++at;
-                            push(member);
-                            continue;
-                        }
+                }
+                if (postfix) {
+                    ops::pushInt(*this, old);
+                } else if (at < count && bytes[at] == V::POP::opcodeByte) {
+                    ++at;
+                } else {
+                    push(cell);
+                }
+                scope->position = at;
+                continue;
+            }
+            case ops::group::NamedMember: {
+                // A member the object (or the one a reference refers to) has is
+                // pushed in the name's place. Pushed, the named value would be held
+                // by more than the stack, so MEMBER would give the member itself as well.
+                Cell* cell = static_cast<ops::Name*>(op)->rememberedCell(*this);
+                if (!cell) {
+                    static_cast<V::VARIABLE*>(op)->V::VARIABLE::Exec(*this);
+                    continue;
+                }
+                if (Cell* member = static_cast<ops::Name*>(items[at])->memberFound(cell)) {
+                    scope->position = ++at;
+                    push(member);
+                    continue;
+                }
+                push(cell);
+                continue;
+            }
+            case ops::group::NamedOnTop: {
+                Cell* cell = static_cast<ops::Name*>(op)->rememberedCell(*this);
+                if (!cell) {
+                    static_cast<V::VARIABLE*>(op)->V::VARIABLE::Exec(*this);
+                    continue;
+                }
+                if (ops::arithmeticOnTop(*this, bytes[at], cell)) {
+                    scope->position = ++at;
+                    continue;
+                }
+                push(cell);
+                continue;
+            }
+            case ops::group::NamedIndex: {
+                Cell* cell = static_cast<ops::Name*>(op)->rememberedCell(*this);
+                if (!cell) {
+                    static_cast<V::VARIABLE*>(op)->V::VARIABLE::Exec(*this);
+                    continue;
+                }
+                if (Cell* right = ops::operandCell(*this, items[at], bytes[at])) {
+                    if (Cell* element = ops::elementAt(cell, right)) {
+                        scope->position = at += 2;
+                        push(element);
+                        continue;
                     }
-                    // "x name op": the name's value goes straight into the arithmetic on the top.
-                    if (ops::isArithmetic(next) && ops::arithmeticOnTop(*this, next, cell)) {
+                }
+                push(cell);
+                continue;
+            }
+            case ops::group::ElementCondition: {
+                // "a[i] < p" taken as a jump, or, for other values, the element
+                // pushed and the rest run one at a time.
+                Cell* cell = static_cast<ops::Name*>(op)->rememberedCell(*this);
+                if (!cell) {
+                    static_cast<V::VARIABLE*>(op)->V::VARIABLE::Exec(*this);
+                    continue;
+                }
+                Cell* right = ops::operandCell(*this, items[at], bytes[at]);
+                Cell* element = right ? ops::elementAt(cell, right) : nullptr;
+                if (!element) {
+                    push(cell);
+                    continue;
+                }
+                Cell* other = ops::operandCell(*this, items[at + 2], bytes[at + 2]);
+                V::vInt* l = asInt(element);
+                V::vInt* r = other ? asInt(other) : nullptr;
+                bool compared;
+                if (l && r && ops::intComparison(bytes[at + 3], l->value, r->value, compared)) {
+                    const int operand = static_cast<ops::Jump*>(items[at + 4])->operand();
+                    scope->position = at = ops::jumpFrom(bytes[at + 4], operand, at + 5, compared);
+                    continue;
+                }
+                scope->position = at += 2;
+                push(element);
+                continue;
+            }
+            case ops::group::NamedCondition: {
+                // A loop's or an if's condition on two ints: compared and taken
+                // without a push (as compare and jumpOn do).
+                Cell* cell = static_cast<ops::Name*>(op)->rememberedCell(*this);
+                if (!cell) {
+                    static_cast<V::VARIABLE*>(op)->V::VARIABLE::Exec(*this);
+                    continue;
+                }
+                Cell* right = ops::operandCell(*this, items[at], bytes[at]);
+                V::vInt* l = asInt(cell);
+                V::vInt* r = right ? asInt(right) : nullptr;
+                bool compared;
+                if (l && r && ops::intComparison(bytes[at + 1], l->value, r->value, compared)) {
+                    const int operand = static_cast<ops::Jump*>(items[at + 2])->operand();
+                    scope->position = at = ops::jumpFrom(bytes[at + 2], operand, at + 3, compared);
+                    continue;
+                }
+                push(cell);
+                continue;
+            }
+            case ops::group::NamedOperation: {
+                Cell* cell = static_cast<ops::Name*>(op)->rememberedCell(*this);
+                if (!cell) {
+                    static_cast<V::VARIABLE*>(op)->V::VARIABLE::Exec(*this);
+                    continue;
+                }
+                Cell* right = ops::operandCell(*this, items[at], bytes[at]);
+                Cell* result = nullptr;
+                switch (right ? ops::operateOnNamed(bytes[at + 1], cell, right, result) : ops::OnNamed::None) {
+                case ops::OnNamed::Result:
+                    scope->position = at += 2;
+                    pushNew(result);
+                    continue;
+                case ops::OnNamed::InPlace:
+                    scope->position = at += 2;
+                    if (at < count && bytes[at] == V::POP::opcodeByte) {
                         scope->position = ++at;
-                        continue;
+                    } else {
+                        push(cell);
                     }
-                    Cell* right = nullptr;
-                    if (at + 1 < count && ops::takesTwoOperands(bytes[at + 1])) {
-                        if (next == V::PUSH_INT::opcodeByte || next == V::PUSH_FLOAT::opcodeByte) {
-                            right = static_cast<ops::Constant*>(items[at])->constant().cell();
-                        } else if (next == V::VARIABLE::opcodeByte) {
-                            right = static_cast<ops::Name*>(items[at])->rememberedCell(*this);
-                        }
-                    }
-                    if (right) {
-                        const uint8_t after = bytes[at + 1];
-                        if (after == V::INDEX::opcodeByte) {
-                            if (Cell* element = ops::elementAt(cell, right)) {
-                                scope->position = at += 2;
-                                push(element);
-                                continue;
-                            }
-                        } else {
-                            // A loop's or an if's condition on two ints: compared and
-                            // taken without a push (as compare and jumpOn do).
-                            V::vInt* l = asInt(cell);
-                            V::vInt* r = asInt(right);
-                            bool compared;
-                            if (l && r && at + 2 < count && ops::isConditionalJump(bytes[at + 2]) &&
-                                ops::intComparison(after, l->value, r->value, compared)) {
-                                const int operand = static_cast<ops::Jump*>(items[at + 2])->operand();
-                                scope->position = at = ops::jumpFrom(bytes[at + 2], operand, at + 3, compared);
-                                continue;
-                            }
-                            Cell* result = nullptr;
-                            switch (ops::operateOnNamed(after, cell, right, result)) {
-                            case ops::OnNamed::Result:
-                                scope->position = at += 2;
-                                pushNew(result);
-                                continue;
-                            case ops::OnNamed::InPlace:
-                                scope->position = at += 2;
-                                if (at < count && bytes[at] == V::POP::opcodeByte) {
-                                    scope->position = ++at;
-                                } else {
-                                    push(cell);
-                                }
-                                continue;
-                            case ops::OnNamed::None:
-                                break;
-                            }
-                        }
-                    }
+                    continue;
+                case ops::OnNamed::None:
+                    break;
                 }
                 push(cell);
                 continue;

@@ -4,6 +4,7 @@
 #include "script/ops/opcode.h"
 #include "script/scope.h"
 #include "script/values/base.h"
+#include "script/values/tuple.h"
 #include "script/vm.h"
 
 namespace PSL {
@@ -41,6 +42,9 @@ ExecResult V::CALL::Exec(PSLVM& machine) {
     }
     callee.value()->call(machine, callee.cell());
     if (bound) release(bound);
+    // An argument list nothing else holds now (a native call's, which is over)
+    // is emptied and kept for the next list, as if released here.
+    if (argument.cell()->refcount == 1) keepArgumentList(argument.cell());
     return ExecResult::Call;
 }
 

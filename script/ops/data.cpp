@@ -221,7 +221,10 @@ ExecResult V::LIST::Exec(PSLVM& machine) {
         first.value()->push(second.cell());
         machine.push(first);
     } else {
-        machine.push(variable(first, second));
+        Cell* list = newPairList();
+        list->value->push(first.cell());
+        list->value->push(second.cell());
+        machine.pushNew(list);
     }
     return ExecResult::Next;
 }

@@ -33,9 +33,11 @@ using Scope = V::Scope;
     if (localDepth_ == 0) {
         Scope* scope = machine.current;
         if (scope && scope->heldCount() != 0) {
+            // A different header at the remembered place is left to the full
+            // search (the same name held apart is found there).
             if (unsigned(localSlot_) < scope->heldCount()) {
                 const Scope::HeldLocal& local = scope->held(unsigned(localSlot_));
-                if (local.key.equals(name_)) return local.value.cell();
+                if (local.key.sharesText(name_)) return local.value.cell();
             }
             return ownHeld(*scope);
         }
@@ -44,7 +46,7 @@ using Scope = V::Scope;
         const MemberTable& members = static_cast<V::vObject*>(locals->value)->members;
         if (unsigned(localSlot_) < members.slotCount()) {
             const MemberTable::Entry* entry = members.slot(unsigned(localSlot_));
-            if (entry && entry->key.equals(name_)) return entry->value.cell();
+            if (entry && entry->key.sharesText(name_)) return entry->value.cell();
         }
         return ownLocal(members);
     }
@@ -589,31 +591,6 @@ inline bool stepNamed(Cell* cell, int byte, int32_t& old) {
     }
 }
 
-// The condition "name x compare jump" at `at` (x an int constant or a
-// remembered name, the jump JT, JF or JRF) on two ints: `to` is where it
-// sends the run, as compare and jumpOn would. False, with nothing done,
-// for any other code or values.
-[[gnu::always_inline]] inline bool intCondition(PSLVM& machine, OpCode* const* items, const uint8_t* bytes, int count,
-                                                int at, int& to) {
-    if (at < 0 || at + 3 >= count || bytes[at] != V::VARIABLE::opcodeByte || !isConditionalJump(bytes[at + 3])) {
-        return false;
-    }
-    Cell* left = static_cast<Name*>(items[at])->rememberedCell(machine);
-    if (!left) return false;
-    Cell* right = nullptr;
-    if (bytes[at + 1] == V::PUSH_INT::opcodeByte) {
-        right = static_cast<Constant*>(items[at + 1])->constant().cell();
-    } else if (bytes[at + 1] == V::VARIABLE::opcodeByte) {
-        right = static_cast<Name*>(items[at + 1])->rememberedCell(machine);
-    }
-    vInt* l = asInt(left);
-    vInt* r = right ? asInt(right) : nullptr;
-    bool result;
-    if (!l || !r || !intComparison(bytes[at + 2], l->value, r->value, result)) return false;
-    to = jumpFrom(bytes[at + 3], static_cast<Jump*>(items[at + 3])->operand(), at + 4, result);
-    return true;
-}
-
 // An int position within an object's elements is looked up directly; every
 // other pair takes the general index access.
 inline void index(PSLVM& machine) {
@@ -663,6 +640,87 @@ inline void substitution(PSLVM& machine) {
         return;
     }
     substituteInto(target, ops::mayBindReference(target) ? ops::detachLiterals(value).cell() : value.cell());
+}
+
+// ---------------------------------------------------------------- groups
+// A name followed by the instructions the run loop runs together with it
+// is found once, when the code's run form is made (Code::runForm), instead
+// of by looking at the bytes after the name every time it runs. The run loop
+// dispatches on the group's code at the name's position; each group does
+// exactly what the instructions do one at a time (and what the run loop's
+// shortcuts for them did), taking the shortcut only for the values it is
+// made for and running the name alone otherwise.
+namespace group {
+// "name ++" (INC, DEC, PINC or PDEC), and a POP after the prefix forms.
+constexpr uint8_t NamedStep = 128;
+// "name ++; JMP t" with a condition group at t (a loop's step and the jump
+// back to its condition): the condition is taken at once.
+constexpr uint8_t NamedStepLoop = 129;
+// "name MEMBER m".
+constexpr uint8_t NamedMember = 130;
+// "name op", the name's value going into the arithmetic on the top.
+constexpr uint8_t NamedOnTop = 131;
+// "name x INDEX", x a constant or a name.
+constexpr uint8_t NamedIndex = 132;
+// "name x compare jump", x an int constant or a name; the jump JT, JF or JRF.
+constexpr uint8_t NamedCondition = 133;
+// "name x op" with an arithmetic or compound operator, x a number constant
+// or a name.
+constexpr uint8_t NamedOperation = 134;
+// "name x INDEX y compare jump", x and y int constants or names: an
+// element compared and the jump taken without pushing either.
+constexpr uint8_t ElementCondition = 135;
+}  // namespace group
+
+inline bool isComparison(int byte) { return byte >= V::EQ::opcodeByte && byte <= V::GT::opcodeByte; }
+
+// The cell of an int constant or a remembered name, else null.
+[[gnu::always_inline]] inline Cell* operandCell(PSLVM& machine, OpCode* item, uint8_t byte) {
+    if (byte == V::VARIABLE::opcodeByte) return static_cast<Name*>(item)->rememberedCell(machine);
+    return static_cast<Constant*>(item)->constant().cell();
+}
+
+// An operand of a condition group: the cell of an int constant or a
+// remembered name, a name the same as `known`'s being `knownCell` (the same
+// lookup at the same place finds the same cell; names held apart with the
+// same text are simply looked up).
+[[gnu::always_inline]] inline Cell* conditionOperand(PSLVM& machine, OpCode* item, uint8_t byte, const Name& known,
+                                                     Cell* knownCell) {
+    if (byte != V::VARIABLE::opcodeByte) return static_cast<Constant*>(item)->constant().cell();
+    Name* name = static_cast<Name*>(item);
+    return name->name().sharesText(known.name()) ? knownCell : name->rememberedCell(machine);
+}
+
+// The condition group at `t` (NamedCondition or ElementCondition, as the
+// run form says) on ints: `to` is where its jump sends the run and `after`
+// the position after the jump. False, with nothing done, for any other
+// position or values.
+[[gnu::always_inline]] inline bool groupCondition(PSLVM& machine, OpCode* const* items, const uint8_t* bytes,
+                                                  const uint8_t* form, int count, int t, const Name& known,
+                                                  Cell* knownCell, int& to, int& after) {
+    if (t < 0 || t >= count) return false;
+    int compareAt;
+    Cell* left;
+    if (form[t] == group::NamedCondition) {
+        left = conditionOperand(machine, items[t], bytes[t], known, knownCell);
+        compareAt = t + 2;
+    } else if (form[t] == group::ElementCondition) {
+        Cell* object = conditionOperand(machine, items[t], bytes[t], known, knownCell);
+        Cell* position = object ? conditionOperand(machine, items[t + 1], bytes[t + 1], known, knownCell) : nullptr;
+        left = position ? elementAt(object, position) : nullptr;
+        compareAt = t + 4;
+    } else {
+        return false;
+    }
+    if (!left) return false;
+    Cell* right = conditionOperand(machine, items[compareAt - 1], bytes[compareAt - 1], known, knownCell);
+    vInt* l = asInt(left);
+    vInt* r = right ? asInt(right) : nullptr;
+    bool result;
+    if (!l || !r || !intComparison(bytes[compareAt], l->value, r->value, result)) return false;
+    after = compareAt + 2;
+    to = jumpFrom(bytes[compareAt + 1], static_cast<Jump*>(items[compareAt + 1])->operand(), after, result);
+    return true;
 }
 
 }  // namespace PSL::ops

@@ -1,5 +1,7 @@
 #include "script/values/native.h"
 
+#include <utility>
+
 #include "script/vm.h"
 
 namespace PSL {
@@ -21,11 +23,21 @@ variable::string& vCFunction::toString(variable::string& out) {
     return out;
 }
 
-// The result a script sees is a copy of what the native returned.
+// The result a script sees is a copy of what the native returned. A new
+// number that nothing else holds is its own copy: it goes in place of one
+// (and spends the copy's step), as no one could tell the two apart.
 void vCFunction::call(PSLVM& machine, Cell*) {
     variable argument = machine.pop();
-    variable result = function(argument);
-    machine.push(variable::adopted(cloneCell(result.cell())));
+    {
+        variable result = function(argument);
+        const vBase::Shape shape = result.value()->shape();
+        if (result.cell()->refcount == 1 && (shape == vBase::Shape::Int || shape == vBase::Shape::Float)) {
+            PSLVM::spendStep();
+            machine.pushAdopted(std::move(result));
+        } else {
+            machine.push(variable::adopted(cloneCell(result.cell())));
+        }
+    }
 }
 
 variable& vCFunction::invoke(variable& out, PSLVM&, const variable& argument, Cell*) {

@@ -49,6 +49,9 @@ public:
     // The same text, told at once where both share one header (names of
     // instructions and the keys made from them are interned, see intern).
     [[gnu::always_inline]] bool equals(const string& other) const { return header_ == other.header_ || *this == other; }
+    // Whether both share one header: the same text for sure, but the same text
+    // may also be held apart (for checks that fall back to a full comparison).
+    bool sharesText(const string& other) const { return header_ == other.header_; }
     bool operator==(const char* text) const;
     // Ordering by bytes taken as signed 8-bit numbers; the absent string sorts
     // before every present one.

@@ -23,6 +23,34 @@ void markHeldCells(const VariableArray& cells) {
 
 // One element: a copy of that element's value. Any other length: an object
 // holding copies of the elements.
+namespace {
+Cell* keptList = nullptr;  // an empty tuple of two to eight slots, or null
+}  // namespace
+
+bool keepArgumentList(Cell* list) {
+    if (keptList || !poolAlive || list->refcount != 1 || list->value->typeCode() != int(TypeCode::Tuple)) {
+        return false;
+    }
+    VariableArray& elements = static_cast<vRArray*>(list->value)->elements;
+    if (elements.capacity < 2 || elements.capacity > 8) return false;
+    for (unsigned i = elements.capacity; i-- > 0;) {
+        if (Cell* held = elements[i].exchange(nullptr)) release(held);
+    }
+    elements.length = 0;
+    if (keptList) return false;  // a release above ran a destructor that kept another
+    retain(list);
+    keptList = list;
+    return true;
+}
+
+Cell* newPairList() {
+    if (Cell* list = keptList) {
+        keptList = nullptr;
+        return list;
+    }
+    return newCell(new vRArray(2));
+}
+
 vBase* vRArray::clone() const {
     const NestedValue nested;
     if (!nested.allowed()) return new vBase;

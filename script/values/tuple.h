@@ -58,6 +58,16 @@ private:
     void destructure(Cell* right, void (*store)(Cell*, Cell*));
 };
 
+// The argument list of a native call, once the call is over and nothing
+// else holds it: its elements go as they would when it is deleted (the last
+// slot first), and the emptied tuple is kept, with a reference of its own,
+// for the next list of two values instead of a new one. False, with nothing
+// kept, for any other value (or when one is kept already).
+bool keepArgumentList(Cell* list);
+// A new list for two values (LIST): the kept empty tuple, or a new one. One
+// reference, which the caller takes over.
+Cell* newPairList();
+
 // Elements at `capacity` slots of an array, for the collector's passes (a
 // slot beyond the length may hold a value the container owns as well).
 void countHeldCells(const VariableArray& cells, Cell* target, int& count);

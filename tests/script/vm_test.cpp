@@ -746,5 +746,65 @@ TEST(Machine, BoundedRunsSpendOneStepPerCallReturnAndRound) {
     globalObject().value()->eraseMember(variable::string("h"));
 }
 
+// A native call's argument list goes right after the call, its elements the
+// last first (an instance only the list holds is destroyed then), and the
+// next list is made as new; a list something else holds (a tuple variable,
+// which LIST pushes into) stays whole. A new number the native returns is
+// the result as a copy would be. Expectations taken from the machine before
+// lists were kept between calls.
+TEST(Machine, NativeCallsLetGoOfTheirArgumentListsAsBefore) {
+    const char* source =
+        "Pair { int id = 0; destructor() { print(\"gone\"); print(id); print(\" \"); } }\n"
+        "make(local n) { local p = new(Pair); p.id = n; return p; }\n"
+        "print(strlib.at(make(1), make(2))); print(\" \");\n"
+        "print(strlib.at(\"xyz\", 1)); print(\" \");\n"
+        "local kept = (make(3), \"ab\"); print(strlib.at(kept, 1)); print(\" \"); print(kept); print(\" \");\n"
+        "kept = 0; print(\" \");\n"
+        "for (local i = 0; i < 3; i++) { print(strlib.at(\"abc\", i)); print(math.max(i, make(4 + i).id)); "
+        "print(\" \"); }\n";
+    CaptureStdout();
+    {
+        PSLVM machine;
+        defineGlobals(machine);
+        defineLibraries(machine);
+        ASSERT_EQ(machine.loadString(variable::string(source), variable::string("test")), 0);
+        machine.push(variable(0));
+        machine.run();
+        machine.pop();
+    }
+    EXPECT_EQ(GetCapturedStdout(),
+              "gone2 gone1 91 121 79 [Object]  97gone4 [Object] 98gone5 [Object] 99gone6 [Object] gone3 ");
+    for (const char* name : {"Pair", "make"}) globalObject().value()->eraseMember(variable::string(name));
+}
+
+// A native that keeps its argument list keeps it whole: the next list is a
+// new one.
+variable heldList;
+variable holdArgument(variable& argument) {
+    heldList = variable::shared(argument.cell());
+    return variable(0);
+}
+
+TEST(Machine, ArgumentListsANativeKeepsStayWhole) {
+    variable hold;
+    hold = &holdArgument;
+    setMember(globalObject(), "hold", hold);
+    {
+        PSLVM machine;
+        defineGlobals(machine);
+        defineLibraries(machine);
+        const char* source = "hold(8, \"x\"); strlib.at(\"ab\", 1); strlib.at(\"cd\", 0);";
+        ASSERT_EQ(machine.loadString(variable::string(source), variable::string("test")), 0);
+        machine.push(variable(0));
+        machine.run();
+        machine.pop();
+    }
+    ASSERT_EQ(heldList.value()->length(), 2);
+    EXPECT_EQ(text(element(heldList, 0)), "8");
+    EXPECT_EQ(text(element(heldList, 1)), "x");
+    heldList = variable();
+    globalObject().value()->eraseMember(variable::string("hold"));
+}
+
 }  // namespace
 }  // namespace PSL::testing

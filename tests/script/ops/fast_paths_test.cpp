@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "script/code.h"
 #include "script/ops/opcode.h"
 #include "script/values/base.h"
 #include "script/vm.h"
@@ -535,6 +536,95 @@ TEST(FastPaths, OperandsJoinTheArithmeticOnTheTop) {
         }
     }
     for (const char* name : {"a", "b"}) globalObject().value()->eraseMember(variable::string(name));
+}
+
+// A name and the instructions after it that the run loop runs as one group
+// (a condition on two ints or on an element, a loop's step with the jump back
+// to its condition, an index, an operation): every program must end the same
+// with the groups as without them, where each instruction runs on its own,
+// whatever kinds the values have (the groups' shortcuts are for ints; other
+// values, elements past the end and references go the general way). Every
+// loop is kept short by a guard `g`.
+TEST(FastPaths, GroupsAgreeWithTheInstructionsOneAtATime) {
+    auto objectOf = [](std::initializer_list<variable> items) {
+        variable object;
+        for (const variable& item : items) object.value()->push(item.cell());
+        return object;
+    };
+    const std::vector<Sample> arrays = {
+        {"ints",
+         [&] {
+             return objectOf({variable(1), variable(2), variable(3), variable(7), variable(9)});
+         }},
+        {"a float among ints",
+         [&] {
+             return objectOf({variable(1), variable(2.5), variable(3), variable(9)});
+         }},
+        {"a string among ints",
+         [&] {
+             return objectOf({variable(1), variable("2"), variable(3), variable(9)});
+         }},
+        {"two ints",
+         [&] {
+             return objectOf({variable(1), variable(2)});
+         }},
+        {"a reference to ints",
+         [&] {
+             return objectOf({variable(1), variable(2), variable(3), variable(7), variable(9)}).pointer();
+         }},
+        {"int 5", [] { return variable(5); }},
+    };
+    const std::vector<Sample> operands = {
+        {"int 3", [] { return variable(3); }},       {"int 0", [] { return variable(0); }},
+        {"float 3.5", [] { return variable(3.5); }}, {"string \"3\"", [] { return variable("3"); }},
+        {"empty object", [] { return variable(); }},
+    };
+    const char* programs[] = {
+        "local i = 0; while (a[i] < p) { if (++g > 12) break; i++; } r = i;",
+        "local i = 0; while (a[i] <= p) { if (++g > 12) break; ++i; } r = i;",
+        "local j = 4; while (a[j] > p) { if (++g > 12) break; j--; } r = j;",
+        "local i = 0; while (a[2] > i) { if (++g > 12) break; i++; } r = i;",
+        "local s = 0; for (local k = 0; a[k] < p; k++) { if (++g > 12) break; s += a[k]; } r = s;",
+        "local i = 0; while (i < p) { if (++g > 12) break; i++; } r = i;",
+        "local i = 0; while (i < 3) { while (a[i] < p) { if (++g > 12) break; i++; } i++; } r = i;",
+        "local i = 0; while (a[i] < p && i < 3) { if (++g > 12) break; i++; } r = i;",
+        "local i = 1; if (a[i] < p) r = 1; else r = 2;",
+        "local i = 1; if (a[i] != p) r = 1;",
+        "local i = 1; r = a[i] < p;",
+        "local i = 2; r = a[i]; r += p;",
+        "local i = 0; while (i <= 2) { if (++g > 12) break; r = a[i]; i += 1; }",
+        "local x = p; x += 2; x *= a; r = x;",
+        "local i = 0; r = i - p; r = p + i;",
+    };
+    auto run = [](const char* source, const Sample& a, const Sample& p) {
+        setMember(globalObject(), "a", a.make());
+        setMember(globalObject(), "p", p.make());
+        setMember(globalObject(), "g", variable(0));
+        setMember(globalObject(), "r", variable());
+        PSLVM machine;
+        EXPECT_EQ(machine.loadString(variable::string(source), variable::string("test")), 0) << source;
+        machine.push(variable(0));
+        machine.run();
+        machine.pop();
+        return describe(globalObject()["r"]) + " / a: " + describe(globalObject()["a"]) +
+               " / g: " + describe(globalObject()["g"]);
+    };
+    for (const char* source : programs) {
+        for (const Sample& a : arrays) {
+            for (const Sample& p : operands) {
+                std::string outcome[2];
+                for (int way = 0; way < 2; ++way) {
+                    Code::runGroups = way == 0;
+                    ::testing::internal::CaptureStdout();
+                    outcome[way] = run(source, a, p);
+                    outcome[way] += " / printed: " + ::testing::internal::GetCapturedStdout();
+                }
+                Code::runGroups = true;
+                EXPECT_EQ(outcome[0], outcome[1]) << source << " a=" << a.name << " p=" << p.name;
+            }
+        }
+    }
+    for (const char* name : {"a", "p", "g", "r"}) globalObject().value()->eraseMember(variable::string(name));
 }
 
 }  // namespace

@@ -1,0 +1,68 @@
+// The run form of a code: the groups of instructions the run loop runs as
+// one, found once from the bytes (see ops::group in fast_paths.h).
+
+#include "script/code.h"
+#include "script/ops/fast_paths.h"
+
+namespace PSL {
+
+namespace {
+
+using V = variable::Variable;
+
+bool isStep(int byte) {
+    return byte == V::INC::opcodeByte || byte == V::DEC::opcodeByte || byte == V::PINC::opcodeByte ||
+           byte == V::PDEC::opcodeByte;
+}
+
+bool isIntOperand(int byte) { return byte == V::PUSH_INT::opcodeByte || byte == V::VARIABLE::opcodeByte; }
+
+// The group that begins with the name at `at`, or the name's own byte.
+uint8_t groupAt(const uint8_t* bytes, int count, int at) {
+    if (at + 1 >= count) return bytes[at];
+    const uint8_t next = bytes[at + 1];
+    if (isStep(next)) return ops::group::NamedStep;
+    if (next == V::MEMBER::opcodeByte) return ops::group::NamedMember;
+    if (ops::isArithmetic(next)) return ops::group::NamedOnTop;
+    if (at + 2 >= count || !ops::takesTwoOperands(bytes[at + 2])) return bytes[at];
+    if (!isIntOperand(next) && next != V::PUSH_FLOAT::opcodeByte) return bytes[at];
+    const uint8_t after = bytes[at + 2];
+    if (after == V::INDEX::opcodeByte) {
+        if (isIntOperand(next) && at + 5 < count && isIntOperand(bytes[at + 3]) && ops::isComparison(bytes[at + 4]) &&
+            ops::isConditionalJump(bytes[at + 5])) {
+            return ops::group::ElementCondition;
+        }
+        return ops::group::NamedIndex;
+    }
+    if (ops::isComparison(after)) {
+        // A comparison without a jump, or of a float constant, is no shortcut.
+        if (isIntOperand(next) && at + 3 < count && ops::isConditionalJump(bytes[at + 3])) {
+            return ops::group::NamedCondition;
+        }
+        return bytes[at];
+    }
+    return ops::group::NamedOperation;  // ADD ... SSHR
+}
+
+}  // namespace
+
+void Code::makeRunForm() {
+    const int n = count();
+    const uint8_t* bytes = runBytes.data();
+    runForm_.assign(bytes, bytes + n);
+    runFormStale_ = false;
+    if (!runGroups) return;
+    for (int at = 0; at < n; ++at) {
+        if (bytes[at] == V::VARIABLE::opcodeByte) runForm_[at] = groupAt(bytes, n, at);
+    }
+    for (int at = 0; at + 2 < n; ++at) {
+        if (runForm_[at] != ops::group::NamedStep || bytes[at + 2] != V::JMP::opcodeByte) continue;
+        const int t = static_cast<ops::Jump*>(items[at + 2])->operand();
+        if (t >= 0 && t < n &&
+            (runForm_[t] == ops::group::NamedCondition || runForm_[t] == ops::group::ElementCondition)) {
+            runForm_[at] = ops::group::NamedStepLoop;
+        }
+    }
+}
+
+}  // namespace PSL
