@@ -69,16 +69,17 @@ public:
     // Each item's Byte(), kept in step with `items` by every change above,
     // for the run loop to read without touching the instruction.
     std::vector<uint8_t> runBytes;
+    // Whether run forms are made with groups; without them every instruction
+    // runs on its own (tests compare the two).
+    static inline bool runGroups = true;
     // What the run loop dispatches on: each position's byte, except where an
     // instruction begins a group of instructions that the run loop runs as one
     // (a name and what follows it), which holds the group's code instead (128
     // and above, ops::group in fast_paths.h). Made from runBytes when first
-    // needed and again after any change (run_form.cpp).
-    // Whether run forms are made with groups; without them every instruction
-    // runs on its own (tests compare the two).
-    static inline bool runGroups = true;
+    // needed and again after any change that adds (run_form.cpp); a code
+    // whose items were taken away (emptied) has no position left to run.
     const uint8_t* runForm() {
-        if (runFormStale_ || runForm_.size() != items.size()) makeRunForm();
+        if (runFormStale_) makeRunForm();
         return runForm_.data();
     }
     MemberTable labels;  // name -> int value: the index the label stands before
