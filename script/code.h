@@ -82,6 +82,19 @@ public:
         if (runFormStale_) makeRunForm();
         return runForm_.data();
     }
+    // The parameter list of plain locals the code starts with, found with
+    // the run form (ops::localParameterList): how many locals, the position
+    // the run goes on at after it, and whether ARGUMENT's list stays as the
+    // frame's value there (no POP after it). No such list: count 0.
+    struct ParameterList {
+        int count = 0;
+        int after = -1;
+        bool leavesList = false;
+    };
+    const ParameterList& parameterList() {
+        if (runFormStale_) makeRunForm();
+        return parameterList_;
+    }
     MemberTable labels;  // name -> int value: the index the label stands before
     int refcount = 1;
     // How many home slots the locals table of the last scope that ran this
@@ -92,6 +105,7 @@ private:
     ~Code();
     void makeRunForm();
     std::vector<uint8_t> runForm_;
+    ParameterList parameterList_;
     bool runFormStale_ = true;
     void destroy();
     bool fold(OpCode* opcode, int operands);

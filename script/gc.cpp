@@ -87,6 +87,9 @@ void collectGarbage(CellList& cells) {
     }
     for (Cell* cell : garbage) release(cell);
 
+    // Number cells kept for reuse look free but are not in the free list,
+    // which is rebuilt from what looks free.
+    giveBackSpareNumbers();
     cells.releaseEmptyBlocks();
 }
 

@@ -296,7 +296,8 @@ Cell* Scope::redeclareHeld(const variable::string& name, uint32_t nameHash, unsi
     return cell;
 }
 
-bool Scope::declareLocal(const variable::string& name, uint32_t nameHash, unsigned counter, Cell* value, int* hint) {
+bool Scope::declareLocalElsewhere(const variable::string& name, uint32_t nameHash, unsigned counter, Cell* value,
+                                  int* hint) {
     if (!locals_) {
         const int index = heldCount_ != 0 ? findHeld(name, nameHash) : -1;
         if (index >= 0) {

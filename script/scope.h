@@ -68,8 +68,22 @@ public:
     // The same without a push, the name's member-table hash and change
     // counter known (a name instruction keeps both).
     // `hint` (when given) is set to where the name is held after it.
+    // A new name held in the scope itself is taken here, inline; the rest
+    // (a name declared again, a locals object, no room left) out of line.
     bool declareLocal(const variable::string& name, uint32_t nameHash, unsigned counter, Cell* value,
-                      int* hint = nullptr);
+                      int* hint = nullptr) {
+        if (locals_ || heldCount_ >= heldLimit || (heldCount_ != 0 && findHeld(name, nameHash) >= 0)) {
+            return declareLocalElsewhere(name, nameHash, counter, value, hint);
+        }
+        if (hint) *hint = int(heldCount_);
+        ++nameVersions[counter];  // as an insert moves it
+        HeldLocal& local = held_[heldCount_++];
+        new (&local.key) variable::string(name);
+        new (&local.value) variable(variable::shared(value));
+        local.hash = nameHash;
+        local.counter = counter;
+        return true;
+    }
     // A new declaration of the held local at `hint` (where the declaration
     // last put `name`) whose number nobody else holds: the number's cell is
     // given a new empty object in its place and answered, else null.
@@ -177,6 +191,8 @@ private:
     // At the end of the scope: the held locals go as a clear would let them go.
     void retireHeld();
     Cell* redeclareHeld(const variable::string& name, uint32_t nameHash, unsigned index);
+    bool declareLocalElsewhere(const variable::string& name, uint32_t nameHash, unsigned counter, Cell* value,
+                               int* hint);
 
     Scope* findRootFirst() {
         root_ = reach != Reach::Block || !parent ? this : parent->findRoot();

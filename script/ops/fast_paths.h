@@ -247,9 +247,11 @@ inline bool declareNumberParameters(PSLVM& machine, Scope* scope, int from, Cell
         return nullptr;
     }
     numbers[total++] = machine.cellFromTop(0);
-    bool leavesList = false;
-    const int after = localParameterList(*code, 0, total, &leavesList);
-    if (after < 0 || !allNumbers(numbers, total)) return nullptr;
+    const Code::ParameterList& list = code->parameterList();
+    // (A code whose items were taken away keeps its bytes: its list is past its end.)
+    if (list.count != int(total) || list.after > code->count() || !allNumbers(numbers, total)) return nullptr;
+    const int after = list.after;
+    const bool leavesList = list.leavesList;
     Scope* entered = new V::FunctionScope(code, callee, machine.current);
     Cell* parameters[maxRunTogether];
     declareNumberParameters(machine, entered, 0, numbers, total, leavesList ? parameters : nullptr);

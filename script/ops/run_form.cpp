@@ -44,6 +44,25 @@ uint8_t groupAt(const uint8_t* bytes, int count, int at) {
     return ops::group::NamedOperation;  // ADD ... SSHR
 }
 
+// The parameter list of plain locals at the start of the code, if any.
+Code::ParameterList parameterListOf(const Code& code) {
+    const uint8_t* bytes = code.runBytes.data();
+    const int n = code.count();
+    unsigned locals = 0;
+    for (int at = 0; at + 1 < n && bytes[at] == V::PUSH_NULL::opcodeByte && bytes[at + 1] == V::LOCAL::opcodeByte;) {
+        ++locals;
+        at += 2;
+        if (at < n && bytes[at] == V::LIST::opcodeByte) ++at;
+    }
+    Code::ParameterList list;
+    if (locals == 0) return list;
+    const int after = ops::localParameterList(code, 0, locals, &list.leavesList);
+    if (after < 0) return Code::ParameterList();
+    list.count = int(locals);
+    list.after = after;
+    return list;
+}
+
 }  // namespace
 
 void Code::makeRunForm() {
@@ -51,6 +70,7 @@ void Code::makeRunForm() {
     const uint8_t* bytes = runBytes.data();
     runForm_.assign(bytes, bytes + n);
     runFormStale_ = false;
+    parameterList_ = parameterListOf(*this);
     if (!runGroups) return;
     for (int at = 0; at < n; ++at) {
         if (bytes[at] == V::VARIABLE::opcodeByte) runForm_[at] = groupAt(bytes, n, at);

@@ -15,14 +15,17 @@ using vBase = variable::Variable::vBase;
 
 // A destructor method may store its own object somewhere while it runs; the
 // value then stays alive instead of leaving a dangling handle behind.
+// Numbers run nothing as they go: they are kept for reuse, or deleted.
 void releaseLast(Cell* cell) {
     vBase* value = cell->value;
-    if (value->shape() == vBase::Shape::Int) {  // nothing to run before the delete
+    if (value->shape() == vBase::Shape::Int) {
+        if (spareInts.keep(cell)) return;
         delete static_cast<variable::Variable::vInt*>(value);
         Pool::instance().cells().giveBack(cell);
         return;
     }
-    if (value->shape() == vBase::Shape::Float) {  // the same for a float
+    if (value->shape() == vBase::Shape::Float) {
+        if (spareFloats.keep(cell)) return;
         delete static_cast<variable::Variable::vFloat*>(value);
         Pool::instance().cells().giveBack(cell);
         return;
@@ -40,6 +43,21 @@ void releaseLast(Cell* cell) {
     }
     delete value;
     Pool::instance().cells().giveBack(cell);
+}
+
+void giveBackSpareNumbers() {
+    if (!poolAlive) {
+        spareInts.count = spareFloats.count = 0;
+        return;
+    }
+    for (SpareNumbers* spares : {&spareInts, &spareFloats}) {
+        while (spares->count != 0) {
+            Cell* cell = spares->take();
+            delete cell->value;
+            cell->value = nullptr;
+            Pool::instance().cells().giveBack(cell);
+        }
+    }
 }
 
 Cell* cloneCell(Cell* cell) {

@@ -111,8 +111,52 @@ public:
     double value;
 };
 
+// Number cells that were let go, each kept with its value for the next new
+// number of its kind: a parameter, a temporary or a loop's local is made and
+// let go at every call or round. A kept cell is taken out of its value (it
+// looks free to a walk over the cells, and holds nothing), but its memory is
+// not back in the cell list: the collector gives every kept cell back before
+// it rebuilds that list from what looks free (giveBackSpareNumbers), and the
+// exit-time teardown forgets them with the blocks they lie in.
+struct SpareNumbers {
+    static constexpr unsigned limit = 32;
+    unsigned count = 0;
+    Cell* cells[limit];
+    variable::Variable::vBase* values[limit];
+
+    // Keeps the cell and its number; false when full.
+    bool keep(Cell* cell) {
+        if (count == limit) return false;
+        cells[count] = cell;
+        values[count++] = cell->value;
+        cell->value = nullptr;
+        return true;
+    }
+    // The last cell kept, count 1 and holding its value again.
+    Cell* take() {
+        --count;
+        Cell* cell = cells[count];
+        cell->value = values[count];
+        cell->refcount = 1;
+        return cell;
+    }
+};
+inline SpareNumbers spareInts;
+inline SpareNumbers spareFloats;
+void giveBackSpareNumbers();
+
 // A new cell with count 1 holding an int or a float.
-inline Cell* newIntCell(int32_t number) { return newCell(new variable::Variable::vInt(number)); }
-inline Cell* newFloatCell(double number) { return newCell(new variable::Variable::vFloat(number)); }
+inline Cell* newIntCell(int32_t number) {
+    if (spareInts.count == 0) return newCell(new variable::Variable::vInt(number));
+    Cell* cell = spareInts.take();
+    static_cast<variable::Variable::vInt*>(cell->value)->value = number;
+    return cell;
+}
+inline Cell* newFloatCell(double number) {
+    if (spareFloats.count == 0) return newCell(new variable::Variable::vFloat(number));
+    Cell* cell = spareFloats.take();
+    static_cast<variable::Variable::vFloat*>(cell->value)->value = number;
+    return cell;
+}
 
 }  // namespace PSL

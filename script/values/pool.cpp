@@ -8,6 +8,7 @@
 #include <mutex>
 #include <new>
 
+#include "script/values/number.h"
 #include "script/values/string.h"
 
 namespace PSL {
@@ -150,6 +151,7 @@ void Pool::teardown() {
     while (pool->handleCount_ > 0) delete pool->keptHandles_[--pool->handleCount_];
     while (pool->textCount_ > 0) delete pool->keptTexts_[--pool->textCount_];
     poolAlive = false;
+    giveBackSpareNumbers();  // forgotten: their blocks go below
     for (FreeList*& list : pool->lists_) {
         delete list;
         list = nullptr;

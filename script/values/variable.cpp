@@ -50,9 +50,9 @@ Variable::vBase* defaultValue(TypeCode code) {
 
 variable::variable() : cell_(newCell(new Variable::vObject)) {}
 variable::variable(bool value) : cell_(newCell(new Variable::vInt(value ? 1 : 0))) {}
-variable::variable(int value) : cell_(newCell(new Variable::vInt(value))) {}
+variable::variable(int value) : cell_(newIntCell(value)) {}
 variable::variable(unsigned value) : cell_(newCell(new Variable::vHex(value))) {}
-variable::variable(double value) : cell_(newCell(new Variable::vFloat(value))) {}
+variable::variable(double value) : cell_(newFloatCell(value)) {}
 variable::variable(const char* text) : cell_(newCell(new Variable::vString(string(text)))) {}
 variable::variable(const string& text) : cell_(newCell(new Variable::vString(text))) {}
 variable::variable(void* nativePointer) : cell_(newCell(new Variable::vCPointer(nativePointer))) {}

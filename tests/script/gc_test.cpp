@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+#include <vector>
+
 #include "script/gc.h"
 #include "script/values/base.h"
 #include "script/values/native.h"
@@ -102,6 +105,32 @@ TEST_F(GarbageCollector, KeepsCellsHeldFromOutsideOrFromTheGlobals) {
     }
     collect();  // both cycles are garbage now: leave none behind
     EXPECT_EQ(destructorRuns, 3);
+}
+
+// Number cells let go are kept for the next numbers; the cells a collection
+// frees (each garbage cell ends as a number) and those it finds kept must
+// still come out of the cell list once each.
+TEST_F(GarbageCollector, CellsFreedAsNumbersAreHandedOutOnceEach) {
+    {
+        variable a = withDestructor(countDestructor);
+        variable b = withDestructor(countDestructor);
+        link(a, "other", b);
+        link(b, "other", a);
+        a["x"] = 1.5;
+        b["n"] = 2;
+    }
+    { variable spare(3); }
+    collect();
+    EXPECT_EQ(destructorRuns, 2);
+    std::vector<variable> numbers;
+    std::set<Cell*> seen;
+    for (int i = 0; i < 3 * int(CellList::cellsPerBlock); ++i) {
+        numbers.push_back(i % 2 ? variable(i) : variable(double(i)));
+        EXPECT_TRUE(seen.insert(numbers.back().cell()).second) << "cell handed out twice at " << i;
+    }
+    for (int i = 0; i < int(numbers.size()); ++i) {
+        ASSERT_EQ(numbers[i].value()->toInt(), i);
+    }
 }
 
 // A count above 2^24 must be compared whole: its low bits alone could match
