@@ -106,7 +106,10 @@ void Scope::retireHeld() {
     static const uint32_t destructorHash = MemberTable::hash(destructor);
     unsigned mayRun = 0;
     bool showsOrder = false;
-    for (unsigned i = 0; i < heldCount_; ++i) {
+    // A single local's order cannot show, only its name could (most calls
+    // of a function of one parameter end here).
+    const bool lookAtEach = heldCount_ > 1 || held_[0].hash == destructorHash;
+    for (unsigned i = 0; lookAtEach && i < heldCount_; ++i) {
         const HeldLocal& local = held_[i];
         if ((local.hash == destructorHash && local.key == destructor) ||
             (mayRunWhenReleased(local.value.cell()) && ++mayRun > 1)) {

@@ -84,6 +84,21 @@ public:
         local.counter = counter;
         return true;
     }
+    // A parameter of a scope that has declared nothing into a locals object:
+    // a new held local taking over the one reference the caller gives with
+    // `value`, as declareLocal and a release would leave it. False, with
+    // nothing done, where declareLocal must take it (the name is held
+    // already, no room is left, or the scope has a locals object).
+    bool holdParameter(const variable::string& name, uint32_t nameHash, unsigned counter, Cell* value) {
+        if (locals_ || heldCount_ >= heldLimit || (heldCount_ != 0 && findHeld(name, nameHash) >= 0)) return false;
+        ++nameVersions[counter];  // as an insert moves it
+        HeldLocal& local = held_[heldCount_++];
+        new (&local.key) variable::string(name);
+        new (&local.value) variable(variable::adopted(value));
+        local.hash = nameHash;
+        local.counter = counter;
+        return true;
+    }
     // A new declaration of the held local at `hint` (where the declaration
     // last put `name`) whose number nobody else holds: the number's cell is
     // given a new empty object in its place and answered, else null.

@@ -204,6 +204,7 @@ inline bool declareNumberParameters(PSLVM& machine, Scope* scope, int from, Cell
                               ? newIntCell(static_cast<vInt*>(number->value)->value)
                               : newFloatCell(static_cast<V::vFloat*>(number->value)->value);
         if (declared) retain(declared[i] = parameter);
+        if (scope->holdParameter(local.name(), local.nameHash(), local.counter(), parameter)) continue;
         if (!scope->declareLocal(local.name(), local.nameHash(), local.counter(), parameter)) {
             machine.report(PSLVM::Message::Redeclared, local.name());
         }
