@@ -385,6 +385,11 @@ FunctionScope::FunctionScope(Code* body, Cell* functionCell, Scope* enclosing)
     retain(function);
 }
 
+FunctionScope::FunctionScope(Code* body, Cell* functionCell, Scope* enclosing, AdoptFunction)
+    : Scope(body, enclosing), function(functionCell) {
+    reach = Reach::Function;
+}
+
 FunctionScope::~FunctionScope() { release(function); }
 
 Scope* FunctionScope::clone() const { return finishClone(new FunctionScope(code, function, nullptr)); }

@@ -239,6 +239,9 @@ public:
 class variable::Variable::FunctionScope : public Scope {
 public:
     FunctionScope(Code* code, Cell* function, Scope* parent);
+    // Taking over the caller's reference to the function.
+    struct AdoptFunction {};
+    FunctionScope(Code* code, Cell* function, Scope* parent, AdoptFunction);
     ~FunctionScope() override;
     Scope* clone() const override;
     Scope* onReturn() override;

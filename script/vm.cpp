@@ -532,8 +532,9 @@ void PSLVM::run() {
                     Cell* callee = cellFromTop(1);
                     if (callee && callee->value->shape() == vBase::Shape::Object) {
                         if (Code* code = static_cast<V::vObject*>(callee->value)->code) {
-                            variable function = takeSecond();  // the argument stays on the stack
-                            current = new V::FunctionScope(code, function.cell(), current);
+                            // The argument stays on the stack; the scope takes the callee's slot's reference.
+                            current = new V::FunctionScope(code, takeSecondCell(), current,
+                                                           V::FunctionScope::AdoptFunction{});
                             // A number into the one plain local "PUSH_NULL; LOCAL name;
                             // ARGUMENT" that the code starts with: declared here, as the
                             // run loop would at the PUSH_NULL, and a POP after it (the

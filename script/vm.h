@@ -55,10 +55,14 @@ public:
             push(top);
             return second;
         }
+        return variable::adopted(takeSecondCell());
+    }
+    // The same with at least two values, its reference going to the caller.
+    Cell* takeSecondCell() {
         variable& below = stack.data[stack.length - 2];
         variable& above = stack.data[stack.length - 1];
         --stack.length;
-        return variable::adopted(below.exchange(above.exchange(vacant_)));
+        return below.exchange(above.exchange(vacant_));
     }
     // The top value; its slot then holds the shared empty value. An empty
     // stack reports the error and gives a new empty object.
