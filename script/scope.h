@@ -70,8 +70,8 @@ public:
     // `hint` (when given) is set to where the name is held after it.
     // A new name held in the scope itself is taken here, inline; the rest
     // (a name declared again, a locals object, no room left) out of line.
-    bool declareLocal(const variable::string& name, uint32_t nameHash, unsigned counter, Cell* value,
-                      int* hint = nullptr) {
+    [[gnu::always_inline]] bool declareLocal(const variable::string& name, uint32_t nameHash, unsigned counter,
+                                             Cell* value, int* hint = nullptr) {
         if (locals_ || heldCount_ >= heldLimit || (heldCount_ != 0 && findHeld(name, nameHash) >= 0)) {
             return declareLocalElsewhere(name, nameHash, counter, value, hint);
         }
