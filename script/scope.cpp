@@ -123,12 +123,7 @@ void Scope::retireHeld() {
     }
     const unsigned count = heldCount_;
     heldCount_ = 0;
-    for (unsigned i = 0; i < count; ++i) {
-        HeldLocal& local = held_[i];
-        ++nameVersions[local.counter];
-        local.value.~variable();
-        local.key.~string();
-    }
+    for (unsigned i = 0; i < count; ++i) retireHeldAt(i);
 }
 
 namespace {
@@ -395,6 +390,19 @@ FunctionScope::~FunctionScope() { release(function); }
 Scope* FunctionScope::clone() const { return finishClone(new FunctionScope(code, function, nullptr)); }
 
 Scope* FunctionScope::onReturn() { return leave(); }
+
+// Most calls end with held locals that may go in any order, which go here
+// as retireHeld would let them go; the rest goes as the destructors would,
+// without their virtual round.
+Scope* FunctionScope::leaveCall() {
+    static const uint32_t destructorHash = MemberTable::hash(destructorName());
+    Scope* enclosing = parent;
+    parent = nullptr;
+    retireHeldInAnyOrder(destructorHash);
+    this->FunctionScope::~FunctionScope();
+    Pooled::operator delete(this, sizeof(FunctionScope));
+    return enclosing;
+}
 Scope* FunctionScope::onBreak() { return this; }
 Scope* FunctionScope::onContinue() { return this; }
 

@@ -185,6 +185,30 @@ protected:
     bool declaresIntoLocals_ = true;
 
 protected:
+    // retireHeld for held locals whose order of going cannot show: one
+    // local, or numbers only (which run nothing as they go), none named
+    // "destructor" (whose hash is given). Other scopes are left as they are.
+    void retireHeldInAnyOrder(uint32_t destructorHash) {
+        const unsigned count = heldCount_;
+        if (count == 1) {
+            if (held_[0].hash == destructorHash) return;
+            heldCount_ = 0;
+            retireHeldAt(0);
+            return;
+        }
+        for (unsigned i = 0; i < count; ++i) {
+            const vBase::Shape shape = held_[i].value.cell()->value->shape();
+            if (held_[i].hash == destructorHash || (shape != vBase::Shape::Int && shape != vBase::Shape::Float)) return;
+        }
+        heldCount_ = 0;
+        for (unsigned i = 0; i < count; ++i) retireHeldAt(i);
+    }
+    void retireHeldAt(unsigned index) {
+        HeldLocal& local = held_[index];
+        ++nameVersions[local.counter];
+        local.value.~variable();
+        local.key.~string();
+    }
     void captureLocals(Cell* function);
     // Empties the locals object for reuse or lets it go; notes in `code` the
     // home size its table ended with.
@@ -250,6 +274,9 @@ public:
     Scope* gotoLabel(const variable::string& name) override;
     bool declareStatic(const variable::string& name, Cell* value, PSLVM* machine) override;
     Cell* capture(Cell* function) override;
+    // leave() for the scope of a plain function (isPlainFunction), whose
+    // class is known: the return of a call.
+    Scope* leaveCall();
 
     Cell* function;  // one reference held
 };

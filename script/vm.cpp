@@ -519,7 +519,7 @@ void PSLVM::run() {
                 // A plain function's scope is left (FunctionScope::onReturn), and
                 // the return spends its step, as RETURN does.
                 if (scope->isPlainFunction()) {
-                    current = scope->leave();
+                    current = static_cast<V::FunctionScope*>(scope)->leaveCall();
                     if (stepsSpent()) return;
                     goto scopeChanged;
                 }

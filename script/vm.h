@@ -136,7 +136,7 @@ public:
     // they are spent every run loop returns as at a yield.
     static inline bool stepsBounded = false;
     static inline long long stepsLeft = 0;
-    static bool stepsSpent() { return stepsBounded && stepsLeft-- <= 0; }
+    [[gnu::always_inline]] static bool stepsSpent() { return stepsBounded && stepsLeft-- <= 0; }
     static void spendStep() {
         if (stepsBounded) --stepsLeft;
     }

@@ -374,6 +374,19 @@ TEST(Machine, LocalsHeldByTheScopeActAsTheLocalsObject) {
          "pointer q = list[0]; q = list[1]; q.v = 7; out += list[0].v; out += list[1].v; out += \";\";\n"
          "local other; other.v = 99; pointer r = list[2]; r = other; out += list[2].v; out += r.v;",
          "10,11,12,711;9999"},
+        {"calls ending with a parameter named destructor, numbers only, a number and an object, two objects",
+         "d(local destructor) { out += destructor; }\n"
+         "nums(local a, local b) { local c = a + b; out += c; return c; }\n"
+         "mixed(local a, local o) { out += a; }\n"
+         "both(local o, local p) { out += \"in\"; }\n"
+         "sq(local n) { return n * n; }\n"
+         "for (local r = 0; r < 2; r++) {\n"
+         "  d(4); d(2.5); out += nums(1, 2.5);\n"
+         "  local x = new(Noisy); x.id = 1; mixed(3, x);\n"
+         "  local y = new(Noisy); y.id = 2; x = 0; both(new(Noisy), y); y = 0;\n"
+         "  out += sq(r + 3); out += \"|\";\n"
+         "}",
+         "42.500000333in~09|42.50000033~13~2in~016|~1~2"},
         {"a collection while a call runs",
          "keep() { local a = 5; local o; o.v = 6; pointer p = &o; GarbageCollection(); out += a + o.v + p.v; }\n"
          "keep(); keep();",
@@ -394,8 +407,8 @@ TEST(Machine, LocalsHeldByTheScopeActAsTheLocalsObject) {
             machine.pop();
             EXPECT_EQ(text(machine.global["out"]), c.expected);
         }
-        for (const char* name :
-             {"out", "names", "Noisy", "many", "x", "f", "one", "two", "g", "h", "gen", "keep", "list"}) {
+        for (const char* name : {"out", "names", "Noisy", "many", "x", "f", "one", "two", "g", "h", "gen", "keep",
+                                 "list", "d", "nums", "mixed", "both", "sq"}) {
             globalObject().value()->eraseMember(variable::string(name));
         }
     }
