@@ -90,7 +90,7 @@ using Scope = V::Scope;
 // named value is held by its instruction or table too, and a number has no
 // weak binding) would be copied and then dropped with no one to see it: its
 // own cell becomes the parameter instead.
-inline bool declareNumberParameter(PSLVM& machine, const Name& local) {
+[[gnu::always_inline]] inline bool declareNumberParameter(PSLVM& machine, const Name& local) {
     const variable::string& name = local.name();
     Cell* argument = machine.cellFromTop(0);
     Scope* scope = machine.current;
