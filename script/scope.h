@@ -12,6 +12,7 @@
 //   ConstructorScope  declares into the new instance and leaves it as result
 
 #include "script/code.h"
+#include "script/values/number.h"
 #include "script/values/object.h"
 #include "script/values/variable.h"
 
@@ -201,7 +202,12 @@ protected:
             if (held_[i].hash == destructorHash || (shape != vBase::Shape::Int && shape != vBase::Shape::Float)) return;
         }
         heldCount_ = 0;
-        for (unsigned i = 0; i < count; ++i) retireHeldAt(i);
+        for (unsigned i = 0; i < count; ++i) {
+            HeldLocal& local = held_[i];
+            ++nameVersions[local.counter];
+            releaseNumber(local.value.cell());  // the handle's own reference: nothing else to end
+            local.key.~string();
+        }
     }
     void retireHeldAt(unsigned index) {
         HeldLocal& local = held_[index];

@@ -145,6 +145,18 @@ inline SpareNumbers spareInts;
 inline SpareNumbers spareFloats;
 void giveBackSpareNumbers();
 
+// release() for a cell known to hold an int or a float: the last reference
+// keeps the cell for the next number of its kind without a call.
+inline void releaseNumber(Cell* cell) {
+    if (!poolAlive) return;
+    if (cell->refcount != 1) {
+        --cell->refcount;
+        return;
+    }
+    SpareNumbers& spares = cell->value->shape() == variable::Variable::vBase::Shape::Int ? spareInts : spareFloats;
+    if (!spares.keep(cell)) releaseLast(cell);
+}
+
 // A new cell with count 1 holding an int or a float.
 inline Cell* newIntCell(int32_t number) {
     if (spareInts.count == 0) return newCell(new variable::Variable::vInt(number));
