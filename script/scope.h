@@ -73,16 +73,9 @@ public:
     // (a name declared again, a locals object, no room left) out of line.
     [[gnu::always_inline]] bool declareLocal(const variable::string& name, uint32_t nameHash, unsigned counter,
                                              Cell* value, int* hint = nullptr) {
-        if (locals_ || heldCount_ >= heldLimit || (heldCount_ != 0 && findHeld(name, nameHash) >= 0)) {
-            return declareLocalElsewhere(name, nameHash, counter, value, hint);
-        }
-        if (hint) *hint = int(heldCount_);
-        ++nameVersions[counter];  // as an insert moves it
-        HeldLocal& local = held_[heldCount_++];
-        new (&local.key) variable::string(name);
-        new (&local.value) variable(variable::shared(value));
-        local.hash = nameHash;
-        local.counter = counter;
+        if (!holdsNew(name, nameHash)) return declareLocalElsewhere(name, nameHash, counter, value, hint);
+        retain(value);
+        holdNew(name, nameHash, counter, value, hint);
         return true;
     }
     // A parameter of a scope that has declared nothing into a locals object:
@@ -91,13 +84,8 @@ public:
     // nothing done, where declareLocal must take it (the name is held
     // already, no room is left, or the scope has a locals object).
     bool holdParameter(const variable::string& name, uint32_t nameHash, unsigned counter, Cell* value) {
-        if (locals_ || heldCount_ >= heldLimit || (heldCount_ != 0 && findHeld(name, nameHash) >= 0)) return false;
-        ++nameVersions[counter];  // as an insert moves it
-        HeldLocal& local = held_[heldCount_++];
-        new (&local.key) variable::string(name);
-        new (&local.value) variable(variable::adopted(value));
-        local.hash = nameHash;
-        local.counter = counter;
+        if (!holdsNew(name, nameHash)) return false;
+        holdNew(name, nameHash, counter, value, nullptr);
         return true;
     }
     // A new declaration of the held local at `hint` (where the declaration
@@ -186,6 +174,21 @@ protected:
     bool declaresIntoLocals_ = true;
 
 protected:
+    // Whether a declaration of the name becomes a new held local.
+    [[gnu::always_inline]] bool holdsNew(const variable::string& name, uint32_t nameHash) const {
+        return !locals_ && heldCount_ < heldLimit && (heldCount_ == 0 || findHeld(name, nameHash) < 0);
+    }
+    // The new held local, taking over one reference to `value`.
+    [[gnu::always_inline]] void holdNew(const variable::string& name, uint32_t nameHash, unsigned counter, Cell* value,
+                                        int* hint) {
+        if (hint) *hint = int(heldCount_);
+        ++nameVersions[counter];  // as an insert moves it
+        HeldLocal& local = held_[heldCount_++];
+        new (&local.key) variable::string(name);
+        new (&local.value) variable(variable::adopted(value));
+        local.hash = nameHash;
+        local.counter = counter;
+    }
     // retireHeld for held locals whose order of going cannot show: one
     // local, or numbers only (which run nothing as they go), none named
     // "destructor" (whose hash is given). Other scopes are left as they are.
@@ -202,17 +205,18 @@ protected:
             if (held_[i].hash == destructorHash || (shape != vBase::Shape::Int && shape != vBase::Shape::Float)) return;
         }
         heldCount_ = 0;
-        for (unsigned i = 0; i < count; ++i) {
-            HeldLocal& local = held_[i];
-            ++nameVersions[local.counter];
-            releaseNumber(local.value.cell());  // the handle's own reference: nothing else to end
-            local.key.~string();
-        }
+        for (unsigned i = 0; i < count; ++i) retireHeldAt(i, true);
     }
-    void retireHeldAt(unsigned index) {
+    // The held local goes, its name's counter moved first; a number's cell
+    // (`number`) goes back without a call.
+    [[gnu::always_inline]] void retireHeldAt(unsigned index, bool number = false) {
         HeldLocal& local = held_[index];
         ++nameVersions[local.counter];
-        local.value.~variable();
+        if (number) {
+            releaseNumber(local.value.cell());  // the handle's own reference: nothing else to end
+        } else {
+            local.value.~variable();
+        }
         local.key.~string();
     }
     void captureLocals(Cell* function);
