@@ -23,7 +23,9 @@ uint8_t groupAt(const uint8_t* bytes, int count, int at) {
     const uint8_t next = bytes[at + 1];
     if (isStep(next)) return ops::group::NamedStep;
     if (next == V::MEMBER::opcodeByte) return ops::group::NamedMember;
-    if (ops::isArithmetic(next)) return ops::group::NamedOnTop;
+    if (ops::isArithmetic(next)) {
+        return at + 2 < count && ops::takesResult(bytes[at + 2]) ? ops::group::NamedOnTopInto : ops::group::NamedOnTop;
+    }
     if (at + 2 >= count || !ops::takesTwoOperands(bytes[at + 2])) return bytes[at];
     if (!isIntOperand(next) && next != V::PUSH_FLOAT::opcodeByte) return bytes[at];
     const uint8_t after = bytes[at + 2];
@@ -41,6 +43,9 @@ uint8_t groupAt(const uint8_t* bytes, int count, int at) {
         }
         return bytes[at];
     }
+    if (ops::isArithmetic(after) && at + 3 < count && ops::takesResult(bytes[at + 3])) {
+        return ops::group::NamedOperationInto;
+    }
     return ops::group::NamedOperation;  // ADD ... SSHR
 }
 
@@ -53,7 +58,11 @@ void Code::makeRunForm() {
     runFormStale_ = false;
     if (!runGroups) return;
     for (int at = 0; at < n; ++at) {
-        if (bytes[at] == V::VARIABLE::opcodeByte) runForm_[at] = groupAt(bytes, n, at);
+        if (bytes[at] == V::VARIABLE::opcodeByte) {
+            runForm_[at] = groupAt(bytes, n, at);
+        } else if (ops::isArithmetic(bytes[at]) && at + 1 < n && ops::takesResult(bytes[at + 1])) {
+            runForm_[at] = ops::group::ArithmeticInto;
+        }
     }
     for (int at = 0; at + 2 < n; ++at) {
         if (runForm_[at] != ops::group::NamedStep || bytes[at + 2] != V::JMP::opcodeByte) continue;

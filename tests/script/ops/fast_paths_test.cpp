@@ -595,6 +595,16 @@ TEST(FastPaths, GroupsAgreeWithTheInstructionsOneAtATime) {
         "local i = 0; while (i <= 2) { if (++g > 12) break; r = a[i]; i += 1; }",
         "local x = p; x += 2; x *= a; r = x;",
         "local i = 0; r = i - p; r = p + i;",
+        // An arithmetic result taken at once by a compound assignment or by
+        // "=" (a new local's empty object, a number of the same kind, other
+        // targets going the general way).
+        "local t = a[1]; t -= p * p; r = t;",
+        "local t = p; t *= a[1] + a[2]; r = t;",
+        "local x = a[1] * p; r = x;",
+        "local y = a[1] - a[2]; r = y;",
+        "for (local k = 0; k < 3; k++) { local x = p * a[k]; if (k == 1) { x = x - p; r = x; } }",
+        "T { float v; int n; } T o; o.v = p; o.n = a[1]; o.v -= p * a[2]; o.n += a[1] * p; r = o.v; r += o.n;",
+        "pointer q = a; q -= p * p; r = a;",
     };
     auto run = [](const char* source, const Sample& a, const Sample& p) {
         setMember(globalObject(), "a", a.make());
@@ -624,7 +634,7 @@ TEST(FastPaths, GroupsAgreeWithTheInstructionsOneAtATime) {
             }
         }
     }
-    for (const char* name : {"a", "p", "g", "r"}) globalObject().value()->eraseMember(variable::string(name));
+    for (const char* name : {"a", "p", "g", "r", "T"}) globalObject().value()->eraseMember(variable::string(name));
 }
 
 }  // namespace
