@@ -76,6 +76,13 @@ public:
     Cell* redeclareHeldNumber(const variable::string& name, uint32_t nameHash, int hint) {
         return unsigned(hint) < heldCount_ ? redeclareHeld(name, nameHash, unsigned(hint)) : nullptr;
     }
+    // A new declaration of a reference without target ("pointer name;")
+    // over the held local `name` whose reference nobody else holds, its
+    // former target going without running anything: that reference lets go
+    // of its target, as it would go itself when re-pointed, and is answered
+    // in place of a new one; else null. `hint` is where the name was held
+    // last time, kept up to date.
+    Cell* redeclareHeldReference(const variable::string& name, uint32_t nameHash, int& hint);
     // Detaches the parent, deletes this scope and answers the parent.
     Scope* leave();
     bool ownsLabel(const variable::string& name) const;

@@ -454,6 +454,27 @@ void PSLVM::run() {
                     continue;
                 }
                 break;  // the operator's own instruction
+            case ops::group::ReferenceDeclaration: {
+                // "pointer name" declared again (a loop's next round): the held
+                // reference that nothing else holds is emptied and declared
+                // again in place of a new one. Otherwise a new reference is made
+                // here as INSTANCE makes it, without leaving the loop for its
+                // call. Not under a step bound (INSTANCE spends steps).
+                Cell* prototype = cellFromTop(0);
+                if (stepsBounded || !prototype || prototype->value->shape() != vBase::Shape::Pointer ||
+                    prototype->value->target()) {
+                    break;  // INSTANCE's own
+                }
+                const ops::Name& local = *static_cast<ops::Name*>(items[at]);
+                if (Cell* again = scope->redeclareHeldReference(local.name(), local.nameHash(), *local.heldHint())) {
+                    drop();
+                    push(again);
+                    scope->position = ++at;
+                    continue;
+                }
+                release(replaceTop(cloneCell(prototype)));
+                continue;
+            }
             case V::PUSH_NULL::opcodeByte:
                 if (at < count && bytes[at] == V::LOCAL::opcodeByte) {
                     // A parameter list of plain locals given a temporary list of

@@ -830,6 +830,9 @@ constexpr uint8_t NamedOnTopInto = 137;
 // "name x op next", NamedOperation with an arithmetic operator whose result
 // is taken at once (namedInto).
 constexpr uint8_t NamedOperationInto = 138;
+// "INSTANCE; DECLARATION name" (not a name's group): a reference without
+// target made and declared ("pointer name"), see the run loop.
+constexpr uint8_t ReferenceDeclaration = 139;
 }  // namespace group
 
 inline bool isComparison(int byte) { return byte >= V::EQ::opcodeByte && byte <= V::GT::opcodeByte; }

@@ -62,6 +62,8 @@ void Code::makeRunForm() {
             runForm_[at] = groupAt(bytes, n, at);
         } else if (ops::isArithmetic(bytes[at]) && at + 1 < n && ops::takesResult(bytes[at + 1])) {
             runForm_[at] = ops::group::ArithmeticInto;
+        } else if (bytes[at] == V::INSTANCE::opcodeByte && at + 1 < n && bytes[at + 1] == V::DECLARATION::opcodeByte) {
+            runForm_[at] = ops::group::ReferenceDeclaration;
         }
     }
     for (int at = 0; at + 2 < n; ++at) {

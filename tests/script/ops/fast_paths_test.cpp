@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "script/code.h"
+#include "script/library/globals.h"
 #include "script/ops/opcode.h"
 #include "script/values/base.h"
 #include "script/vm.h"
@@ -605,7 +606,16 @@ TEST(FastPaths, GroupsAgreeWithTheInstructionsOneAtATime) {
         "for (local k = 0; k < 3; k++) { local x = p * a[k]; if (k == 1) { x = x - p; r = x; } }",
         "T { float v; int n; } T o; o.v = p; o.n = a[1]; o.v -= p * a[2]; o.n += a[1] * p; r = o.v; r += o.n;",
         "pointer q = a; q -= p * p; r = a;",
+        // A reference declared again in each round: emptied in place when
+        // nothing else holds it and its target goes without running anything.
+        "for (local k = 0; k < 3; k++) { pointer q = a[k]; q += p; } r = a[0]; r += a[1];",
+        "for (local k = 0; k < 3; k++) { pointer q = p * 2; r = q; }",
+        "D { destructor() { g += 1; } } for (local k = 0; k < 3; k++) { pointer q = new(D); r = g; }",
     };
+    {
+        PSLVM machine;  // "pointer" and "new", for the programs that declare references
+        defineGlobals(machine);
+    }
     auto run = [](const char* source, const Sample& a, const Sample& p) {
         setMember(globalObject(), "a", a.make());
         setMember(globalObject(), "p", p.make());
@@ -634,7 +644,7 @@ TEST(FastPaths, GroupsAgreeWithTheInstructionsOneAtATime) {
             }
         }
     }
-    for (const char* name : {"a", "p", "g", "r", "T"}) globalObject().value()->eraseMember(variable::string(name));
+    for (const char* name : {"a", "p", "g", "r", "T", "D"}) globalObject().value()->eraseMember(variable::string(name));
 }
 
 }  // namespace
