@@ -76,6 +76,10 @@ public:
     Cell* redeclareHeldNumber(const variable::string& name, uint32_t nameHash, int hint) {
         return unsigned(hint) < heldCount_ ? redeclareHeld(name, nameHash, unsigned(hint)) : nullptr;
     }
+    // The cell of the held local at `hint` when it is `name` holding a number
+    // that nobody else holds (what redeclareHeldNumber would give a new
+    // empty object), else null.
+    Cell* heldNumber(const variable::string& name, uint32_t nameHash, int hint) const;
     // A new declaration of a reference without target ("pointer name;")
     // over the held local `name` whose reference nobody else holds, its
     // former target going without running anything: that reference lets go

@@ -475,6 +475,18 @@ void PSLVM::run() {
                 release(replaceTop(cloneCell(prototype)));
                 continue;
             }
+            case ops::group::DeclaredNumber: {
+                // "local x = e;" with e of numbers: x declared holding e's value
+                // (ops::declaredNumber), or, for other values, PUSH_NULL's own.
+                ops::NumberResult value;
+                int end;
+                if (ops::declaredNumber(*this, items, bytes, at + 1, value, end) &&
+                    ops::declareNumber(*this, *static_cast<ops::Name*>(items[at]), value)) {
+                    scope->position = at = end + 2;
+                    continue;
+                }
+                break;
+            }
             case V::PUSH_NULL::opcodeByte:
                 if (at < count && bytes[at] == V::LOCAL::opcodeByte) {
                     // A parameter list of plain locals given a temporary list of

@@ -550,6 +550,120 @@ inline bool resultInto(int next, Cell* target, const NumberResult& result) {
     return true;
 }
 
+// ---------------------------------------------------------------- declared numbers
+// "local x = e;" (PUSH_NULL; LOCAL x; e; SUBSTITUTION; POP) with e made of
+// names, members of names, number constants and arithmetic operators only,
+// x not among the names (the run form checks the shape): e's value is
+// worked out as plain numbers first, without a cell for any step, and x is
+// declared holding it. Nothing in e can see x's empty object, which the
+// instructions would declare first and give the value to at the end; the
+// declaration moves nothing that e's lookups find.
+
+// The most values e keeps at once (checked by the run form).
+constexpr int maxDeclaredDepth = 8;
+
+// What arithmetic() gives for two numbers: int with int, float with a
+// number; false for the rest (its general path).
+template <int32_t (*intOperation)(int32_t, int32_t), bool (*floatOperation)(double&, double)>
+inline bool numbersOperation(NumberResult& left, const NumberResult& right) {
+    if (!left.isFloat) {
+        if (right.isFloat) return false;
+        left.intValue = intOperation(left.intValue, right.intValue);
+        return true;
+    }
+    double value = left.floatValue;
+    if (!floatOperation(value, right.isFloat ? right.floatValue : double(right.intValue))) return false;
+    left.floatValue = value;
+    return true;
+}
+
+inline bool operateNumbers(int byte, NumberResult& left, const NumberResult& right) {
+    switch (byte) {
+#define PSL_OPERATE_NUMBERS(member, symbol, binaryInstruction, ...) \
+    case V::binaryInstruction::opcodeByte:                          \
+        return numbersOperation<&IntArithmetic::member, &FloatArithmetic::member>(left, right);
+        PSL_COMPOUND_OPERATORS(PSL_OPERATE_NUMBERS)
+#undef PSL_OPERATE_NUMBERS
+    default:
+        return false;
+    }
+}
+
+// e's value from `from` up to the SUBSTITUTION after it (its position goes
+// to `end`). False where a name's lookup does not stand, a member is not
+// one a plain object already has, a value is no int or float, or an
+// operator would take its general path: the instructions then run as they
+// are, nothing having been changed.
+[[gnu::noinline]] inline bool declaredNumber(PSLVM& machine, OpCode* const* items, const uint8_t* bytes, int from,
+                                             NumberResult& out, int& end) {
+    NumberResult values[maxDeclaredDepth];
+    int depth = 0;
+    int at = from;
+    for (;; ++at) {
+        const uint8_t byte = bytes[at];
+        Cell* cell;
+        if (byte == V::VARIABLE::opcodeByte) {
+            cell = static_cast<Name*>(items[at])->rememberedCell(machine);
+            if (cell && bytes[at + 1] == V::MEMBER::opcodeByte)
+                cell = static_cast<Name*>(items[++at])->memberFound(cell);
+            if (!cell) return false;
+        } else if (byte == V::PUSH_INT::opcodeByte || byte == V::PUSH_FLOAT::opcodeByte) {
+            cell = static_cast<Constant*>(items[at])->constant().cell();
+        } else if (byte == V::SUBSTITUTION::opcodeByte) {
+            break;
+        } else {
+            if (!operateNumbers(byte, values[depth - 2], values[depth - 1])) return false;
+            --depth;
+            continue;
+        }
+        if (vInt* n = asInt(cell)) {
+            values[depth++] = NumberResult{false, n->value, 0.0};
+        } else if (V::vFloat* f = asFloat(cell)) {
+            values[depth++] = NumberResult{true, 0, f->value};
+        } else {
+            return false;
+        }
+    }
+    out = values[0];
+    end = at;
+    return true;
+}
+
+// x declared holding the value, as "PUSH_NULL; LOCAL x" and the
+// SUBSTITUTION of a number leave it: a held number nobody else holds takes
+// the value in its own cell (as redeclareHeldNumber reuses it), anything
+// else is a new declaration. False, with nothing done, when the scope's
+// locals are not a plain object (whose declaration might look at the value).
+[[gnu::noinline]] inline bool declareNumber(PSLVM& machine, const Name& local, const NumberResult& value) {
+    Scope* scope = machine.current;
+    Cell* locals = scope->localsIfMade();
+    if (locals && locals->value->shape() != vBase::Shape::Object) return false;
+    if (Cell* held = scope->heldNumber(local.name(), local.nameHash(), *local.heldHint())) {
+        vBase* former = held->value;
+        if (former->shape() == vBase::Shape::Int && !value.isFloat) {
+            static_cast<vInt*>(former)->value = value.intValue;
+        } else if (former->shape() == vBase::Shape::Float && value.isFloat) {
+            static_cast<V::vFloat*>(former)->value = value.floatValue;
+        } else {
+            if (former->shape() == vBase::Shape::Int) {
+                delete static_cast<vInt*>(former);
+            } else {
+                delete static_cast<V::vFloat*>(former);
+            }
+            held->value = value.isFloat ? static_cast<vBase*>(new V::vFloat(value.floatValue))
+                                        : static_cast<vBase*>(new vInt(value.intValue));
+        }
+        return true;
+    }
+    Cell* cell = newCell(value.isFloat ? static_cast<vBase*>(new V::vFloat(value.floatValue))
+                                       : static_cast<vBase*>(new vInt(value.intValue)));
+    if (!scope->declareLocal(local.name(), local.nameHash(), local.counter(), cell, local.heldHint())) {
+        machine.report(PSLVM::Message::Redeclared, local.name());
+    }
+    release(cell);
+    return true;
+}
+
 // "t l op next" with the right operand a cell held elsewhere (a name's
 // value): as arithmeticInto, l going.
 [[gnu::noinline]] inline bool onTopInto(PSLVM& machine, int byte, int next, Cell* right) {
@@ -833,6 +947,9 @@ constexpr uint8_t NamedOperationInto = 138;
 // "INSTANCE; DECLARATION name" (not a name's group): a reference without
 // target made and declared ("pointer name"), see the run loop.
 constexpr uint8_t ReferenceDeclaration = 139;
+// "PUSH_NULL; LOCAL x; e; SUBSTITUTION; POP" with e of numbers (see
+// declaredNumber), at the PUSH_NULL.
+constexpr uint8_t DeclaredNumber = 140;
 }  // namespace group
 
 inline bool isComparison(int byte) { return byte >= V::EQ::opcodeByte && byte <= V::GT::opcodeByte; }

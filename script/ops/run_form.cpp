@@ -49,6 +49,32 @@ uint8_t groupAt(const uint8_t* bytes, int count, int at) {
     return ops::group::NamedOperation;  // ADD ... SSHR
 }
 
+// Whether "PUSH_NULL; LOCAL x" at `at` starts "local x = e;" with e of
+// names other than x, their members, number constants and arithmetic
+// operators (ops::declaredNumber).
+bool declaresNumber(const uint8_t* bytes, ops::OpCode* const* items, int count, int at) {
+    if (at + 2 >= count || bytes[at + 1] != V::LOCAL::opcodeByte) return false;
+    const variable::string& local = static_cast<ops::Name*>(items[at + 1])->name();
+    int depth = 0;
+    for (int k = at + 2; k < count; ++k) {
+        const uint8_t byte = bytes[k];
+        if (byte == V::VARIABLE::opcodeByte) {
+            if (static_cast<ops::Name*>(items[k])->name().equals(local)) return false;
+            if (k + 1 < count && bytes[k + 1] == V::MEMBER::opcodeByte) ++k;
+            if (++depth > ops::maxDeclaredDepth) return false;
+        } else if (byte == V::PUSH_INT::opcodeByte || byte == V::PUSH_FLOAT::opcodeByte) {
+            if (++depth > ops::maxDeclaredDepth) return false;
+        } else if (ops::isArithmetic(byte)) {
+            if (depth < 2) return false;
+            --depth;
+        } else {
+            return byte == V::SUBSTITUTION::opcodeByte && depth == 1 && k + 1 < count &&
+                   bytes[k + 1] == V::POP::opcodeByte;
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
 void Code::makeRunForm() {
@@ -62,6 +88,8 @@ void Code::makeRunForm() {
             runForm_[at] = groupAt(bytes, n, at);
         } else if (ops::isArithmetic(bytes[at]) && at + 1 < n && ops::takesResult(bytes[at + 1])) {
             runForm_[at] = ops::group::ArithmeticInto;
+        } else if (bytes[at] == V::PUSH_NULL::opcodeByte && declaresNumber(bytes, items.data(), n, at)) {
+            runForm_[at] = ops::group::DeclaredNumber;
         } else if (bytes[at] == V::INSTANCE::opcodeByte && at + 1 < n && bytes[at + 1] == V::DECLARATION::opcodeByte) {
             runForm_[at] = ops::group::ReferenceDeclaration;
         }

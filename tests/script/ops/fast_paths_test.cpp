@@ -606,6 +606,16 @@ TEST(FastPaths, GroupsAgreeWithTheInstructionsOneAtATime) {
         "for (local k = 0; k < 3; k++) { local x = p * a[k]; if (k == 1) { x = x - p; r = x; } }",
         "T { float v; int n; } T o; o.v = p; o.n = a[1]; o.v -= p * a[2]; o.n += a[1] * p; r = o.v; r += o.n;",
         "pointer q = a; q -= p * p; r = a;",
+        // "local x = e;" with e of names, members and number constants,
+        // worked out without a cell for any step; x declared again in each
+        // round, taking a value of another kind, held by a reference as
+        // well, or named in e itself.
+        "local b = 1.5; local x = b - p * p + 2; r = x;",
+        "T { float v; int n; } T o; o.v = p; o.n = 4; local x = o.v * o.n - p; r = x;",
+        "local s = \"\"; for (local k = 0; k < 3; k++) { local e = a[k]; local y = e * 2; local z = 2 * e; s += y; "
+        "s += z; s += \",\"; } r = s;",
+        "pointer q; for (local k = 0; k < 3; k++) { local x = p + k; g = 0; if (k == 0) q = x; } print(q);",
+        "for (local k = 0; k < 2; k++) { local x = p; local x = x + 1; print(x); print(\" \"); }",
         // A reference declared again in each round: emptied in place when
         // nothing else holds it and its target goes without running anything.
         "for (local k = 0; k < 3; k++) { pointer q = a[k]; q += p; } r = a[0]; r += a[1];",
