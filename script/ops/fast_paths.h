@@ -577,7 +577,7 @@ inline bool numbersOperation(NumberResult& left, const NumberResult& right) {
     return true;
 }
 
-inline bool operateNumbers(int byte, NumberResult& left, const NumberResult& right) {
+[[gnu::always_inline]] inline bool operateNumbers(int byte, NumberResult& left, const NumberResult& right) {
     switch (byte) {
 #define PSL_OPERATE_NUMBERS(member, symbol, binaryInstruction, ...) \
     case V::binaryInstruction::opcodeByte:                          \
