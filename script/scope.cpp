@@ -296,15 +296,6 @@ Cell* Scope::redeclareHeld(const variable::string& name, uint32_t nameHash, unsi
     return cell;
 }
 
-Cell* Scope::heldNumber(const variable::string& name, uint32_t nameHash, int hint) const {
-    if (unsigned(hint) >= heldCount_) return nullptr;
-    const HeldLocal& local = held_[hint];
-    Cell* cell = local.value.cell();
-    if (cell->refcount != 1 || local.hash != nameHash || !local.key.equals(name)) return nullptr;
-    const vBase::Shape shape = cell->value->shape();
-    return shape == vBase::Shape::Int || shape == vBase::Shape::Float ? cell : nullptr;
-}
-
 // Nothing else holds the reference's cell, so nothing can tell it from a
 // new one; a re-pointed local moves no counter.
 Cell* Scope::redeclareHeldReference(const variable::string& name, uint32_t nameHash, int& hint) {

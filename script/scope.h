@@ -79,7 +79,16 @@ public:
     // The cell of the held local at `hint` when it is `name` holding a number
     // that nobody else holds (what redeclareHeldNumber would give a new
     // empty object), else null.
-    Cell* heldNumber(const variable::string& name, uint32_t nameHash, int hint) const;
+    Cell* heldNumber(const variable::string& name, uint32_t nameHash, int hint) const {
+        if (unsigned(hint) >= heldCount_) return nullptr;
+        const HeldLocal& local = held_[hint];
+        Cell* cell = local.value.cell();
+        if (cell->refcount != 1 || local.hash != nameHash || !local.key.equals(name)) return nullptr;
+        const variable::Variable::vBase::Shape shape = cell->value->shape();
+        return shape == variable::Variable::vBase::Shape::Int || shape == variable::Variable::vBase::Shape::Float
+                   ? cell
+                   : nullptr;
+    }
     // A new declaration of a reference without target ("pointer name;")
     // over the held local `name` whose reference nobody else holds, its
     // former target going without running anything: that reference lets go
