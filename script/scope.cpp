@@ -294,6 +294,25 @@ Cell* Scope::redeclareHeld(const variable::string& name, uint32_t nameHash, unsi
     return cell;
 }
 
+// Nothing else holds the reference's cell, so nothing can tell it from a
+// new one; a re-pointed local moves no counter.
+Cell* Scope::redeclareHeldReference(const variable::string& name, uint32_t nameHash, int& hint) {
+    if (!declaresIntoLocals_ || heldCount_ == 0) return nullptr;
+    if (unsigned(hint) >= heldCount_ || held_[hint].hash != nameHash || !held_[hint].key.equals(name)) {
+        hint = findHeld(name, nameHash);
+        if (hint < 0) return nullptr;
+    }
+    Cell* cell = held_[hint].value.cell();
+    if (cell->refcount != 1 || cell->value->shape() != vBase::Shape::Pointer) return nullptr;
+    Cell* target = cell->value->target();
+    if (target) {
+        const vBase::Shape shape = target->value->shape();
+        if (target->refcount == 1 && shape != vBase::Shape::Int && shape != vBase::Shape::Float) return nullptr;
+        static_cast<vPointer*>(cell->value)->clearTarget();
+    }
+    return cell;
+}
+
 bool Scope::declareLocalElsewhere(const variable::string& name, uint32_t nameHash, unsigned counter, Cell* value,
                                   int* hint) {
     if (!locals_) {

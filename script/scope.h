@@ -94,6 +94,26 @@ public:
     Cell* redeclareHeldNumber(const variable::string& name, uint32_t nameHash, int hint) {
         return unsigned(hint) < heldCount_ ? redeclareHeld(name, nameHash, unsigned(hint)) : nullptr;
     }
+    // The cell of the held local at `hint` when it is `name` holding a number
+    // that nobody else holds (what redeclareHeldNumber would give a new
+    // empty object), else null.
+    Cell* heldNumber(const variable::string& name, uint32_t nameHash, int hint) const {
+        if (unsigned(hint) >= heldCount_) return nullptr;
+        const HeldLocal& local = held_[hint];
+        Cell* cell = local.value.cell();
+        if (cell->refcount != 1 || local.hash != nameHash || !local.key.equals(name)) return nullptr;
+        const variable::Variable::vBase::Shape shape = cell->value->shape();
+        return shape == variable::Variable::vBase::Shape::Int || shape == variable::Variable::vBase::Shape::Float
+                   ? cell
+                   : nullptr;
+    }
+    // A new declaration of a reference without target ("pointer name;")
+    // over the held local `name` whose reference nobody else holds, its
+    // former target going without running anything: that reference lets go
+    // of its target, as it would go itself when re-pointed, and is answered
+    // in place of a new one; else null. `hint` is where the name was held
+    // last time, kept up to date.
+    Cell* redeclareHeldReference(const variable::string& name, uint32_t nameHash, int& hint);
     // Detaches the parent, deletes this scope and answers the parent.
     Scope* leave();
     bool ownsLabel(const variable::string& name) const;

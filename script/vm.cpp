@@ -404,6 +404,89 @@ void PSLVM::run() {
                 push(cell);
                 continue;
             }
+            // The same groups with an arithmetic result that the next
+            // instruction takes at once (a compound assignment or "="): given
+            // to its target without a cell of its own, or, where that does not
+            // apply, run as the group without it.
+            case ops::group::NamedOnTopInto: {
+                Cell* cell = static_cast<ops::Name*>(op)->rememberedCell(*this);
+                if (!cell) {
+                    static_cast<V::VARIABLE*>(op)->V::VARIABLE::Exec(*this);
+                    continue;
+                }
+                if (ops::onTopInto(*this, bytes[at], bytes[at + 1], cell)) {
+                    scope->position = at += 2;
+                    PSL_RUN_POP_AFTER();
+                    continue;
+                }
+                if (ops::arithmeticOnTop(*this, bytes[at], cell)) {
+                    scope->position = ++at;
+                    continue;
+                }
+                push(cell);
+                continue;
+            }
+            case ops::group::NamedOperationInto: {
+                Cell* cell = static_cast<ops::Name*>(op)->rememberedCell(*this);
+                if (!cell) {
+                    static_cast<V::VARIABLE*>(op)->V::VARIABLE::Exec(*this);
+                    continue;
+                }
+                Cell* right = ops::operandCell(*this, items[at], bytes[at]);
+                if (right && ops::namedInto(*this, bytes[at + 1], bytes[at + 2], cell, right)) {
+                    scope->position = at += 3;
+                    PSL_RUN_POP_AFTER();
+                    continue;
+                }
+                Cell* result = nullptr;
+                if (right && ops::operateOnNamed(bytes[at + 1], cell, right, result) == ops::OnNamed::Result) {
+                    scope->position = at += 2;
+                    pushNew(result);
+                    continue;
+                }
+                push(cell);
+                continue;
+            }
+            case ops::group::ArithmeticInto:
+                if (ops::arithmeticInto(*this, bytes[at - 1], bytes[at])) {
+                    scope->position = ++at;
+                    PSL_RUN_POP_AFTER();
+                    continue;
+                }
+                break;  // the operator's own instruction
+            case ops::group::ReferenceDeclaration: {
+                // "pointer name" declared again (a loop's next round): the held
+                // reference that nothing else holds is emptied and declared
+                // again in place of a new one. Otherwise a new reference is made
+                // here as INSTANCE makes it, without leaving the loop for its
+                // call. Not under a step bound (INSTANCE spends steps).
+                Cell* prototype = cellFromTop(0);
+                if (stepsBounded || !prototype || prototype->value->shape() != vBase::Shape::Pointer ||
+                    prototype->value->target()) {
+                    break;  // INSTANCE's own
+                }
+                const ops::Name& local = *static_cast<ops::Name*>(items[at]);
+                if (Cell* again = scope->redeclareHeldReference(local.name(), local.nameHash(), *local.heldHint())) {
+                    drop();
+                    push(again);
+                    scope->position = ++at;
+                    continue;
+                }
+                release(replaceTop(cloneCell(prototype)));
+                continue;
+            }
+            case ops::group::DeclaredNumber: {
+                // "local x = e;" with e of numbers: x declared holding e's value
+                // (ops::declaredNumber), or, for other values, PUSH_NULL's own.
+                ops::NumberResult value;
+                int end;
+                if (ops::declaredNumber(*this, items, bytes, at + 1, value, end) &&
+                    ops::declareNumber(*this, *static_cast<ops::Name*>(items[at]), value)) {
+                    scope->position = at = end + 2;
+                    continue;
+                }
+                break;
+            }
             case V::PUSH_NULL::opcodeByte:
                 if (at < count && bytes[at] == V::LOCAL::opcodeByte) {
                     // A parameter list of plain locals given a temporary list of

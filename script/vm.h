@@ -151,7 +151,7 @@ private:
     // reference to it, or nothing (slots the stack has not reached since it
     // grew), so a push only lets go of what it overwrites when that is
     // something else.
-    void vacate(Cell* former) {
+    [[gnu::always_inline]] void vacate(Cell* former) {
         if (former && former != vacant_) release(former);
     }
     void growStack();

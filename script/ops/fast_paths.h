@@ -421,6 +421,272 @@ inline bool takesTwoOperands(int byte) {
     }
 }
 
+// ---------------------------------------------------------------- results taken at once
+// An arithmetic operator's number result that the next instruction takes at
+// once: a compound assignment ("t -= x * y") or "=" into the target below it
+// ("local d = a.x - b.x", the new local's empty object). Made into a cell it
+// would go as soon as it was taken; the value is given to the target
+// directly instead. Each step gives exactly what the two instructions give
+// one at a time through their number shortcuts, and does nothing wherever
+// either of them would take its general path.
+struct NumberResult {
+    bool isFloat;
+    int32_t intValue;
+    double floatValue;
+};
+
+// newNumberResult's value (the same for an operand that only the stack
+// holds, which arithmetic() changes in place instead).
+template <int32_t (*intOperation)(int32_t, int32_t), bool (*floatOperation)(double&, double)>
+inline bool numberResult(Cell* left, Cell* right, NumberResult& out) {
+    if (vInt* l = asInt(left)) {
+        vInt* r = asInt(right);
+        if (!r) return false;
+        out = NumberResult{false, intOperation(l->value, r->value), 0.0};
+        return true;
+    }
+    if (V::vFloat* f = asFloat(left)) {
+        double operand;
+        if (!numberAsDouble(right, operand)) return false;
+        double value = f->value;
+        if (!floatOperation(value, operand)) return false;
+        out = NumberResult{true, 0, value};
+        return true;
+    }
+    return false;
+}
+
+// The result of an arithmetic operator's byte on two cells, as above.
+[[gnu::always_inline]] inline bool operationResult(int byte, Cell* left, Cell* right, NumberResult& out) {
+    switch (byte) {
+#define PSL_OPERATION_RESULT(member, symbol, binaryInstruction, ...) \
+    case V::binaryInstruction::opcodeByte:                           \
+        return numberResult<&IntArithmetic::member, &FloatArithmetic::member>(left, right, out);
+        PSL_COMPOUND_OPERATORS(PSL_OPERATION_RESULT)
+#undef PSL_OPERATION_RESULT
+    default:
+        return false;
+    }
+}
+
+// compoundNumbers with the result as the value.
+template <int32_t (*intOperation)(int32_t, int32_t), bool (*floatOperation)(double&, double)>
+inline bool compoundResult(Cell* target, const NumberResult& result) {
+    if (!result.isFloat) {
+        if (vInt* t = asInt(target)) {
+            t->value = intOperation(t->value, result.intValue);
+            return true;
+        }
+    }
+    if (V::vFloat* f = asFloat(target)) {
+        double value = f->value;
+        if (floatOperation(value, result.isFloat ? result.floatValue : double(result.intValue))) {
+            f->value = value;
+            return true;
+        }
+    }
+    return false;
+}
+
+// substitution() of a number only the stack holds: an empty plain object
+// without code gives way to the number (moveNumberInto), a number of the
+// same kind takes its value (substituteInt, substituteFloat).
+inline bool substituteResult(Cell* target, const NumberResult& result) {
+    vBase* value = target->value;
+    switch (value->shape()) {
+    case vBase::Shape::Int:
+        if (result.isFloat) return false;
+        static_cast<vInt*>(value)->value = result.intValue;
+        return true;
+    case vBase::Shape::Float:
+        if (!result.isFloat) return false;
+        static_cast<V::vFloat*>(value)->value = result.floatValue;
+        return true;
+    case vBase::Shape::Object: {
+        auto* object = static_cast<V::vObject*>(value);
+        if (object->hasData() || object->code) return false;
+        target->value = result.isFloat ? static_cast<vBase*>(new V::vFloat(result.floatValue))
+                                       : static_cast<vBase*>(new vInt(result.intValue));
+        deleteEmptyObject(object);
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+// Whether the byte is one that takes a result at once (see above).
+inline bool takesResult(int byte) {
+    static_assert(V::SSHR::opcodeByte == V::SADD::opcodeByte + 9);
+    return byte == V::SUBSTITUTION::opcodeByte || (byte >= V::SADD::opcodeByte && byte <= V::SSHR::opcodeByte);
+}
+
+// The instruction `next` (takesResult) run on `target` with the result.
+// False, with nothing done, where it would take its general path.
+inline bool resultInto(int next, Cell* target, const NumberResult& result) {
+    switch (next) {
+    case V::SUBSTITUTION::opcodeByte:
+        return substituteResult(target, result);
+#define PSL_RESULT_INTO(member, symbol, binaryInstruction, compoundInstruction, ...) \
+    case V::compoundInstruction::opcodeByte:                                         \
+        return compoundResult<&IntArithmetic::member, &FloatArithmetic::member>(target, result);
+        PSL_COMPOUND_OPERATORS(PSL_RESULT_INTO)
+#undef PSL_RESULT_INTO
+    default:
+        return false;
+    }
+}
+
+// "t l r op next": the operator at `byte` on the stack's two top values, its
+// result taken by `next` into t; l and r go (numbers run nothing as they
+// go). False, with nothing done, where either instruction would take its
+// general path (or the stack holds fewer than three values).
+[[gnu::noinline]] inline bool arithmeticInto(PSLVM& machine, int byte, int next) {
+    Cell* target = machine.cellFromTop(2);
+    NumberResult result;
+    if (!target || !operationResult(byte, machine.cellFromTop(1), machine.cellFromTop(0), result) ||
+        !resultInto(next, target, result)) {
+        return false;
+    }
+    machine.drop();
+    machine.drop();
+    return true;
+}
+
+// ---------------------------------------------------------------- declared numbers
+// "local x = e;" (PUSH_NULL; LOCAL x; e; SUBSTITUTION; POP) with e made of
+// names, members of names, number constants and arithmetic operators only,
+// x not among the names (the run form checks the shape): e's value is
+// worked out as plain numbers first, without a cell for any step, and x is
+// declared holding it. Nothing in e can see x's empty object, which the
+// instructions would declare first and give the value to at the end; the
+// declaration moves nothing that e's lookups find.
+
+// The most values e keeps at once (checked by the run form).
+constexpr int maxDeclaredDepth = 8;
+
+// What arithmetic() gives for two numbers: int with int, float with a
+// number; false for the rest (its general path).
+template <int32_t (*intOperation)(int32_t, int32_t), bool (*floatOperation)(double&, double)>
+inline bool numbersOperation(NumberResult& left, const NumberResult& right) {
+    if (!left.isFloat) {
+        if (right.isFloat) return false;
+        left.intValue = intOperation(left.intValue, right.intValue);
+        return true;
+    }
+    double value = left.floatValue;
+    if (!floatOperation(value, right.isFloat ? right.floatValue : double(right.intValue))) return false;
+    left.floatValue = value;
+    return true;
+}
+
+[[gnu::always_inline]] inline bool operateNumbers(int byte, NumberResult& left, const NumberResult& right) {
+    switch (byte) {
+#define PSL_OPERATE_NUMBERS(member, symbol, binaryInstruction, ...) \
+    case V::binaryInstruction::opcodeByte:                          \
+        return numbersOperation<&IntArithmetic::member, &FloatArithmetic::member>(left, right);
+        PSL_COMPOUND_OPERATORS(PSL_OPERATE_NUMBERS)
+#undef PSL_OPERATE_NUMBERS
+    default:
+        return false;
+    }
+}
+
+// e's value from `from` up to the SUBSTITUTION after it (its position goes
+// to `end`). False where a name's lookup does not stand, a member is not
+// one a plain object already has, a value is no int or float, or an
+// operator would take its general path: the instructions then run as they
+// are, nothing having been changed.
+[[gnu::noinline]] inline bool declaredNumber(PSLVM& machine, OpCode* const* items, const uint8_t* bytes, int from,
+                                             NumberResult& out, int& end) {
+    NumberResult values[maxDeclaredDepth];
+    int depth = 0;
+    int at = from;
+    for (;; ++at) {
+        const uint8_t byte = bytes[at];
+        Cell* cell;
+        if (byte == V::VARIABLE::opcodeByte) {
+            cell = static_cast<Name*>(items[at])->rememberedCell(machine);
+            if (cell && bytes[at + 1] == V::MEMBER::opcodeByte)
+                cell = static_cast<Name*>(items[++at])->memberFound(cell);
+            if (!cell) return false;
+        } else if (byte == V::PUSH_INT::opcodeByte || byte == V::PUSH_FLOAT::opcodeByte) {
+            cell = static_cast<Constant*>(items[at])->constant().cell();
+        } else if (byte == V::SUBSTITUTION::opcodeByte) {
+            break;
+        } else {
+            if (!operateNumbers(byte, values[depth - 2], values[depth - 1])) return false;
+            --depth;
+            continue;
+        }
+        if (vInt* n = asInt(cell)) {
+            values[depth++] = NumberResult{false, n->value, 0.0};
+        } else if (V::vFloat* f = asFloat(cell)) {
+            values[depth++] = NumberResult{true, 0, f->value};
+        } else {
+            return false;
+        }
+    }
+    out = values[0];
+    end = at;
+    return true;
+}
+
+// x declared holding the value, as "PUSH_NULL; LOCAL x" and the
+// SUBSTITUTION of a number leave it: a held number nobody else holds takes
+// the value in its own cell (as redeclareHeldNumber reuses it), anything
+// else is a new declaration. False, with nothing done, when the scope's
+// locals are not a plain object (whose declaration might look at the value).
+[[gnu::noinline]] inline bool declareNumber(PSLVM& machine, const Name& local, const NumberResult& value) {
+    Scope* scope = machine.current;
+    Cell* locals = scope->localsIfMade();
+    if (locals && locals->value->shape() != vBase::Shape::Object) return false;
+    if (Cell* held = scope->heldNumber(local.name(), local.nameHash(), *local.heldHint())) {
+        vBase* former = held->value;
+        if (former->shape() == vBase::Shape::Int && !value.isFloat) {
+            static_cast<vInt*>(former)->value = value.intValue;
+        } else if (former->shape() == vBase::Shape::Float && value.isFloat) {
+            static_cast<V::vFloat*>(former)->value = value.floatValue;
+        } else {
+            if (former->shape() == vBase::Shape::Int) {
+                delete static_cast<vInt*>(former);
+            } else {
+                delete static_cast<V::vFloat*>(former);
+            }
+            held->value = value.isFloat ? static_cast<vBase*>(new V::vFloat(value.floatValue))
+                                        : static_cast<vBase*>(new vInt(value.intValue));
+        }
+        return true;
+    }
+    Cell* cell = newCell(value.isFloat ? static_cast<vBase*>(new V::vFloat(value.floatValue))
+                                       : static_cast<vBase*>(new vInt(value.intValue)));
+    if (!scope->declareLocal(local.name(), local.nameHash(), local.counter(), cell, local.heldHint())) {
+        machine.report(PSLVM::Message::Redeclared, local.name());
+    }
+    release(cell);
+    return true;
+}
+
+// "t l op next" with the right operand a cell held elsewhere (a name's
+// value): as arithmeticInto, l going.
+[[gnu::noinline]] inline bool onTopInto(PSLVM& machine, int byte, int next, Cell* right) {
+    Cell* target = machine.cellFromTop(1);
+    NumberResult result;
+    if (!target || !operationResult(byte, machine.cellFromTop(0), right, result) || !resultInto(next, target, result)) {
+        return false;
+    }
+    machine.drop();
+    return true;
+}
+
+// "t l r op next" with both operands held elsewhere (a name's value, a
+// constant), t on the stack's top: as arithmeticInto, nothing going.
+[[gnu::noinline]] inline bool namedInto(PSLVM& machine, int byte, int next, Cell* left, Cell* right) {
+    Cell* target = machine.cellFromTop(0);
+    NumberResult result;
+    return target && operationResult(byte, left, right, result) && resultInto(next, target, result);
+}
+
 // l r -> x: a copy of l changed in place by r. A float l is copied and
 // changed as a plain double (a new float has nothing to be told of its cell).
 // A number l that only the stack held (a result of the instruction before)
@@ -673,6 +939,20 @@ constexpr uint8_t NamedOperation = 134;
 // "name x INDEX y compare jump", x and y int constants or names: an
 // element compared and the jump taken without pushing either.
 constexpr uint8_t ElementCondition = 135;
+// An arithmetic operator whose result the next instruction takes at once
+// (takesResult: a compound assignment or "="): see arithmeticInto.
+constexpr uint8_t ArithmeticInto = 136;
+// "name op next", NamedOnTop with the result taken at once (onTopInto).
+constexpr uint8_t NamedOnTopInto = 137;
+// "name x op next", NamedOperation with an arithmetic operator whose result
+// is taken at once (namedInto).
+constexpr uint8_t NamedOperationInto = 138;
+// "INSTANCE; DECLARATION name" (not a name's group): a reference without
+// target made and declared ("pointer name"), see the run loop.
+constexpr uint8_t ReferenceDeclaration = 139;
+// "PUSH_NULL; LOCAL x; e; SUBSTITUTION; POP" with e of numbers (see
+// declaredNumber), at the PUSH_NULL.
+constexpr uint8_t DeclaredNumber = 140;
 }  // namespace group
 
 inline bool isComparison(int byte) { return byte >= V::EQ::opcodeByte && byte <= V::GT::opcodeByte; }

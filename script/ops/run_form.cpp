@@ -23,7 +23,9 @@ uint8_t groupAt(const uint8_t* bytes, int count, int at) {
     const uint8_t next = bytes[at + 1];
     if (isStep(next)) return ops::group::NamedStep;
     if (next == V::MEMBER::opcodeByte) return ops::group::NamedMember;
-    if (ops::isArithmetic(next)) return ops::group::NamedOnTop;
+    if (ops::isArithmetic(next)) {
+        return at + 2 < count && ops::takesResult(bytes[at + 2]) ? ops::group::NamedOnTopInto : ops::group::NamedOnTop;
+    }
     if (at + 2 >= count || !ops::takesTwoOperands(bytes[at + 2])) return bytes[at];
     if (!isIntOperand(next) && next != V::PUSH_FLOAT::opcodeByte) return bytes[at];
     const uint8_t after = bytes[at + 2];
@@ -40,6 +42,9 @@ uint8_t groupAt(const uint8_t* bytes, int count, int at) {
             return ops::group::NamedCondition;
         }
         return bytes[at];
+    }
+    if (ops::isArithmetic(after) && at + 3 < count && ops::takesResult(bytes[at + 3])) {
+        return ops::group::NamedOperationInto;
     }
     return ops::group::NamedOperation;  // ADD ... SSHR
 }
@@ -63,6 +68,32 @@ Code::ParameterList parameterListOf(const Code& code) {
     return list;
 }
 
+// Whether "PUSH_NULL; LOCAL x" at `at` starts "local x = e;" with e of
+// names other than x, their members, number constants and arithmetic
+// operators (ops::declaredNumber).
+bool declaresNumber(const uint8_t* bytes, ops::OpCode* const* items, int count, int at) {
+    if (at + 2 >= count || bytes[at + 1] != V::LOCAL::opcodeByte) return false;
+    const variable::string& local = static_cast<ops::Name*>(items[at + 1])->name();
+    int depth = 0;
+    for (int k = at + 2; k < count; ++k) {
+        const uint8_t byte = bytes[k];
+        if (byte == V::VARIABLE::opcodeByte) {
+            if (static_cast<ops::Name*>(items[k])->name().equals(local)) return false;
+            if (k + 1 < count && bytes[k + 1] == V::MEMBER::opcodeByte) ++k;
+            if (++depth > ops::maxDeclaredDepth) return false;
+        } else if (byte == V::PUSH_INT::opcodeByte || byte == V::PUSH_FLOAT::opcodeByte) {
+            if (++depth > ops::maxDeclaredDepth) return false;
+        } else if (ops::isArithmetic(byte)) {
+            if (depth < 2) return false;
+            --depth;
+        } else {
+            return byte == V::SUBSTITUTION::opcodeByte && depth == 1 && k + 1 < count &&
+                   bytes[k + 1] == V::POP::opcodeByte;
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
 void Code::makeRunForm() {
@@ -73,7 +104,15 @@ void Code::makeRunForm() {
     parameterList_ = parameterListOf(*this);
     if (!runGroups) return;
     for (int at = 0; at < n; ++at) {
-        if (bytes[at] == V::VARIABLE::opcodeByte) runForm_[at] = groupAt(bytes, n, at);
+        if (bytes[at] == V::VARIABLE::opcodeByte) {
+            runForm_[at] = groupAt(bytes, n, at);
+        } else if (ops::isArithmetic(bytes[at]) && at + 1 < n && ops::takesResult(bytes[at + 1])) {
+            runForm_[at] = ops::group::ArithmeticInto;
+        } else if (bytes[at] == V::PUSH_NULL::opcodeByte && declaresNumber(bytes, items.data(), n, at)) {
+            runForm_[at] = ops::group::DeclaredNumber;
+        } else if (bytes[at] == V::INSTANCE::opcodeByte && at + 1 < n && bytes[at + 1] == V::DECLARATION::opcodeByte) {
+            runForm_[at] = ops::group::ReferenceDeclaration;
+        }
     }
     for (int at = 0; at + 2 < n; ++at) {
         if (runForm_[at] != ops::group::NamedStep || bytes[at + 2] != V::JMP::opcodeByte) continue;

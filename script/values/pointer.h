@@ -23,6 +23,12 @@ public:
     void negate() override;
 
     Cell* target() override { return target_; }
+    // Lets go of the target: a reference without one, as a new one is.
+    void clearTarget() {
+        Cell* former = target_;
+        target_ = nullptr;
+        if (former) release(former);
+    }
     bool toBool() override { return target_ != nullptr; }
     int toInt() override;
     double toDouble() override;

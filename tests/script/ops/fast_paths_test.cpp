@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "script/code.h"
+#include "script/library/globals.h"
 #include "script/ops/opcode.h"
 #include "script/values/base.h"
 #include "script/vm.h"
@@ -595,7 +596,36 @@ TEST(FastPaths, GroupsAgreeWithTheInstructionsOneAtATime) {
         "local i = 0; while (i <= 2) { if (++g > 12) break; r = a[i]; i += 1; }",
         "local x = p; x += 2; x *= a; r = x;",
         "local i = 0; r = i - p; r = p + i;",
+        // An arithmetic result taken at once by a compound assignment or by
+        // "=" (a new local's empty object, a number of the same kind, other
+        // targets going the general way).
+        "local t = a[1]; t -= p * p; r = t;",
+        "local t = p; t *= a[1] + a[2]; r = t;",
+        "local x = a[1] * p; r = x;",
+        "local y = a[1] - a[2]; r = y;",
+        "for (local k = 0; k < 3; k++) { local x = p * a[k]; if (k == 1) { x = x - p; r = x; } }",
+        "T { float v; int n; } T o; o.v = p; o.n = a[1]; o.v -= p * a[2]; o.n += a[1] * p; r = o.v; r += o.n;",
+        "pointer q = a; q -= p * p; r = a;",
+        // "local x = e;" with e of names, members and number constants,
+        // worked out without a cell for any step; x declared again in each
+        // round, taking a value of another kind, held by a reference as
+        // well, or named in e itself.
+        "local b = 1.5; local x = b - p * p + 2; r = x;",
+        "T { float v; int n; } T o; o.v = p; o.n = 4; local x = o.v * o.n - p; r = x;",
+        "local s = \"\"; for (local k = 0; k < 3; k++) { local e = a[k]; local y = e * 2; local z = 2 * e; s += y; "
+        "s += z; s += \",\"; } r = s;",
+        "pointer q; for (local k = 0; k < 3; k++) { local x = p + k; g = 0; if (k == 0) q = x; } print(q);",
+        "for (local k = 0; k < 2; k++) { local x = p; local x = x + 1; print(x); print(\" \"); }",
+        // A reference declared again in each round: emptied in place when
+        // nothing else holds it and its target goes without running anything.
+        "for (local k = 0; k < 3; k++) { pointer q = a[k]; q += p; } r = a[0]; r += a[1];",
+        "for (local k = 0; k < 3; k++) { pointer q = p * 2; r = q; }",
+        "D { destructor() { g += 1; } } for (local k = 0; k < 3; k++) { pointer q = new(D); r = g; }",
     };
+    {
+        PSLVM machine;  // "pointer" and "new", for the programs that declare references
+        defineGlobals(machine);
+    }
     auto run = [](const char* source, const Sample& a, const Sample& p) {
         setMember(globalObject(), "a", a.make());
         setMember(globalObject(), "p", p.make());
@@ -624,7 +654,7 @@ TEST(FastPaths, GroupsAgreeWithTheInstructionsOneAtATime) {
             }
         }
     }
-    for (const char* name : {"a", "p", "g", "r"}) globalObject().value()->eraseMember(variable::string(name));
+    for (const char* name : {"a", "p", "g", "r", "T", "D"}) globalObject().value()->eraseMember(variable::string(name));
 }
 
 }  // namespace
