@@ -323,13 +323,8 @@ bool Scope::declareLocalElsewhere(const variable::string& name, uint32_t nameHas
             return false;
         }
         if (heldCount_ < heldLimit) {
-            if (hint) *hint = int(heldCount_);
-            ++nameVersions[counter];  // as an insert moves it
-            HeldLocal& local = held_[heldCount_++];
-            new (&local.key) variable::string(name);
-            new (&local.value) variable(variable::shared(value));
-            local.hash = nameHash;
-            local.counter = counter;
+            retain(value);
+            holdNew(name, nameHash, counter, value, hint);
             return true;
         }
         moveHeldOut();
