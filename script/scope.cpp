@@ -18,8 +18,6 @@ using MethodScope = variable::Variable::MethodScope;
 using ConstructorScope = variable::Variable::ConstructorScope;
 using vBase = variable::Variable::vBase;
 using vObject = variable::Variable::vObject;
-using vFloat = variable::Variable::vFloat;
-using vInt = variable::Variable::vInt;
 
 // ---------------------------------------------------------------- Scope
 
@@ -33,15 +31,6 @@ struct Retiring {
     bool destructor = false;
     bool showsOrder = false;
 };
-// Whether letting the value go may run something (numbers and empty
-// references run nothing).
-bool mayRunWhenReleased(Cell* cell) {
-    vBase* value = cell->value;
-    const vBase::Shape shape = value->shape();
-    if (shape == vBase::Shape::Int || shape == vBase::Shape::Float) return false;
-    return shape != vBase::Shape::Pointer || value->target();
-}
-
 Retiring lookAtPresized(const MemberTable& members) {
     static const variable::string& destructor = destructorName();
     Retiring seen;
@@ -94,36 +83,6 @@ void Scope::moveHeldOut() {
         local.value.~variable();
         local.key.~string();
     }
-}
-
-// Let go in the order declared, each name's counter moved first, as a clear
-// does in slot order. That order can only show when more than one value may
-// run something as it goes, or when a "destructor" is among the names (the
-// locals object's own destructor would run): then they go through the
-// locals object, laid out as declared, as they always did.
-void Scope::retireHeld() {
-    static const variable::string& destructor = destructorName();
-    static const uint32_t destructorHash = MemberTable::hash(destructor);
-    unsigned mayRun = 0;
-    bool showsOrder = false;
-    // A single local's order cannot show, only its name could (most calls
-    // of a function of one parameter end here).
-    const bool lookAtEach = heldCount_ > 1 || held_[0].hash == destructorHash;
-    for (unsigned i = 0; lookAtEach && i < heldCount_; ++i) {
-        const HeldLocal& local = held_[i];
-        if ((local.hash == destructorHash && local.key == destructor) ||
-            (mayRunWhenReleased(local.value.cell()) && ++mayRun > 1)) {
-            showsOrder = true;
-            break;
-        }
-    }
-    if (showsOrder) {
-        moveHeldOut();
-        return;
-    }
-    const unsigned count = heldCount_;
-    heldCount_ = 0;
-    for (unsigned i = 0; i < count; ++i) retireHeldAt(i);
 }
 
 namespace {
@@ -278,18 +237,10 @@ bool Scope::declareLocal(const variable::string& name, Cell* value, PSLVM* machi
 // go (a number runs nothing as it goes): nothing else held the number's
 // cell, so nothing can tell it from a new one, and a re-pointed local moves
 // no counter.
-Cell* Scope::redeclareHeld(const variable::string& name, uint32_t nameHash, unsigned index) {
-    HeldLocal& local = held_[index];
-    Cell* cell = local.value.cell();
-    if (cell->refcount != 1 || local.hash != nameHash || !local.key.equals(name)) return nullptr;
-    vBase* value = cell->value;
-    if (value->shape() == vBase::Shape::Float) {
-        delete static_cast<vFloat*>(value);
-    } else if (value->shape() == vBase::Shape::Int) {
-        delete static_cast<vInt*>(value);
-    } else {
-        return nullptr;
-    }
+Cell* Scope::redeclareHeldNumber(const variable::string& name, uint32_t nameHash, int hint) {
+    Cell* cell = heldNumber(name, nameHash, hint);
+    if (!cell) return nullptr;
+    delete cell->value;
     cell->value = newEmptyObject();
     return cell;
 }
@@ -405,14 +356,10 @@ Scope* FunctionScope::clone() const { return finishClone(new FunctionScope(code,
 
 Scope* FunctionScope::onReturn() { return leave(); }
 
-// Most calls end with held locals that may go in any order, which go here
-// as retireHeld would let them go; the rest goes as the destructors would,
-// without their virtual round.
+// leave() without the virtual destructor's round.
 Scope* FunctionScope::leaveCall() {
-    static const uint32_t destructorHash = MemberTable::hash(destructorName());
     Scope* enclosing = parent;
     parent = nullptr;
-    retireHeldInAnyOrder(destructorHash);
     this->FunctionScope::~FunctionScope();
     Pooled::operator delete(this, sizeof(FunctionScope));
     return enclosing;

@@ -18,6 +18,17 @@
 
 namespace PSL {
 
+// Whether letting the value go may run something (numbers and empty
+// references run nothing).
+inline bool mayRunWhenReleased(Cell* cell) {
+    variable::Variable::vBase* value = cell->value;
+    const variable::Variable::vBase::Shape shape = value->shape();
+    if (shape == variable::Variable::vBase::Shape::Int || shape == variable::Variable::vBase::Shape::Float) {
+        return false;
+    }
+    return shape != variable::Variable::vBase::Shape::Pointer || value->target();
+}
+
 class variable::Variable::Scope : public Pooled {
 public:
     Scope(Code* code, Scope* parent);  // takes a reference to the code
@@ -91,9 +102,7 @@ public:
     // A new declaration of the held local at `hint` (where the declaration
     // last put `name`) whose number nobody else holds: the number's cell is
     // given a new empty object in its place and answered, else null.
-    Cell* redeclareHeldNumber(const variable::string& name, uint32_t nameHash, int hint) {
-        return unsigned(hint) < heldCount_ ? redeclareHeld(name, nameHash, unsigned(hint)) : nullptr;
-    }
+    Cell* redeclareHeldNumber(const variable::string& name, uint32_t nameHash, int hint);
     // The cell of the held local at `hint` when it is `name` holding a number
     // that nobody else holds (what redeclareHeldNumber would give a new
     // empty object), else null.
@@ -209,36 +218,6 @@ protected:
         local.hash = nameHash;
         local.counter = counter;
     }
-    // retireHeld for held locals whose order of going cannot show: one
-    // local, or numbers only (which run nothing as they go), none named
-    // "destructor" (whose hash is given). Other scopes are left as they are.
-    void retireHeldInAnyOrder(uint32_t destructorHash) {
-        const unsigned count = heldCount_;
-        if (count == 1) {
-            if (held_[0].hash == destructorHash) return;
-            heldCount_ = 0;
-            retireHeldAt(0);
-            return;
-        }
-        for (unsigned i = 0; i < count; ++i) {
-            const vBase::Shape shape = held_[i].value.cell()->value->shape();
-            if (held_[i].hash == destructorHash || (shape != vBase::Shape::Int && shape != vBase::Shape::Float)) return;
-        }
-        heldCount_ = 0;
-        for (unsigned i = 0; i < count; ++i) retireHeldAt(i, true);
-    }
-    // The held local goes, its name's counter moved first; a number's cell
-    // (`number`) goes back without a call.
-    [[gnu::always_inline]] void retireHeldAt(unsigned index, bool number = false) {
-        HeldLocal& local = held_[index];
-        ++nameVersions[local.counter];
-        if (number) {
-            releaseNumber(local.value.cell());  // the handle's own reference: nothing else to end
-        } else {
-            local.value.~variable();
-        }
-        local.key.~string();
-    }
     void captureLocals(Cell* function);
     // Empties the locals object for reuse or lets it go; notes in `code` the
     // home size its table ended with.
@@ -257,9 +236,44 @@ private:
 
     // Moves the held locals into the locals object (made now when missing).
     void moveHeldOut();
-    // At the end of the scope: the held locals go as a clear would let them go.
-    void retireHeld();
-    Cell* redeclareHeld(const variable::string& name, uint32_t nameHash, unsigned index);
+    // At the end of the scope the held locals go in the order declared, each
+    // name's counter moved first, as a clear does in slot order. That order
+    // can only show when more than one value may run something as it goes,
+    // or when a "destructor" is among the names (the locals object's own
+    // destructor would run): then they go through the locals object, laid
+    // out as declared, as they always did. A single local's order cannot
+    // show, only its name could (most calls of one parameter end there).
+    [[gnu::always_inline]] void retireHeld() {
+        static const uint32_t destructorHash = MemberTable::hash(destructorName());
+        const unsigned count = heldCount_;
+        if (count > 1 || held_[0].hash == destructorHash) {
+            unsigned mayRun = 0;
+            for (unsigned i = 0; i < count; ++i) {
+                const HeldLocal& local = held_[i];
+                if ((local.hash == destructorHash && local.key == destructorName()) ||
+                    (mayRunWhenReleased(local.value.cell()) && ++mayRun > 1)) {
+                    moveHeldOut();
+                    return;
+                }
+            }
+        }
+        heldCount_ = 0;
+        for (unsigned i = 0; i < count; ++i) retireHeldAt(i);
+    }
+    // The held local goes, its name's counter moved first; a number's cell
+    // goes back without a call.
+    [[gnu::always_inline]] void retireHeldAt(unsigned index) {
+        HeldLocal& local = held_[index];
+        ++nameVersions[local.counter];
+        Cell* cell = local.value.cell();
+        const vBase::Shape shape = cell->value->shape();
+        if (shape == vBase::Shape::Int || shape == vBase::Shape::Float) {
+            releaseNumber(cell);  // the handle's own reference: nothing else to end
+        } else {
+            local.value.~variable();
+        }
+        local.key.~string();
+    }
     bool declareLocalElsewhere(const variable::string& name, uint32_t nameHash, unsigned counter, Cell* value,
                                int* hint);
 

@@ -318,8 +318,58 @@ inline bool jumpOn(PSLVM& machine, bool result) {
 // Each operator below has a general path, the value operation, and a fast
 // path for two ints made of the ints' own arithmetic (int_fast_paths.h).
 
-// The number shortcuts of compound() below, on the target's and the value's
-// cells: false, with nothing done, where compound() takes the general path.
+// A number as a plain value: an int, or a float (a number's kind decides
+// the kind of what is worked out from it).
+struct NumberResult {
+    bool isFloat;
+    int32_t intValue;
+    double floatValue;
+};
+
+// The cell's number; false for any other value.
+inline bool numberOf(Cell* cell, NumberResult& out) {
+    if (vInt* n = asInt(cell)) {
+        out = NumberResult{false, n->value, 0.0};
+        return true;
+    }
+    if (V::vFloat* f = asFloat(cell)) {
+        out = NumberResult{true, 0, f->value};
+        return true;
+    }
+    return false;
+}
+
+// A new value, or a new cell (count 1), holding the number.
+inline vBase* newNumberValue(const NumberResult& number) {
+    return number.isFloat ? static_cast<vBase*>(new V::vFloat(number.floatValue))
+                          : static_cast<vBase*>(new vInt(number.intValue));
+}
+inline Cell* newNumberCell(const NumberResult& number) {
+    return number.isFloat ? newFloatCell(number.floatValue) : newIntCell(number.intValue);
+}
+
+// The number shortcuts of compound() below, on the target's cell and the
+// value: the target changed in place, or false, with nothing done, where
+// compound() takes the general path.
+template <int32_t (*intOperation)(int32_t, int32_t), bool (*floatOperation)(double&, double)>
+inline bool compoundResult(Cell* target, const NumberResult& result) {
+    if (!result.isFloat) {
+        if (vInt* t = asInt(target)) {
+            t->value = intOperation(t->value, result.intValue);
+            return true;
+        }
+    }
+    if (V::vFloat* f = asFloat(target)) {
+        double value = f->value;
+        if (floatOperation(value, result.isFloat ? result.floatValue : double(result.intValue))) {
+            f->value = value;
+            return true;
+        }
+    }
+    return false;
+}
+// The same with the value's cell, written out rather than through numberOf:
+// every compound assignment and in-place operator takes this path.
 template <int32_t (*intOperation)(int32_t, int32_t), bool (*floatOperation)(double&, double)>
 inline bool compoundNumbers(Cell* target, Cell* value) {
     vInt* t = asInt(target);
@@ -341,12 +391,33 @@ inline bool compoundNumbers(Cell* target, Cell* value) {
     return false;
 }
 
-// The number shortcuts of arithmetic() below for a left operand that more
-// than the stack holds (a named value or a constant): the result's new cell,
-// or null, with nothing done, where arithmetic() takes the general path
-// (also for a float left with a right value that is no number).
+// What arithmetic() below works out for a left operand that more than the
+// stack holds (a named value or a constant), as a plain value (numberResult)
+// or a new cell (newNumberResult): false or null, with nothing done, where
+// arithmetic() takes the general path (also for a float left with a right
+// value that is no number).
+template <int32_t (*intOperation)(int32_t, int32_t), bool (*floatOperation)(double&, double)>
+inline bool numberResult(Cell* left, Cell* right, NumberResult& out) {
+    if (vInt* l = asInt(left)) {
+        vInt* r = asInt(right);
+        if (!r) return false;
+        out = NumberResult{false, intOperation(l->value, r->value), 0.0};
+        return true;
+    }
+    if (V::vFloat* f = asFloat(left)) {
+        double operand;
+        if (!numberAsDouble(right, operand)) return false;
+        double value = f->value;
+        if (!floatOperation(value, operand)) return false;
+        out = NumberResult{true, 0, value};
+        return true;
+    }
+    return false;
+}
 template <int32_t (*intOperation)(int32_t, int32_t), bool (*floatOperation)(double&, double)>
 inline Cell* newNumberResult(Cell* left, Cell* right) {
+    // Written out rather than through numberResult: calls and named
+    // arithmetic take this path, and the plain value's round trip costs them.
     if (vInt* l = asInt(left)) {
         vInt* r = asInt(right);
         return r ? newIntCell(intOperation(l->value, r->value)) : nullptr;
@@ -429,34 +500,8 @@ inline bool takesTwoOperands(int byte) {
 // directly instead. Each step gives exactly what the two instructions give
 // one at a time through their number shortcuts, and does nothing wherever
 // either of them would take its general path.
-struct NumberResult {
-    bool isFloat;
-    int32_t intValue;
-    double floatValue;
-};
 
-// newNumberResult's value (the same for an operand that only the stack
-// holds, which arithmetic() changes in place instead).
-template <int32_t (*intOperation)(int32_t, int32_t), bool (*floatOperation)(double&, double)>
-inline bool numberResult(Cell* left, Cell* right, NumberResult& out) {
-    if (vInt* l = asInt(left)) {
-        vInt* r = asInt(right);
-        if (!r) return false;
-        out = NumberResult{false, intOperation(l->value, r->value), 0.0};
-        return true;
-    }
-    if (V::vFloat* f = asFloat(left)) {
-        double operand;
-        if (!numberAsDouble(right, operand)) return false;
-        double value = f->value;
-        if (!floatOperation(value, operand)) return false;
-        out = NumberResult{true, 0, value};
-        return true;
-    }
-    return false;
-}
-
-// The result of an arithmetic operator's byte on two cells, as above.
+// The result of an arithmetic operator's byte on two cells (numberResult).
 [[gnu::always_inline]] inline bool operationResult(int byte, Cell* left, Cell* right, NumberResult& out) {
     switch (byte) {
 #define PSL_OPERATION_RESULT(member, symbol, binaryInstruction, ...) \
@@ -467,25 +512,6 @@ inline bool numberResult(Cell* left, Cell* right, NumberResult& out) {
     default:
         return false;
     }
-}
-
-// compoundNumbers with the result as the value.
-template <int32_t (*intOperation)(int32_t, int32_t), bool (*floatOperation)(double&, double)>
-inline bool compoundResult(Cell* target, const NumberResult& result) {
-    if (!result.isFloat) {
-        if (vInt* t = asInt(target)) {
-            t->value = intOperation(t->value, result.intValue);
-            return true;
-        }
-    }
-    if (V::vFloat* f = asFloat(target)) {
-        double value = f->value;
-        if (floatOperation(value, result.isFloat ? result.floatValue : double(result.intValue))) {
-            f->value = value;
-            return true;
-        }
-    }
-    return false;
 }
 
 // substitution() of a number only the stack holds: an empty plain object
@@ -505,8 +531,7 @@ inline bool substituteResult(Cell* target, const NumberResult& result) {
     case vBase::Shape::Object: {
         auto* object = static_cast<V::vObject*>(value);
         if (object->hasData() || object->code) return false;
-        target->value = result.isFloat ? static_cast<vBase*>(new V::vFloat(result.floatValue))
-                                       : static_cast<vBase*>(new vInt(result.intValue));
+        target->value = newNumberValue(result);
         deleteEmptyObject(object);
         return true;
     }
@@ -619,13 +644,7 @@ inline bool numbersOperation(NumberResult& left, const NumberResult& right) {
             --depth;
             continue;
         }
-        if (vInt* n = asInt(cell)) {
-            values[depth++] = NumberResult{false, n->value, 0.0};
-        } else if (V::vFloat* f = asFloat(cell)) {
-            values[depth++] = NumberResult{true, 0, f->value};
-        } else {
-            return false;
-        }
+        if (!numberOf(cell, values[depth++])) return false;
     }
     out = values[0];
     end = at;
@@ -648,18 +667,12 @@ inline bool numbersOperation(NumberResult& left, const NumberResult& right) {
         } else if (former->shape() == vBase::Shape::Float && value.isFloat) {
             static_cast<V::vFloat*>(former)->value = value.floatValue;
         } else {
-            if (former->shape() == vBase::Shape::Int) {
-                delete static_cast<vInt*>(former);
-            } else {
-                delete static_cast<V::vFloat*>(former);
-            }
-            held->value = value.isFloat ? static_cast<vBase*>(new V::vFloat(value.floatValue))
-                                        : static_cast<vBase*>(new vInt(value.intValue));
+            delete former;
+            held->value = newNumberValue(value);
         }
         return true;
     }
-    Cell* cell = newCell(value.isFloat ? static_cast<vBase*>(new V::vFloat(value.floatValue))
-                                       : static_cast<vBase*>(new vInt(value.intValue)));
+    Cell* cell = newNumberCell(value);
     if (!scope->declareLocal(local.name(), local.nameHash(), local.counter(), cell, local.heldHint())) {
         machine.report(PSLVM::Message::Redeclared, local.name());
     }

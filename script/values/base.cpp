@@ -13,20 +13,14 @@ using vBase = variable::Variable::vBase;
 
 // ---------------------------------------------------------------- cells
 
-// A destructor method may store its own object somewhere while it runs; the
+// Numbers run nothing as they go: they are kept for reuse, or deleted. A
+// destructor method may store its own object somewhere while it runs; the
 // value then stays alive instead of leaving a dangling handle behind.
-// Numbers run nothing as they go: they are kept for reuse, or deleted.
 void releaseLast(Cell* cell) {
     vBase* value = cell->value;
-    if (value->shape() == vBase::Shape::Int) {
-        if (spareInts.keep(cell)) return;
-        delete static_cast<variable::Variable::vInt*>(value);
-        Pool::instance().cells().giveBack(cell);
-        return;
-    }
-    if (value->shape() == vBase::Shape::Float) {
-        if (spareFloats.keep(cell)) return;
-        delete static_cast<variable::Variable::vFloat*>(value);
+    if (value->shape() == vBase::Shape::Int || value->shape() == vBase::Shape::Float) {
+        if (sparesFor(value).keep(cell)) return;
+        delete value;
         Pool::instance().cells().giveBack(cell);
         return;
     }

@@ -144,6 +144,10 @@ struct SpareNumbers {
 inline SpareNumbers spareInts;
 inline SpareNumbers spareFloats;
 void giveBackSpareNumbers();
+// The kept cells of a number's kind (an int's, else a float's).
+inline SpareNumbers& sparesFor(const variable::Variable::vBase* number) {
+    return number->shape() == variable::Variable::vBase::Shape::Int ? spareInts : spareFloats;
+}
 
 // release() for a cell known to hold an int or a float: the last reference
 // keeps the cell for the next number of its kind without a call.
@@ -153,8 +157,7 @@ inline void releaseNumber(Cell* cell) {
         --cell->refcount;
         return;
     }
-    SpareNumbers& spares = cell->value->shape() == variable::Variable::vBase::Shape::Int ? spareInts : spareFloats;
-    if (!spares.keep(cell)) releaseLast(cell);
+    if (!sparesFor(cell->value).keep(cell)) releaseLast(cell);
 }
 
 // A new cell with count 1 holding an int or a float.
