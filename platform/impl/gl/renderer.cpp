@@ -195,14 +195,15 @@ bool Renderer::buildPrograms() { return passProgram(int(Pass::Draw)) && passProg
 
 const Renderer::Program* Renderer::passProgram(int index) {
     static const char* const bodies[gaussProgram] = {
-        shaders::drawFragment, shaders::gauss, shaders::downscale,         shaders::resample,
-        shaders::hsb,          shaders::mono,  shaders::plainDrawFragment, shaders::solidFragment};
+        shaders::drawFragment, nullptr,       shaders::downscale,         shaders::resample,
+        shaders::hsb,          shaders::mono, shaders::plainDrawFragment, shaders::solidFragment};
     Program& p = programs_[index];
     if (p.id) return &p;
     if (programFailed_[index]) return nullptr;
     if (index >= gaussProgram)
-        p.id = link(("const int kTaps = " + std::to_string(index - gaussProgram + 1) + ";\n" + shaders::gauss).c_str());
-    else
+        p.id =
+            link(("const int tapCount = " + std::to_string(index - gaussProgram + 1) + ";\n" + shaders::gauss).c_str());
+    else if (bodies[index])
         p.id = link(bodies[index]);
     if (!p.id) {
         programFailed_[index] = true;
@@ -603,7 +604,7 @@ void Renderer::runPass(const PassParams& pp) {
     // A draw pass from a whole texture needs no clamp either.
     const bool plain = pp.pass == Pass::Draw && !forceGeneral && pp.srcRect[0] == 0.0f && pp.srcRect[1] == 0.0f &&
                        pp.srcRect[2] == float(pp.sourceWidth) && pp.srcRect[3] == float(pp.sourceHeight);
-    const int taps = std::min(int(pp.weights.size()) - 1, kMaxGaussTaps);
+    const int taps = std::min(int(pp.weights.size()) - 1, maxGaussTaps);
     const Program* built = passProgram(plain                    ? plainProgram
                                        : pp.pass == Pass::Gauss ? gaussProgram + std::max(taps, 1) - 1
                                                                 : int(pp.pass));
@@ -626,7 +627,7 @@ void Renderer::runPass(const PassParams& pp) {
     if (p.multiply >= 0) api.Uniform1i(p.multiply, 0);
     if (p.useMask >= 0) api.Uniform1i(p.useMask, 0);
     if (!pp.weights.empty()) {
-        api.Uniform1fv(p.weights, GLsizei(std::min(int(pp.weights.size()), kMaxGaussTaps + 1)), pp.weights.data());
+        api.Uniform1fv(p.weights, GLsizei(std::min(int(pp.weights.size()), maxGaussTaps + 1)), pp.weights.data());
     }
     api.ActiveTexture(GL_TEXTURE0);
     api.BindTexture(GL_TEXTURE_2D, pp.sourceTexture);

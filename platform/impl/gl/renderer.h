@@ -155,14 +155,16 @@ private:
     };
     PendingClear pendingClear_;
     bool batchPlain_ = true;  // every vertex of the pending batch allows the plain program
-    // One program per Pass, then the plain draw program. The two draw
-    // programs are built at start, the filter passes' on first use.
+    // One program per Pass (the blur's slot stays empty: its programs are
+    // the ones per tap count below), then the plain draw program and its
+    // form for shapes. The two draw programs are built at start, the rest on
+    // first use.
     static constexpr int plainProgram = 6, solidProgram = 7;
-    // The blur programs follow, one per tap count from 1 to kMaxGaussTaps.
-    static constexpr int gaussProgram = 8, kMaxGaussTaps = 64;
-    static constexpr int kPrograms = gaussProgram + kMaxGaussTaps;
-    Program programs_[kPrograms];
-    bool programFailed_[kPrograms] = {};
+    // The blur programs follow, one per tap count from 1 to maxGaussTaps.
+    static constexpr int gaussProgram = 8, maxGaussTaps = 64;
+    static constexpr int programCount = gaussProgram + maxGaussTaps;
+    Program programs_[programCount];
+    bool programFailed_[programCount] = {};
     GLuint vao_ = 0, vbo_ = 0, white_ = 0;
     GLuint copySource_ = 0;  // reads the source texture of a copy
     GLuint samplers_[2] = {0, 0};

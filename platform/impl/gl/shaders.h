@@ -81,7 +81,7 @@ void main() {
 )";
 
 // One pass of the blur along uParams.xy, texel for texel. The program is
-// built once per tap count (kTaps, set in front of this text), so the loop
+// built once per tap count (tapCount, set in front of this text), so the loop
 // has a fixed length; fetching whole texels clamped into the source
 // rectangle reads what nearest sampling at the texel centres would.
 inline constexpr const char* gauss = R"(
@@ -90,7 +90,7 @@ void main() {
     ivec2 lo = ivec2(vRect.xy), hi = ivec2(vRect.zw) - 1;
     ivec2 at = ivec2(vTexel), step = ivec2(uParams.xy);
     vec4 sum = texelFetch(uTexture, at, 0) * uWeights[0];
-    for (int i = 1; i <= kTaps; ++i) {
+    for (int i = 1; i <= tapCount; ++i) {
         ivec2 o = step * i;
         sum += (texelFetch(uTexture, min(at + o, hi), 0) + texelFetch(uTexture, max(at - o, lo), 0)) * uWeights[i];
     }
