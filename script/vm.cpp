@@ -301,10 +301,21 @@ void PSLVM::run() {
                 push(cell);
                 continue;
             }
-            case ops::group::NamedOnTop: {
+            // NamedOnTop and NamedOperation, and the same groups with an
+            // arithmetic result that the next instruction takes at once (a
+            // compound assignment or "="): given to its target without a cell
+            // of its own, or, where that does not apply, run as the group
+            // without it.
+            case ops::group::NamedOnTop:
+            case ops::group::NamedOnTopInto: {
                 Cell* cell = static_cast<ops::Name*>(op)->rememberedCell(*this);
                 if (!cell) {
                     static_cast<V::VARIABLE*>(op)->V::VARIABLE::Exec(*this);
+                    continue;
+                }
+                if (byte == ops::group::NamedOnTopInto && ops::onTopInto(*this, bytes[at], bytes[at + 1], cell)) {
+                    scope->position = at += 2;
+                    PSL_RUN_POP_AFTER();
                     continue;
                 }
                 if (ops::arithmeticOnTop(*this, bytes[at], cell)) {
@@ -377,13 +388,20 @@ void PSLVM::run() {
                 push(cell);
                 continue;
             }
-            case ops::group::NamedOperation: {
+            case ops::group::NamedOperation:
+            case ops::group::NamedOperationInto: {
                 Cell* cell = static_cast<ops::Name*>(op)->rememberedCell(*this);
                 if (!cell) {
                     static_cast<V::VARIABLE*>(op)->V::VARIABLE::Exec(*this);
                     continue;
                 }
                 Cell* right = ops::operandCell(*this, items[at], bytes[at]);
+                if (byte == ops::group::NamedOperationInto && right &&
+                    ops::namedInto(*this, bytes[at + 1], bytes[at + 2], cell, right)) {
+                    scope->position = at += 3;
+                    PSL_RUN_POP_AFTER();
+                    continue;
+                }
                 Cell* result = nullptr;
                 switch (right ? ops::operateOnNamed(bytes[at + 1], cell, right, result) : ops::OnNamed::None) {
                 case ops::OnNamed::Result:
@@ -400,49 +418,6 @@ void PSLVM::run() {
                     continue;
                 case ops::OnNamed::None:
                     break;
-                }
-                push(cell);
-                continue;
-            }
-            // The same groups with an arithmetic result that the next
-            // instruction takes at once (a compound assignment or "="): given
-            // to its target without a cell of its own, or, where that does not
-            // apply, run as the group without it.
-            case ops::group::NamedOnTopInto: {
-                Cell* cell = static_cast<ops::Name*>(op)->rememberedCell(*this);
-                if (!cell) {
-                    static_cast<V::VARIABLE*>(op)->V::VARIABLE::Exec(*this);
-                    continue;
-                }
-                if (ops::onTopInto(*this, bytes[at], bytes[at + 1], cell)) {
-                    scope->position = at += 2;
-                    PSL_RUN_POP_AFTER();
-                    continue;
-                }
-                if (ops::arithmeticOnTop(*this, bytes[at], cell)) {
-                    scope->position = ++at;
-                    continue;
-                }
-                push(cell);
-                continue;
-            }
-            case ops::group::NamedOperationInto: {
-                Cell* cell = static_cast<ops::Name*>(op)->rememberedCell(*this);
-                if (!cell) {
-                    static_cast<V::VARIABLE*>(op)->V::VARIABLE::Exec(*this);
-                    continue;
-                }
-                Cell* right = ops::operandCell(*this, items[at], bytes[at]);
-                if (right && ops::namedInto(*this, bytes[at + 1], bytes[at + 2], cell, right)) {
-                    scope->position = at += 3;
-                    PSL_RUN_POP_AFTER();
-                    continue;
-                }
-                Cell* result = nullptr;
-                if (right && ops::operateOnNamed(bytes[at + 1], cell, right, result) == ops::OnNamed::Result) {
-                    scope->position = at += 2;
-                    pushNew(result);
-                    continue;
                 }
                 push(cell);
                 continue;
