@@ -95,6 +95,27 @@ public:
         if (runFormStale_) makeRunForm();
         return parameterList_;
     }
+    // A function whose body works on its parameters as numbers alone: the
+    // parameter list of plain locals (no list left as the frame's value),
+    // then any number of "local x = e;", then "return e;" as its last
+    // instruction, every e made of the parameters and locals declared
+    // before it, number constants and arithmetic operators, the returned
+    // one ending with an operator. All names differ, and none is the
+    // destructor's. Such a call, given numbers, can be worked out without a
+    // scope (ops::workOutNumberCall): nothing in it can see one. Its steps,
+    // in order, with the values kept in slots (the parameters first, then
+    // the locals as declared); empty for any other code.
+    struct NumberStep {
+        enum class Kind : uint8_t { Local, Constant, Operator, Declare, Return };
+        Kind kind;
+        uint8_t byte;  // an operator's
+        int index;     // a slot, or a constant's position in the code
+    };
+    static constexpr int numberSlots = 12;  // the most parameters and locals such a body has
+    const std::vector<NumberStep>& numberBody() {
+        if (runFormStale_) makeRunForm();
+        return numberBody_;
+    }
     MemberTable labels;  // name -> int value: the index the label stands before
     int refcount = 1;
     // How many home slots the locals table of the last scope that ran this
@@ -106,6 +127,7 @@ private:
     void makeRunForm();
     std::vector<uint8_t> runForm_;
     ParameterList parameterList_;
+    std::vector<NumberStep> numberBody_;
     bool runFormStale_ = true;
     void destroy();
     bool fold(OpCode* opcode, int operands);

@@ -563,9 +563,15 @@ void PSLVM::run() {
                 // "f(a, b, ...)" with numbers, f a plain function whose code starts
                 // with a parameter list of plain locals: the call is entered and the
                 // parameters declared from the numbers as they stand, without the
-                // argument list, the parameter list or ARGUMENT.
+                // argument list, the parameter list or ARGUMENT. A body of numbers
+                // alone is worked out at once, its result left where the return
+                // leaves it.
                 if (at + 1 < count && bytes[at] == V::CALL::opcodeByte && bytes[at + 1] != V::RETURN::opcodeByte) {
                     if (Scope* entered = ops::enterWithNumbers(*this)) {
+                        if (entered == scope) {
+                            scope->position = ++at;
+                            continue;
+                        }
                         scope->position = at + 1;
                         current = entered;
                         if (stepsSpent()) return;  // CALL's step
@@ -585,11 +591,17 @@ void PSLVM::run() {
             case V::CALL::opcodeByte:
                 // A plain function object, called where its caller's code goes on
                 // after the call (no RETURN next): its scope is entered here as
-                // CALL and the object's own call would enter it.
+                // CALL and the object's own call would enter it, or, given a number
+                // for a body of numbers alone, worked out at once.
                 if (at < count && bytes[at] != V::RETURN::opcodeByte) {
                     Cell* callee = cellFromTop(1);
                     if (callee && callee->value->shape() == vBase::Shape::Object) {
                         if (Code* code = static_cast<V::vObject*>(callee->value)->code) {
+                            Cell* argument = cellFromTop(0);
+                            if (code->parameterList().count == 1 && ops::allNumbers(&argument, 1) &&
+                                ops::workOutNumberCall(*this, callee, code, &argument, 1, 2)) {
+                                continue;
+                            }
                             // The argument stays on the stack; the scope takes the callee's slot's reference.
                             current = new V::FunctionScope(code, takeSecondCell(), current,
                                                            V::FunctionScope::AdoptFunction{});

@@ -224,6 +224,9 @@ inline bool declareNumberParameters(PSLVM& machine, Scope* scope, int from, Cell
     machine.push(list);
 }
 
+inline bool workOutNumberCall(PSLVM& machine, Cell* callee, Code* code, Cell* const* numbers, unsigned total,
+                              unsigned values);
+
 // "callee first last" on the stack before "LIST; CALL": a call of a plain
 // function whose code starts with a parameter list of plain locals, given
 // numbers (`first` a number, or a list of numbers only the stack holds, that
@@ -231,8 +234,9 @@ inline bool declareNumberParameters(PSLVM& machine, Scope* scope, int from, Cell
 // parameters declared from the numbers as they stand, without the argument
 // list, the parameter list or ARGUMENT; the three values go, and the list of
 // the parameters is pushed where ARGUMENT would leave it as the frame's
-// value. The new scope (the caller makes it current), or null with nothing
-// done.
+// value. The new scope (the caller makes it current); the current scope
+// when the call was worked out whole instead (workOutNumberCall); or null
+// with nothing done.
 [[gnu::noinline]] inline Scope* enterWithNumbers(PSLVM& machine) {
     Cell* callee = machine.cellFromTop(2);
     if (!callee || callee->value->shape() != vBase::Shape::Object) return nullptr;
@@ -251,6 +255,7 @@ inline bool declareNumberParameters(PSLVM& machine, Scope* scope, int from, Cell
     const Code::ParameterList& list = code->parameterList();
     // (A code whose items were taken away keeps its bytes: its list is past its end.)
     if (list.count != int(total) || list.after > code->count() || !allNumbers(numbers, total)) return nullptr;
+    if (workOutNumberCall(machine, callee, code, numbers, total, 3)) return machine.current;
     const int after = list.after;
     const bool leavesList = list.leavesList;
     Scope* entered = new V::FunctionScope(code, callee, machine.current);
@@ -649,6 +654,51 @@ inline bool numbersOperation(NumberResult& left, const NumberResult& right) {
     out = values[0];
     end = at;
     return true;
+}
+
+// A call of a function whose body works on numbers alone (Code::numberBody),
+// given the numbers its parameters take (allNumbers): the body is worked out
+// on plain numbers, without a scope, its parameters or its locals; the
+// `values` on the stack for the call (the callee, the arguments) go and the
+// returned number is pushed in their place, a cell of its own as the
+// return's operator leaves it. The call's and the return's steps are spent.
+// False, with nothing done, where the instructions must run: an operator
+// would take its general path, the steps left would end the run inside the
+// call, or letting the callee go might run something (nobody else holds it;
+// its scope would let it go only after the return).
+inline bool workOutNumberCall(PSLVM& machine, Cell* callee, Code* code, Cell* const* numbers, unsigned total,
+                              unsigned values) {
+    using Kind = Code::NumberStep::Kind;
+    const std::vector<Code::NumberStep>& steps = code->numberBody();
+    if (steps.empty() || callee->refcount == 1 || (PSLVM::stepsBounded && PSLVM::stepsLeft < 2)) return false;
+    NumberResult slots[Code::numberSlots];
+    for (unsigned i = 0; i < total; ++i) numberOf(numbers[i], slots[i]);
+    NumberResult stack[maxDeclaredDepth];
+    int depth = 0;
+    OpCode* const* items = code->items.data();
+    for (const Code::NumberStep& step : steps) {
+        switch (step.kind) {
+        case Kind::Local:
+            stack[depth++] = slots[step.index];
+            break;
+        case Kind::Constant:
+            if (!numberOf(static_cast<Constant*>(items[step.index])->constant().cell(), stack[depth++])) return false;
+            break;
+        case Kind::Operator:
+            if (!operateNumbers(step.byte, stack[depth - 2], stack[depth - 1])) return false;
+            --depth;
+            break;
+        case Kind::Declare:
+            slots[step.index] = stack[--depth];
+            break;
+        case Kind::Return:
+            for (unsigned i = 0; i < values; ++i) machine.drop();
+            machine.pushNew(newNumberCell(stack[0]));
+            if (PSLVM::stepsBounded) PSLVM::stepsLeft -= 2;
+            return true;
+        }
+    }
+    return false;
 }
 
 // x declared holding the value, as "PUSH_NULL; LOCAL x" and the

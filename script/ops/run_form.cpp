@@ -94,6 +94,83 @@ bool declaresNumber(const uint8_t* bytes, ops::OpCode* const* items, int count, 
     return false;
 }
 
+// The steps of e from `at` (the instruction that ends it goes to `end`),
+// names found among `names` (slots); false where e holds anything else or
+// keeps more values at once than a declared number's e may.
+bool numberExpression(const Code& code, int at, const std::vector<const variable::string*>& names,
+                      std::vector<Code::NumberStep>& steps, int& end) {
+    using Kind = Code::NumberStep::Kind;
+    const uint8_t* bytes = code.runBytes.data();
+    int depth = 0;
+    for (; at < code.count(); ++at) {
+        const uint8_t byte = bytes[at];
+        if (byte == V::VARIABLE::opcodeByte) {
+            const variable::string& name = static_cast<ops::Name*>(code.items[at])->name();
+            int slot = -1;
+            for (size_t i = 0; i < names.size(); ++i) {
+                if (names[i]->equals(name)) slot = int(i);
+            }
+            if (slot < 0) return false;
+            steps.push_back({Kind::Local, 0, slot});
+        } else if (byte == V::PUSH_INT::opcodeByte || byte == V::PUSH_FLOAT::opcodeByte) {
+            steps.push_back({Kind::Constant, 0, at});
+        } else if (ops::isArithmetic(byte)) {
+            if (depth < 2) return false;
+            depth -= 2;
+            steps.push_back({Kind::Operator, byte, 0});
+        } else {
+            end = at;
+            return depth == 1;
+        }
+        if (++depth > ops::maxDeclaredDepth) return false;
+    }
+    return false;
+}
+
+// The code's steps as a body that works on numbers alone (see
+// Code::numberBody), or none.
+std::vector<Code::NumberStep> numberBodyOf(const Code& code, const Code::ParameterList& list) {
+    using Kind = Code::NumberStep::Kind;
+    std::vector<Code::NumberStep> steps;
+    if (list.count < 1 || list.leavesList) return steps;
+    std::vector<const variable::string*> names;
+    const variable::string& destructor = destructorName();
+    // A name may be given once; a second declaration would be a redeclaration.
+    const auto add = [&](const variable::string& name) {
+        if (name == destructor || names.size() >= size_t(Code::numberSlots)) return false;
+        for (const variable::string* known : names) {
+            if (known->equals(name)) return false;
+        }
+        names.push_back(&name);
+        return true;
+    };
+    for (int i = 0, at = 1; i < list.count; ++i, at += i == 1 ? 2 : 3) {
+        if (!add(static_cast<ops::Name*>(code.items[at])->name())) return {};
+    }
+    const uint8_t* bytes = code.runBytes.data();
+    const int n = code.count();
+    int at = list.after;
+    // "local x = e;": PUSH_NULL; LOCAL x; e; SUBSTITUTION; POP.
+    while (at + 2 < n && bytes[at] == V::PUSH_NULL::opcodeByte && bytes[at + 1] == V::LOCAL::opcodeByte) {
+        int end;
+        if (!numberExpression(code, at + 2, names, steps, end) || bytes[end] != V::SUBSTITUTION::opcodeByte ||
+            end + 1 >= n || bytes[end + 1] != V::POP::opcodeByte ||
+            !add(static_cast<ops::Name*>(code.items[at + 1])->name())) {
+            return {};
+        }
+        steps.push_back({Kind::Declare, 0, int(names.size()) - 1});
+        at = end + 2;
+    }
+    // "return e;" as the last instruction, e's value a result of its own.
+    int end;
+    if (!numberExpression(code, at, names, steps, end) || end != n - 1 || bytes[end] != V::RETURN::opcodeByte ||
+        steps.back().kind != Kind::Operator) {
+        return {};
+    }
+    steps.push_back({Kind::Return, 0, 0});
+    return steps;
+}
+
 }  // namespace
 
 void Code::makeRunForm() {
@@ -102,7 +179,9 @@ void Code::makeRunForm() {
     runForm_.assign(bytes, bytes + n);
     runFormStale_ = false;
     parameterList_ = parameterListOf(*this);
+    numberBody_.clear();
     if (!runGroups) return;
+    numberBody_ = numberBodyOf(*this, parameterList_);
     for (int at = 0; at < n; ++at) {
         if (bytes[at] == V::VARIABLE::opcodeByte) {
             runForm_[at] = groupAt(bytes, n, at);

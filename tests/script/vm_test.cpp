@@ -203,6 +203,39 @@ TEST(Machine, BoundedRunsCountTheValuesCopiesMake) {
     PSLVM::stepsBounded = false;
 }
 
+// A call of a function whose body works on numbers alone is worked out
+// without entering its scope, but spends the call's and the return's steps
+// as entering it would: with any number of steps, the run stops at the same
+// point, with the same value, as it does with every instruction run apart.
+TEST(Machine, CallsWorkedOutWholeSpendTheStepsOfACall) {
+    const char* source =
+        "sq(local x) { return x * x; } dist(local x, local y) { local s = x * x + y * y; return s / 2; }\n"
+        "r = 0; for (local k = 0; k < 3; k++) { r += sq(k) + dist(k, 1.5) - sq(dist(1, k)); } r;";
+    // (budget -1 is a run without a bound first: see above.)
+    for (long long budget = -1; budget <= 30; ++budget) {
+        std::string outcome[2];
+        for (int way = 0; way < 2; ++way) {
+            Code::runGroups = way == 0;
+            for (const char* name : {"sq", "dist", "r"}) globalObject().value()->eraseMember(variable::string(name));
+            PSLVM::stepsBounded = budget >= 0;
+            PSLVM::stepsLeft = budget;
+            PSLVM machine;
+            ASSERT_EQ(machine.loadString(variable::string(source), variable::string("test")), 0);
+            machine.push(variable(0));
+            machine.run();
+            outcome[way] = std::to_string(PSLVM::stepsLeft) + (machine.current ? " stopped" : " ended") +
+                           ", r = " + text(globalObject()["r"]);
+            delete machine.current;
+            machine.current = nullptr;
+            while (machine.stack.length > 0) machine.pop();
+        }
+        Code::runGroups = true;
+        PSLVM::stepsBounded = false;
+        EXPECT_EQ(outcome[0], outcome[1]) << "steps " << budget;
+    }
+    for (const char* name : {"sq", "dist", "r"}) globalObject().value()->eraseMember(variable::string(name));
+}
+
 // A parameter is a copy of the argument, whatever its kind: changing it
 // inside leaves the caller's value alone, and the function sees the value
 // it was given (numbers take a shorter way into the parameter).

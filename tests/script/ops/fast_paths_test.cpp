@@ -621,6 +621,27 @@ TEST(FastPaths, GroupsAgreeWithTheInstructionsOneAtATime) {
         "for (local k = 0; k < 3; k++) { pointer q = a[k]; q += p; } r = a[0]; r += a[1];",
         "for (local k = 0; k < 3; k++) { pointer q = p * 2; r = q; }",
         "D { destructor() { g += 1; } } for (local k = 0; k < 3; k++) { pointer q = new(D); r = g; }",
+        // Calls of a function whose body works on numbers alone, worked out
+        // without a scope when given numbers: kinds mixed, dividing by zero,
+        // one, two and three parameters, results changed after the call, a
+        // function value only the stack holds. And bodies that must run as
+        // instructions: a name that is no parameter or local, a parameter
+        // named as a global, a local declared again, a returned name or
+        // constant (the caller gets the local's or the constant's own cell),
+        // the destructor's name.
+        "f(local x, local y) { local s = x + y; local t = s * (s + 1) / 2; return t + x; } r = f(p, 3); "
+        "r += f(2.5, p); r += f(p, p);",
+        "f(local x) { return 10 / x; } h(local x) { return 10.0 % x - x; } r = f(p); r += h(p); r += f(0); "
+        "r += h(0);",
+        "f(local x, local y, local z) { return x * y - z; } r = f(p, 2, 1.5); r += f(1, p, p);",
+        "f(local x) { return x + 1; } r = f(p); r += 1; r += f(p); g = f(1); g += 1; r += f(1);",
+        "r = ((local x, local y) { return x * y + 1; })(p, 2);",
+        "f(local x) { return x * g + 1; } g = 2; r = f(p); g = 3.5; r += f(p);",
+        "f(local a) { return a - 1; } r = f(p); r += f(2);",
+        "f(local x, local y) { local x = y; return x + y; } r = f(p, 2);",
+        "f(local x) { local y = x * 2; return y; } r = f(p); r += 1; r += f(p);",
+        "f(local x) { return 2.5; } f(p) += 1; r = f(p);",
+        "f(local destructor, local y) { return destructor + y; } r = f(p, 1);",
     };
     {
         PSLVM machine;  // "pointer" and "new", for the programs that declare references
@@ -631,6 +652,7 @@ TEST(FastPaths, GroupsAgreeWithTheInstructionsOneAtATime) {
         setMember(globalObject(), "p", p.make());
         setMember(globalObject(), "g", variable(0));
         setMember(globalObject(), "r", variable());
+        for (const char* name : {"f", "h"}) globalObject().value()->eraseMember(variable::string(name));
         PSLVM machine;
         EXPECT_EQ(machine.loadString(variable::string(source), variable::string("test")), 0) << source;
         machine.push(variable(0));
@@ -654,7 +676,9 @@ TEST(FastPaths, GroupsAgreeWithTheInstructionsOneAtATime) {
             }
         }
     }
-    for (const char* name : {"a", "p", "g", "r", "T", "D"}) globalObject().value()->eraseMember(variable::string(name));
+    for (const char* name : {"a", "p", "g", "r", "T", "D", "f", "h"}) {
+        globalObject().value()->eraseMember(variable::string(name));
+    }
 }
 
 }  // namespace
