@@ -670,7 +670,11 @@ inline bool workOutNumberCall(PSLVM& machine, Cell* callee, Code* code, Cell* co
                               unsigned values) {
     using Kind = Code::NumberStep::Kind;
     const std::vector<Code::NumberStep>& steps = code->numberBody();
-    if (steps.empty() || callee->refcount == 1 || (PSLVM::stepsBounded && PSLVM::stepsLeft < 2)) return false;
+    // (A code whose items were taken away keeps its bytes and its steps.)
+    if (steps.empty() || code->items.size() != code->runBytes.size() || callee->refcount == 1 ||
+        (PSLVM::stepsBounded && PSLVM::stepsLeft < 2)) {
+        return false;
+    }
     NumberResult slots[Code::numberSlots];
     for (unsigned i = 0; i < total; ++i) numberOf(numbers[i], slots[i]);
     NumberResult stack[maxDeclaredDepth];
