@@ -598,7 +598,8 @@ void PSLVM::run() {
                     if (callee && callee->value->shape() == vBase::Shape::Object) {
                         if (Code* code = static_cast<V::vObject*>(callee->value)->code) {
                             Cell* argument = cellFromTop(0);
-                            if (code->parameterList().count == 1 && ops::allNumbers(&argument, 1) &&
+                            if (!code->numberBody().empty() && code->parameterList().count == 1 &&
+                                ops::allNumbers(&argument, 1) &&
                                 ops::workOutNumberCall(*this, callee, code, &argument, 1, 2)) {
                                 continue;
                             }

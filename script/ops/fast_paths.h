@@ -224,51 +224,6 @@ inline bool declareNumberParameters(PSLVM& machine, Scope* scope, int from, Cell
     machine.push(list);
 }
 
-inline bool workOutNumberCall(PSLVM& machine, Cell* callee, Code* code, Cell* const* numbers, unsigned total,
-                              unsigned values);
-
-// "callee first last" on the stack before "LIST; CALL": a call of a plain
-// function whose code starts with a parameter list of plain locals, given
-// numbers (`first` a number, or a list of numbers only the stack holds, that
-// LIST would push `last` into). The function's scope is entered with the
-// parameters declared from the numbers as they stand, without the argument
-// list, the parameter list or ARGUMENT; the three values go, and the list of
-// the parameters is pushed where ARGUMENT would leave it as the frame's
-// value. The new scope (the caller makes it current); the current scope
-// when the call was worked out whole instead (workOutNumberCall); or null
-// with nothing done.
-[[gnu::noinline]] inline Scope* enterWithNumbers(PSLVM& machine) {
-    Cell* callee = machine.cellFromTop(2);
-    if (!callee || callee->value->shape() != vBase::Shape::Object) return nullptr;
-    Code* code = static_cast<V::vObject*>(callee->value)->code;
-    if (!code) return nullptr;
-    Cell* numbers[maxRunTogether];
-    unsigned total = 0;
-    Cell* first = machine.cellFromTop(1);
-    const vBase::Shape shape = first->value->shape();
-    if (shape == vBase::Shape::Int || shape == vBase::Shape::Float) {
-        numbers[total++] = first;
-    } else if (first->refcount != 1 || !numbersOfList(first, numbers, total, 1)) {
-        return nullptr;
-    }
-    numbers[total++] = machine.cellFromTop(0);
-    const Code::ParameterList& list = code->parameterList();
-    // (A code whose items were taken away keeps its bytes: its list is past its end.)
-    if (list.count != int(total) || list.after > code->count() || !allNumbers(numbers, total)) return nullptr;
-    if (workOutNumberCall(machine, callee, code, numbers, total, 3)) return machine.current;
-    const int after = list.after;
-    const bool leavesList = list.leavesList;
-    Scope* entered = new V::FunctionScope(code, callee, machine.current);
-    Cell* parameters[maxRunTogether];
-    declareNumberParameters(machine, entered, 0, numbers, total, leavesList ? parameters : nullptr);
-    entered->position = after;
-    machine.drop();
-    machine.drop();
-    machine.drop();
-    if (leavesList) pushParameterList(machine, parameters, total);
-    return entered;
-}
-
 // LOCAL: the value on top is declared in the current scope's own locals.
 inline void declareLocal(PSLVM& machine, const Name& local) {
     Cell* value = machine.top().cell();
@@ -666,8 +621,8 @@ inline bool numbersOperation(NumberResult& left, const NumberResult& right) {
 // would take its general path, the steps left would end the run inside the
 // call, or letting the callee go might run something (nobody else holds it;
 // its scope would let it go only after the return).
-inline bool workOutNumberCall(PSLVM& machine, Cell* callee, Code* code, Cell* const* numbers, unsigned total,
-                              unsigned values) {
+[[gnu::noinline]] inline bool workOutNumberCall(PSLVM& machine, Cell* callee, Code* code, Cell* const* numbers,
+                                                unsigned total, unsigned values) {
     using Kind = Code::NumberStep::Kind;
     const std::vector<Code::NumberStep>& steps = code->numberBody();
     // (A code whose items were taken away keeps its bytes and its steps.)
@@ -703,6 +658,50 @@ inline bool workOutNumberCall(PSLVM& machine, Cell* callee, Code* code, Cell* co
         }
     }
     return false;
+}
+
+// "callee first last" on the stack before "LIST; CALL": a call of a plain
+// function whose code starts with a parameter list of plain locals, given
+// numbers (`first` a number, or a list of numbers only the stack holds, that
+// LIST would push `last` into). The function's scope is entered with the
+// parameters declared from the numbers as they stand, without the argument
+// list, the parameter list or ARGUMENT; the three values go, and the list of
+// the parameters is pushed where ARGUMENT would leave it as the frame's
+// value. The new scope (the caller makes it current); the current scope
+// when the call was worked out whole instead (workOutNumberCall); or null
+// with nothing done.
+[[gnu::noinline]] inline Scope* enterWithNumbers(PSLVM& machine) {
+    Cell* callee = machine.cellFromTop(2);
+    if (!callee || callee->value->shape() != vBase::Shape::Object) return nullptr;
+    Code* code = static_cast<V::vObject*>(callee->value)->code;
+    if (!code) return nullptr;
+    Cell* numbers[maxRunTogether];
+    unsigned total = 0;
+    Cell* first = machine.cellFromTop(1);
+    const vBase::Shape shape = first->value->shape();
+    if (shape == vBase::Shape::Int || shape == vBase::Shape::Float) {
+        numbers[total++] = first;
+    } else if (first->refcount != 1 || !numbersOfList(first, numbers, total, 1)) {
+        return nullptr;
+    }
+    numbers[total++] = machine.cellFromTop(0);
+    const Code::ParameterList& list = code->parameterList();
+    // (A code whose items were taken away keeps its bytes: its list is past its end.)
+    if (list.count != int(total) || list.after > code->count() || !allNumbers(numbers, total)) return nullptr;
+    if (!code->numberBody().empty() && workOutNumberCall(machine, callee, code, numbers, total, 3)) {
+        return machine.current;
+    }
+    const int after = list.after;
+    const bool leavesList = list.leavesList;
+    Scope* entered = new V::FunctionScope(code, callee, machine.current);
+    Cell* parameters[maxRunTogether];
+    declareNumberParameters(machine, entered, 0, numbers, total, leavesList ? parameters : nullptr);
+    entered->position = after;
+    machine.drop();
+    machine.drop();
+    machine.drop();
+    if (leavesList) pushParameterList(machine, parameters, total);
+    return entered;
 }
 
 // x declared holding the value, as "PUSH_NULL; LOCAL x" and the
