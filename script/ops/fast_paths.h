@@ -538,9 +538,29 @@ inline bool resultInto(int next, Cell* target, const NumberResult& result) {
     return true;
 }
 
+// The element index() below pushes when its shortcut applies (an int
+// position within an object's elements), else null.
+// A reference's element is its target's (vPointer::element): a plain
+// object's is read directly through either.
+inline V::vBase* plainOrTarget(V::vBase* value) {
+    if (value->shape() != V::vBase::Shape::Pointer) return value;
+    Cell* target = static_cast<V::vPointer*>(value)->vPointer::target();
+    return target ? target->value : value;
+}
+
+inline Cell* elementAt(Cell* object, Cell* index) {
+    V::vInt* position = asInt(index);
+    if (!position) return nullptr;
+    V::vBase* value = plainOrTarget(object->value);
+    if (value->shape() != V::vBase::Shape::Object || position->value < 0) return nullptr;
+    VariableArray& elements = static_cast<V::vObject*>(value)->elements;
+    return unsigned(position->value) < elements.length ? elements[unsigned(position->value)].cell() : nullptr;
+}
+
 // ---------------------------------------------------------------- declared numbers
 // "local x = e;" (PUSH_NULL; LOCAL x; e; SUBSTITUTION; POP) with e made of
-// names, members of names, number constants and arithmetic operators only,
+// names, members of names, elements of names at a name or an int constant,
+// number constants and arithmetic operators only,
 // x not among the names (the run form checks the shape): e's value is
 // worked out as plain numbers first, without a cell for any step, and x is
 // declared holding it. Nothing in e can see x's empty object, which the
@@ -592,8 +612,16 @@ inline bool numbersOperation(NumberResult& left, const NumberResult& right) {
         Cell* cell;
         if (byte == V::VARIABLE::opcodeByte) {
             cell = static_cast<Name*>(items[at])->rememberedCell(machine);
-            if (cell && bytes[at + 1] == V::MEMBER::opcodeByte)
+            if (cell && bytes[at + 1] == V::MEMBER::opcodeByte) {
                 cell = static_cast<Name*>(items[++at])->memberFound(cell);
+            } else if (cell && bytes[at + 2] == V::INDEX::opcodeByte) {
+                // (the run form takes INDEX here only after a name or an int constant)
+                Cell* position = bytes[at + 1] == V::VARIABLE::opcodeByte
+                                     ? static_cast<Name*>(items[at + 1])->rememberedCell(machine)
+                                     : static_cast<Constant*>(items[at + 1])->constant().cell();
+                cell = position ? elementAt(cell, position) : nullptr;
+                at += 2;
+            }
             if (!cell) return false;
         } else if (byte == V::PUSH_INT::opcodeByte || byte == V::PUSH_FLOAT::opcodeByte) {
             cell = static_cast<Constant*>(items[at])->constant().cell();
@@ -882,25 +910,6 @@ void step(PSLVM& machine, bool postfix) {
     variable target = machine.top();
     (target.value()->*operation)(one.cell());
     target.value()->setOwner(target.cell());
-}
-
-// The element index() below pushes when its shortcut applies (an int
-// position within an object's elements), else null.
-// A reference's element is its target's (vPointer::element): a plain
-// object's is read directly through either.
-inline V::vBase* plainOrTarget(V::vBase* value) {
-    if (value->shape() != V::vBase::Shape::Pointer) return value;
-    Cell* target = static_cast<V::vPointer*>(value)->vPointer::target();
-    return target ? target->value : value;
-}
-
-inline Cell* elementAt(Cell* object, Cell* index) {
-    V::vInt* position = asInt(index);
-    if (!position) return nullptr;
-    V::vBase* value = plainOrTarget(object->value);
-    if (value->shape() != V::vBase::Shape::Object || position->value < 0) return nullptr;
-    VariableArray& elements = static_cast<V::vObject*>(value)->elements;
-    return unsigned(position->value) < elements.length ? elements[unsigned(position->value)].cell() : nullptr;
 }
 
 // "name ++" (INC, DEC, PINC or PDEC after a named int): what step() below

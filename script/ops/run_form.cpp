@@ -69,8 +69,9 @@ Code::ParameterList parameterListOf(const Code& code) {
 }
 
 // Whether "PUSH_NULL; LOCAL x" at `at` starts "local x = e;" with e of
-// names other than x, their members, number constants and arithmetic
-// operators (ops::declaredNumber).
+// names other than x, their members, their elements at a name other than x
+// or an int constant, number constants and arithmetic operators
+// (ops::declaredNumber).
 bool declaresNumber(const uint8_t* bytes, ops::OpCode* const* items, int count, int at) {
     if (at + 2 >= count || bytes[at + 1] != V::LOCAL::opcodeByte) return false;
     const variable::string& local = static_cast<ops::Name*>(items[at + 1])->name();
@@ -79,7 +80,16 @@ bool declaresNumber(const uint8_t* bytes, ops::OpCode* const* items, int count, 
         const uint8_t byte = bytes[k];
         if (byte == V::VARIABLE::opcodeByte) {
             if (static_cast<ops::Name*>(items[k])->name().equals(local)) return false;
-            if (k + 1 < count && bytes[k + 1] == V::MEMBER::opcodeByte) ++k;
+            if (k + 1 < count && bytes[k + 1] == V::MEMBER::opcodeByte) {
+                ++k;
+            } else if (k + 2 < count && bytes[k + 2] == V::INDEX::opcodeByte) {
+                if (bytes[k + 1] == V::VARIABLE::opcodeByte) {
+                    if (static_cast<ops::Name*>(items[k + 1])->name().equals(local)) return false;
+                } else if (bytes[k + 1] != V::PUSH_INT::opcodeByte) {
+                    return false;
+                }
+                k += 2;
+            }
             if (++depth > ops::maxDeclaredDepth) return false;
         } else if (byte == V::PUSH_INT::opcodeByte || byte == V::PUSH_FLOAT::opcodeByte) {
             if (++depth > ops::maxDeclaredDepth) return false;

@@ -615,6 +615,12 @@ TEST(FastPaths, GroupsAgreeWithTheInstructionsOneAtATime) {
         "local s = \"\"; for (local k = 0; k < 3; k++) { local e = a[k]; local y = e * 2; local z = 2 * e; s += y; "
         "s += z; s += \",\"; } r = s;",
         "pointer q; for (local k = 0; k < 3; k++) { local x = p + k; g = 0; if (k == 0) q = x; } print(q);",
+        // Elements at a name or an int constant: past the end, of a value
+        // that has none, at a position that is no int.
+        "local i = 1; local x = a[i] + a[3] * p; r = x;",
+        "local q = 0; local x = a[q] - a[p]; r = x; r += a[q];",
+        "for (local k = 0; k < 3; k++) { local y = a[k] * 2; local z = y - a[k + 1]; r = z; }",
+        "local x = 1; for (local k = 0; k < 2; k++) { local x = a[x] + 1; r = x; }",
         "for (local k = 0; k < 2; k++) { local x = p; local x = x + 1; print(x); print(\" \"); }",
         // A reference declared again in each round: emptied in place when
         // nothing else holds it and its target goes without running anything.
