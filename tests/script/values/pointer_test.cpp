@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "script/values/pointer.h"
 #include "script/vm.h"
 #include "script/value_testing.h"
@@ -67,6 +69,34 @@ TEST(Pointer, InPlaceOperatorsAndComparisonsUseTheTarget) {
     EXPECT_TRUE(object.value()->hasMember(variable::string("m")));
     // A target without elements answers with its own cell.
     EXPECT_EQ(p.value()->element(0), x.cell());
+}
+
+// A reference is never retargeted onto itself, directly or through other
+// references: such a retarget leaves it as it was, with a warning, and what
+// is done through it afterwards ends.
+TEST(Pointer, ARetargetThatWouldReferToItselfLeavesTheReference) {
+    variable x(7);
+    variable p(TypeCode::Pointer);
+    variable q(TypeCode::Pointer);
+    variable r(TypeCode::Pointer);
+    substituteInto(q.cell(), p.pointer().cell());  // q = &p
+    substituteInto(r.cell(), q.pointer().cell());  // r = &q
+    ::testing::internal::CaptureStdout();
+    substituteInto(p.cell(), p.pointer().cell());  // p = &p
+    EXPECT_EQ(p.value()->target(), nullptr);
+    substituteInto(p.cell(), r.pointer().cell());  // p = &r: p -> r -> q -> p
+    EXPECT_EQ(p.value()->target(), nullptr);
+    substituteInto(p.cell(), x.pointer().cell());  // p = &x
+    substituteInto(p.cell(), q.pointer().cell());  // p = &q, while q refers to p
+    EXPECT_EQ(p.value()->target(), x.cell());
+    const std::string warning = "runtime warning : a reference cannot refer to itself\n";
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), warning + warning + warning);
+    // Through the chain, everything reaches x.
+    EXPECT_EQ(text(r), "7");
+    EXPECT_EQ(r.value()->member(variable::string("m")), x.cell());
+    // A retarget that closes no loop is taken.
+    substituteInto(q.cell(), x.pointer().cell());
+    EXPECT_EQ(q.value()->target(), x.cell());
 }
 
 // Calling a null pointer makes a reference to the argument.

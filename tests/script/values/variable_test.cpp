@@ -190,13 +190,14 @@ TEST(Index, PointersAreFollowed) {
     variable nowhere(TypeCode::Pointer);
     EXPECT_EQ(text(t[nowhere]), "a");
 
-    // A pointer that refers to its own cell ends the chase too.
+    // A pointer is never made to refer to its own cell (the retarget is
+    // refused with a warning): it stays null, position 0.
     variable loop(TypeCode::Pointer);
+    ::testing::internal::CaptureStdout();
     substituteInto(loop.cell(), loop.pointer().cell());
-    ASSERT_EQ(loop.value()->target(), loop.cell());
+    ::testing::internal::GetCapturedStdout();
+    ASSERT_EQ(loop.value()->target(), nullptr);
     EXPECT_EQ(text(t[loop]), "a");
-    // Break the cycle so the cell can be freed.
-    assignInto(loop.cell(), variable(0).cell());
 }
 
 TEST(Index, HugePositionsAreRefused) {
