@@ -136,8 +136,9 @@ variable slice(Cell* self, Cell* range) {
     return result;
 }
 
-// Pointer chains are followed to their end; a null pointer ends the chase,
-// and so does a chain that runs round in a circle.
+// Pointer chains are followed to their end; a null pointer ends the chase.
+// (A retarget never closes a circle, see vPointer::substitute; the bound on
+// the hops stays as a guard.)
 Cell* followPointers(Cell* index) {
     for (int hops = 0; hops < 256 && index->value->typeCode() == int(TypeCode::Pointer); ++hops) {
         Cell* next = index->value->target();
@@ -158,7 +159,7 @@ variable variable::operator[](const variable& index) const {
         return memberByName(cell_, key->value->toString(name));
     }
     if (code == int(TypeCode::Tuple)) return slice(cell_, key);
-    // A chase that ended on a pointer (null, or a circle) stands for position 0.
+    // A chase that ended on a pointer stands for position 0.
     if (code == int(TypeCode::Pointer)) return (*this)[0];
     return (*this)[key->value->toInt()];
 }
