@@ -450,6 +450,21 @@ void PSLVM::run() {
                 release(replaceTop(cloneCell(prototype)));
                 continue;
             }
+            case ops::group::NamedNumberInto: {
+                // "t e next; POP", e of numbers: e's value straight into t
+                // (ops::numberInto), or the name's own way.
+                Cell* cell = static_cast<ops::Name*>(op)->rememberedCell(*this);
+                if (!cell) {
+                    static_cast<V::VARIABLE*>(op)->V::VARIABLE::Exec(*this);
+                    continue;
+                }
+                if (ops::numberInto(*this, items, bytes, at, cell)) {
+                    at = scope->position;
+                    continue;
+                }
+                push(cell);
+                continue;
+            }
             case ops::group::DeclaredNumber: {
                 // "local x = e;" with e of numbers: x declared holding e's value
                 // (ops::declaredNumber), or, for other values, PUSH_NULL's own.

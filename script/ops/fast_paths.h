@@ -625,17 +625,33 @@ inline bool numbersOperation(NumberResult& left, const NumberResult& right) {
             if (!cell) return false;
         } else if (byte == V::PUSH_INT::opcodeByte || byte == V::PUSH_FLOAT::opcodeByte) {
             cell = static_cast<Constant*>(items[at])->constant().cell();
-        } else if (byte == V::SUBSTITUTION::opcodeByte) {
-            break;
-        } else {
+        } else if (isArithmetic(byte)) {
             if (!operateNumbers(byte, values[depth - 2], values[depth - 1])) return false;
             --depth;
             continue;
+        } else {
+            break;  // what takes e's value
         }
         if (!numberOf(cell, values[depth++])) return false;
     }
     out = values[0];
     end = at;
+    return true;
+}
+
+// "t e next; POP" with t a name, e as above and next an instruction that
+// takes a result at once (takesResult): e's value worked out as plain
+// numbers goes straight into t's value (resultInto), as the instructions
+// would leave it, and the run goes on after the POP, which would drop the t
+// that next leaves (nothing is pushed). False, with nothing done, where t's
+// lookup does not stand, e is not worked out, or next would take its
+// general path; `at` is past the name.
+[[gnu::noinline]] inline bool numberInto(PSLVM& machine, OpCode* const* items, const uint8_t* bytes, int at,
+                                         Cell* target) {
+    NumberResult value;
+    int end;
+    if (!declaredNumber(machine, items, bytes, at, value, end) || !resultInto(bytes[end], target, value)) return false;
+    machine.current->position = end + 2;
     return true;
 }
 
@@ -1028,6 +1044,9 @@ constexpr uint8_t ReferenceDeclaration = 139;
 // "PUSH_NULL; LOCAL x; e; SUBSTITUTION; POP" with e of numbers (see
 // declaredNumber), at the PUSH_NULL.
 constexpr uint8_t DeclaredNumber = 140;
+// "name e next; POP" with e of numbers and at least two operators, next a
+// compound assignment or "=" (see numberInto).
+constexpr uint8_t NamedNumberInto = 141;
 }  // namespace group
 
 inline bool isComparison(int byte) { return byte >= V::EQ::opcodeByte && byte <= V::GT::opcodeByte; }

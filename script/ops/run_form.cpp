@@ -68,40 +68,63 @@ Code::ParameterList parameterListOf(const Code& code) {
     return list;
 }
 
-// Whether "PUSH_NULL; LOCAL x" at `at` starts "local x = e;" with e of
-// names other than x, their members, their elements at a name other than x
-// or an int constant, number constants and arithmetic operators
-// (ops::declaredNumber).
-bool declaresNumber(const uint8_t* bytes, ops::OpCode* const* items, int count, int at) {
-    if (at + 2 >= count || bytes[at + 1] != V::LOCAL::opcodeByte) return false;
-    const variable::string& local = static_cast<ops::Name*>(items[at + 1])->name();
+// Where e that starts at `from` ends (the instruction after it), e made of
+// names other than `local` (when given), their members, their elements at
+// a name other than `local` or an int constant, number constants and
+// arithmetic operators (ops::declaredNumber), with its operator count; -1
+// where there is no such e.
+int numberExpressionEnd(const uint8_t* bytes, ops::OpCode* const* items, int count, int from,
+                        const variable::string* local, int& operators) {
     int depth = 0;
-    for (int k = at + 2; k < count; ++k) {
+    operators = 0;
+    for (int k = from; k < count; ++k) {
         const uint8_t byte = bytes[k];
         if (byte == V::VARIABLE::opcodeByte) {
-            if (static_cast<ops::Name*>(items[k])->name().equals(local)) return false;
+            if (local && static_cast<ops::Name*>(items[k])->name().equals(*local)) return -1;
             if (k + 1 < count && bytes[k + 1] == V::MEMBER::opcodeByte) {
                 ++k;
             } else if (k + 2 < count && bytes[k + 2] == V::INDEX::opcodeByte) {
                 if (bytes[k + 1] == V::VARIABLE::opcodeByte) {
-                    if (static_cast<ops::Name*>(items[k + 1])->name().equals(local)) return false;
+                    if (local && static_cast<ops::Name*>(items[k + 1])->name().equals(*local)) return -1;
                 } else if (bytes[k + 1] != V::PUSH_INT::opcodeByte) {
-                    return false;
+                    return -1;
                 }
                 k += 2;
             }
-            if (++depth > ops::maxDeclaredDepth) return false;
+            if (++depth > ops::maxDeclaredDepth) return -1;
         } else if (byte == V::PUSH_INT::opcodeByte || byte == V::PUSH_FLOAT::opcodeByte) {
-            if (++depth > ops::maxDeclaredDepth) return false;
+            if (++depth > ops::maxDeclaredDepth) return -1;
         } else if (ops::isArithmetic(byte)) {
-            if (depth < 2) return false;
+            if (depth < 2) return -1;
             --depth;
+            ++operators;
         } else {
-            return byte == V::SUBSTITUTION::opcodeByte && depth == 1 && k + 1 < count &&
-                   bytes[k + 1] == V::POP::opcodeByte;
+            return depth == 1 ? k : -1;
         }
     }
-    return false;
+    return -1;
+}
+
+// Whether "PUSH_NULL; LOCAL x" at `at` starts "local x = e;" with e as
+// numberExpressionEnd takes it, x not among its names.
+bool declaresNumber(const uint8_t* bytes, ops::OpCode* const* items, int count, int at) {
+    if (at + 2 >= count || bytes[at + 1] != V::LOCAL::opcodeByte) return false;
+    int operators;
+    const int end =
+        numberExpressionEnd(bytes, items, count, at + 2, &static_cast<ops::Name*>(items[at + 1])->name(), operators);
+    return end >= 0 && bytes[end] == V::SUBSTITUTION::opcodeByte && end + 1 < count &&
+           bytes[end + 1] == V::POP::opcodeByte;
+}
+
+// Whether the name at `at` starts "name e next; POP" with e as
+// numberExpressionEnd takes it (the name may be among its names) and at
+// least two operators, next taking a result at once (ops::numberInto).
+// With one operator the name's own groups take it as well.
+bool putsNumberInto(const uint8_t* bytes, ops::OpCode* const* items, int count, int at) {
+    int operators;
+    const int end = numberExpressionEnd(bytes, items, count, at + 1, nullptr, operators);
+    return end >= 0 && operators >= 2 && ops::takesResult(bytes[end]) && end + 1 < count &&
+           bytes[end + 1] == V::POP::opcodeByte;
 }
 
 // The steps of e from `at` (the instruction that ends it goes to `end`),
@@ -195,6 +218,9 @@ void Code::makeRunForm() {
     for (int at = 0; at < n; ++at) {
         if (bytes[at] == V::VARIABLE::opcodeByte) {
             runForm_[at] = groupAt(bytes, n, at);
+            if (runForm_[at] == V::VARIABLE::opcodeByte && putsNumberInto(bytes, items.data(), n, at)) {
+                runForm_[at] = ops::group::NamedNumberInto;
+            }
         } else if (ops::isArithmetic(bytes[at]) && at + 1 < n && ops::takesResult(bytes[at + 1])) {
             runForm_[at] = ops::group::ArithmeticInto;
         } else if (bytes[at] == V::PUSH_NULL::opcodeByte && declaresNumber(bytes, items.data(), n, at)) {

@@ -617,10 +617,21 @@ TEST(FastPaths, GroupsAgreeWithTheInstructionsOneAtATime) {
         "pointer q; for (local k = 0; k < 3; k++) { local x = p + k; g = 0; if (k == 0) q = x; } print(q);",
         // Elements at a name or an int constant: past the end, of a value
         // that has none, at a position that is no int.
-        "local i = 1; local x = a[i] + a[3] * p; r = x;",
-        "local q = 0; local x = a[q] - a[p]; r = x; r += a[q];",
+        "local i = 1; for (local k = 0; k < 3; k++) { local x = a[i] + a[3] * p; r = x; }",
+        "local q = 0; for (local k = 0; k < 3; k++) { local x = a[q] - a[p]; r = x; r += a[q]; }",
         "for (local k = 0; k < 3; k++) { local y = a[k] * 2; local z = y - a[k + 1]; r = z; }",
         "local x = 1; for (local k = 0; k < 2; k++) { local x = a[x] + 1; r = x; }",
+        // "name op= e;" and "name = e;" with e of two or more operators on
+        // numbers: e worked out as plain numbers straight into the name's
+        // value (an int taking a float, a reference, an empty object, a
+        // division by zero, the name itself in e, values that are no
+        // numbers going the general way).
+        "local s = 0.5; for (local k = 0; k < 3; k++) s += a[k] / ((k + p) * (k + 1) / 2 + 1); r = s;",
+        "local t = 1; for (local k = 0; k < 3; k++) { t = t * p + a[1] - 2; r = t; t -= p * p * 2; r += t; }",
+        "for (local k = 0; k < 3; k++) { r = p * 2 + k; g = a + p * 2; }",
+        "local i = 3; for (local k = 0; k < 3; k++) { i += p * 0.5 + 1; r = i; i = p / 2 + 0.5; r += i; }",
+        "local t = 7; for (local k = 0; k < 3; k++) { t /= p * 2 - p - p; r = t; t %= a[0] - p + 1; r += t; }",
+        "pointer q = r; for (local k = 0; k < 3; k++) { q = p * 2 + k; q += a[1] * p - 1; } r += 1;",
         "for (local k = 0; k < 2; k++) { local x = p; local x = x + 1; print(x); print(\" \"); }",
         // A reference declared again in each round: emptied in place when
         // nothing else holds it and its target goes without running anything.
