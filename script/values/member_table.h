@@ -61,12 +61,11 @@ public:
     // The same, trying the slot `hint` first: keys are unique, so a slot that
     // holds the key is where find would find it. The hint becomes the slot
     // found (or -1).
-    Cell* findCell(const variable::string& key, uint32_t keyHash, int& hint) const {
+    [[gnu::always_inline]] Cell* findCell(const variable::string& key, uint32_t keyHash, int& hint) const {
         if (hint >= 0 && unsigned(hint) < 2 * n_ && slots_[hint] && slots_[hint]->key.equals(key)) {
             return slots_[hint]->value.cell();
         }
-        hint = find(key, keyHash);
-        return hint < 0 ? nullptr : slots_[hint]->value.cell();
+        return findCellAgain(key, keyHash, hint);
     }
     // The handle of the key's entry, or null. The handle stays where it is
     // until the entry is erased, or the table cleared or destroyed (each of
@@ -75,6 +74,12 @@ public:
     const variable* findHandle(const variable::string& key, uint32_t keyHash) const {
         int index = find(key, keyHash);
         return index < 0 ? nullptr : &slots_[index]->value;
+    }
+    // findCell's search where the hint does not hold: the hint moves to
+    // where the key is (-1 when it is missing).
+    [[gnu::noinline]] Cell* findCellAgain(const variable::string& key, uint32_t keyHash, int& hint) const {
+        hint = find(key, keyHash);
+        return hint < 0 ? nullptr : slots_[hint]->value.cell();
     }
     const variable* findHandle(const variable::string& key, uint32_t keyHash, int& hint) const {
         if (hint >= 0 && unsigned(hint) < 2 * n_ && slots_[hint] && slots_[hint]->key.equals(key)) {
