@@ -508,7 +508,7 @@ inline bool takesResult(int byte) {
 
 // The instruction `next` (takesResult) run on `target` with the result.
 // False, with nothing done, where it would take its general path.
-[[gnu::always_inline]] inline bool resultInto(int next, Cell* target, const NumberResult& result) {
+inline bool resultInto(int next, Cell* target, const NumberResult& result) {
     switch (next) {
     case V::SUBSTITUTION::opcodeByte:
         return substituteResult(target, result);
