@@ -1,6 +1,8 @@
 // The run form of a code: the groups of instructions the run loop runs as
 // one, found once from the bytes (see ops::group in fast_paths.h).
 
+#include <algorithm>
+
 #include "script/code.h"
 #include "script/ops/fast_paths.h"
 
@@ -127,37 +129,34 @@ bool putsNumberInto(const uint8_t* bytes, ops::OpCode* const* items, int count, 
            bytes[end + 1] == V::POP::opcodeByte;
 }
 
-// The steps of e from `at` (the instruction that ends it goes to `end`),
-// names found among `names` (slots); false where e holds anything else or
-// keeps more values at once than a declared number's e may.
+// The steps of e from `at` (the instruction that ends it goes to `end`):
+// e as numberExpressionEnd takes it, its names found among `names` (slots);
+// false where e holds anything else (a member, an element, a name that is
+// no slot).
 bool numberExpression(const Code& code, int at, const std::vector<const variable::string*>& names,
                       std::vector<Code::NumberStep>& steps, int& end) {
     using Kind = Code::NumberStep::Kind;
     const uint8_t* bytes = code.runBytes.data();
-    int depth = 0;
-    for (; at < code.count(); ++at) {
+    int operators;
+    end = numberExpressionEnd(bytes, code.items.data(), code.count(), at, nullptr, operators);
+    if (end < 0) return false;
+    for (; at < end; ++at) {
         const uint8_t byte = bytes[at];
         if (byte == V::VARIABLE::opcodeByte) {
             const variable::string& name = static_cast<ops::Name*>(code.items[at])->name();
-            int slot = -1;
-            for (size_t i = 0; i < names.size(); ++i) {
-                if (names[i]->equals(name)) slot = int(i);
-            }
-            if (slot < 0) return false;
-            steps.push_back({Kind::Local, 0, slot});
+            const auto found = std::find_if(names.begin(), names.end(),
+                                            [&](const variable::string* known) { return known->equals(name); });
+            if (found == names.end()) return false;
+            steps.push_back({Kind::Local, 0, int(found - names.begin())});
         } else if (byte == V::PUSH_INT::opcodeByte || byte == V::PUSH_FLOAT::opcodeByte) {
             steps.push_back({Kind::Constant, 0, at});
         } else if (ops::isArithmetic(byte)) {
-            if (depth < 2) return false;
-            depth -= 2;
             steps.push_back({Kind::Operator, byte, 0});
         } else {
-            end = at;
-            return depth == 1;
+            return false;
         }
-        if (++depth > ops::maxDeclaredDepth) return false;
     }
-    return false;
+    return true;
 }
 
 // The code's steps as a body that works on numbers alone (see
