@@ -51,7 +51,6 @@ unsigned homeSizeFor(unsigned entries) {
 }
 }  // namespace
 
-Scope::Scope(Code* body, Scope* enclosing) : parent(enclosing), code(body), serial(++lastSerial) { code->retain(); }
 
 // The parent chain goes with the scope; it is deleted one link at a time so
 // that a deep chain does not recurse.
@@ -345,10 +344,6 @@ FunctionScope::FunctionScope(Code* body, Cell* functionCell, Scope* enclosing)
     retain(function);
 }
 
-FunctionScope::FunctionScope(Code* body, Cell* functionCell, Scope* enclosing, AdoptFunction)
-    : Scope(body, enclosing), function(functionCell) {
-    reach = Reach::Function;
-}
 
 FunctionScope::~FunctionScope() { release(function); }
 
@@ -356,10 +351,19 @@ Scope* FunctionScope::clone() const { return finishClone(new FunctionScope(code,
 
 Scope* FunctionScope::onReturn() { return leave(); }
 
-// leave() without the virtual destructor's round.
+// leave() without the virtual destructor's round. The common end of a call,
+// one held number and nothing else, is taken in the destructors' order
+// without their rounds: the function goes, then the number, then the code.
 Scope* FunctionScope::leaveCall() {
     Scope* enclosing = parent;
     parent = nullptr;
+    if (holdsOneNumberOnly()) {
+        release(function);
+        retireOneNumber();
+        code->release();
+        Pooled::operator delete(this, sizeof(FunctionScope));
+        return enclosing;
+    }
     this->FunctionScope::~FunctionScope();
     Pooled::operator delete(this, sizeof(FunctionScope));
     return enclosing;

@@ -31,7 +31,9 @@ inline bool mayRunWhenReleased(Cell* cell) {
 
 class variable::Variable::Scope : public Pooled {
 public:
-    Scope(Code* code, Scope* parent);  // takes a reference to the code
+    Scope(Code* body, Scope* enclosing) : parent(enclosing), code(body), serial(++lastSerial) {
+        code->retain();  // takes a reference to the code
+    }
     virtual ~Scope();                  // deletes the parent chain as well
     Scope(const Scope&) = delete;
     Scope& operator=(const Scope&) = delete;
@@ -218,6 +220,18 @@ protected:
         local.hash = nameHash;
         local.counter = counter;
     }
+    // Whether the locals are one held number, not named "destructor", and
+    // nothing else: its retiring (retireOneNumber) runs nothing and shows no
+    // order.
+    bool holdsOneNumberOnly() const {
+        if (heldCount_ != 1 || locals_ || held_[0].hash == destructorHash_) return false;
+        const vBase::Shape shape = held_[0].value.cell()->value->shape();
+        return shape == vBase::Shape::Int || shape == vBase::Shape::Float;
+    }
+    void retireOneNumber() {
+        heldCount_ = 0;
+        retireHeldAt(0);
+    }
     void captureLocals(Cell* function);
     // Empties the locals object for reuse or lets it go; notes in `code` the
     // home size its table ended with.
@@ -244,13 +258,12 @@ private:
     // out as declared, as they always did. A single local's order cannot
     // show, only its name could (most calls of one parameter end there).
     [[gnu::always_inline]] void retireHeld() {
-        static const uint32_t destructorHash = MemberTable::hash(destructorName());
         const unsigned count = heldCount_;
-        if (count > 1 || held_[0].hash == destructorHash) {
+        if (count > 1 || held_[0].hash == destructorHash_) {
             unsigned mayRun = 0;
             for (unsigned i = 0; i < count; ++i) {
                 const HeldLocal& local = held_[i];
-                if ((local.hash == destructorHash && local.key == destructorName()) ||
+                if ((local.hash == destructorHash_ && local.key == destructorName()) ||
                     (mayRunWhenReleased(local.value.cell()) && ++mayRun > 1)) {
                     moveHeldOut();
                     return;
@@ -274,6 +287,7 @@ private:
         }
         local.key.~string();
     }
+    static constexpr uint32_t destructorHash_ = MemberTable::hash("destructor", 10);  // destructorName()'s
     bool declareLocalElsewhere(const variable::string& name, uint32_t nameHash, unsigned counter, Cell* value,
                                int* hint);
 
@@ -309,7 +323,10 @@ public:
     FunctionScope(Code* code, Cell* function, Scope* parent);
     // Taking over the caller's reference to the function.
     struct AdoptFunction {};
-    FunctionScope(Code* code, Cell* function, Scope* parent, AdoptFunction);
+    FunctionScope(Code* body, Cell* functionCell, Scope* enclosing, AdoptFunction)
+        : Scope(body, enclosing), function(functionCell) {
+        reach = Reach::Function;
+    }
     ~FunctionScope() override;
     Scope* clone() const override;
     Scope* onReturn() override;

@@ -88,7 +88,9 @@ public:
     }
     // The top `n` slots' cells, for instructions that look before they pop;
     // null when the stack holds fewer than `n` values.
-    Cell* cellFromTop(unsigned n) const { return stack.length > n ? stack.data[stack.length - 1 - n].cell() : nullptr; }
+    [[gnu::always_inline]] Cell* cellFromTop(unsigned n) const {
+        return stack.length > n ? stack.data[stack.length - 1 - n].cell() : nullptr;
+    }
     // The top value replaced by a new cell whose one reference the stack
     // takes over; the former top cell's reference goes to the caller.
     Cell* replaceTop(Cell* cell) { return stack.data[stack.length - 1].exchange(cell); }

@@ -155,11 +155,11 @@ public:
 
     // Two bytes and the length: (last | first << 8) ^ (length << 4), the bytes
     // sign-extended. The absent key and a present empty key hash to 0.
-    static uint32_t hash(const variable::string& key) {
-        unsigned length = key.length();
+    static uint32_t hash(const variable::string& key) { return hash(key.data(), key.length()); }
+    static constexpr uint32_t hash(const char* text, unsigned length) {
         if (length == 0) return 0;
-        auto first = uint32_t(int32_t(static_cast<signed char>(key.data()[0])));
-        auto last = uint32_t(int32_t(static_cast<signed char>(key.data()[length - 1])));
+        auto first = uint32_t(int32_t(static_cast<signed char>(text[0])));
+        auto last = uint32_t(int32_t(static_cast<signed char>(text[length - 1])));
         return (last | (first << 8)) ^ (length << 4);
     }
 
