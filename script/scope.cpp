@@ -51,7 +51,6 @@ unsigned homeSizeFor(unsigned entries) {
 }
 }  // namespace
 
-
 // The parent chain goes with the scope; it is deleted one link at a time so
 // that a deep chain does not recurse.
 Scope::~Scope() {
@@ -329,7 +328,7 @@ Scope* AnonymousScope::clone() const { return finishClone(new AnonymousScope(cod
 
 Scope* LoopScope::clone() const { return finishClone(new LoopScope(code, restart, nullptr)); }
 
-Scope* LoopScope::onBreak() { return leave(); }
+Scope* LoopScope::onBreak() { return leaveBlock<LoopScope>(); }
 
 Scope* LoopScope::onContinue() {
     position = restart;
@@ -344,26 +343,15 @@ FunctionScope::FunctionScope(Code* body, Cell* functionCell, Scope* enclosing)
     retain(function);
 }
 
-
 FunctionScope::~FunctionScope() { release(function); }
 
 Scope* FunctionScope::clone() const { return finishClone(new FunctionScope(code, function, nullptr)); }
 
 Scope* FunctionScope::onReturn() { return leave(); }
 
-// leave() without the virtual destructor's round. The common end of a call,
-// one held number and nothing else, is taken in the destructors' order
-// without their rounds: the function goes, then the number, then the code.
-Scope* FunctionScope::leaveCall() {
+Scope* FunctionScope::leaveCallWhole() {
     Scope* enclosing = parent;
     parent = nullptr;
-    if (holdsOneNumberOnly()) {
-        release(function);
-        retireOneNumber();
-        code->release();
-        Pooled::operator delete(this, sizeof(FunctionScope));
-        return enclosing;
-    }
     this->FunctionScope::~FunctionScope();
     Pooled::operator delete(this, sizeof(FunctionScope));
     return enclosing;

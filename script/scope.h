@@ -34,7 +34,7 @@ public:
     Scope(Code* body, Scope* enclosing) : parent(enclosing), code(body), serial(++lastSerial) {
         code->retain();  // takes a reference to the code
     }
-    virtual ~Scope();                  // deletes the parent chain as well
+    virtual ~Scope();  // deletes the parent chain as well
     Scope(const Scope&) = delete;
     Scope& operator=(const Scope&) = delete;
 
@@ -232,6 +232,19 @@ protected:
         heldCount_ = 0;
         retireHeldAt(0);
     }
+    // leave() for a block or loop of the final class `Kind`, whose
+    // destructor does nothing past Scope's: with no locals, or one held
+    // number (holdsOneNumberOnly), the scope goes without its rounds.
+    template <class Kind>
+    Scope* leaveBlock() {
+        if (locals_ || (heldCount_ != 0 && !holdsOneNumberOnly())) return leave();
+        Scope* enclosing = parent;
+        parent = nullptr;
+        if (heldCount_ != 0) retireOneNumber();
+        code->release();
+        Pooled::operator delete(this, sizeof(Kind));
+        return enclosing;
+    }
     void captureLocals(Cell* function);
     // Empties the locals object for reuse or lets it go; notes in `code` the
     // home size its table ended with.
@@ -302,16 +315,18 @@ private:
     HeldLocal held_[heldLimit];
 };
 
-class variable::Variable::AnonymousScope : public Scope {
+class variable::Variable::AnonymousScope final : public Scope {
 public:
     using Scope::Scope;
     Scope* clone() const override;
+    Scope* endOfCode(PSLVM&) override { return leaveBlock<AnonymousScope>(); }
 };
 
-class variable::Variable::LoopScope : public Scope {
+class variable::Variable::LoopScope final : public Scope {
 public:
     LoopScope(Code* code, int restartPosition, Scope* parent) : Scope(code, parent), restart(restartPosition) {}
     Scope* clone() const override;
+    Scope* endOfCode(PSLVM&) override { return leaveBlock<LoopScope>(); }
     Scope* onBreak() override;
     Scope* onContinue() override;
 
@@ -336,10 +351,24 @@ public:
     bool declareStatic(const variable::string& name, Cell* value, PSLVM* machine) override;
     Cell* capture(Cell* function) override;
     // leave() for the scope of a plain function (isPlainFunction), whose
-    // class is known: the return of a call.
-    Scope* leaveCall();
+    // class is known, without the virtual destructor's round: the return of
+    // a call. The common end, one held number and nothing else, is taken in
+    // the destructors' order without their rounds: the function goes, then
+    // the number, then the code.
+    [[gnu::always_inline]] Scope* leaveCall() {
+        if (!holdsOneNumberOnly()) return leaveCallWhole();
+        Scope* enclosing = parent;
+        release(function);
+        retireOneNumber();
+        code->release();
+        Pooled::operator delete(this, sizeof(FunctionScope));
+        return enclosing;
+    }
 
     Cell* function;  // one reference held
+
+private:
+    Scope* leaveCallWhole();
 };
 
 class variable::Variable::MethodScope : public FunctionScope {

@@ -422,6 +422,40 @@ void PSLVM::run() {
                 push(cell);
                 continue;
             }
+            case ops::group::NamedCall: {
+                // "f x CALL" or "f x y op CALL" (x's NamedOperation group): the
+                // callee and the argument pushed as their instructions push them,
+                // and the call taken at once as CALL takes it. Where the argument's
+                // lookup or operation does not stand, its own instructions run.
+                Cell* callee = static_cast<ops::Name*>(op)->rememberedCell(*this);
+                if (!callee) {
+                    static_cast<V::VARIABLE*>(op)->V::VARIABLE::Exec(*this);
+                    continue;
+                }
+                Cell* x = static_cast<ops::Name*>(items[at])->rememberedCell(*this);
+                if (!x) {
+                    push(callee);
+                    continue;
+                }
+                if (form[at] == ops::group::NamedOperation) {
+                    Cell* right = ops::operandCell(*this, items[at + 1], bytes[at + 1]);
+                    Cell* result = nullptr;
+                    if (!right || ops::operateOnNamed(bytes[at + 2], x, right, result) != ops::OnNamed::Result) {
+                        push(callee);
+                        continue;
+                    }
+                    push(callee);
+                    pushNew(result);
+                    at += 3;
+                } else {
+                    push(callee);
+                    push(x);
+                    ++at;
+                }
+                op = items[at];  // the CALL
+                scope->position = ++at;
+                goto call;
+            }
             case ops::group::ArithmeticInto:
                 if (ops::arithmeticInto(*this, bytes[at - 1], bytes[at])) {
                     scope->position = ++at;
@@ -594,6 +628,13 @@ void PSLVM::run() {
                     }
                 }
                 break;
+            case V::LOOP::opcodeByte: {
+                // The loop's scope is entered as LOOP enters it, spending its step.
+                const auto* loop = static_cast<const ops::Loop*>(op);
+                current = new V::LoopScope(loop->body(), loop->restart(), scope);
+                if (stepsSpent()) return;
+                goto scopeChanged;
+            }
             case V::RETURN::opcodeByte:
                 // A plain function's scope is left (FunctionScope::onReturn), and
                 // the return spends its step, as RETURN does.
@@ -609,6 +650,7 @@ void PSLVM::run() {
                 // CALL and the object's own call would enter it, or, given a number
                 // for a body of numbers alone, worked out at once.
                 if (at < count && bytes[at] != V::RETURN::opcodeByte) {
+                call:
                     Cell* callee = cellFromTop(1);
                     if (callee && callee->value->shape() == vBase::Shape::Object) {
                         if (Code* code = static_cast<V::vObject*>(callee->value)->code) {

@@ -58,7 +58,7 @@ public:
         return variable::adopted(takeSecondCell());
     }
     // The same with at least two values, its reference going to the caller.
-    Cell* takeSecondCell() {
+    [[gnu::always_inline]] Cell* takeSecondCell() {
         variable& below = stack.data[stack.length - 2];
         variable& above = stack.data[stack.length - 1];
         --stack.length;
@@ -70,6 +70,9 @@ public:
         if (stack.length == 0) return popEmpty();
         return variable::adopted(stack.data[--stack.length].exchange(vacant_));
     }
+    // The top value's reference, taken off a stack that holds one, for the
+    // caller to let go.
+    [[gnu::always_inline]] Cell* takeTopCell() { return stack.data[--stack.length].exchange(vacant_); }
     // Drops the top value (an empty stack reports the error, as pop does).
     [[gnu::always_inline]] void drop() {
         if (stack.length == 0) {

@@ -817,13 +817,13 @@ void arithmetic(PSLVM& machine) {
                 const int32_t result = intOperation(l->value, r->value);
                 if (leftCell->refcount == 1) {
                     l->value = result;
-                    machine.drop();
+                    releaseNumber(machine.takeTopCell());
                 } else if (rightCell->refcount == 1) {
                     r->value = result;
-                    machine.dropSecond();
+                    releaseNumber(machine.takeSecondCell());
                 } else {
-                    machine.drop();
-                    release(machine.replaceTop(newIntCell(result)));
+                    releaseNumber(machine.takeTopCell());
+                    releaseNumber(machine.replaceTop(newIntCell(result)));
                 }
                 return;
             }
@@ -833,13 +833,13 @@ void arithmetic(PSLVM& machine) {
             if (numberAsDouble(rightCell, operand) && floatOperation(value, operand)) {
                 if (leftCell->refcount == 1) {
                     f->value = value;
-                    machine.drop();
+                    releaseNumber(machine.takeTopCell());
                 } else if (V::vFloat* temporary = rightCell->refcount == 1 ? asFloat(rightCell) : nullptr) {
                     temporary->value = value;
-                    machine.dropSecond();
+                    releaseNumber(machine.takeSecondCell());
                 } else {
-                    machine.drop();
-                    release(machine.replaceTop(newFloatCell(value)));
+                    releaseNumber(machine.takeTopCell());
+                    releaseNumber(machine.replaceTop(newFloatCell(value)));
                 }
                 return;
             }
@@ -1047,6 +1047,10 @@ constexpr uint8_t DeclaredNumber = 140;
 // "name e next; POP" with e of numbers and at least two operators, next a
 // compound assignment or "=" (see numberInto).
 constexpr uint8_t NamedNumberInto = 141;
+// "f x CALL" or "f x y op CALL" (x's group NamedOperation with an
+// arithmetic operator), f a plain name, with no RETURN after the CALL: the
+// call of f with one argument, see the run loop.
+constexpr uint8_t NamedCall = 142;
 }  // namespace group
 
 inline bool isComparison(int byte) { return byte >= V::EQ::opcodeByte && byte <= V::GT::opcodeByte; }

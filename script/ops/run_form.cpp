@@ -129,6 +129,21 @@ bool putsNumberInto(const uint8_t* bytes, ops::OpCode* const* items, int count, 
            bytes[end + 1] == V::POP::opcodeByte;
 }
 
+// Whether the plain name at `at` starts "f x CALL" or "f x y op CALL" (x's
+// own group NamedOperation with an arithmetic operator), the CALL not
+// followed by a RETURN (ops::group::NamedCall).
+bool takesOneArgumentCall(const uint8_t* bytes, const uint8_t* form, int count, int at) {
+    if (bytes[at + 1] != V::VARIABLE::opcodeByte) return false;
+    int call = -1;
+    if (form[at + 1] == V::VARIABLE::opcodeByte) {
+        call = at + 2;
+    } else if (form[at + 1] == ops::group::NamedOperation && ops::isArithmetic(bytes[at + 3])) {
+        call = at + 4;
+    }
+    return call > 0 && call + 1 < count && bytes[call] == V::CALL::opcodeByte &&
+           bytes[call + 1] != V::RETURN::opcodeByte;
+}
+
 // The steps of e from `at` (the instruction that ends it goes to `end`):
 // e as numberExpressionEnd takes it, its names found among `names` (slots);
 // false where e holds anything else (a member, an element, a name that is
@@ -226,6 +241,11 @@ void Code::makeRunForm() {
             runForm_[at] = ops::group::DeclaredNumber;
         } else if (bytes[at] == V::INSTANCE::opcodeByte && at + 1 < n && bytes[at + 1] == V::DECLARATION::opcodeByte) {
             runForm_[at] = ops::group::ReferenceDeclaration;
+        }
+    }
+    for (int at = 0; at + 3 < n; ++at) {
+        if (runForm_[at] == V::VARIABLE::opcodeByte && takesOneArgumentCall(bytes, runForm_.data(), n, at)) {
+            runForm_[at] = ops::group::NamedCall;
         }
     }
     for (int at = 0; at + 2 < n; ++at) {

@@ -151,7 +151,7 @@ inline SpareNumbers& sparesFor(const variable::Variable::vBase* number) {
 
 // release() for a cell known to hold an int or a float: the last reference
 // keeps the cell for the next number of its kind without a call.
-inline void releaseNumber(Cell* cell) {
+[[gnu::always_inline]] inline void releaseNumber(Cell* cell) {
     if (!poolAlive) return;
     if (cell->refcount != 1) {
         --cell->refcount;

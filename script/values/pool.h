@@ -155,8 +155,10 @@ private:
 // Objects that come from the pool derive from Pooled: their new and delete go
 // to the free list of their own size.
 struct Pooled {
-    static void* operator new(std::size_t size) { return Pool::instance().take(size); }
-    static void operator delete(void* object, std::size_t size) { Pool::instance().giveBack(object, size); }
+    [[gnu::always_inline]] static void* operator new(std::size_t size) { return Pool::instance().take(size); }
+    [[gnu::always_inline]] static void operator delete(void* object, std::size_t size) {
+        Pool::instance().giveBack(object, size);
+    }
 };
 
 }  // namespace PSL

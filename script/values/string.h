@@ -16,7 +16,7 @@ public:
     string() = default;                    // the absent string
     string(const char* text);              // null or "" give the absent string
     string(const char* text, unsigned n);  // at most n bytes, up to the first NUL
-    string(const string& other) : header_(other.header_) {
+    [[gnu::always_inline]] string(const string& other) : header_(other.header_) {
         if (header_) ++header_->refcount;
     }
     string& operator=(const string& other);

@@ -205,18 +205,22 @@ TEST(Machine, BoundedRunsCountTheValuesCopiesMake) {
 
 // A call of a function whose body works on numbers alone is worked out
 // without entering its scope, but spends the call's and the return's steps
-// as entering it would: with any number of steps, the run stops at the same
+// as entering it would, and so does a call taken in one step with its callee
+// and its argument: with any number of steps, the run stops at the same
 // point, with the same value, as it does with every instruction run apart.
 TEST(Machine, CallsWorkedOutWholeSpendTheStepsOfACall) {
     const char* source =
         "sq(local x) { return x * x; } dist(local x, local y) { local s = x * x + y * y; return s / 2; }\n"
-        "r = 0; for (local k = 0; k < 3; k++) { r += sq(k) + dist(k, 1.5) - sq(dist(1, k)); } r;";
+        "fib(local n) { if (n < 2) return n; return fib(n - 1) + fib(n - 2); }\n"
+        "r = 0; for (local k = 0; k < 3; k++) { r += sq(k) + dist(k, 1.5) - sq(dist(1, k)) + fib(k + 2); } r;";
     // (budget -1 is a run without a bound first: see above.)
-    for (long long budget = -1; budget <= 30; ++budget) {
+    for (long long budget = -1; budget <= 90; ++budget) {
         std::string outcome[2];
         for (int way = 0; way < 2; ++way) {
             Code::runGroups = way == 0;
-            for (const char* name : {"sq", "dist", "r"}) globalObject().value()->eraseMember(variable::string(name));
+            for (const char* name : {"sq", "dist", "fib", "r"}) {
+                globalObject().value()->eraseMember(variable::string(name));
+            }
             PSLVM::stepsBounded = budget >= 0;
             PSLVM::stepsLeft = budget;
             PSLVM machine;
@@ -233,7 +237,7 @@ TEST(Machine, CallsWorkedOutWholeSpendTheStepsOfACall) {
         PSLVM::stepsBounded = false;
         EXPECT_EQ(outcome[0], outcome[1]) << "steps " << budget;
     }
-    for (const char* name : {"sq", "dist", "r"}) globalObject().value()->eraseMember(variable::string(name));
+    for (const char* name : {"sq", "dist", "fib", "r"}) globalObject().value()->eraseMember(variable::string(name));
 }
 
 // A parameter is a copy of the argument, whatever its kind: changing it

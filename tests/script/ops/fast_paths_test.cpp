@@ -659,6 +659,15 @@ TEST(FastPaths, GroupsAgreeWithTheInstructionsOneAtATime) {
         "f(local x) { local y = x * 2; return y; } r = f(p); r += 1; r += f(p);",
         "f(local x) { return 2.5; } f(p) += 1; r = f(p);",
         "f(local destructor, local y) { return destructor + y; } r = f(p, 1);",
+        // "f(x)" and "f(x op y)" taken as one step: a recursive call, a
+        // native callee, the callee changed between rounds, arguments that
+        // are no numbers, a parameter changed inside the call.
+        "f(local x) { if (x < 1 || ++g > 20) return 0; return f(x - 1) + 1; } "
+        "for (local k = 0; k < 3; k++) { r = f(p); r += f(k + 1); r += f(k); }",
+        "for (local k = 0; k < 3; k++) { print(p * k); print(\",\"); print(k); }",
+        "f(local x) { local y = x; y += 1; return y; } h(local x) { return x * 3; } "
+        "for (local k = 0; k < 4; k++) { r += f(p); r += f(k * p); if (k == 1) f = h; }",
+        "f(local x) { x += 1; return x; } for (local k = 0; k < 3; k++) { r = f(a); r += f(p); g += f(g); }",
     };
     {
         PSLVM machine;  // "pointer" and "new", for the programs that declare references
