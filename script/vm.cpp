@@ -184,10 +184,20 @@ void PSLVM::run() {
         OpCode* const* items = scope->code->items.data();
         const uint8_t* bytes = scope->code->runBytes.data();
         const uint8_t* form = scope->code->runForm();
-        const int count = scope->code->count();
+        int count = scope->code->count();
         // The position is kept here as well and written back before every
         // instruction; it is read again after any that may move it.
         int at = scope->position;
+// A call's new scope (current) running `code` from its position: taken up
+// here from what the call has at hand, without fetching it again.
+#define PSL_RUN_ENTERED(code)        \
+    scope = current;                 \
+    items = (code)->items.data();    \
+    bytes = (code)->runBytes.data(); \
+    form = (code)->runForm();        \
+    count = (code)->count();         \
+    at = scope->position;            \
+    continue;
         for (;;) {
             // Compared unsigned: a jump read from damaged compiled code can make
             // the position negative, which ends the code like one past its end.
@@ -424,9 +434,12 @@ void PSLVM::run() {
             }
             case ops::group::NamedCall: {
                 // "f x CALL" or "f x y op CALL" (x's NamedOperation group): the
-                // callee and the argument pushed as their instructions push them,
-                // and the call taken at once as CALL takes it. Where the argument's
-                // lookup or operation does not stand, its own instructions run.
+                // call taken at once as CALL takes it, the callee's reference
+                // given to the scope without going through the stack and the
+                // argument pushed as its instructions push it. Where the
+                // argument's lookup or operation does not stand, its own
+                // instructions run; a callee that is no plain function, or one
+                // whose body may be worked out whole, goes to CALL from the stack.
                 Cell* callee = static_cast<ops::Name*>(op)->rememberedCell(*this);
                 if (!callee) {
                     static_cast<V::VARIABLE*>(op)->V::VARIABLE::Exec(*this);
@@ -437,24 +450,40 @@ void PSLVM::run() {
                     push(callee);
                     continue;
                 }
+                Cell* result = nullptr;
                 if (form[at] == ops::group::NamedOperation) {
                     Cell* right = ops::operandCell(*this, items[at + 1], bytes[at + 1]);
-                    Cell* result = nullptr;
                     if (!right || ops::operateOnNamed(bytes[at + 2], x, right, result) != ops::OnNamed::Result) {
                         push(callee);
                         continue;
                     }
-                    push(callee);
-                    pushNew(result);
                     at += 3;
                 } else {
-                    push(callee);
-                    push(x);
                     ++at;
                 }
                 op = items[at];  // the CALL
                 scope->position = ++at;
-                goto call;
+                Code* code = callee->value->shape() == vBase::Shape::Object
+                                 ? static_cast<V::vObject*>(callee->value)->code
+                                 : nullptr;
+                if (!code || !code->numberBody().empty()) {
+                    push(callee);
+                    if (result) {
+                        pushNew(result);
+                    } else {
+                        push(x);
+                    }
+                    goto call;
+                }
+                retain(callee);
+                if (result) {
+                    pushNew(result);
+                } else {
+                    push(x);
+                }
+                ops::enterOneArgumentCall(*this, code, callee);
+                if (stepsSpent()) return;
+                PSL_RUN_ENTERED(code)
             }
             case ops::group::ArithmeticInto:
                 if (ops::arithmeticInto(*this, bytes[at - 1], bytes[at])) {
@@ -624,16 +653,17 @@ void PSLVM::run() {
                         scope->position = at + 1;
                         current = entered;
                         if (stepsSpent()) return;  // CALL's step
-                        goto scopeChanged;
+                        PSL_RUN_ENTERED(entered->code)
                     }
                 }
                 break;
             case V::LOOP::opcodeByte: {
                 // The loop's scope is entered as LOOP enters it, spending its step.
                 const auto* loop = static_cast<const ops::Loop*>(op);
-                current = new V::LoopScope(loop->body(), loop->restart(), scope);
+                Code* body = loop->body();
+                current = new V::LoopScope(body, loop->restart(), scope);
                 if (stepsSpent()) return;
-                goto scopeChanged;
+                PSL_RUN_ENTERED(body)
             }
             case V::RETURN::opcodeByte:
                 // A plain function's scope is left (FunctionScope::onReturn), and
@@ -661,26 +691,9 @@ void PSLVM::run() {
                                 continue;
                             }
                             // The argument stays on the stack; the scope takes the callee's slot's reference.
-                            current = new V::FunctionScope(code, takeSecondCell(), current,
-                                                           V::FunctionScope::AdoptFunction{});
-                            // A number into the one plain local "PUSH_NULL; LOCAL name;
-                            // ARGUMENT" that the code starts with: declared here, as the
-                            // run loop would at the PUSH_NULL, and a POP after it (the
-                            // first statement's) run at once.
-                            const uint8_t* entered = code->runBytes.data();
-                            if (code->count() >= 3 && entered[0] == V::PUSH_NULL::opcodeByte &&
-                                entered[1] == V::LOCAL::opcodeByte && entered[2] == V::ARGUMENT::opcodeByte &&
-                                ops::declareNumberParameter(*this, *static_cast<ops::Name*>(code->items[1]))) {
-                                current->position = 3;
-                                if (code->count() > 3 && entered[3] == V::POP::opcodeByte) {
-                                    drop();
-                                    current->position = 4;
-                                }
-                                if (stepsSpent()) return;
-                                goto scopeChanged;
-                            }
+                            ops::enterOneArgumentCall(*this, code, takeSecondCell());
                             if (stepsSpent()) return;
-                            goto scopeChanged;
+                            PSL_RUN_ENTERED(code)
                         }
                     }
                 }
@@ -689,6 +702,7 @@ void PSLVM::run() {
                 break;
             }
 #undef PSL_RUN_POP_AFTER
+#undef PSL_RUN_ENTERED
             ExecResult result = op->Exec(*this);
             if (result == ExecResult::Next) {
                 at = scope->position;

@@ -748,6 +748,27 @@ inline bool numbersOperation(NumberResult& left, const NumberResult& right) {
     return entered;
 }
 
+// A call of a plain function's `code` with one argument, on top of the
+// stack, where the caller's code goes on after the call: its scope is
+// entered as CALL and the object's own call would enter it, taking over the
+// one reference to `callee` the caller gives. A number into the one plain
+// local "PUSH_NULL; LOCAL name; ARGUMENT" that the code starts with is
+// declared here, as the run loop would at the PUSH_NULL, and a POP after it
+// (the first statement's) run at once. The argument stays on the stack.
+[[gnu::always_inline]] inline void enterOneArgumentCall(PSLVM& machine, Code* code, Cell* callee) {
+    Scope* entered = new V::FunctionScope(code, callee, machine.current, V::FunctionScope::AdoptFunction{});
+    machine.current = entered;
+    const uint8_t* bytes = code->runBytes.data();
+    if (code->count() >= 3 && bytes[0] == V::PUSH_NULL::opcodeByte && bytes[1] == V::LOCAL::opcodeByte &&
+        bytes[2] == V::ARGUMENT::opcodeByte && declareNumberParameter(machine, *static_cast<Name*>(code->items[1]))) {
+        entered->position = 3;
+        if (code->count() > 3 && bytes[3] == V::POP::opcodeByte) {
+            machine.drop();
+            entered->position = 4;
+        }
+    }
+}
+
 // x declared holding the value, as "PUSH_NULL; LOCAL x" and the
 // SUBSTITUTION of a number leave it: a held number nobody else holds takes
 // the value in its own cell (as redeclareHeldNumber reuses it), anything
