@@ -669,9 +669,10 @@ void PSLVM::run() {
                 // A plain function's scope is left (FunctionScope::onReturn), and
                 // the return spends its step, as RETURN does.
                 if (scope->isPlainFunction()) {
-                    current = static_cast<V::FunctionScope*>(scope)->leaveCall();
-                    if (stepsSpent()) return;
-                    goto scopeChanged;
+                    Scope* enclosing = static_cast<V::FunctionScope*>(scope)->leaveCall();
+                    current = enclosing;
+                    if (stepsSpent() || !enclosing) return;
+                    PSL_RUN_ENTERED(enclosing->code)
                 }
                 break;
             case V::CALL::opcodeByte:
@@ -711,7 +712,6 @@ void PSLVM::run() {
             if (result == ExecResult::Yield || stepsSpent()) return;
             break;
         }
-    scopeChanged:;
     }
 }
 
