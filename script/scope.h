@@ -180,7 +180,7 @@ public:
     // constructor's), which a return simply leaves.
     bool isPlainFunction() const { return reach == Reach::Function; }
 
-    Scope* findRoot() { return root_ ? root_ : findRootFirst(); }
+    [[gnu::always_inline]] Scope* findRoot() { return root_ ? root_ : findRootFirst(); }
 
     // A function scope's function cell and bound object (null for a plain
     // function); both null for a block or loop.

@@ -202,8 +202,10 @@ void PSLVM::run() {
             // Compared unsigned: a jump read from damaged compiled code can make
             // the position negative, which ends the code like one past its end.
             if (unsigned(at) >= unsigned(count)) {
-                current = scope->endOfCode(*this);
-                break;
+                Scope* next = scope->endOfCode(*this);
+                current = next;
+                if (!next) return;
+                PSL_RUN_ENTERED(next->code)
             }
 // An assignment statement ends with POP: it is run at once, without going
 // round the loop.

@@ -238,7 +238,7 @@ inline variable newInt(int value) { return variable(value); }
 inline void pushInt(PSLVM& machine, int32_t value) { machine.pushNew(newIntCell(value)); }
 
 // Whether `byte` is an int comparison's, and its result for l and r.
-inline bool intComparison(int byte, int32_t l, int32_t r, bool& result) {
+[[gnu::always_inline]] inline bool intComparison(int byte, int32_t l, int32_t r, bool& result) {
     switch (byte) {
 #define PSL_INT_COMPARISON_CASE(member, symbol, instruction) \
     case V::instruction::opcodeByte:                         \
@@ -256,7 +256,7 @@ inline bool intComparison(int byte, int32_t l, int32_t r, bool& result) {
 inline bool isConditionalJump(int byte) {
     return byte == V::JT::opcodeByte || byte == V::JF::opcodeByte || byte == V::JRF::opcodeByte;
 }
-inline int jumpFrom(int byte, int operand, int after, bool result) {
+[[gnu::always_inline]] inline int jumpFrom(int byte, int operand, int after, bool result) {
     if (byte == V::JT::opcodeByte) return result ? operand : after;
     if (byte == V::JF::opcodeByte) return result ? after : operand;
     return result ? after : after + operand;  // JRF
