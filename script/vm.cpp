@@ -169,9 +169,10 @@ Cell* ops::Name::ownHeld(const Scope& scope) {
 }
 
 // The scope, its code and the count are fetched again only after an
-// instruction that may have changed the current scope. A running code is
-// never changed in place: whatever appends to a function's code copies it
-// first while a scope still holds it.
+// instruction that may have changed the current scope (a call, a loop, a
+// return and the end of a code taken here go on in the new scope from what
+// they hold). A running code is never changed in place: whatever appends to
+// a function's code copies it first while a scope still holds it.
 //
 // The common instructions are run here through the same paths their Exec
 // takes (fast_paths.h), without the virtual call; all of them go on in the
@@ -188,8 +189,8 @@ void PSLVM::run() {
         // The position is kept here as well and written back before every
         // instruction; it is read again after any that may move it.
         int at = scope->position;
-// A call's new scope (current) running `code` from its position: taken up
-// here from what the call has at hand, without fetching it again.
+// The scope just made current, running `code` from its position, taken up
+// from what the instruction has at hand instead of fetched again.
 #define PSL_RUN_ENTERED(code)        \
     scope = current;                 \
     items = (code)->items.data();    \
@@ -468,21 +469,18 @@ void PSLVM::run() {
                 Code* code = callee->value->shape() == vBase::Shape::Object
                                  ? static_cast<V::vObject*>(callee->value)->code
                                  : nullptr;
-                if (!code || !code->numberBody().empty()) {
+                const bool enters = code && code->numberBody().empty();
+                if (enters) {
+                    retain(callee);
+                } else {
                     push(callee);
-                    if (result) {
-                        pushNew(result);
-                    } else {
-                        push(x);
-                    }
-                    goto call;
                 }
-                retain(callee);
                 if (result) {
                     pushNew(result);
                 } else {
                     push(x);
                 }
+                if (!enters) goto call;
                 ops::enterOneArgumentCall(*this, code, callee);
                 if (stepsSpent()) return;
                 PSL_RUN_ENTERED(code)
