@@ -5,6 +5,7 @@
 // target and the benchmark run the real save code against them; the war map
 // owns the units of its list that are not the party's.
 #include <array>
+#include <cmath>
 #include <utility>
 #include <vector>
 
@@ -25,9 +26,11 @@ public:
     }
     void setCurrentLine(int line) override { currentLine = startLine = line; }
     void setBackground(const Zorel::String& name) override { background = name; }
-    // Placed as the stand pictures place one: y is their fixed 640.
+    // Placed as the stand pictures place one: y is their fixed 640. The
+    // scale is kept as the hundredths it was given in, rounded to the nearest
+    // (negative ones too), so that it saves back the same.
     void addPortrait(const Zorel::String& name, int second, int picture, int x, float scale) override {
-        pictures.push_back({name, picture, second, x, 640, static_cast<int>(scale * 100.0f + 0.5f)});
+        pictures.push_back({name, picture, second, x, 640, static_cast<int>(std::lround(scale * 100.0f))});
     }
 
     Zorel::String script;
