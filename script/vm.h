@@ -64,31 +64,26 @@ public:
         --stack.length;
         return below.exchange(above.exchange(vacant_));
     }
-    // The top value; its slot then holds the shared empty value. An empty
-    // stack reports the error and gives a new empty object.
+    // The top value's reference, taken off a stack that holds one, for the
+    // caller to let go; its slot then holds the shared empty value.
+    [[gnu::always_inline]] Cell* takeTopCell() { return stack.data[--stack.length].exchange(vacant_); }
+    // The top value. An empty stack reports the error and gives a new empty
+    // object.
     variable pop() {
         if (stack.length == 0) return popEmpty();
-        return variable::adopted(stack.data[--stack.length].exchange(vacant_));
+        return variable::adopted(takeTopCell());
     }
-    // The top value's reference, taken off a stack that holds one, for the
-    // caller to let go.
-    [[gnu::always_inline]] Cell* takeTopCell() { return stack.data[--stack.length].exchange(vacant_); }
     // Drops the top value (an empty stack reports the error, as pop does).
     [[gnu::always_inline]] void drop() {
         if (stack.length == 0) {
             popEmpty();
             return;
         }
-        release(stack.data[--stack.length].exchange(vacant_));
+        release(takeTopCell());
     }
     // Drops the value below the top: the top moves down into its slot. At
     // least two values must be on the stack.
-    [[gnu::always_inline]] void dropSecond() {
-        variable& below = stack.data[stack.length - 2];
-        variable& above = stack.data[stack.length - 1];
-        --stack.length;
-        release(below.exchange(above.exchange(vacant_)));
-    }
+    [[gnu::always_inline]] void dropSecond() { release(takeSecondCell()); }
     // The top `n` slots' cells, for instructions that look before they pop;
     // null when the stack holds fewer than `n` values.
     [[gnu::always_inline]] Cell* cellFromTop(unsigned n) const {
