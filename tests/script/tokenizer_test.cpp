@@ -14,6 +14,12 @@ namespace {
 
 std::string fixture(const char* name) { return std::string(ZOREL_TEST_DATA) + "/script/tokenizer/" + name; }
 
+// A name in the system's temporary folder that no other test process uses
+// (a plain and a sanitizer build may run the same test at once).
+std::string scratchName(const char* stem, const char* suffix = "") {
+    return std::string(stem) + "_" + std::to_string(::getpid()) + suffix;
+}
+
 // One token as text: names bare, decimals as #n, hexadecimals as 0xN, floats
 // as fN, strings in brackets, operators as written.
 std::string describe(Tokenizer& tokenizer, int kind) {
@@ -227,7 +233,7 @@ TEST(TokenizerTest, IncludeReadsBesideTheIncludingFile) {
 }
 
 TEST(TokenizerTest, IncludedFilesReadLikeTextFiles) {
-    auto folder = std::filesystem::temp_directory_path() / "zorel_tokenizer_text";
+    auto folder = std::filesystem::temp_directory_path() / scratchName("zorel_tokenizer_text");
     std::filesystem::create_directories(folder);
     {
         std::ofstream out(folder / "crlf.psl", std::ios::binary);
@@ -270,7 +276,8 @@ TEST(TokenizerTest, IncludeOfAFolderOrADeviceCannotOpen) {
     }
     // An unreadable file too (the superuser reads every file, so only others can see it).
     if (geteuid() != 0) {
-        std::filesystem::path file = std::filesystem::temp_directory_path() / "zorel_tokenizer_unreadable.psl";
+        std::filesystem::path file =
+            std::filesystem::temp_directory_path() / scratchName("zorel_tokenizer_unreadable", ".psl");
         std::ofstream(file) << "hidden";
         std::filesystem::permissions(file, std::filesystem::perms::none);
         Read read = readWithOutput("#include \"" + file.string() + "\"\nshown");
@@ -324,7 +331,7 @@ TEST(TokenizerTest, MacroExpansionStopsPastItsBudget) {
 // only; the number of included files is bounded instead. Ordinary repeated
 // includes stay far inside it.
 TEST(TokenizerTest, IncludedFilesStopPastTheirBudget) {
-    std::filesystem::path dir = std::filesystem::temp_directory_path() / "zorel_tokenizer_include_tree";
+    std::filesystem::path dir = std::filesystem::temp_directory_path() / scratchName("zorel_tokenizer_include_tree");
     std::filesystem::create_directories(dir);
     std::string twice = (dir / "twice.psl").string();
     std::ofstream(twice) << "x\n#include \"" << twice << "\"\n#include \"" << twice << "\"\n";
