@@ -5,7 +5,9 @@
 // own, several at once) works in a folder of its own, each/<Suite.Name>/
 // under the folder it was started in. Tests write their pictures and data
 // files by relative names; two tests of one program running side by side
-// would otherwise write and read the same files.
+// would otherwise write and read the same files. The folder is kept as it
+// is: a test started again from within (memory_limit.h) works beside its
+// starting run, as both did before in the one shared folder.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -42,7 +44,6 @@ int main(int argc, char** argv) {
         namespace fs = std::filesystem;
         const fs::path folder = fs::current_path() / "each" / filter;
         std::error_code error;
-        fs::remove_all(folder, error);  // nothing left from an earlier run
         fs::create_directories(folder, error);
         if (!error) fs::current_path(folder, error);
         if (error) {
