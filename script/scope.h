@@ -221,29 +221,33 @@ protected:
         local.counter = counter;
     }
     // Whether the locals are one held number, not named "destructor", and
-    // nothing else: its retiring (retireOneNumber) runs nothing and shows no
-    // order.
+    // nothing else: its retiring runs nothing and shows no order.
     bool holdsOneNumberOnly() const {
         if (heldCount_ != 1 || locals_ || held_[0].hash == destructorHash_) return false;
         const vBase::Shape shape = held_[0].value.cell()->value->shape();
         return shape == vBase::Shape::Int || shape == vBase::Shape::Float;
     }
-    void retireOneNumber() {
-        heldCount_ = 0;
-        retireHeldAt(0);
-    }
-    // leave() for a block or loop of the final class `Kind`, whose
-    // destructor does nothing past Scope's: with no locals, or one held
-    // number (holdsOneNumberOnly), the scope goes without its rounds.
+    // The end of a scope of the class `Kind` that holds no locals, or one
+    // held number (`holdsNumber`, as holdsOneNumberOnly found), and whose
+    // destructor has nothing else left to do, without the destructors'
+    // rounds: the number goes, then the code, then the scope. `enclosing`,
+    // the parent read by the caller, is returned.
     template <class Kind>
-    Scope* leaveBlock() {
-        if (locals_ || (heldCount_ != 0 && !holdsOneNumberOnly())) return leave();
-        Scope* enclosing = parent;
-        parent = nullptr;
-        if (heldCount_ != 0) retireOneNumber();
+    Scope* endWithoutRounds(Scope* enclosing, bool holdsNumber) {
+        if (holdsNumber) {
+            heldCount_ = 0;
+            retireHeldAt(0);
+        }
         code->release();
         Pooled::operator delete(this, sizeof(Kind));
         return enclosing;
+    }
+    // leave() for a block or loop of the final class `Kind`, whose
+    // destructor does nothing past Scope's.
+    template <class Kind>
+    Scope* leaveBlock() {
+        if (locals_ || (heldCount_ != 0 && !holdsOneNumberOnly())) return leave();
+        return endWithoutRounds<Kind>(parent, heldCount_ != 0);
     }
     void captureLocals(Cell* function);
     // Empties the locals object for reuse or lets it go; notes in `code` the
@@ -359,10 +363,7 @@ public:
         if (!holdsOneNumberOnly()) return leaveCallWhole();
         Scope* enclosing = parent;
         release(function);
-        retireOneNumber();
-        code->release();
-        Pooled::operator delete(this, sizeof(FunctionScope));
-        return enclosing;
+        return endWithoutRounds<FunctionScope>(enclosing, true);
     }
 
     Cell* function;  // one reference held
