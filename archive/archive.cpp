@@ -539,6 +539,8 @@ void DatArchive::makeFileKey(uint64_t dirRecord, const DatFileEntry& entry, DatK
     datCreateKey(text, size_t(length), key);
 }
 
+uint64_t datExpansionLimit(uint64_t storedLength) { return std::max(alwaysExpandable, storedLength * maxExpansion); }
+
 DatStatus DatArchive::decodeContents(const DatFileEntry& entry, const uint8_t* key,
                                      std::vector<uint8_t>& contents) const {
     const uint64_t s = entry.size;
@@ -547,6 +549,7 @@ DatStatus DatArchive::decodeContents(const DatFileEntry& entry, const uint8_t* k
         !fits(header_.dataStart + entry.dataOffset, layout.storedLength, totalSize_) ||
         (entry.huffmanCoded() && entry.huffmanSize > layout.storedLength))  // a wrapped sum
         return DatStatus::Damaged;
+    if (s > datExpansionLimit(layout.storedLength)) return DatStatus::Damaged;
     std::vector<uint8_t> stored(layout.storedLength);
     if (!readStored(entry.dataOffset, stored.data(), stored.size(), key, s)) return DatStatus::Damaged;
 

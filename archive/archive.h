@@ -122,6 +122,15 @@ private:
     bool damaged_ = false;
 };
 
+// How far one entry may grow from its stored bytes. The codecs could unpack a
+// few hundred KB into gigabytes, which no file of the game needs: an entry of
+// up to 16 MiB may expand without limit, a larger one at most 64 times its
+// stored length. An entry whose size lies past this is refused as damaged
+// before anything is decoded.
+constexpr uint64_t alwaysExpandable = uint64_t(16) << 20;
+constexpr uint64_t maxExpansion = 64;
+uint64_t datExpansionLimit(uint64_t storedLength);
+
 int datMakeFileKeyString(const DatArchive& archive, uint64_t dirRecord, const DatFileEntry& entry, char* out);
 // 0 on a match, -1 otherwise; '?' is one character, a run of '*' skips to the
 // first occurrence of the pattern character after it.

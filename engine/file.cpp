@@ -104,13 +104,16 @@ void appendBigEndian(Bytes& out, uint32_t value) {
 
 // Position of the first chunk of `type`, or -1. Positions are 64-bit, so a
 // huge declared length ends the walk; a chunk whose head or data would run
-// past the end of the bytes is never a match.
+// past the end of the bytes is never a match, and the walk ends at IEND:
+// whatever follows the picture's end is no part of it.
 int64_t findChunk(const Bytes& png, const char* type) {
     const int64_t size = static_cast<int64_t>(png.size());
     for (int64_t position = pngSignatureSize; position + chunkHeadSize <= size;) {
         int64_t length = readBigEndian(&png[static_cast<size_t>(position)]);
         if (position + chunkHeadSize + length > size) return -1;
-        if (std::memcmp(&png[static_cast<size_t>(position) + 4], type, 4) == 0) return position;
+        const uint8_t* chunkType = &png[static_cast<size_t>(position) + 4];
+        if (std::memcmp(chunkType, type, 4) == 0) return position;
+        if (std::memcmp(chunkType, endChunkType, 4) == 0) return -1;
         position += length + chunkOverhead;
     }
     return -1;
@@ -118,13 +121,13 @@ int64_t findChunk(const Bytes& png, const char* type) {
 
 }  // namespace
 
-int fileSize(const String& path) {
-    if (!debugLoader) return static_cast<int>(platform::FileSizeByPath(path.c_str()));
+int64_t fileSize(const String& path) {
+    if (!debugLoader) return platform::FileSizeByPath(path.c_str());
     FILE* file = platform::OpenStdio(path.c_str(), "rb");
     if (!file) return -1;
-    long size = std::fseek(file, 0, SEEK_END) == 0 ? std::ftell(file) : -1;
+    int64_t size = std::fseek(file, 0, SEEK_END) == 0 ? std::ftell(file) : -1;
     std::fclose(file);
-    return static_cast<int>(size);
+    return size;
 }
 
 bool fileExists(const String& path) {

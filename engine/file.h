@@ -2,6 +2,7 @@
 // Reading data files whole, through the kit's archive-aware file layer or, with
 // `debugLoader` set, from loose files with the C library; writing loose files;
 // and the private "saVe" chunk that save pictures carry before their IEND.
+#include <cstdint>
 #include <functional>
 #include <vector>
 
@@ -26,8 +27,9 @@ Bytes readFileHead(const String& path, int limit);
 // Reads the whole file into `buffer`, which holds `capacity` bytes; false when
 // the file is missing, cannot be read or is larger than the buffer.
 bool readFileInto(const String& path, void* buffer, int capacity);
-// Size in bytes, -1 when the file cannot be opened.
-int fileSize(const String& path);
+// Size in bytes, -1 when the file cannot be opened. 64-bit: a file of 4 GiB
+// or more has its size, never a narrowed one that reads as missing.
+int64_t fileSize(const String& path);
 bool fileExists(const String& path);
 // Names (without folder) of the entries matching a pattern with '*' and '?':
 // only folders when `wantFolders`, only files otherwise.
@@ -44,7 +46,7 @@ bool writeFile(const String& path, const Bytes& data, int size);
 bool writePngChunk(const String& path, const Bytes& data, int length);
 // The data of the file's first "saVe" chunk: all of it when `length` is -1,
 // else the first `length` bytes from the data's start (never past the end of
-// the file). Empty when there is no such chunk.
+// the file). Empty when there is no such chunk before IEND.
 Bytes readPngChunk(const String& path, int length);
 
 // Little-endian integer of `count` bytes (at most 4) from `offset`; bytes

@@ -141,6 +141,7 @@ void loadSoundTables() {
     fadeFramesLeft = 0;
     asyncLoadMirror = false;  // every handle and its rate must be usable at once
     platform::SetAsyncLoading(0);
+    platform::SetDecodedSoundLimit(soundTablesMemoryLimit);
     loadMusic();
     loadEffects();
     loadVoices();

@@ -58,6 +58,12 @@ public:
 // Installed by the game before loadSoundTables; the tables keep no copy.
 void setSoundDatabase(SoundDatabase* database);
 
+// What the sound tables may hold decoded in memory in all (effects, voices
+// and downloadable voices; music streams from its files). Each file counts
+// once, however often and however spelled the tables name it; a sound past
+// the bound is not loaded, with a warning, and plays nothing.
+constexpr int64_t soundTablesMemoryLimit = int64_t(1536) << 20;
+
 void loadSoundTables();
 void setBgmLoopPoints();
 void loadDlcVoices(String name);

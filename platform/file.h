@@ -98,6 +98,11 @@ bool WriteFileCreateAlways(const char* path, const void* data, size_t size);
 bool WriteUserFile(const char* path, const void* data, size_t size);
 bool DeleteFile(const char* path);
 
+// Why the calling thread's last write (WriteFileCreateAlways or
+// WriteUserFile) failed; None after one that succeeded.
+enum class WriteFailure { None, DiskFull, FileTooLarge, Other };
+WriteFailure LastWriteFailure();
+
 }  // namespace fs
 
 }  // namespace platform

@@ -13,8 +13,20 @@ namespace platform {
 int SetSoundLoadMode(int mode);
 
 // WAV (PCM 8/16 bit) or OGG Vorbis, mono or stereo, through the file layer.
-// The two trailing arguments are accepted for the callers' sake.
+// The two trailing arguments are accepted for the callers' sake. A sound
+// decoded into memory is decoded once per file: every handle of a file that
+// is still loaded, however its name was spelled (letter case, '\\' or '/',
+// "." and ".." steps), plays the same decoded samples with its own position,
+// volume and rate.
 Handle LoadSound(const char* path, int bufferCount = 1, int reserved = -1);
+
+// At most this many bytes of samples decoded into memory, all sounds
+// together (each file counted once); a load that would pass it fails with a
+// warning. Negative: no limit (the start). Returns 0.
+int SetDecodedSoundLimit(int64_t bytes);
+int64_t GetDecodedSoundLimit();
+// The bytes of samples held decoded in memory now, each file once.
+int64_t GetDecodedSoundBytes();
 
 // The current playback rate in Hz (the file's own rate after loading).
 int GetSoundFrequency(Handle sound);

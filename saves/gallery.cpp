@@ -1,13 +1,13 @@
 #include "saves/gallery.h"
 
 #include <algorithm>
-#include <ctime>
 #include <set>
 #include <utility>
 
 #include "database/database.h"
 #include "database/name_tables.h"
 #include "database/sound_effects.h"
+#include "engine/date.h"
 #include "engine/game_services.h"
 #include "engine/sound_playback.h"
 #include "engine/text.h"
@@ -23,7 +23,6 @@ constexpr int galleryBgm = 6;  // "Intermission1"
 constexpr int closeFrames = 32;
 constexpr int visibleRows = 20;
 constexpr int keyY = 21;
-constexpr int medalDateOffset = 32400;  // medal stamps are local time nine hours ahead of UTC
 
 struct UnlockRow {
     int medal;
@@ -55,15 +54,16 @@ void whiteScreen(int opacity) {
     Zorel::setDrawBlend(17, 255);
 }
 
-Zorel::String medalDate(int stamp) {
-    const std::time_t when = std::time_t(stamp) - medalDateOffset;
-    std::tm utc{};
-    gmtime_r(&when, &utc);
-    return Zorel::String("%04d.%02d.%02d %02d:%02d:%02d", utc.tm_year + 1900, utc.tm_mon + 1, utc.tm_mday, utc.tm_hour,
-                         utc.tm_min, utc.tm_sec);
-}
-
 }  // namespace
+
+// A medal's stamp counts the seconds to the local date and time it was won
+// as if that were UTC (32 bits, unsigned): broken down as UTC it gives that
+// local time back, as the player's clock showed it.
+Zorel::String medalDateText(int stamp) {
+    const Zorel::Date won(static_cast<int64_t>(static_cast<uint32_t>(stamp)));
+    return Zorel::String("%04d.%02d.%02d %02d:%02d:%02d", won.year, won.month, won.day, won.hour, won.minute,
+                         won.second);
+}
 
 CGallery::CGallery(CPlayer& owner, GalleryHost& galleryHost, GalleryMusic& galleryMusic)
     : CGallery([&owner] { return &owner; }, galleryHost, galleryMusic) {}
@@ -243,7 +243,7 @@ void CGallery::drawMedalPage() {
         drawText(gameDatabase.medal.get(m, "detail"), "galleryItem", 424, y, 0, 2, -1, false, 0, false);
         const CPlayer* player = party ? party() : nullptr;
         const int stamp = player && m >= 0 && m < medalCount ? player->medals[size_t(m)] : 0;
-        drawText(medalDate(stamp), "galleryItem", 744, y, 0, 2, -1, false, 0, false);
+        drawText(medalDateText(stamp), "galleryItem", 744, y, 0, 2, -1, false, 0, false);
         drawText(statistics.rateText(m), "galleryItem", 1024, y, 0, 2, -1, false, 0, false);
     }
 }

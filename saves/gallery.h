@@ -64,6 +64,10 @@ void drawCharacterCard(int id, int x, int y, const StandPictureDrawer& drawStand
 extern const std::array<const char*, 5> galleryMovieTitles;
 extern const std::array<const char*, 4> galleryMovieNames;
 
+// The date and time a medal page shows for a stored medal stamp:
+// "YYYY.MM.DD hh:mm:ss", the local time the medal was won.
+Zorel::String medalDateText(int stamp);
+
 class CGallery : public CObject<GameEnv> {
 public:
     // The party is read when the gallery needs it (its medals), so the

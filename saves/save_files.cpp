@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string_view>
+#include <vector>
 
 #include "engine/file.h"
 #include "platform/file.h"
@@ -59,16 +61,23 @@ struct ChunkPlace {
 };
 
 // The first chunk of the type whose head and data lie inside the bytes; the
-// walk stops at a chunk that runs past the end.
+// walk stops at a chunk that runs past the end and at IEND, after which
+// nothing belongs to the picture.
 ChunkPlace findChunk(const Zorel::Bytes& png, const char* type) {
     std::size_t position = pngSignatureSize;
     while (position + 8 <= png.size()) {
         std::size_t length = readBigEndian(&png[position]);
         if (length > png.size() - position - 8) return {};
         if (std::memcmp(&png[position + 4], type, 4) == 0) return {position, length, true};
+        if (std::memcmp(&png[position + 4], endChunkType, 4) == 0) return {};
         position += length + chunkOverhead;
     }
     return {};
+}
+
+Zorel::String tooLarge(std::int64_t size) {
+    return Zorel::String("ファイルが大きすぎます (%lld バイト、セーブは最大 %d バイト)", static_cast<long long>(size),
+                         largestSaveFile);
 }
 
 bool isUnsafeFolderName(const Zorel::String& folder) {
@@ -116,9 +125,13 @@ void scrambleSaveBytes(Zorel::Bytes& bytes) { scrambleSaveBytes(bytes.data(), by
 void unscrambleSaveBytes(Zorel::Bytes& bytes) { unscrambleSaveBytes(bytes.data(), bytes.size()); }
 
 SaveChunk readSaveChunk(const Zorel::String& path) {
-    if (Zorel::fileSize(path) == -1) return {{}, "ファイルがありません"};
-    Zorel::Bytes png = Zorel::readFile(path);
+    const std::int64_t size = Zorel::fileSize(path);
+    if (size == -1) return {{}, "ファイルがありません"};
+    if (size > largestSaveFile) return {{}, tooLarge(size)};
+    // One byte more than a save may hold tells a file that grew meanwhile.
+    Zorel::Bytes png = Zorel::readFileHead(path, largestSaveFile + 1);
     if (png.empty()) return {{}, "ファイルを読めません"};
+    if (png.size() > static_cast<std::size_t>(largestSaveFile)) return {{}, tooLarge(Zorel::fileSize(path))};
     ChunkPlace chunk = findChunk(png, saveChunkType);
     if (!chunk.found) return {{}, "セーブデータがありません"};
     if (chunk.start + chunk.length + chunkOverhead > png.size()) return {{}, "セーブデータが途中で切れています"};
@@ -145,6 +158,45 @@ bool writeSaveFile(const Zorel::String& path, const Zorel::Bytes& png, const Zor
     file.insert(file.end(), chunk.begin(), chunk.end());
     file.insert(file.end(), png.begin() + static_cast<std::ptrdiff_t>(end.start), png.end());
     return platform::fs::WriteFileCreateAlways(path.c_str(), file.data(), file.size());
+}
+
+bool isStaleSaveTemporary(const Zorel::String& name) {
+    constexpr std::string_view marker = ".png.tmp";
+    constexpr std::size_t randomLetters = 6;
+    const std::string_view text(name.c_str(), name.size());
+    if (text.size() <= marker.size() + randomLetters) return false;
+    const std::size_t letters = text.size() - randomLetters;
+    if (text.substr(letters - marker.size(), marker.size()) != marker) return false;
+    return std::all_of(text.begin() + static_cast<std::ptrdiff_t>(letters), text.end(), [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+    });
+}
+
+void removeStaleSaveTemporaries() {
+    std::vector<Zorel::String> folders = {saveDirectory};
+    for (const Zorel::String& folder : Zorel::listFiles(Zorel::String("%s*", saveDirectory), true)) {
+        if (folder == "." || folder == "..") continue;
+        folders.push_back(Zorel::String("%s%s/", saveDirectory, folder.c_str()));
+    }
+    for (const Zorel::String& folder : folders) {
+        for (const Zorel::String& name : Zorel::listFiles(folder + "*.png.tmp*", false)) {
+            if (!isStaleSaveTemporary(name)) continue;
+            Zorel::String path = folder + name;
+            if (platform::fs::DeleteFile(path.c_str()))
+                Zorel::String("途中で終わったセーブの一時ファイル %s を消しました", path.c_str()).logInfo();
+        }
+    }
+}
+
+Zorel::String writeFailureText() {
+    switch (platform::fs::LastWriteFailure()) {
+    case platform::fs::WriteFailure::DiskFull:
+        return "ファイルを書き込めませんでした (ディスクがいっぱいです)";
+    case platform::fs::WriteFailure::FileTooLarge:
+        return "ファイルを書き込めませんでした (ファイルサイズの上限を超えました)";
+    default:
+        return "ファイルを書き込めませんでした";
+    }
 }
 
 SlotHeader readSlotHeader(const Zorel::String& folder, SaveSlot slot) {

@@ -77,8 +77,23 @@ void readSlotHeaders(std::array<SlotHeader, saveSlotsPerPage>& headers);
 // Deletes every "save/__turnsave/*.png"; files that cannot be deleted stay.
 void deleteTurnSaves();
 
+// A save write puts its bytes into "<file>.tmpXXXXXX" beside the file first
+// (six letters or digits); a write killed halfway leaves that file behind.
+// True for the names of such files of a save picture ("07.png.tmpa1B2c3").
+bool isStaleSaveTemporary(const Zorel::String& name);
+// Deletes the stale temporaries from "save/" and its folders (start-up, before
+// anything writes there); every other file stays.
+void removeStaleSaveTemporaries();
+
+// No save the game writes comes near this: the largest block (256,000 bytes)
+// and the largest picture (256 x 144 RGBA, 147,600 bytes even stored
+// uncompressed) with their chunks stay under 420,000 bytes. A larger file is
+// refused before it is read.
+constexpr int largestSaveFile = 1024 * 1024;
+
 // The save chunk of a save file, whole, checked: empty with a reason when the
-// file is missing or unreadable, has no chunk, or the chunk's CRC is wrong.
+// file is missing, too large or unreadable, has no chunk before IEND, or the
+// chunk's CRC is wrong.
 struct SaveChunk {
     Zorel::Bytes data;
     Zorel::String problem;  // empty when the chunk was read sound
@@ -91,3 +106,7 @@ SaveChunk readSaveChunk(const Zorel::String& path);
 // then renamed over the old one). False, with the old file kept, when the
 // picture has no IEND or the write fails.
 bool writeSaveFile(const Zorel::String& path, const Zorel::Bytes& png, const Zorel::Bytes& block);
+// What the dialogs and the log say about the last failed file write: that it
+// could not be written, and why when the reason is one the player can mend
+// (a full disk, the file-size limit).
+Zorel::String writeFailureText();

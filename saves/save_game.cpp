@@ -427,7 +427,7 @@ bool GameSaves::saveGame(const Zorel::String& folder, SaveSlot slot) {
     scrambleSaveBytes(stored);
     Zorel::Bytes png = gameSavePicture(folder, slot);
     if (!writeSaveFile(path, png, stored)) {
-        reportSaveFailure("セーブ", path, "ファイルを書き込めませんでした");
+        reportSaveFailure("セーブ", path, writeFailureText());
         return false;
     }
     return true;
@@ -442,7 +442,7 @@ bool GameSaves::loadGame(const Zorel::String& folder, SaveSlot slot) {
     }
     unscrambleSaveBytes(chunk.data);
     GameSaveData block(std::move(chunk.data));
-    Zorel::String problem = validateGameSave(block, folder);
+    Zorel::String problem = validateGameSave(block, folder, parts.talk);
     if (!problem.empty()) {
         reportSaveFailure("ロード", path, problem);
         return false;
@@ -493,7 +493,7 @@ void GameSaves::applyBlock(const Zorel::String& folder, const GameSaveData& bloc
     nextKey = std::max(nextKey, highestKey);
 }
 
-Zorel::String validateGameSave(const GameSaveData& block, const Zorel::String& folder) {
+Zorel::String validateGameSave(const GameSaveData& block, const Zorel::String& folder, const SaveTalk* talk) {
     if (block.size() < L::items) return Zorel::String("データが短すぎます (%d バイト)", block.size());
     if (block.size() > L::capacity) return Zorel::String("データが長すぎます (%d バイト)", block.size());
     if (std::string(block.bytes.begin(), block.bytes.begin() + 6) != gameSaveMagic) return "セーブデータではありません";
@@ -506,6 +506,11 @@ Zorel::String validateGameSave(const GameSaveData& block, const Zorel::String& f
         return Zorel::String("データが途中で切れています (%d バイト、必要 %lld バイト)", block.size(), needed);
     if (counts.kind == SaveKind::Talk && block.get(L::talkPortraitCount, 1) > L::maxPortraits)
         return Zorel::String("立ち絵の数 %d は多すぎます", block.get(L::talkPortraitCount, 1));
+    if (counts.kind == SaveKind::Talk && talk) {
+        const int line = block.get(L::talkStartLine, 4);
+        const int lines = talk->scriptLineCount(block.text(L::talkScript, L::nameSlot));
+        if (line < 0 || line > lines) return Zorel::String("会話の行 %d は範囲外です (%d 行)", line, lines);
+    }
 
     int position = firstUnitRecord(counts);
     for (int i = 0; i < counts.party; ++i, position += L::unitRecordSize) {

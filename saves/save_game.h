@@ -55,6 +55,8 @@ public:
     // second argument, picture index used directly, x, scale, 1; y is the
     // stand picture's own), appended to the portraits.
     virtual void addPortrait(const Zorel::String& name, int second, int picture, int x, float scale) = 0;
+    // How many lines the named script has as a talk loads it.
+    virtual int scriptLineCount(const Zorel::String& script) const = 0;
 };
 
 // The intermission's sortie selection (character id, selected).
@@ -186,10 +188,12 @@ private:
 
 // Checks an unscrambled block before anything live changes: the magic, the
 // kind, a length that covers every offset its counts imply, and every unit
-// record (known character ids, levels 1..50, sides 0..2, cells 0..47).
-// Empty when sound, else the reason.
+// record (known character ids, levels 1..50, sides 0..2, cells 0..47); with
+// a talk scene, a talk save's line lies within its script (0 up to its line
+// count). Empty when sound, else the reason.
 // A save in "__stagesave" counts as a stage save whatever its kind byte.
-Zorel::String validateGameSave(const GameSaveData& block, const Zorel::String& folder = {});
+Zorel::String validateGameSave(const GameSaveData& block, const Zorel::String& folder = {},
+                               const SaveTalk* talk = nullptr);
 
 // Shows a failed save or load: a log line and a one-button dialog naming the
 // file and the reason.

@@ -125,8 +125,19 @@ Zorel::Bytes buildSystemSave(const CPlayer& player) {
     return std::move(block.bytes);
 }
 
+Zorel::String systemSaveProblem(const Zorel::Bytes& bytes) {
+    if (bytes.size() < static_cast<size_t>(systemSaveSize)) return "データが短すぎます";
+    GameSaveData block(bytes);
+    if (block.text(0, 5) != systemSaveMagic) return "システムセーブではありません";
+    const int version = block.get(At::version, 1);
+    const int gameVersion = gameEnv->version & 0xFF;
+    if (version != gameVersion)
+        return Zorel::String("バージョン %d のシステムセーブです (このゲームは %d)", version, gameVersion);
+    return {};
+}
+
 bool applySystemSave(const Zorel::Bytes& bytes, CPlayer& player) {
-    if (bytes.size() < static_cast<size_t>(systemSaveSize)) return false;
+    if (!systemSaveProblem(bytes).empty()) return false;
     GameSaveData block(bytes);
     saveFolder = sanitizeSaveFolder(block.text(At::folder, At::folderSlot));
     lastSavePage = block.get(At::lastPage, 1);
@@ -141,13 +152,18 @@ bool applySystemSave(const Zorel::Bytes& bytes, CPlayer& player) {
     return true;
 }
 
-bool saveSystemData(const CPlayer& player) {
+bool writeSystemSaveFile(const CPlayer& player) {
     Zorel::Bytes block = buildSystemSave(player);
     scrambleSaveBytes(block);
     if (!writeSaveFile(systemSavePath(), cornerPng(), block)) {
-        Zorel::String("システムセーブ %s を書き込めませんでした", systemSavePath().c_str()).logWarn();
+        Zorel::String("システムセーブ %s: %s", systemSavePath().c_str(), writeFailureText().c_str()).logWarn();
         return false;
     }
+    return true;
+}
+
+bool saveSystemData(const CPlayer& player) {
+    if (!writeSystemSaveFile(player)) return false;
     queueMedalUpload(player);
     return true;
 }
@@ -156,13 +172,14 @@ bool loadSystemData(CPlayer& player) {
     Zorel::String path = systemSavePath();
     if (Zorel::fileSize(path) == -1) return false;
     SaveChunk chunk = readSaveChunk(path);
-    if (!chunk.ok() || chunk.data.size() < static_cast<size_t>(systemSaveSize)) {
-        Zorel::String("システムセーブ %s を読めません: %s", path.c_str(),
-                      chunk.ok() ? "データが短すぎます" : chunk.problem.c_str())
-            .logWarn();
+    if (chunk.ok()) {
+        unscrambleSaveBytes(chunk.data);
+        chunk.problem = systemSaveProblem(chunk.data);
+    }
+    if (!chunk.ok()) {
+        Zorel::String("システムセーブ %s を読めません: %s", path.c_str(), chunk.problem.c_str()).logWarn();
         return false;
     }
-    unscrambleSaveBytes(chunk.data);
     return applySystemSave(chunk.data, player);
 }
 

@@ -19,14 +19,20 @@ constexpr const char* developerUserName = "Tandrix";
 
 // The plain block of the running state.
 Zorel::Bytes buildSystemSave(const CPlayer& player);
-// Takes a plain block's values into the running state; a block shorter than
-// 8,192 bytes is refused (false, nothing changed).
+// Why a plain block is no system save of this game: shorter than 8,192
+// bytes, without the magic "vssys", or of another game version (the low byte
+// of the configuration's "ver"). Empty for a sound block.
+Zorel::String systemSaveProblem(const Zorel::Bytes& block);
+// Takes a plain block's values into the running state; a block with a
+// problem is refused (false, nothing changed).
 bool applySystemSave(const Zorel::Bytes& block, CPlayer& player);
 
 // Writes save.png (a 32 x 32 corner of the draw target with the block), then
 // queues the medal upload. False with a log line when the file could not be
 // written; then no upload is sent.
 bool saveSystemData(const CPlayer& player);
+// Writes save.png alone, without the upload (a favourite mark changed).
+bool writeSystemSaveFile(const CPlayer& player);
 // False when save.png is missing or damaged (nothing changes); true after
 // restoring.
 bool loadSystemData(CPlayer& player);

@@ -1,6 +1,7 @@
 #include "story/player.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "database/database.h"
 #include "database/items.h"
@@ -58,7 +59,9 @@ void CPlayer::reset() {
 
 void CPlayer::addTickets(int k, int n) {
     if (k < 0 || k >= ticketKinds) return;
-    tickets[static_cast<size_t>(k)] += n;
+    int& counter = tickets[static_cast<size_t>(k)];
+    counter = static_cast<int>(std::clamp<long long>(static_cast<long long>(counter) + n,
+                                                     std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 
 CChara* CPlayer::partyMember(int i) const {
@@ -74,16 +77,17 @@ void CPlayer::addMember(CChara* unit) {
                      [](const CChara* a, const CChara* b) { return a->charaId < b->charaId; });
 }
 
-void CPlayer::removeMember(int charaId) {
+bool CPlayer::removeMember(int charaId) {
     auto found = std::find_if(party.begin(), party.end(), [&](const CChara* unit) { return unit->charaId == charaId; });
-    if (found == party.end()) return;
-    CChara* unit = *found;
+    if (found == party.end()) return false;
+    std::unique_ptr<CChara> unit(*found);
+    party.erase(found);
     // The unit hands its equipment to the installed party; this one, in the game.
     unit->returnEquipmentToStock();
     // Queued although the toasts never show this kind.
     toast(getCharaData(charaId).name + "が離脱……", 3);
-    party.erase(found);
-    delete unit;
+    if (leaverRelease) leaverRelease(std::move(unit));
+    return true;
 }
 
 // A stamp is the local date and time read as if it were universal time.

@@ -9,6 +9,7 @@
 // set; new keys come from game variable 21 (raised by one, then read).
 #include <array>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "engine/date.h"
@@ -19,6 +20,8 @@
 class CChara;
 
 constexpr int ticketKinds = 4;
+// The most of one counter a game save keeps.
+constexpr int ticketLimit = 255;
 constexpr int medalCount = 1024;
 // "AllClear": held once every medal before it is held.
 constexpr int allClearMedal = 71;
@@ -34,6 +37,10 @@ constexpr int itemKeyVar = 21;
 using PartyToastSink = std::function<void(const Zorel::String& text, int kind)>;
 // The local date and time of a medal stamp; tests set their own clock.
 using PartyClock = std::function<Zorel::Date()>;
+// Where a member who has left the party goes. The war map and a fight may
+// still hold it: the game takes it off the map and deletes it once no fight
+// runs. Without a receiver the member is deleted at once.
+using LeaverRelease = std::function<void(std::unique_ptr<CChara> unit)>;
 
 class CPlayer : public CObject<GameEnv>, public PartyStock {
 public:
@@ -48,7 +55,8 @@ public:
     // and the medals stay.
     void reset();
 
-    // Adds n to counter k; a k outside 0..3 changes nothing.
+    // Adds n to counter k, held within the int range; a k outside 0..3
+    // changes nothing.
     void addTickets(int k, int n);
     int getDifficulty() const { return difficulty; }
 
@@ -58,8 +66,9 @@ public:
     // Takes ownership; the party stays sorted by character id.
     void addMember(CChara* unit);
     // The first member of that character leaves with its equipment put
-    // into the bags; nothing happens when there is none.
-    void removeMember(int charaId);
+    // into the bags and goes to leaverRelease; false (nothing happens) when
+    // there is none.
+    bool removeMember(int charaId);
 
     // Stamps medal n with the local time; a held medal or an n outside
     // 0..1023 changes nothing. Holding every other medal wins "AllClear".
@@ -107,6 +116,7 @@ public:
 
     PartyToastSink toastSink;
     PartyClock clock;
+    LeaverRelease leaverRelease;
 
 private:
     void toast(const Zorel::String& text, int kind) const;

@@ -6,6 +6,7 @@
 
 #include "database/name_tables.h"
 #include "story/player.h"
+#include "story/talk.h"
 #include "tactical/map.h"
 #include "tactical/war.h"
 #include "units/chara.h"
@@ -27,6 +28,14 @@ Zorel::String valueAt(const std::vector<Zorel::String>& values, size_t j) {
 int numberAt(const std::vector<Zorel::String>& values, size_t j) { return valueAt(values, j).toInt(); }
 
 void devLog(const Zorel::String& text) { text.logWarn(); }
+
+// Cell numbers of a talk line, grid cells or script cells, are held to
+// -48..48: a cell beyond the grid stays beyond it, so every command acts as
+// with the number written, and nothing computed from it overflows.
+constexpr int cellReach = gridLast + 1;
+int cellAt(const char* command, const std::vector<Zorel::String>& values, size_t j) {
+    return talkNumberInRange(command, numberAt(values, j), -cellReach, cellReach);
+}
 
 using Handler = std::function<void(TalkWarCommands&, const Fields&)>;
 
@@ -101,6 +110,15 @@ void TalkWarCommands::scriptedFight(const Fields& fields) {
 
 void TalkWarCommands::releaseFightUnits(bool force) {
     if (force || !fight.active()) fightUnits.clear();
+    if (!fight.active()) leavers.clear();
+}
+
+void TalkWarCommands::releaseLeaver(std::unique_ptr<CChara> unit) {
+    if (!unit) return;
+    std::erase(war.units, unit.get());
+    war.forgetUnit(unit.get());
+    leavers.push_back(std::move(unit));
+    if (!fight.active()) leavers.clear();
 }
 
 // ---- The table ----------------------------------------------------------
@@ -169,18 +187,19 @@ struct TalkWarCommandTable {
                     c.war.addTargetMarker(unit->tileX(), unit->tileY());
                 }
             } else if (v.size() >= 2) {
-                c.war.panCameraToCell(numberAt(v, 0), numberAt(v, 1));
-                c.war.addTargetMarker(numberAt(v, 0), numberAt(v, 1));
+                const int x = cellAt("＠カメラ", v, 0), y = cellAt("＠カメラ", v, 1);
+                c.war.panCameraToCell(x, y);
+                c.war.addTargetMarker(x, y);
             }
         };
         t["＠ターゲットクリア"] = [](TalkWarCommands& c, const Fields&) { c.war.targetMarkers.clear(); };
         t["＠地形破壊"] = [](TalkWarCommands& c, const Fields& f) {
             const auto v = valuesOf(f, 1);
-            c.breakScriptCell(numberAt(v, 0), numberAt(v, 1));
+            c.breakScriptCell(cellAt("＠地形破壊", v, 0), cellAt("＠地形破壊", v, 1));
         };
         t["＠地形破壊9"] = [](TalkWarCommands& c, const Fields& f) {
             const auto v = valuesOf(f, 1);
-            const int x = numberAt(v, 0), y = numberAt(v, 1);
+            const int x = cellAt("＠地形破壊9", v, 0), y = cellAt("＠地形破壊9", v, 1);
             for (int dy = 1; dy >= -1; --dy)
                 for (int dx = -1; dx <= 1; ++dx) c.breakScriptCell(x + dx, y + dy);
         };
@@ -194,7 +213,8 @@ struct TalkWarCommandTable {
         t["＠陣"] = [](TalkWarCommands& c, const Fields& f) {
             const auto v = valuesOf(f, 1);
             CMap& grid = c.war.grid();
-            grid.placeFormation(numberAt(v, 0) + grid.getOffsetX(), gridLast - grid.getOffsetY() - numberAt(v, 1),
+            grid.placeFormation(cellAt("＠陣", v, 0) + grid.getOffsetX(),
+                                gridLast - grid.getOffsetY() - cellAt("＠陣", v, 1),
                                 getFieldAttributeId(valueAt(v, 2)));
         };
         t["＠アビリティ再設定"] = [](TalkWarCommands& c, const Fields&) {
@@ -234,9 +254,9 @@ struct TalkWarCommandTable {
         };
         t["＠移動"] = [](TalkWarCommands& c, const Fields& f) {
             const auto v = valuesOf(f, 1);
+            const int x = cellAt("＠移動", v, 1), y = cellAt("＠移動", v, 2);
             for (CChara* unit : c.unitsOf(valueAt(v, 0)))
-                unit->moveToward(numberAt(v, 1), numberAt(v, 2),
-                                 {.stopBeforeOccupied = false, .stopDistance = -1, .instant = false});
+                unit->moveToward(x, y, {.stopBeforeOccupied = false, .stopDistance = -1, .instant = false});
         };
         t["＠スプライトリロードWar"] = [](TalkWarCommands& c, const Fields& f) {
             for (CChara* unit : c.unitsOf(valueAt(valuesOf(f, 1), 0))) {

@@ -38,11 +38,18 @@ public:
 
     // The units a scripted fight made for "character,level" belong to the
     // talk: they are deleted once the fight is no longer active (call every
-    // frame), or at once when the talk is reset (force).
+    // frame), or at once when the talk is reset (force). Members who left the
+    // party are deleted once no fight runs, never earlier.
     void releaseFightUnits(bool force);
+
+    // A member who has left the party (CPlayer::leaverRelease): it leaves the
+    // war map at once; a fight that holds it plays on with it, and it is
+    // deleted once no fight runs.
+    void releaseLeaver(std::unique_ptr<CChara> unit);
 
     int battleFrames = 0;
     std::vector<std::unique_ptr<CChara>> fightUnits;
+    std::vector<std::unique_ptr<CChara>> leavers;
 
 private:
     friend struct TalkWarCommandTable;

@@ -2,6 +2,8 @@
 // side's turns (choosing the next unit, its walk and its attack), the
 // attacked party unit's choice of a counter, the end of a round, and the
 // victory and defeat sequences that end the map.
+#include <algorithm>
+
 #include "database/sound_effects.h"
 #include "database/database.h"
 #include "database/name_tables.h"
@@ -192,15 +194,17 @@ void CWar::updateCounterChoice() {
     } else {
         defender->declinedCounter = true;
     }
-    bool chosen = r >= 0 || (r == -2 && setting("rightNorev") == 1);
-    if (chosen) {
-        if (r >= 0 && entry(r) != noCounterEntry) defender->counterSkill = entry(r);
-        defender->declinedCounter = r == -2 || entry(r) == noCounterEntry;
+    // The right button answers the list as well: hiding the list on it left
+    // the enemy's attack waiting for a choice the player could no longer see.
+    if (r >= 0 || r == -2) {
+        const int choice = r >= 0 ? entry(r) : rightClickCounter();
+        if (choice != noCounterEntry) defender->counterSkill = choice;
+        defender->declinedCounter = choice == noCounterEntry;
         listMenu->close();
         music().playSe(numberOf(SoundEffect::Cur));
         couplePartner = nullptr;
         startEnemyAttack();
-    } else if (leftPressed() || rightPressed()) {
+    } else if (leftPressed()) {
         savedActiveUnit = activeUnit;
         savedTargetUnit = targetUnit;
         setPhase(WarPhase::CounterLook);
@@ -208,11 +212,20 @@ void CWar::updateCounterChoice() {
     }
 }
 
+// The counter of a right click on the list: none when the option "rightNorev"
+// says so, else the plain answer, the weapon where it reaches.
+int CWar::rightClickCounter() const {
+    if (setting("rightNorev") == 1) return noCounterEntry;
+    return std::find(counterSkills.begin(), counterSkills.end(), -1) != counterSkills.end() ? -1 : noCounterEntry;
+}
+
+// Looking over the map before choosing: either button on a cell without a
+// unit brings the list back, the right one on a unit opens its details.
 void CWar::updateCounterLook() {
     bool moved = scrollIfMenuScroll(false);
     hoverUnit();
     if (moved) return;
-    if (leftPressed() && !activeUnit) {
+    if ((leftPressed() || rightPressed()) && !activeUnit) {
         music().playSe(numberOf(SoundEffect::Cur));
         setPhase(WarPhase::CounterChoice);
         targetUnit = savedTargetUnit;

@@ -118,4 +118,42 @@ TEST(DamagedArchives, AnEntryDeclaringAnInflatedSizeFailsWithinAMemoryLimit) {
     }
 }
 
+// A sound archive whose entry unpacks far past its stored bytes (32 MiB of
+// empty lines packed into a few KB) is refused before it is unpacked; an
+// entry that stays within the bound still reads, however well it packed.
+TEST(ExpandingEntries, AnEntryMayGrowOnlySoFarFromItsStoredBytes) {
+    Bytes emptyLines;
+    for (int i = 0; i < (16 << 20); ++i) emptyLines.insert(emptyLines.end(), {'\r', '\n'});
+    Bytes zeros(archive::alwaysExpandable, 0);
+    const std::vector<packer::File> files = {
+        {.path = "db/item.csv", .data = emptyLines, .lz = true},
+        {.path = "db/zeros.bin", .data = zeros, .lz = true},
+        {.path = "db/huffman.csv", .data = emptyLines, .lz = true, .huffman = true},
+    };
+    packer::writeFile("expanding.dat", packer::pack(files));
+
+    archive::DatArchive archive;
+    ASSERT_EQ(archive.openFile("expanding.dat", ""), 0);
+    for (const char* path : {"db/item.csv", "db/huffman.csv"}) {
+        archive::DatStream stream;
+        EXPECT_EQ(stream.open(&archive, path), -1) << path;
+        if (!support::sanitizedAllocator) {
+            EXPECT_TRUE(support::RunsWithinMemory(16, [&] {
+                archive::DatStream limited;
+                return limited.open(&archive, path) == -1;
+            })) << path;
+        }
+    }
+    archive::DatStream zeroStream;
+    ASSERT_EQ(zeroStream.open(&archive, "db/zeros.bin"), 0);
+    Bytes back(zeros.size() + 1, 1);
+    EXPECT_EQ(zeroStream.read(back.data(), back.size()), int64_t(zeros.size()));
+    back.resize(zeros.size());
+    EXPECT_EQ(back, zeros);
+
+    // The bound itself: small entries always, larger ones up to 64 times.
+    EXPECT_EQ(archive::datExpansionLimit(1), archive::alwaysExpandable);
+    EXPECT_EQ(archive::datExpansionLimit(1 << 20), uint64_t(64) << 20);
+}
+
 }  // namespace

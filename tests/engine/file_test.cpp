@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <png.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <zlib.h>
 
 #include <climits>
@@ -247,6 +248,34 @@ TEST_F(FileTest, ChunkWriteLeavesFilesWithoutIendUntouched) {
     }
     EXPECT_FALSE(Zorel::writePngChunk("missing.png", bytesOf("data"), 4));
     EXPECT_FALSE(Zorel::fileExists("missing.png"));
+}
+
+// Whatever follows IEND is no part of the picture: a chunk placed there is
+// not found, and a chunk before IEND still is.
+TEST_F(FileTest, ChunksAfterIendAreNotRead) {
+    const std::string png = smallPng();
+    const std::string chunk = std::string("\0\0\0\x05saVehello", 13) + "CRC!";
+    makeFile("after.png", png + chunk);
+    makeFile("before.png", png.substr(0, png.size() - 12) + chunk + png.substr(png.size() - 12) + chunk);
+    EXPECT_TRUE(Zorel::readPngChunk("after.png", -1).empty());
+    EXPECT_TRUE(Zorel::readPngChunk("after.png", 3).empty());
+    EXPECT_EQ(text(Zorel::readPngChunk("before.png", -1)), "hello");
+}
+
+// Sizes are 64-bit: a file of 4 GiB - 1 bytes is neither missing nor small.
+// The file is sparse, so it takes no room on the disk.
+TEST_F(FileTest, SizesOfFilesOf4GiBAndMoreAreKept) {
+    const std::vector<int64_t> sizes = {0x7FFFFFFFLL + 1, 0xFFFFFFFFLL, 0x100000000LL + 5};
+    for (int64_t size : sizes) {
+        makeFile("big.bin", "");
+        ASSERT_EQ(truncate("big.bin", size), 0);
+        for (bool loose : {false, true}) {
+            Zorel::debugLoader = loose;
+            EXPECT_EQ(Zorel::fileSize("big.bin"), size) << size << (loose ? " loose" : "");
+            EXPECT_TRUE(Zorel::fileExists("big.bin")) << size;
+        }
+        Zorel::debugLoader = false;
+    }
 }
 
 TEST_F(FileTest, ChunkWriteReportsAFailedWriteAndKeepsTheOldPicture) {

@@ -106,6 +106,44 @@ TEST_F(SoundTablesTest, AVoiceFileNamedAgainSharesTheLoadedSound) {
     EXPECT_EQ(voiceTable[loud[1]].kitHandle(), -1) << "r-09.wav does not exist";
 }
 
+// Every spelling of one file shares one decoded copy: voice stems and effect
+// names in another letter case, with "." steps or the other separator, and
+// downloadable voices loaded again and again.
+TEST_F(SoundTablesTest, OneDecodedCopyPerFileWhateverItsSpelling) {
+    const int64_t before = platform::GetDecodedSoundBytes();
+    writeWav("data/voice2/r-01.wav", 22050, 10000);   // 20,000 bytes of samples
+    writeWav("data/sound/hit.wav", 22050, 5000);      // 10,000
+    writeWav("data/sound/fx/bang.wav", 22050, 2000);  // 4,000
+    database.voiceSets = {{"Rep", 4}, {"Loud", 5}, {"Dot", 6}};
+    database.voice = {
+        {{"id", "Rep"}, {"name", "r"}, {"attack", "1"}},
+        {{"id", "Loud"}, {"name", "R"}, {"attack", "01"}, {"ext", "150"}},
+        {{"id", "Dot"}, {"name", "./r"}, {"win", "1|001"}},
+    };
+    database.se = {{{"fname", "hit.wav"}},      {{"fname", "HIT.WAV"}},     {{"fname", "./Hit.wav"}},
+                   {{"fname", "fx\\bang.wav"}}, {{"fname", "FX/Bang.WAV"}}, {{"fname", "fx//./bang.wav"}}};
+    loadSoundTables();
+    EXPECT_EQ(platform::GetDecodedSoundLimit(), soundTablesMemoryLimit);
+    for (const Sound& effect : seTable) EXPECT_GE(effect.kitHandle(), 0);
+    for (size_t i = 1; i < voiceTable.size(); ++i) EXPECT_GE(voiceTable[i].kitHandle(), 0) << i;
+    EXPECT_EQ(platform::GetDecodedSoundBytes() - before, 20000 + 10000 + 4000);
+
+    for (const char* file : {"dot-00.wav", "dot-01.wav"}) writeWav(std::string("data/dlc1/voice/ch/") + file, 22050);
+    loadDlcVoices("ch");
+    const int64_t withDlc = platform::GetDecodedSoundBytes();
+    EXPECT_EQ(withDlc - before, 20000 + 10000 + 4000 + 2 * 8820);
+    for (int i = 0; i < 50; ++i) loadDlcVoices("ch");
+    EXPECT_EQ(platform::GetDecodedSoundBytes(), withDlc) << "loaded again, nothing decoded again";
+
+    // Each handle still plays on its own: volume and position are its own.
+    platform::PlaySoundHandle(seTable[0].kitHandle(), 1, 1);
+    platform::testing::PublishAudioFrame();
+    platform::testing::MixAudio(100);
+    EXPECT_TRUE(playing(seTable[0]));
+    EXPECT_FALSE(playing(seTable[1]));
+    EXPECT_EQ(state(seTable[1]).position, 0);
+}
+
 TEST_F(SoundTablesTest, ALaterRowOfTheSameSetReplacesEachList) {
     writeWav("data/voice2/a-01.wav");
     writeWav("data/voice2/b-02.wav");

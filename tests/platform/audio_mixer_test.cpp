@@ -265,6 +265,41 @@ TEST_F(AudioMixer, ASoundTooLargeForMemoryFailsWithAWarning) {
     EXPECT_GE(LoadSound(path.c_str(), 1, -1), 0);
 }
 
+// Samples decoded into memory stay within their limit: a file loaded through
+// several handles and spellings counts once, a load that would pass the
+// limit fails with a warning, and a file's bytes come back when its last
+// handle goes.
+TEST_F(AudioMixer, DecodedSoundsShareByFileAndStayWithinTheirLimit) {
+    struct LimitBack {
+        ~LimitBack() { SetDecodedSoundLimit(-1); }
+    } limitBack;
+    const int64_t before = GetDecodedSoundBytes();
+    const Handle first = loadWav(std::vector<int16_t>(1000, 1));  // 2,000 bytes
+    const std::string firstPath = (dir_ / "s0.wav").string();
+    const std::string respelled = (dir_ / "." / "S0.WAV").string();
+    const Handle again = LoadSound(respelled.c_str(), 1, -1);
+    ASSERT_GE(first, 0);
+    ASSERT_GE(again, 0);
+    EXPECT_NE(first, again);
+    EXPECT_EQ(GetDecodedSoundBytes() - before, 2000);
+
+    SetDecodedSoundLimit(before + 5000);
+    EXPECT_GE(loadWav(std::vector<int16_t>(1000, 2)), 0);  // 4,000 in all
+    ::testing::internal::CaptureStderr();
+    const Handle third = loadWav(std::vector<int16_t>(1000, 3));
+    const std::string log = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(third, -1);
+    EXPECT_NE(log.find("the sounds in memory would take more than"), std::string::npos) << log;
+    EXPECT_GE(LoadSound(firstPath.c_str(), 1, -1), 0) << "a file in memory loads again at no cost";
+    EXPECT_EQ(GetDecodedSoundBytes() - before, 4000);
+
+    // The two handles play on their own.
+    PlaySoundHandle(first, 1, 1);
+    frameThenMix(100);
+    EXPECT_EQ(IsSoundPlaying(first), 1);
+    EXPECT_EQ(IsSoundPlaying(again), 0);
+}
+
 TEST_F(AudioMixer, StoppingTheMixerFreesEverySound) {
     Handle sound = loadWav(std::vector<int16_t>(100, 1));
     audio::StopNullAudio();

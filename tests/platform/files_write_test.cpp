@@ -1,4 +1,7 @@
+#include <sys/resource.h>
 #include <sys/stat.h>
+
+#include <csignal>
 
 #include <algorithm>
 #include <cstdio>
@@ -47,10 +50,48 @@ TEST_F(FileWrites, FailedWriteLeavesTheOldFileIntact) {
     EXPECT_TRUE(fs::WriteFileCreateAlways("save/new.png", "abcdef", 6));
 }
 
+// A write that fails says why: a full disk, the process's file-size limit
+// (with SIGXFSZ ignored the write fails with EFBIG instead of ending the
+// process), or anything else. The old file stays and no temporary is left.
+TEST_F(FileWrites, AFailedWriteSaysWhy) {
+    makeFile("save/00.png", "the old save");
+    const std::string bigger(4096, 'x');
+
+    platform::testing::FailWritesAfter(3);
+    EXPECT_FALSE(fs::WriteFileCreateAlways("save/00.png", bigger.data(), bigger.size()));
+    EXPECT_EQ(fs::LastWriteFailure(), fs::WriteFailure::DiskFull);
+    platform::testing::ClearWriteFailure();
+
+    {
+        struct sigaction ignore {
+        }, previousAction{};
+        ignore.sa_handler = SIG_IGN;
+        ASSERT_EQ(sigaction(SIGXFSZ, &ignore, &previousAction), 0);
+        rlimit previousLimit{};
+        ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &previousLimit), 0);
+        rlimit small{1024, previousLimit.rlim_max};
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+        const bool wrote = fs::WriteFileCreateAlways("save/00.png", bigger.data(), bigger.size());
+        const fs::WriteFailure failure = fs::LastWriteFailure();
+        setrlimit(RLIMIT_FSIZE, &previousLimit);
+        sigaction(SIGXFSZ, &previousAction, nullptr);
+        EXPECT_FALSE(wrote);
+        EXPECT_EQ(failure, fs::WriteFailure::FileTooLarge);
+    }
+
+    EXPECT_FALSE(fs::WriteFileCreateAlways("nofolder/00.png", "x", 1));
+    EXPECT_EQ(fs::LastWriteFailure(), fs::WriteFailure::Other);
+    EXPECT_EQ(readWhole("save/00.png"), "the old save");
+    EXPECT_EQ(namesIn("save"), std::vector<std::string>{"00.png"});
+    EXPECT_TRUE(fs::WriteFileCreateAlways("save/00.png", bigger.data(), bigger.size()));
+    EXPECT_EQ(fs::LastWriteFailure(), fs::WriteFailure::None);
+}
+
 // Every call that creates, writes or deletes refuses names that leave the
 // game folder: absolute paths and ".." components, with either separator and
 // after Shift-JIS trail bytes (0x5C inside a double-byte character is not a
-// separator, but a real one after it is).
+// separator, but a real one after it is). Reads refuse the ".." that climbs
+// out.
 TEST_F(FileWrites, NothingOutsideTheGameFolderIsCreatedWrittenOrDeleted) {
     std::filesystem::create_directory("data");
     const std::filesystem::path victim = folder_.parent_path() / (folder_.filename().string() + "-victim.txt");
@@ -80,12 +121,28 @@ TEST_F(FileWrites, NothingOutsideTheGameFolderIsCreatedWrittenOrDeleted) {
     EXPECT_FALSE(fs::DeleteFile(nullptr));
     EXPECT_FALSE(fs::MakeDirectory(nullptr));
 
-    // Reads keep resolving as before, and names that merely contain dots or
-    // end in a trail byte 0x5C stay inside.
+    // Reads refuse the names that climb out of the game folder as well (data
+    // and saves name files below a folder of the game); an absolute path,
+    // which only the program's own command line gives, still reads, and so
+    // does a ".." that stays inside.
     makeFile(absolute, "keep");
-    FILE* read = platform::OpenStdio(up.c_str(), "rb");
+    makeFile("data/inside.txt", "in");
+    makeFile("data/sub/other.txt", "x");
+    for (const std::string& path : {up, upBackslash, upAfterTrail, "data/../../" + victimName}) {
+        FILE* read = platform::OpenStdio(path.c_str(), "rb");
+        EXPECT_EQ(read, nullptr) << path;
+        if (read) std::fclose(read);
+        EXPECT_EQ(platform::FileSizeByPath(path.c_str()), -1) << path;
+        EXPECT_EQ(platform::FileOpenRead(path.c_str()), 0) << path;
+    }
+    EXPECT_EQ(platform::FileSizeByPath(absolute.c_str()), 4);
+    EXPECT_EQ(platform::FileSizeByPath("data/../data/inside.txt"), 2);
+    FILE* read = platform::OpenStdio(absolute.c_str(), "rb");
     EXPECT_NE(read, nullptr);
     if (read) std::fclose(read);
+    const int inside = platform::FileOpenRead("data\\sub\\..\\inside.txt");
+    EXPECT_NE(inside, 0);
+    if (inside) platform::FileCloseRead(inside);
     std::filesystem::remove(victim);
     EXPECT_TRUE(fs::WriteFileCreateAlways("data/..name.txt", "x", 1));  // only ".." itself is a step up
     EXPECT_TRUE(fs::MakeDirectory("\x83\x5C.."));                       // the folder "ソ.."

@@ -207,5 +207,54 @@ TEST_F(Movie, ADecodeErrorEndsTheMovie) {
     EXPECT_NE(log.find("the movie ends"), std::string::npos) << log;
 }
 
+// The mdhd time scale of the movie's sound track (version 0 boxes, as the
+// writer makes them) multiplied by `factor`: the sound's timestamps shrink,
+// so the demuxer hands out the whole sound track ahead of the picture.
+bool scaleSoundTimescale(std::string& bytes, uint32_t factor) {
+    auto be32 = [&](size_t at) {
+        return uint32_t(uint8_t(bytes[at])) << 24 | uint32_t(uint8_t(bytes[at + 1])) << 16 |
+               uint32_t(uint8_t(bytes[at + 2])) << 8 | uint32_t(uint8_t(bytes[at + 3]));
+    };
+    for (size_t trak = bytes.find("trak"); trak != std::string::npos; trak = bytes.find("trak", trak + 4)) {
+        const size_t end = trak - 4 + be32(trak - 4);
+        const size_t handler = bytes.find("hdlr", trak);
+        const size_t mdhd = bytes.find("mdhd", trak);
+        if (handler == std::string::npos || mdhd == std::string::npos || handler > end || mdhd > end) continue;
+        if (bytes.compare(handler + 12, 4, "soun") != 0 || bytes[mdhd + 4] != 0) continue;
+        const uint32_t scaled = be32(mdhd + 16) * factor;
+        for (int i = 0; i < 4; ++i) bytes[mdhd + 16 + size_t(i)] = char(scaled >> (24 - 8 * i));
+        return true;
+    }
+    return false;
+}
+
+// A movie whose sound lies far ahead of its picture in the file cannot play
+// without buffering the whole sound: it is refused when opened, so the movie
+// scene shows its failure dialog, instead of growing without end.
+TEST_F(Movie, SoundFarAheadOfThePictureIsRefused) {
+    std::string path = clip("sound_ahead.mp4", 300, true);
+    std::string bytes;
+    {
+        std::ifstream in(path, std::ios::binary);
+        bytes.assign((std::istreambuf_iterator<char>(in)), {});
+    }
+    ASSERT_TRUE(scaleSoundTimescale(bytes, 1000));
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(LoadGraph(path.c_str()), -1);
+    const std::string log = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(log.find("the sound lies more than 4 seconds ahead of the picture"), std::string::npos) << log;
+
+    // The same movie as written plays to its end.
+    Handle sound = LoadGraph(clip("sound_in_step.mp4", 300, true).c_str());
+    ASSERT_EQ(PlayGraphMovie(sound), 0);
+    int frames = 0;
+    ::testing::internal::CaptureStderr();
+    while (IsGraphMoviePlaying(sound) == 1 && frames < 800) frame(), ++frames;
+    const std::string calm = ::testing::internal::GetCapturedStderr();
+    EXPECT_GE(frames, 590);
+    EXPECT_EQ(calm.find("movie:"), std::string::npos) << calm;
+}
+
 }  // namespace
 }  // namespace movietest

@@ -8,6 +8,7 @@
 
 #include "database/database.h"
 #include "database/name_tables.h"
+#include "engine/date.h"
 #include "engine/game_services.h"
 #include "platform/testing_os.h"
 #include "saves/gallery.h"
@@ -288,3 +289,27 @@ TEST_F(Gallery, EpisodesNeedTheContentFlag) {
 }
 
 }  // namespace
+
+// A medal stamp is the local time it was won, counted as if it were UTC; the
+// page shows it as it is, and a stamp past 2038 (negative as a 32-bit int)
+// still reads forward.
+TEST(MedalDateText, ShowsTheStoredLocalTimeAsItIs) {
+    struct Case {
+        int stamp;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {1, "1970.01.01 00:00:01"},
+        {1765910760, "2025.12.16 18:46:00"},  // won at 18:46 by the player's clock
+        {static_cast<int>(2147483648u), "2038.01.19 03:14:08"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(medalDateText(c.stamp), c.shown) << c.stamp;
+    Zorel::Date won;
+    won.year = 2026;
+    won.month = 3;
+    won.day = 5;
+    won.hour = 9;
+    won.minute = 7;
+    won.second = 30;
+    EXPECT_EQ(medalDateText(won.toSeconds()), "2026.03.05 09:07:30");
+}

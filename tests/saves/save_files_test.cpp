@@ -8,6 +8,7 @@
 #include "saves/save_fixture.h"
 #include "saves/save_picture.h"
 #include "support/headless_kit.h"
+#include "support/memory_limit.h"
 
 namespace {
 
@@ -111,6 +112,57 @@ TEST_F(SaveFilesTest, SlotHeadersShowSavesEmptySlotsAndDamagedFiles) {
     }
     ASSERT_TRUE(saves.saveGame("__stagesave", 1));
     EXPECT_EQ(readSlotHeader("__stagesave", 1).kind, 3);
+}
+
+// A save chunk placed after IEND is no part of the picture: the slot shows
+// damaged and the load finds no save data.
+TEST_F(SaveFilesTest, AChunkAfterIendIsNoSaveChunk) {
+    ASSERT_TRUE(saves.saveGame("default", 0));
+    const Zorel::Bytes file = fileBytes("save/default/00.png");
+    const std::size_t iend = file.size() - 12;
+    std::size_t chunk = 8;
+    while (chunk + bigEndian(file, chunk) + 12 < iend) chunk += bigEndian(file, chunk) + 12;
+    ASSERT_EQ(std::string(file.begin() + static_cast<std::ptrdiff_t>(chunk) + 4,
+                          file.begin() + static_cast<std::ptrdiff_t>(chunk) + 8),
+              "saVe");
+    Zorel::Bytes moved(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(chunk));
+    moved.insert(moved.end(), file.begin() + static_cast<std::ptrdiff_t>(iend), file.end());
+    moved.insert(moved.end(), file.begin() + static_cast<std::ptrdiff_t>(chunk),
+                 file.begin() + static_cast<std::ptrdiff_t>(iend));
+    ASSERT_EQ(moved.size(), file.size());
+    writeBytes("save/default/01.png", moved);
+
+    EXPECT_EQ(readSaveChunk("save/default/01.png").problem, "セーブデータがありません");
+    EXPECT_TRUE(readSlotHeader("default", 1).damaged);
+    EXPECT_FALSE(saves.loadGame("default", 1));
+    EXPECT_TRUE(readSaveChunk("save/default/00.png").ok());
+}
+
+// A file larger than any save is refused from its size alone, before a byte
+// is read: a sparse 2 GiB file costs no memory, and one of 4 GiB - 1 bytes
+// says it is too large instead of reading as missing.
+TEST_F(SaveFilesTest, FilesLargerThanAnySaveAreRefusedBeforeTheyAreRead) {
+    ASSERT_TRUE(saves.saveGame("default", 0));
+    const std::vector<std::uintmax_t> sizes = {largestSaveFile + 1u, 0x80000000u, 0xFFFFFFFFu};
+    for (std::uintmax_t size : sizes) {
+        fs::copy_file("save/default/00.png", "save/default/01.png", fs::copy_options::overwrite_existing);
+        fs::resize_file("save/default/01.png", size);
+        const SaveChunk chunk = readSaveChunk("save/default/01.png");
+        EXPECT_EQ(chunk.problem.find("ファイルが大きすぎます"), 0u) << size << ": " << chunk.problem;
+        EXPECT_TRUE(readSlotHeader("default", 1).damaged) << size;
+        EXPECT_FALSE(saves.loadGame("default", 1)) << size;
+        if (!support::sanitizedAllocator) {
+            EXPECT_TRUE(support::RunsWithinMemory(32, [] {
+                return !readSaveChunk("save/default/01.png").ok() && readSlotHeader("default", 1).damaged;
+            })) << size;
+        }
+    }
+    // The largest size a save may have is still read.
+    fs::resize_file("save/default/01.png", largestSaveFile);
+    Zorel::Bytes padded = fileBytes("save/default/00.png");
+    padded.resize(largestSaveFile, 0);
+    writeBytes("save/default/01.png", padded);
+    EXPECT_TRUE(readSaveChunk("save/default/01.png").ok());
 }
 
 TEST_F(SaveFilesTest, WinningAMapEmptiesTheTurnSavesOnly) {

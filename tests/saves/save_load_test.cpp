@@ -79,6 +79,37 @@ TEST_F(SaveLoadTest, TalkComesBackAtItsMessageWithPortraitsBackgroundAndMusic) {
     EXPECT_TRUE(std::filesystem::exists("save/default/02.png"));
 }
 
+// The line a talk save resumes at must lie in its script (line 0 up to its
+// line count): one outside it, a huge one that would wrap, or a negative one
+// is refused before anything changes.
+TEST_F(SaveLoadTest, ATalkLineOutsideItsScriptIsRefused) {
+    struct Case {
+        int line;
+        bool loads;
+    };
+    const Case cases[] = {{0, true}, {9, true}, {10, true}, {11, false}, {2147483647, false}, {-1, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        talk = MemoryTalk();
+        talk.script = "short";
+        talk.startLine = c.line;
+        env.mode = GameMode::Story;
+        ASSERT_TRUE(saves.saveGame("default", 3));
+
+        talk = MemoryTalk();
+        talk.scriptLines = 10;
+        env.mode = GameMode::Title;
+        dialogOpen = false;
+        EXPECT_EQ(saves.loadGame("default", 3), c.loads);
+        EXPECT_EQ(dialogOpen, !c.loads);
+        EXPECT_EQ(talk.starts, c.loads ? 1 : 0);
+        EXPECT_EQ(env.mode, c.loads ? GameMode::Story : GameMode::Title);
+        if (c.loads) {
+            EXPECT_EQ(talk.currentLine, c.line);
+        }
+    }
+}
+
 TEST_F(SaveLoadTest, IntermissionComesBackWithItsSortieSelection) {
     env.mode = GameMode::Intermission;
     intermission.selection = {{5, true}, {0, false}, {2, true}};
@@ -352,6 +383,7 @@ TEST_F(SaveRefusalTest, AFailedOverwriteKeepsTheOldFileWhole) {
     EXPECT_FALSE(saves.saveGame("default", 1));
     platform::testing::ClearWriteFailure();
     EXPECT_TRUE(dialogOpen);
+    EXPECT_NE(dialogText.find("ディスクがいっぱいです"), std::string::npos) << dialogText;
     EXPECT_EQ(fileBytes("save/default/01.png"), old);
     std::vector<std::string> names;
     for (const auto& entry : std::filesystem::directory_iterator("save/default"))

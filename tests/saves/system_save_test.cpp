@@ -6,6 +6,7 @@
 
 #include <condition_variable>
 #include <cstdlib>
+#include <filesystem>
 #include <mutex>
 
 #include "database/items.h"
@@ -15,6 +16,9 @@
 #include "saves/save_fixture.h"
 #include "saves/system_save.h"
 #include "saves/volumes.h"
+#include "saves/save_files.h"
+#include "saves/save_picture.h"
+#include "support/memory_limit.h"
 
 namespace {
 
@@ -102,6 +106,50 @@ TEST_F(SystemSaveTest, MissingOrDamagedFilesChangeNothing) {
     EXPECT_FALSE(loadSystemData(player));
     EXPECT_FALSE(applySystemSave(Zorel::Bytes(100, 0), player));
     EXPECT_EQ(lastSaveSlot, 9);
+}
+
+// A system save of another game or another version of this one is refused
+// whole, as a game save without its magic is.
+TEST_F(SystemSaveTest, AnotherMagicOrVersionIsRefused) {
+    env.version = 0x1203;
+    lastSaveSlot = 17;
+    player.medals[0] = 1700000000;
+    const Zorel::Bytes sound = buildSystemSave(player);
+    struct Case {
+        const char* what;
+        int offset;
+        uint8_t value;
+    };
+    const std::vector<Case> cases = {
+        {"magic", 0, 'V'}, {"magic end", 4, 0}, {"older version", 7, 0x02}, {"newer version", 7, 0x04}};
+    for (const Case& c : cases) {
+        Zorel::Bytes block = sound;
+        block[static_cast<size_t>(c.offset)] = c.value;
+        lastSaveSlot = 9;
+        player.medals[0] = 0;
+        EXPECT_FALSE(systemSaveProblem(block).empty()) << c.what;
+        EXPECT_FALSE(applySystemSave(block, player)) << c.what;
+        scrambleSaveBytes(block);
+        ASSERT_TRUE(writeSaveFile(systemSavePath(), blankPng(32, 32), block)) << c.what;
+        EXPECT_FALSE(loadSystemData(player)) << c.what;
+        EXPECT_EQ(lastSaveSlot, 9) << c.what;
+        EXPECT_EQ(player.medals[0], 0) << c.what;
+    }
+    EXPECT_TRUE(systemSaveProblem(sound).empty());
+    EXPECT_TRUE(applySystemSave(sound, player));
+    EXPECT_EQ(lastSaveSlot, 17);
+}
+
+// save.png is refused from its size before it is read.
+TEST_F(SystemSaveTest, AHugeSystemSaveIsNotRead) {
+    ASSERT_TRUE(saveSystemData(player));
+    std::filesystem::resize_file("save/save.png", 0x80000000u);
+    lastSaveSlot = 9;
+    EXPECT_FALSE(loadSystemData(player));
+    EXPECT_EQ(lastSaveSlot, 9);
+    if (!support::sanitizedAllocator) {
+        EXPECT_TRUE(support::RunsWithinMemory(32, [this] { return !loadSystemData(player); }));
+    }
 }
 
 TEST_F(SystemSaveTest, MedalUploadsGoOnlyToTheGameServerAndNeverForTheDeveloper) {
@@ -204,6 +252,18 @@ TEST_F(VolumeFileTest, MissingShortAndFullFiles) {
     EXPECT_EQ(written[3], 44);
     EXPECT_EQ(written[94], 70);
     EXPECT_EQ(written[95], 0);
+}
+
+// Only the 256 bytes the file holds are read, however large it is.
+TEST_F(VolumeFileTest, AHugeFileIsReadOnlyAsFarAsItsTracks) {
+    Zorel::Bytes full(256, 55);
+    writeBytes("volume.dat", full);
+    std::filesystem::resize_file("volume.dat", 0x80000000u);
+    EXPECT_TRUE(loadVolumes());
+    EXPECT_EQ(Zorel::bgmVolumePercents[0], 55);
+    if (!support::sanitizedAllocator) {
+        EXPECT_TRUE(support::RunsWithinMemory(32, [] { return loadVolumes(); }));
+    }
 }
 
 }  // namespace

@@ -25,7 +25,7 @@ protected:
     }
 
     testsupport::QuietWar quiet;
-    std::unique_ptr<CWar> realWar;
+    testsupport::InstalledWar realWar;
     std::unique_ptr<WarSaveState> state;
 };
 

@@ -62,7 +62,7 @@ protected:
 
     FakeFight fight;
     testsupport::QuietWar quietWar;
-    std::unique_ptr<CWar> war;
+    testsupport::InstalledWar war;
     std::unique_ptr<TalkWarCommands> commands;
 };
 
@@ -112,6 +112,71 @@ TEST_F(TalkWarCommandsTest, ScriptedFightWithAMemberOutsideThePartyDoesNotStart)
     EXPECT_EQ(commands->battleFrames, 0);
     run({"＠バトル", "-1", "0"});
     EXPECT_TRUE(fight.starts.empty());
+}
+
+// A member who leaves the party (the party hands it over as the game does)
+// leaves the war map at once and is forgotten by it; a running fight that
+// holds it plays on with it, and it is deleted once the fight is over.
+TEST_F(TalkWarCommandsTest, AMemberWhoLeavesLeavesTheMapAndOutlivesTheFight) {
+    player.leaverRelease = [this](std::unique_ptr<CChara> unit) { commands->releaseLeaver(std::move(unit)); };
+    CChara* sayuri = addUnit(0, 0);
+    CChara* hyakka = addUnit(1, 0);
+    CChara* enemy = addUnit(116, 1);
+    war->activeUnit = sayuri;
+    war->lastTargets = {sayuri, enemy};
+
+    ASSERT_TRUE(player.removeMember(1));
+    EXPECT_EQ(war->units, (std::vector<CChara*>{sayuri, enemy}));
+    EXPECT_TRUE(commands->leavers.empty()) << "no fight holds it: deleted at once";
+    (void)hyakka;
+
+    ASSERT_TRUE(run({"＠バトル", "0", "Hyakka,7"}));
+    ASSERT_TRUE(player.removeMember(0));
+    EXPECT_EQ(war->units, (std::vector<CChara*>{enemy}));
+    EXPECT_EQ(war->activeUnit, nullptr);
+    EXPECT_EQ(war->lastTargets, (std::vector<CChara*>{enemy}));
+    EXPECT_EQ(player.partySize(), 0);
+    ASSERT_EQ(commands->leavers.size(), 1u);
+    EXPECT_EQ(commands->leavers[0].get(), sayuri) << "alive while the fight runs";
+    EXPECT_EQ(commands->leavers[0]->charaId, 0);
+
+    commands->releaseFightUnits(false);
+    EXPECT_EQ(commands->leavers.size(), 1u);
+    fight.running = false;
+    commands->releaseFightUnits(false);
+    EXPECT_TRUE(commands->leavers.empty());
+    EXPECT_FALSE(player.removeMember(0)) << "no longer a member";
+}
+
+// Cell numbers beyond the grid are held to -48..48 with an Error line: a cell
+// beyond the grid stays beyond it, so nothing breaks, no formation is laid,
+// a walk stays on the grid and the camera goes to the grid's edge, without an
+// overflow on the way.
+TEST_F(TalkWarCommandsTest, CellNumbersBeyondTheGridAreHeldWithAnError) {
+    openStage(20, 20);
+    CChara* sayuri = addUnit(0, 0);
+    const std::vector<std::vector<Zorel::String>> lines = {
+        {"＠地形破壊", "2147483647,-2147483648"}, {"＠地形破壊9", "-2147483648,2147483647"},
+        {"＠陣", "2147483647,2147483647,Heal"},   {"＠移動", "Sayuri,-2147483648,2147483647"},
+        {"＠カメラ", "2147483647,-2147483648"},
+    };
+    testing::internal::CaptureStdout();
+    for (const auto& line : lines) EXPECT_TRUE(run(line));
+    const std::string log = testing::internal::GetCapturedStdout();
+    CMap& grid = war->grid();
+    for (int i = 0; i < 48 * 48; ++i) {
+        EXPECT_EQ(grid.broken[static_cast<size_t>(i)], 0) << i;
+        EXPECT_EQ(grid.overlayTurnCounts[static_cast<size_t>(i)], 0) << i;
+    }
+    for (const auto& move : sayuri->queue) {
+        EXPECT_TRUE(move.end.x > 0 && move.end.x < 48 * 64) << move.end.x << " stays on the grid";
+        EXPECT_TRUE(move.end.y > 0 && move.end.y < 48 * 64) << move.end.y << " stays on the grid";
+    }
+    ASSERT_EQ(war->targetMarkers.size(), 1u);
+    size_t errors = 0;
+    for (size_t at = log.find("[Error]"); at != std::string::npos; at = log.find("[Error]", at + 1)) ++errors;
+    EXPECT_EQ(errors, 10u) << log;
+    EXPECT_NE(log.find("＠カメラ の数値が範囲外 2147483647 (-48..48)"), std::string::npos) << log;
 }
 
 TEST_F(TalkWarCommandsTest, UnitCommandsFindTheirUnits) {

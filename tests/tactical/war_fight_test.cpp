@@ -110,6 +110,7 @@ protected:
         const auto& row = war->listMenu->rows[static_cast<size_t>(r)];
         frame({.x = row.x, .y = row.y, .left = true});
     }
+    void rightClickTheList(int rightNorev, const std::vector<int>& choices, bool noCounter);
     CChara* defender = nullptr;
     CChara* attacker = nullptr;
 };
@@ -129,12 +130,27 @@ TEST_F(CounterTest, TheNoCounterRowDeclines) {
     EXPECT_TRUE(fight->starts[0].noCounter);
 }
 
-TEST_F(CounterTest, ARightClickDeclinesOnlyWithRightNorev) {
-    game.settings["rightNorev"] = 1;
-    frame({.right = true});
+// The right button on the list always answers it, so the enemy's attack
+// goes on: no counter under "rightNorev", else the weapon where it reaches.
+void CounterTest::rightClickTheList(int rightNorev, const std::vector<int>& choices, bool noCounter) {
+    game.settings["rightNorev"] = rightNorev;
+    war->counterSkills = choices;
+    war->listMenu->openSkillList("", war->counterSkills, 239, 102, defender, true);
+    defender->counterSkill = 7;
+    frame({.x = 1000, .y = 600});
+    frame({.x = 1000, .y = 600, .right = true});
     ASSERT_EQ(fight->starts.size(), 1u);
-    EXPECT_TRUE(fight->starts[0].noCounter);
+    EXPECT_EQ(fight->starts[0].noCounter, noCounter);
+    if (!noCounter) {
+        EXPECT_EQ(fight->starts[0].counterSkill, -1);
+    }
+    EXPECT_EQ(phase(), Phase::Battle);
+    EXPECT_FALSE(war->listMenu->isOpen());
 }
+
+TEST_F(CounterTest, ARightClickDeclinesUnderRightNorev) { rightClickTheList(1, {-1, 1001}, true); }
+TEST_F(CounterTest, ARightClickOtherwiseAnswersWithTheWeapon) { rightClickTheList(0, {-1, 1001}, false); }
+TEST_F(CounterTest, ARightClickDeclinesWhereTheWeaponDoesNotReach) { rightClickTheList(0, {1001}, true); }
 
 TEST_F(CounterTest, AClickOutsideTheListBrowsesTheMapAndAnEmptyCellReturns) {
     frame({.x = 1000, .y = 600, .left = true});
@@ -147,6 +163,16 @@ TEST_F(CounterTest, AClickOutsideTheListBrowsesTheMapAndAnEmptyCellReturns) {
     EXPECT_EQ(war->activeUnit, attacker);
     EXPECT_EQ(war->targetUnit, defender);
     EXPECT_TRUE(war->listMenu->isOpen());
+}
+
+TEST_F(CounterTest, ARightClickOnAnEmptyCellAlsoBringsTheListBack) {
+    frame({.x = 1000, .y = 600, .left = true});
+    ASSERT_EQ(phase(), Phase::CounterLook);
+    frame({.x = screenX(10), .y = screenY(10)});
+    frame({.x = screenX(10), .y = screenY(10), .right = true});
+    EXPECT_EQ(phase(), Phase::CounterChoice);
+    EXPECT_TRUE(war->listMenu->isOpen());
+    EXPECT_TRUE(fight->starts.empty());
 }
 
 TEST_F(CounterTest, TheForecastFollowsTheMouse) {

@@ -2,12 +2,18 @@
 
 #include <algorithm>
 #include <atomic>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <optional>
 #include <new>
 #include <string>
+#include <unordered_map>
 
 #include "platform/impl/audio/audio_log.h"
 #include "platform/impl/audio/mixer.h"
 #include "platform/impl/common/handles.h"
+#include "platform/impl/common/paths.h"
 #include "platform/testing_audio.h"
 
 namespace platform {
@@ -61,7 +67,68 @@ struct SoundStore {
 
 std::shared_ptr<SoundStore> lookup(Handle sound) { return LookupAs<SoundStore>(sound, HandleKind::Sound); }
 
+// What one file's decoded samples take; the total over the files decoded
+// now, each counted once, and the limit on it.
+std::atomic<int64_t> decodedBytes{0};
+std::atomic<int64_t> decodedLimit{-1};
+
+int64_t pcmBytes(int64_t samples) { return samples * int64_t(sizeof(int16_t)); }
+
+// The file a path names, whatever its spelling: the loose file it resolves to
+// (the kit matches names without ASCII case, with either separator), or, for
+// a file that is not loose (inside an archive), the spelling with its steps
+// resolved and its ASCII letters lower-cased, as the archives match names.
+std::string fileKey(const char* path) {
+    std::optional<std::string> host = HostPath(path);
+    if (!host) return std::string("?") + path;
+    const std::string normal = std::filesystem::path(*host).lexically_normal().generic_string();
+    const std::string resolved = ResolveCase(normal);
+    std::error_code error;
+    if (std::filesystem::is_regular_file(resolved, error)) {
+        const std::filesystem::path canonical = std::filesystem::weakly_canonical(resolved, error);
+        return "file:" + (error ? resolved : canonical.string());
+    }
+    std::string lowered = normal;
+    for (char& c : lowered)
+        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+    return "data:" + lowered;
+}
+
+// The decoded sounds by file, for as long as a handle holds one.
+std::mutex decodedLock;
+std::unordered_map<std::string, std::weak_ptr<SoundSource>> decodedFiles;
+
+std::shared_ptr<SoundSource> sharedDecoded(const std::string& key) {
+    std::lock_guard lock(decodedLock);
+    auto found = decodedFiles.find(key);
+    if (found == decodedFiles.end()) return nullptr;
+    std::shared_ptr<SoundSource> source = found->second.lock();
+    if (!source) decodedFiles.erase(found);
+    return source;
+}
+
+// Hands the decoded samples to shared ownership: counted in the total until
+// the last handle of the file lets them go.
+std::shared_ptr<SoundSource> shareDecoded(const std::string& key, std::unique_ptr<SoundSource> decoded) {
+    const int64_t bytes = pcmBytes(int64_t(decoded->pcm.size()));
+    decodedBytes += bytes;
+    std::shared_ptr<SoundSource> source(decoded.release(), [bytes](SoundSource* done) {
+        decodedBytes -= bytes;
+        delete done;
+    });
+    std::lock_guard lock(decodedLock);
+    decodedFiles[key] = source;
+    return source;
+}
+
+bool withinLimit(int64_t moreBytes) {
+    const int64_t limit = decodedLimit.load();
+    return limit < 0 || decodedBytes.load() + moreBytes <= limit;
+}
+
 std::shared_ptr<SoundSource> decodeWhole(const char* path) {
+    const std::string key = fileKey(path);
+    if (std::shared_ptr<SoundSource> shared = sharedDecoded(key)) return shared;
     std::string error;
     std::unique_ptr<SoundFile> file = OpenSoundFile(path);
     if (!file) return nullptr;  // missing files are common (the dummy voice); not worth a line
@@ -70,17 +137,23 @@ std::shared_ptr<SoundSource> decodeWhole(const char* path) {
         AudioWarn(std::string("cannot load sound ") + path + ": " + error);
         return nullptr;
     }
-    auto source = std::make_shared<SoundSource>();
+    auto source = std::make_unique<SoundSource>();
     source->format = decoder->format();
     const int channels = source->format.channels;
     const int64_t chunk = 16384;
     const int64_t declared = source->format.frames;
     int64_t frames = 0;
     // The buffer grows with what is actually decoded, never past the length
-    // the header declares; running out of memory fails the load.
+    // the header declares nor past the limit on decoded sounds; running out
+    // of memory fails the load.
     try {
         while (frames < declared) {
             const int64_t want = std::min(chunk, declared - frames);
+            if (!withinLimit(pcmBytes((frames + want) * channels))) {
+                AudioWarn(std::string("cannot load sound ") + path + ": the sounds in memory would take more than " +
+                          std::to_string(decodedLimit.load() >> 20) + " MiB");
+                return nullptr;
+            }
             source->pcm.resize(size_t((frames + want) * channels));
             int64_t got = decoder->read(source->pcm.data() + frames * channels, want);
             if (got < 0) {
@@ -101,7 +174,9 @@ std::shared_ptr<SoundSource> decodeWhole(const char* path) {
         return nullptr;
     }
     source->format.frames = frames;
-    return source;
+    // A load of the same file meanwhile (another thread) keeps its copy; this
+    // one is shared from now on.
+    return shareDecoded(key, std::move(source));
 }
 
 // Streams read only the header now; the feeder opens the file on first use.
@@ -132,6 +207,14 @@ int64_t millisecondsToFrames(int64_t milliseconds, const SoundFormat& format) {
 }  // namespace impl
 
 using impl::AudioCommand;
+
+int SetDecodedSoundLimit(int64_t bytes) {
+    impl::decodedLimit.store(bytes < 0 ? -1 : bytes);
+    return 0;
+}
+
+int64_t GetDecodedSoundLimit() { return impl::decodedLimit.load(); }
+int64_t GetDecodedSoundBytes() { return impl::decodedBytes.load(); }
 
 int SetSoundLoadMode(int mode) {
     impl::loadMode.store(mode);

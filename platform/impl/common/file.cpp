@@ -51,7 +51,7 @@ int64_t FileSizeByPath(const char* path) {
         ops->close(handle);
         return size;
     }
-    auto host = impl::ResolveGamePath(path);
+    auto host = impl::ResolveGameReadPath(path, "a file size");
     struct stat info;
     if (!host || stat(host->c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return -1;
     return static_cast<int64_t>(info.st_size);
@@ -136,7 +136,8 @@ void SetArchiveFileOps(const ArchiveFileOps* ops) { archiveOps = ops; }
 FILE* OpenStdio(const char* path, const char* mode) {
     if (!path || !mode) return nullptr;
     const bool changes = std::string_view(mode).find_first_of("wa+") != std::string_view::npos;
-    auto host = changes ? impl::ResolveGameWritePath(path, "a file opened for writing") : impl::ResolveGamePath(path);
+    auto host = changes ? impl::ResolveGameWritePath(path, "a file opened for writing")
+                        : impl::ResolveGameReadPath(path, "a file read");
     if (!host) return nullptr;
     // Opened without blocking and only as a regular file, then handed to stdio.
     const std::string_view modeText(mode);

@@ -69,15 +69,29 @@ bool MakeDirectory(const char* path) {
 
 namespace {
 
+thread_local WriteFailure lastWriteFailure = WriteFailure::None;
+
+// Keeps the first failure of a write, from the error number of the call that
+// failed; the calls after it (clean-up) do not replace it.
+bool noteFailure(bool ok) {
+    if (ok || lastWriteFailure != WriteFailure::None) return ok;
+    lastWriteFailure = errno == ENOSPC || errno == EDQUOT ? WriteFailure::DiskFull
+                       : errno == EFBIG                   ? WriteFailure::FileTooLarge
+                                                          : WriteFailure::Other;
+    return false;
+}
+
 // The bytes go to a temporary file beside the target that replaces it only
 // when every byte reached the disk.
 bool writeReplacing(const std::string& target, const void* data, size_t size) {
+    lastWriteFailure = WriteFailure::None;
     std::string temporary = target + ".tmpXXXXXX";
     const int fd = mkstemp(temporary.data());
-    if (fd < 0) return false;
-    bool ok = fchmod(fd, 0644) == 0 && writeAll(fd, static_cast<const char*>(data), size) && fsync(fd) == 0;
-    ok = close(fd) == 0 && ok;
-    ok = ok && rename(temporary.c_str(), target.c_str()) == 0;
+    if (!noteFailure(fd >= 0)) return false;
+    bool ok = noteFailure(fchmod(fd, 0644) == 0) && noteFailure(writeAll(fd, static_cast<const char*>(data), size)) &&
+              noteFailure(fsync(fd) == 0);
+    ok = noteFailure(close(fd) == 0) && ok;
+    ok = ok && noteFailure(rename(temporary.c_str(), target.c_str()) == 0);
     if (!ok) unlink(temporary.c_str());
     impl::InvalidateFolderOf(target);
     if (ok) syncFolder(impl::ParentOf(target));
@@ -87,6 +101,7 @@ bool writeReplacing(const std::string& target, const void* data, size_t size) {
 }  // namespace
 
 bool WriteFileCreateAlways(const char* path, const void* data, size_t size) {
+    lastWriteFailure = WriteFailure::Other;
     if (!path || (!data && size > 0)) return false;
     auto host = impl::ResolveGameWritePath(path, "a file write");
     if (!host) return false;
@@ -94,9 +109,12 @@ bool WriteFileCreateAlways(const char* path, const void* data, size_t size) {
 }
 
 bool WriteUserFile(const char* path, const void* data, size_t size) {
+    lastWriteFailure = WriteFailure::Other;
     if (!path || !*path || (!data && size > 0)) return false;
     return writeReplacing(path, data, size);
 }
+
+WriteFailure LastWriteFailure() { return lastWriteFailure; }
 
 bool DeleteFile(const char* path) {
     auto host = impl::ResolveGameWritePath(path, "a file deletion");

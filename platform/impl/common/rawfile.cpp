@@ -115,7 +115,7 @@ int OpenLooseForRead(const std::string& hostPath) {
 }  // namespace impl
 
 int RawFileOpen(const char* path, int, int) {
-    auto host = impl::ResolveGamePath(path);
+    auto host = impl::ResolveGameReadPath(path, "a file read");
     if (!host) return 0;
     return impl::OpenLooseForRead(*host);
 }

@@ -63,10 +63,18 @@ struct MovieDecoder::State {
     int width = 0, height = 0;
     int64_t videoStart = 0;
     int64_t frameDuration = 0;  // samples; from the frame rate
+    int64_t audioLength = 0;    // in the sound track's time base; 0 when unknown
+    int64_t audioReadTo = 0;    // the end of the last sound packet read, same base
+    // What the resampler was made for; a frame of another rate, layout or
+    // sample format makes it anew.
+    int resamplerRate = 0;
+    AVChannelLayout resamplerLayout{};
+    int resamplerFormat = -1;
     bool videoFlushed = false;
     std::deque<AVPacket*> videoPackets;
 
     ~State() {
+        av_channel_layout_uninit(&resamplerLayout);
         for (AVPacket* queued : videoPackets) av_packet_free(&queued);
         av_packet_free(&packet);
         av_frame_free(&frame);
@@ -90,12 +98,33 @@ int MovieDecoder::width() const { return state_->width; }
 int MovieDecoder::height() const { return state_->height; }
 bool MovieDecoder::hasAudio() const { return state_->audio != nullptr; }
 size_t MovieDecoder::queuedVideoPackets() const { return state_->videoPackets.size(); }
+int64_t MovieDecoder::queuedVideoSamples() const {
+    return int64_t(state_->videoPackets.size()) * state_->frameDuration;
+}
+bool MovieDecoder::audioComplete() const {
+    return state_->audio != nullptr && state_->audioLength > 0 && state_->audioReadTo >= state_->audioLength;
+}
 
 void MovieDecoder::fail(const std::string& what, int code) {
     if (error_.empty()) error_ = code ? what + ": " + errorText(code) : what;
 }
 
 namespace {
+
+// A resampler from the given input to 44,100 Hz float stereo; false when the
+// input cannot be converted.
+bool makeResampler(SwrContext** resampler, AVChannelLayout* layout, int format, int rate) {
+    swr_free(resampler);
+    AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
+    if (rate <= 0 || layout->nb_channels <= 0 || format < 0) return false;
+    if (swr_alloc_set_opts2(resampler, &stereo, AV_SAMPLE_FMT_FLT, movieAudioRate, layout, AVSampleFormat(format), rate,
+                            0, nullptr) != 0 ||
+        swr_init(*resampler) != 0) {
+        swr_free(resampler);
+        return false;
+    }
+    return true;
+}
 
 AVCodecContext* openDecoder(const AVStream* stream, AVCodecID id) {
     const AVCodec* codec = avcodec_find_decoder(id);
@@ -111,6 +140,53 @@ AVCodecContext* openDecoder(const AVStream* stream, AVCodecID id) {
 }  // namespace
 
 std::unique_ptr<MovieDecoder> MovieDecoder::open(const char* path, std::string* error) {
+    std::unique_ptr<MovieDecoder> decoder = openTracks(path, error);
+    if (!decoder || !decoder->hasAudio()) return decoder;
+    // The packets are read once ahead, then the file is opened afresh for play.
+    const std::string apart = decoder->tracksApart();
+    if (!apart.empty()) {
+        *error = apart;
+        return nullptr;
+    }
+    return openTracks(path, error);
+}
+
+// Reads every packet without decoding, in the order play reads them, and
+// says whether the sound runs further ahead of the picture (the sound read
+// by the time a picture's packet comes, against that picture's time), or
+// the picture further ahead of sound still to come, than play may buffer.
+// Sound is counted as it decodes: a packet's samples at the movie's rate.
+std::string MovieDecoder::tracksApart() {
+    State& s = *state_;
+    const AVStream* video = s.format->streams[s.videoIndex];
+    const AVRational samples{1, movieAudioRate};
+    const int64_t packetSamples = s.audio->frame_size > 0 && s.audio->sample_rate > 0
+                                      ? av_rescale(s.audio->frame_size, movieAudioRate, s.audio->sample_rate)
+                                      : 1024;
+    int64_t soundRead = 0, pictureAt = 0, pictureLead = 0;
+    while (av_read_frame(s.format, s.packet) >= 0) {
+        if (s.packet->stream_index == s.videoIndex && s.packet->pts != AV_NOPTS_VALUE) {
+            const int64_t at = av_rescale_q(s.packet->pts - s.videoStart, video->time_base, samples);
+            pictureAt = std::max(pictureAt, at);
+            pictureLead = std::max(pictureLead, pictureAt - soundRead);
+            if (soundRead - at > movieReadAhead) {
+                av_packet_unref(s.packet);
+                return "the sound lies more than 4 seconds ahead of the picture in the file";
+            }
+        } else if (s.packet->stream_index == s.audioIndex) {
+            if (pictureLead > movieReadAhead) {
+                av_packet_unref(s.packet);
+                return "the picture lies more than 4 seconds ahead of the sound in the file";
+            }
+            soundRead += packetSamples;
+            pictureLead = 0;
+        }
+        av_packet_unref(s.packet);
+    }
+    return {};
+}
+
+std::unique_ptr<MovieDecoder> MovieDecoder::openTracks(const char* path, std::string* error) {
     av_log_set_level(AV_LOG_QUIET);  // failures are reported by our own log lines
     std::unique_ptr<MovieDecoder> decoder(new MovieDecoder());
     State& s = *decoder->state_;
@@ -164,12 +240,13 @@ std::unique_ptr<MovieDecoder> MovieDecoder::open(const char* path, std::string* 
     int audioIndex = av_find_best_stream(s.format, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
     if (audioIndex >= 0 && s.format->streams[audioIndex]->codecpar->codec_id == AV_CODEC_ID_AAC) {
         s.audio = openDecoder(s.format->streams[audioIndex], AV_CODEC_ID_AAC);
-        AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
-        if (s.audio && s.audio->sample_rate > 0 && s.audio->ch_layout.nb_channels > 0 &&
-            swr_alloc_set_opts2(&s.resampler, &stereo, AV_SAMPLE_FMT_FLT, movieAudioRate, &s.audio->ch_layout,
-                                s.audio->sample_fmt, s.audio->sample_rate, 0, nullptr) == 0 &&
-            swr_init(s.resampler) == 0) {
+        if (s.audio && makeResampler(&s.resampler, &s.audio->ch_layout, s.audio->sample_fmt, s.audio->sample_rate) &&
+            av_channel_layout_copy(&s.resamplerLayout, &s.audio->ch_layout) == 0) {
             s.audioIndex = audioIndex;
+            s.resamplerRate = s.audio->sample_rate;
+            s.resamplerFormat = s.audio->sample_fmt;
+            const AVStream* sound = s.format->streams[audioIndex];
+            s.audioLength = sound->duration == AV_NOPTS_VALUE ? 0 : std::max<int64_t>(0, sound->duration);
         } else {
             avcodec_free_context(&s.audio);
             swr_free(&s.resampler);
@@ -200,6 +277,10 @@ bool MovieDecoder::readPacket() {
     if (s.packet->stream_index == s.videoIndex) {
         s.videoPackets.push_back(av_packet_clone(s.packet));
     } else if (s.packet->stream_index == s.audioIndex) {
+        const AVStream* sound = s.format->streams[s.audioIndex];
+        const int64_t start = sound->start_time == AV_NOPTS_VALUE ? 0 : sound->start_time;
+        if (s.packet->pts != AV_NOPTS_VALUE)
+            s.audioReadTo = std::max(s.audioReadTo, s.packet->pts - start + std::max<int64_t>(0, s.packet->duration));
         code = avcodec_send_packet(s.audio, s.packet);
         if (code < 0 && code != AVERROR(EAGAIN)) fail("broken audio", code);
         decodeAudioPacket();
@@ -215,6 +296,20 @@ void MovieDecoder::decodeAudioPacket() {
         int code = avcodec_receive_frame(s.audio, s.frame);
         if (code == AVERROR(EAGAIN) || code == AVERROR_EOF) break;
         if (code < 0) return fail("broken audio", code);
+        // The resampler must match this frame: a stream may change its rate
+        // or channels midway, and a frame converted as another would be read
+        // past its planes.
+        if (s.frame->sample_rate != s.resamplerRate || s.frame->format != s.resamplerFormat ||
+            av_channel_layout_compare(&s.frame->ch_layout, &s.resamplerLayout) != 0) {
+            av_channel_layout_uninit(&s.resamplerLayout);
+            if (!makeResampler(&s.resampler, &s.frame->ch_layout, s.frame->format, s.frame->sample_rate) ||
+                av_channel_layout_copy(&s.resamplerLayout, &s.frame->ch_layout) != 0) {
+                av_frame_unref(s.frame);
+                return fail("cannot convert the audio: unsupported rate or channels", 0);
+            }
+            s.resamplerRate = s.frame->sample_rate;
+            s.resamplerFormat = s.frame->format;
+        }
         int room = swr_get_out_samples(s.resampler, s.frame->nb_samples);
         if (room < 0) return fail("cannot convert the audio", room);
         size_t at = audio_.size();

@@ -15,6 +15,10 @@ constexpr int movieAudioRate = 44100;
 // Larger movies are refused when opened, and so is a frame of another size.
 constexpr int movieMaxWidth = 3840;
 constexpr int movieMaxHeight = 2160;
+// How far one track may be read ahead of the other while play waits for the
+// other, in samples of movieAudioRate: four seconds. A movie whose sound and
+// picture lie further apart in the file is refused when opened.
+constexpr int64_t movieReadAhead = 4 * movieAudioRate;
 
 struct MovieFrame {
     int64_t pts = 0;       // in samples of movieAudioRate
@@ -27,7 +31,8 @@ public:
     enum class Result { Frame, NeedInput, End, Error };
 
     // Null with the reason in *error when the file is missing, is not an
-    // MP4, has no H.264 video, or is too large.
+    // MP4, has no H.264 video, is too large, or has its sound and picture
+    // further apart in the file than movieReadAhead.
     static std::unique_ptr<MovieDecoder> open(const char* path, std::string* error);
     ~MovieDecoder();
     MovieDecoder(const MovieDecoder&) = delete;
@@ -43,6 +48,12 @@ public:
     bool readPacket();
     bool endOfInput() const { return endOfInput_; }
     size_t queuedVideoPackets() const;
+    // The play time of the video packets read but not yet decoded, in samples
+    // of movieAudioRate (a frame's duration each).
+    int64_t queuedVideoSamples() const;
+    // True once the sound track has been read to the length its header gives
+    // (never for a track without a length, nor without sound).
+    bool audioComplete() const;
 
     // The next video frame, NeedInput when packets must be read first, End
     // after the last frame, Error on a broken stream.
@@ -58,6 +69,8 @@ public:
 private:
     struct State;
     MovieDecoder();
+    static std::unique_ptr<MovieDecoder> openTracks(const char* path, std::string* error);
+    std::string tracksApart();
     void decodeAudioPacket();
     void fail(const std::string& what, int code);
 

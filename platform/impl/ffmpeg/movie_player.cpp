@@ -27,6 +27,12 @@ namespace {
 
 constexpr size_t frameQueueLength = 3;
 constexpr int64_t soundAhead = movieAudioRate;  // the decoder keeps a second of sound ready
+// How far the sound may run ahead of the picture while packets are read for
+// the picture, and the picture's packets ahead of the sound while packets are
+// read for the sound. A movie whose tracks lie further apart in the file is
+// refused when opened; one whose packets still break the bound while playing
+// ends there, never buffered without end.
+constexpr int64_t readAheadBound = movieReadAhead;
 constexpr int64_t silentStep = movieAudioRate / 60;
 constexpr int frameWaitMs = 1000;  // longest the main thread waits for a late frame
 
@@ -67,8 +73,19 @@ public:
         reported_ = false;
         hasSound_ = decoder_->hasAudio();
         if (hasSound_) startVoice();
+        // The first picture and a second of sound are decoded here, so a movie
+        // that cannot be played within the bounds is refused by this call.
+        bool soundClosed = !hasSound_;
+        if (!preroll(*decoder_, soundClosed)) {
+            MovieWarn(path_ + ": " + error_ + "; the movie is refused");
+            decoder_.reset();
+            releaseVoice();
+            frames_.clear();
+            return false;
+        }
         playing_ = true;
-        thread_ = std::thread([this, decoder = std::move(decoder_)]() mutable { run(std::move(decoder)); });
+        thread_ = std::thread(
+            [this, soundClosed, decoder = std::move(decoder_)]() mutable { run(std::move(decoder), soundClosed); });
         return true;
     }
 
@@ -160,63 +177,107 @@ private:
                               rgba.data());
     }
 
-    // The decode thread: decodes video while the queue has room, reads
-    // packets when the video needs input or the sound runs short.
-    void run(std::unique_ptr<MovieDecoder> decoder) {
+    enum class Step { Worked, Idle, Failed };
+
+    // One step of decoding: a picture while the queue has room, a packet
+    // when the picture needs input or the sound runs short, within the
+    // bounds on what is read ahead.
+    Step step(MovieDecoder& decoder, MovieFrame& frame, bool& soundClosed) {
+        bool room;
+        {
+            std::lock_guard lock(mutex_);
+            room = frames_.size() < frameQueueLength && !videoEnded_;
+        }
+        bool worked = false, needInput = false;
+        if (room) {
+            switch (decoder.receiveVideo(&frame)) {
+            case MovieDecoder::Result::Frame: {
+                std::lock_guard lock(mutex_);
+                frames_.push_back(std::move(frame));
+                frame = MovieFrame();
+                worked = true;
+                break;
+            }
+            case MovieDecoder::Result::End: {
+                std::lock_guard lock(mutex_);
+                videoEnded_ = true;
+                worked = true;
+                break;
+            }
+            case MovieDecoder::Result::NeedInput:
+                needInput = true;
+                break;
+            case MovieDecoder::Result::Error:
+                break;
+            }
+            changed_.notify_all();
+        }
+        std::string refusal;
+        const int64_t soundBuffered = soundClosed ? 0 : ring_->buffered();
+        const bool soundShort = !soundClosed && soundBuffered < soundAhead;
+        if (!worked && !decoder.failed() && (needInput || soundShort) && !decoder.endOfInput()) {
+            if (needInput && !soundClosed && soundBuffered >= readAheadBound) {
+                refusal = "the sound lies more than 4 seconds ahead of the picture in the file";
+            } else if (!needInput && decoder.audioComplete()) {
+                ring_->close();  // the sound track is read whole: the rest is picture
+                soundClosed = true;
+                worked = true;
+            } else if (!needInput && decoder.queuedVideoSamples() >= readAheadBound) {
+                refusal = "the picture lies more than 4 seconds ahead of the sound in the file";
+            } else {
+                decoder.readPacket();
+                worked = true;
+            }
+        }
+        if (!soundClosed) {
+            std::vector<float> sound = decoder.takeAudio();
+            if (!sound.empty()) ring_->push(sound.data(), int64_t(sound.size() / 2));
+            if (decoder.endOfInput() || decoder.failed() || !refusal.empty()) {
+                ring_->close();
+                soundClosed = true;
+            }
+        }
+        if (decoder.failed() || !refusal.empty()) {
+            std::lock_guard lock(mutex_);
+            failed_ = true;
+            error_ = refusal.empty() ? decoder.error() : refusal;
+            changed_.notify_all();
+            return Step::Failed;
+        }
+        return worked ? Step::Worked : Step::Idle;
+    }
+
+    // Decodes until the first picture is queued (or the picture has ended)
+    // and a second of sound is ready (or the sound has ended); false when the
+    // movie fails on the way.
+    bool preroll(MovieDecoder& decoder, bool& soundClosed) {
         MovieFrame frame;
-        bool soundClosed = !hasSound_;
         for (;;) {
-            bool room;
+            bool pictureReady, soundReady;
+            {
+                std::lock_guard lock(mutex_);
+                pictureReady = !frames_.empty() || videoEnded_;
+            }
+            soundReady = soundClosed || ring_->buffered() >= soundAhead;
+            if (pictureReady && soundReady) return true;
+            const Step done = step(decoder, frame, soundClosed);
+            if (done == Step::Failed) return false;
+            if (done == Step::Idle) return true;  // nothing more to do now: the thread goes on
+        }
+    }
+
+    // The decode thread: steps until stopped, failed or done, resting while
+    // there is nothing to do.
+    void run(std::unique_ptr<MovieDecoder> decoder, bool soundClosed) {
+        MovieFrame frame;
+        for (;;) {
             {
                 std::lock_guard lock(mutex_);
                 if (stop_) break;
-                room = frames_.size() < frameQueueLength && !videoEnded_;
             }
-            bool worked = false, needInput = false;
-            if (room) {
-                switch (decoder->receiveVideo(&frame)) {
-                case MovieDecoder::Result::Frame: {
-                    std::lock_guard lock(mutex_);
-                    frames_.push_back(std::move(frame));
-                    frame = MovieFrame();
-                    worked = true;
-                    break;
-                }
-                case MovieDecoder::Result::End: {
-                    std::lock_guard lock(mutex_);
-                    videoEnded_ = true;
-                    worked = true;
-                    break;
-                }
-                case MovieDecoder::Result::NeedInput:
-                    needInput = true;
-                    break;
-                case MovieDecoder::Result::Error:
-                    break;
-                }
-                changed_.notify_all();
-            }
-            const bool soundShort = !soundClosed && ring_->buffered() < soundAhead;
-            if (!worked && !decoder->failed() && (needInput || soundShort) && !decoder->endOfInput()) {
-                decoder->readPacket();
-                worked = true;
-            }
-            if (!soundClosed) {
-                std::vector<float> sound = decoder->takeAudio();
-                if (!sound.empty()) ring_->push(sound.data(), int64_t(sound.size() / 2));
-                if (decoder->endOfInput() || decoder->failed()) {
-                    ring_->close();
-                    soundClosed = true;
-                }
-            }
-            if (decoder->failed()) {
-                std::lock_guard lock(mutex_);
-                failed_ = true;
-                error_ = decoder->error();
-                changed_.notify_all();
-                break;
-            }
-            if (!worked) {
+            const Step done = step(*decoder, frame, soundClosed);
+            if (done == Step::Failed) break;
+            if (done == Step::Idle) {
                 std::unique_lock lock(mutex_);
                 changed_.wait_for(lock, std::chrono::milliseconds(5),
                                   [&] { return stop_ || frames_.size() < frameQueueLength; });
