@@ -48,6 +48,8 @@ void AddWheel(int vertical, int horizontal);
 void RequestQuit();
 // The SDL scancode mapped to a key code (for the table test).
 int KeyCodeForScancode(int scancode);
+// The title the open window shows, in UTF-8; empty without a window.
+std::string WindowTitle();
 
 // A test clock for GetMillisecondTimer and GetLocalDateTime (the latter
 // answers the UTC breakdown of the clock in seconds since 1970).

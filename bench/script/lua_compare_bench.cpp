@@ -1,8 +1,10 @@
 // The same programs in PSL and in Lua 5.4: PSL loaded and run in this
-// process by a script host, Lua as an external `lua5.4` command (skipped when
-// it is missing). Both report the CPU time of one run: this process's for
-// PSL, the child's for Lua. Each run's output is checked against the expected
-// result, so the two languages are known to compute the same thing.
+// process by a script host (Psl), and as a whole process through pslrun
+// (PslProcess, start-up included, as Lua's runs are); Lua as an external
+// `lua5.4` command (skipped when it is missing). Each reports the CPU time of
+// one run: this process's for Psl, the child's for PslProcess and Lua. Each
+// run's output is checked against the expected result, so the two languages
+// are known to compute the same thing.
 //
 // The table, scan and stringmap programs also run at other sizes (the _n suffix): the
 // program's first "local n = " line is rewritten into a scratch copy, so the
@@ -152,12 +154,8 @@ bool luaInstalled() {
     return installed;
 }
 
-void Lua(benchmark::State& state, const char* name, const char* expected, int n = 0) {
-    if (!luaInstalled()) {
-        state.SkipWithError("lua5.4 is not installed");
-        return;
-    }
-    const std::string command = "lua5.4 " + sizedProgram(name, "lua", n);
+// The program run by a command of its own, timed by the child's CPU time.
+void External(benchmark::State& state, const std::string& command, const char* expected) {
     for (auto _ : state) {
         double start = childSeconds();
         std::FILE* pipe = popen(command.c_str(), "r");
@@ -167,14 +165,27 @@ void Lua(benchmark::State& state, const char* name, const char* expected, int n 
         int status = pipe ? pclose(pipe) : -1;
         state.SetIterationTime(childSeconds() - start);
         if (status != 0 || printed != expected) {
-            state.SkipWithError(("lua5.4 failed or printed: " + printed).c_str());
+            state.SkipWithError((command + " failed or printed: " + printed).c_str());
             break;
         }
     }
 }
 
-#define COMPARE(name, expected)                                                                    \
-    BENCHMARK_CAPTURE(Psl, name, #name, expected)->UseManualTime()->Unit(benchmark::kMillisecond); \
+void Lua(benchmark::State& state, const char* name, const char* expected, int n = 0) {
+    if (!luaInstalled()) {
+        state.SkipWithError("lua5.4 is not installed");
+        return;
+    }
+    External(state, "lua5.4 " + sizedProgram(name, "lua", n), expected);
+}
+
+void PslProcess(benchmark::State& state, const char* name, const char* expected, int n = 0) {
+    External(state, std::string(ZOREL_PSLRUN) + " " + sizedProgram(name, "psl", n), expected);
+}
+
+#define COMPARE(name, expected)                                                                           \
+    BENCHMARK_CAPTURE(Psl, name, #name, expected)->UseManualTime()->Unit(benchmark::kMillisecond);        \
+    BENCHMARK_CAPTURE(PslProcess, name, #name, expected)->UseManualTime()->Unit(benchmark::kMillisecond); \
     BENCHMARK_CAPTURE(Lua, name, #name, expected)->UseManualTime()->Unit(benchmark::kMillisecond)
 
 COMPARE(fib, "832040\n");
@@ -194,8 +205,9 @@ COMPARE(stringmap, "840003 0 100000\n");
 COMPARE(binarytrees, "65535 507904 520192 523264 524032 524224 524272 32767\n");
 
 // The same programs at other sizes.
-#define SCALED(name, n, expected)                                                                           \
-    BENCHMARK_CAPTURE(Psl, name##_##n, #name, expected, n)->UseManualTime()->Unit(benchmark::kMillisecond); \
+#define SCALED(name, n, expected)                                                                                  \
+    BENCHMARK_CAPTURE(Psl, name##_##n, #name, expected, n)->UseManualTime()->Unit(benchmark::kMillisecond);        \
+    BENCHMARK_CAPTURE(PslProcess, name##_##n, #name, expected, n)->UseManualTime()->Unit(benchmark::kMillisecond); \
     BENCHMARK_CAPTURE(Lua, name##_##n, #name, expected, n)->UseManualTime()->Unit(benchmark::kMillisecond)
 
 SCALED(table, 50000, "971253\n");

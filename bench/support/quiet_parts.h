@@ -62,7 +62,6 @@ public:
 struct QuietParts {
     QuietParts() {
         wireShell(parts);
-        wireStandIns(parts);
         parts.units = &units;
         parts.war = &war;
         parts.skills = &skills;

@@ -73,7 +73,7 @@ struct Scene : benchsupport::HeadlessScene {
     }
 
     testsupport::QuietWar services;
-    std::unique_ptr<CWar> war;
+    testsupport::InstalledWar war;
 };
 
 void BM_OpenTroopPanel60Units(benchmark::State& state) {

@@ -107,7 +107,7 @@ struct Scene : benchsupport::HeadlessScene {
 
     std::array<Zorel::Sprite, 32> actorCells;
     testsupport::QuietWar services;
-    std::unique_ptr<CWar> war;
+    testsupport::InstalledWar war;
 };
 
 void BM_WarFrameBusy(benchmark::State& state) {

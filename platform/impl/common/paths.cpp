@@ -229,7 +229,37 @@ bool staysInsideGameFolder(const std::string& hostPath) {
     return hostPath.back() != '/';
 }
 
+// A relative path whose ".." components lead above its starting folder.
+bool climbsOutOfItsFolder(const std::string& hostPath) {
+    if (!hostPath.empty() && hostPath[0] == '/') return false;
+    int depth = 0;
+    size_t start = 0;
+    while (start <= hostPath.size()) {
+        size_t end = hostPath.find('/', start);
+        if (end == std::string::npos) end = hostPath.size();
+        const std::string_view component(hostPath.data() + start, end - start);
+        start = end + 1;
+        if (component == "..") {
+            if (--depth < 0) return true;
+        } else if (!component.empty() && component != ".") {
+            ++depth;
+        }
+    }
+    return false;
+}
+
 }  // namespace
+
+std::optional<std::string> ResolveGameReadPath(const char* sjisPath, std::string_view what) {
+    if (!sjisPath) return std::nullopt;
+    auto host = HostPath(sjisPath);
+    if (!host) return std::nullopt;
+    if (climbsOutOfItsFolder(*host)) {
+        Warn(std::string(what) + " outside the game folder was refused");
+        return std::nullopt;
+    }
+    return ResolveCase(*host);
+}
 
 std::optional<std::string> ResolveGameWritePath(const char* sjisPath, std::string_view what) {
     if (!sjisPath) return std::nullopt;

@@ -27,6 +27,14 @@ std::optional<std::string> ResolveGamePath(const char* sjisPath);
 // naming `what`, otherwise. Paths the user gives go through the User calls.
 std::optional<std::string> ResolveGameWritePath(const char* sjisPath, std::string_view what);
 
+// For calls that read: ResolveGamePath, but a relative path whose ".."
+// components climb above the folder it starts in is refused, so a name that
+// comes from data or a save ("data/scenario/" + "../../x") never reaches
+// outside the game folder; ".." that stays inside it is folded as usual.
+// Absolute paths are the program's own (its command line) and pass. Nothing,
+// after one Warn naming `what`, when refused.
+std::optional<std::string> ResolveGameReadPath(const char* sjisPath, std::string_view what);
+
 // The folder part of a host path ("." when there is none).
 std::string ParentOf(const std::string& hostPath);
 

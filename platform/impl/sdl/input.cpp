@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 #include <mutex>
+#include <string>
 
 #include "platform/input.h"
 #include "platform/impl/sdl/window_state.h"
@@ -311,6 +312,11 @@ void AddWheel(int vertical, int horizontal) {
 void RequestQuit() { impl::sdl::Window().quitRequested = true; }
 
 int KeyCodeForScancode(int scancode) { return impl::sdl::KeyCodeFor(scancode); }
+
+std::string WindowTitle() {
+    SDL_Window* window = impl::sdl::Window().window;
+    return window ? std::string(SDL_GetWindowTitle(window)) : std::string();
+}
 
 }  // namespace testing
 }  // namespace platform

@@ -1,6 +1,9 @@
 // Message boxes through SDL, which shows them even before SDL_Init; without a
-// display they go to stderr and take a preset answer.
+// display they go to stderr and take a preset answer. SDL is opened only when
+// a box is to be shown on a display (in the game it is loaded already), so
+// the programs that never draw do not load it at start-up.
 #include <SDL.h>
+#include <dlfcn.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -47,7 +50,24 @@ bool hasDisplay() {
     return (x11 && *x11) || (wayland && *wayland);
 }
 
+using ShowFunction = int (*)(const SDL_MessageBoxData*, int*);
+
+// SDL's SDL_ShowMessageBox, or null when the library cannot be opened.
+ShowFunction sdlShowMessageBox() {
+    static const ShowFunction show = [] {
+        void* library = dlopen("libSDL2-2.0.so.0", RTLD_NOW | RTLD_GLOBAL);
+        if (!library) {
+            std::fprintf(stderr, "message box: cannot open SDL (%s)\n", dlerror());
+            return ShowFunction(nullptr);
+        }
+        return reinterpret_cast<ShowFunction>(dlsym(library, "SDL_ShowMessageBox"));
+    }();
+    return show;
+}
+
 bool showWithSdl(const std::string& text, const std::string& caption, Buttons buttons, Answer* answer) {
+    const ShowFunction show = sdlShowMessageBox();
+    if (!show) return false;
     SDL_MessageBoxButtonData retryCancel[] = {
         {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, retryId, "Retry"},
         {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, cancelId, "Cancel"},
@@ -63,7 +83,7 @@ bool showWithSdl(const std::string& text, const std::string& caption, Buttons bu
     data.numbuttons = isRetry ? 2 : 1;
     data.buttons = isRetry ? retryCancel : ok;
     int pressed = -1;
-    if (SDL_ShowMessageBox(&data, &pressed) != 0) return false;
+    if (show(&data, &pressed) != 0) return false;
     if (!isRetry)
         *answer = Answer::Ok;
     else

@@ -1,7 +1,6 @@
 // Millisecond timer and local date, with a clock tests can set.
-#include <SDL.h>
-
 #include <atomic>
+#include <chrono>
 #include <ctime>
 
 #include "platform/testing_gfx.h"
@@ -21,7 +20,11 @@ DateRecord breakdown(const std::tm& t) {
 
 int GetMillisecondTimer() {
     if (testClock) return int(testNow.load());
-    return int(SDL_GetTicks());  // works before SDL_Init
+    // Milliseconds since the first reading, wrapping as a 32-bit count.
+    using Clock = std::chrono::steady_clock;
+    static const Clock::time_point start = Clock::now();
+    const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+    return int(uint32_t(uint64_t(elapsed)));
 }
 
 void GetLocalDateTime(DateRecord* record) {
