@@ -7,6 +7,7 @@
 
 #include "script/library/globals.h"
 #include "script/values/base.h"
+#include "script/values/string_value.h"
 
 namespace PSL {
 namespace {
@@ -50,9 +51,17 @@ variable arrayJoin(variable& self, variable& argument) {
     Operands on = operands(self, argument);
     std::string separator = on.operand.value()->toBool() ? textOf(on.operand.cell()) : std::string();
     std::string joined;
+    // The text ends before the first element that would take it past the
+    // longest text a script may make.
     for (int i = 0, n = on.container.value()->length(); i < n; ++i) {
+        std::string element = textOf(elementOrSelf(on.container.cell(), unsigned(i)));
+        std::size_t total = joined.size() + (i > 0 ? separator.size() : 0) + element.size();
+        if (total > variable::Variable::vString::maxLength) {
+            variable::Variable::vString::reportTooLong(total);
+            break;
+        }
         if (i > 0) joined += separator;
-        joined += textOf(elementOrSelf(on.container.cell(), unsigned(i)));
+        joined += element;
     }
     return variable(variable::string::initHeader(joined.c_str()));
 }

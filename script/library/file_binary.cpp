@@ -9,6 +9,7 @@
 
 #include "script/library/globals.h"
 #include "script/values/base.h"
+#include "script/values/string_value.h"
 #include "script/vm.h"
 
 namespace PSL {
@@ -105,6 +106,11 @@ variable closeNative(variable& self, variable& argument) {
 variable readText(variable& self, variable& argument) {
     std::FILE* stream = streamOf(self);
     int n = argument.value()->toInt();
+    // One read makes at most the longest text a script may make; asking for
+    // more is fine while the file ends first.
+    const int limit = int(variable::Variable::vString::maxLength);
+    const bool capped = n > limit;
+    if (capped) n = limit;
     std::string text;
     if (stream && n > 0) {
         long left = bytesLeft(stream);
@@ -125,6 +131,8 @@ variable readText(variable& self, variable& argument) {
             }
             text.push_back(char(c));
         }
+        if (capped && int(text.size()) == n && bytesLeft(stream) > 0)
+            variable::Variable::vString::reportTooLong((unsigned long long)n + (unsigned long long)bytesLeft(stream));
     }
     std::size_t zero = text.find('\0');
     if (zero != std::string::npos) text.resize(zero);

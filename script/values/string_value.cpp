@@ -1,6 +1,5 @@
 #include "script/values/string_value.h"
 
-#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -27,7 +26,21 @@ variable::Variable::vBase* vString::substitute(Cell* right) {
     return this;
 }
 
-void vString::addAssign(Cell* right) { text.appendText(textOf(right)); }
+void vString::reportTooLong(unsigned long long length) {
+    std::printf("runtime warning : a string of %llu bytes is longer than the limit of %u\n", length, maxLength);
+}
+
+// Appends the right text; a result longer than maxLength is refused and
+// leaves the text as it was.
+void vString::addAssign(Cell* right) {
+    const variable::string tail = textOf(right);
+    unsigned long long total = (unsigned long long)text.length() + tail.length();
+    if (total > maxLength) {
+        reportTooLong(total);
+        return;
+    }
+    text.appendText(tail);
+}
 
 // Drops the last n bytes.
 void vString::subAssign(Cell* right) {
@@ -38,7 +51,7 @@ void vString::subAssign(Cell* right) {
 }
 
 // Repeats the text n times. A negative count gives the empty text; a result
-// too long for a text length is refused and leaves the text as it was.
+// longer than maxLength is refused and leaves the text as it was.
 void vString::mulAssign(Cell* right) {
     if (text.absent()) return;
     int n = right->value->toInt();
@@ -48,8 +61,8 @@ void vString::mulAssign(Cell* right) {
         return;
     }
     unsigned long long total = (unsigned long long)length * unsigned(n);
-    if (total > INT_MAX) {
-        std::printf("runtime warning : string repeated %d times is too long\n", n);
+    if (total > maxLength) {
+        reportTooLong(total);
         return;
     }
     text.reserve(unsigned(total));

@@ -9,6 +9,13 @@ namespace PSL {
 
 class variable::Variable::vString : public variable::Variable::vBase {
 public:
+    // The longest text a script may make: joining, repeating or reading past
+    // it is refused with a runtime warning, so that a script cannot spend
+    // seconds and gigabytes on one string.
+    static constexpr unsigned maxLength = 1u << 16;
+    // The warning for a text of `length` bytes that would pass maxLength.
+    static void reportTooLong(unsigned long long length);
+
     vString() = default;
     explicit vString(const variable::string& content) : text(content) {}
 

@@ -7,6 +7,7 @@
 
 #include "script/library/globals.h"
 #include "script/values/base.h"
+#include "script/values/string_value.h"
 #include "script/vm.h"
 #include "script/value_testing.h"
 
@@ -88,6 +89,30 @@ TEST_F(FileLibraries, AHugeReadCountAllocatesOnlyWhatIsLeft) {
     std::string path = write("small.txt", "abc");
     variable file = target(open("file", path));
     EXPECT_EQ(text(method(file, "read", variable(0x7FFFFFFF))), "abc");
+}
+
+// A read stops at the longest text a script may make and the rest of the
+// file is left for the next read; a file that ends there reads whole, quietly.
+TEST_F(FileLibraries, AReadStopsAtTheLongestText) {
+    const unsigned limit = variable::Variable::vString::maxLength;
+    std::string path = write("long.txt", std::string(limit, 'a') + "bc");
+    variable file = target(open("file", path));
+    ::testing::internal::CaptureStdout();
+    variable first = method(file, "read", variable(0x7FFFFFFF));
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "runtime warning : a string of " + std::to_string(limit + 2) +
+                                                            " bytes is longer than the limit of " +
+                                                            std::to_string(limit) + "\n");
+    variable::string head;
+    EXPECT_EQ(first.value()->toString(head).length(), limit);
+    EXPECT_EQ(text(method(file, "read", variable(0x7FFFFFFF))), "bc");
+
+    std::string exact = write("exact.txt", std::string(limit, 'a'));
+    variable whole = target(open("file", exact));
+    ::testing::internal::CaptureStdout();
+    variable all = method(whole, "read", variable(0x7FFFFFFF));
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
+    variable::string bytes;
+    EXPECT_EQ(all.value()->toString(bytes).length(), limit);
 }
 
 }  // namespace

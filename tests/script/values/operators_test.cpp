@@ -6,6 +6,7 @@
 #include <climits>
 #include <cmath>
 #include <functional>
+#include <string>
 
 #include "script/values/number.h"
 #include "script/values/string_value.h"
@@ -120,6 +121,45 @@ TEST(Operators, RepeatingTooLongATextIsRefused) {
     variable word("abcd");
     variable result = word * variable(INT_MAX);
     EXPECT_EQ(text(result), "abcd");
+}
+
+// Joining and repeating make texts up to the limit exactly; one byte more is
+// refused with a warning and leaves the left text as it was.
+TEST(Operators, TextsStopAtTheirLongestLength) {
+    const unsigned limit = variable::Variable::vString::maxLength;
+    const variable half(std::string(limit / 2, 'a').c_str());
+    struct LimitCase {
+        const char* name;
+        variable left;
+        char op;
+        variable right;
+        unsigned long long asked;  // the length asked for
+    };
+    const LimitCase cases[] = {
+        {"join to the limit", half, '+', half, limit},
+        {"join past the limit", half, '+', variable((std::string(limit / 2, 'b') + "c").c_str()), limit + 1ull},
+        {"repeat to the limit", variable("ab"), '*', variable(int(limit / 2)), limit},
+        {"repeat past the limit", variable("ab"), '*', variable(int(limit / 2 + 1)), limit + 2ull},
+        {"repeat far past the limit", variable("a"), '*', variable(2000000000), 2000000000ull},
+    };
+    for (const LimitCase& c : cases) {
+        ::testing::internal::CaptureStdout();
+        variable result = apply(c.left, c.op, c.right);
+        const std::string warning = ::testing::internal::GetCapturedStdout();
+        variable::string made;
+        result.value()->toString(made);
+        variable::string left;
+        c.left.value()->toString(left);
+        if (c.asked <= limit) {
+            EXPECT_EQ(made.length(), c.asked) << c.name;
+            EXPECT_EQ(warning, "") << c.name;
+        } else {
+            EXPECT_TRUE(made == left) << c.name;
+            EXPECT_EQ(warning, "runtime warning : a string of " + std::to_string(c.asked) +
+                                   " bytes is longer than the limit of " + std::to_string(limit) + "\n")
+                << c.name;
+        }
+    }
 }
 
 using Comparison = bool (variable::Variable::vBase::*)(Cell*);
