@@ -59,6 +59,7 @@ public:
     PushDiamond(int x, int y, int radius);
     // |dx| + |dy| strictly below the radius.
     bool isHover() override;
+    // A diamond's area is never drawn: the menus draw their own pictures.
     void drawArea(Color) override {}
     int radius = 0;
     int index = 0;        // the owner's number for the area

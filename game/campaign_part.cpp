@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "game/campaign_saves.h"
+#include "game/startup.h"
 #include "game/wiring.h"
 #include "shell/dialog.h"
 #include "shell/frame_loop.h"
@@ -19,6 +20,7 @@
 #include "story/talk.h"
 #include "story/talk_war_commands.h"
 #include "tactical/war.h"
+#include "units/chara.h"
 
 namespace {
 
@@ -94,10 +96,8 @@ public:
     void drawConfig() override { parts->options->draw(); }
     void setWindowTitle(const Zorel::String& title) override {
         gameEnv->windowTitle = title;
+        applyWindowTitle();
         Zorel::String("window title: %s", title.c_str()).logInfo();
-    }
-    void playMovie(const Zorel::String& name) override {
-        Zorel::String("movie \"%s\": no movie scene yet, skipped", name.c_str()).logInfo();
     }
     int& maxScenario() override { return gameEnv->maxScenario; }
     void setStoryFlag(int n) override {
@@ -106,10 +106,6 @@ public:
 
     const GameParts* parts = nullptr;
 };
-
-// The fight scene as the talk's scripted fight starts it, when the fight part
-// serves one; otherwise the stand-in says so.
-CampaignFight* fightOf(const GameParts& parts) { return dynamic_cast<CampaignFight*>(parts.fight); }
 
 class Campaign final : public CampaignPart, public TalkCampaign {
 public:
@@ -129,8 +125,11 @@ public:
         scenario->setLinks(links());
         if (intermission) intermission->setLinks(links());
         gameEnv->scenario = scenario.get();
+        if (gameEnv->player)
+            gameEnv->player->leaverRelease = [this](std::unique_ptr<CChara> unit) { releaseLeaver(std::move(unit)); };
     }
     void destroyScenario() override {
+        if (gameEnv->player) gameEnv->player->leaverRelease = nullptr;
         destroyIntermission();
         gameEnv->scenario = nullptr;
         scenario.reset();
@@ -143,7 +142,8 @@ public:
     }
     void updateScenario() override {
         if (scenario) scenario->update();
-        // The units of a talk's scripted fight live until the fight is over.
+        // The units of a talk's scripted fight, and the members who left the
+        // party while a fight ran, live until the fight is over.
         if (warCommands) warCommands->releaseFightUnits(false);
     }
     void drawScenario() override {
@@ -154,6 +154,9 @@ public:
         scenario->advanceCountdown = 0;
         scenario->cardTimer = 0;
         scenario->cardFade = 0;
+    }
+    void hideTip() override {
+        if (scenario) scenario->hideTip();
     }
     void setScenario(int part, int number) override {
         if (scenario) scenario->set(part, number);
@@ -191,9 +194,14 @@ public:
     // fight still holding them is stopped first).
     void talkReset() override {
         if (!warCommands || warCommands->fightUnits.empty()) return;
-        CampaignFight* fight = fightOf(*neighbours);
-        if (fight && fight->active() && gameEnv->war) gameEnv->war->fight().stop();
+        if (neighbours->campaignFight->active() && gameEnv->war) gameEnv->war->fight().stop();
         warCommands->releaseFightUnits(true);
+    }
+
+    // A member who has left the party leaves the war map through the talk's
+    // war-map commands; with no war map nothing else holds it.
+    void releaseLeaver(std::unique_ptr<CChara> unit) {
+        if (TalkWarCommands* commands = warCommandsFor()) commands->releaseLeaver(std::move(unit));
     }
 
     // A war-map command of a talk line, on the war scene and the party; a
@@ -244,10 +252,9 @@ private:
     TalkWarCommands* warCommandsFor() {
         CWar* war = gameEnv->war;
         CPlayer* player = gameEnv->player;
-        CampaignFight* fight = fightOf(*neighbours);
-        if (!war || !player || !fight) return nullptr;
+        if (!war || !player) return nullptr;
         if (!warCommands || commandsWar != war || commandsPlayer != player) {
-            warCommands = std::make_unique<TalkWarCommands>(*war, *player, *fight);
+            warCommands = std::make_unique<TalkWarCommands>(*war, *player, *neighbours->campaignFight);
             commandsWar = war;
             commandsPlayer = player;
         }
@@ -256,7 +263,7 @@ private:
     CampaignLinks links() {
         CampaignLinks out;
         out.talk = &talk;
-        out.fight = fightOf(*neighbours);
+        out.fight = neighbours->campaignFight;
         out.saves = &saves;
         out.war = &war;
         out.shell = &shell;
@@ -296,6 +303,7 @@ SaveIntermission& intermissionSaveState() { return intermissionSaves; }
 void wireCampaign(GameParts& parts) {
     campaign.wire(parts);
     parts.campaign = &campaign;
+    parts.talkCampaign = &campaign;
     // The talk's war-map commands go to the campaign's table over the war map.
     for (const Zorel::String& name : TalkWarCommands::names())
         registerTalkCommand(name, [](CTalk& talk, const std::vector<Zorel::String>& fields) {

@@ -6,7 +6,8 @@
 // A talk's scripted fight ("＠バトル") plays on the same fight scene, driven
 // by the talk (TalkFight) and started by the talk's war-map commands
 // (CampaignFight). Such a fight was not started by the war map: its end is
-// not the end of a war-map action, so it reports nothing to the map.
+// not the end of a war-map action, so it reports nothing to the map; it only
+// fades the map's music back from the fight's companion track.
 #include "battle/battle.h"
 #include "bindings/battler_natives.h"
 #include "bindings/effect.h"
@@ -27,9 +28,19 @@ namespace {
 
 constexpr int blockedStepCost = 99;
 
+class WarFightScene;
+// The fight scene that the fight part made for the war scene; it forgets
+// itself when the war scene deletes it.
+WarFightScene* madeScene = nullptr;
+
 class WarFightScene final : public WarFight, public FightWar {
 public:
     explicit WarFightScene(const GameParts* parts) : parts(parts), battle(this) {}
+    ~WarFightScene() override {
+        if (madeScene == this) madeScene = nullptr;
+    }
+    WarFightScene(const WarFightScene&) = delete;
+    WarFightScene& operator=(const WarFightScene&) = delete;
 
     // ---- WarFight: what the war map asks of its fight --------------------------------------
     void start(CChara* attacker, const std::vector<CChara*>& targets, CChara* partner, CChara* couplingCounter,
@@ -54,6 +65,16 @@ public:
         scripted = false;
     }
     void update() override { battle.update(); }
+    // A frame of a talk's fight. The talk drives it only while it is active
+    // and covers its end with a veil of its own, so the fight ends for the
+    // talk when it turns inactive: the music then fades back from the map's
+    // fight companion, as the end of a fight on the map fades it back.
+    void updateForTalk() {
+        const bool wasActive = battle.active;
+        battle.update();
+        if (scripted && wasActive && !battle.active && !battle.quick && fightUsesCompanionTrack())
+            parts->music->crossFadePair(false);
+    }
     void draw() override { battle.draw(); }
     bool coversScreen() const override { return battle.active && battle.totalFrames > 0 && !battle.quick; }
 
@@ -124,17 +145,16 @@ public:
     bool scripted = false;
 };
 
-// The fight of the running war scene, for the battler natives.
-BattlerNativeFight* runningFight() {
-    CWar* war = gameEnv ? gameEnv->war : nullptr;
-    if (!war) return nullptr;
-    auto* scene = dynamic_cast<WarFightScene*>(&war->fight());
-    return scene ? &scene->battle : nullptr;
-}
-
+// The fight scene of the running war scene.
 WarFightScene* runningScene() {
     CWar* war = gameEnv ? gameEnv->war : nullptr;
-    return war ? dynamic_cast<WarFightScene*>(&war->fight()) : nullptr;
+    return war && madeScene && &war->fight() == madeScene ? madeScene : nullptr;
+}
+
+// Its fight, for the battler natives.
+BattlerNativeFight* runningFight() {
+    WarFightScene* scene = runningScene();
+    return scene ? &scene->battle : nullptr;
 }
 
 // The part serves the talk (TalkFight: the talk updates and draws a fight it
@@ -144,16 +164,18 @@ public:
     void loadBattlerScripts() override { CBattler::loadScripts(); }
     void clearBattlerScriptCache() override { CBattler::clearScripts(); }
     void drawOverlay() override {
-        CWar* war = gameEnv ? gameEnv->war : nullptr;
-        if (!war) return;
-        if (auto* scene = dynamic_cast<WarFightScene*>(&war->fight())) scene->battle.drawOverlay();
+        if (WarFightScene* scene = runningScene()) scene->battle.drawOverlay();
     }
-    std::unique_ptr<WarFight> createFight() override { return std::make_unique<WarFightScene>(parts); }
+    std::unique_ptr<WarFight> createFight() override {
+        auto scene = std::make_unique<WarFightScene>(parts);
+        madeScene = scene.get();
+        return scene;
+    }
 
     // ---- TalkFight -----------------------------------------------------------------------
     bool active() override { return fightActive(); }
     void update() override {
-        if (WarFightScene* scene = runningScene()) scene->battle.update();
+        if (WarFightScene* scene = runningScene()) scene->updateForTalk();
     }
     void draw() override {
         if (WarFightScene* scene = runningScene()) {
@@ -190,5 +212,7 @@ Fight fight;
 void wireFight(GameParts& parts) {
     fight.parts = &parts;
     parts.fight = &fight;
+    parts.talkFight = &fight;
+    parts.campaignFight = &fight;
     setBattlerFightLookup(runningFight);
 }

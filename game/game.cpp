@@ -15,6 +15,7 @@
 #include "platform/draw.h"
 #include "platform/file.h"
 #include "platform/window.h"
+#include "saves/save_files.h"
 #include "script/host.h"
 #include "shell/settings.h"
 #include "shell/sound_database.h"
@@ -36,6 +37,7 @@ void createFolders() {
     for (const char* folder : saveFolders) {
         if (!platform::fs::IsDirectory(folder)) platform::fs::MakeDirectory(folder);
     }
+    removeStaleSaveTemporaries();
 }
 
 void resetGameState() {

@@ -7,6 +7,7 @@
 // started in.
 #include <cstdio>
 #include <cstdlib>
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -113,6 +114,9 @@ void configureKit(bool headless) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Past the file-size limit a write fails with EFBIG and the save reports
+    // it, instead of the signal ending the game.
+    std::signal(SIGXFSZ, SIG_IGN);
     Options options;
     if (!parse(argc, argv, options)) return usage(argv[0]);
     options.shot = fromStartFolder(options.shot);

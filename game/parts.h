@@ -10,12 +10,14 @@
 // program runs: create fills the slot (a part not built yet leaves it empty),
 // destroy deletes the object and empties the slot.
 //
-// The real parts are wired in game/<part>_part.cpp, the parts not built yet
-// are the stand-ins of game/stand_ins.cpp; game/wiring.cpp puts them together.
+// Each part is wired in game/<part>_part.cpp; game/wiring.cpp puts them
+// together.
 #include <memory>
 
 #include "script/host.h"
 #include "shell/config.h"
+#include "story/campaign_links.h"
+#include "story/talk_services.h"
 #include "tactical/war_services.h"
 
 class CChara;
@@ -129,6 +131,8 @@ public:
     virtual void drawScenario() = 0;
     // No chapter advance or chapter card pending.
     virtual void clearScenarioTimers() = 0;
+    // The tip bar gone at once (the title has no tips).
+    virtual void hideTip() = 0;
     // Where a new game starts.
     virtual void setScenario(int part, int scenario) = 0;
 };
@@ -217,7 +221,10 @@ public:
     virtual void drawToast() = 0;
 };
 
-// Every part, as game/wiring.cpp builds them; none is null.
+// Every part, as game/wiring.cpp builds them; none is null. Where a part
+// also serves a library's own interface, that face is a member of its own
+// (the fight part is the talk's fight and the fight of the talk's war-map
+// commands; the campaign part is the talk's campaign).
 struct GameParts {
     UnitsPart* units = nullptr;
     WarMapPart* war = nullptr;
@@ -235,4 +242,7 @@ struct GameParts {
     OptionsPart* options = nullptr;
     WidgetsPart* widgets = nullptr;
     WarMusic* music = nullptr;
+    TalkFight* talkFight = nullptr;
+    CampaignFight* campaignFight = nullptr;
+    TalkCampaign* talkCampaign = nullptr;
 };

@@ -3,9 +3,9 @@
 // the system save read at start-up and the music-volume file.
 #include <memory>
 
+#include "database/items.h"
 #include "database/name_tables.h"
 #include "game/campaign_saves.h"
-#include "game/stand_ins.h"
 #include "game/wiring.h"
 #include "saves/save_game.h"
 #include "saves/save_screen.h"
@@ -17,6 +17,7 @@
 #include "story/stand_picture.h"
 #include "story/talk.h"
 #include "tactical/war.h"
+#include "units/favourite_marks.h"
 
 namespace {
 
@@ -44,6 +45,7 @@ public:
         portrait->setPicture(name, second, picture, x, 640, scale, true);
         talk.portraits.push_back(portrait);
     }
+    int scriptLineCount(const Zorel::String& script) const override { return talkScriptLineCount(script); }
 
 private:
     CTalk& talk;
@@ -95,12 +97,13 @@ public:
 class Saves final : public SavesPart {
 public:
     void create() override {
+        // The war map and the talk scene are made before the saves.
         war = std::make_unique<WarSaveState>(*gameEnv->war);
-        if (gameEnv->talk) talk = std::make_unique<TalkSaveState>(*gameEnv->talk);
+        talk = std::make_unique<TalkSaveState>(*gameEnv->talk);
         position = std::make_unique<ScenarioPosition>(*neighbours);
         SaveParts saveParts;
         saveParts.player = gameEnv->player;
-        saveParts.talk = talk ? static_cast<SaveTalk*>(talk.get()) : &talkSaveStandIn();
+        saveParts.talk = talk.get();
         saveParts.intermission = &intermissionSaveState();
         saveParts.scenario = position.get();
         saveParts.war = war.get();
@@ -160,9 +163,22 @@ private:
 
 Saves saves;
 
+// The favourite marks are the system save's: a changed mark writes it at
+// once, so the mark is there at the next start.
+class SystemSaveMarks final : public FavouriteMarksStore {
+public:
+    void storeFavourites(const FavouriteMarks& marks) override {
+        itemFavourites = marks;
+        if (gameEnv->player) writeSystemSaveFile(*gameEnv->player);
+    }
+};
+
+SystemSaveMarks favouriteMarks;
+
 }  // namespace
 
 void wireSaves(GameParts& parts) {
     saves.neighbours = &parts;
     parts.saves = &saves;
+    setFavouriteMarksStore(&favouriteMarks);
 }

@@ -44,13 +44,12 @@ void prepareConsole() {
     if (gameEnv->dev) {
         platform::SetDirectInputEnabled(0);
         Zorel::logEnabled = true;
-        platform::SetWindowTitle((gameEnv->windowTitle + " [Test]").c_str());
         gameEnv->console = new Zorel::Debug;
         Zorel::psl::standardInput = true;
     } else {
         Zorel::logEnabled = false;
-        platform::SetWindowTitle(gameEnv->windowTitle.c_str());
     }
+    applyWindowTitle();
 }
 
 void createScreen() {
@@ -63,6 +62,11 @@ void createScreen() {
 }
 
 }  // namespace
+
+void applyWindowTitle() {
+    const Zorel::String title = gameEnv->dev ? gameEnv->windowTitle + " [Test]" : gameEnv->windowTitle;
+    platform::SetWindowTitle(title.c_str());
+}
 
 CommandLineWord readCommandLineWord(const Zorel::String& commandLine) {
     if (commandLine == "fullscreen") return CommandLineWord::Fullscreen;

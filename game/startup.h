@@ -13,3 +13,6 @@ CommandLineWord readCommandLineWord(const Zorel::String& commandLine);
 // False only when the command line is refused (nothing else is then done).
 // The top-level scene is built with the given parts.
 bool startUp(const GameParts& parts);
+
+// The window shows gameEnv->windowTitle, marked " [Test]" in developer mode.
+void applyWindowTitle();

@@ -16,24 +16,6 @@
 
 namespace {
 
-// The campaign as the talk sees it, while the campaign part does not serve
-// the talk itself: the scenario number, the finishing countdown and the start
-// of a scenario go to the campaign part; the rest says it is missing.
-class CampaignForTalk final : public TalkCampaign {
-public:
-    void enterIntermission() override { standIn.enterIntermission(); }
-    int scenarioNumber() override { return neighbours->campaign->scenarioId(); }
-    bool titleCardRunning() override { return false; }
-    void startAdvance() override { neighbours->campaign->startAdvance(); }
-    void setScenario(int part, int scenario) override { neighbours->campaign->setScenario(part, scenario); }
-    void warCommand(CTalk& talk, const std::vector<Zorel::String>& fields) override {
-        standIn.warCommand(talk, fields);
-    }
-
-    const GameParts* neighbours = nullptr;
-    StandInTalkCampaign standIn;
-};
-
 // The war map under an event talk, the title and the options screen.
 class ShellForTalk final : public TalkShell {
 public:
@@ -72,13 +54,10 @@ void startTalk(const Zorel::String& script, const Zorel::String& label) {
 class Talk final : public TalkPart {
 public:
     void create() override {
-        campaign.neighbours = shell.neighbours = neighbours;
-        // A campaign part that serves the talk itself is used as it is.
-        TalkCampaign* talkCampaign = dynamic_cast<TalkCampaign*>(neighbours->campaign);
-        TalkFight* talkFight = dynamic_cast<TalkFight*>(neighbours->fight);
-        gameEnv->talk = new CTalk(TalkServices{talkCampaign ? talkCampaign : &campaign, &talkExtras(*neighbours),
-                                               talkFight ? talkFight : &fight, &shell},
-                                  gameEnv->player);
+        shell.neighbours = neighbours;
+        gameEnv->talk =
+            new CTalk(TalkServices{neighbours->talkCampaign, &talkExtras(*neighbours), neighbours->talkFight, &shell},
+                      gameEnv->player);
         setUnitTalkStarter(startTalk);
     }
     void destroy() override {
@@ -100,8 +79,6 @@ public:
     std::vector<Zorel::String> labels(const Zorel::String& name) const override { return listTalkLabels(name); }
 
     const GameParts* neighbours = nullptr;
-    CampaignForTalk campaign;
-    StandInTalkFight fight;
     ShellForTalk shell;
 };
 

@@ -14,5 +14,4 @@ GameWiring::GameWiring() {
     wireEnding(parts);
     wireGallery(parts);
     wireSaves(parts);
-    wireStandIns(parts);
 }

@@ -3,8 +3,8 @@
 // ones. Each says once in the log that it stands in.
 #include "story/campaign_links.h"
 
+#include "engine/missing_part.h"
 #include "engine/sound_playback.h"
-#include "platform/window.h"
 #include "shell/config.h"
 #include "shell/dialog.h"
 #include "shell/frame_loop.h"
@@ -25,57 +25,65 @@ void sayOnce(bool& said, const char* what) {
 
 class StandInTalk final : public CampaignTalk {
 public:
-    bool active() const override { return false; }
-    void loadScript(const Zorel::String&) override { sayOnce(said, "campaign talk"); }
-    void reset() override { sayOnce(said, "campaign talk"); }
-    void start(const Zorel::String&, const Zorel::String&) override { sayOnce(said, "campaign talk"); }
-    bool windowForcedHidden() const override { return hidden; }
-    void setWindowForcedHidden(bool on) override { hidden = on; }
+    bool active() const override { return missing.note(), false; }
+    void loadScript(const Zorel::String&) override { missing.note(); }
+    void reset() override { missing.note(); }
+    void start(const Zorel::String&, const Zorel::String&) override { missing.note(); }
+    bool windowForcedHidden() const override { return missing.note(), hidden; }
+    void setWindowForcedHidden(bool on) override {
+        missing.note();
+        hidden = on;
+    }
 
 private:
-    bool said = false;
+    Zorel::MissingPart missing{"campaign talk"};
     bool hidden = false;
 };
 
 class StandInFight final : public CampaignFight {
 public:
-    void start(CChara*, CChara*) override { sayOnce(said, "campaign fight"); }
-    bool active() const override { return false; }
+    void start(CChara*, CChara*) override { missing.note(); }
+    bool active() const override { return missing.note(), false; }
     void initBattler(CChara& unit) override {
-        sayOnce(said, "campaign fight");
+        missing.note();
         if (unit.battler) unit.battler->init();
     }
-    void updateSpriteSize(CChara&) override {}
+    void updateSpriteSize(CChara&) override { missing.note(); }
 
 private:
-    bool said = false;
+    Zorel::MissingPart missing{"campaign fight"};
 };
 
 // Writes nothing: the save files come with the saves.
 class StandInSaves final : public CampaignSaves {
 public:
     void saveGame(const Zorel::String& folder, int slot) override {
+        missing.note();
         Zorel::String("saveGame(\"%s\", %d): no saves yet, nothing written", folder.c_str(), slot).logInfo();
     }
-    void openScreen(const Zorel::String&, int, int, bool, bool, bool) override { sayOnce(said, "save screen"); }
-    bool isOpen() const override { return false; }
-    void close() override {}
-    void update() override {}
-    void draw() override {}
+    void openScreen(const Zorel::String&, int, int, bool, bool, bool) override { missing.note(); }
+    bool isOpen() const override { return missing.note(), false; }
+    void close() override { missing.note(); }
+    void update() override { missing.note(); }
+    void draw() override { missing.note(); }
 
 private:
-    bool said = false;
+    Zorel::MissingPart missing{"saves"};
 };
 
 class StandInWar final : public CampaignWar {
 public:
     void loadMap(int mapId, const std::vector<CChara*>& units) override {
+        missing.note();
         Zorel::String("war map stand-in: map %d with %d units not opened", mapId, static_cast<int>(units.size()))
             .logInfo();
     }
-    void enterPreview() override {}
-    bool listMenuOpen() const override { return warScene().warListMenu().isOpen(); }
+    void enterPreview() override { missing.note(); }
+    bool listMenuOpen() const override { return missing.note(), warScene().warListMenu().isOpen(); }
     void closeListMenu() override { warScene().warListMenu().close(); }
+
+private:
+    Zorel::MissingPart missing{"war map"};
 };
 
 // The shell's own services, reached through the global environment when it
@@ -109,12 +117,10 @@ public:
     void drawConfig() override {
         if (configOpen()) gameEnv->config->draw();
     }
+    // The window belongs to the game: without it only the name is kept.
     void setWindowTitle(const Zorel::String& title) override {
         if (gameEnv) gameEnv->windowTitle = title;
-        platform::SetWindowTitle(title.c_str());
-    }
-    void playMovie(const Zorel::String& name) override {
-        Zorel::String("movie \"%s\": no movie scene yet, skipped", name.c_str()).logInfo();
+        sayOnce(saidTitle, "window title");
     }
     int& maxScenario() override { return gameEnv ? gameEnv->maxScenario : localMax; }
     void setStoryFlag(int n) override {
@@ -123,6 +129,7 @@ public:
 
 private:
     int localMax = 0;
+    bool saidTitle = false;
 };
 
 }  // namespace

@@ -68,7 +68,7 @@ public:
 };
 
 // The shell: mode, sound, dialogs, timed callbacks, the options screen, the
-// window title, movies and the few environment fields these objects write.
+// window title and the few environment fields these objects write.
 class CampaignShell {
 public:
     virtual ~CampaignShell() = default;
@@ -86,7 +86,6 @@ public:
     virtual void updateConfig() = 0;
     virtual void drawConfig() = 0;
     virtual void setWindowTitle(const Zorel::String& title) = 0;
-    virtual void playMovie(const Zorel::String& name) = 0;
     // The highest scenario reached (kept in the system save).
     virtual int& maxScenario() = 0;
     virtual void setStoryFlag(int n) = 0;

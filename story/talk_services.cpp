@@ -4,27 +4,25 @@
 
 namespace {
 
-void missing(const Zorel::String& what) { Zorel::String(std::string("talk stand-in: ") + what).logInfo(); }
+void say(const Zorel::String& what) { Zorel::String(std::string("talk stand-in: ") + what).logInfo(); }
 
 }  // namespace
 
-void StandInTalkCampaign::enterIntermission() { missing("intermission"); }
-int StandInTalkCampaign::scenarioNumber() { return 0; }
-void StandInTalkCampaign::startAdvance() { missing("scenario advance"); }
-void StandInTalkCampaign::setScenario(int part, int scenario) {
-    missing(Zorel::String("scenario %d %d", part, scenario));
-}
+void StandInTalkCampaign::enterIntermission() { say("intermission"); }
+int StandInTalkCampaign::scenarioNumber() { return missing.note(), 0; }
+void StandInTalkCampaign::startAdvance() { say("scenario advance"); }
+void StandInTalkCampaign::setScenario(int part, int scenario) { say(Zorel::String("scenario %d %d", part, scenario)); }
 void StandInTalkCampaign::warCommand(CTalk&, const std::vector<Zorel::String>& fields) {
-    missing(fields.empty() ? Zorel::String("war command") : fields[0]);
+    say(fields.empty() ? Zorel::String("war command") : fields[0]);
 }
 
-void StandInTalkExtras::playMovie(const Zorel::String& name) { missing("movie " + name); }
-void StandInTalkExtras::startEnding(int variant) { missing(Zorel::String("ending %d", variant)); }
-void StandInTalkExtras::openSave(bool) { missing("save screen"); }
-void StandInTalkExtras::drawCharacterCard(int, int, int) {}
+void StandInTalkExtras::playMovie(const Zorel::String& name) { say("movie " + name); }
+void StandInTalkExtras::startEnding(int variant) { say(Zorel::String("ending %d", variant)); }
+void StandInTalkExtras::openSave(bool) { say("save screen"); }
+void StandInTalkExtras::drawCharacterCard(int, int, int) { missing.note(); }
 
-void StandInTalkFight::initBattler(CChara&) { missing("battle actor"); }
+void StandInTalkFight::initBattler(CChara&) { say("battle actor"); }
 
-void StandInTalkShell::loadMapOptions(int map) { missing(Zorel::String("map options %d", map)); }
-void StandInTalkShell::resetTitle() { missing("title"); }
-void StandInTalkShell::openConfig() { missing("options screen"); }
+void StandInTalkShell::loadMapOptions(int map) { say(Zorel::String("map options %d", map)); }
+void StandInTalkShell::resetTitle() { say("title"); }
+void StandInTalkShell::openConfig() { say("options screen"); }

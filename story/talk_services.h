@@ -13,6 +13,7 @@
 //                 options screen and the stage options of a map.
 #include <vector>
 
+#include "engine/missing_part.h"
 #include "engine/string.h"
 
 class CChara;
@@ -82,16 +83,20 @@ public:
     virtual void drawConfig() = 0;
 };
 
-// The stand-ins: each call writes one Info line naming what is missing and
-// answers "nothing runs" (scenario 0, no card, no fight, no screen open).
+// The stand-ins: each answers "nothing runs" (scenario 0, no card, no fight,
+// no screen open) and says the first time that its part is not built; a call
+// that would have changed something also writes an Info line naming it.
 class StandInTalkCampaign : public TalkCampaign {
 public:
     void enterIntermission() override;
     int scenarioNumber() override;
-    bool titleCardRunning() override { return false; }
+    bool titleCardRunning() override { return missing.note(), false; }
     void startAdvance() override;
     void setScenario(int part, int scenario) override;
     void warCommand(CTalk& talk, const std::vector<Zorel::String>& fields) override;
+
+protected:
+    Zorel::MissingPart missing{"talk campaign"};
 };
 
 class StandInTalkExtras : public TalkExtras {
@@ -99,31 +104,40 @@ public:
     void playMovie(const Zorel::String& name) override;
     void startEnding(int variant) override;
     void openSave(bool loadingAllowed) override;
-    bool saveOpen() override { return false; }
-    void updateSave() override {}
-    void drawSave() override {}
+    bool saveOpen() override { return missing.note(), false; }
+    void updateSave() override { missing.note(); }
+    void drawSave() override { missing.note(); }
     void drawCharacterCard(int chara, int x, int y) override;
+
+protected:
+    Zorel::MissingPart missing{"talk extras"};
 };
 
 class StandInTalkFight : public TalkFight {
 public:
-    bool active() override { return false; }
-    void update() override {}
-    void draw() override {}
+    bool active() override { return missing.note(), false; }
+    void update() override { missing.note(); }
+    void draw() override { missing.note(); }
     void initBattler(CChara& unit) override;
+
+protected:
+    Zorel::MissingPart missing{"talk fight"};
 };
 
 class StandInTalkShell : public TalkShell {
 public:
-    bool warCameraMoving() override { return false; }
-    void clearWarTargets() override {}
-    void updateWarUnits() override {}
+    bool warCameraMoving() override { return missing.note(), false; }
+    void clearWarTargets() override { missing.note(); }
+    void updateWarUnits() override { missing.note(); }
     void loadMapOptions(int map) override;
     void resetTitle() override;
     void openConfig() override;
-    bool configOpen() override { return false; }
-    void updateConfig() override {}
-    void drawConfig() override {}
+    bool configOpen() override { return missing.note(), false; }
+    void updateConfig() override { missing.note(); }
+    void drawConfig() override { missing.note(); }
+
+protected:
+    Zorel::MissingPart missing{"talk shell"};
 };
 
 // The parts a talk scene uses; a null member is that part's stand-in.

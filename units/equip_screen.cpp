@@ -147,12 +147,17 @@ bool entryOfRow(int row, size_t entryCount, int& entry) {
     return true;
 }
 
-FavouriteMarksStore standInStore;
 FavouriteMarksStore* installedStore = nullptr;
 
 }  // namespace
 
-FavouriteMarksStore& favouriteMarksStore() { return installedStore ? *installedStore : standInStore; }
+void storeFavouriteMarks(const FavouriteMarks& marks) {
+    if (installedStore) {
+        installedStore->storeFavourites(marks);
+        return;
+    }
+    Zorel::String("favourite marks: no store installed, the marks last for this run only").logWarn();
+}
 void setFavouriteMarksStore(FavouriteMarksStore* store) { installedStore = store; }
 
 // ---- Opening the lists ----
@@ -372,7 +377,7 @@ void enemyMarkClicks(CChara& unit) {
             Zorel::playSe(numberOf(SoundEffect::Cur));
             uint8_t& mark = itemFavourites[static_cast<size_t>(group)];
             mark = mark ? 0 : 1;
-            favouriteMarksStore().storeFavourites(itemFavourites);
+            storeFavouriteMarks(itemFavourites);
             WarScene& scene = warScene();
             for (int i = 0; i < scene.unitCount(); ++i) {
                 CChara* other = scene.unitAt(i);

@@ -1,8 +1,8 @@
 #pragma once
 // Where the favourite marks of item groups (`itemFavourites`) are kept
-// between runs. The system save writes them; until it is installed a store
-// that keeps nothing answers. The equipment screen hands the marks over
-// every time one changes.
+// between runs: the game installs the system save as the store. The
+// equipment screen hands the marks over every time one changes; without a
+// store it says in the log that the marks last only for this run.
 #include <array>
 #include <cstdint>
 
@@ -11,10 +11,10 @@ using FavouriteMarks = std::array<uint8_t, 256>;
 class FavouriteMarksStore {
 public:
     virtual ~FavouriteMarksStore() = default;
-    virtual void storeFavourites(const FavouriteMarks& marks) { (void)marks; }
+    virtual void storeFavourites(const FavouriteMarks& marks) = 0;
 };
 
-// The installed store, or the stand-in.
-FavouriteMarksStore& favouriteMarksStore();
-// Null puts the stand-in back.
+// Hands the marks to the installed store.
+void storeFavouriteMarks(const FavouriteMarks& marks);
+// Null leaves the marks unstored.
 void setFavouriteMarksStore(FavouriteMarksStore* store);

@@ -6,11 +6,12 @@
 #include "database/items.h"
 #include "database/name_tables.h"
 #include "units/chara.h"
+#include "units/level_cap.h"
 #include "units/party_stock.h"
 
 namespace {
 
-constexpr int maxLevel = 50;
+constexpr int maxLevel = levelCap;
 constexpr int personalGroup = 3;
 
 // The item a personal item replaces: item.csv "over", -1 for none.

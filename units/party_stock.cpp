@@ -1,32 +1,43 @@
 #include "units/party_stock.h"
 
+#include "engine/missing_part.h"
+
 namespace {
 
 // No game has a party yet: no members, and a bag asked for is empty and
-// keeps nothing that is put in it.
+// keeps nothing that is put in it; the log says the first time that no party
+// is there.
 class NoParty final : public PartyStock {
 public:
-    int partySize() const override { return 0; }
-    CChara* partyMember(int) const override { return nullptr; }
+    int partySize() const override { return missing.note(), 0; }
+    CChara* partyMember(int) const override { return missing.note(), nullptr; }
     std::vector<ItemObject>& bag(int) override {
+        missing.note();
         emptyBag.clear();
         return emptyBag;
     }
-    void obtainItem(const ItemObject&, bool) override {}
-    void storeEquipmentSet(CChara*, int) override {}
-    int applyEquipmentSet(CChara*, int) override { return 0; }
+    void obtainItem(const ItemObject&, bool) override { missing.note(); }
+    void storeEquipmentSet(CChara*, int) override { missing.note(); }
+    int applyEquipmentSet(CChara*, int) override { return missing.note(), 0; }
+    void forgetNoted() { missing.forget(); }
 
 private:
     std::vector<ItemObject> emptyBag;
+    Zorel::MissingPart missing{"party"};
 };
 
 PartyStock* installedParty = nullptr;
 
-}  // namespace
-
-PartyStock& partyStock() {
-    static NoParty noParty;
-    return installedParty ? *installedParty : noParty;
+NoParty& noParty() {
+    static NoParty party;
+    return party;
 }
 
-void setPartyStock(PartyStock* party) { installedParty = party; }
+}  // namespace
+
+PartyStock& partyStock() { return installedParty ? *installedParty : noParty(); }
+
+void setPartyStock(PartyStock* party) {
+    installedParty = party;
+    if (party) noParty().forgetNoted();
+}

@@ -1,7 +1,7 @@
 #pragma once
 // The talk scenes the unit rules start (the treasure talk "tre" at "*money",
-// "*item" or "*senzai"). The talk player installs its starter; until then
-// nothing plays.
+// "*item" or "*senzai"). The game installs the talk player's starter; until
+// then nothing plays, and the log says so once.
 #include "engine/string.h"
 
 using UnitTalkStarter = void (*)(const Zorel::String& script, const Zorel::String& label);

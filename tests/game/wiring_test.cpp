@@ -4,23 +4,30 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 
 #include "support/demo_folder.h"
 #include "engine/log.h"
+#include "engine/sound_playback.h"
+#include "engine/sound_tables.h"
 #include "game/game.h"
 #include "game/stand_ins.h"
 #include "game/startup.h"
 #include "game/title.h"
 #include "game/wiring.h"
 #include "platform/kit.h"
+#include "platform/testing_audio.h"
 #include "shell/frame_loop.h"
 #include "shell/framework.h"
 #include "shell/services.h"
 #include "story/player.h"
+#include "story/scenario.h"
+#include "story/talk.h"
 #include "tactical/war.h"
 #include "units/chara.h"
+#include "units/war_scene.h"
 
 namespace fs = std::filesystem;
 
@@ -112,6 +119,32 @@ TEST_F(WiringTest, EachPartIsRealOrItsNamedStandIn) {
     EXPECT_EQ(&gameEnv->war->campaign(), static_cast<WarCampaign*>(parts.campaign));
     EXPECT_EQ(&gameEnv->war->saves(), static_cast<WarSaves*>(parts.saves));
     EXPECT_EQ(&gameEnv->war->party(), static_cast<WarParty*>(parts.party));
+}
+
+// What the game builds reaches what it needs, by outcome: the war scene the
+// units see is the war map's, the music's tempo rule is the war map's (the
+// boss track of scenario 35 starts faster), and an item a talk gives lands in
+// the party's bags.
+TEST_F(WiringTest, EachBuiltPartReachesThePartsItNeeds) {
+    ASSERT_NE(gameEnv->war, nullptr);
+    EXPECT_EQ(&warScene(), static_cast<WarScene*>(gameEnv->war));
+
+    constexpr int bossTrack = 27;
+    constexpr int bossRate = 52920;
+    gameEnv->scenario->scenario = 35;
+    ASSERT_EQ(gameEnv->war->scenarioId(), 35);
+    Zorel::playBgm(bossTrack, 0, true);
+    EXPECT_EQ(platform::testing::SoundState(Zorel::bgmTable[bossTrack].kitHandle()).rate, bossRate);
+    Zorel::fadeOutBgm(0);
+
+    std::ofstream("data/scenario/itemgift.txt", std::ios::binary) << "＠アイテム、Sword\r\n\r\nおしまい\r\n\r\n";
+    wiring.parts.party->reset();
+    wiring.parts.talk->start("itemgift", "");
+    gameEnv->talk->runScript();
+    int swords = 0;
+    for (const auto& bag : gameEnv->player->bags)
+        for (const ItemObject& item : bag) swords += item.itemId == 501 ? 1 : 0;
+    EXPECT_EQ(swords, 1);
 }
 
 // In developer mode each stand-in logs its part's name once.

@@ -32,6 +32,7 @@ public:
     void addPortrait(const Zorel::String& name, int second, int picture, int x, float scale) override {
         pictures.push_back({name, picture, second, x, 640, static_cast<int>(std::lround(scale * 100.0f))});
     }
+    int scriptLineCount(const Zorel::String&) const override { return scriptLines; }
 
     Zorel::String script;
     int startLine = 0;
@@ -39,6 +40,7 @@ public:
     Zorel::String background;
     std::vector<SavedPortrait> pictures;
     int starts = 0;
+    int scriptLines = 1000;
 };
 
 class MemoryIntermission : public SaveIntermission {

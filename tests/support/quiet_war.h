@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "shell/config.h"
+#include "installed_war.h"
 #include "tactical/war.h"
 
 namespace testsupport {
@@ -85,7 +86,7 @@ struct QuietWar {
     QuietScreens screens;
 
     // A scene with a quiet fight and these services.
-    std::unique_ptr<CWar> build() {
+    InstalledWar build() {
         auto war = std::make_unique<CWar>(std::make_unique<QuietFight>());
         WarServiceSet services;
         services.talk = talk;
@@ -96,7 +97,7 @@ struct QuietWar {
         services.options = &screens;
         services.title = &screens;
         war->setServices(services);
-        return war;
+        return installWar(std::move(war));
     }
 };
 

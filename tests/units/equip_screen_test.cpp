@@ -3,6 +3,7 @@
 #include "support/local_party.h"
 #include "database/name_tables.h"
 #include "database/items.h"
+#include "engine/log.h"
 #include "shell/dialog.h"
 #include "shell/menu.h"
 #include "units/chara.h"
@@ -315,6 +316,21 @@ TEST_F(EquipScreenTest, AnEnemysItemsMarkTheirGroupButNotPersonalOrUngroupedOnes
     EXPECT_TRUE(otherEnemy.favouriteAwakeEquipped) << "every enemy recomputed its abilities";
     clickScreen(enemy, slotX(0, 0), slotY(0));
     EXPECT_EQ(itemFavourites[1], 0);
+}
+
+// Without a store the mark still counts for this run, and the log says it is
+// kept nowhere.
+TEST_F(EquipScreenTest, AMarkWithoutAStoreSaysItLastsForThisRunOnly) {
+    CChara enemy(sayuri, 1, 8, 8, 1);
+    enemy.awakeSlots.at(0, 0) = item(atk2);
+    const bool wasEnabled = Zorel::logEnabled;
+    Zorel::logEnabled = true;
+    testing::internal::CaptureStdout();
+    clickScreen(enemy, slotX(0, 0), slotY(0));
+    const std::string log = testing::internal::GetCapturedStdout();
+    Zorel::logEnabled = wasEnabled;
+    EXPECT_NE(itemFavourites[7], 0);
+    EXPECT_NE(log.find("favourite marks: no store installed"), std::string::npos) << log;
 }
 
 }  // namespace

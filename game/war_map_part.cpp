@@ -1,5 +1,7 @@
 // The war map: the terrain table and the war scene, built with its fight from
-// the fight part and its services from the parts around it.
+// the fight part and its services from the parts around it, and installed as
+// the units' war scene and its tempo as the music's speed rule.
+#include "engine/sound_playback.h"
 #include "game/wiring.h"
 #include "shell/game_env.h"
 #include "shell/menu.h"
@@ -22,11 +24,16 @@ public:
         services.options = neighbours->options;
         services.title = neighbours->title;
         war->setServices(services);
+        setWarScene(war);
+        Zorel::setMusicSpeedRule(&war->tempoRule());
         gameEnv->war = war;
     }
+    // The scene leaves with its units; then nothing answers for it.
     void destroy() override {
         delete gameEnv->war;
         gameEnv->war = nullptr;
+        setWarScene(nullptr);
+        Zorel::setMusicSpeedRule(nullptr);
     }
     void update() override {
         if (gameEnv->war) gameEnv->war->update();
