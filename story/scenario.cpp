@@ -222,13 +222,15 @@ void CScenario::drawCard() const {
 }
 
 // The bar slides up over 24 frames, stays 24 pixels high and slides down
-// over the last 24.
+// over the last 24. A tip wider than the screen is squeezed to fit it rather
+// than cut at its right edge.
 void CScenario::drawTip() const {
     const int r = tipTimer;
     const int b = r >= 276 ? 300 - r : std::min(r, 24);
     resetBlend();
     Zorel::drawBox(0, screenH - b, screenW, screenH, Zorel::Black, true, false);
-    drawTextAt(Zorel::String("Tips: ") + tips[static_cast<size_t>(tipIndex)], "default", 4, screenH - b + 4, 0, -1);
+    drawTextBox(Zorel::String("Tips: ") + tips[static_cast<size_t>(tipIndex)], "default", 4, screenH - b + 4,
+                screenW - 8, 0, 0);
 }
 
 Zorel::String CScenario::cell(const char* column) const { return scenarioCell(scenario, column); }

@@ -2,6 +2,7 @@
 #include "story/talk.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "database/database.h"
 #include "database/name_tables.h"
@@ -30,18 +31,46 @@ bool startsWith(const Zorel::String& text, const Zorel::String& prefix) {
 }
 
 // The script's text: the file up to its first zero byte.
-Zorel::String readScript(const Zorel::String& path) {
-    const Zorel::Bytes bytes = Zorel::readFile(path);
-    std::string text(bytes.begin(), bytes.end());
-    const size_t zero = text.find('\0');
-    if (zero != std::string::npos) text.resize(zero);
-    return Zorel::String(std::move(text));
+std::string readScript(const Zorel::String& path) {
+    Zorel::Bytes bytes = Zorel::readFile(path);
+    const auto zero = std::find(bytes.begin(), bytes.end(), uint8_t{0});
+    std::string text(bytes.begin(), zero);
+    return text;
 }
 
 // A column value below 16 counts in steps of 160 pixels.
-int portraitX(int value) { return value < 16 ? value * 160 : value; }
+int portraitX(int value) {
+    const long long x = value < 16 ? value * 160LL : value;
+    const int held = static_cast<int>(std::clamp<long long>(x, -portraitXLimit, portraitXLimit));
+    if (held != x) Zorel::String("立ち絵のX座標が範囲外 %lld", x).logError();
+    return held;
+}
+
+float portraitScale(const Zorel::String& field) {
+    const float scale = field.toFloat();
+    if (std::isnan(scale)) {
+        Zorel::String(std::string("立ち絵の倍率が数値でない ") + field).logError();
+        return 1.0f;
+    }
+    const float held = std::clamp(scale, -portraitScaleLimit, portraitScaleLimit);
+    if (held != scale) Zorel::String(std::string("立ち絵の倍率が範囲外 ") + field).logError();
+    return held;
+}
 
 }  // namespace
+
+// A script the data folder does not hold has no lines: its talk ends at once.
+int talkScriptLineCount(const Zorel::String& name) {
+    const Zorel::String path = scenarioPath + name + ".txt";
+    if (Zorel::fileSize(path) == -1) return 0;
+    return static_cast<int>(TalkLines(readScript(path)).size());
+}
+
+int talkNumberInRange(const char* command, int value, int low, int high) {
+    if (value >= low && value <= high) return value;
+    Zorel::String("%s の数値が範囲外 %d (%d..%d)", command, value, low, high).logError();
+    return std::clamp(value, low, high);
+}
 
 void registerTalkCommand(const Zorel::String& name, TalkCommand handler) {
     sharedCommands()[name] = std::move(handler);
@@ -160,13 +189,17 @@ void CTalk::loadScript(const Zorel::String& name) {
     background = Zorel::Sprite(back1280Path + "none.png");
     previousBackground = Zorel::Sprite(back1280Path + "none.png");
     scriptName = name;
-    Zorel::String path = scenarioPath + name + ".txt";
-    if (Zorel::fileSize(path) == -1) {
-        scriptName = "s1_1before";
-        path = scenarioPath + scriptName + ".txt";
-    }
-    lines = readScript(path).split("\r\n");
+    const Zorel::String path = scenarioPath + name + ".txt";
+    scriptMissing = Zorel::fileSize(path) == -1;
     labels.clear();
+    if (scriptMissing) {
+        // Another script's lines would tell the wrong story: the talk ends.
+        Zorel::String(std::string("存在しない会話スクリプト ") + path).logError();
+        lines = TalkLines();
+        releaseStandPictures();
+        return;
+    }
+    lines = TalkLines(readScript(path));
     releaseStandPictures();
     const int cutinRows = gameDatabase.cutin.rowCount();
     for (size_t i = 0; i < lines.size(); ++i) {
@@ -225,6 +258,7 @@ void CTalk::reset() {
     unitsRunDuringWait = false;
     for (TalkParticle& particle : particles) particle.active = false;
     campaign().talkReset();
+    if (scriptMissing) finishScript();
 }
 
 void CTalk::start(const Zorel::String& name, const Zorel::String& label) {
@@ -237,10 +271,14 @@ void CTalk::start(const Zorel::String& name, const Zorel::String& label) {
         currentLine = 0;
         return;
     }
+    if (scriptMissing) return;
     auto found = labels.find(label);
     if (found == labels.end()) {
+        // Starting elsewhere would play lines meant for another moment.
         Zorel::String(std::string("存在しないラベル") + label).logError();
-        found = labels.emplace(label, 0).first;
+        currentLine = static_cast<int>(lines.size());
+        finishScript();
+        return;
     }
     currentLine = found->second + 1;
 }
@@ -361,7 +399,7 @@ void CTalk::runPortraitLine(const std::vector<Zorel::String>& fields) {
                 return;
             }
         } else if (field.find('.') != std::string::npos) {
-            scale = field.toFloat();
+            scale = portraitScale(field);
         } else if (startsWith(field, "to")) {
             const std::vector<Zorel::String> parts = field.split(",");
             slide = true;

@@ -27,6 +27,7 @@
 #include "shell/game_env.h"
 #include "shell/moving_object.h"
 #include "story/stand_picture.h"
+#include "story/talk_lines.h"
 #include "story/talk_services.h"
 
 class CScroll;
@@ -87,6 +88,19 @@ using TalkCommand = std::function<TalkFlow(CTalk& talk, const std::vector<Zorel:
 // command of the same name. A name registered again replaces the earlier one.
 void registerTalkCommand(const Zorel::String& name, TalkCommand handler);
 
+// How many lines the talk of that name reads (as CTalk::loadScript splits
+// it); 0 when "data/scenario/<name>.txt" does not exist.
+int talkScriptLineCount(const Zorel::String& name);
+
+// A number of a talk line held to its range low..high: one outside it is
+// taken at the nearer end, with an Error line that names the command.
+int talkNumberInRange(const char* command, int value, int low, int high);
+
+// How far a portrait may stand from the screen's left edge either way, and
+// how large its scale may be either way (what a talk save keeps of both).
+constexpr int portraitXLimit = 5120;
+constexpr float portraitScaleLimit = 16.0f;
+
 // The display index of the first "/" pause after `after` displayed
 // characters, or -1. A double-byte character counts one; "\" and the next
 // byte, and "@...]" tags count nothing; "[base](reading)" counts half the
@@ -107,13 +121,15 @@ public:
     void update() override;
     void draw() override;
 
-    // Loads a script (a missing one is "s1_1before"), its labels, and the
-    // stand pictures its portrait lines name.
+    // Loads a script, its labels, and the stand pictures its portrait lines
+    // name. A missing script is logged and leaves no lines.
     void loadScript(const Zorel::String& name);
-    // Prepares a run of the loaded script and makes the talk active.
+    // Prepares a run of the loaded script and makes the talk active; a talk
+    // whose script is missing ends at once, as at the end of a script.
     void reset();
     // loadScript, volumes (when label is empty), reset; then begins at line 0
-    // or after the label line.
+    // or after the label line. A label the script lacks is logged and ends
+    // the talk: no line of the script runs.
     void start(const Zorel::String& name, const Zorel::String& label);
     // The line interpreter: reads lines up to the end of the next message.
     void runScript();
@@ -194,7 +210,7 @@ public:
     bool raisedWindow = false;
     int currentBgm = -1;
 
-    std::vector<Zorel::String> lines;
+    TalkLines lines;
     int currentLine = 0;
     int messageStartLine = 0;
     int speaker = -1;
@@ -218,6 +234,8 @@ public:
     bool active = false;
     Zorel::String backgroundName;
     Zorel::String scriptName;
+    // The last loadScript found no file of that name.
+    bool scriptMissing = false;
     Zorel::String placeName;
     Zorel::String placeSubText;
     int placeFrames = 0;
@@ -239,6 +257,7 @@ private:
     void closeTalk();
     void updateInput();
     void advance();
+    void finishScript();
     void openBacklog();
     void spawnParticles(int kind);
     void moveParticles(int kind);

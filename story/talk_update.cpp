@@ -245,7 +245,15 @@ void CTalk::advance() {
         shownChars = half;
     } else if (currentLine < static_cast<int>(lines.size())) {
         runScript();
-    } else if (storyMode()) {
+    } else {
+        finishScript();
+    }
+}
+
+// The end of the script: a story talk goes on to the intermission, any other
+// talk closes and hands the frame back to its scene.
+void CTalk::finishScript() {
+    if (storyMode()) {
         endState = TalkEndIntermission;
         closeCountdown = 64;
     } else {

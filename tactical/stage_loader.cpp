@@ -31,8 +31,11 @@ constexpr std::uint32_t flipBits = 0xF0000000u;
 constexpr std::uint32_t firstMarkerGid = 66;  // slot 0
 constexpr std::uint32_t lastMarkerGid = 88;   // slot 22
 constexpr int treasureVarBase = numberOf(GameVar::TreasureBits);
-// The one layer format stages are read in, as the editor names it.
-constexpr char neededFormat[] = "stages need Layer Format 'Base64 (uncompressed)'";
+// The one layer format stages are read in, in the editor's words: a new map
+// asks for its "Tile Layer Format", the map's properties call it "Layer Data
+// Format".
+constexpr char neededFormat[] =
+    "stages need Tile Layer Format 'Base64 (uncompressed)' (Layer Data Format in the map's properties)";
 // At most this many names in the line that lists ignored layers.
 constexpr int listedIgnoredLayers = 8;
 
@@ -239,15 +242,22 @@ std::uint32_t gidAt(const std::vector<std::uint8_t>& bytes, int t) {
     return (p[0] | p[1] << 8 | p[2] << 16 | static_cast<std::uint32_t>(p[3]) << 24) & ~flipBits;
 }
 
-// An object's gid as the editor writes it, an unsigned 32-bit decimal,
-// without the mirroring bits; none when the text is no such number.
+// An object's gid as the editor writes it, an unsigned 32-bit decimal with
+// the mirroring bits; none when the text is no such number.
 std::optional<std::uint32_t> readGid(const char* text) {
     while (*text == ' ') ++text;
     if (*text == '+') ++text;
     std::uint32_t value = 0;
     auto [end, error] = std::from_chars(text, text + std::strlen(text), value);
     if (error != std::errc() || end == text) return std::nullopt;
-    return value & ~flipBits;
+    return value;
+}
+
+// An object's tile as a warning names it: "gid 1", or "gid 1 (mirrored)"
+// when the editor's mirroring bits are set, never the raw number with them.
+Zorel::String gidWords(std::uint32_t written) {
+    const std::uint32_t tile = written & ~flipBits;
+    return Zorel::String((written & flipBits) != 0 ? "gid %u (mirrored)" : "gid %u", tile);
 }
 
 // A pixel position as written (the editor may write a fraction); none when
@@ -319,7 +329,8 @@ bool CMap::loadStage(int newMapNo, int scenario) {
 
 // Markers and units of the first object group. An object the grid cannot
 // use (no gid or position, a template, a gid that names no marker and no
-// unit, a cell off the grid) is skipped with a warning naming its line.
+// unit, a cell outside the stage's cells) is skipped with a warning naming
+// its line.
 void CMap::loadObjects(Zorel::XML& xml, int baseLevel, const Zorel::String& path) {
     Zorel::XML::Element* group = xml.find("map")->FirstChildElement("objectgroup");
     if (!group) return;
@@ -337,10 +348,11 @@ void CMap::loadObjects(Zorel::XML& xml, int baseLevel, const Zorel::String& path
             skip("without gid, x or y");
             continue;
         }
-        std::optional<std::uint32_t> gid = readGid(object->Attribute("gid"));
+        const std::optional<std::uint32_t> written = readGid(object->Attribute("gid"));
+        const Zorel::String gidText = written ? gidWords(*written) : Zorel::String("gid %s", object->Attribute("gid"));
+        const std::optional<std::uint32_t> gid = written ? std::optional(*written & ~flipBits) : std::nullopt;
         if (!gid || *gid < firstMarkerGid) {
-            skip(Zorel::String("has gid %s, neither a placement marker (66..88) nor a unit (89 and up)",
-                               object->Attribute("gid")));
+            skip(Zorel::String("has %s, neither a placement marker (66..88) nor a unit (89 and up)", gidText.c_str()));
             continue;
         }
         std::optional<double> left = readPixels(object->Attribute("x"));
@@ -359,8 +371,9 @@ void CMap::loadObjects(Zorel::XML& xml, int baseLevel, const Zorel::String& path
         }
         const double column = std::floor(*left / cellPixels);
         const double row = std::floor(*bottom / cellPixels) - 1;
-        if (column >= gridSize || row >= gridSize) {
-            skip("lies off the grid");
+        if (column >= width || row >= height) {
+            skip(Zorel::String("lies %s the grid (x %s, y %s)", column >= width ? "right of" : "below",
+                               object->Attribute("x"), object->Attribute("y")));
             continue;
         }
         const int x = static_cast<int>(column);
@@ -376,7 +389,7 @@ void CMap::loadObjects(Zorel::XML& xml, int baseLevel, const Zorel::String& path
                 record.applyProperty(xml.attribute(property, "name"), xml.attribute(property, "value"));
         }
         if (record.charaId == charaIds[Zorel::String()]) {
-            skip(Zorel::String("has gid %u, which names no unit, and no \"chara\" property", *gid));
+            skip(Zorel::String("has %s, which names no unit, and no \"chara\" property", gidText.c_str()));
             continue;
         }
         spawnRecords.push_back(std::move(record));

@@ -17,7 +17,9 @@ namespace {
 constexpr int victoryFrames = 120;
 
 // The three diamond menus: picture and items {centre x, centre y, radius}.
-const std::vector<DiaMenuEntry> warMenuItems = {{156, 523, 125}, {287, 437, 83}, {373, 523, 83}, {287, 609, 83}};
+// The war menu's fifth entry, the suspend, sits below and right of the save.
+const std::vector<DiaMenuEntry> warMenuItems = {
+    {156, 523, 125}, {287, 437, 83}, {373, 523, 83}, {287, 609, 83}, {459, 609, 83}};
 const std::vector<DiaMenuEntry> previewMenuItems = {{156, 523, 125}, {287, 437, 83}};
 const std::vector<DiaMenuEntry> commandMenuItems = {{388, 413, 125}, {257, 327, 83}, {171, 413, 83}, {257, 499, 83}};
 
@@ -62,16 +64,10 @@ CWar::CWar(std::unique_ptr<WarFight> fight) {
     createRenderTargets();
     visionGrid = {};
     for (auto& column : visionGrid) column.fill(1);
-    setWarScene(this);
-    Zorel::setMusicSpeedRule(&tempo);
 }
 
 // The party's units outlive the scene; the stage's own go with it.
-CWar::~CWar() {
-    clearUnits();
-    if (&warScene() == this) setWarScene(nullptr);
-    Zorel::setMusicSpeedRule(nullptr);
-}
+CWar::~CWar() { clearUnits(); }
 
 void CWar::setServices(const WarServiceSet& set) { services = set; }
 

@@ -188,8 +188,9 @@ private:
 
 class CWar : public CObject<GameEnv>, public WarScene {
 public:
-    // Builds the scene with its fight scene, installs it as the units' war
-    // scene and its boss tempo as the music's speed rule.
+    // Builds the scene with its fight scene. Whoever keeps the scene
+    // installs it as the units' war scene and its boss tempo as the music's
+    // speed rule (the game's war-map part; the tests' fixtures).
     explicit CWar(std::unique_ptr<WarFight> fight);
     CWar(const CWar&) = delete;
     CWar& operator=(const CWar&) = delete;
@@ -207,7 +208,7 @@ public:
     WarMusic& music() const { return *services.music; }
     OptionsScreen& options() const { return *services.options; }
     WarTitle& title() const { return *services.title; }
-    // The boss tempo, the music's speed rule while the scene lives.
+    // The boss tempo, the music's speed rule while the scene runs.
     const Zorel::MusicSpeedRule& tempoRule() const { return tempo; }
     WarFight& fight() const { return *battle; }
     CMap& grid() const { return *stage; }
@@ -386,6 +387,7 @@ public:
     void updatePlayerIdle(bool allPlayerUnitsDone);
     void jumpToNextUnit(int notches);
     void updateSystemMenu();
+    void suspend();
     void updateUnitSelected();
     void updateUnitMoving();
     void updateCommandMenu();
@@ -413,6 +415,7 @@ public:
     void endAiActionWithoutFight(CChara& unit);
     void updateCounterChoice();
     void updateCounterLook();
+    int rightClickCounter() const;
     void updateRoundEnd();
     void updateVictory();
     void updateDefeat();

@@ -83,7 +83,16 @@ MouseCell mouseCell(const CWar& war) {
     cell.x = mx / 64;
     cell.y = my / 64;
     cell.onGrid = cell.x >= 0 && cell.y >= 0 && mx < 3072 && cell.y < 48;
+    // Measured in pixels: a mouse just left of or above the stage is off it,
+    // though its cell number rounds to 0.
+    const StageCells stage = stageCells(war);
+    cell.onStage = mx >= 0 && my >= 0 && mx < 64 * stage.width && my < 64 * stage.height;
     return cell;
+}
+
+StageCells stageCells(const CWar& war) {
+    const CMap& map = war.grid();
+    return {std::clamp(map.width, 0, gridSize), std::clamp(map.height, 0, gridSize)};
 }
 
 bool cellVisible(const CWar& war, int x, int y) {
@@ -151,7 +160,8 @@ void CWar::fillCell(int x, int y, const Zorel::Color& c) const {
 namespace {
 
 // Range marks growing out from the selected unit, the shown ranges with
-// their frame, and the distance ruler of a held number key.
+// their frame, and the distance ruler of a held number key, on the stage's
+// cells only: a range that reaches past the stage's edge is cut there.
 void drawCellMarks(const CWar& war, int pulse, int distance, const WarDraw::MouseCell& mouse) {
     int ux = -1, uy = 0;
     if (war.activeUnit) {
@@ -164,8 +174,9 @@ void drawCellMarks(const CWar& war, int pulse, int distance, const WarDraw::Mous
     auto empty = [&](int x, int y) { return shown[static_cast<size_t>(x)][static_cast<size_t>(y)] == 0; };
     auto filled = [&](int x, int y) { return !empty(x, y); };
 
-    for (int x = 0; x < gridSize; ++x) {
-        for (int y = 0; y < gridSize; ++y) {
+    const WarDraw::StageCells stage = WarDraw::stageCells(war);
+    for (int x = 0; x < stage.width; ++x) {
+        for (int y = 0; y < stage.height; ++y) {
             const int cx = cellCentreX(war, x), cy = cellCentreY(war, y);
             // The unit's own cell (d = 0) always takes the full opacity.
             int d = absolute(ux - x) + absolute(uy - y);
@@ -190,8 +201,8 @@ void drawCellMarks(const CWar& war, int pulse, int distance, const WarDraw::Mous
                 platform::SetBlendMode(17, 64);
                 war.fillCell(x, y, Zorel::Red);
                 platform::SetBlendMode(17, 128);
-                // A neighbour off the grid never counts as empty.
-                const bool right = x + 1 < gridSize, down = y + 1 < gridSize, left = x > 0, up = y > 0;
+                // A neighbour off the stage never counts as empty.
+                const bool right = x + 1 < stage.width, down = y + 1 < stage.height, left = x > 0, up = y > 0;
                 int e = (right && empty(x + 1, y) ? 1 : 0) + (down && empty(x, y + 1) ? 2 : 0) +
                         (left && empty(x - 1, y) ? 4 : 0) + (up && empty(x, y - 1) ? 8 : 0);
                 if (e != 0) drawCentred(war.cellFrames[static_cast<size_t>(e)], cx, cy);
@@ -212,17 +223,20 @@ void drawCellMarks(const CWar& war, int pulse, int distance, const WarDraw::Mous
     }
 }
 
-// The effect area of the aimed attack under the cursor, and the fog.
+// The effect area of the aimed attack under the cursor (on the stage's cells),
+// and the fog.
 void drawScopeAndFog(const CWar& war, int pulse, const WarDraw::MouseCell& mouse) {
+    const WarDraw::StageCells stage = WarDraw::stageCells(war);
     const bool aimingHere =
-        mouse.onGrid && war.targetGrid[static_cast<size_t>(mouse.x)][static_cast<size_t>(mouse.y)] == 2;
+        mouse.onStage && war.targetGrid[static_cast<size_t>(mouse.x)][static_cast<size_t>(mouse.y)] == 2;
     const bool dark = war.hasDarkOption();
     const int black = platform::GetColor(0, 0, 0);
     const Zorel::Sprite& shade = war.cellShades[static_cast<size_t>(war.frameCount % 64)];
     for (int i = 0; i < gridSize; ++i) {
         for (int j = 0; j < gridSize; ++j) {
-            if (aimingHere && war.scopePattern[static_cast<size_t>(i)][static_cast<size_t>(j)] == 2) {
-                int x = mouse.x - 24 + i, y = mouse.y - 24 + j;
+            const int x = mouse.x - 24 + i, y = mouse.y - 24 + j;
+            if (aimingHere && war.scopePattern[static_cast<size_t>(i)][static_cast<size_t>(j)] == 2 &&
+                stage.holds(x, y)) {
                 platform::SetBlendMode(17, pulse);
                 war.fillCell(x, y, Zorel::Magenta);
                 platform::SetBlendMode(17, pulse / 4);
@@ -389,8 +403,10 @@ void CWar::draw() {
         drawUnits(*this);
         drawPartnerLink(*this);
         WarDraw::drawOptionLayers(*this);
-        cursorImage.draw(static_cast<int>(static_cast<float>(64 * mouse.x + 640) - camera.x),
-                         static_cast<int>(static_cast<float>(64 * mouse.y + 360) - camera.y), 1.0f, 0.0f, false);
+        // The cursor marks a cell of the stage; off the stage there is none.
+        if (mouse.onStage)
+            cursorImage.draw(static_cast<int>(static_cast<float>(64 * mouse.x + 640) - camera.x),
+                             static_cast<int>(static_cast<float>(64 * mouse.y + 360) - camera.y), 1.0f, 0.0f, false);
         warMenu->draw();
         previewMenu->draw();
         commandMenu->draw();

@@ -17,12 +17,21 @@ inline int cellCentreY(const CWar& war, int y) {
     return static_cast<int>(static_cast<float>(64 * y + 360 + 32) - war.camera.y);
 }
 
-// The cell under the mouse; onGrid when it lies on the 48 x 48 grid.
+// The cell under the mouse; onGrid when it lies on the 48 x 48 grid, onStage
+// when the mouse is over one of the stage's own cells.
 struct MouseCell {
     int x = 0;
     int y = 0;
     bool onGrid = false;
+    bool onStage = false;
 };
+// The stage's cells: the first `width` columns and `height` rows of the grid.
+struct StageCells {
+    int width = 0;
+    int height = 0;
+    bool holds(int x, int y) const { return x >= 0 && y >= 0 && x < width && y < height; }
+};
+StageCells stageCells(const CWar& war);
 MouseCell mouseCell(const CWar& war);
 
 // Whether the cell can be seen: always, but under the option Dark only the

@@ -12,6 +12,7 @@
 #include "shell/dia_menu.h"
 #include "shell/menu.h"
 #include "shell/config.h"
+#include "shell/dialog.h"
 #include "tactical/map.h"
 #include "tactical/map_option.h"
 #include "tactical/war.h"
@@ -33,6 +34,10 @@ constexpr int listX = 144;
 constexpr int listY = 240;
 constexpr int skillListTitle = 48;
 constexpr int itemListTitle = 49;
+// The suspend save's slot (the file save/suspend.png) and the question that
+// the war menu's suspend entry asks first.
+constexpr int suspendSaveSlot = -1;
+constexpr const char* suspendQuestion = "中断してタイトルに戻りますか？";
 // The items of the war map's bag and what each does to the unit using it.
 enum class ItemUse { Heal, Mp, Cure, SplashHeal, SplashCure, Boost, Takoyaki, Kago };
 
@@ -279,6 +284,12 @@ void CWar::updateSystemMenu() {
         music().playSe(numberOf(SoundEffect::Cur));
         setPhase(WarPhase::PlayerIdle);
         break;
+    case 4:
+        warMenu->close(4);
+        music().playSe(numberOf(SoundEffect::Cur));
+        setPhase(WarPhase::PlayerIdle);
+        openDialog(suspendQuestion, 2, 0, [this] { suspend(); });
+        break;
     case -2:
         warMenu->close(-1);
         music().playSe(numberOf(SoundEffect::Cancel));
@@ -287,6 +298,16 @@ void CWar::updateSystemMenu() {
     default:
         break;
     }
+}
+
+// The suspend save, confirmed: the game is kept in the suspend slot, which
+// the title's Continue offers, and the map gives way to the title.
+void CWar::suspend() {
+    Zorel::String("war: suspended on turn %d", turn).logInfo();
+    saves().saveGame("default", suspendSaveSlot);
+    clearUnits();
+    if (gameEnv) gameEnv->setMode(GameMode::Title);
+    title().reset();
 }
 
 // ---- Selecting and moving a unit ------------------------------------------------

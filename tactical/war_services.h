@@ -3,7 +3,7 @@
 // interfaces: the fight scene, the talk player, the party, the campaign
 // (scenario, intermission, medals), the saves, the music, the options screen
 // and the title. The program hands the scene one of each when it builds it
-// (game/tactical_part.cpp); a part not built yet is a logged stand-in there
+// (game/war_map_part.cpp); a part not built yet is a logged stand-in there
 // (game/stand_ins.h). The tests hand in recording fakes
 // (tests/tactical/war_fakes.h).
 #include <vector>

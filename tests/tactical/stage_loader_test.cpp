@@ -95,9 +95,9 @@ TEST_F(StageLoaderTest, StageImagesFillTheirSlotsAndKeepTheRest) {
 
 TEST_F(StageLoaderTest, MarkersAndUnitsInDocumentOrder) {
     ASSERT_TRUE(load(10)) << log;
-    EXPECT_EQ(map.placementSlots, (std::vector<PlacementSlot>{{4, 2, 2}, {1, 0, 47}}))
-        << "only the first object group is read";
-    ASSERT_EQ(map.spawnRecords.size(), 4u);
+    EXPECT_EQ(map.placementSlots, (std::vector<PlacementSlot>{{4, 0, 0}}))
+        << "only the first object group is read; the marker below the 2 x 2 stage is skipped";
+    ASSERT_EQ(map.spawnRecords.size(), 4u) << "the unit right of the stage is skipped";
 
     const SpawnRecord& student = map.spawnRecords[0];
     EXPECT_EQ(student.charaId, charaIds["Student1"]);
@@ -120,8 +120,8 @@ TEST_F(StageLoaderTest, MarkersAndUnitsInDocumentOrder) {
     EXPECT_EQ(leader.sight, 0) << "an empty value is ignored";
 
     EXPECT_EQ(map.spawnRecords[3].charaId, 0) << "\"Fire\" is no character's name";
-    EXPECT_EQ(map.spawnRecords[3].x, 3);
-    EXPECT_EQ(map.spawnRecords[3].y, 3);
+    EXPECT_EQ(map.spawnRecords[3].x, 1) << "the last pixel of the stage's last column";
+    EXPECT_EQ(map.spawnRecords[3].y, 1);
 
     EXPECT_NE(log.find("[Warn]"), std::string::npos) << "skipped objects are reported";
 }
@@ -199,6 +199,11 @@ struct EditorStage {
     std::vector<std::string> lines;  // the warnings, or the one error
 };
 
+// In the editor's words: "Tile Layer Format" when a map is made, "Layer Data
+// Format" in its properties.
+const std::string needFormat =
+    "stages need Tile Layer Format 'Base64 (uncompressed)' (Layer Data Format in the map's properties)";
+
 const EditorStage editorStages[] = {
     {"mirrored_object.tmx", true, {}},
     {"mirrored_terrain.tmx", true, {}},
@@ -210,6 +215,14 @@ const EditorStage editorStages[] = {
      {"object on line 12 has gid 5000, which names no unit, and no \"chara\" property; skipped",
       "object on line 13 has gid 12, neither a placement marker (66..88) nor a unit (89 and up); skipped",
       "object on line 14 has gid 120, which names no unit, and no \"chara\" property; skipped"}},
+    {"mirrored_unknown_gid.tmx",
+     true,
+     {"object on line 12 has gid 1 (mirrored), neither a placement marker (66..88) nor a unit (89 and up); skipped",
+      "object on line 13 has gid 5000 (mirrored), which names no unit, and no \"chara\" property; skipped"}},
+    {"object_right_below.tmx",
+     true,
+     {"object on line 12 lies right of the grid (x 200, y 64); skipped",
+      "object on line 13 lies below the grid (x 64, y 256); skipped"}},
     {"object_left_above.tmx",
      true,
      {"object on line 12 lies left of the grid (x -10, y 64); skipped",
@@ -226,17 +239,11 @@ const EditorStage editorStages[] = {
     {"isometric.tmx", false, {"the map's orientation is 'isometric'; stages need orientation 'orthogonal'"}},
     {"tiles_16.tmx", false, {"the map's tiles are 16x16 pixels; stages need 64x64 tiles"}},
     {"size_58x47.tmx", false, {"this map is 58x47; stages are at most 48x48 cells"}},
-    {"format_csv.tmx", false, {"layer 'Ground' is CSV; stages need Layer Format 'Base64 (uncompressed)'"}},
-    {"format_zlib.tmx",
-     false,
-     {"layer 'Ground' is Base64 with zlib compression; stages need Layer Format 'Base64 (uncompressed)'"}},
-    {"format_gzip.tmx",
-     false,
-     {"layer 'Ground' is Base64 with gzip compression; stages need Layer Format 'Base64 (uncompressed)'"}},
-    {"format_zstd.tmx",
-     false,
-     {"layer 'Ground' is Base64 with zstd compression; stages need Layer Format 'Base64 (uncompressed)'"}},
-    {"format_xml.tmx", false, {"layer 'Ground' is XML tiles; stages need Layer Format 'Base64 (uncompressed)'"}},
+    {"format_csv.tmx", false, {"layer 'Ground' is CSV; " + needFormat}},
+    {"format_zlib.tmx", false, {"layer 'Ground' is Base64 with zlib compression; " + needFormat}},
+    {"format_gzip.tmx", false, {"layer 'Ground' is Base64 with gzip compression; " + needFormat}},
+    {"format_zstd.tmx", false, {"layer 'Ground' is Base64 with zstd compression; " + needFormat}},
+    {"format_xml.tmx", false, {"layer 'Ground' is XML tiles; " + needFormat}},
     {"infinite.tmx", false, {"infinite maps are not supported; stages need a fixed size"}},
     {"group_layer.tmx",
      false,
@@ -292,15 +299,18 @@ TEST_F(StageLoaderTest, MirroredTilesReadAsTheirTile) {
     EXPECT_EQ(map.placementSlots, (std::vector<PlacementSlot>{{5, 0, 1}}));
 }
 
-// Only objects left of or above the grid are skipped; the rest of the group
-// still loads.
-TEST_F(StageLoaderTest, ObjectsLeftOfOrAboveTheGridAreNotPulledOntoIt) {
-    StageFixture::writeStage("corpus", StageFixture::dataFile("tiled/object_left_above.tmx"));
-    ASSERT_TRUE(load(90)) << log;
-    EXPECT_TRUE(map.placementSlots.empty());
-    ASSERT_EQ(map.spawnRecords.size(), 1u);
-    EXPECT_EQ(map.spawnRecords[0].x, 1);
-    EXPECT_EQ(map.spawnRecords[0].y, 1);
+// Only objects outside the stage's cells (left of, above, right of or below
+// them) are skipped; the rest of the group still loads.
+TEST_F(StageLoaderTest, ObjectsOutsideTheStageAreNotPlaced) {
+    for (const char* file : {"tiled/object_left_above.tmx", "tiled/object_right_below.tmx"}) {
+        SCOPED_TRACE(file);
+        StageFixture::writeStage("corpus", StageFixture::dataFile(file));
+        ASSERT_TRUE(load(90)) << log;
+        EXPECT_TRUE(map.placementSlots.empty());
+        ASSERT_EQ(map.spawnRecords.size(), 1u);
+        EXPECT_EQ(map.spawnRecords[0].x, 1);
+        EXPECT_EQ(map.spawnRecords[0].y, 1);
+    }
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 // and from pixels.
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "engine/color.h"
 #include "platform/input.h"
 #include "support/headless_kit.h"
@@ -91,6 +93,7 @@ TEST_F(WarMapDrawTest, MarksGrowOutFromTheHoveredUnit) {
 }
 
 TEST_F(WarMapDrawTest, ShownRangesGetFramesOnTheirOuterEdgesOnly) {
+    openStage(48, 48);                        // a stage as large as the grid
     setCell(war->shownRangeGrid, 20, 20, 1);  // alone
     setCell(war->shownRangeGrid, 0, 0, 2);    // in the corner of the grid
     // An L of three cells, its inner corner between (30, 31) and (31, 30).
@@ -115,6 +118,7 @@ TEST_F(WarMapDrawTest, ShownRangesGetFramesOnTheirOuterEdgesOnly) {
 }
 
 TEST_F(WarMapDrawTest, HeldNumberKeyNumbersTheCellsAroundTheMouse) {
+    openStage(48, 48);
     pointMouseAt(20, 20);
     game.input().keyState[platform::key::Num3] = true;
     game.input().keyState[platform::key::Num0] = true;  // the last in 1 .. 9, 0: ten steps
@@ -131,6 +135,59 @@ TEST_F(WarMapDrawTest, HeldNumberKeyNumbersTheCellsAroundTheMouse) {
     log = drawFrame();
     EXPECT_TRUE(drawsOf(log, war->distanceNumbers[3]).empty());
     EXPECT_EQ(drawsOf(log, war->distanceNumbers[2]).size(), 12u);
+}
+
+// A range may reach past the stage (the grid is 48 x 48, this stage 20 x 12):
+// no mark, frame, area cell, ruler number or cursor lands beyond its cells.
+TEST_F(WarMapDrawTest, NothingIsDrawnOnCellsBeyondTheStage) {
+    CChara* unit = addDressedUnit(0, 3, 11, 0);
+    war->activeUnit = unit;
+    war->setPhase(WarPhase::PlayerIdle);
+    war->frameCount = 100;
+    war->hoverStartFrame = 0;
+    setCell(war->targetGrid, 3, 11, 1);
+    setCell(war->targetGrid, 3, 12, 2);  // below the last row
+    setCell(war->targetGrid, 20, 5, 1);  // right of the last column
+    setCell(war->targetGrid, 19, 11, 2);
+    setCell(war->shownRangeGrid, 19, 11, 1);
+    setCell(war->shownRangeGrid, 19, 12, 1);
+    setCell(war->shownRangeGrid, 20, 11, 2);
+    for (auto [i, j] : {std::pair{24, 24}, {25, 24}, {24, 25}}) setCell(war->scopePattern, i, j, 2);
+    pointMouseAt(19, 11);
+    game.input().keyState[platform::key::Num2] = true;
+    std::vector<DrawRecord> log = drawFrame();
+    game.input().keyState[platform::key::Num2] = false;
+
+    EXPECT_EQ(atCell(log, war->moveCellMark, 3, 11).size(), 1u);
+    EXPECT_TRUE(atCell(log, war->attackCellMark, 3, 12).empty());
+    EXPECT_TRUE(atCell(log, war->moveCellMark, 20, 5).empty());
+    int red = 0, magenta = 0;
+    for (const DrawRecord& r : opsOf(log, "DrawRect")) {
+        red += r.args[4] == 0xFF0000 ? 1 : 0;
+        magenta += r.args[4] == 0xFF00FF ? 1 : 0;
+    }
+    EXPECT_EQ(red, 1) << "the shown range's one cell on the stage";
+    EXPECT_EQ(magenta, 1) << "the aimed area's one cell on the stage";
+    // The stage's edge is no edge of the shown range: frames left and above only.
+    EXPECT_EQ(atCell(log, war->cellFrames[4 + 8], 19, 11).size(), 1u);
+    // The ruler numbers the stage's cells within two steps of the mouse cell.
+    EXPECT_EQ(drawsOf(log, war->distanceNumbers[0]).size(), 2u);
+    EXPECT_EQ(drawsOf(log, war->distanceNumbers[1]).size(), 3u);
+    EXPECT_EQ(drawsOf(log, war->cursorImage).size(), 1u);
+
+    // The cursor only over the stage's cells, also just left of its first
+    // column, where the cell number of the mouse rounds to 0.
+    struct Mouse {
+        int x, y;
+        size_t cursors;
+    };
+    const int left = WarDraw::cellCentreX(*war, 0) - 32, top = WarDraw::cellCentreY(*war, 0) - 32;
+    for (const Mouse m : {Mouse{left + 5, top + 5, 1}, Mouse{left - 10, top + 100, 0}, Mouse{left + 100, top - 10, 0},
+                          Mouse{left + 64 * 20 + 5, top + 100, 0}, Mouse{left + 100, top + 64 * 12 + 5, 0}}) {
+        game.input().mouseX = m.x;
+        game.input().mouseY = m.y;
+        EXPECT_EQ(drawsOf(drawFrame(), war->cursorImage).size(), m.cursors) << m.x << ", " << m.y;
+    }
 }
 
 TEST_F(WarMapDrawTest, DarkHidesUnitsOnFoggedCellsAndShadesThem) {

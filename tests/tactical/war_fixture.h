@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "support/installed_war.h"
 #include "tactical/map.h"
 #include "tactical/stage_fixture.h"
 #include "tactical/war.h"
@@ -30,6 +31,6 @@ protected:
     RecordingSaves saves;
     RecordingMusic music;
     RecordingScreens screens;
-    std::unique_ptr<CWar> war;
+    testsupport::InstalledWar war;
     std::vector<std::unique_ptr<CChara>> party;
 };

@@ -4,7 +4,7 @@ void WarTest::SetUp() {
     StageTest::SetUp();
     auto recorder = std::make_unique<RecordingFight>();
     fight = recorder.get();
-    war = std::make_unique<CWar>(std::move(recorder));
+    war = testsupport::installWar(std::make_unique<CWar>(std::move(recorder)));
     fight->war = war.get();
     WarServiceSet services;
     services.talk = &talk;

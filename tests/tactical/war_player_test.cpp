@@ -6,6 +6,7 @@
 
 #include "database/name_tables.h"
 #include "shell/dia_menu.h"
+#include "shell/dialog.h"
 #include "shell/menu.h"
 #include "tactical/map_option.h"
 #include "tactical/war_phase_fixture.h"
@@ -294,6 +295,41 @@ TEST_F(PlayerPhaseTest, TheSystemMenu) {
     clickScreen(156, 523);  // end of turn
     EXPECT_TRUE(unit->isDone());
     EXPECT_EQ(phase(), Phase::TurnStart);
+}
+
+// The fifth entry asks before it suspends: the second answer leaves the map
+// as it was; the first keeps the game in the suspend slot, drops the stage's
+// own units (the party's stay alive) and gives way to the title.
+TEST_F(PlayerPhaseTest, TheSuspendEntryAsksThenSavesIntoTheSuspendSlotAndReturnsToTheTitle) {
+    CChara* unit = member(0, 3, 3);
+    enemy(8, 8);
+    startPlayerTurn();
+    gameEnv->mode = GameMode::War;
+    clickCell(10, 10);
+    ASSERT_EQ(phase(), Phase::SystemMenu);
+    clickScreen(459, 609);
+    EXPECT_EQ(phase(), Phase::PlayerIdle);
+    EXPECT_EQ(music.ses.back(), 11);
+    ASSERT_TRUE(dialogOpen);
+    EXPECT_EQ(dialogText, "中断してタイトルに戻りますか？");
+    EXPECT_EQ(dialogButtonKind, 2);
+    EXPECT_TRUE(saves.saves.empty()) << "nothing is saved before the answer";
+    EXPECT_EQ(war->unitCount(), 2);
+
+    // The second answer only closes the question.
+    dialogOpen = false;
+    ASSERT_TRUE(dialogCallbacks[1] == nullptr);
+    EXPECT_TRUE(saves.saves.empty());
+
+    // The first answer.
+    dialogCallbacks[0]();
+    ASSERT_EQ(saves.saves.size(), 1u);
+    EXPECT_EQ(saves.saves[0].folder, "default");
+    EXPECT_EQ(saves.saves[0].slot, -1);
+    EXPECT_EQ(war->unitCount(), 0);
+    EXPECT_EQ(unit->charaId, 0);  // the party's unit lives on
+    EXPECT_EQ(screens.resets, 1);
+    EXPECT_EQ(gameEnv->mode, GameMode::Title);
 }
 
 }  // namespace
