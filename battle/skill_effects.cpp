@@ -355,10 +355,12 @@ void repeatDamage(Hit& hit) {
         a.states[static_cast<size_t>(id)].turns = 0;
 }
 
+// The effect plays where the unit stands on the screen, the camera's scroll
+// taken off, like every effect drawn over the map.
 void emotionUp(Hit& hit) {
     CChara& t = hit.t;
     t.addEmotion(50);
-    startUnitEffect("EmotionUP", t.pixelX(), t.pixelY(), t.pixelX(), t.pixelY());
+    startUnitEffect("EmotionUP", t.screenX(0), t.screenY(0), t.screenX(0), t.screenY(0));
 }
 
 void decreaseOwnHp(Hit& hit) { hit.a.takeDamage(hit.param(EffectCode::DecMyHP, 0), {.lethal = true}); }

@@ -121,12 +121,14 @@ void CIntermission::enter(const Zorel::String& imback, int max, const Zorel::Str
     favouriteFilter.fill(false);
     mainMenu->visible = false;
     shopMenu->visible = false;
+    ++shopVisit;
     CDiaMenu* menu = mainMenu.get();
     links.shell->addTimedCallback(32, [menu] { menu->reset(); });
 }
 
 void CIntermission::reset() {
     subMode = IntermissionScreen::Main;
+    ++shopVisit;
     frameCount = leaveCountdown = subModeFrames = hoverFrames = 0;
     hoveredEntry = -1;
     shownUnit = nullptr;
@@ -213,7 +215,12 @@ void CIntermission::chooseEntry(int entry) {
         subModeFrames = 0;
         mainMenu->close(2);
         listMode = ItemListMode::None;
-        shell.addTimedCallback(16, [menu = shopMenu.get()] { menu->reset(); });
+        // The menu appears 16 frames on, unless the player has left the shop
+        // by then (a right click in those frames): shown over the main menu
+        // it would take clicks that no sub-screen answers.
+        shell.addTimedCallback(16, [this, visit = ++shopVisit] {
+            if (subMode == IntermissionScreen::Shop && shopVisit == visit) shopMenu->reset();
+        });
         return;
     case 3:
         shell.playSe(numberOf(SoundEffect::Cur));

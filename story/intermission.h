@@ -145,6 +145,9 @@ public:
     IntermissionScreen subMode = IntermissionScreen::Main;
     std::unique_ptr<CDiaMenu> mainMenu;
     std::unique_ptr<CDiaMenu> shopMenu;
+    // Counts the visits of the shop: a pending appearance of the shop menu
+    // belongs to the visit that asked for it.
+    int shopVisit = 0;
 
     CScenario& scenarioState;
     CampaignLinks links;

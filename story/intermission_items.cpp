@@ -103,6 +103,18 @@ void CIntermission::buildItemList(int type, bool shop) {
             }
     } else {
         itemList = std::move(owned);
+        // The owned list as the storage shows it: each item with its
+        // enchantments and, when equipped, its owner.
+        Zorel::String listed("intermission: %d owned items of type %d:", static_cast<int>(itemList.size()), type);
+        for (const ItemListEntry& entry : itemList) {
+            listed += Zorel::String(" %s", entry.item->displayName().c_str());
+            for (int slot = 0; slot < std::clamp(entry.item->slotCount(), 0, 4); ++slot)
+                if (entry.item->enchantId(slot) != 0)
+                    listed += Zorel::String("+%s", enchantName(entry.item->enchantId(slot)).c_str());
+            if (entry.owner) listed += Zorel::String("(%s)", entry.owner->name().c_str());
+            listed += ",";
+        }
+        listed.logInfo();
     }
 
     CScroll& scroll = *listScroll;

@@ -166,6 +166,9 @@ void PurchaseOrder::execute() const {
     CPlayer& player = *screen.links.player;
     player.tickets[static_cast<size_t>(kind)] -= itemData(item->itemId).price;
     player.obtainItem(ItemObject(*item), false);
+    Zorel::String("intermission: bought %s for %d tickets of kind %d, %d left", item->displayName().c_str(),
+                  itemData(item->itemId).price, kind, player.tickets[static_cast<size_t>(kind)])
+        .logInfo();
     const size_t index = static_cast<size_t>(screen.listScroll->position + row);
     if (index < screen.itemList.size()) screen.itemList[index].flag = true;
     if (item->itemId == boughtItem348) Zorel::gameServices().var(boughtItem348Var) = 1;
@@ -207,6 +210,10 @@ void EnchantOrder::execute() const {
     screen.links.shell->playSe(numberOf(SoundEffect::Ice));
     target->enchant[static_cast<size_t>(slot)] = screen.pendingEnchantId;
     target->rebuildEffects();
+    Zorel::String("intermission: %s in slot %d of %s, %d tickets of kind %d left",
+                  enchantName(screen.pendingEnchantId).c_str(), slot, target->displayName().c_str(),
+                  screen.links.player->tickets[enchantTicket], enchantTicket)
+        .logInfo();
     screen.listMode = ItemListMode::Shop;
     screen.pendingEnchantId = 0;
     screen.buildItemList(4, true);

@@ -2,7 +2,9 @@
 // flow, choices and campaign state. The war-map commands are handed to the
 // campaign part. Each handler reads its arguments from the line's fields: a
 // missing field is empty and a missing number reads 0.
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "bindings/effect.h"
 #include "database/database.h"
@@ -20,6 +22,7 @@
 #include "story/talk.h"
 #include "units/chara.h"
 #include "units/item_object.h"
+#include "units/level_cap.h"
 
 namespace {
 
@@ -230,6 +233,21 @@ TalkFlow addMemberCommand(CTalk& talk, const Fields& fields) {
     return TalkFlow::Next;
 }
 
+// Only a character of the party leaves it: any other name (none included)
+// would read as character 0.
+TalkFlow leaveCommand(CTalk& talk, const Fields& fields) {
+    CPlayer* player = talk.player();
+    if (!player) return TalkFlow::Next;
+    const Zorel::String& name = field(fields, 1);
+    if (!isCharaName(name)) {
+        Zorel::String(std::string("＠離脱 存在しないキャラ ") + name).logError();
+        return TalkFlow::Next;
+    }
+    if (!player->removeMember(getCharaId(name)))
+        Zorel::String(std::string("＠離脱 仲間にいないキャラ ") + name).logError();
+    return TalkFlow::Next;
+}
+
 void obtain(CTalk& talk, int item, bool toast) {
     if (talk.player()) talk.player()->obtainItem(ItemObject(item, 0, 0, 0, 0, false), toast);
 }
@@ -238,6 +256,10 @@ Zorel::String itemText(const char* format, int item) {
     const Zorel::String name = ItemObject(item, 0, 0, 0, 0, false).displayName();
     return Zorel::String("　\n　　") + Zorel::String(format, name.c_str());
 }
+
+// "＠潜在、i": the item id of variable 201 + i, its latent number in 191 + i.
+constexpr int latentItemVar = 201;
+constexpr int latentBaseVar = 191;
 
 int clearSpeaker() { return getCharadicId("Clear"); }
 int moneySpeaker() { return gameDatabase.cutin.get(69, "nameno").toInt(); }
@@ -248,12 +270,16 @@ TalkFlow latentCommand(CTalk& talk, const Fields& fields) {
     if (list.size() >= 3) {
         item = drawRandomLatent(list[1], list[0], static_cast<uint32_t>(list[2].toInt()));
     } else {
+        // Variables 201 + i and 191 + i must both exist.
         const int i = intValue(list, 0);
-        if (!validVar(201 + i) || !validVar(191 + i)) {
+        if (i < -latentBaseVar || i >= Zorel::gameVarCount - latentItemVar) {
             Zorel::String("変数の番号が範囲外 %d", i).logError();
             return TalkFlow::Next;
         }
-        item = gameVar(201 + i) * 256 + gameVar(191 + i);
+        const long long number = gameVar(latentItemVar + i) * 256LL + gameVar(latentBaseVar + i);
+        item = static_cast<int>(
+            std::clamp<long long>(number, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+        if (item != number) Zorel::String("＠潜在 のアイテム番号が範囲外 %lld", number).logError();
     }
     talk.systemMessageShown = true;
     obtain(talk, item, false);
@@ -288,9 +314,23 @@ TalkFlow askItem(CTalk& talk, const Fields&) {
     return TalkFlow::Complete;
 }
 
+// The kind is one of the four counters; the amount at most what a save
+// keeps of a counter, either way.
+TalkFlow ticketCommand(CTalk& talk, const Fields& fields) {
+    const auto list = values(fields, 1);
+    const int kind = intValue(list, 0);
+    if (kind < 0 || kind >= ticketKinds) {
+        Zorel::String("チケットの種類が範囲外 %d", kind).logError();
+        return TalkFlow::Next;
+    }
+    const int n = talkNumberInRange("＠チケット", intValue(list, 1), -ticketLimit, ticketLimit);
+    if (talk.player()) talk.player()->addTickets(kind, n);
+    return TalkFlow::Next;
+}
+
 TalkFlow levelCommand(CTalk& talk, const Fields& fields) {
     if (!talk.player()) return TalkFlow::Next;
-    const int n = intField(fields, 1);
+    const int n = talkNumberInRange("＠Lv", intField(fields, 1), 1, levelCap);
     for (CChara* unit : talk.player()->party) {
         if (!unit) continue;
         const int times = n - unit->level;
@@ -429,7 +469,8 @@ void addFlowCommands(CTalk& talk) {
     add("＠選択肢", choiceCommand);
     add("＠終了", [](CTalk& t, const Fields&) { return closeWith(t, TalkEndScenario, true); });
     add("＠エンディング", [](CTalk& t, const Fields& f) {
-        const int n = intField(f, 1);
+        // 0 is the return to the title (end state 3), as ＠タイトル.
+        const int n = talkNumberInRange("＠エンディング", intField(f, 1), 0, storyFlagCount);
         return closeWith(t, n + 3, n != 1);
     });
     add("＠タイトル", [](CTalk& t, const Fields&) { return closeWith(t, TalkEndTitle, true); });
@@ -450,15 +491,10 @@ void addCampaignCommands(CTalk& talk) {
     add("＠変数", variableCommand);
     add("＠スイッチ破壊処理",
         next([](CTalk&, const Fields&) { gameVar(numberOf(GameVar::BarrierSwitchesBroken)) += 1; }));
-    add("＠チケット", next([](CTalk& t, const Fields& f) {
-            const auto list = values(f, 1);
-            if (t.player()) t.player()->addTickets(intValue(list, 0), intValue(list, 1));
-        }));
+    add("＠チケット", ticketCommand);
     add("＠Lv", levelCommand);
     add("＠追加", addMemberCommand);
-    add("＠離脱", next([](CTalk& t, const Fields& f) {
-            if (t.player()) t.player()->removeMember(getCharaId(field(f, 1)));
-        }));
+    add("＠離脱", leaveCommand);
     add("＠アイテム", next([](CTalk& t, const Fields& f) { obtain(t, getItemId(field(f, 1)), false); }));
     add("＠アイテムトースト", next([](CTalk& t, const Fields& f) { obtain(t, getItemId(field(f, 1)), true); }));
     for (const char* name : {"＠アイテム削除", "＠スロットアップ", "＠スロットアップ2"})

@@ -1,4 +1,4 @@
-// Two runs that start where the demo's playthrough left its saves (the CTest
+// Three runs that start where the demo's playthrough left its saves (the CTest
 // fixture demo_saves: demo.playthrough plays in <build>/tests/demo/
 // playthrough-game and keeps that folder). Each copies the saves into a game
 // folder of its own and starts the game fresh there, headless, as a person
@@ -14,6 +14,11 @@
 // Defeat: the stage save of the second stage loaded, the stage played into
 // and its turn limit run out; the defeat hands the game back to the title,
 // whose Continue still loads the saves that existed.
+//
+// Ending: the stage save of the ending scenario loaded; its talk starts the
+// staff roll, which runs with its song to the last picture and returns to
+// the title at the song's end; the gallery's movie page, opened by the
+// medal the last stage earned, plays the roll again.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -265,7 +270,7 @@ const std::vector<ManualSave> manualSaves = {
     // is above the view.
     {"the first manual save (turn 1, before any action)",
      fs::path("save") / "default" / "00.png",
-     {fs::path("ss") / "019.png"},
+     {fs::path("ss") / "028.png"},
      {{"Sayuri on (2, 7)", 2, 7, sayuriBody},
       {"Hyakka on (3, 7)", 3, 7, hyakkaBody},
       {"the gate guard on (3, 4)", 3, 4, soldierBody}},
@@ -277,7 +282,7 @@ const std::vector<ManualSave> manualSaves = {
     // her reach over the broken wall).
     {"the second manual save (turn 1, after the wall-breaking skill)",
      fs::path("save") / "default" / "04.png",
-     {fs::path("ss") / "022.png", fs::path("ss") / "023.png"},
+     {fs::path("ss") / "031.png", fs::path("ss") / "032.png"},
      {{"Sayuri on the spring (3, 5), drawn as having acted", 3, 5, actedSayuriBody},
       {"Hyakka on (3, 7)", 3, 7, hyakkaBody},
       {"the gate guard on (3, 4)", 3, 4, soldierBody},
@@ -414,6 +419,127 @@ TEST(Resume, TheSecondSaveBringsBackWhatTheTurnsActionChanged) {
         {150, 683, {24, 24, 32}, same, "and no more"},
     };
     EXPECT_EQ(failedProbes(resume.run.shots[2], changed, "after the second load, the mouse on Sayuri"), "");
+}
+
+}  // namespace
+
+// ---- demo.ending ---------------------------------------------------------------
+
+namespace {
+
+// A box that holds at least `least` and at most `most` light pixels (each
+// channel above 90): written text, where single pixels of a glyph would be
+// brittle.
+struct LitBox {
+    int x0, y0, x1, y1;
+    int least, most;
+    const char* what;
+};
+
+struct EndingCheckpoint {
+    const char* screen;
+    std::vector<Probe> probes;
+    std::vector<LitBox> lit;
+};
+
+int lightPixels(const Shot& shot, const LitBox& box) {
+    int lit = 0;
+    for (int y = box.y0; y < box.y1; ++y)
+        for (int x = box.x0; x < box.x1; ++x) {
+            const Colour pixel = shot.at(x, y);
+            lit += pixel.r > 90 && pixel.g > 90 && pixel.b > 90 ? 1 : 0;
+        }
+    return lit;
+}
+
+// Checkpoint n is the screenshot ss/00n.png, in the order of demo/ending.txt's P presses.
+const std::vector<EndingCheckpoint> endingCheckpoints = {
+    {"the staff roll one minute into its song",
+     {{640, 20, {0, 0, 0}, same, "the black above the roll"}},
+     {{320, 200, 960, 660, 1000, 100000, "the second staff picture"},
+      {320, 668, 960, 700, 300, 100000, "a lyric line"}}},
+    {"the staff roll at its end: the last picture's thanks",
+     {{640, 20, {0, 0, 0}, same, "the black above the roll"}},
+     {{320, 440, 960, 660, 1000, 100000, "the thanks on the last staff picture"},
+      {320, 668, 960, 700, 0, 0, "no lyric line after the song's last"}}},
+    {"the title menu after the roll",
+     {{640, 680, {64, 128, 192}, same, "the title's background"},
+      {1000, 300, {240, 64, 64}, same, "the logo"},
+      {293, 280, {48, 160, 160}, {72, 208, 208}, "the New Game diamond"}},
+     {}},
+    {"the gallery's movies: the ending's row",
+     {},
+     {{224, 30, 400, 52, 40, 100000, "the opening movie"},
+      {224, 62, 400, 84, 40, 100000, "the ending, opened by the last chapter's medal"}}},
+    {"the ending played again from the gallery", {{640, 300, {136, 136, 136}, same, "the white turning black"}}, {}},
+};
+
+const std::vector<std::string> endingPassages = {
+    "scenario: set part 0, scenario 4",  // the stage save of the ending scenario loaded
+    "talk endingbefore line",            // its talk
+    "ending: variant 2",                 // the staff roll
+    "ending: back to the title",         // the song's end returns to the title
+    "ending: variant 2",                 // the gallery's ending row
+};
+
+struct EndingRun {
+    Played run;
+    std::string systemSave;  // saveinfo on the system save the playthrough left
+};
+
+const EndingRun& endingRun() {
+    static const EndingRun result = [] {
+        EndingRun ending;
+        ending.systemSave = saveInfo(playthroughGame / "save" / "save.png");
+        CopiedGame game("ending");
+        std::vector<const char*> screens;
+        for (const EndingCheckpoint& checkpoint : endingCheckpoints) screens.push_back(checkpoint.screen);
+        ending.run = play(game.folder.path(), "ending.txt", screens);
+        return ending;
+    }();
+    return result;
+}
+
+TEST(Ending, TheFixtureHoldsTheEndingsStageSaveAndTheLastChaptersMedal) {
+    EXPECT_TRUE(fs::exists(playthroughGame / "save" / "__stagesave" / "04.png"))
+        << "demo.playthrough leaves its saves in " << playthroughGame << "; run it first";
+    // S1_2 is the demo's last stage: winning it earns medal 69, which opens
+    // the gallery's ending.
+    const std::string& info = endingRun().systemSave;
+    const size_t medals = info.find("medals:");
+    ASSERT_NE(medals, std::string::npos) << info;
+    const std::string held = info.substr(medals, info.find('\n', medals) - medals) + " ";
+    EXPECT_NE(held.find(" 69 "), std::string::npos) << held;
+}
+
+TEST(Ending, EndsWithStatusZeroAndACleanLog) {
+    const Played& run = endingRun().run;
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(errorsAndWarnings(run.output), "");
+}
+
+TEST(Ending, TheRollRunsWithItsSongToTheTitleAndTheGalleryPlaysItAgain) {
+    const std::string& log = endingRun().run.output;
+    EXPECT_EQ(demorun::missingPassage(log, endingPassages), "") << log;
+}
+
+TEST(Ending, EachCheckpointShowsItsScreen) {
+    const Played& run = endingRun().run;
+    ASSERT_EQ(run.shots.size(), endingCheckpoints.size()) << "one checkpoint per P press of demo/ending.txt";
+    std::string failed;
+    for (size_t n = 0; n < endingCheckpoints.size(); ++n) {
+        const EndingCheckpoint& checkpoint = endingCheckpoints[n];
+        const std::string screen = "checkpoint " + std::to_string(n + 1) + " (" + checkpoint.screen + ")";
+        failed += failedProbes(run.shots[n], checkpoint.probes, screen);
+        if (run.shots[n].width != 1280) continue;
+        for (const LitBox& box : checkpoint.lit) {
+            const int lit = lightPixels(run.shots[n], box);
+            if (lit < box.least || lit > box.most)
+                failed += screen + ": " + box.what + ": " + std::to_string(lit) + " light pixels, expected " +
+                          std::to_string(box.least) + ".." + std::to_string(box.most) + "\n";
+        }
+    }
+    EXPECT_EQ(failed, "");
 }
 
 }  // namespace

@@ -6,9 +6,13 @@
 //      battle entry and its ticket question, the map S1_1 opened and played
 //      up to the player's first turn, which writes its turn save;
 //   2. that turn save copied to the suspend save and resumed with Continue;
-//      Sayuri walks up to the guard beside her and attacks it; the fight
+//      Hyakka steps down a cell and waits; the war menu's suspend entry,
+//      answered "no" (the map goes on) and then "yes": the game writes the
+//      suspend save and shows the title;
+//   3. Continue resumes that suspend save: Hyakka where she waited, the file
+//      gone; Sayuri walks up to the guard beside her and attacks it; the fight
 //      scene plays and hands back to the map, which plays its victory;
-//   3. a broken suspend save (a file cut short) refused on Continue: the
+//   4. a broken suspend save (a file cut short) refused on Continue: the
 //      failure dialog over the title, the file kept as it was, and the save
 //      tool saying it is damaged.
 // Checked by the developer log, the save files and the pixels of screenshots
@@ -17,9 +21,18 @@
 // map's opening clicks (kept in a wide window) later.
 #include "support/game_run.h"
 
+#include "demo_run.h"
+
 #include <gtest/gtest.h>
 #include <png.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
 
 #include <cmath>
 #include <cstdlib>
@@ -92,12 +105,27 @@ GameRun runGame(const fs::path& folder, int frames, const std::string& input) {
     return run;
 }
 
+// What the save tool says of a file.
+std::string saveInfo(const fs::path& file) {
+#ifdef ZOREL_SAVEINFO
+    const fs::path out = file.parent_path() / "saveinfo.txt";
+    const std::string command = std::string(ZOREL_SAVEINFO) + " '" + file.string() + "' >'" + out.string() + "' 2>&1";
+    const int status = std::system(command.c_str());
+    return WIFEXITED(status) ? demorun::readText(out) : std::string();
+#else
+    (void)file;
+    return "saveinfo not built";
+#endif
+}
+
 // The demo's colours on the map (tools/demodata): the battler sheets' bodies
 // and the grass; the fight's floor and backdrop.
 const Colour sayuriBody = {208, 72, 96};
 const Colour hyakkaBody = {72, 120, 208};
 const Colour soldierBody = {112, 112, 80};
 const Colour grass = {96, 176, 80};
+// Hyakka on the map once she has acted: drawn at half her colour.
+const Colour actedHyakkaBody = {36, 60, 104};
 
 // Part 1: the title's intro skipped, New Game, normal (the first diamond);
 // from then on Ctrl is held and three clicks go round every nine frames: the
@@ -105,7 +133,8 @@ const Colour grass = {96, 176, 80};
 // intermission's battle entry, the question dialog's first button; Escape
 // skips a movie. Once the map is open, clicks step through its opening panel.
 constexpr int mapOpen = 1480;  // the hand-over to S1_1, give or take 20
-constexpr int firstTurn = mapOpen + 390;
+// The opening talk's bout runs its full wait, Ctrl or not.
+constexpr int firstTurn = mapOpen + 900;
 
 std::string newGameInput() {
     std::ostringstream in;
@@ -115,7 +144,7 @@ std::string newGameInput() {
     for (int frame = 480; frame < mapOpen - 10; frame += 3, ++k)
         in << frame << " click " << spots[k % 3][0] << ' ' << spots[k % 3][1] << '\n';
     for (int frame = 485; frame < mapOpen - 10; frame += 10) in << frame << " press Escape\n";
-    in << "1408 press P\n";  // the intermission, its menu just shown
+    in << "1430 press P\n";  // the intermission, its menu just shown
     for (int frame = mapOpen + 100; frame < mapOpen + 300; frame += 6) in << frame << " click 640 600\n";
     // Ctrl also carries the turn's talk through; the shot is taken after it.
     in << firstTurn + 40 << " key 29 up\n";
@@ -123,7 +152,23 @@ std::string newGameInput() {
     return in.str();
 }
 
-// Part 2: Continue (first title button, then the dialog's first button);
+// Part 2: Continue from the copied turn save; Hyakka (2, 10) steps down to
+// (2, 11) and waits. A click off the map opens the war menu: its fifth
+// diamond, the suspend, asks; "no" (the second button) keeps the map, then
+// the same again with "yes" (the first) returns to the title.
+constexpr int suspendEnd = 880;
+std::string suspendInput() {
+    std::ostringstream in;
+    in << "250 click 640 360\n350 click 163 483\n420 click 576 424\n";
+    in << "460 click 544 360\n480 click 544 424\n540 click 257 499\n";   // Hyakka down a cell, wait
+    in << "600 click 1200 100\n640 click 459 609\n670 press P\n";        // the question
+    in << "680 click 704 424\n710 press P\n";                            // no: the map
+    in << "730 click 1200 100\n770 click 459 609\n800 click 576 424\n";  // yes
+    in << suspendEnd - 10 << " press P\n";                               // the title
+    return in.str();
+}
+
+// Part 3: Continue (first title button, then the dialog's first button);
 // the loaded map is at rest by frame 440.
 constexpr int attack = 460;
 std::string continueInput() {
@@ -180,8 +225,37 @@ TEST(CampaignRun, NewGameReachesTheFirstMapAndItsTurnSaveResumesIntoAFight) {
     EXPECT_TRUE(near(map.at(544, 236), soldierBody));
     EXPECT_TRUE(near(map.at(608, 300), grass));
 
-    // ---- 2. Continue from the turn save, Sayuri attacks the guard ----------------------
+    // ---- 2. Continue from the turn save, Hyakka moves, the war menu suspends ----------------
     fs::copy_file(saves / "__turnsave" / "01.png", saves / "suspend.png");
+    const GameRun suspend = runGame(folder.root, suspendEnd, suspendInput());
+    ASSERT_EQ(suspend.status, 0) << suspend.output;
+    EXPECT_EQ(suspend.output.find("[Error]"), std::string::npos) << suspend.output;
+    const std::vector<std::string> suspended = demorun::linesWith(suspend.output, "war: suspended");
+    ASSERT_EQ(suspended.size(), 1u) << "one suspend, after the second question\n" << suspend.output;
+    EXPECT_NE(suspended[0].find("on turn 1"), std::string::npos) << suspended[0];
+    ASSERT_TRUE(fs::exists(saves / "suspend.png"));
+    const std::string info = saveInfo(saves / "suspend.png");
+    EXPECT_NE(info.find("kind 2 (war map), turn 1"), std::string::npos) << info;
+    EXPECT_NE(info.find("party of 3: (0, level 3) (1, level 3) (2, level 3)"), std::string::npos) << info;
+    ASSERT_EQ(suspend.shots.size(), 3u);
+    // The question: the dark dialog over the map with its two buttons.
+    const Shot& question = suspend.shots[0];
+    const Colour dialog = question.at(490, 440);
+    EXPECT_TRUE(dialog.r < 80 && dialog.g < 80 && dialog.b < 110) << dialog.r << ' ' << dialog.g << ' ' << dialog.b;
+    for (const Colour button : {question.at(560, 424), question.at(720, 424)})
+        EXPECT_TRUE(button.r > 150 && button.b < 120) << button.r << ' ' << button.g << ' ' << button.b;
+    // "No": the map goes on, the view a row lower on Hyakka waiting on her
+    // new cell (drawn at half her colour), Sayuri on hers.
+    const Shot& goesOn = suspend.shots[1];
+    EXPECT_FALSE(near(goesOn.at(490, 440), dialog));
+    EXPECT_TRUE(near(goesOn.at(480, 296), sayuriBody));
+    EXPECT_TRUE(near(goesOn.at(544, 360), actedHyakkaBody));
+    // "Yes": the title's blue back.
+    const Colour titleBack = suspend.shots[2].at(100, 100);
+    EXPECT_TRUE(titleBack.b > titleBack.r + 50 && titleBack.b > 150)
+        << titleBack.r << ' ' << titleBack.g << ' ' << titleBack.b;
+
+    // ---- 3. Continue from the suspend save, Sayuri attacks the guard --------------------
     const GameRun fight = runGame(folder.root, attack + 340, continueInput());
     ASSERT_EQ(fight.status, 0) << fight.output;
     EXPECT_EQ(fight.output.find("[Error]"), std::string::npos) << fight.output;
@@ -191,9 +265,11 @@ TEST(CampaignRun, NewGameReachesTheFirstMapAndItsTurnSaveResumesIntoAFight) {
     EXPECT_NE(fight.output.find("通常攻撃を開始"), std::string::npos) << fight.output;
 
     ASSERT_EQ(fight.shots.size(), 3u);
+    // The map as it was suspended: Hyakka waiting a cell below her start.
     const Shot& resumed = fight.shots[0];
     EXPECT_TRUE(near(resumed.at(480, 360), sayuriBody));
-    EXPECT_TRUE(near(resumed.at(544, 360), hyakkaBody));
+    EXPECT_TRUE(near(resumed.at(544, 424), actedHyakkaBody));
+    EXPECT_FALSE(near(resumed.at(544, 360), hyakkaBody)) << "nobody on Hyakka's first cell";
     EXPECT_TRUE(near(resumed.at(544, 236), soldierBody));
     // Inside the fight: backdrop above, floor below the horizon, Sayuri on
     // the left, the guard on the right.
@@ -254,6 +330,86 @@ TEST(CampaignRun, ABrokenSuspendSaveIsRefusedOverTheTitleAndKept) {
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 1);
 #endif
+}
+
+// Runs the game in the folder with the file-size limit at `limit` bytes. Its
+// output comes through a pipe, which the limit does not touch, so the log is
+// whole however the game's own writes fare.
+testsupport::GameRun runUnderFileSizeLimit(const fs::path& folder, int frames, const std::string& input, rlim_t limit) {
+    const fs::path script = folder / "input.txt";
+    std::ofstream(script) << input;
+    std::vector<std::string> args = {ZOREL_PROGRAM,          "--data",  folder.string(), "--headless", "--frames",
+                                     std::to_string(frames), "--input", script.string(), "window"};
+    std::vector<char*> argv;
+    for (std::string& arg : args) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    testsupport::GameRun run;
+    int pipeFds[2];
+    if (pipe2(pipeFds, O_CLOEXEC) != 0) return run;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 1);
+    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 2);
+    // The child starts with the limit; this process writes nothing meanwhile.
+    rlimit previous{};
+    getrlimit(RLIMIT_FSIZE, &previous);
+    rlimit limited{limit, previous.rlim_max};
+    setrlimit(RLIMIT_FSIZE, &limited);
+    pid_t child = 0;
+    const bool started = posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ) == 0;
+    setrlimit(RLIMIT_FSIZE, &previous);
+    posix_spawn_file_actions_destroy(&actions);
+    close(pipeFds[1]);
+    char buffer[4096];
+    for (ssize_t got; (got = read(pipeFds[0], buffer, sizeof buffer)) != 0;) {
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) break;
+        run.output.append(buffer, size_t(got));
+    }
+    close(pipeFds[0]);
+    int status = 0;
+    if (started && waitpid(child, &status, 0) == child && WIFEXITED(status)) run.status = WEXITSTATUS(status);
+    return run;
+}
+
+std::vector<std::string> namesUnder(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::recursive_directory_iterator(folder))
+        if (entry.is_regular_file()) names.push_back(fs::relative(entry.path(), folder).generic_string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// Past the file-size limit the saves fail as writes do (the failure said,
+// the old files kept, no temporary left), and the game plays on instead of
+// being ended by the signal. Start-up removes the temporaries a save killed
+// halfway left behind, and only those.
+TEST(CampaignRun, AFileSizeLimitFailsTheSavesWithoutEndingTheGame) {
+    GameFolder folder;
+    const fs::path saves = folder.root / "save";
+    const std::vector<std::string> stale = {"save.png.tmpAb12Cd", "default/07.png.tmp0ZyX9w",
+                                            "__turnsave/01.png.tmpqqqqqq", "mine/00.png.tmpABCDEF"};
+    const std::vector<std::string> kept = {"default/07.png.tmp",       "default/07.png.tmpAb12Cd.bak",
+                                           "default/07.txt.tmpAb12Cd", "default/07.png.tmpAb1-Cd",
+                                           "default/notes.txt",        "save.png"};
+    for (const std::string& name : stale) {
+        fs::create_directories((saves / name).parent_path());
+        std::ofstream(saves / name) << "half a save";
+    }
+    for (const std::string& name : kept) std::ofstream(saves / name) << "not a temporary";
+
+    const testsupport::GameRun run = runUnderFileSizeLimit(folder.root, 1200, newGameInput(), 4096);
+    ASSERT_EQ(run.status, 0) << "the game was ended\n" << run.output;
+    EXPECT_NE(run.output.find("scenario: stage save in slot 1"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("ファイルを書き込めませんでした (ファイルサイズの上限を超えました)"), std::string::npos)
+        << run.output;
+    EXPECT_NE(run.output.find("save/__stagesave/01.png"), std::string::npos) << run.output;
+
+    std::vector<std::string> expected = kept;
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(namesUnder(saves), expected) << "stale temporaries gone, nothing new, the old files kept";
+    std::ifstream old(saves / "save.png", std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(old), {}), "not a temporary");
 }
 
 }  // namespace

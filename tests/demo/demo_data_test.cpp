@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -296,10 +297,75 @@ TEST(DemoData, PicturesHaveTheSizesTheScreensCutThemTo) {
                              "chara2/titlesayuri2.png",
                              "battler/duskwyn1.png",
                              "music2/s1_1.png",
-                             "font/atlus.png",
-                             "font/gothic_1sui1.png",
-                             "font/gothic_other.png"})
+                             "font/atlus.png"})
         EXPECT_GT(pngSize(dataFolder / path).first, 0) << path;
+}
+
+// Pictures the screens write words over or beside keep their ink where the
+// screens leave room for it, on every cell: a unit window's face stays within
+// 112 pixels of the screen edge (the name and HP begin 120 pixels in, on
+// either side, the right-hand face mirrored); a sortie face stays inside the
+// diamond that tells it from its neighbours 30 pixels away; the emotion plate
+// leaves the right-hand window's name clear; an attribute icon keeps to the
+// middle of its cell, clear of the skill window's range label beside it; a
+// ticket leaves the right of its cell to a shop row's price; the shop's marks
+// stand left of the row's item icon; the options' separator ends before the
+// right column.
+TEST(DemoData, PicturesKeepTheirInkWhereTheScreensLeaveRoom) {
+    struct Case {
+        const char* path;
+        int cellWidth, cellHeight;
+        bool (*allowed)(int x, int y);  // within a cell
+    };
+    const Case cases[] = {
+        {"system3/face1.png", 192, 256, [](int x, int) { return x < 116; }},
+        {"system3/face2.png", 192, 256, [](int x, int) { return x < 116; }},
+        {"system3/face3.png", 192, 256, [](int x, int) { return x < 116; }},
+        {"system3/imface.png", 64, 64, [](int x, int y) { return std::abs(x - 32) + std::abs(y - 32) < 30; }},
+        {"system/ticket.png", 48, 48, [](int x, int) { return x < 30; }},
+        {"system/attri.png", 48, 48, [](int x, int y) { return x >= 8 && x < 40 && y >= 8 && y < 40; }},
+        {"system3/new.png", 96, 24, [](int x, int) { return x < 28; }},
+        {"system2/configsep.png", 0, 0, [](int x, int) { return x + 17 < 540; }},
+        // The right-hand window's emotion plate stands at x 751, its name at 850.
+        {"system/emotion1.png", 0, 0, [](int x, int) { return x + 751 < 846; }},
+        {"system/emotion2.png", 0, 0, [](int x, int) { return x + 751 < 846; }},
+    };
+    for (const Case& c : cases) {
+        const testsupport::Shot picture = testsupport::readShot(dataFolder / c.path);
+        ASSERT_GT(picture.width, 0) << c.path;
+        const int w = c.cellWidth ? c.cellWidth : picture.width, h = c.cellHeight ? c.cellHeight : picture.height;
+        int stray = 0, ink = 0;
+        for (int y = 0; y < picture.height; ++y)
+            for (int x = 0; x < picture.width; ++x) {
+                if (picture.pixels[(static_cast<size_t>(y) * picture.width + x) * 4 + 3] == 0) continue;
+                ++ink;
+                if (!c.allowed(x % w, y % h)) ++stray;
+            }
+        EXPECT_GT(ink, 0) << c.path;
+        EXPECT_EQ(stray, 0) << c.path;
+    }
+}
+
+// The turn banners fly over the darkened map added onto it: large words on a
+// clear ground, which adds nothing.
+TEST(DemoData, TurnBannersAreWordsOnAClearGround) {
+    for (const char* path : {"system/turn1.png", "system/turn2.png", "system/turn3.png"}) {
+        const testsupport::Shot banner = testsupport::readShot(dataFolder / path);
+        ASSERT_EQ(std::make_pair(banner.width, banner.height), std::make_pair(420, 80)) << path;
+        int left = banner.width, right = 0, top = banner.height, bottom = 0, clear = 0;
+        for (int y = 0; y < banner.height; ++y)
+            for (int x = 0; x < banner.width; ++x) {
+                if (banner.pixels[(static_cast<size_t>(y) * banner.width + x) * 4 + 3] == 0) {
+                    ++clear;
+                    continue;
+                }
+                left = std::min(left, x), right = std::max(right, x);
+                top = std::min(top, y), bottom = std::max(bottom, y);
+            }
+        EXPECT_GT(clear, banner.width * banner.height / 2) << path;
+        EXPECT_GT(right - left, 200) << path << ": the words are small";
+        EXPECT_GT(bottom - top, 48) << path << ": the words are small";
+    }
 }
 
 // The panels' second back picture lies behind the save screen's slots, the
@@ -453,6 +519,72 @@ TEST(DemoData, FontScriptRegistersEveryStyleTheScreensUse) {
         EXPECT_EQ(style->font, "gothic") << name;
         EXPECT_GT(style->size, 0) << name;
     }
+}
+
+// Every character the demo's texts use (tables, talk files, scripts) has a
+// glyph the game draws: the font script run with the game's natives gives it
+// a glyph number, that number lies in a sheet the font atlas holds (the extra
+// sheet for the characters the script registers), and the cell has ink.
+TEST(DemoData, EveryCharacterOfTheTextsHasAGlyphInTheFontAtlas) {
+    testsupport::ScopedValue extra(otherText, Zorel::String());
+    {
+        testsupport::ScopedWorkingFolder demo(ZOREL_DEMO_DIR);
+        testsupport::ScopedValue bind(Zorel::psl::bindHook, registerScriptNatives);
+        Zorel::psl host;
+        host.load("data/psl/font.psl");
+    }
+    EXPECT_FALSE(otherText.empty()) << "the font script registers no extra characters";
+
+    // The atlas's rectangle of each sheet.
+    tinyxml2::XMLDocument xml;
+    ASSERT_EQ(xml.LoadFile((dataFolder / "font/atlus.xml").c_str()), tinyxml2::XML_SUCCESS);
+    std::map<std::string, std::pair<int, int>> corners;
+    for (const tinyxml2::XMLElement* sprite = xml.RootElement()->FirstChildElement("sprite"); sprite;
+         sprite = sprite->NextSiblingElement("sprite"))
+        corners[sprite->Attribute("n")] = {sprite->IntAttribute("x"), sprite->IntAttribute("y")};
+    const testsupport::Shot atlas = testsupport::readShot(dataFolder / "font/atlus.png");
+    ASSERT_GT(atlas.width, 0);
+    const int cell = 32;
+    auto inked = [&](int glyph) {
+        for (const GlyphSheet& sheet : glyphSheets) {
+            const int index = glyph - sheet.firstGlyph;
+            if (index < 0 || index >= sheet.columns * sheet.rows) continue;
+            const auto corner = corners.find(std::string("gothic") + sheet.suffix);
+            if (corner == corners.end()) return false;
+            const int x0 = corner->second.first + index % sheet.columns * cell;
+            const int y0 = corner->second.second + index / sheet.columns * cell;
+            for (int y = y0; y < y0 + cell; ++y)
+                for (int x = x0; x < x0 + cell; ++x)
+                    if (atlas.pixels[(static_cast<size_t>(y) * atlas.width + x) * 4 + 3] > 0) return true;
+            return false;
+        }
+        return false;
+    };
+
+    std::set<std::string> missing;
+    std::vector<fs::path> files = filesIn(dataFolder / "db", ".csv");
+    for (const fs::path& file : filesIn(dataFolder / "scenario", ".txt")) files.push_back(file);
+    for (const fs::path& file : filesIn(dataFolder / "psl", ".psl")) files.push_back(file);
+    ASSERT_GT(files.size(), 30u);
+    for (const fs::path& file : files) {
+        const std::string text = readFile(file);
+        const int length = static_cast<int>(text.size());
+        for (int i = 0; i < length; ++i) {
+            if (!isDoubleByteAt(text.data(), length, i)) continue;
+            const std::string character = text.substr(static_cast<size_t>(i), 2);
+            ++i;
+            if (character == "\x81\x40") continue;  // the full-width space is blank
+            const int glyph =
+                doubleByteGlyph(static_cast<unsigned char>(character[0]), static_cast<unsigned char>(character[1]));
+            if (glyph < 0 || !inked(glyph))
+                missing.insert(platform::ToUtf8(character).value_or("?") + " in " + file.filename().string());
+        }
+    }
+    EXPECT_TRUE(missing.empty()) << [&] {
+        std::string list;
+        for (const std::string& entry : missing) list += entry + "\n";
+        return list;
+    }();
 }
 
 // Every effect the viewer lists runs to its end without a script complaint,

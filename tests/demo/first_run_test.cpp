@@ -7,6 +7,7 @@
 #include <cmath>
 #include <string>
 
+#include "platform/sjis.h"
 #include "support/game_run.h"
 
 namespace {
@@ -44,6 +45,9 @@ TEST(FirstRun, ReachesTheTitleWithoutAnErrorInTheLog) {
     const GameRun run = runGame(240);
     EXPECT_EQ(run.status, 0) << run.output;
     EXPECT_EQ(run.output.find("[Error]"), std::string::npos) << run.output;
+    // Every glyph sheet comes from the font atlas, and every text drawn has its glyphs.
+    EXPECT_EQ(run.output.find("No Exist Atlus"), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find(platform::FromUtf8("文字表示エラー").value()), std::string::npos) << run.output;
     ASSERT_EQ(run.shot.width, 1280);
     ASSERT_EQ(run.shot.height, 720);
     // The frame rate in the bottom-right corner, drawn with the demo's glyph

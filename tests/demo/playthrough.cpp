@@ -36,14 +36,28 @@ const std::vector<AllowedWarning> allowedWarnings = {};
 
 // The lines that mark each passage, in the order the playthrough meets them.
 const char* const passages[] = {
-    "scenario: set part 0, scenario 0",            // New Game: the prologue
-    "talk closed",                                 // the first talk ends
-    "scenario: set part 0, scenario 1",            // the second prologue scenario
-    "scenario: stage save in slot 1",              // its stage save
-    "scenario: set part 0, scenario 2",            // the first stage's scenario S1_1
-    "scenario: stage save in slot 2",              // its stage save
-    "intermission: enter scenario 2",              // the talk hands over to the intermission
+    "scenario: set part 0, scenario 0",  // New Game: the prologue
+    "talk closed",                       // the first talk ends
+    "scenario: set part 0, scenario 1",  // the second prologue scenario
+    "scenario: stage save in slot 1",    // its stage save
+    "talk prologue2before line",         // Norvi joins; the card, the items, the question
+    "save: slot 2 written",              // the question's first answer saves in slot 3
+    "scenario: set part 0, scenario 2",  // the first stage's scenario S1_1
+    "scenario: stage save in slot 2",    // its stage save
+    "intermission: enter scenario 2",    // the talk hands over to the intermission
+    // The shop: the hood bought with armour tickets, and what is left.
+    "intermission: bought フード for 200 tickets of kind 1, 50 left",
+    // The storage's armours: the three worn hoods and the bought one.
+    "intermission: 4 owned items of type 1: フード(サユリ), フード(ヒャッカ), フード(ノルヴィ), フード,",
+    "talk enchant line",  // the enchanting's first visit plays its talk
+    // The fire mark in the bought hood's slot, paid with enchanting tickets.
+    "intermission: 炎の刻印 in slot 0 of 炎の刻印 フード, 50 tickets of kind 3 left",
+    // The storage shows the hood with its mark.
+    "intermission: 4 owned items of type 1: フード(サユリ), フード(ヒャッカ), フード(ノルヴィ), 炎の刻印 "
+    "フード+炎の刻印,",
     "intermission: hand over map 0 with 2 units",  // the sortie hands the party to the war map
+    "talk S1_1 line 1",                            // the opening talk over the map
+    "talk S1_1 line 14",                           // after Norvi's bout: the camera back on Sayuri
     "war: turn save 1",                            // the first turn's save
     "talk tre line",                               // Hyakka opens the treasure tile
     "炎刃を開始",                                  // Sayuri's skill on the guard
@@ -64,15 +78,14 @@ const char* const passages[] = {
     "全エネミー動作終了、ターンエンド",            // the captain's turn ends
     "war: turn save 2",                            // the second turn
     "talk S1_2 line 8",                            // its talk starts the captain's music
-    "通常攻撃を開始",                              // Hyakka on the captain
-    "砕岩斬を開始",                                // Sayuri's skill fells him
+    "癒しの祈りを開始",                            // Hyakka prays for both
+    "双華斬を開始",                                // the pair skill fells him
     "war: victory on turn 2",                      // S1_2 won
     "talk s1_2after line",                         // the after-talk
     "scenario: set part 0, scenario 4",            // the ending scenario
     "scenario: stage save in slot 4",              // its stage save
     "talk endingbefore line",                      // its talk
     "ending: variant 2",                           // the ending with the staff roll
-    "ending: back to the title",                   // the song's end returns to the title
 };
 
 using demorun::Probe;
@@ -86,6 +99,9 @@ struct LitBox {
     int least, most;
     const char* what;
     int above = 90;
+    // Counts dark pixels instead (each channel below `above`): dark text on
+    // the intermission's white list panel.
+    bool dark = false;
 };
 
 struct Checkpoint {
@@ -110,12 +126,50 @@ const std::vector<Checkpoint> checkpoints = {
       {100, 238, {30, 30, 70}, same, "the first choice's bar"},
       {120, 450, {232, 120, 150}, same, "Sayuri's stand picture"},
       {1150, 450, {110, 160, 230}, same, "Hyakka's stand picture"}}},
+    {"the second prologue talk: the question whether to save, the charm's toast",
+     {{100, 238, {30, 30, 70}, same, "the first bar (save)"},
+      {100, 298, {30, 30, 70}, same, "the second bar"},
+      {1040, 56, {232, 168, 40}, same, "the item toast's icon"},
+      {640, 650, {38, 61, 86}, same, "the message window with the question"}}},
+    {"the save screen the question opened, the new save in slot 3",
+     {{784, 200, {72, 112, 72}, same, "slot 3's thumbnail: the talk's background"},
+      {846, 336, {48, 144, 80}, same, "slot 3's Load button, lit"},
+      {140, 336, {48, 96, 176}, same, "slot 1's Save button"},
+      {200, 200, {64, 64, 64}, same, "slot 1, empty"}}},
     {"title card of S1_1",
      {{1040, 540, {48, 32, 96}, same, "the chapter plate"},
       {500, 610, {96, 24, 24}, same, "the scenario title plate"}}},
     {"intermission menu",
      {{1056, 500, {40, 64, 128}, {64, 112, 200}, "the Sortie diamond"},
       {20, 480, {40, 120, 160}, same, "the stage picture of S1_1"}}},
+    {"the shop's armours with the ticket counts",
+     {{830, 65, {248, 216, 96}, same, "the armour ticket's icon"},
+      {1125, 125, {248, 216, 96}, same, "the hood row's ticket icon"},
+      {716, 160, {88, 136, 72}, same, "the hood's item icon"}},
+     {{744, 130, 820, 155, 30, 100000, "the hood's name, dark on the white panel", 90, true},
+      {688, 190, 1200, 300, 0, 0, "no second row", 90, true}}},
+    {"the hood bought",
+     {{830, 65, {248, 216, 96}, same, "the armour ticket's icon"},
+      {716, 160, {88, 136, 72}, same, "the hood's item icon"}},
+     {{744, 130, 820, 155, 30, 100000, "the hood's name", 90, true}}},
+    {"the storage's armours: three worn hoods and the bought one",
+     {{672, 143, {232, 200, 168}, same, "Sayuri's face beside her hood"},
+      {672, 189, {232, 200, 168}, same, "Hyakka's face beside hers"},
+      {672, 235, {232, 200, 168}, same, "Norvi's face beside hers"},
+      {672, 281, {255, 255, 255}, same, "no face beside the bought hood: it is in the bag"},
+      {716, 281, {88, 136, 72}, same, "the bought hood's icon"}},
+     {{744, 268, 820, 293, 30, 100000, "the bought hood's name", 90, true},
+      {688, 314, 1000, 400, 0, 0, "no fifth row", 90, true}}},
+    {"the fire mark given: back at the stones",
+     {{1042, 65, {248, 216, 96}, same, "the enchanting ticket's icon"},
+      {1125, 125, {248, 216, 96}, same, "the stone row's ticket icon"},
+      {716, 160, {88, 136, 72}, same, "the stone's item icon"}},
+     {{744, 130, 840, 155, 30, 100000, "the stone's name", 90, true}}},
+    {"the storage: the marked hood's detail window",
+     {{988, 347, {88, 136, 72}, same, "the hood's icon in the window"},
+      {1200, 470, {56, 72, 112}, same, "the window's ground"},
+      {672, 281, {255, 255, 255}, same, "no face beside the marked hood"}},
+     {{1015, 330, 1240, 366, 400, 100000, "its name, with the mark before it"}}},
     {"question before the sortie",
      {{530, 424, {200, 96, 48}, {240, 144, 72}, "the Yes button"},
       {700, 424, {200, 96, 48}, {240, 144, 72}, "the No button"}}},
@@ -126,6 +180,16 @@ const std::vector<Checkpoint> checkpoints = {
       {1100, 60, {77, 39, 62}, same, "the turn panel"},
       {120, 450, {232, 120, 150}, same, "Sayuri's stand picture"},
       {640, 700, {28, 43, 76}, same, "the message window over the map"}}},
+    {"Norvi's bout, started by the opening talk",
+     {{640, 250, {48, 105, 131}, same, "the backdrop"},
+      {300, 450, {128, 160, 88}, same, "the floor"},
+      {200, 500, hyakkaBody, same, "Norvi on the left (Hyakka's battler sheet)"},
+      {1070, 500, soldierBody, same, "the soldier on the right"}}},
+    {"the map again under the talk after the bout",
+     {{120, 450, {232, 120, 150}, same, "Sayuri's stand picture"},
+      {1150, 450, {110, 160, 230}, same, "Hyakka's stand picture"},
+      {672, 360, {209, 186, 116}, same, "a sand cell of the map, the fight gone"},
+      {600, 480, {93, 170, 77}, same, "a grass cell"}}},
     {"war map of S1_1, first turn: the units on their cells",
      {{480, 360, sayuriBody, same, "Sayuri on (1, 10)"},
       {544, 360, hyakkaBody, same, "Hyakka on (2, 10)"},
@@ -142,7 +206,9 @@ const std::vector<Checkpoint> checkpoints = {
       {300, 450, {128, 160, 88}, same, "the floor"},
       {200, 500, sayuriBody, same, "Sayuri on the left"},
       {1070, 500, soldierBody, same, "the guard on the right"},
-      {300, 100, {48, 88, 136}, same, "the panel of Hyakka's assist under Sayuri's"}}},
+      {300, 100, {48, 88, 136}, same, "the panel of Hyakka's assist under Sayuri's"},
+      {150, 600, {40, 56, 96}, same, "Sayuri's window beside her face, which leaves her name clear"},
+      {1090, 600, {96, 40, 56}, same, "the guard's window beside his face, which leaves his name clear"}}},
     {"the fight: the critical's cut-in",
      {{630, 150, {160, 48, 80}, same, "Sayuri's cut-in picture"}, {200, 500, sayuriBody, same, "Sayuri"}}},
     {"the enemy's turn: the counter list",
@@ -197,9 +263,16 @@ const std::vector<Checkpoint> checkpoints = {
       {672, 290, hyakkaBody, same, "Hyakka on (4, 4)"},
       {155, 683, {224, 64, 64}, same, "Sayuri's HP bar past the 24 HP the guard left her"},
       {170, 683, {24, 24, 32}, same, "and short of full"}}},
-    {"the boss fight: Hyakka on the captain",
-     {{640, 250, {48, 105, 131}, same, "the backdrop"},
-      {200, 500, hyakkaBody, same, "Hyakka on the left"},
+    {"Hyakka's prayer on the map, no fight scene: Sayuri healed first",
+     {{608, 104, {40, 56, 40}, same, "no fight scene: the ground beside the map"},
+      {600, 586, {224, 64, 64}, same, "Sayuri's HP bar under her on (3, 5)"},
+      {664, 394, {112, 96, 80}, same, "no bar under Hyakka yet"}}},
+    {"Hyakka's prayer: Hyakka, the second target",
+     {{664, 394, {224, 64, 64}, same, "Hyakka's HP bar under her on (4, 2)"},
+      {600, 586, {96, 176, 80}, same, "Sayuri's bar gone"}}},
+    {"the pair skill's cut-in: Hyakka's picture over Sayuri's",
+     {{630, 150, hyakkaBody, same, "Hyakka's cut-in picture"},
+      {480, 320, sayuriBody, same, "Sayuri's cut-in picture"},
       {1070, 500, captainBody, same, "the captain on the right"}}},
     {"victory over S1_2",
      {{480, 320, {255, 215, 0}, same, "the victory banner's first plate"},
@@ -248,7 +321,8 @@ const std::vector<Checkpoint> checkpoints = {
      {},
      {{32, 178, 120, 200, 50, 100000, "the movies entry, chosen", 200},
       {224, 30, 400, 52, 40, 100000, "the opening movie"},
-      {224, 62, 400, 84, 0, 0, "no second movie"}}},
+      {224, 62, 400, 84, 40, 100000, "the ending, opened by the last chapter's medal"},
+      {224, 94, 400, 116, 0, 0, "no third row"}}},
     {"options from the title",
      {{930, 622, {48, 144, 80}, same, "the OK button"},
       {1070, 622, {144, 56, 56}, same, "the Cancel button"},
@@ -338,12 +412,15 @@ TEST(Playthrough, EachCheckpointShowsItsScreen) {
             for (int y = box.y0; y < box.y1; ++y)
                 for (int x = box.x0; x < box.x1; ++x) {
                     const Colour pixel = shot.at(x, y);
-                    lit += pixel.r > box.above && pixel.g > box.above && pixel.b > box.above ? 1 : 0;
+                    const bool light = pixel.r > box.above && pixel.g > box.above && pixel.b > box.above;
+                    const bool dark = pixel.r < box.above && pixel.g < box.above && pixel.b < box.above;
+                    lit += (box.dark ? dark : light) ? 1 : 0;
                 }
             EXPECT_TRUE(lit >= box.least && lit <= box.most)
                 << "checkpoint " << n + 1 << " (" << checkpoint.screen << ", frame " << run.script.shots[n]
-                << "): " << box.what << ": " << lit << " light pixels in (" << box.x0 << ", " << box.y0 << ")-("
-                << box.x1 << ", " << box.y1 << "), expected " << box.least << ".." << box.most;
+                << "): " << box.what << ": " << lit << (box.dark ? " dark" : " light") << " pixels in (" << box.x0
+                << ", " << box.y0 << ")-(" << box.x1 << ", " << box.y1 << "), expected " << box.least << ".."
+                << box.most;
         }
     }
 }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -227,6 +228,71 @@ TEST_F(CampaignFlowTest, AScriptedFightWithNoSuchMemberStartsNothing) {
     ASSERT_TRUE(runUntil([&] { return talk().waitFrames > 0; }, 80));
     EXPECT_FALSE(talk().fight().active());
     EXPECT_EQ(talk().battleFrames, 0);
+}
+
+// "＠離脱" of the member a scripted fight holds: the member is out of the
+// party at once, the fight plays on with it to its end, and the talk goes on.
+TEST_F(CampaignFlowTest, AMemberWhoLeavesDuringAScriptedFightFightsItToTheEnd) {
+    writeScript("leavetest", "＠バトル、0、Soldier1,2\r\n＠離脱、Sayuri\r\n＠ウェイト、2000\r\n\r\nend\r\n\r\n");
+    gameEnv->mode = GameMode::Story;
+    parts().talk->start("leavetest", "");
+    ASSERT_TRUE(runUntil([&] { return talk().battleFrames > 0; }, 80));
+    ASSERT_EQ(gameEnv->player->partySize(), 1);
+    EXPECT_EQ(gameEnv->player->partyMember(0)->charaId, 1);
+    EXPECT_TRUE(talk().fight().active());
+    ASSERT_TRUE(runUntil([&] { return !talk().fight().active(); }, 1500)) << "the scripted fight never ended";
+    EXPECT_TRUE(talk().active);
+    ASSERT_TRUE(runUntil([&] { return talk().battleFrames == 0; }, 70));
+}
+
+// "＠離脱" in a talk over the map: the member leaves the map with the party,
+// and the map goes on drawing and running without it.
+TEST_F(CampaignFlowTest, AMemberWhoLeavesInATalkOverTheMapLeavesTheMap) {
+    CWar& war = openFirstMap();
+    CChara* sayuri = gameEnv->player->partyMember(0);
+    ASSERT_EQ(sayuri->charaId, 0);
+    ASSERT_NE(std::find(war.units.begin(), war.units.end(), sayuri), war.units.end());
+    writeScript("leavetest", "*leave\r\n＠離脱、Sayuri\r\n*next\r\n");
+    parts().talk->start("leavetest", "*leave");
+    for (int frame = 0; frame < 120; ++frame) Zorel::runFrame();
+    EXPECT_FALSE(talk().active);
+    EXPECT_EQ(gameEnv->mode, GameMode::War);
+    ASSERT_EQ(gameEnv->player->partySize(), 1);
+    EXPECT_EQ(std::find(war.units.begin(), war.units.end(), sayuri), war.units.end());
+    int party = 0;
+    for (int i = 0; i < war.unitCount(); ++i) party += war.unitAt(i)->side == 0;
+    EXPECT_EQ(party, 1);
+}
+
+// Names from talk lines and saves read no file outside the game folder: a
+// script or background whose ".." climbs out counts as missing even where
+// such a file exists, so the talk plays the first scenario's script and the
+// background stays as it was.
+TEST_F(CampaignFlowTest, ScriptAndBackgroundNamesThatClimbOutOfTheGameFolderReadNothing) {
+    const fs::path game = fs::current_path();
+    const std::string outside = game.filename().string() + "-outside";
+    const fs::path script = game.parent_path() / (outside + ".txt");
+    const fs::path picture = game.parent_path() / (outside + ".png");
+    struct Removed {
+        fs::path a, b;
+        ~Removed() {
+            std::error_code ignored;
+            fs::remove(a, ignored);
+            fs::remove(b, ignored);
+        }
+    } removed{script, picture};
+    std::ofstream(script, std::ios::binary) << "outside\r\n\r\n";
+    fs::copy_file("data/back/1280/im_back1.png", picture, fs::copy_options::overwrite_existing);
+    gameEnv->mode = GameMode::Story;
+
+    parts().talk->start(("../../../" + outside).c_str(), "");
+    EXPECT_TRUE(talk().lines.empty()) << "nothing is read from outside";
+    EXPECT_GT(talk().closeCountdown, 0) << "a talk without its script ends";
+    const int shown = talk().background.getHandle();
+    talk().setBackground(("../../../" + outside).c_str(), "");
+    EXPECT_EQ(talk().background.getHandle(), shown);
+    talk().setBackground("im_back1", "");
+    EXPECT_NE(talk().background.getHandle(), shown) << "a name inside loads";
 }
 
 // The talk waits for the war map's camera only while the war map runs.

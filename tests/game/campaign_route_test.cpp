@@ -114,11 +114,11 @@ protected:
     }
     void pressP() { press(Zorel::keyCodeByName("P")); }
 
-    // Faces of the sortie: member i's centre, and a point of its face no
-    // other face covers.
+    // Faces of the sortie: member i's centre, and a point of its face above
+    // its name (the faces are diamonds that do not cover each other).
     static constexpr int faceX(int i) { return 48 + 30 * (i % 2); }
     static constexpr int faceY(int i) { return 48 + 30 * i; }
-    static constexpr std::pair<int, int> faceSample[3] = {{20, 20}, {106, 78}, {20, 136}};
+    static constexpr std::pair<int, int> faceSample[3] = {{48, 32}, {78, 62}, {48, 92}};
     static constexpr Colour faceColour = {232, 200, 168};
     bool faceFull(int i) { return near(pixel(faceSample[i].first, faceSample[i].second), faceColour, 6); }
     bool faceFaded(int i) {

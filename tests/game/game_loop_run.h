@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <initializer_list>
 #include <cstdlib>
 #include <filesystem>
 
@@ -18,6 +19,10 @@
 #include "shell/frame_loop.h"
 #include "shell/framework.h"
 #include "shell/services.h"
+#include "story/intermission.h"
+#include "story/scenario.h"
+#include "story/talk.h"
+#include "tactical/war.h"
 #include "support/demo_folder.h"
 
 namespace gamerun {
@@ -33,6 +38,31 @@ inline bool near(Colour actual, Colour expected, int tolerance = 8) {
 
 constexpr int keyEscape = 1;
 constexpr int keyCtrl = 29;
+
+// The party of a new game: the given characters at their first level.
+inline void newParty(const GameParts& parts, std::initializer_list<int> charaIds) {
+    parts.party->reset();
+    for (int id : charaIds) parts.party->addMember(parts.units->createChara(id));
+}
+
+// Scenario `scenario` of the first part on the easy difficulty, its title
+// card skipped and its intermission entered at once.
+inline void enterIntermission(const GameParts& parts, int scenario) {
+    parts.party->setDifficulty(0);
+    parts.campaign->setScenario(0, scenario);
+    gameEnv->scenario->cardTimer = gameEnv->scenario->cardFade = 0;
+    gameEnv->mode = GameMode::Intermission;
+    gameEnv->talk->campaign().enterIntermission();
+}
+
+// The scenario's intermission handed over at once: its map in its opening.
+inline CWar& openMap(const GameParts& parts, int scenario) {
+    enterIntermission(parts, scenario);
+    gameEnv->intermission->frameCount = 40;
+    gameEnv->intermission->leaveCountdown = 1;
+    parts.campaign->updateIntermission();
+    return *gameEnv->war;
+}
 
 class GameLoopRun : public ::testing::Test {
 protected:

@@ -73,17 +73,7 @@ protected:
     CWar& war() { return *gameEnv->war; }
 
     // Scenario 3's intermission handed over at once: S1_2 in its opening.
-    CWar& openStage() {
-        parts().party->setDifficulty(0);
-        parts().campaign->setScenario(0, 3);
-        gameEnv->scenario->cardTimer = gameEnv->scenario->cardFade = 0;
-        gameEnv->mode = GameMode::Intermission;
-        gameEnv->talk->campaign().enterIntermission();
-        gameEnv->intermission->frameCount = 40;
-        gameEnv->intermission->leaveCountdown = 1;
-        parts().campaign->updateIntermission();
-        return war();
-    }
+    CWar& openStage() { return gamerun::openMap(parts(), 3); }
 
     // One frame of the game without drawing it (the software renderer makes
     // a drawn frame slow): the frame loop's steps up to the update, and the
@@ -396,7 +386,7 @@ TEST_F(Stage2Run, AWinGoesThroughTheAfterTalkAndTheEndingScenarioToTheStaffRollA
     EXPECT_EQ(gameEnv->scenario->scenario, 4);
     EXPECT_EQ(gameEnv->talk->scriptName, "endingbefore");
     EXPECT_TRUE(fs::exists("save/__stagesave/04.png"));
-    EXPECT_TRUE(gameEnv->player->hasMedal(2)) << "S1_2's clear medal";
+    EXPECT_TRUE(gameEnv->player->hasMedal(69)) << "S1_2's clear medal, the last chapter's";
     EXPECT_EQ(gameEnv->ending->getVariant(), 2);
     EXPECT_TRUE(gameEnv->storyFlags[2]);
 
@@ -417,7 +407,8 @@ TEST_F(Stage2Run, AWinGoesThroughTheAfterTalkAndTheEndingScenarioToTheStaffRollA
     EXPECT_GT(greyPixels(), 100);
     EXPECT_GT(brightLyric(), 40) << "the first lyric line at y 680";
 
-    ASSERT_TRUE(runUntil([&] { return gameEnv->mode == GameMode::Title; }, 60 * 4)) << "the song's end";
+    // The song runs as long as the whole roll, 224 s.
+    ASSERT_TRUE(runUntil([&] { return gameEnv->mode == GameMode::Title; }, 60 * 200)) << "the song's end";
 
     // The gallery after the ending, with S1_1's clear medal that the campaign
     // gives before: the first opening, both cards, and the songs of both
@@ -431,7 +422,8 @@ TEST_F(Stage2Run, AWinGoesThroughTheAfterTalkAndTheEndingScenarioToTheStaffRollA
     click(422, 440);
     ASSERT_TRUE(runUntil([&] { return gameEnv->mode == GameMode::Gallery; }, 60));
     const CGallery& gallery = *gameEnv->gallery;
-    EXPECT_EQ(gallery.movieList, (std::vector<int>{0}));
+    // The first opening, and the ending's row that the last chapter's medal opens.
+    EXPECT_EQ(gallery.movieList, (std::vector<int>{0, 4}));
     EXPECT_EQ(gallery.cardList, (std::vector<int>{0, 1}));
     EXPECT_EQ(gallery.musicList, (std::vector<int>{0, 1, 6, 8, stageMusic, bossMusic, 31}));
 }

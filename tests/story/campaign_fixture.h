@@ -80,7 +80,6 @@ struct FakeShell : CampaignShell {
     void updateConfig() override {}
     void drawConfig() override {}
     void setWindowTitle(const Zorel::String& title) override { titles.push_back(title); }
-    void playMovie(const Zorel::String& name) override { movies.push_back(name); }
     int& maxScenario() override { return highest; }
     void setStoryFlag(int n) override { storyFlags.push_back(n); }
     // Runs the timed callbacks due so far.
@@ -95,7 +94,7 @@ struct FakeShell : CampaignShell {
     std::vector<RecordedDialog> dialogs;
     std::vector<std::pair<int, std::function<void()>>> timed;
     std::vector<int> config;
-    std::vector<std::string> titles, movies;
+    std::vector<std::string> titles;
     int highest = 0;
 };
 

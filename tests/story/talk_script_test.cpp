@@ -1,8 +1,14 @@
 // Talk scripts: loading, labels, the line interpreter, portrait lines and
 // the pause points of a message.
+#include <array>
 #include <fstream>
 
+#include "engine/csv.h"
 #include "story/talk_fixture.h"
+#include "story/talk_lines.h"
+#include "support/memory_limit.h"
+#include "units/chara.h"
+#include "units/level_cap.h"
 
 namespace {
 
@@ -93,7 +99,7 @@ TEST_F(TalkTest, TheTwentyFirstMessageDropsTheOldest) {
     EXPECT_EQ(talk->backlog.back().text, "m20");
 }
 
-TEST_F(TalkTest, LabelsKeepTheFirstOfTwoAndAMissingStartLabelStartsAtLineOne) {
+TEST_F(TalkTest, LabelsKeepTheFirstOfTwo) {
     script("t", {"*a", "first", "*a", "second", "*b"});
     beginLog();
     talk->loadScript("t");
@@ -102,25 +108,73 @@ TEST_F(TalkTest, LabelsKeepTheFirstOfTwoAndAMissingStartLabelStartsAtLineOne) {
     EXPECT_EQ(talk->labels.at("*a"), 0);
     EXPECT_EQ(talk->labels.at("*b"), 4);
 
-    beginLog();
-    talk->start("t", "*x");
-    log = endLog();
-    EXPECT_NE(log.find("[Error]\t存在しないラベル*x"), std::string::npos) << log;
+    talk->start("t", "*a");
     EXPECT_EQ(talk->currentLine, 1);
-    EXPECT_EQ(talk->labels.at("*x"), 0);
-
     talk->start("t", "*b");
     EXPECT_EQ(talk->currentLine, 5);
 }
 
-TEST_F(TalkTest, AMissingScriptPlaysTheFirstScenarioSilently) {
-    script("s1_1before", {"opening"});
+// A talk started on a script or a label that does not exist logs it and ends
+// as a talk that reached its last line, in the story and over the map alike:
+// not one line of any script is shown, and the talk closes.
+TEST_F(TalkTest, AMissingScriptOrStartLabelLogsAndEndsTheTalkWithoutALine) {
+    script("s1_1before", {"opening of another scene", "", "more"});
+    script("t", {"*a", "line of a", "", "*b", "line of b"});
+    struct Case {
+        const char* name;
+        const char* label;
+        int mode;
+        const char* logged;
+        int endState;
+        int countdown;
+    };
+    const Case cases[] = {
+        {"no_such_script", "", 3, "[Error]\t存在しない会話スクリプト data/scenario/no_such_script.txt",
+         TalkEndIntermission, 64},
+        {"no_such_script", "*a", 5, "[Error]\t存在しない会話スクリプト data/scenario/no_such_script.txt", TalkEndClose,
+         1},
+        {"t", "*Sayuri", 3, "[Error]\t存在しないラベル*Sayuri", TalkEndIntermission, 64},
+        {"t", "*Sayuri", 5, "[Error]\t存在しないラベル*Sayuri", TalkEndClose, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " " + c.label + " in mode " + std::to_string(c.mode));
+        setMode(c.mode);
+        calls.calls.clear();
+        beginLog();
+        talk->start(c.name, c.label);
+        const std::string log = endLog();
+        EXPECT_NE(log.find(c.logged), std::string::npos) << log;
+        EXPECT_TRUE(talk->active);
+        EXPECT_EQ(talk->endState, c.endState);
+        EXPECT_EQ(talk->closeCountdown, c.countdown);
+        EXPECT_EQ(talk->scriptName, c.name);
+        for (int n = 0; n < 80 && talk->active; ++n) frame();
+        EXPECT_FALSE(talk->active) << "the talk never closed";
+        EXPECT_TRUE(talk->message.empty()) << talk->message;
+        EXPECT_TRUE(talk->backlog.empty());
+        EXPECT_EQ(calls.has("intermission"), c.mode == 3);
+    }
+}
+
+// The scenario's card loads its "before" talk and starts it later: a missing
+// one ends when it would start.
+TEST_F(TalkTest, AMissingScriptLoadedAheadEndsWhenItsTalkStarts) {
+    setMode(3);
     beginLog();
-    talk->start("no_such_script", "");
-    EXPECT_EQ(endLog().find("[Error]"), std::string::npos);
-    EXPECT_EQ(talk->scriptName, "s1_1before");
-    talk->runScript();
-    EXPECT_EQ(talk->message, "opening");
+    talk->loadScript("no_such_before");
+    EXPECT_NE(endLog().find("存在しない会話スクリプト"), std::string::npos);
+    EXPECT_TRUE(talk->lines.empty());
+    EXPECT_EQ(talkScriptLineCount("no_such_before"), 0) << "a save of it may only stand at line 0";
+    talk->reset();
+    EXPECT_EQ(talk->endState, TalkEndIntermission);
+    EXPECT_EQ(talk->closeCountdown, 64);
+
+    // The next script that exists plays as usual.
+    script("t", {"hello"});
+    talk->start("t", "");
+    EXPECT_EQ(talk->closeCountdown, 0);
+    leadIn();
+    EXPECT_EQ(talk->message, "hello");
 }
 
 TEST_F(TalkTest, ScriptsSplitOnlyAtCarriageReturnLineFeed) {
@@ -129,6 +183,53 @@ TEST_F(TalkTest, ScriptsSplitOnlyAtCarriageReturnLineFeed) {
     ASSERT_EQ(talk->lines.size(), 4u);
     EXPECT_EQ(talk->lines[0], "a\nb");
     EXPECT_EQ(talk->lines[2], "");
+}
+
+// The lines as the script's text splits at "\r\n": a lone CR or LF stays in
+// its line, and a last line counts only when something follows the last
+// "\r\n".
+TEST(TalkLinesTest, LinesSplitAtCarriageReturnLineFeedOnly) {
+    const std::vector<std::pair<std::string, std::vector<std::string>>> cases = {
+        {"", {}},
+        {"a", {"a"}},
+        {"\r\n", {""}},
+        {"a\r\n", {"a"}},
+        {"a\r\nb", {"a", "b"}},
+        {"a\r\n\r\n", {"a", ""}},
+        {"\r\n\r\nx", {"", "", "x"}},
+        {"a\nb\rc\r\r\nd", {"a\nb\rc\r", "d"}},
+    };
+    for (const auto& [text, expected] : cases) {
+        const TalkLines lines(text);
+        ASSERT_EQ(lines.size(), expected.size()) << testing::PrintToString(text);
+        EXPECT_EQ(lines.empty(), expected.empty());
+        for (size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(lines[i], expected[i]) << i;
+        EXPECT_EQ(lines[expected.size()], "") << "past the last line";
+    }
+}
+
+// A script of millions of empty lines costs about what a table of as many
+// rows does: a few bytes a line, not a string object each.
+TEST_F(TalkTest, EmptyLinesCostNoMoreThanATablesRows) {
+    std::string empty;
+    for (int i = 0; i < (4 << 20); ++i) empty += "\r\n";
+    empty += "last";
+    std::ofstream("data/scenario/empty.txt", std::ios::binary) << empty;
+    std::ofstream("empty.csv", std::ios::binary) << empty;
+    if (!support::sanitizedAllocator) {
+        EXPECT_TRUE(support::RunsWithinMemory(64, [] {
+            Zorel::DB table;
+            table.load("empty.csv");
+            return table.rowCount() > 0;
+        }));
+        EXPECT_TRUE(support::RunsWithinMemory(64, [this] {
+            talk->start("empty", "");
+            return talk->lines.size() == (4u << 20) + 1;
+        }));
+    }
+    talk->start("empty", "");
+    ASSERT_EQ(talk->lines.size(), (4u << 20) + 1);
+    EXPECT_EQ(talk->lines[4u << 20], "last");
 }
 
 TEST_F(TalkTest, StoryTalksSkipLabelsAndEventTalksCloseAtTheNextOne) {
@@ -195,6 +296,125 @@ TEST_F(TalkTest, VariableCommandsOutsideTheTableAreIgnoredWithAnError) {
     size_t errors = 0;
     for (size_t at = log.find("[Error]"); at != std::string::npos; at = log.find("[Error]", at + 1)) ++errors;
     EXPECT_EQ(errors, 4u) << log;
+}
+
+namespace {
+
+size_t countOf(const std::string& text, const std::string& part) {
+    size_t n = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+    return n;
+}
+
+}  // namespace
+
+// "＠離脱" takes out only a member named by a character's name: a name that is
+// no character (or none, which would read as character 0) and a character
+// outside the party change nothing and say so.
+TEST_F(TalkTest, OnlyAMembersNameTakesItOutOfTheParty) {
+    player.addMember(new CChara(0, 1, 0, 0, 0));
+    player.addMember(new CChara(1, 1, 0, 0, 0));
+    script("t", {"＠離脱、Nobody", "＠離脱", "＠離脱、None", "＠離脱、Norvi", "text", "", "＠離脱、Hyakka", "after"});
+    beginLog();
+    talk->start("t", "");
+    talk->runScript();
+    std::string log = endLog();
+    ASSERT_EQ(player.partySize(), 2);
+    EXPECT_EQ(countOf(log, "[Error]\t＠離脱"), 4u) << log;
+    EXPECT_NE(log.find("＠離脱 存在しないキャラ Nobody"), std::string::npos) << log;
+    EXPECT_NE(log.find("＠離脱 仲間にいないキャラ Norvi"), std::string::npos) << log;
+
+    talk->runScript();
+    ASSERT_EQ(player.partySize(), 1);
+    EXPECT_EQ(player.partyMember(0)->charaId, 0);
+}
+
+// Numbers of campaign lines beyond their ranges are held at the nearer end
+// with an Error line: a level at the level cap (two billion single level-ups
+// would hold the game for seconds), an amount of tickets at what a save keeps
+// of a counter (and a counter at the int range), an ending at the fifth; a ticket kind or latent variable that
+// does not exist changes nothing.
+TEST_F(TalkTest, CampaignNumbersBeyondTheirRangesAreHeldWithAnError) {
+    player.addMember(new CChara(0, 3, 0, 0, 0));
+    player.tickets = {2147483600, -2147483600, 5, 0};
+    script("t", {"＠Lv、-2147483648", "＠Lv、2000000000", "＠チケット、0,2147483647", "＠チケット、1,-2147483648",
+                 "＠チケット、2,40", "＠チケット、4,1", "＠潜在、2147483647", "＠潜在、-2147483648",
+                 "＠エンディング、2147483647"});
+    beginLog();
+    talk->start("t", "");
+    talk->runScript();
+    const std::string log = endLog();
+    EXPECT_EQ(player.partyMember(0)->level, levelCap);
+    EXPECT_EQ(player.tickets, (std::array<int, 4>{2147483647, -2147483647 - 1, 45, 0}));
+    EXPECT_EQ(talk->endState, 3 + 5);
+    EXPECT_NE(log.find("＠Lv の数値が範囲外 2000000000 (1..50)"), std::string::npos) << log;
+    EXPECT_NE(log.find("＠Lv の数値が範囲外 -2147483648 (1..50)"), std::string::npos) << log;
+    EXPECT_NE(log.find("＠チケット の数値が範囲外 2147483647 (-255..255)"), std::string::npos) << log;
+    EXPECT_NE(log.find("チケットの種類が範囲外 4"), std::string::npos) << log;
+    EXPECT_NE(log.find("変数の番号が範囲外 2147483647"), std::string::npos) << log;
+    EXPECT_NE(log.find("変数の番号が範囲外 -2147483648"), std::string::npos) << log;
+    EXPECT_NE(log.find("＠エンディング の数値が範囲外 2147483647 (0..5)"), std::string::npos) << log;
+    EXPECT_EQ(countOf(log, "[Error]"), 8u) << log;
+}
+
+// An ending of 0 is the return to the title and stops the music, as ＠タイトル
+// does; below 0 it is held at 0 with an Error line.
+TEST_F(TalkTest, EndingZeroReturnsToTheTitle) {
+    struct Case {
+        const char* line;
+        size_t errors;
+    };
+    for (const Case& c : {Case{"＠エンディング、0", 0}, Case{"＠エンディング、-7", 1}}) {
+        script("t", {c.line});
+        beginLog();
+        talk->start("t", "");
+        talk->runScript();
+        const std::string log = endLog();
+        EXPECT_EQ(talk->endState, TalkEndTitle) << c.line;
+        EXPECT_EQ(countOf(log, "[Error]"), c.errors) << c.line << log;
+    }
+}
+
+// A latent item whose variables make a number past the int range is held at
+// the largest item number.
+TEST_F(TalkTest, ALatentItemNumberPastTheIntRangeIsHeld) {
+    services.vars[201] = 2000000000;
+    services.vars[191] = 7;
+    script("t", {"＠潜在、0", "", "x"});
+    beginLog();
+    talk->start("t", "");
+    talk->runScript();
+    const std::string log = endLog();
+    EXPECT_NE(log.find("＠潜在 のアイテム番号が範囲外 512000000007"), std::string::npos) << log;
+}
+
+// A portrait's x (in columns or pixels) and its scale are held to what a
+// talk save keeps of them; a scale that is no number is 1.
+TEST_F(TalkTest, PortraitPlacesAndScalesBeyondTheirRangesAreHeldWithAnError) {
+    struct Case {
+        const char* field;
+        int x;
+        float scale;
+        bool error;
+    };
+    const Case cases[] = {
+        {"5120", 5120, 1.0f, false},      {"-32", -5120, 1.0f, false},        {"-33", -5120, 1.0f, true},
+        {"2147483647", 5120, 1.0f, true}, {"-2147483648", -5120, 1.0f, true}, {"左、16.0", 320, 16.0f, false},
+        {"左、1e30.", 320, 16.0f, true},  {"左、-1e30.", 320, -16.0f, true},  {"左、nan.", 320, 1.0f, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.field);
+        script("t", {std::string("＠サユリ、") + c.field + "、普通", "x"});
+        beginLog();
+        talk->start("t", "");
+        talk->clearCharacters();
+        talk->runScript();
+        const std::string log = endLog();
+        ASSERT_EQ(talk->portraits.size(), 1u);
+        EXPECT_EQ(static_cast<int>(talk->portraits[0]->x), c.x);
+        EXPECT_FLOAT_EQ(talk->portraits[0]->getExtend(), c.scale);
+        EXPECT_EQ(log.find("[Error]\t立ち絵の") != std::string::npos, c.error) << log;
+    }
 }
 
 TEST_F(TalkTest, ResetStartsTheNextTalkWithoutAPausePoint) {

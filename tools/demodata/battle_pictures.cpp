@@ -75,11 +75,19 @@ void frame(Picture& p, int x, int y, int w, int h, Rgba colour) {
     p.fill(x + w - 2, y, 2, h, colour);
 }
 
+Picture mirrored(const Picture& picture) {
+    Picture out(picture.width, picture.height);
+    for (int y = 0; y < picture.height; ++y)
+        for (int x = 0; x < picture.width; ++x) out.set(picture.width - 1 - x, y, picture.get(x, y));
+    return out;
+}
+
 // A battle actor sheet: nx x ny cells of w x h, each a standing figure in
 // the unit's colour whose sword points a different way per cell (cells 4
 // and up swing it), with the chara id and the cell number in small letters
-// in the top-left corner.
-Picture actorSheet(const Glyphs& glyphs, int charaId, Rgba colour, int nx, int ny, int w, int h) {
+// above the head. The party's actors face the enemy drawn mirrored, on the
+// map and in the fight: their labels are written mirrored, so that they read.
+Picture actorSheet(const Glyphs& glyphs, int charaId, Rgba colour, int nx, int ny, int w, int h, bool mirroredLabel) {
     Picture p(nx * w, ny * h);
     const Rgba dark = shade(colour, 55);
     const Rgba steel = {220, 220, 230, 255};
@@ -105,9 +113,13 @@ Picture actorSheet(const Glyphs& glyphs, int charaId, Rgba colour, int nx, int n
                                    : i / 2);
             if (sx < x0 + w && sy >= y0 && sy < y0 + h) p.fill(sx, sy, 2, 2, steel);
         }
+        // The label stands above the head, inside the unit's own map cell.
         const std::string label = std::to_string(charaId) + "#" + std::to_string(cell);
-        p.fill(x0 + 1, y0 + 1, Glyphs::width(label, 1) / 2 + 4, 18, {0, 0, 0, 200});
-        glyphs.halfText(p, label, x0 + 3, y0 + 2, {255, 255, 160, 255});
+        const int labelWidth = Glyphs::width(label, 1) / 2 + 4;
+        Picture tag(labelWidth, 17);
+        tag.fill(0, 0, labelWidth, 17, {0, 0, 0, 200});
+        glyphs.halfText(tag, label, 2, 1, {255, 255, 160, 255});
+        p.paste(mirroredLabel ? mirrored(tag) : tag, cx - labelWidth / 2, y0 + 1);
     }
     return p;
 }
@@ -119,6 +131,18 @@ Picture namedPanel(const Glyphs& glyphs, int w, int h, Rgba colour, const std::s
     frame(p, 0, 0, w, h, shade(colour, 50));
     const int tw = Glyphs::width(name, scale);
     glyphs.text(p, name, (w - tw) / 2, (h - glyphCell * scale) / 2, scale, {255, 255, 255, 255});
+    return p;
+}
+
+// The skill plate: the fight writes the skill's name across its middle, so
+// the plate names itself small at its left end.
+Picture skillPlate(const Glyphs& glyphs) {
+    constexpr int w = 480, h = 56;
+    const Rgba colour{40, 40, 72, 255};
+    Picture p(w, h);
+    p.fill(0, 0, w, h, colour);
+    frame(p, 0, 0, w, h, shade(colour, 50));
+    glyphs.halfText(p, "skillback", 8, (h - glyphCell / 2) / 2, {150, 150, 190, 255});
     return p;
 }
 
@@ -205,12 +229,13 @@ void writeBattleData(const fs::path& source, const fs::path& data) {
         const char* file;
         int charaId;
         Rgba colour;
+        bool party;
     };
-    const Sheet sheets[] = {{"sayuri.png", 0, {208, 72, 96, 255}},
-                            {"hyakka.png", 1, {72, 120, 208, 255}},
-                            {"soldier.png", 116, {112, 112, 80, 255}}};
+    const Sheet sheets[] = {{"sayuri.png", 0, {208, 72, 96, 255}, true},
+                            {"hyakka.png", 1, {72, 120, 208, 255}, true},
+                            {"soldier.png", 116, {112, 112, 80, 255}, false}};
     for (const Sheet& sheet : sheets)
-        save(data / "battler" / sheet.file, actorSheet(glyphs, sheet.charaId, sheet.colour, 4, 2, 80, 80));
+        save(data / "battler" / sheet.file, actorSheet(glyphs, sheet.charaId, sheet.colour, 4, 2, 80, 80, sheet.party));
 
     // The motion scripts, with CR LF line ends like every script the game reads.
     for (const auto& entry : fs::directory_iterator(source / "battler")) {
@@ -230,7 +255,7 @@ void writeBattleData(const fs::path& source, const fs::path& data) {
     save(data / "back" / "horizon.png", horizon(glyphs, 1));
     save(data / "system3" / "horizon2.png", horizon(glyphs, 2));
     save(data / "system3" / "horizon3.png", horizon(glyphs, 3));
-    save(data / "system3" / "skillback.png", namedPanel(glyphs, 480, 56, {40, 40, 72, 255}, "skillback", 1));
+    save(data / "system3" / "skillback.png", skillPlate(glyphs));
     save(data / "transition" / "swim.png", swimMask(glyphs));
     save(data / "transition" / "sideshadow.png", sideShadow(glyphs));
     save(data / "system2" / "cutinback.png", cutinBack(glyphs));

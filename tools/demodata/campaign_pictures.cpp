@@ -97,8 +97,8 @@ void writeTitleAndWarMenus(const fs::path& data, const GlyphSheetPen& pen) {
 
     // The war map's three diamond menus, in the order of their entries.
     savePicture(data, "system/wardia.png",
-                diamondMenu(pen, {{"ターン終了", 125}, {"部隊", 83}, {"セーブ", 83}, {"設定", 83}}, {40, 96, 64, 255},
-                            {64, 160, 104, 255}));
+                diamondMenu(pen, {{"ターン終了", 125}, {"部隊", 83}, {"セーブ", 83}, {"設定", 83}, {"中断", 83}},
+                            {40, 96, 64, 255}, {64, 160, 104, 255}));
     savePicture(data, "system/previewdia.png",
                 diamondMenu(pen, {{"準備に戻る", 125}, {"部隊", 83}}, {40, 96, 64, 255}, {64, 160, 104, 255}));
     savePicture(data, "system/comdia.png",
@@ -126,6 +126,37 @@ void writeStatusPictures(const fs::path& data, const GlyphSheetPen& pen) {
     }
 }
 
+// The four ticket kinds, 48 x 48 cells: a ticket of 28 x 44 pixels at the
+// cell's left edge, its kind's initial on it. A shop row right-aligns the
+// price at 64 pixels right of the icon's corner, and a price of up to three
+// digits begins 30 or more pixels in: the right of the cell stays clear.
+Picture ticketIcons(const GlyphSheetPen& pen) {
+    Picture icons(4 * 48, 48);
+    const char* const kinds[] = {"武", "防", "消", "改"};
+    for (int k = 0; k < 4; ++k) {
+        const int x = 48 * k;
+        icons.fill(x + 1, 2, 26, 44, {248, 216, 96, 255});
+        outline(icons, x, 2, 28, 44, {144, 96, 24, 255}, 2);
+        pen.centre(icons, kinds[k], x + 2, 4, 24, 24, 0, black);
+        pen.centre(icons, "券", x + 2, 24, 24, 20, 0, {144, 96, 24, 255});
+    }
+    return icons;
+}
+
+// The shop's two marks, 96 x 24 cells centred 24 pixels left of a row's item
+// icon: the badge fills only the cell's left 28 pixels, which stand left of
+// the icon, so neither the icon nor the item's name is covered.
+Picture shopMarks(const GlyphSheetPen& pen) {
+    Picture marks(96, 48);
+    const char* const words[] = {"新", "終"};
+    for (int k = 0; k < 2; ++k) {
+        marks.fill(0, 24 * k + 1, 26, 22, {224, 32, 32, 255});
+        outline(marks, 0, 24 * k + 1, 26, 22, white, 1);
+        pen.centre(marks, words[k], 1, 24 * k + 2, 24, 20, 0, white);
+    }
+    return marks;
+}
+
 // The sortie faces, the stage pictures, the tickets and the shop's marks.
 void writeFacesStagesAndMarks(const fs::path& data, const GlyphSheetPen& pen) {
     // Face cells by chara.csv "imface" / "imface2".
@@ -139,8 +170,17 @@ void writeFacesStagesAndMarks(const fs::path& data, const GlyphSheetPen& pen) {
     faces[10] = "兵士";
     for (size_t i = 0; i < faces.size(); ++i)
         if (faces[i].empty()) faces[i] = std::to_string(i);
-    savePicture(data, "system3/imface.png",
-                labelledCells(pen, faces, 22, 64, 64, false, {232, 200, 168, 255}, black, 1));
+    // The sortie column stands the faces 30 pixels apart on both axes, and a
+    // face answers the mouse inside the diamond of radius 28 around its
+    // centre: each face is that diamond on a clear cell, so the faces fit
+    // together without covering each other's names.
+    Picture faceCells(22 * 64, 64);
+    for (size_t i = 0; i < faces.size(); ++i) {
+        const int cx = static_cast<int>(i) * 64 + 32;
+        diamond(faceCells, cx, 32, 28, {232, 200, 168, 255}, {150, 110, 80, 255});
+        pen.centre(faceCells, faces[i], cx - 20, 24, 40, 16, 0, black);
+    }
+    savePicture(data, "system3/imface.png", faceCells);
 
     // Stage pictures: cell k belongs to scenario "no" k + 2.
     Picture stages(2048, 1536);
@@ -153,10 +193,8 @@ void writeFacesStagesAndMarks(const fs::path& data, const GlyphSheetPen& pen) {
     }
     savePicture(data, "system3/imstage.png", stages);
 
-    savePicture(data, "system/ticket.png",
-                labelledCells(pen, {"武", "防", "消", "改"}, 4, 48, 48, false, {248, 216, 96, 255}, black, 1));
-    savePicture(data, "system3/new.png",
-                labelledCells(pen, {"NEW", "終了間近"}, 2, 96, 24, true, {224, 32, 32, 255}, white, 1));
+    savePicture(data, "system/ticket.png", ticketIcons(pen));
+    savePicture(data, "system3/new.png", shopMarks(pen));
 }
 
 }  // namespace

@@ -8,8 +8,10 @@
 // from UTF-8 into Shift-JIS; tables keep their LF line ends, scripts and talk
 // files get CR LF. The stage's terrain layer is written as Base64, the
 // pictures are drawn, the sounds synthesized, and the glyph sheets rendered
-// by FONTSHEET from FONT.ttf, some of them packed into the font atlas. The
-// same sources always give the same bytes.
+// by FONTSHEET from FONT.ttf and packed into the font atlas. The characters
+// of the demo's texts that no coded sheet holds fill the font's extra sheet,
+// and the font script registers them. The same sources always give the same
+// bytes.
 #include <spawn.h>
 #include <sys/wait.h>
 
@@ -18,6 +20,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -27,11 +30,13 @@
 #include "tools/demodata/battle_pictures.h"
 #include "tools/demodata/extras_pictures.h"
 #include "tools/demodata/campaign_pictures.h"
+#include "tools/demodata/face_pictures.h"
 #include "tools/demodata/pictures.h"
 #include "tools/demodata/png_file.h"
 #include "tools/demodata/sounds.h"
 #include "tools/demodata/stage2_pictures.h"
 #include "tools/demodata/talk_pictures.h"
+#include "tools/demodata/war_pictures.h"
 
 extern char** environ;
 
@@ -51,9 +56,22 @@ struct FontSpec {
     int cell, size;
 };
 constexpr FontSpec fonts[] = {{"gothic", 32, 28}};
-// The sheets packed into the font atlas, one below the other; the rest stay
-// loose files.
-constexpr const char* atlasSheets[] = {"gothic_han.png", "gothic_kigou.png", "gothic_base.png"};
+// Every sheet of the font goes into the font atlas, so the game cuts its
+// glyphs from one picture.
+constexpr const char* atlasSheets[] = {
+    "gothic_han.png",   "gothic_kigou.png", "gothic_base.png",  "gothic_1sui1.png", "gothic_1sui2.png",
+    "gothic_1sui3.png", "gothic_1sui4.png", "gothic_1sui5.png", "gothic_other.png",
+};
+// The atlas's width: the sheets stand side by side in rows of this width.
+constexpr int atlasWidth = 1600;
+// The glyph slots of the coded sheets: a double-byte character past the
+// last one is drawn only from the extra sheet, whose 625 cells hold the
+// characters the font script registers; the slots between the base sheet and
+// the first kanji sheet have no glyphs at all.
+constexpr int lastCodedGlyph = 4639;
+constexpr int firstUncodedGlyph = 608;
+constexpr int firstKanjiGlyph = 1552;
+constexpr size_t extraGlyphCells = 625;
 
 std::string readFile(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -142,14 +160,50 @@ void writeTables(const fs::path& source, const fs::path& data) {
     }
 }
 
+// The double-byte characters of the demo's texts (tables, talk files and
+// scripts) that no coded sheet holds, in Shift-JIS order, as UTF-8. A
+// character in the slots without glyphs stops the run: no sheet can draw it.
+std::string extraCharacters(const fs::path& source) {
+    std::set<std::string> extra;
+    std::vector<fs::path> files = filesIn(source / "db", ".csv");
+    for (const char* folder : {"scenario", "psl"})
+        for (const fs::path& file : filesIn(source / folder, folder[0] == 's' ? ".txt" : ".psl")) files.push_back(file);
+    for (const fs::path& file : files) {
+        const std::string text = toShiftJis(readFile(file), file);
+        for (size_t i = 0; i < text.size(); ++i) {
+            const auto lead = static_cast<unsigned char>(text[i]);
+            if (!platform::IsLeadByte(lead) || i + 1 >= text.size()) continue;
+            const auto trail = static_cast<unsigned char>(text[i + 1]);
+            const int glyph = (lead - 0x81) * 192 + (trail - 0x40) + 128;
+            if (glyph >= firstUncodedGlyph && glyph < firstKanjiGlyph)
+                throw Failure(file.string() + " holds \"" + *platform::ToUtf8(text.substr(i, 2)) +
+                              "\", which the game's fonts have no glyph for");
+            if (glyph > lastCodedGlyph) extra.insert(text.substr(i, 2));
+            ++i;
+        }
+    }
+    if (extra.size() > extraGlyphCells) throw Failure("the demo's texts use more extra characters than a sheet holds");
+    std::string sjis;
+    for (const std::string& character : extra) sjis += character;
+    return *platform::ToUtf8(sjis);
+}
+
 // The glyph widths that fontsheet measured, for the font script.
-std::map<std::string, std::string> renderFonts(const fs::path& fontsheet, const fs::path& ttf, const fs::path& data) {
+std::map<std::string, std::string> renderFonts(const fs::path& fontsheet, const fs::path& ttf, const fs::path& data,
+                                               const std::string& extra) {
     std::map<std::string, std::string> widths;
     const fs::path folder = data / "font";
     fs::create_directories(folder);
     for (const FontSpec& font : fonts) {
-        std::vector<std::string> args = {fontsheet.string(),        ttf.string(), folder.string(),          font.name,
-                                         std::to_string(font.cell), "--size",     std::to_string(font.size)};
+        std::vector<std::string> args = {fontsheet.string(),
+                                         ttf.string(),
+                                         folder.string(),
+                                         font.name,
+                                         std::to_string(font.cell),
+                                         "--size",
+                                         std::to_string(font.size),
+                                         "--other",
+                                         extra};
         std::vector<char*> argv;
         for (std::string& arg : args) argv.push_back(arg.data());
         argv.push_back(nullptr);
@@ -167,25 +221,39 @@ std::map<std::string, std::string> renderFonts(const fs::path& fontsheet, const 
     return widths;
 }
 
+// The sheets in rows of the atlas's width, each row as high as its highest
+// sheet.
 void packAtlas(const fs::path& data) {
     const fs::path folder = data / "font";
-    std::vector<Picture> sheets;
-    int width = 0, height = 0;
+    struct Placed {
+        Picture sheet;
+        int x, y;
+    };
+    std::vector<Placed> placed;
+    int x = 0, y = 0, rowHeight = 0;
     for (const char* name : atlasSheets) {
         std::optional<Picture> sheet = readPng((folder / name).string());
         if (!sheet) throw Failure("cannot read the glyph sheet " + std::string(name));
-        width = std::max(width, sheet->width);
-        height += sheet->height;
-        sheets.push_back(std::move(*sheet));
+        if (sheet->width > atlasWidth)
+            throw Failure("the glyph sheet " + std::string(name) + " is wider than the atlas");
+        if (x + sheet->width > atlasWidth) {
+            x = 0;
+            y += rowHeight;
+            rowHeight = 0;
+        }
+        rowHeight = std::max(rowHeight, sheet->height);
+        const int width = sheet->width;
+        placed.push_back({std::move(*sheet), x, y});
+        x += width;
     }
-    Picture atlas(width, height);
+    Picture atlas(atlasWidth, y + rowHeight);
     std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<TextureAtlas imagePath=\"atlus.png\">\n";
-    int y = 0;
-    for (size_t i = 0; i < sheets.size(); ++i) {
-        atlas.paste(sheets[i], 0, y);
-        xml += "    <sprite n=\"" + std::string(atlasSheets[i]) + "\" x=\"0\" y=\"" + std::to_string(y) + "\" w=\"" +
-               std::to_string(sheets[i].width) + "\" h=\"" + std::to_string(sheets[i].height) + "\"/>\n";
-        y += sheets[i].height;
+    for (size_t i = 0; i < placed.size(); ++i) {
+        const Placed& sheet = placed[i];
+        atlas.paste(sheet.sheet, sheet.x, sheet.y);
+        xml += "    <sprite n=\"" + std::string(atlasSheets[i]) + "\" x=\"" + std::to_string(sheet.x) + "\" y=\"" +
+               std::to_string(sheet.y) + "\" w=\"" + std::to_string(sheet.sheet.width) + "\" h=\"" +
+               std::to_string(sheet.sheet.height) + "\"/>\n";
         fs::remove(folder / atlasSheets[i]);
     }
     xml += "</TextureAtlas>\n";
@@ -193,10 +261,15 @@ void packAtlas(const fs::path& data) {
     writeFile(folder / "atlus.xml", xml);
 }
 
-// Scripts: "@HAN_WIDTHS_<font>@" becomes that font's width list.
-void writeScripts(const fs::path& source, const fs::path& data, const std::map<std::string, std::string>& widths) {
+// Scripts: "@HAN_WIDTHS_<font>@" becomes that font's width list and
+// "@EXTRA_CHARACTERS@" the characters of the fonts' extra sheets.
+void writeScripts(const fs::path& source, const fs::path& data, const std::map<std::string, std::string>& widths,
+                  const std::string& extra) {
     for (const fs::path& file : filesIn(source / "psl", ".psl")) {
         std::string text = readFile(file);
+        const std::string extraMarker = "@EXTRA_CHARACTERS@";
+        for (size_t at = text.find(extraMarker); at != std::string::npos; at = text.find(extraMarker))
+            text.replace(at, extraMarker.size(), extra);
         for (const auto& [font, list] : widths) {
             const std::string marker = "@HAN_WIDTHS_" + font + "@";
             for (size_t at = text.find(marker); at != std::string::npos; at = text.find(marker))
@@ -345,18 +418,21 @@ int main(int argc, char** argv) {
         fs::remove_all(data);
         fs::create_directories(data);
         writeTables(source, data);
-        const std::map<std::string, std::string> widths = renderFonts(fontsheet, ttf, data);
+        const std::string extra = extraCharacters(source);
+        const std::map<std::string, std::string> widths = renderFonts(fontsheet, ttf, data, extra);
         const GlyphSheetPen pen(data / "font");  // read before the atlas takes some of the sheets
         writeTalkPictures(data);
         writeCampaignPictures(data);
         writeExtraPictures(data);
         packAtlas(data);
-        writeScripts(source, data, widths);
+        writeScripts(source, data, widths, extra);
         writeTalkFiles(source, data);
         writeStages(source, data, pen);
         writePictures(data, pen);
         writeBattleData(source, data);
         writeStage2Pictures(data, pen);
+        writeFacePictures(data, pen);
+        writeWarPictures(data, pen);
         writeExtras(data, pen);
         writeSounds(source, data);
     } catch (const std::exception& error) {

@@ -16,7 +16,7 @@ const std::vector<PictureSpec> specs = {
     {"system2/subwindowback2.png",      256,  128,    0,   0, {72, 56, 104}, Look::Shade},
     {"system2/configbar.png",           268,   16,    0,   0, {96, 96, 128}},
     {"system2/configcur.png",            12,   24,    0,   0, {240, 200, 64}},
-    {"system2/configsep.png",          1028,    4,    0,   0, {160, 160, 176}},
+    {"system2/configsep.png",           500,    4,    0,   0, {160, 160, 176}},
     {"system2/configcheck.png",          24,   24,    0,   0, {64, 64, 80}},
     {"system2/configcheck2.png",         24,   24,    0,   0, {64, 200, 96}},
     {"system2/configbox.png",           470,   32,    0,   0, {24, 32, 48}},
@@ -33,7 +33,6 @@ const std::vector<PictureSpec> specs = {
     {"system/titlelogo.png",            560,  240,    0,   0, {240, 64, 64}},
     {"system/titlesayuri.png",          560,  800,    0,   0, {248, 160, 208}},
     {"system/square.png",               640,  640,    0,   0, {96, 48, 144}},
-    {"system/attri.png",                384,   48,   48,  48, {176, 120, 64}},
     {"system/heart.png",                160,   32,   32,  32, {224, 48, 96}},
     {"system3/titlelogo2.png",          560,  240,    0,   0, {240, 128, 32}},
     {"system3/titlelogo3.png",          560,  240,    0,   0, {32, 192, 96}},
@@ -68,14 +67,9 @@ const std::vector<PictureSpec> specs = {
     {"system/charadetail1.png",        1280,  720,    0,   0, {32, 40, 56}},
     {"system/charadetail2.png",        1280,  720,    0,   0, {40, 48, 64}, Look::Outline},
     {"system/charadetail3.png",        1280,  720,    0,   0, {56, 64, 80}, Look::Outline},
-    {"system3/face1.png",              1920, 1792,  192, 256, {232, 200, 168}},
-    {"system3/face2.png",              1920, 1792,  192, 256, {232, 184, 152}},
-    {"system3/face3.png",              1920, 1792,  192, 256, {216, 176, 176}},
     {"system2/state.png",              1152, 1152,  144, 144, {96, 192, 96}},
     {"system2/state2.png",              288,  288,   36,  36, {96, 160, 192}},
     {"system2/state3.png",              192,  192,   24,  24, {192, 192, 96}},
-    {"system/emotion1.png",             144,  144,    0,   0, {200, 120, 160}},
-    {"system/emotion2.png",             144,  144,    0,   0, {248, 96, 144}},
     {"system3/new2.png",                144,   48,  144,  24, {248, 232, 64}},
     {"system3/setbutton.png",            64,   32,   32,  32, {120, 160, 200}},
     {"system3/venom.png",               480,  288,   96,  96, {144, 64, 176}, Look::Outline},
@@ -91,9 +85,6 @@ const std::vector<PictureSpec> specs = {
     {"system/bluefdl.png",              640,  200,    0,   0, {32, 64, 192}},
     {"system/redfdl.png",               640,  200,    0,   0, {192, 32, 64}},
     {"system2/greenfdl.png",            640,  200,    0,   0, {32, 192, 64}},
-    {"system/turn1.png",                420,   80,    0,   0, {224, 232, 255}},
-    {"system/turn2.png",                420,   80,    0,   0, {255, 224, 224}},
-    {"system/turn3.png",                420,   80,    0,   0, {224, 255, 224}},
     {"system/warcur.png",                64,   64,    0,   0, {255, 255, 96}, Look::Outline},
     {"system3/minimapchara.png",         48,   16,   16,  16, {160, 160, 160}},
     {"system/charanum.png",              72,   24,   24,  24, {160, 160, 176}},
@@ -273,11 +264,32 @@ void label(const GlyphSheetPen& pen, Picture& picture, const std::string& text, 
     }
 }
 
+// Panels whose bottom-right corner the game writes on (the turn number, the
+// terrain's step cost): their name goes into the top-right corner instead,
+// inside the part of the panel that shows on the screen.
+struct TopLabel {
+    const char* name;
+    int top;  // rows of the picture above the screen's edge, plus a margin
+};
+const TopLabel topLabels[] = {{"warturn", 8}, {"warterrain", 5}};
+
 // A whole picture's name, small, in its bottom-right corner: panels the game
 // writes its own words on keep their top-left free.
 void cornerLabel(const GlyphSheetPen& pen, Picture& picture, const std::string& text, Rgba colour) {
     const int w = GlyphSheetPen::width(text, 0), h = GlyphSheetPen::cell / 2;
     if (w + 8 > picture.width || h + 6 > picture.height) return;
+    for (const TopLabel& top : topLabels)
+        if (text == top.name) {
+            pen.write(picture, text, picture.width - w - 6, top.top, 0, colour);
+            return;
+        }
+    // The assist forecasts end in the partner's value at the right and lie
+    // half under the forecast above them: their name goes to the bottom
+    // middle.
+    if (text == "warcalc3" || text == "warcalc4") {
+        pen.write(picture, text, (picture.width - w) / 2, picture.height - h - 2, 0, colour);
+        return;
+    }
     pen.write(picture, text, picture.width - w - 6, picture.height - h - 4, 0, colour);
 }
 

@@ -6,13 +6,13 @@ namespace demodata {
 
 constexpr int sampleRate = 22050;
 
-// The ending's song (music.csv row 31) scrolls the staff roll, whose first
-// picture rises into view after 21.3 s of song: 28 s bring it half way up the
-// screen under the first lyric line, and then the roll returns to the title.
-// (The whole roll takes 216.5 s; every scripted pass through the ending would
-// run that long.)
+// The ending's song (music.csv row 31) scrolls the staff roll: its first
+// picture rises into view after 21.3 s of song, the thanks on the last one
+// after 213.7 s, and the last lyric line ends at 216.5 s. The song runs a
+// little past that, so the whole roll passes before the song ends and the
+// roll returns to the title.
 constexpr int endingTrack = 31;
-constexpr int endingSeconds = 28;
+constexpr int endingSeconds = 224;
 
 // Four seconds of a looping tune (the ending song: endingSeconds); `track`
 // picks its key and pattern.

@@ -1,0 +1,303 @@
+// The demo's first stage, S1_1, in the real game on a copy of the demo
+// folder, played off the walkthrough's path: the enemy's attack answered with
+// the right button on the counter list, the stage lost when Sayuri falls (the
+// defeat talk, then the title), the title reached with F12 while a tip shows,
+// and the range marks and the cursor kept on the stage's own cells.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "game_loop_run.h"
+#include "game/game.h"
+#include "platform/testing_gfx.h"
+#include "shell/menu.h"
+#include "shell/services.h"
+#include "story/intermission.h"
+#include "story/player.h"
+#include "story/scenario.h"
+#include "story/talk.h"
+#include "tactical/map.h"
+#include "tactical/war.h"
+#include "units/chara.h"
+
+namespace {
+
+constexpr int keyF12 = 88;
+// The turn's end in the war menu (the menu opens on a click on an empty spot).
+constexpr int emptySpotX = 640, emptySpotY = 600;
+constexpr int turnEndX = 157, turnEndY = 522;
+
+class Stage1Run : public gamerun::GameLoopRun {
+protected:
+    void SetUp() override {
+        GameLoopRun::SetUp();
+        if (HasFatalFailure()) return;
+        // The party of a new game: Sayuri and Hyakka.
+        gamerun::newParty(parts(), {0, 1});
+    }
+    const GameParts& parts() const { return wiring.parts; }
+    CWar& war() { return *gameEnv->war; }
+    CTalk& talk() { return *gameEnv->talk; }
+
+    // Scenario 2's intermission handed over at once: S1_1 in its opening,
+    // then its talk and conditions clicked through to the first player phase.
+    void openStage() {
+        gamerun::openMap(parts(), 2);
+        ASSERT_EQ(gameEnv->mode, GameMode::War);
+        for (int i = 0; i < 80; ++i) {
+            run(10);
+            if (war().currentPhase() == WarPhase::PlayerIdle && !talk().active) return;
+            click(640, 600);
+        }
+        FAIL() << "the opening never handed over to the player";
+    }
+
+    // One frame of the game without drawing it (a drawn frame is slow on
+    // the software renderer), the camera kept in bounds as the draw keeps it.
+    void tick() {
+        Zorel::readInput();
+        applyInput(Zorel::inputState());
+        ++gameEnv->frameCount;
+        ++gameEnv->callbackClock;
+        Zorel::runTimedCallbacks();
+        gameEnv->game->update();
+        if (gameEnv->mode == GameMode::War) war().clampCamera();
+    }
+    void run(int frames) {
+        for (int i = 0; i < frames; ++i) tick();
+    }
+    // A whole frame, drawn, to look at.
+    void drawn() {
+        Zorel::runFrame();
+        look();
+    }
+    void click(int x, int y, bool rightButton = false) {
+        mouseX = x;
+        mouseY = y;
+        (rightButton ? right : left) = true;
+        tick();
+        left = right = false;
+        tick();
+    }
+    template <class Condition>
+    bool runUntil(Condition done, int limit) {
+        for (int frame = 0; frame < limit; ++frame) {
+            if (done()) return true;
+            tick();
+        }
+        return done();
+    }
+    CChara* unitOf(int charaId) {
+        for (int i = 0; i < war().unitCount(); ++i)
+            if (war().unitAt(i)->charaId == charaId) return war().unitAt(i);
+        return nullptr;
+    }
+    // The player's turn ended through the war menu; the enemy's turn runs up
+    // to the counter list its attack on a party unit opens.
+    void endTurnUntilTheCounterList() {
+        click(emptySpotX, emptySpotY);
+        run(30);
+        ASSERT_EQ(war().currentPhase(), WarPhase::SystemMenu);
+        click(turnEndX, turnEndY);
+        ASSERT_TRUE(runUntil([&] { return war().currentPhase() == WarPhase::CounterChoice; }, 3000))
+            << "the enemy never attacked";
+        run(4);  // the list takes its place
+    }
+    void answerTheCounterListWithTheRightButton(int rightNorev, bool declined);
+    // Whether the frame drawn last laid the tip bar, a black band across the
+    // bottom edge (read from the draw log: a frame read back from the screen
+    // may be the one before).
+    bool tipBarDrawn() {
+        for (const platform::testing::DrawRecord& r : platform::testing::DrawLog())
+            if (r.op == "DrawRect" && r.args.size() >= 5 && r.args[0] <= 0 && r.args[1] >= 672 && r.args[2] >= 1280 &&
+                r.args[3] >= 720 && r.args[4] == 0)
+                return true;
+        return false;
+    }
+    // One frame drawn with its draw log.
+    void drawnLogged() {
+        platform::testing::EnableDrawLog(true);
+        platform::testing::ClearDrawLog();
+        drawn();
+        platform::testing::EnableDrawLog(false);
+    }
+    void TearDown() override {
+        platform::testing::EnableDrawLog(false);
+        platform::testing::ClearDrawLog();
+        GameLoopRun::TearDown();
+    }
+};
+
+// The right button on the counter list answers it, whatever "rightNorev"
+// says: the enemy's attack is fought, and the turn goes on to the player.
+void Stage1Run::answerTheCounterListWithTheRightButton(int rightNorev, bool declined) {
+    Zorel::gameServices().setting("rightNorev") = rightNorev;
+    openStage();
+    ASSERT_FALSE(HasFatalFailure());
+    endTurnUntilTheCounterList();
+    ASSERT_FALSE(HasFatalFailure());
+    CChara* defender = war().targetUnit;
+    ASSERT_TRUE(war().activeUnit && defender);
+    const int hpBefore = defender->hp;
+
+    click(1000, 650, true);
+    EXPECT_EQ(war().currentPhase(), WarPhase::Battle) << "the attack did not start";
+    EXPECT_FALSE(war().listMenu->isOpen());
+    EXPECT_EQ(defender->declinedCounter, declined);
+    if (!declined) {
+        EXPECT_EQ(defender->counterSkill, -1);
+    }
+    // The play goes on: the player's next turn, or the victory when the
+    // counter felled the last enemy.
+    ASSERT_TRUE(runUntil(
+        [&] {
+            const WarPhase phase = war().currentPhase();
+            return (war().getTurn() == 2 && phase == WarPhase::PlayerIdle) || phase == WarPhase::Victory;
+        },
+        6000))
+        << "stuck in phase " << static_cast<int>(war().currentPhase()) << " of turn " << war().getTurn();
+    EXPECT_LT(defender->hp, hpBefore) << "the attack hit nobody";
+}
+
+// By default the right button answers with the weapon (the list's plain answer).
+TEST_F(Stage1Run, TheRightButtonOnTheCounterListLetsTheEnemyAttack) {
+    answerTheCounterListWithTheRightButton(0, false);
+}
+
+// With the option that makes the right button decline, it declines.
+TEST_F(Stage1Run, TheRightButtonDeclinesTheCounterUnderRightNorev) { answerTheCounterListWithTheRightButton(1, true); }
+
+// Sayuri falls to the guard's attack: the stage is lost, the defeat talk says
+// so with her line, and the game goes back to the title, where no tip of the
+// map is left on the first frame.
+TEST_F(Stage1Run, LosingSayuriPlaysHerDefeatLineThenTheTitleWithoutTheTip) {
+    openStage();
+    ASSERT_FALSE(HasFatalFailure());
+    CChara* sayuri = unitOf(0);
+    ASSERT_NE(sayuri, nullptr);
+    sayuri->setHp(1);
+    testing::internal::CaptureStdout();
+    endTurnUntilTheCounterList();
+    ASSERT_EQ(war().targetUnit, sayuri) << "the guard goes for the weakest";
+    click(1000, 650, true);
+
+    ASSERT_TRUE(runUntil([&] { return talk().active && !talk().message.empty(); }, 3000)) << "no defeat talk";
+    const std::string log = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(war().currentPhase(), WarPhase::Defeat);
+    EXPECT_EQ(talk().scriptName, "dead");
+    EXPECT_EQ(talk().message, "サユリが倒れた……。/もう戦えない。部隊は退くしかなかった。");
+    EXPECT_EQ(log.find("存在しないラベル"), std::string::npos) << log;
+    run(60);
+    drawn();
+    keepShot("defeat_talk.png");
+    // The message window over the defeat's black, with the line written in it.
+    EXPECT_GT(brightPixels(280, 525, 1000, 565), 300);
+
+    for (int frame = 0; frame < 200 && gameEnv->mode != GameMode::Title; ++frame) {
+        if (talk().active) click(640, 360);
+        run(8);
+    }
+    ASSERT_EQ(gameEnv->mode, GameMode::Title) << "the defeat never reached the title";
+    EXPECT_EQ(talk().backlog.size(), 1u) << "one line and no other";
+    drawnLogged();
+    EXPECT_EQ(gameEnv->scenario->tipTimer, 0);
+    EXPECT_FALSE(tipBarDrawn()) << "the tip bar on the title's first frame";
+    run(130);  // the title's intro
+    drawn();
+    keepShot("defeat_title.png");
+}
+
+// F12 while the map's tip still shows: the title's first frame is clear.
+TEST_F(Stage1Run, F12LeavesTheTipOnTheMap) {
+    openStage();
+    ASSERT_FALSE(HasFatalFailure());
+    drawnLogged();
+    ASSERT_GT(gameEnv->scenario->tipTimer, 30) << "the turn's tip is up";
+    ASSERT_TRUE(tipBarDrawn());
+    drawn();
+    keepShot("tip_on_the_map.png");
+    keys[keyF12] = true;
+    drawnLogged();
+    keys[keyF12] = false;
+    ASSERT_EQ(gameEnv->mode, GameMode::Title);
+    EXPECT_EQ(gameEnv->scenario->tipTimer, 0);
+    EXPECT_FALSE(tipBarDrawn()) << "the tip bar on the title's first frame";
+}
+
+// Sayuri on the stage's last row but one: her reach runs past the bottom of
+// the stage, and the mouse wanders off the stage on every side. Every range
+// mark and the cursor stay on the stage's 16 x 12 cells.
+TEST_F(Stage1Run, RangeMarksAndTheCursorStayOnTheStage) {
+    openStage();
+    ASSERT_FALSE(HasFatalFailure());
+    const CMap& stage = war().grid();
+    ASSERT_EQ(stage.width, 16);
+    ASSERT_EQ(stage.height, 12);
+    CChara* sayuri = unitOf(0);
+    ASSERT_NE(sayuri, nullptr);
+    ASSERT_EQ(sayuri->tileY(), 10);
+
+    // Where the stage lies on the screen.
+    auto left = [&] { return 640 - static_cast<int>(war().camera.x); };
+    auto top = [&] { return 360 - static_cast<int>(war().camera.y); };
+    auto onStage = [&](double x, double y) {
+        return x >= left() && y >= top() && x < left() + 64 * stage.width && y < top() + 64 * stage.height;
+    };
+    auto cellOnScreen = [&](int x, int y) { return std::pair{left() + 64 * x + 32, top() + 64 * y + 32}; };
+
+    // The marks of a hovered unit grow in from its cell over a few frames.
+    const auto [sx, sy] = cellOnScreen(sayuri->tileX(), sayuri->tileY());
+    mouseX = sx;
+    mouseY = sy;
+    run(40);
+    int reachPastTheEdge = 0;
+    for (int x = 0; x < gridSize; ++x)
+        for (int y = stage.height; y < gridSize; ++y)
+            reachPastTheEdge += war().targetGrid[static_cast<size_t>(x)][static_cast<size_t>(y)] != 0 ? 1 : 0;
+    EXPECT_GT(reachPastTheEdge, 0) << "the case needs a reach past the stage's edge";
+
+    platform::testing::EnableDrawLog(true);
+    struct Spot {
+        int x, y;
+        bool onTheStage;
+        const char* what;
+    };
+    const int bottom = top() + 64 * stage.height;
+    const Spot spots[] = {
+        {sx, sy, true, "on Sayuri"},
+        {left() - 20, sy, false, "just left of the stage"},
+        {left() - 100, sy, false, "far left of the stage"},
+        {sx, bottom + 20, false, "just below the stage"},
+        {sx, top() - 20, false, "above the stage"},
+    };
+    int marks = 0;
+    for (const Spot& spot : spots) {
+        if (spot.x < 0 || spot.y < 0 || spot.x >= 1280 || spot.y >= 720) continue;  // off the screen here
+        SCOPED_TRACE(spot.what);
+        mouseX = spot.x;
+        mouseY = spot.y;
+        platform::testing::ClearDrawLog();
+        Zorel::runFrame();
+        int cursors = 0;
+        for (const platform::testing::DrawRecord& r : platform::testing::DrawLog()) {
+            const bool mark = r.image == war().moveCellMark.getHandle() || r.image == war().attackCellMark.getHandle();
+            if (mark) {
+                ++marks;
+                EXPECT_TRUE(onStage(r.args[0], r.args[1])) << "a range mark at " << r.args[0] << ", " << r.args[1];
+            }
+            if (r.image == war().cursorImage.getHandle()) {
+                ++cursors;
+                EXPECT_TRUE(onStage(r.args[0], r.args[1])) << "the cursor at " << r.args[0] << ", " << r.args[1];
+            }
+        }
+        EXPECT_EQ(cursors, spot.onTheStage ? 1 : 0);
+    }
+    EXPECT_GT(marks, 0) << "no range was drawn at all";
+    platform::testing::EnableDrawLog(false);
+    platform::testing::ClearDrawLog();
+}
+
+}  // namespace
