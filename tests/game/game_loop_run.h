@@ -15,6 +15,7 @@
 #include "game/title.h"
 #include "game/wiring.h"
 #include "platform/kit.h"
+#include "platform/testing_audio.h"
 #include "platform/testing_gfx.h"
 #include "shell/frame_loop.h"
 #include "shell/framework.h"
@@ -174,6 +175,52 @@ protected:
     bool left = false, right = false;
     std::array<bool, 256> keys{};
     platform::testing::Image shown;
+};
+
+// A run that plays long stretches of the game: its frames are updated
+// without being drawn (a drawn frame is slow on the software renderer), and
+// a frame is drawn only when the test asks to look at one.
+class UpdateOnlyRun : public GameLoopRun {
+protected:
+    // The mixer's samples of one frame (44,100 a second).
+    static constexpr int mixFrameSamples = 44100 / 60;
+
+    // One frame: the frame loop's steps up to the update, the camera kept in
+    // its bounds as the map's drawing keeps it, and the silent mixer's frame
+    // as the present of a drawn frame runs it.
+    void tick() {
+        Zorel::readInput();
+        applyInput(Zorel::inputState());
+        ++gameEnv->frameCount;
+        ++gameEnv->callbackClock;
+        Zorel::runTimedCallbacks();
+        gameEnv->game->update();
+        if (gameEnv->mode == GameMode::War) gameEnv->war->clampCamera();
+        platform::testing::PublishAudioFrame();
+        platform::testing::MixAudio(mixFrameSamples);
+    }
+    void run(int frames) {
+        for (int i = 0; i < frames; ++i) tick();
+    }
+    // The left (or right) button down for one frame at (x, y), then up for one.
+    void click(int x, int y, bool rightButton = false) {
+        mouseX = x;
+        mouseY = y;
+        (rightButton ? right : left) = true;
+        tick();
+        left = right = false;
+        tick();
+    }
+    template <class Condition>
+    bool runUntil(Condition done, int limit) {
+        for (int frame = 0; frame < limit && !done(); ++frame) tick();
+        return done();
+    }
+    // A whole frame, drawn, to look at.
+    void drawn() {
+        Zorel::runFrame();
+        look();
+    }
 };
 
 }  // namespace gamerun

@@ -31,13 +31,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The mixer's samples of one frame (44,100 a second).
-constexpr int mixFrameSamples = 44100 / 60;
 // map.csv of S1_1: "playerbgm" War1 and its fight companion War1battle.
 constexpr int mapMusic = 8;
 constexpr int fightMusic = 9;
 
-class GamePathsRun : public gamerun::GameLoopRun {
+class GamePathsRun : public gamerun::UpdateOnlyRun {
 protected:
     void prepare() override {
         // A talk over the map whose scripted fight is Sayuri against Hyakka,
@@ -48,36 +46,6 @@ protected:
     const GameParts& parts() const { return wiring.parts; }
     CWar& war() { return *gameEnv->war; }
 
-    // One frame of the game without drawing it, the silent mixer run as a
-    // drawn frame runs it.
-    void tick() {
-        Zorel::readInput();
-        applyInput(Zorel::inputState());
-        ++gameEnv->frameCount;
-        ++gameEnv->callbackClock;
-        Zorel::runTimedCallbacks();
-        gameEnv->game->update();
-        if (gameEnv->mode == GameMode::War) war().clampCamera();
-        platform::testing::PublishAudioFrame();
-        platform::testing::MixAudio(mixFrameSamples);
-    }
-    void ticks(int frames) {
-        for (int i = 0; i < frames; ++i) tick();
-    }
-    void clickNoDraw(int x, int y, bool rightButton = false) {
-        mouseX = x;
-        mouseY = y;
-        (rightButton ? right : left) = true;
-        tick();
-        left = right = false;
-        tick();
-    }
-    template <class Condition>
-    bool tickUntil(Condition done, int limit) {
-        for (int frame = 0; frame < limit && !done(); ++frame) tick();
-        return done();
-    }
-
     // S1_1 handed over by the first stage's intermission with Sayuri and
     // Hyakka, its opening clicked through to the player's first turn.
     void openFirstStage() {
@@ -85,9 +53,9 @@ protected:
         gamerun::openMap(parts(), 2);
         ASSERT_EQ(gameEnv->mode, GameMode::War);
         for (int i = 0; i < 80; ++i) {
-            ticks(10);
+            run(10);
             if (war().currentPhase() == WarPhase::PlayerIdle && !gameEnv->talk->active) return;
-            clickNoDraw(640, 600);
+            click(640, 600);
         }
         FAIL() << "the opening never handed over to the player";
     }
@@ -107,21 +75,21 @@ protected:
 TEST_F(GamePathsRun, AScriptedFightInATalkHandsTheMusicBackToTheMap) {
     openFirstStage();
     ASSERT_FALSE(HasFatalFailure());
-    ASSERT_TRUE(tickUntil([] { return Zorel::fadeFramesLeft == 0; }, 300));
+    ASSERT_TRUE(runUntil([] { return Zorel::fadeFramesLeft == 0; }, 300));
     ASSERT_EQ(Zorel::companionMainBgm, mapMusic);
     ASSERT_EQ(Zorel::companionMutedBgm, fightMusic);
     EXPECT_GT(track(mapMusic).volume, 0);
     EXPECT_EQ(track(fightMusic).volume, 0);
 
     parts().talk->start("fighttest", "");
-    ASSERT_TRUE(tickUntil([&] { return war().fight().coversScreen(); }, 60)) << "the scripted fight never began";
-    ASSERT_TRUE(tickUntil([] { return Zorel::fadeFramesLeft == 0; }, 120));
+    ASSERT_TRUE(runUntil([&] { return war().fight().coversScreen(); }, 60)) << "the scripted fight never began";
+    ASSERT_TRUE(runUntil([] { return Zorel::fadeFramesLeft == 0; }, 120));
     EXPECT_EQ(track(mapMusic).volume, 0) << "the fight plays the companion";
     EXPECT_GT(track(fightMusic).volume, 0);
 
-    ASSERT_TRUE(tickUntil([&] { return !war().fight().coversScreen(); }, 2000)) << "the fight never ended";
-    for (int i = 0; i < 60 && gameEnv->talk->active; ++i) clickNoDraw(640, 600);
-    ASSERT_TRUE(tickUntil([] { return Zorel::fadeFramesLeft == 0; }, 300));
+    ASSERT_TRUE(runUntil([&] { return !war().fight().coversScreen(); }, 2000)) << "the fight never ended";
+    for (int i = 0; i < 60 && gameEnv->talk->active; ++i) click(640, 600);
+    ASSERT_TRUE(runUntil([] { return Zorel::fadeFramesLeft == 0; }, 300));
     EXPECT_FALSE(gameEnv->talk->active);
     EXPECT_GT(track(mapMusic).volume, 0) << "the map's own track plays again";
     EXPECT_TRUE(track(mapMusic).playing);
@@ -177,7 +145,7 @@ TEST_F(GamePathsRun, TheWindowTakesTheSecondPartsTitleAfterScenario21) {
     parts().talk->clear();
     gameEnv->mode = GameMode::Story;
     gameEnv->scenario->startAdvance();
-    ASSERT_TRUE(tickUntil([] { return gameEnv->scenario->scenario == 22; }, 600));
+    ASSERT_TRUE(runUntil([] { return gameEnv->scenario->scenario == 22; }, 600));
     EXPECT_EQ(gameEnv->scenario->part, 1);
     EXPECT_EQ(platform::testing::WindowTitle(), reinterpret_cast<const char*>(u8"Zorel 第二部 [Test]"));
 }
@@ -202,13 +170,13 @@ TEST_F(GamePathsRun, AFavouriteMarkOutlivesARestart) {
 
     // The guard's detail screen (a right click on it), then its first slot.
     war().focusUnit(guard, 1, false);
-    ticks(4);
+    run(4);
     mouseX = guard->screenX(0);
     mouseY = guard->screenY(0) - 16;
-    ticks(2);
-    clickNoDraw(mouseX, mouseY, true);
+    run(2);
+    click(mouseX, mouseY, true);
     ASSERT_EQ(war().currentPhase(), WarPhase::UnitDetail);
-    clickNoDraw(1047, 71);
+    click(1047, 71);
     EXPECT_EQ(itemFavourites[group], 1);
     ASSERT_TRUE(fs::exists("save/save.png"));
 

@@ -6,11 +6,19 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "game_loop_run.h"
+#include "glyph_log.h"
+#include "battle/battle.h"
+#include "bindings/battler_natives.h"
+#include "database/rule_names.h"
+#include "database/skills.h"
+#include "database/text_table.h"
+#include "engine/game_vars.h"
 #include "game/game.h"
 #include "platform/testing_gfx.h"
 #include "shell/menu.h"
@@ -30,10 +38,10 @@ constexpr int keyF12 = 88;
 constexpr int emptySpotX = 640, emptySpotY = 600;
 constexpr int turnEndX = 157, turnEndY = 522;
 
-class Stage1Run : public gamerun::GameLoopRun {
+class Stage1Run : public gamerun::UpdateOnlyRun {
 protected:
     void SetUp() override {
-        GameLoopRun::SetUp();
+        UpdateOnlyRun::SetUp();
         if (HasFatalFailure()) return;
         // The party of a new game: Sayuri and Hyakka.
         gamerun::newParty(parts(), {0, 1});
@@ -55,41 +63,6 @@ protected:
         FAIL() << "the opening never handed over to the player";
     }
 
-    // One frame of the game without drawing it (a drawn frame is slow on
-    // the software renderer), the camera kept in bounds as the draw keeps it.
-    void tick() {
-        Zorel::readInput();
-        applyInput(Zorel::inputState());
-        ++gameEnv->frameCount;
-        ++gameEnv->callbackClock;
-        Zorel::runTimedCallbacks();
-        gameEnv->game->update();
-        if (gameEnv->mode == GameMode::War) war().clampCamera();
-    }
-    void run(int frames) {
-        for (int i = 0; i < frames; ++i) tick();
-    }
-    // A whole frame, drawn, to look at.
-    void drawn() {
-        Zorel::runFrame();
-        look();
-    }
-    void click(int x, int y, bool rightButton = false) {
-        mouseX = x;
-        mouseY = y;
-        (rightButton ? right : left) = true;
-        tick();
-        left = right = false;
-        tick();
-    }
-    template <class Condition>
-    bool runUntil(Condition done, int limit) {
-        for (int frame = 0; frame < limit; ++frame) {
-            if (done()) return true;
-            tick();
-        }
-        return done();
-    }
     CChara* unitOf(int charaId) {
         for (int i = 0; i < war().unitCount(); ++i)
             if (war().unitAt(i)->charaId == charaId) return war().unitAt(i);
@@ -127,7 +100,7 @@ protected:
     void TearDown() override {
         platform::testing::EnableDrawLog(false);
         platform::testing::ClearDrawLog();
-        GameLoopRun::TearDown();
+        UpdateOnlyRun::TearDown();
     }
 };
 
@@ -208,6 +181,93 @@ TEST_F(Stage1Run, LosingSayuriPlaysHerDefeatLineThenTheTitleWithoutTheTip) {
     run(130);  // the title's intro
     drawn();
     keepShot("defeat_title.png");
+}
+
+// Couple counters on (game variable 16 at 1) and Hyakka at full emotion next
+// to Sayuri, whom the guard goes for: the counter list offers Hyakka's couple
+// counter, and picked there with the mouse it turns the strike aside. Hyakka
+// comes into the fight's couple-counter place, her emotion is spent, the
+// plate reads the couple counter's text, the strike does no damage and no
+// counter follows, and Hyakka's emotion is stopped for three turns.
+TEST_F(Stage1Run, TheCoupleCounterPickedInTheCounterListTurnsTheStrikeAside) {
+    openStage();
+    ASSERT_FALSE(HasFatalFailure());
+    CChara* sayuri = unitOf(0);
+    CChara* hyakka = unitOf(1);
+    ASSERT_TRUE(sayuri && hyakka);
+    Zorel::gameServices().var(numberOf(GameVar::CoupleSkills)) = 1;
+    sayuri->setHp(sayuri->hp / 2);
+    hyakka->setEmotion(100);
+    // Hyakka on a free cell beside Sayuri.
+    bool placed = false;
+    for (auto [dx, dy] : {std::pair{-1, 0}, {0, 1}, {0, -1}, {1, 0}}) {
+        const int cx = sayuri->tileX() + dx, cy = sayuri->tileY() + dy;
+        if (placed || !war().isCellFree(cx, cy)) continue;
+        hyakka->x = static_cast<float>(cx * 64);
+        hyakka->y = static_cast<float>(cy * 64);
+        placed = true;
+    }
+    ASSERT_TRUE(placed);
+    for (int i = 0; i < war().unitCount(); ++i) war().unitAt(i)->refreshRangeGrid();
+
+    endTurnUntilTheCounterList();
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_EQ(war().targetUnit, sayuri) << "the guard goes for the weakest";
+    CChara* guard = war().activeUnit;
+    ASSERT_NE(guard, nullptr);
+    constexpr int hyakkasCoupleCounter = 1002 + 1;
+    const std::vector<int>& offered = war().counterSkills;
+    const auto row = std::find(offered.begin(), offered.end(), hyakkasCoupleCounter);
+    ASSERT_NE(row, offered.end()) << "the list does not offer Hyakka's couple counter";
+    EXPECT_EQ(offered.back(), 1001) << "declining stays the last entry";
+    const Zorel::PushRect& entry = war().listMenu->rows[size_t(row - offered.begin())];
+    {
+        ASSERT_FALSE(getSkillName(hyakkasCoupleCounter).empty());
+        gamerun::GlyphLog texts;
+        drawn();
+        const gamerun::GlyphLog::Text* label = texts.find(getSkillName(hyakkasCoupleCounter));
+        ASSERT_NE(label, nullptr) << "the row has no label";
+        EXPECT_NEAR(label->y, entry.y, 22) << "the label is not on its row";
+    }
+    const int sayuriHp = sayuri->hp, guardHp = guard->hp;
+
+    mouseX = entry.x;
+    mouseY = entry.y;
+    run(2);
+    testing::internal::CaptureStdout();
+    click(entry.x, entry.y);
+    const std::string log = testing::internal::GetCapturedStdout();
+    char line[256];
+    std::snprintf(line, sizeof line, "%s (%d, %d) [%p] と %s (%d, %d) [%p] によるカップリングカウンター成立",
+                  sayuri->name().c_str(), sayuri->tileX(), sayuri->tileY(), static_cast<void*>(sayuri),
+                  hyakka->name().c_str(), hyakka->tileX(), hyakka->tileY(), static_cast<void*>(hyakka));
+    EXPECT_NE(log.find(std::string("[Info]\t") + line + "\n"), std::string::npos) << log;
+    ASSERT_EQ(war().currentPhase(), WarPhase::Battle) << "the attack did not start";
+    EXPECT_EQ(sayuri->counterSkill, hyakkasCoupleCounter);
+    EXPECT_EQ(hyakka->emotion, 0) << "the couple counter spends the partner's emotion";
+    auto* battle = dynamic_cast<CBattle*>(battlerFight());
+    ASSERT_NE(battle, nullptr);
+    EXPECT_EQ(battle->fighters[3], hyakka);
+
+    // The plate over the fight names the couple counter.
+    ASSERT_TRUE(runUntil([&] { return battle->phase == int(ExchangePhase::Guard); }, 1200))
+        << "the strike was not intercepted (phase " << battle->phase << ")";
+    {
+        gamerun::GlyphLog texts;
+        drawn();
+        const gamerun::GlyphLog::Text* plate = texts.find(textById(20));
+        ASSERT_NE(plate, nullptr) << "no couple-counter plate";
+        EXPECT_NEAR((plate->left + plate->right) / 2, 640, 2);
+    }
+    ASSERT_TRUE(runUntil([&] { return battle->phase != int(ExchangePhase::Guard); }, 600));
+    EXPECT_EQ(battle->phase, int(ExchangePhase::Aftermath));
+    EXPECT_EQ(battle->damage, 0);
+
+    ASSERT_TRUE(runUntil([&] { return war().currentPhase() != WarPhase::Battle; }, 1200)) << "the fight never ended";
+    EXPECT_EQ(sayuri->hp, sayuriHp) << "the intercepted strike did damage";
+    EXPECT_EQ(guard->hp, guardHp) << "a counter followed the couple counter";
+    EXPECT_EQ(hyakka->emotion, 0);
+    EXPECT_EQ(hyakka->stateTurns(numberOf(State::StopEmotion)), 3);
 }
 
 // F12 while the map's tip still shows: the title's first frame is clear.

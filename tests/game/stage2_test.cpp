@@ -53,13 +53,11 @@ constexpr int brokenGround = 6;
 // Music numbers of map.csv "playerbgm" and "bossbgm" of S1_2.
 constexpr int stageMusic = 10;
 constexpr int bossMusic = 11;
-// The mixer's samples of one frame (44,100 a second).
-constexpr int mixFrameSamples = 44100 / 60;
 
-class Stage2Run : public gamerun::GameLoopRun {
+class Stage2Run : public gamerun::UpdateOnlyRun {
 protected:
     void SetUp() override {
-        GameLoopRun::SetUp();
+        UpdateOnlyRun::SetUp();
         if (HasFatalFailure()) return;
         // The party that reaches S1_2: Sayuri, Hyakka and Norvi, caught up to the map's base level.
         parts().party->reset();
@@ -75,46 +73,6 @@ protected:
     // Scenario 3's intermission handed over at once: S1_2 in its opening.
     CWar& openStage() { return gamerun::openMap(parts(), 3); }
 
-    // One frame of the game without drawing it (the software renderer makes
-    // a drawn frame slow): the frame loop's steps up to the update, and the
-    // camera kept in its bounds as the map's drawing keeps it.
-    void tick() {
-        Zorel::readInput();
-        applyInput(Zorel::inputState());
-        ++gameEnv->frameCount;
-        ++gameEnv->callbackClock;
-        Zorel::runTimedCallbacks();
-        gameEnv->game->update();
-        if (gameEnv->mode == GameMode::War) war().clampCamera();
-        // The silent mixer's frame, as the present of a drawn frame runs it.
-        platform::testing::PublishAudioFrame();
-        platform::testing::MixAudio(mixFrameSamples);
-    }
-    void run(int frames) {
-        for (int i = 0; i < frames; ++i) tick();
-    }
-    // A whole frame, drawn, to look at.
-    void drawn() {
-        Zorel::runFrame();
-        look();
-    }
-    // The left (or right) button down for one frame at (x, y), then up for one.
-    void click(int x, int y, bool rightButton = false) {
-        mouseX = x;
-        mouseY = y;
-        (rightButton ? right : left) = true;
-        tick();
-        left = right = false;
-        tick();
-    }
-    template <class Condition>
-    bool runUntil(Condition done, int limit) {
-        for (int frame = 0; frame < limit; ++frame) {
-            if (done()) return true;
-            tick();
-        }
-        return done();
-    }
     CChara* unitOf(const char* id) {
         for (int i = 0; i < war().unitCount(); ++i)
             if (war().unitAt(i)->charaId == getCharaId(id)) return war().unitAt(i);

@@ -4,6 +4,9 @@
 // menu back; the gallery's way back starts the title over with its intro.
 #include <gtest/gtest.h>
 
+#include <ostream>
+#include <string>
+
 #include "game_loop_run.h"
 #include "game/game.h"
 #include "game/title.h"
@@ -42,11 +45,23 @@ protected:
     }
 };
 
-// Continue without a suspend save opens the load screen; closing it (the
-// right button) leaves the title waiting, the intro not played again.
-TEST_F(TitleReturn, AfterTheLoadScreenOfContinueTheTitleWaitsForOneClick) {
-    click(163, 483);
-    ASSERT_TRUE(wiring.parts.saves->isOpen());
+// A screen opened from the main menu and closed with the right button
+// leaves the title waiting, the intro not played again.
+struct ClosedScreen {
+    const char* name;
+    int x, y;  // its entry in the main menu
+    bool (*isOpen)(const GameParts&);
+    const char* shot;
+};
+
+void PrintTo(const ClosedScreen& screen, std::ostream* out) { *out << screen.name; }
+
+class TitleAfterAScreen : public TitleReturn, public ::testing::WithParamInterface<ClosedScreen> {};
+
+TEST_P(TitleAfterAScreen, TheTitleWaitsForOneClick) {
+    const ClosedScreen& screen = GetParam();
+    click(screen.x, screen.y);
+    ASSERT_TRUE(screen.isOpen(wiring.parts));
     run(20);
     const int introFrames = title().introFrames;
     mouseX = 640;
@@ -55,26 +70,19 @@ TEST_F(TitleReturn, AfterTheLoadScreenOfContinueTheTitleWaitsForOneClick) {
     run(1);
     right = false;
     run(20);
-    ASSERT_FALSE(wiring.parts.saves->isOpen());
+    ASSERT_FALSE(screen.isOpen(wiring.parts));
     EXPECT_GT(title().introFrames, introFrames) << "the title goes on, it does not start over";
-    expectWaitingThenOneClickToTheMenu("title_after_continue.png");
+    expectWaitingThenOneClickToTheMenu(screen.shot);
 }
 
-TEST_F(TitleReturn, AfterTheOptionsTheTitleWaitsForOneClick) {
-    click(335, 527);
-    ASSERT_TRUE(wiring.parts.options->isOpen());
-    run(20);
-    const int introFrames = title().introFrames;
-    mouseX = 640;
-    mouseY = 700;
-    right = true;
-    run(1);
-    right = false;
-    run(20);
-    ASSERT_FALSE(wiring.parts.options->isOpen());
-    EXPECT_GT(title().introFrames, introFrames);
-    expectWaitingThenOneClickToTheMenu("title_after_options.png");
-}
+// Continue without a suspend save opens the load screen; Options its screen.
+INSTANTIATE_TEST_SUITE_P(
+    Screens, TitleAfterAScreen,
+    ::testing::Values(ClosedScreen{"LoadScreenOfContinue", 163, 483,
+                                   [](const GameParts& p) { return p.saves->isOpen(); }, "title_after_continue.png"},
+                      ClosedScreen{"Options", 335, 527, [](const GameParts& p) { return p.options->isOpen(); },
+                                   "title_after_options.png"}),
+    [](const ::testing::TestParamInfo<ClosedScreen>& info) { return std::string(info.param.name); });
 
 // The gallery's way back returns the title to its start: the intro plays
 // again (the heroine slides in), and input waits for its end or a click.
