@@ -16,13 +16,16 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build="$root/build"
 # Every option named, so that what one run leaves out the next builds again.
 flags=(-DZOREL_SANITIZE=OFF -DZOREL_BENCH=ON -DZOREL_FUZZ_REPLAY=ON)
-# A test's time limit; the game's scripted runs take three times as long
+# A test's time limit, there to end a hang, not to time anything. The game's
+# scripted runs take up to 2.5 minutes on an idle machine (the gallery's staff
+# roll, the four runs of the campaign), four to five times that on a runner
+# busy with other work (load 30 on 8 cores), and three times as long again
 # under the sanitizers.
-timeout=300
+timeout=900
 if [ "${1:-}" = "--sanitize" ]; then
   build="$root/build-asan"
   flags=(-DZOREL_SANITIZE=ON -DZOREL_BENCH=OFF -DZOREL_FUZZ_REPLAY=ON -DZOREL_README_PICTURE=OFF -DCMAKE_BUILD_TYPE=Debug)
-  timeout=900
+  timeout=2700
   shift
 fi
 while [[ "${1:-}" == -D* ]]; do
