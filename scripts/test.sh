@@ -16,11 +16,10 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build="$root/build"
 # Every option named, so that what one run leaves out the next builds again.
 flags=(-DZOREL_SANITIZE=OFF -DZOREL_BENCH=ON -DZOREL_FUZZ_REPLAY=ON)
-# A test's time limit, there to end a hang, not to time anything. The game's
-# scripted runs take up to 2.5 minutes on an idle machine (the gallery's staff
-# roll, the four runs of the campaign), four to five times that on a runner
-# busy with other work (load 30 on 8 cores), and three times as long again
-# under the sanitizers.
+# A test's time limit, there to end a hang, not to time anything. On a runner
+# busy with other work (load 30 on 8 cores) the game's longest scripted runs
+# (the gallery's staff roll, the campaign's four runs) took over 5 minutes,
+# and they take three times as long again under the sanitizers.
 timeout=900
 if [ "${1:-}" = "--sanitize" ]; then
   build="$root/build-asan"
