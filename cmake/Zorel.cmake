@@ -12,12 +12,25 @@ function(zorel_game_charset target)
   target_compile_options(${target} PRIVATE -finput-charset=UTF-8 -fexec-charset=CP932)
 endfunction()
 
-# zorel_library(<name> [NO_CHARSET] [LIBS <targets...>])
+# zorel_library(<name> [NO_CHARSET] [PARTS <parts...> | EXCEPT <parts...>] [LIBS <targets...>])
 # A static library from every .cpp below the calling folder; includes are
-# written from the project root ("engine/csv.h").
+# written from the project root ("engine/csv.h"). A folder split in two
+# libraries names the files of one part (file names without ".cpp") as the
+# PARTS of one library and the EXCEPT of the other.
 function(zorel_library name)
-  cmake_parse_arguments(ARG "NO_CHARSET;SPREAD" "" "LIBS" ${ARGN})
-  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  cmake_parse_arguments(ARG "NO_CHARSET;SPREAD" "" "LIBS;PARTS;EXCEPT" ${ARGN})
+  foreach(list ARG_PARTS ARG_EXCEPT)
+    list(TRANSFORM ${list} PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/)
+    list(TRANSFORM ${list} APPEND .cpp)
+  endforeach()
+  if(ARG_PARTS)
+    set(sources ${ARG_PARTS})
+  else()
+    file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+    if(ARG_EXCEPT)
+      list(REMOVE_ITEM sources ${ARG_EXCEPT})
+    endif()
+  endif()
   add_library(${name} STATIC ${sources})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
   if(ARG_LIBS)

@@ -33,6 +33,7 @@ constexpr int difficulty = 19;
 constexpr int headerTurn = 20;
 constexpr int partySize = 64;
 constexpr int bagCounts = 65;
+constexpr int bags = 5;  // two bytes each
 constexpr int variables = 1024;
 constexpr int variableCount = 1024;
 constexpr int stringVariables = 2048;

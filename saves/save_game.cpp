@@ -63,6 +63,7 @@ void writeHeader(GameSaveData& block, const SaveParts& parts, SaveKind kind) {
     block.put(L::difficulty, 1, parts.player->difficulty);
     if (kind == SaveKind::War) block.put(L::headerTurn, 2, parts.war->turn());
     block.put(L::partySize, 1, parts.player->partySize());
+    static_assert(L::bags == bagCount);
     for (int b = 0; b < bagCount; ++b)
         block.put(L::bagCounts + 2 * b, 2, static_cast<int>(parts.player->bags[static_cast<size_t>(b)].size()));
 }
@@ -173,28 +174,6 @@ int writeItems(GameSaveData& block, const CPlayer& player) {
 }
 
 // ---- Reading ----------------------------------------------------------------
-
-struct Counts {
-    int party = 0;
-    int items = 0;
-    int warUnits = 0;
-    SaveKind kind = SaveKind::Talk;
-};
-
-SaveKind storedKind(const GameSaveData& block, const Zorel::String& folder) {
-    return folder == stageSaveFolder ? SaveKind::Stage : static_cast<SaveKind>(block.get(L::kind, 1));
-}
-
-Counts countsOf(const GameSaveData& block, const Zorel::String& folder) {
-    Counts counts;
-    counts.kind = storedKind(block, folder);
-    counts.party = block.get(L::partySize, 1);
-    for (int b = 0; b < bagCount; ++b) counts.items += block.get(L::bagCounts + 2 * b, 2);
-    if (counts.kind == SaveKind::War) counts.warUnits = block.get(L::warUnitCount, 1);
-    return counts;
-}
-
-int firstUnitRecord(const Counts& counts) { return L::items + L::itemSize * counts.items; }
 
 int highestKeyOf(const CChara& unit) {
     int highest = std::max(unit.weapon.key, unit.armor.key);
@@ -453,7 +432,7 @@ bool GameSaves::loadGame(const Zorel::String& folder, SaveSlot slot) {
 }
 
 void GameSaves::applyBlock(const Zorel::String& folder, const GameSaveData& block) {
-    Counts counts = countsOf(block, folder);
+    SaveCounts counts = saveCountsOf(block, folder);
     parts.music->stopAll();
     parts.war->clearUnits();
     parts.player->reset();
@@ -491,38 +470,6 @@ void GameSaves::applyBlock(const Zorel::String& folder, const GameSaveData& bloc
     // came back, so no two items share one (the variable keeps one byte).
     int& nextKey = gameEnv->vars[itemKeyVar];
     nextKey = std::max(nextKey, highestKey);
-}
-
-Zorel::String validateGameSave(const GameSaveData& block, const Zorel::String& folder, const SaveTalk* talk) {
-    if (block.size() < L::items) return Zorel::String("データが短すぎます (%d バイト)", block.size());
-    if (block.size() > L::capacity) return Zorel::String("データが長すぎます (%d バイト)", block.size());
-    if (std::string(block.bytes.begin(), block.bytes.begin() + 6) != gameSaveMagic) return "セーブデータではありません";
-    int kind = block.get(L::kind, 1);
-    if (kind > static_cast<int>(SaveKind::Stage)) return Zorel::String("セーブの種類 %d は不明です", kind);
-    Counts counts = countsOf(block, folder);
-    long long needed = L::items + static_cast<long long>(L::itemSize) * counts.items +
-                       static_cast<long long>(L::unitRecordSize) * (counts.party + counts.warUnits);
-    if (needed > block.size())
-        return Zorel::String("データが途中で切れています (%d バイト、必要 %lld バイト)", block.size(), needed);
-    if (counts.kind == SaveKind::Talk && block.get(L::talkPortraitCount, 1) > L::maxPortraits)
-        return Zorel::String("立ち絵の数 %d は多すぎます", block.get(L::talkPortraitCount, 1));
-    if (counts.kind == SaveKind::Talk && talk) {
-        const int line = block.get(L::talkStartLine, 4);
-        const int lines = talk->scriptLineCount(block.text(L::talkScript, L::nameSlot));
-        if (line < 0 || line > lines) return Zorel::String("会話の行 %d は範囲外です (%d 行)", line, lines);
-    }
-
-    int position = firstUnitRecord(counts);
-    for (int i = 0; i < counts.party; ++i, position += L::unitRecordSize) {
-        Zorel::String problem = checkUnitRecord(block, position);
-        if (!problem.empty()) return Zorel::String("仲間 %d: %s", i, problem.c_str());
-    }
-    for (int i = 0; i < counts.warUnits; ++i, position += L::unitRecordSize) {
-        if (looksLikeReference(block, position)) continue;
-        Zorel::String problem = checkUnitRecord(block, position);
-        if (!problem.empty()) return Zorel::String("戦場のユニット %d: %s", i, problem.c_str());
-    }
-    return {};
 }
 
 // ---- The engine's music -------------------------------------------------------

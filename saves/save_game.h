@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "engine/string.h"
+#include "saves/save_check.h"
 #include "saves/save_data.h"
 #include "saves/save_files.h"
 
@@ -185,15 +186,6 @@ public:
 private:
     SaveParts parts;
 };
-
-// Checks an unscrambled block before anything live changes: the magic, the
-// kind, a length that covers every offset its counts imply, and every unit
-// record (known character ids, levels 1..50, sides 0..2, cells 0..47); with
-// a talk scene, a talk save's line lies within its script (0 up to its line
-// count). Empty when sound, else the reason.
-// A save in "__stagesave" counts as a stage save whatever its kind byte.
-Zorel::String validateGameSave(const GameSaveData& block, const Zorel::String& folder = {},
-                               const SaveTalk* talk = nullptr);
 
 // Shows a failed save or load: a log line and a one-button dialog naming the
 // file and the reason.

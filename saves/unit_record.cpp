@@ -1,68 +1,14 @@
 #include "saves/unit_record.h"
 
 #include <algorithm>
-#include <unordered_set>
 
-#include "database/database.h"
-#include "database/name_tables.h"
 #include "saves/save_data.h"
+#include "saves/unit_record_layout.h"
 #include "units/chara.h"
 
 namespace {
 
-// Offsets inside a unit record.
-namespace At {
-constexpr int charaId = 0;
-constexpr int reserved0 = 2;
-constexpr int reserved1 = 4;
-constexpr int reserved2 = 6;
-constexpr int level = 7;
-constexpr int exp = 8;
-constexpr int side = 9;
-constexpr int hp = 10;
-constexpr int mp = 12;
-constexpr int emotion = 14;
-constexpr int growth = 15;  // + 3 i, two bytes
-constexpr int bonus = 17;   // + 3 i, one byte
-constexpr int weapon = 39;
-constexpr int weaponRedName = 49;
-constexpr int armor = 50;
-constexpr int awakeIds = 60;      // + 2 k
-constexpr int awakeUsable = 108;  // + k
-constexpr int cellX = 136;
-constexpr int cellY = 137;
-constexpr int sight = 138;
-constexpr int activeTurn = 139;
-constexpr int aiWeight = 140;
-constexpr int parent = 141;
-constexpr int uid = 157;
-constexpr int textSlot = 16;
-constexpr int boss = 173;
-constexpr int summoned = 174;
-constexpr int aiMode = 175;
-constexpr int done = 176;
-constexpr int marker = 177;
-constexpr int guest = 178;
-constexpr int aware = 179;
-constexpr int oncePerStage = 180;
-constexpr int foughtBefore = 181;
-constexpr int turnStartX = 182;
-constexpr int turnStartY = 184;
-constexpr int hitCount = 186;
-constexpr int killCount = 188;
-constexpr int damageCount = 190;
-constexpr int turnCount = 191;
-constexpr int lastSkill = 195;
-constexpr int extraAction = 197;
-constexpr int weaponMark = 198;
-constexpr int weaponKey = 199;
-constexpr int armorMark = 201;
-constexpr int armorKey = 202;
-constexpr int moved = 204;
-constexpr int extraSkills = 224;  // + 2 j
-constexpr int states = 256;       // + 3 s: turns (1), value (2)
-constexpr int awakeMarks = 832;   // + 3 k: mark (1), key (2)
-}  // namespace At
+namespace At = UnitRecordAt;
 
 constexpr int noItem = 0xFFFF;
 constexpr int awakeGroupsKept = 4;
@@ -90,17 +36,6 @@ ItemObject readItem(const GameSaveData& block, int offset, bool withEnchantments
 
 // A stored state value: 64535..65535 stand for -1001..-1.
 int stateValueFromStore(int stored) { return stored >= 64535 ? stored - 65536 : stored; }
-
-// A character id the game knows: a name of the character list, or a row of
-// its own in chara.csv.
-bool isKnownChara(int id) {
-    static const std::unordered_set<int> named = [] {
-        std::unordered_set<int> all;
-        for (const auto& [name, value] : charaIds) all.insert(value);
-        return all;
-    }();
-    return named.contains(id) || gameDatabase.chara.get(id, "no").toInt() == id;
-}
 
 void writeExtraSkills(GameSaveData& block, const CChara& unit, int offset) {
     if (unit.side == 0) return;
@@ -264,32 +199,10 @@ CChara* readUnitBlock(const GameSaveData& block, int offset, int difficulty) {
     return unit;
 }
 
-bool looksLikeReference(const GameSaveData& block, int offset) {
-    if (!block.holds(offset, SaveLayout::unitRecordSize)) return false;
-    if (block.get(offset, 1) != UnitRecord::referenceMark) return false;
-    auto first = block.bytes.begin() + offset + 2;
-    return std::all_of(first, first + SaveLayout::unitRecordSize - 2, [](uint8_t byte) { return byte == 0; });
-}
-
 CChara* partyReference(const GameSaveData& block, int offset, const std::vector<CChara*>& party) {
     if (!looksLikeReference(block, offset)) return nullptr;
     int idByte = block.get(offset + 1, 1);
     for (CChara* member : party)
         if (member && (member->charaId & 0xFF) == idByte) return member;
     return nullptr;
-}
-
-Zorel::String checkUnitRecord(const GameSaveData& block, int offset) {
-    if (!block.holds(offset, SaveLayout::unitRecordSize)) return "ユニットの記録が途中で切れています";
-    int id = block.get(offset + At::charaId, 2);
-    if (!isKnownChara(id)) return Zorel::String("不明なキャラクター番号 %d", id);
-    int level = block.get(offset + At::level, 1);
-    if (level < 1 || level > UnitRecord::maxLevel) return Zorel::String("レベル %d は範囲外です", level);
-    int side = block.get(offset + At::side, 1);
-    if (side > 2) return Zorel::String("陣営 %d は範囲外です", side);
-    int x = block.get(offset + At::cellX, 1);
-    int y = block.get(offset + At::cellY, 1);
-    if (x >= SaveLayout::gridSize || y >= SaveLayout::gridSize)
-        return Zorel::String("マス (%d, %d) は範囲外です", x, y);
-    return {};
 }

@@ -10,13 +10,13 @@
 #include <vector>
 
 #include "engine/string.h"
+#include "saves/save_check.h"
+#include "saves/unit_record_layout.h"
 
 class CChara;
 class GameSaveData;
 
 namespace UnitRecord {
-constexpr int referenceMark = 255;
-constexpr int maxLevel = 50;
 // The two situational skills a unit's usable list adds by terrain and by an
 // alternative switch; stored as 0.
 constexpr int terrainSkill = 1120;
@@ -39,10 +39,3 @@ CChara* readUnitBlock(const GameSaveData& block, int offset, int difficulty);
 // bytes 2..1023 are all zero and a member with that id low byte is given.
 // Returns the member, or null for a full record.
 CChara* partyReference(const GameSaveData& block, int offset, const std::vector<CChara*>& party);
-// A reference by its shape alone (byte 0 = 255, bytes 2..1023 zero); the
-// caller still needs a member with that id.
-bool looksLikeReference(const GameSaveData& block, int offset);
-
-// Checks a full record before any unit is built: a known character id, level
-// 1..50, side 0..2, cells 0..47. Empty when sound, else the reason.
-Zorel::String checkUnitRecord(const GameSaveData& block, int offset);

@@ -13,7 +13,8 @@
 #include "platform/sjis.h"
 #include "saves/save_data.h"
 #include "saves/save_files.h"
-#include "saves/save_game.h"
+#include "saves/save_check.h"
+#include "saves/unit_record_layout.h"
 #include "saves/system_save.h"
 
 namespace {
@@ -57,23 +58,21 @@ bool describeSystemSave(const Zorel::Bytes& block) {
 bool describeGameSave(const std::string& path, const Zorel::Bytes& bytes) {
     GameSaveData block(bytes);
     Zorel::String folder = folderOf(path);
-    int kind = folder == stageSaveFolder ? 3 : block.get(SaveLayout::kind, 1);
+    SaveCounts counts = saveCountsOf(block, folder);
+    int kind = static_cast<int>(counts.kind);
     std::printf("  game save, %d bytes, version %d, part %d, scenario %d, difficulty %s, play time %d frames\n",
                 block.size(), block.get(SaveLayout::version, 1), block.get(SaveLayout::part, 1),
                 block.get(SaveLayout::scenario, 1), block.get(SaveLayout::difficulty, 1) ? "hard" : "normal",
                 block.get(SaveLayout::playTime, 4));
     std::printf("  kind %d (%s)", kind, kindName(kind));
-    if (kind == 2) std::printf(", turn %d", block.get(SaveLayout::headerTurn, 2));
+    if (counts.kind == SaveKind::War) std::printf(", turn %d", block.get(SaveLayout::headerTurn, 2));
     std::printf("\n");
     Zorel::String problem = validateGameSave(block, folder);
-    int items = 0;
-    for (int b = 0; b < 5; ++b) items += block.get(SaveLayout::bagCounts + 2 * b, 2);
-    int party = block.get(SaveLayout::partySize, 1);
-    std::printf("  party of %d:", party);
-    for (int i = 0; i < party; ++i) {
-        int at = SaveLayout::items + SaveLayout::itemSize * items + SaveLayout::unitRecordSize * i;
+    std::printf("  party of %d:", counts.party);
+    for (int i = 0, at = firstUnitRecord(counts); i < counts.party; ++i, at += SaveLayout::unitRecordSize) {
         if (!block.holds(at, SaveLayout::unitRecordSize)) break;
-        std::printf(" (%d, level %d)", block.get(at, 2), block.get(at + 7, 1));
+        std::printf(" (%d, level %d)", block.get(at + UnitRecordAt::charaId, 2),
+                    block.get(at + UnitRecordAt::level, 1));
     }
     std::printf("\n");
     if (!problem.empty()) {
