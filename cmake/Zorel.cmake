@@ -54,8 +54,7 @@ function(zorel_tests name)
   add_executable(${name} ${sources} ${helpers} ${PROJECT_SOURCE_DIR}/tests/support/test_main.cpp)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tests)
-  target_compile_definitions(${name} PRIVATE ZOREL_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
-                                             ZOREL_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/data")
+  zorel_build_paths(${name})
   if(NOT ARG_NO_CHARSET)
     zorel_game_charset(${name})
   endif()
@@ -83,4 +82,49 @@ function(zorel_bench name)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} benchmark::benchmark benchmark::benchmark_main)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
   zorel_game_charset(${name})
+  zorel_build_paths(${name})
+endfunction()
+
+# The programs whose files tests and benchmarks run, by target name.
+set(ZOREL_BUILT_PROGRAMS zorel saveinfo pslrun datx demodata fontsheet zorel_gfx_demo run_child)
+
+# zorel_build_paths(<target>)
+# Links <target> with zorel_build_paths, the one generated source that says
+# where the checkout and the build keep what tests and benchmarks read and run
+# (tests/support/build_paths.h). The folders stay out of every other object's
+# compile flags, so a clone in another folder finds those objects in the
+# compiler cache. A program the build does not make is named as "".
+function(zorel_build_paths target)
+  if(NOT TARGET zorel_build_paths)
+    set(programs "")
+    foreach(program ${ZOREL_BUILT_PROGRAMS})
+      string(APPEND programs "        {\"${program}\", \"$<$<TARGET_EXISTS:${program}>:$<TARGET_FILE:${program}>>\"},\n")
+    endforeach()
+    set(source ${CMAKE_BINARY_DIR}/build_paths.cpp)
+    file(GENERATE OUTPUT ${source} CONTENT "// Written by cmake/Zorel.cmake (zorel_build_paths).
+#include \"tests/support/build_paths.h\"
+
+#include <map>
+
+namespace testsupport {
+
+std::string sourceDir() { return \"${PROJECT_SOURCE_DIR}\"; }
+std::string testData() { return \"${PROJECT_SOURCE_DIR}/tests/data\"; }
+std::string buildDir() { return \"${CMAKE_BINARY_DIR}\"; }
+std::string demoDir() { return \"$<$<TARGET_EXISTS:demo_data>:${ZOREL_DEMO_DIR}>\"; }
+std::string demoFont() { return \"${ZOREL_DEMO_FONT}\"; }
+
+std::string builtProgram(std::string_view target) {
+    static const std::map<std::string_view, std::string> files = {
+${programs}    };
+    const auto file = files.find(target);
+    return file == files.end() ? std::string() : file->second;
+}
+
+}  // namespace testsupport
+")
+    add_library(zorel_build_paths STATIC ${source})
+    target_include_directories(zorel_build_paths PUBLIC ${PROJECT_SOURCE_DIR})
+  endif()
+  target_link_libraries(${target} PRIVATE zorel_build_paths)
 endfunction()

@@ -14,6 +14,7 @@
 #include "database/states.h"
 #include "database/text_table.h"
 #include "engine/log.h"
+#include "tests/support/build_paths.h"
 
 namespace fs = std::filesystem;
 
@@ -35,7 +36,7 @@ void writeDataFolder() {
     std::string pattern = (fs::temp_directory_path() / "zorel-database-bench-XXXXXX").string();
     if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot create " + pattern);
     dataFolder.root = pattern;
-    benchsupport::writeFullSizeTables(ZOREL_FIXTURE_TABLES, dataFolder.root / "data" / "db");
+    benchsupport::writeFullSizeTables(testsupport::testData() + "/database/db", dataFolder.root / "data" / "db");
     fs::current_path(dataFolder.root);
 }
 

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include "tests/support/build_paths.h"
 
 namespace gamebench {
 
@@ -31,7 +32,7 @@ class DemoFolder {
 public:
     DemoFolder() {
         namespace fs = std::filesystem;
-        const fs::path data = fs::path(ZOREL_DEMO_DIR) / "data";
+        const fs::path data = fs::path(testsupport::demoDir()) / "data";
         if (!fs::is_directory(data)) {
             std::fprintf(stderr, "no demo data at %s: build the demo_data target first\n", data.c_str());
             std::exit(1);

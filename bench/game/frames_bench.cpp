@@ -30,6 +30,7 @@
 #include "shell/framework.h"
 #include "shell/game_env.h"
 #include "shell/input_script.h"
+#include "tests/support/build_paths.h"
 
 namespace {
 
@@ -82,7 +83,7 @@ struct Samples {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const std::string inputPath = argc > 1 ? argv[1] : ZOREL_DEMO_SOURCES "/playthrough.txt";
+    const std::string inputPath = argc > 1 ? argv[1] : testsupport::sourceDir() + "/demo/playthrough.txt";
     std::ifstream in(inputPath, std::ios::binary);
     std::stringstream text;
     text << in.rdbuf();

@@ -10,6 +10,7 @@
 #include "platform/audio_fixtures.h"
 #include "platform/sound.h"
 #include "platform/testing_audio.h"
+#include "tests/support/build_paths.h"
 
 namespace {
 
@@ -33,7 +34,7 @@ void MixOneSecond(benchmark::State& state) {
         sounds.push_back(sound);
     }
     platform::SetSoundLoadMode(3);
-    const std::string tone = std::string(ZOREL_TEST_DATA) + "/sound/tone.ogg";
+    const std::string tone = testsupport::testData() + "/sound/tone.ogg";
     for (int rate : {44100, 52920}) {
         int track = platform::LoadSound(tone.c_str());
         platform::SetSoundFrequency(rate, track);

@@ -29,11 +29,12 @@
 
 #include "platform/kit.h"
 #include "script/host.h"
+#include "tests/support/build_paths.h"
 
 namespace {
 
 std::string programPath(const char* name, const char* extension) {
-    return std::string(ZOREL_BENCH_PROGRAMS) + "/" + name + "." + extension;
+    return testsupport::sourceDir() + "/bench/script/programs/" + name + "." + extension;
 }
 
 // Scratch copies by key, removed when the program ends.
@@ -180,7 +181,7 @@ void Lua(benchmark::State& state, const char* name, const char* expected, int n 
 }
 
 void PslProcess(benchmark::State& state, const char* name, const char* expected, int n = 0) {
-    External(state, std::string(ZOREL_PSLRUN) + " " + sizedProgram(name, "psl", n), expected);
+    External(state, testsupport::builtProgram("pslrun") + " " + sizedProgram(name, "psl", n), expected);
 }
 
 #define COMPARE(name, expected)                                                                           \

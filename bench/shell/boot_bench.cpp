@@ -23,6 +23,7 @@
 #include "game/game.h"
 #include "shell/services.h"
 #include "game/startup.h"
+#include "tests/support/build_paths.h"
 
 namespace fs = std::filesystem;
 
@@ -46,8 +47,9 @@ void writeGameFolder() {
     std::string pattern = (fs::temp_directory_path() / "zorel-shell-bench-XXXXXX").string();
     if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot create " + pattern);
     gameFolder.root = pattern;
-    fs::copy(fs::path(ZOREL_TEST_DATA) / "shell", gameFolder.root, fs::copy_options::recursive);
-    benchsupport::writeFullSizeTables(fs::path(ZOREL_TEST_DATA) / "database" / "db", gameFolder.root / "data" / "db");
+    fs::copy(fs::path(testsupport::testData()) / "shell", gameFolder.root, fs::copy_options::recursive);
+    benchsupport::writeFullSizeTables(fs::path(testsupport::testData()) / "database" / "db",
+                                      gameFolder.root / "data" / "db");
     fs::current_path(gameFolder.root);
     writePicture("data/system2/loading.png", 1280, 720);
     writePicture("data/font/atlas.png", 16, 16);

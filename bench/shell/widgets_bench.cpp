@@ -23,6 +23,7 @@
 #include "shell/dialog.h"
 #include "shell/menu.h"
 #include "shell/toast.h"
+#include "tests/support/build_paths.h"
 
 namespace {
 
@@ -42,7 +43,7 @@ struct Scene : benchsupport::HeadlessScene {
         writeSolid("data/system/toast.png", 264, 88, 0x205080);
         writeSolid("data/system/toasticon.png", 128, 128, 0x00C000);
         benchsupport::loadTestFont(
-            ZOREL_TEST_DATA "/fonts",
+            testsupport::testData() + "/fonts",
             {"dialog", "menuTitle", "menuItem", "menuItemSelect", "menuItemDisable", "notice", "noticeTitle"}, 24);
         std::ofstream csv("data/db/skill.csv", std::ios::binary);
         csv << "no,name\n";

@@ -20,6 +20,7 @@
 #include "story/scenario.h"
 #include "units/chara.h"
 #include "units/chara_data.h"
+#include "tests/support/build_paths.h"
 
 namespace {
 
@@ -38,7 +39,7 @@ struct Scene : benchsupport::HeadlessScene {
     Scene() : HeadlessScene("zorel_intermission_bench") {
         fs::create_directories("data/db");
         benchsupport::writeSubWindowPictures();
-        benchsupport::loadTestFont(ZOREL_TEST_DATA "/fonts", styles, 20);
+        benchsupport::loadTestFont(testsupport::testData() + "/fonts", styles, 20);
         benchsupport::writeSolid("data/back/1280/im.png", 1280, 720, 0x806040);
         benchsupport::writeSolid("data/system3/imdia.png", 2100, 600, 0x284080);
         benchsupport::writeSolid("data/system3/shopdia.png", 1500, 600, 0x784818);

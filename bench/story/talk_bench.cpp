@@ -16,6 +16,7 @@
 #include "engine/log.h"
 #include "shell/game_env.h"
 #include "story/talk.h"
+#include "tests/support/build_paths.h"
 
 namespace {
 
@@ -52,7 +53,7 @@ struct Scene : benchsupport::HeadlessScene {
         writeSolid("data/system/talk.png", 1280, 218, 0x182858);
         writeSolid("data/system3/name.png", 224, 1920, 0x803020);
         writePicture("data/effect/bluetubu.png", 32, 32, [](int, int) { return 0xC04080FFu; });
-        benchsupport::loadTestFont(ZOREL_TEST_DATA "/fonts", {"talk0"}, 24);
+        benchsupport::loadTestFont(testsupport::testData() + "/fonts", {"talk0"}, 24);
         std::ofstream("data/scenario/bench.txt", std::ios::binary) << "＠A、1、普通\r\n";
         gameEnv = new GameEnv;
         gameEnv->mode = GameMode::Story;

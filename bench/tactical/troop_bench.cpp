@@ -26,6 +26,7 @@
 #include "units/chara.h"
 #include "units/chara_data.h"
 #include "tests/support/quiet_war.h"
+#include "tests/support/build_paths.h"
 
 namespace {
 
@@ -39,7 +40,7 @@ struct Scene : benchsupport::HeadlessScene {
     Scene() : HeadlessScene("zorel_troop_bench") {
         benchsupport::writeSubWindowPictures();
         benchsupport::loadTestFont(
-            ZOREL_TEST_DATA "/fonts",
+            testsupport::testData() + "/fonts",
             {"trooper", "trooperSelect", "trooperCache", "trooperSmallCache", "troopTitle", "troopHead", "troopMain"},
             20);
         loadSubWindow();

@@ -25,6 +25,7 @@
 #include "saves/system_save.h"
 #include "shell/game_env.h"
 #include "story/player.h"
+#include "tests/support/build_paths.h"
 
 namespace {
 
@@ -74,7 +75,7 @@ struct Usage {
 
 // Runs the program through run_child and reads what it reports.
 Usage runChild(const std::vector<std::string>& words) {
-    std::string command = ZOREL_RUN_CHILD;
+    std::string command = testsupport::builtProgram("run_child");
     for (const std::string& word : words) command += " '" + word + "'";
     Usage usage;
     std::FILE* pipe = popen(command.c_str(), "r");
@@ -104,14 +105,16 @@ void Startup(benchmark::State& state, const std::vector<std::string>& words) {
     state.counters["peak_MiB"] = benchmark::Counter(peak, benchmark::Counter::kAvgIterations);
 }
 
-void Pslrun(benchmark::State& state) { Startup(state, {ZOREL_PSLRUN, (scratch().folder / "one.psl").string()}); }
+void Pslrun(benchmark::State& state) {
+    Startup(state, {testsupport::builtProgram("pslrun"), (scratch().folder / "one.psl").string()});
+}
 
 void Saveinfo(benchmark::State& state) {
     if (!scratch().saved) {
         state.SkipWithError("the small save could not be written");
         return;
     }
-    Startup(state, {ZOREL_SAVEINFO, (scratch().folder / systemSavePath().c_str()).string()});
+    Startup(state, {testsupport::builtProgram("saveinfo"), (scratch().folder / systemSavePath().c_str()).string()});
 }
 
 void Lua(benchmark::State& state) {

@@ -26,6 +26,7 @@
 #include "shell/dialog.h"
 #include "units/chara.h"
 #include "units/chara_data.h"
+#include "tests/support/build_paths.h"
 
 namespace {
 
@@ -46,7 +47,7 @@ struct Scene : benchsupport::HeadlessScene {
     Scene() : HeadlessScene("zorel_detail_bench") {
         fs::create_directories("data/db");
         benchsupport::writeSubWindowPictures();
-        benchsupport::loadTestFont(ZOREL_TEST_DATA "/fonts", styles, 20);
+        benchsupport::loadTestFont(testsupport::testData() + "/fonts", styles, 20);
         std::ofstream csv("data/db/skill.csv", std::ios::binary);
         csv << "no,name,lv\n";
         for (int i = 1; i <= 8; ++i) csv << i << ",騎士の技" << i << ",1\n";

@@ -6,6 +6,7 @@
 
 #include "archive/fixtures.h"
 #include "archive/format.h"
+#include "tests/support/build_paths.h"
 
 namespace {
 
@@ -17,7 +18,7 @@ struct Outcome {
 };
 
 Outcome run(const std::string& arguments) {
-    std::string command = std::string(DATX_PROGRAM) + " " + arguments + " 2>/dev/null";
+    std::string command = testsupport::builtProgram("datx") + " " + arguments + " 2>/dev/null";
     FILE* pipe = popen(command.c_str(), "r");
     Outcome r{-1, {}};
     if (pipe == nullptr) return r;
@@ -60,8 +61,8 @@ TEST(Datx, DeeplyNestedFoldersStopAtTheDepthLimit) {
         std::string path;
         for (size_t i = 0; i < depth; ++i) path += "d/";
         fixtures::writeFile("datx_deep.dat", packer::pack({{path + "f.txt", packer::toBytes("deep")}}));
-        const std::string command =
-            "sh -c 'ulimit -s 1024; exec " + std::string(DATX_PROGRAM) + " list datx_deep.dat 2>&1' | tail -c 200";
+        const std::string command = "sh -c 'ulimit -s 1024; exec " + testsupport::builtProgram("datx") +
+                                    " list datx_deep.dat 2>&1' | tail -c 200";
         FILE* pipe = popen(command.c_str(), "r");
         ASSERT_NE(pipe, nullptr);
         std::string out;

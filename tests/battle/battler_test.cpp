@@ -14,6 +14,7 @@
 #include "platform/image.h"
 #include "script/host.h"
 #include "script/values/base.h"
+#include "tests/support/build_paths.h"
 
 namespace {
 
@@ -265,7 +266,7 @@ TEST_F(BattlerTest, NativesActOnTheFightsSlots) {
 }
 
 TEST_F(BattlerTest, TheDemoBladeScriptWalksInStrikesAndFlashes) {
-    std::ifstream in(std::string(ZOREL_SOURCE_DIR) + "/demo/battler/blade.psl", std::ios::binary);
+    std::ifstream in(testsupport::sourceDir() + "/demo/battler/blade.psl", std::ios::binary);
     std::stringstream text;
     text << in.rdbuf();
     loadMotionScript("blade.psl", text.str());

@@ -13,6 +13,7 @@
 #include "platform/image.h"
 #include "platform/testing_gfx.h"
 #include "tests/support/headless_kit.h"
+#include "tests/support/build_paths.h"
 
 namespace bindingstest {
 namespace {
@@ -165,10 +166,8 @@ TEST_F(EffectDrawTest, FillShowsOnTheScreenWithItsStrength) {
 // The demo data folder's effects, each started alone: every one that is more
 // than a wait draws its pictures.
 TEST_F(EffectDrawTest, DemoEffectsRunAndDraw) {
-#ifndef ZOREL_DEMO_DIR
-    FAIL() << "the demo data folder is not part of this build (target demo_data)";
-#else
-    testsupport::ScopedWorkingFolder demo(ZOREL_DEMO_DIR);
+    ASSERT_NE(testsupport::demoDir(), "") << "the demo data folder is not part of this build (target demo_data)";
+    testsupport::ScopedWorkingFolder demo(testsupport::demoDir());
     testsupport::ScopedValue<Zorel::psl::BindHook> natives(Zorel::psl::bindHook, registerScriptNatives);
     auto manager = std::make_unique<CEffect>();
     CEffect* slot = manager.get();
@@ -195,7 +194,6 @@ TEST_F(EffectDrawTest, DemoEffectsRunAndDraw) {
             EXPECT_GT(images, 0);
         }
     }
-#endif
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "platform/testing_gfx.h"
 #include "script/host.h"
 #include "tests/support/headless_kit.h"
+#include "tests/support/build_paths.h"
 
 namespace bindingstest {
 namespace {
@@ -35,7 +36,7 @@ protected:
         folder = fs::temp_directory_path() / ("zorel_font_script_" + std::to_string(::getpid()));
         fs::create_directories(folder / "data/font");
         fs::create_directories(folder / "data/psl");
-        for (const fs::directory_entry& entry : fs::directory_iterator(ZOREL_TEST_DATA "/fonts")) {
+        for (const fs::directory_entry& entry : fs::directory_iterator(testsupport::testData() + "/fonts")) {
             fs::copy_file(entry.path(), folder / "data/font" / entry.path().filename(),
                           fs::copy_options::overwrite_existing);
         }
@@ -122,8 +123,9 @@ TEST_F(FontScriptTest, ViewerWritesTheSelectedNameInTheDefaultStyle) {
 
 // The demo data folder's font script: every style it registers draws.
 TEST_F(FontScriptTest, DemoFontScriptStylesAllDraw) {
-    ASSERT_STRNE(ZOREL_DEMO_DIR, "") << "this build has no demo data (no demo_data target) to take the script from";
-    fs::current_path(ZOREL_DEMO_DIR);
+    ASSERT_NE(testsupport::demoDir(), "")
+        << "this build has no demo data (no demo_data target) to take the script from";
+    fs::current_path(testsupport::demoDir());
     std::ifstream file("data/psl/font.psl");
     ASSERT_TRUE(file.good());
     std::stringstream source;

@@ -14,13 +14,14 @@
 #include "database/states.h"
 #include "database/text_table.h"
 #include "platform/sjis.h"
+#include "tests/support/build_paths.h"
 
 namespace fs = std::filesystem;
 
 namespace DatabaseFixture {
 namespace {
 
-const fs::path sourceFolder = fs::path(ZOREL_TEST_DATA) / "database" / "db";
+const fs::path sourceFolder = fs::path(testsupport::testData()) / "database" / "db";
 
 // Removes the private folder when the program ends.
 struct PrivateFolder {

@@ -30,6 +30,7 @@
 
 #include "demo/demo_run.h"
 #include "support/game_run.h"
+#include "tests/support/build_paths.h"
 
 namespace fs = std::filesystem;
 using demorun::Probe;
@@ -39,14 +40,14 @@ using testsupport::Shot;
 
 namespace {
 
-const fs::path playthroughGame = ZOREL_PLAYTHROUGH_GAME;
+const fs::path playthroughGame = fs::path(testsupport::buildDir()) / "tests" / "demo" / "playthrough-game";
 
 using demorun::Played;
 
 // A game folder of its own holding a copy of the playthrough's saves.
 struct CopiedGame {
     demorun::GameFolder folder;
-    explicit CopiedGame(const std::string& name) : folder(name, ZOREL_DEMO_DIR) {
+    explicit CopiedGame(const std::string& name) : folder(name, testsupport::demoDir()) {
         std::error_code failed;
         fs::copy(playthroughGame / "save", folder.path() / "save", fs::copy_options::recursive, failed);
     }
@@ -55,7 +56,8 @@ struct CopiedGame {
 // Plays the input file demo/<file> in the game folder and prints the frames
 // of its passages, one per named checkpoint.
 Played play(const fs::path& folder, const char* file, const std::vector<const char*>& screens) {
-    const Played run = demorun::playInput(folder, demorun::readText(fs::path(ZOREL_SOURCE_DIR) / "demo" / file));
+    const Played run =
+        demorun::playInput(folder, demorun::readText(fs::path(testsupport::sourceDir()) / "demo" / file));
     demorun::printPassages(file, run.script, run.seconds, run.shotSeconds, screens);
     return run;
 }
@@ -70,18 +72,15 @@ std::string errorsAndWarnings(const std::string& log) {
 
 // What saveinfo prints about a save file; empty in a build without it.
 std::string saveInfo(const fs::path& file) {
-#ifdef ZOREL_SAVEINFO
+    const std::string saveinfo = testsupport::builtProgram("saveinfo");
+    if (saveinfo.empty()) return "saveinfo not built";
     const fs::path out = fs::temp_directory_path() / ("zorel-saveinfo-" + std::to_string(getpid()) + ".txt");
-    const std::string command = std::string(ZOREL_SAVEINFO) + " '" + file.string() + "' >'" + out.string() + "' 2>&1";
+    const std::string command = saveinfo + " '" + file.string() + "' >'" + out.string() + "' 2>&1";
     const int status = std::system(command.c_str());
     std::string text = WIFEXITED(status) ? demorun::readText(out) : std::string();
     std::error_code ignored;
     fs::remove(out, ignored);
     return text;
-#else
-    (void)file;
-    return "saveinfo not built";
-#endif
 }
 
 // The probes of a screenshot that fail, one line each.

@@ -22,6 +22,7 @@
 #include "support/game_run.h"
 
 #include "demo_run.h"
+#include "tests/support/build_paths.h"
 
 #include <gtest/gtest.h>
 #include <png.h>
@@ -45,11 +46,11 @@
 #include <string>
 #include <vector>
 
-#ifdef ZOREL_PROGRAM
-
 namespace fs = std::filesystem;
 
 namespace {
+
+const std::string zorelProgram = testsupport::builtProgram("zorel");
 
 using testsupport::Colour;
 using testsupport::near;
@@ -68,7 +69,7 @@ public:
         std::string pattern = (fs::temp_directory_path() / "zorel-campaign-XXXXXX").string();
         if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot create " + pattern);
         root = pattern;
-        fs::create_directory_symlink(fs::path(ZOREL_DEMO_DIR) / "data", root / "data");
+        fs::create_directory_symlink(fs::path(testsupport::demoDir()) / "data", root / "data");
     }
     ~GameFolder() {
         std::error_code ignored;
@@ -91,7 +92,7 @@ GameRun runGame(const fs::path& folder, int frames, const std::string& input) {
     const fs::path log = folder / "output.txt", script = folder / "input.txt";
     std::ofstream(script) << input;
     fs::remove_all(folder / "ss");
-    std::vector<std::string> args = {ZOREL_PROGRAM,          "--data",  folder.string(), "--headless", "--frames",
+    std::vector<std::string> args = {zorelProgram,           "--data",  folder.string(), "--headless", "--frames",
                                      std::to_string(frames), "--input", script.string(), "window"};
     GameRun run;
     run.status = testsupport::spawnGame(args, log);
@@ -107,15 +108,12 @@ GameRun runGame(const fs::path& folder, int frames, const std::string& input) {
 
 // What the save tool says of a file.
 std::string saveInfo(const fs::path& file) {
-#ifdef ZOREL_SAVEINFO
+    const std::string saveinfo = testsupport::builtProgram("saveinfo");
+    if (saveinfo.empty()) return "saveinfo not built";
     const fs::path out = file.parent_path() / "saveinfo.txt";
-    const std::string command = std::string(ZOREL_SAVEINFO) + " '" + file.string() + "' >'" + out.string() + "' 2>&1";
+    const std::string command = saveinfo + " '" + file.string() + "' >'" + out.string() + "' 2>&1";
     const int status = std::system(command.c_str());
     return WIFEXITED(status) ? demorun::readText(out) : std::string();
-#else
-    (void)file;
-    return "saveinfo not built";
-#endif
 }
 
 // The demo's colours on the map (tools/demodata): the battler sheets' bodies
@@ -295,7 +293,7 @@ TEST(CampaignRun, ABrokenSuspendSaveIsRefusedOverTheTitleAndKept) {
     // A save picture cut short: its first hundred bytes.
     std::string bytes;
     {
-        std::ifstream in(fs::path(ZOREL_DEMO_DIR) / "data" / "system" / "savebutton.png", std::ios::binary);
+        std::ifstream in(fs::path(testsupport::demoDir()) / "data" / "system" / "savebutton.png", std::ios::binary);
         bytes.assign(std::istreambuf_iterator<char>(in), {});
     }
     ASSERT_GT(bytes.size(), 100u);
@@ -305,7 +303,7 @@ TEST(CampaignRun, ABrokenSuspendSaveIsRefusedOverTheTitleAndKept) {
     // Continue, the resume question's first button, then a shot of the title
     // with the failure dialog over it.
     const testsupport::GameRun run = testsupport::runGame(
-        {ZOREL_PROGRAM, folder.root.string(), 480, "250 click 640 360\n350 click 163 483\n420 click 576 424\n"});
+        {zorelProgram, folder.root.string(), 480, "250 click 640 360\n350 click 163 483\n420 click 576 424\n"});
     ASSERT_EQ(run.status, 0) << run.output;
     EXPECT_EQ(run.output.find("[Error]"), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("save/suspend.png"), std::string::npos) << run.output;
@@ -323,13 +321,12 @@ TEST(CampaignRun, ABrokenSuspendSaveIsRefusedOverTheTitleAndKept) {
     std::ifstream kept(saves / "suspend.png", std::ios::binary);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), bytes);
 
-#ifdef ZOREL_SAVEINFO
-    const std::string command =
-        std::string(ZOREL_SAVEINFO) + " '" + (saves / "suspend.png").string() + "' >/dev/null 2>&1";
-    const int status = std::system(command.c_str());
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 1);
-#endif
+    if (const std::string saveinfo = testsupport::builtProgram("saveinfo"); !saveinfo.empty()) {
+        const std::string command = saveinfo + " '" + (saves / "suspend.png").string() + "' >/dev/null 2>&1";
+        const int status = std::system(command.c_str());
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 1);
+    }
 }
 
 // Runs the game in the folder with the file-size limit at `limit` bytes. Its
@@ -338,7 +335,7 @@ TEST(CampaignRun, ABrokenSuspendSaveIsRefusedOverTheTitleAndKept) {
 testsupport::GameRun runUnderFileSizeLimit(const fs::path& folder, int frames, const std::string& input, rlim_t limit) {
     const fs::path script = folder / "input.txt";
     std::ofstream(script) << input;
-    std::vector<std::string> args = {ZOREL_PROGRAM,          "--data",  folder.string(), "--headless", "--frames",
+    std::vector<std::string> args = {zorelProgram,           "--data",  folder.string(), "--headless", "--frames",
                                      std::to_string(frames), "--input", script.string(), "window"};
     std::vector<char*> argv;
     for (std::string& arg : args) argv.push_back(arg.data());
@@ -413,5 +410,3 @@ TEST(CampaignRun, AFileSizeLimitFailsTheSavesWithoutEndingTheGame) {
 }
 
 }  // namespace
-
-#endif

@@ -37,6 +37,7 @@
 #include "script/host.h"
 #include "tactical/map.h"
 #include "tactical/terrain.h"
+#include "tests/support/build_paths.h"
 
 extern char** environ;
 
@@ -44,8 +45,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const fs::path sourceFolder = fs::path(ZOREL_SOURCE_DIR) / "demo";
-const fs::path dataFolder = fs::path(ZOREL_DEMO_DIR) / "data";
+const fs::path sourceFolder = fs::path(testsupport::sourceDir()) / "demo";
+const fs::path dataFolder = fs::path(testsupport::demoDir()) / "data";
 
 std::string readFile(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -194,7 +195,7 @@ TEST(DemoData, GeneratedScriptsCompile) {
     for (const fs::path& file : filesIn(dataFolder / "psl", ".psl")) {
         SCOPED_TRACE(file.string());
         // pslrun ends with 255 when a file does not compile.
-        EXPECT_EQ(run({ZOREL_PSLRUN, file.string()}), 0);
+        EXPECT_EQ(run({testsupport::builtProgram("pslrun"), file.string()}), 0);
     }
 }
 
@@ -414,7 +415,7 @@ TEST(DemoData, EverySoundTheTablesNameIsThere) {
 TEST(DemoData, DatabaseLoadWritesNoError) {
     std::string log;
     {
-        testsupport::ScopedWorkingFolder demo(ZOREL_DEMO_DIR);
+        testsupport::ScopedWorkingFolder demo(testsupport::demoDir());
         testsupport::ScopedValue<bool> logging(Zorel::logEnabled, true);
         setItemIconLoaders({[](const Zorel::String&, int, int, int, int, int, Zorel::Sprite*) {},
                             [](const Zorel::String&) { return Zorel::Sprite(); }});
@@ -441,7 +442,7 @@ TEST(DemoData, DatabaseLoadWritesNoError) {
 // The demo stage through the game's stage loader: its size, terrain,
 // markers and the two soldiers with their properties.
 TEST(DemoData, StageLoadsWithTheGamesLoader) {
-    testsupport::ScopedWorkingFolder demo(ZOREL_DEMO_DIR);
+    testsupport::ScopedWorkingFolder demo(testsupport::demoDir());
     // The loader is a plain function: the pictures it was asked for live in a
     // static, emptied for this run (a repeated run would see the last one's).
     static std::vector<std::string> images;
@@ -485,7 +486,7 @@ TEST(DemoData, StageLoadsWithTheGamesLoader) {
 // style the screens draw with.
 TEST(DemoData, FontScriptRegistersEveryStyleTheScreensUse) {
     {
-        testsupport::ScopedWorkingFolder demo(ZOREL_DEMO_DIR);
+        testsupport::ScopedWorkingFolder demo(testsupport::demoDir());
         testsupport::ScopedValue bind(Zorel::psl::bindHook, registerScriptNatives);
         Zorel::psl host;
         host.load("data/psl/font.psl");
@@ -528,7 +529,7 @@ TEST(DemoData, FontScriptRegistersEveryStyleTheScreensUse) {
 TEST(DemoData, EveryCharacterOfTheTextsHasAGlyphInTheFontAtlas) {
     testsupport::ScopedValue extra(otherText, Zorel::String());
     {
-        testsupport::ScopedWorkingFolder demo(ZOREL_DEMO_DIR);
+        testsupport::ScopedWorkingFolder demo(testsupport::demoDir());
         testsupport::ScopedValue bind(Zorel::psl::bindHook, registerScriptNatives);
         Zorel::psl host;
         host.load("data/psl/font.psl");
@@ -590,7 +591,7 @@ TEST(DemoData, EveryCharacterOfTheTextsHasAGlyphInTheFontAtlas) {
 // Every effect the viewer lists runs to its end without a script complaint,
 // drawing with the pictures it loads.
 TEST(DemoData, EveryEffectRunsToItsEnd) {
-    testsupport::ScopedWorkingFolder demo(ZOREL_DEMO_DIR);
+    testsupport::ScopedWorkingFolder demo(testsupport::demoDir());
     testsupport::ScopedValue bind(Zorel::psl::bindHook, registerScriptNatives);
     CEffect* manager = new CEffect();
     Zorel::setEffectSlot(&manager);
@@ -620,7 +621,9 @@ TEST(DemoData, EveryEffectRunsToItsEnd) {
 TEST(DemoData, TwoGeneratorRunsGiveIdenticalBytes) {
     const fs::path again = fs::temp_directory_path() / ("zorel-demodata-" + std::to_string(getpid()));
     fs::remove_all(again);
-    ASSERT_EQ(run({ZOREL_DEMODATA, sourceFolder.string(), again.string(), ZOREL_FONTSHEET, ZOREL_DEMO_FONT}), 0);
+    ASSERT_EQ(run({testsupport::builtProgram("demodata"), sourceFolder.string(), again.string(),
+                   testsupport::builtProgram("fontsheet"), testsupport::demoFont()}),
+              0);
     std::map<std::string, std::string> first, second;
     for (const fs::directory_entry& entry : fs::recursive_directory_iterator(dataFolder))
         if (entry.is_regular_file()) first[fs::relative(entry.path(), dataFolder).string()] = readFile(entry.path());
@@ -649,8 +652,8 @@ TEST(DemoData, NamesLeadingOutOfTheOutputFolderAreRefused) {
         const size_t field = table.find(',', firstRow) + 1;
         table.replace(field, table.find_first_of(",\r\n", field) - field, name);
         std::ofstream(root / "source" / "db" / "se.csv", std::ios::binary) << table;
-        EXPECT_EQ(run({ZOREL_DEMODATA, (root / "source").string(), (root / "out").string(), ZOREL_FONTSHEET,
-                       ZOREL_DEMO_FONT}),
+        EXPECT_EQ(run({testsupport::builtProgram("demodata"), (root / "source").string(), (root / "out").string(),
+                       testsupport::builtProgram("fontsheet"), testsupport::demoFont()}),
                   1)
             << name;
         EXPECT_FALSE(fs::exists(root / "out" / "data" / "escaped.wav")) << name;

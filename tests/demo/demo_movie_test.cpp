@@ -11,6 +11,7 @@
 #include "platform/movie.h"
 #include "platform/testing_gfx.h"
 #include "platform/window.h"
+#include "tests/support/build_paths.h"
 
 namespace {
 
@@ -28,7 +29,7 @@ protected:
 
 TEST_P(DemoMovie, PlaysTwoSecondsShowingItsNameOnItsColour) {
     const std::string name = GetParam();
-    const std::string path = (fs::path(ZOREL_DEMO_DIR) / "data" / "movie" / (name + ".mp4")).string();
+    const std::string path = (fs::path(testsupport::demoDir()) / "data" / "movie" / (name + ".mp4")).string();
     platform::Handle movie = platform::LoadGraph(path.c_str());
     ASSERT_NE(movie, -1) << path;
     int w = 0, h = 0;

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "support/game_run.h"
+#include "tests/support/build_paths.h"
 
 namespace demorun {
 
@@ -163,7 +164,8 @@ inline Played playInput(const std::filesystem::path& folder, const std::string& 
     run.script = readScript(input);
     const auto begin = std::chrono::steady_clock::now();
     const fs::file_time_type started = fs::file_time_type::clock::now();
-    testsupport::GameRun game = testsupport::runGame({ZOREL_PROGRAM, folder.string(), run.script.last + 10, input});
+    testsupport::GameRun game =
+        testsupport::runGame({testsupport::builtProgram("zorel"), folder.string(), run.script.last + 10, input});
     run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
     run.status = game.status;
     run.output = std::move(game.output);

@@ -9,6 +9,7 @@
 
 #include "platform/sjis.h"
 #include "support/game_run.h"
+#include "tests/support/build_paths.h"
 
 namespace {
 
@@ -16,7 +17,9 @@ using testsupport::Colour;
 using testsupport::GameRun;
 
 // One headless run of the game on the demo data for `frames` frames.
-GameRun runGame(int frames) { return testsupport::runGame({ZOREL_PROGRAM, ZOREL_DEMO_DIR, frames, ""}); }
+GameRun runGame(int frames) {
+    return testsupport::runGame({testsupport::builtProgram("zorel"), testsupport::demoDir(), frames, ""});
+}
 
 // A pixel of a picture in `colour` drawn at some opacity over black: the
 // same colour scaled by one factor.

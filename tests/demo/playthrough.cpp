@@ -19,6 +19,7 @@
 
 #include "demo/demo_run.h"
 #include "support/game_run.h"
+#include "tests/support/build_paths.h"
 
 namespace fs = std::filesystem;
 using testsupport::Colour;
@@ -350,11 +351,11 @@ fs::path gameFolder() { return fs::read_symlink("/proc/self/exe").parent_path() 
 // Runs the game once for every test of this program.
 const Playthrough& playthrough() {
     static const Playthrough run = [] {
-        const fs::path input = fs::path(ZOREL_SOURCE_DIR) / "demo" / "playthrough.txt";
+        const fs::path input = fs::path(testsupport::sourceDir()) / "demo" / "playthrough.txt";
         const fs::path folder = gameFolder();
         fs::remove_all(folder);
         fs::create_directories(folder);
-        fs::create_directory_symlink(fs::path(ZOREL_DEMO_DIR) / "data", folder / "data");
+        fs::create_directory_symlink(fs::path(testsupport::demoDir()) / "data", folder / "data");
         Playthrough result = demorun::playInput(folder, readText(input));
         std::vector<const char*> screens;
         for (const Checkpoint& checkpoint : checkpoints) screens.push_back(checkpoint.screen);
@@ -431,11 +432,12 @@ TEST(ClosedWhileLoading, KeepsTheSavedSettings) {
     const fs::path folder = fs::temp_directory_path() / ("zorel-closed-loading-" + std::to_string(getpid()));
     fs::remove_all(folder);
     fs::create_directories(folder);
-    fs::create_directory_symlink(fs::path(ZOREL_DEMO_DIR) / "data", folder / "data");
+    fs::create_directory_symlink(fs::path(testsupport::demoDir()) / "data", folder / "data");
     std::string saved(32, '\0');
     for (size_t i = 0; i < saved.size(); ++i) saved[i] = static_cast<char>(i % 3 == 0 ? 50 : 1);
     std::ofstream(folder / "config.dat", std::ios::binary) << saved;
-    const testsupport::GameRun run = testsupport::runGame({ZOREL_PROGRAM, folder.string(), 10, ""});
+    const testsupport::GameRun run =
+        testsupport::runGame({testsupport::builtProgram("zorel"), folder.string(), 10, ""});
     EXPECT_EQ(run.status, 0) << run.output;
     EXPECT_EQ(readText(folder / "config.dat"), saved);
     std::error_code ignored;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "support/game_run.h"
+#include "tests/support/build_paths.h"
 
 namespace fs = std::filesystem;
 
@@ -36,12 +37,12 @@ const std::string toTheStory =
 constexpr int storyStart = 590;
 
 GameRun runGame(int frames, const std::string& input) {
-    return testsupport::runGame({ZOREL_PROGRAM, ZOREL_DEMO_DIR, frames, input});
+    return testsupport::runGame({testsupport::builtProgram("zorel"), testsupport::demoDir(), frames, input});
 }
 
 // The script's lines as the game reads them (Shift-JIS, CR LF).
 std::vector<std::string> scriptLines() {
-    std::ifstream in(fs::path(ZOREL_DEMO_DIR) / "data/scenario/prologue1before.txt", std::ios::binary);
+    std::ifstream in(fs::path(testsupport::demoDir()) / "data/scenario/prologue1before.txt", std::ios::binary);
     std::ostringstream text;
     text << in.rdbuf();
     std::vector<std::string> lines;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/sound_test_fixture.h"
+#include "tests/support/build_paths.h"
 
 namespace Zorel {
 namespace {
@@ -11,7 +12,7 @@ using SoundTablesTest = SoundTest;
 
 TEST_F(SoundTablesTest, MusicRowsNameTheirFileAndVolumeCorrection) {
     writeWav("data/music3/a.wav", 44100);
-    std::filesystem::copy_file(std::string(ZOREL_TEST_DATA) + "/sound/tone.ogg", "data/music3/b.ogg");
+    std::filesystem::copy_file(testsupport::testData() + "/sound/tone.ogg", "data/music3/b.ogg");
     database.music = {
         {{"fname", "a"}, {"wav", "1"}, {"volhosei", "0"}},
         {{"fname", "b"}, {"wav", "0"}, {"volhosei", "80"}},

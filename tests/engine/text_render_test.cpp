@@ -14,6 +14,7 @@
 #include "support/headless_kit.h"
 #include "platform/draw.h"
 #include "platform/image.h"
+#include "tests/support/build_paths.h"
 
 namespace {
 
@@ -24,7 +25,7 @@ protected:
         clearTables();
         namespace fs = std::filesystem;
         fs::create_directories("data/font");
-        for (const fs::directory_entry& entry : fs::directory_iterator(ZOREL_TEST_DATA "/fonts"))
+        for (const fs::directory_entry& entry : fs::directory_iterator(testsupport::testData() + "/fonts"))
             fs::copy_file(entry.path(), "data/font" / entry.path().filename(), fs::copy_options::overwrite_existing);
     }
     void TearDown() override {

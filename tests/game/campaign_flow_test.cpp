@@ -27,6 +27,7 @@
 #include "story/talk.h"
 #include "tactical/war.h"
 #include "units/chara.h"
+#include "tests/support/build_paths.h"
 
 namespace fs = std::filesystem;
 
@@ -85,7 +86,7 @@ protected:
         return *gameEnv->war;
     }
 
-    DemoFolder folder{ZOREL_DEMO_DIR};
+    DemoFolder folder{testsupport::demoDir()};
     GameWiring wiring;
 };
 

@@ -25,6 +25,7 @@
 #include "story/talk.h"
 #include "tactical/war.h"
 #include "support/demo_folder.h"
+#include "tests/support/build_paths.h"
 
 namespace gamerun {
 
@@ -169,7 +170,7 @@ protected:
                                    std::filesystem::copy_options::overwrite_existing);
     }
 
-    testsupport::DemoFolder folder{ZOREL_DEMO_DIR};
+    testsupport::DemoFolder folder{testsupport::demoDir()};
     GameWiring wiring;
     int mouseX = 0, mouseY = 0;
     bool left = false, right = false;

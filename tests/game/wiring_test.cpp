@@ -28,6 +28,7 @@
 #include "tactical/war.h"
 #include "units/chara.h"
 #include "units/war_scene.h"
+#include "tests/support/build_paths.h"
 
 namespace fs = std::filesystem;
 
@@ -61,7 +62,7 @@ protected:
         title().update();
     }
 
-    DemoFolder folder{ZOREL_DEMO_DIR};
+    DemoFolder folder{testsupport::demoDir()};
     GameWiring wiring;
 };
 

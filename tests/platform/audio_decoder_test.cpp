@@ -10,6 +10,7 @@
 #include "platform/impl/audio/decoder.h"
 #include "platform/sound.h"
 #include "platform/testing_audio.h"
+#include "tests/support/build_paths.h"
 
 namespace {
 
@@ -103,7 +104,7 @@ TEST(AudioWav, EightBitSamplesAreCentredAndSeekIsExact) {
 }
 
 TEST(AudioOgg, DecodesTheFixtureAndSeeksSampleExactly) {
-    const std::string path = std::string(ZOREL_TEST_DATA) + "/sound/tone.ogg";
+    const std::string path = testsupport::testData() + "/sound/tone.ogg";
     auto decoder = impl::OpenDecoder(impl::OpenSoundFile(path.c_str()), nullptr);
     ASSERT_TRUE(decoder);
     EXPECT_EQ(decoder->format().rate, 44100);

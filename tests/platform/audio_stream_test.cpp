@@ -18,6 +18,7 @@
 #include "platform/testing_audio.h"
 #include "platform/testing_files.h"
 #include "support/scoped.h"
+#include "tests/support/build_paths.h"
 
 namespace {
 
@@ -25,7 +26,7 @@ using namespace platform;
 namespace audio = platform::testing;
 
 constexpr float sampleUnit = 1.0f / 32768.0f;
-const std::string tonePath = std::string(ZOREL_TEST_DATA) + "/sound/tone.ogg";  // 66150 stereo frames
+const std::string tonePath = testsupport::testData() + "/sound/tone.ogg";  // 66150 stereo frames
 
 std::vector<int16_t> decodeWhole() {
     auto decoder = impl::OpenDecoder(impl::OpenSoundFile(tonePath.c_str()), nullptr);
@@ -108,7 +109,7 @@ TEST_F(AudioStream, TwoStreamsStartedInOneFrameStaySampleAligned) {
 
 TEST_F(AudioStream, AMissingOrBrokenFileGivesNoHandle) {
     EXPECT_EQ(LoadSound("no/such/file.ogg", 1, -1), -1);
-    EXPECT_EQ(LoadSound(ZOREL_TEST_DATA, 1, -1), -1) << "a folder";
+    EXPECT_EQ(LoadSound(testsupport::testData().c_str(), 1, -1), -1) << "a folder";
 }
 
 // The file under a streamed sound is replaced between the load and the first

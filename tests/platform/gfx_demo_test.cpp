@@ -9,6 +9,7 @@
 #include "platform/image.h"
 #include "platform/kit.h"
 #include "platform/testing_gfx.h"
+#include "tests/support/build_paths.h"
 
 namespace {
 
@@ -17,7 +18,7 @@ namespace pt = platform::testing;
 TEST(GfxDemo, WritesTheScreenshotOfItsLastFrame) {
     const std::string shot = "gfx_demo_shot.png";
     std::remove(shot.c_str());
-    const std::string command = std::string(ZOREL_GFX_DEMO) + " --headless --frames 3 --shot " + shot;
+    const std::string command = testsupport::builtProgram("zorel_gfx_demo") + " --headless --frames 3 --shot " + shot;
     ASSERT_EQ(std::system(command.c_str()), 0);
 
     platform::ConfigurePlatform(

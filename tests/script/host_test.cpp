@@ -26,11 +26,12 @@
 #include "script/values/tuple.h"
 #include "tests/script/parser_testing.h"
 #include "tests/script/value_testing.h"
+#include "tests/support/build_paths.h"
 
 namespace PSL::testing {
 namespace {
 
-std::string fixture(const char* name) { return std::string(ZOREL_TEST_DATA "/script/host/") + name; }
+std::string fixture(const char* name) { return testsupport::testData() + "/script/host/" + name; }
 
 // A scratch folder of this test's own, removed afterwards.
 class HostTest : public ::testing::Test {
@@ -239,10 +240,10 @@ TEST_F(HostTest, ACompiledFormInTheCacheRunsInPlaceOfTheFile) {
 
 // The runner, built beside the tests: its status tells how the loads went.
 TEST_F(HostTest, TheRunnerReportsAFailedLoadInItsStatus) {
-    const char* runner = PSLRUN_PROGRAM;
+    const std::string runner = testsupport::builtProgram("pslrun");
     ASSERT_TRUE(std::filesystem::exists(runner)) << runner << " is not built";
     auto status = [&](const std::string& arguments) {
-        std::string command = std::string(runner) + " " + arguments + " >/dev/null 2>&1 </dev/null";
+        std::string command = runner + " " + arguments + " >/dev/null 2>&1 </dev/null";
         int result = std::system(command.c_str());
         return WIFEXITED(result) ? WEXITSTATUS(result) : -1;
     };

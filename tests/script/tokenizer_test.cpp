@@ -1,4 +1,5 @@
 #include "script/tokenizer.h"
+#include "tests/support/build_paths.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +13,7 @@
 namespace PSL {
 namespace {
 
-std::string fixture(const char* name) { return std::string(ZOREL_TEST_DATA) + "/script/tokenizer/" + name; }
+std::string fixture(const char* name) { return testsupport::testData() + "/script/tokenizer/" + name; }
 
 // A name in the system's temporary folder that no other test process uses
 // (a plain and a sanitizer build may run the same test at once).

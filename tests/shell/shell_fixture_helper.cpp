@@ -16,6 +16,7 @@
 #include "shell/services.h"
 #include "game/startup.h"
 #include "shell/game_env.h"
+#include "tests/support/build_paths.h"
 
 namespace fs = std::filesystem;
 
@@ -39,7 +40,7 @@ std::string readText(const fs::path& path) {
 }
 
 void copyDatabase(const fs::path& root) {
-    const fs::path source = fs::path(ZOREL_TEST_DATA) / "database" / "db";
+    const fs::path source = fs::path(testsupport::testData()) / "database" / "db";
     fs::create_directories(root / "data" / "db");
     for (const fs::directory_entry& entry : fs::directory_iterator(source)) {
         std::optional<std::string> sjis = platform::FromUtf8(readText(entry.path()));
@@ -378,7 +379,7 @@ fs::path gameFolder() {
         std::string pattern = (fs::temp_directory_path() / "zorel-shell-XXXXXX").string();
         if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot create " + pattern);
         privateFolder.root = pattern;
-        fs::copy(fs::path(ZOREL_TEST_DATA) / "shell", privateFolder.root, fs::copy_options::recursive);
+        fs::copy(fs::path(testsupport::testData()) / "shell", privateFolder.root, fs::copy_options::recursive);
         copyDatabase(privateFolder.root);
         fs::current_path(privateFolder.root);
         fs::create_directories("data/system2");
@@ -398,7 +399,7 @@ void writePicture(const std::string& path, int width, int height, unsigned rgb) 
 }
 
 void writeConfiguration(bool dev) {
-    std::string text = readText(fs::path(ZOREL_TEST_DATA) / "shell" / "data" / "psl" / "zorel.psl");
+    std::string text = readText(fs::path(testsupport::testData()) / "shell" / "data" / "psl" / "zorel.psl");
     const std::string off = "global dev = 0;";
     text.replace(text.find(off), off.size(), dev ? "global dev = 1;" : off);
     std::ofstream(gameFolder() / "data" / "psl" / "zorel.psl", std::ios::binary) << text;
@@ -410,8 +411,8 @@ int runProgram(const std::string& arguments, std::string* errors, const fs::path
     const fs::path errorFile = gameFolder() / "program-errors.txt";
     const fs::path start = folder.empty() ? gameFolder() : folder;
     const std::string command = "cd '" + start.string() + "' && SDL_VIDEODRIVER=offscreen " +
-                                "SDL_AUDIODRIVER=dummy '" ZOREL_PROGRAM "' " + arguments + " 2>'" + errorFile.string() +
-                                "'";
+                                "SDL_AUDIODRIVER=dummy '" + testsupport::builtProgram("zorel") + "' " + arguments +
+                                " 2>'" + errorFile.string() + "'";
     const int status = std::system(command.c_str());
     if (errors) *errors = readText(errorFile);
     fs::remove(errorFile);

@@ -24,6 +24,7 @@
 #include "platform/kit.h"
 #include "platform/sound.h"
 #include "platform/testing_gfx.h"
+#include "tests/support/build_paths.h"
 
 namespace shelltest {
 
@@ -101,7 +102,7 @@ protected:
     static constexpr uint32_t textColour = 0xFFFFFF;
     // What the font script does: the test font under every widget style.
     static void registerFont() {
-        for (const auto& entry : std::filesystem::directory_iterator(ZOREL_TEST_DATA "/fonts"))
+        for (const auto& entry : std::filesystem::directory_iterator(testsupport::testData() + "/fonts"))
             std::filesystem::copy_file(entry.path(), "data/font" / entry.path().filename());
         loadFont("gothic", 24, 24, false, 24, 32);
         std::ifstream widths("data/font/gothic_han.txt");

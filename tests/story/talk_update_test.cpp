@@ -5,6 +5,7 @@
 #include "platform/sound.h"
 #include "shell/dialog.h"
 #include "story/talk_fixture.h"
+#include "tests/support/build_paths.h"
 
 TEST_F(TalkTest, TheFirstMessageComesSixtyFiveFramesIntoAStoryTalkAndOneIntoAnEventTalk) {
     script("t", {"hello"});
@@ -234,7 +235,7 @@ TEST_F(TalkTest, TheWarMapCameraMovingHoldsTheWholeFrame) {
 }
 
 TEST_F(TalkTest, CtrlDoesNotShortenAWaitForAPlayingTrack) {
-    const platform::Handle tone = platform::LoadSound(ZOREL_TEST_DATA "/sound/tone.ogg");
+    const platform::Handle tone = platform::LoadSound((testsupport::testData() + "/sound/tone.ogg").c_str());
     ASSERT_GE(tone, 0);
     Zorel::bgmTable.assign(1, Zorel::Sound(tone, 44100, 1.0f));
     script("t", {"＠BGM、Title", "＠ウェイトDLC、60000", "", "after"});
@@ -250,7 +251,7 @@ TEST_F(TalkTest, CtrlDoesNotShortenAWaitForAPlayingTrack) {
 }
 
 TEST_F(TalkTest, EndingOneKeepsTheMusicAndEndingTwoStopsIt) {
-    const platform::Handle tone = platform::LoadSound(ZOREL_TEST_DATA "/sound/tone.ogg");
+    const platform::Handle tone = platform::LoadSound((testsupport::testData() + "/sound/tone.ogg").c_str());
     ASSERT_GE(tone, 0);
     Zorel::bgmTable.assign(1, Zorel::Sound(tone, 44100, 1.0f));
     for (int n : {1, 2}) {

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "platform/sjis.h"
+#include "tests/support/build_paths.h"
 
 namespace TestSupport {
 
@@ -42,7 +43,8 @@ inline void enterTableFolder(const char* tag, std::initializer_list<const char*>
     fs::path db = privateFolder.root / "data" / "db";
     fs::create_directories(db);
     for (const char* folder : fixtureFolders) {
-        for (const fs::directory_entry& entry : fs::directory_iterator(fs::path(ZOREL_TEST_DATA) / folder / "db"))
+        for (const fs::directory_entry& entry :
+             fs::directory_iterator(fs::path(testsupport::testData()) / folder / "db"))
             copyAsShiftJis(entry.path(), db / entry.path().filename());
     }
     fs::current_path(privateFolder.root);

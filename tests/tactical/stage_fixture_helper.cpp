@@ -11,13 +11,14 @@
 #include "platform/testing_files.h"
 #include "tactical/terrain.h"
 #include "units/chara_data.h"
+#include "tests/support/build_paths.h"
 
 namespace fs = std::filesystem;
 
 namespace StageFixture {
 namespace {
 
-const fs::path dataFolder = fs::path(ZOREL_TEST_DATA) / "tactical";
+const fs::path dataFolder = fs::path(testsupport::testData()) / "tactical";
 
 void writeFile(const fs::path& path, const std::string& bytes) {
     fs::create_directories(path.parent_path());
