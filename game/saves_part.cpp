@@ -10,46 +10,16 @@
 #include "saves/save_game.h"
 #include "saves/save_screen.h"
 #include "saves/system_save.h"
+#include "saves/talk_state.h"
 #include "saves/volumes.h"
 #include "saves/war_state.h"
 #include "shell/game_env.h"
 #include "story/scenario.h"
-#include "story/stand_picture.h"
 #include "story/talk.h"
 #include "tactical/war.h"
 #include "units/favourite_marks.h"
 
 namespace {
-
-// The talk scene's saved state over the real CTalk; portraits come back as
-// new stand pictures placed with their stored picture slot as it is.
-class TalkSaveState final : public SaveTalk {
-public:
-    explicit TalkSaveState(CTalk& talk) : talk(talk) {}
-    Zorel::String scriptName() const override { return talk.scriptName; }
-    int messageStartLine() const override { return talk.messageStartLine; }
-    Zorel::String backgroundName() const override { return talk.backgroundName; }
-    std::vector<SavedPortrait> portraits() const override {
-        std::vector<SavedPortrait> saved;
-        for (const CCutin* portrait : talk.portraits)
-            saved.push_back({portrait->name, portrait->expression, portrait->tag, static_cast<int>(portrait->x),
-                             static_cast<int>(portrait->y), static_cast<int>(portrait->getExtend() * 100.0f)});
-        return saved;
-    }
-    void clearCharacters() override { talk.clearCharacters(); }
-    void start(const Zorel::String& script) override { talk.start(script, Zorel::String()); }
-    void setCurrentLine(int line) override { talk.currentLine = line; }
-    void setBackground(const Zorel::String& name) override { talk.setBackground(name, Zorel::String()); }
-    void addPortrait(const Zorel::String& name, int second, int picture, int x, float scale) override {
-        auto* portrait = new CCutin;
-        portrait->setPicture(name, second, picture, x, 640, scale, true);
-        talk.portraits.push_back(portrait);
-    }
-    int scriptLineCount(const Zorel::String& script) const override { return talkScriptLineCount(script); }
-
-private:
-    CTalk& talk;
-};
 
 // The scenario position, kept by the scenario object; a restart starts the
 // scenario as a new game starts one.

@@ -12,24 +12,21 @@
 #include <memory>
 
 #include "engine/game_services.h"
-#include "engine/log.h"
 #include "fuzz/support/fuzz.h"
+#include "fuzz/support/map_world.h"
 #include "platform/file.h"
-#include "platform/kit.h"
 #include "saves/save_game.h"
 #include "saves/save_picture.h"
+#include "saves/talk_state.h"
 #include "saves/war_state.h"
 #include "shell/game_env.h"
 #include "story/player.h"
-#include "story/stand_picture.h"
 #include "story/talk.h"
 #include "tactical/war.h"
 #include "tests/support/memory_saves.h"
-#include "tests/support/quiet_war.h"
 #include "units/battler.h"
 #include "units/chara.h"
 #include "units/party_stock.h"
-#include "units/war_scene.h"
 
 namespace {
 
@@ -38,54 +35,6 @@ constexpr int framesPerInput = 200;
 // The script every talk save falls back on, and one a save may name.
 constexpr char fallbackScript[] = "one\r\n\r\n*a\r\ntwo\r\n＠ジャンプ、*a\r\n\r\nthree\r\n";
 constexpr char namedScript[] = "＠背景、../../secret\r\nfirst\r\n\r\nsecond\r\n\r\n";
-
-// The talk scene's saved state over the real talk, as the game keeps it.
-class TalkState final : public SaveTalk {
-public:
-    explicit TalkState(CTalk& talk) : talk(talk) {}
-    Zorel::String scriptName() const override { return talk.scriptName; }
-    int messageStartLine() const override { return talk.messageStartLine; }
-    Zorel::String backgroundName() const override { return talk.backgroundName; }
-    std::vector<SavedPortrait> portraits() const override {
-        std::vector<SavedPortrait> saved;
-        for (const CCutin* portrait : talk.portraits)
-            saved.push_back({portrait->name, portrait->expression, portrait->tag, static_cast<int>(portrait->x),
-                             static_cast<int>(portrait->y), static_cast<int>(portrait->getExtend() * 100.0f)});
-        return saved;
-    }
-    void clearCharacters() override { talk.clearCharacters(); }
-    void start(const Zorel::String& script) override { talk.start(script, Zorel::String()); }
-    void setCurrentLine(int line) override { talk.currentLine = line; }
-    void setBackground(const Zorel::String& name) override { talk.setBackground(name, Zorel::String()); }
-    void addPortrait(const Zorel::String& name, int second, int picture, int x, float scale) override {
-        auto* portrait = new CCutin;
-        portrait->setPicture(name, second, picture, x, 640, scale, true);
-        talk.portraits.push_back(portrait);
-    }
-    int scriptLineCount(const Zorel::String& script) const override { return talkScriptLineCount(script); }
-
-private:
-    CTalk& talk;
-};
-
-// The war map's party: the real party's members.
-class PartyCampaign final : public testsupport::QuietCampaign {
-public:
-    explicit PartyCampaign(CPlayer& player) : player(player) {}
-    int difficulty() const override { return player.getDifficulty(); }
-    std::vector<CChara*> party() const override { return player.party; }
-    CPlayer& player;
-};
-
-class TalkOverMap final : public WarTalk {
-public:
-    bool isActive() const override { return talk && talk->active; }
-    void start(const Zorel::String& name, const Zorel::String& label) override {
-        if (talk) talk->start(name, label);
-    }
-    std::vector<Zorel::String> labels(const Zorel::String& name) const override { return listTalkLabels(name); }
-    CTalk* talk = nullptr;
-};
 
 class MapShell final : public StandInTalkShell {
 public:
@@ -97,55 +46,28 @@ public:
 };
 
 // The running game: two members on a map, a talk of its own.
-struct World {
-    World(CPlayer& player, CTalk& talk) : campaign(player), talkState(talk) {
-        services.talk = &talkOverMap;
-        war = services.build();
-        WarServiceSet set;
-        set.talk = &talkOverMap;
-        set.party = &campaign;
-        set.campaign = &campaign;
-        set.saves = &services.saves;
-        set.music = &services.music;
-        set.options = &services.screens;
-        set.title = &services.screens;
-        war->setServices(set);
-        setWarScene(war.get());
+struct World : Zorel::fuzz::MapWorld {
+    World(CPlayer& player, CTalk& talk) : MapWorld(player), talkState(talk) {
         warState = std::make_unique<WarSaveState>(*war);
         talkOverMap.talk = &talk;
         for (int id : {0, 1}) player.addMember(new CChara(id, 5, 16 + id, 20, 0));
         for (CChara* member : player.party) war->units.push_back(member);
     }
-    ~World() {
-        war->clearUnits();
-        setWarScene(nullptr);
-    }
     SaveParts parts(CPlayer& player) {
         return {&player, &talkState, &intermission, &scenario, warState.get(), &music, {}};
     }
 
-    testsupport::QuietWar services;
-    PartyCampaign campaign;
-    TalkOverMap talkOverMap;
-    TalkState talkState;
+    TalkSaveState talkState;
     MemoryIntermission intermission;
     MemoryScenario scenario;
     MemoryMusic music;
-    testsupport::InstalledWar war;
     std::unique_ptr<WarSaveState> warState;
 };
 
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    platform::PlatformOptions options;
-    options.headless = true;
-    options.syncLoads = true;
-    options.pace60 = false;
-    options.audio = platform::AudioBackend::Null;
-    platform::ConfigurePlatform(options);
-    platform::InitializeKit();
-    Zorel::logEnabled = false;
+    Zorel::fuzz::startHeadlessKit();
     return 0;
 }
 

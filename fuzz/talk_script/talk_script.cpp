@@ -18,20 +18,17 @@
 #include "battle/battle.h"
 #include "database/database.h"
 #include "engine/game_services.h"
-#include "engine/log.h"
 #include "fuzz/support/fuzz.h"
-#include "platform/kit.h"
+#include "fuzz/support/map_world.h"
 #include "shell/game_env.h"
 #include "story/player.h"
 #include "story/talk.h"
 #include "story/talk_war_commands.h"
 #include "tactical/map.h"
 #include "tests/support/quiet_fight_war.h"
-#include "tests/support/quiet_war.h"
 #include "units/battler.h"
 #include "units/chara.h"
 #include "units/party_stock.h"
-#include "units/war_scene.h"
 
 namespace {
 
@@ -86,26 +83,6 @@ public:
     }
 };
 
-// The war map's party and campaign: the real party's members.
-class PartyCampaign final : public testsupport::QuietCampaign {
-public:
-    explicit PartyCampaign(CPlayer& player) : player(player) {}
-    int difficulty() const override { return player.getDifficulty(); }
-    std::vector<CChara*> party() const override { return player.party; }
-    CPlayer& player;
-};
-
-// The talk as the war map sees it.
-class TalkOverMap final : public WarTalk {
-public:
-    bool isActive() const override { return talk && talk->active; }
-    void start(const Zorel::String& name, const Zorel::String& label) override {
-        if (talk) talk->start(name, label);
-    }
-    std::vector<Zorel::String> labels(const Zorel::String& name) const override { return listTalkLabels(name); }
-    CTalk* talk = nullptr;
-};
-
 // The talk's campaign: its war-map commands go to the real war scene, as the
 // game sends them; nothing else of the campaign runs.
 class MapCampaign final : public StandInTalkCampaign {
@@ -139,20 +116,8 @@ public:
     CWar* war = nullptr;
 };
 
-struct World {
-    explicit World(CPlayer& player) : campaign(player) {
-        services.talk = &talkOverMap;
-        war = services.build();
-        WarServiceSet set;
-        set.talk = &talkOverMap;
-        set.party = &campaign;
-        set.campaign = &campaign;
-        set.saves = &services.saves;
-        set.music = &services.music;
-        set.options = &services.screens;
-        set.title = &services.screens;
-        war->setServices(set);
-        setWarScene(war.get());
+struct World : Zorel::fuzz::MapWorld {
+    explicit World(CPlayer& player) : MapWorld(player) {
         commands = std::make_unique<TalkWarCommands>(*war, player, fight);
         player.leaverRelease = [this](std::unique_ptr<CChara> unit) { commands->releaseLeaver(std::move(unit)); };
         openStage(player);
@@ -161,8 +126,6 @@ struct World {
         fight.battle.stop();
         commands->releaseFightUnits(true);
         commands.reset();
-        war->clearUnits();
-        setWarScene(nullptr);
     }
 
     // A stage of grass in the middle of the grid, the party on its left and
@@ -179,25 +142,14 @@ struct World {
         war->units.push_back(new CChara(2, 4, 30, 22, 1));
     }
 
-    testsupport::QuietWar services;
-    PartyCampaign campaign;
-    TalkOverMap talkOverMap;
     ScriptedFight fight;
-    testsupport::InstalledWar war;
     std::unique_ptr<TalkWarCommands> commands;
 };
 
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    platform::PlatformOptions options;
-    options.headless = true;
-    options.syncLoads = true;
-    options.pace60 = false;
-    options.audio = platform::AudioBackend::Null;
-    platform::ConfigurePlatform(options);
-    platform::InitializeKit();
-    Zorel::logEnabled = false;
+    Zorel::fuzz::startHeadlessKit();
     return 0;
 }
 
