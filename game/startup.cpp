@@ -16,9 +16,14 @@
 #include "script/values/base.h"
 #include "game/game.h"
 #include "shell/game_env.h"
+#include "shell/services.h"
 #include "game/loading.h"
 
 namespace {
+
+// The settings, game variables, flags and input of the environment, as the
+// libraries ask for them; the teardown of the environment takes them out.
+Zorel::ShellServices shellServices;
 
 Zorel::String textOf(const PSL::variable& value) {
     PSL::variable::string out;
@@ -76,6 +81,7 @@ CommandLineWord readCommandLineWord(const Zorel::String& commandLine) {
 }
 
 bool startUp(const GameParts& parts) {
+    Zorel::setGameServices(&shellServices);
     platform::SetDirectInputEnabled(0);
     platform::SetLogFileOutput(0);
     platform::ChangeWindowMode(1);

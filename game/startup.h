@@ -10,8 +10,9 @@ enum class CommandLineWord { Fullscreen, Window, Steam, Refused };
 // Compared whole and case-sensitively: "fullscreen", "window" or "steam".
 CommandLineWord readCommandLineWord(const Zorel::String& commandLine);
 
-// False only when the command line is refused (nothing else is then done).
-// The top-level scene is built with the given parts.
+// Installs the game services over the environment (createGameEnv), then
+// false when the command line is refused (nothing else is then done). The
+// top-level scene is built with the given parts.
 bool startUp(const GameParts& parts);
 
 // The window shows gameEnv->windowTitle, marked " [Test]" in developer mode.

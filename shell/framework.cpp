@@ -1,24 +1,17 @@
 #include "shell/framework.h"
 
 #include "engine/font.h"
+#include "engine/game_services.h"
 #include "engine/log.h"
 #include "engine/text.h"
 #include "engine/text_style.h"
 #include "platform/kit.h"
 #include "script/host.h"
 #include "shell/game_env.h"
-#include "shell/services.h"
-
-namespace {
-
-Zorel::ShellServices shellServices;
-
-}  // namespace
 
 void createGameEnv(const Zorel::String& commandLine) {
     gameEnv = new GameEnv;
     gameEnv->commandLine = commandLine;
-    Zorel::setGameServices(&shellServices);
 }
 
 CFrameWork::~CFrameWork() {

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "support/demo_folder.h"
+#include "engine/game_services.h"
 #include "engine/log.h"
 #include "engine/sound_playback.h"
 #include "engine/sound_tables.h"
@@ -146,6 +147,15 @@ TEST_F(WiringTest, EachBuiltPartReachesThePartsItNeeds) {
     for (const auto& bag : gameEnv->player->bags)
         for (const ItemObject& item : bag) swords += item.itemId == 501 ? 1 : 0;
     EXPECT_EQ(swords, 1);
+}
+
+// The libraries' game services answer from the environment start-up found:
+// its settings, its game variables and the frame loop's input.
+TEST_F(WiringTest, TheGameServicesAreTheEnvironments) {
+    Zorel::GameServices& services = Zorel::gameServices();
+    EXPECT_EQ(&services.setting("textSpeed"), &gameEnv->settings["textSpeed"]);
+    EXPECT_EQ(&services.var(7), &gameEnv->vars[7]);
+    EXPECT_EQ(&services.input(), &Zorel::inputState());
 }
 
 // In developer mode each stand-in logs its part's name once.

@@ -15,6 +15,7 @@
 #include "shell/framework.h"
 #include "shell/services.h"
 #include "game/startup.h"
+#include "tests/support/game_env.h"
 #include "shell/game_env.h"
 #include "tests/support/build_paths.h"
 
@@ -435,7 +436,7 @@ void ShellTest::SetUp() {
         for (size_t i = 0; i < heldKeys.size(); ++i) input.keyState[i] = input.keyState[i] || heldKeys[i];
     };
     Zorel::setLoopControl(control);
-    createGameEnv("window");
+    testsupport::createGameEnvWithServices("window");
 }
 
 void ShellTest::TearDown() {
