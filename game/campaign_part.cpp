@@ -109,11 +109,12 @@ public:
 
 class Campaign final : public CampaignPart, public TalkCampaign {
 public:
-    // The intermission is made before the party and the scenario: both are
-    // linked again once the party exists.
+    // The intermission is made before the scenario's slot is filled: the
+    // scenario it reads is made with it. Both are made with the party's state,
+    // which exists from the wiring on, and are linked once.
     void createIntermission() override {
         ensureScenario();
-        intermission = std::make_unique<CIntermission>(*scenario, links());
+        intermission = std::make_unique<CIntermission>(*scenario, neighbours->party->player(), links());
         gameEnv->intermission = intermission.get();
     }
     void destroyIntermission() override {
@@ -122,8 +123,6 @@ public:
     }
     void createScenario() override {
         ensureScenario();
-        scenario->setLinks(links());
-        if (intermission) intermission->setLinks(links());
         gameEnv->scenario = scenario.get();
         if (gameEnv->player)
             gameEnv->player->leaverRelease = [this](std::unique_ptr<CChara> unit) { releaseLeaver(std::move(unit)); };
@@ -245,7 +244,7 @@ public:
 
 private:
     void ensureScenario() {
-        if (!scenario) scenario = std::make_unique<CScenario>(links());
+        if (!scenario) scenario = std::make_unique<CScenario>(neighbours->party->player(), links());
     }
     // The war-map commands over the running war scene and the party, made
     // once both exist.
@@ -267,7 +266,6 @@ private:
         out.saves = &saves;
         out.war = &war;
         out.shell = &shell;
-        out.player = gameEnv->player;
         return out;
     }
 

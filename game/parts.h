@@ -21,6 +21,7 @@
 #include "tactical/war_services.h"
 
 class CChara;
+class CPlayer;
 class CWar;
 
 // Units (units/): the character table, the pictures every unit shares, new
@@ -93,7 +94,12 @@ public:
 // The party (story/): the player's campaign state (gameEnv->player).
 class PartyPart : public WarParty {
 public:
-    // Created with empty lists, then reset.
+    // The campaign state itself: made empty when the part is wired, so the
+    // scenario and the intermission, made before the party's slot is filled,
+    // are made with it.
+    virtual CPlayer& player() = 0;
+    // The state into its slot; destroy empties the slot and deletes the
+    // state, leaving a new empty one.
     virtual void create() = 0;
     virtual void destroy() = 0;
     // A new game's party: no members, no items; difficulty and medals stay.

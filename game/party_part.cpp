@@ -1,6 +1,7 @@
 // The party: the player's campaign state, the units' stock while it lives,
 // its notices shown as toasts, the difficulty chosen on the title.
 #include <algorithm>
+#include <memory>
 
 #include "game/wiring.h"
 #include "shell/game_env.h"
@@ -12,17 +13,21 @@ namespace {
 
 class Party final : public PartyPart {
 public:
+    // Each wiring of the game starts with an empty party of its own.
+    void build() { state = std::make_unique<CPlayer>(); }
+
+    CPlayer& player() override { return *state; }
     void create() override {
-        auto* player = new CPlayer;
-        player->toastSink = [](const Zorel::String& text, int kind) { CToast::add(text, kind); };
-        setPartyStock(player);
-        gameEnv->player = player;
+        state->toastSink = [](const Zorel::String& text, int kind) { CToast::add(text, kind); };
+        setPartyStock(state.get());
+        gameEnv->player = state.get();
     }
     void destroy() override {
         if (!gameEnv->player) return;
         setPartyStock(nullptr);
-        delete gameEnv->player;
         gameEnv->player = nullptr;
+        // The members go with the old state; an empty one stands ready.
+        build();
     }
     void reset() override {
         if (gameEnv->player) gameEnv->player->reset();
@@ -48,10 +53,16 @@ public:
     void removeRescueItems() override {
         std::erase_if(partyStock().bag(3), [](const ItemObject& item) { return item.itemId == rescueItem; });
     }
+
+private:
+    std::unique_ptr<CPlayer> state;
 };
 
 Party party;
 
 }  // namespace
 
-void wireParty(GameParts& parts) { parts.party = &party; }
+void wireParty(GameParts& parts) {
+    party.build();
+    parts.party = &party;
+}

@@ -38,11 +38,7 @@ public:
         gameEnv->scenario->scenario = scenario;
     }
     void restart(int part, int scenario) override { parts.campaign->setScenario(part, scenario); }
-    int mapId() const override {
-        CScenario position;
-        position.scenario = scenario();
-        return position.getMapId();
-    }
+    int mapId() const override { return CScenario::mapIdOf(scenario()); }
 
 private:
     const GameParts& parts;

@@ -9,7 +9,6 @@
 #include "shell/dialog.h"
 #include "shell/frame_loop.h"
 #include "shell/game_env.h"
-#include "story/player.h"
 #include "units/battler.h"
 #include "units/chara.h"
 #include "units/war_scene.h"
@@ -146,9 +145,5 @@ CampaignLinks completeLinks(const CampaignLinks& links) {
     if (!out.saves) out.saves = &saves;
     if (!out.war) out.war = &war;
     if (!out.shell) out.shell = &shell;
-    if (!out.player) {
-        static CPlayer* nobody = new CPlayer();
-        out.player = nobody;
-    }
     return out;
 }

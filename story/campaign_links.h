@@ -11,7 +11,6 @@
 #include "engine/string.h"
 
 class CChara;
-class CPlayer;
 
 // The talk scene.
 class CampaignTalk {
@@ -97,9 +96,7 @@ struct CampaignLinks {
     CampaignSaves* saves = nullptr;
     CampaignWar* war = nullptr;
     CampaignShell* shell = nullptr;
-    CPlayer* player = nullptr;
 };
 
-// The links with every null member replaced by its stand-in (the player by
-// one empty party kept for the purpose).
+// The links with every null member replaced by its stand-in.
 CampaignLinks completeLinks(const CampaignLinks& links);

@@ -51,8 +51,8 @@ std::vector<Zorel::PushRect> tabRow(std::initializer_list<int> widths, int y) {
 
 }  // namespace
 
-CIntermission::CIntermission(CScenario& scenario, const CampaignLinks& given)
-    : scenarioState(scenario), links(completeLinks(given)) {
+CIntermission::CIntermission(CScenario& scenario, CPlayer& party, const CampaignLinks& given)
+    : scenarioState(scenario), player(party), links(completeLinks(given)) {
     Zorel::loadDivSprites("data/system/ticket.png", 4, 4, 1, 48, 48, ticketIcons.data());
     Zorel::loadDivSprites("data/system3/new.png", 2, 1, 2, 96, 24, newMarks.data());
     Zorel::loadDivSprites("data/system3/imface.png", faceCellCount, faceCellCount, 1, 64, 64, faceImages.data());
@@ -74,8 +74,6 @@ CIntermission::CIntermission(CScenario& scenario, const CampaignLinks& given)
 
 CIntermission::~CIntermission() = default;
 
-void CIntermission::setLinks(const CampaignLinks& given) { links = completeLinks(given); }
-
 int CIntermission::scenarioId() const { return scenarioState.scenario; }
 
 void CIntermission::enter(const Zorel::String& imback, int max, const Zorel::String& force, const Zorel::String& ng,
@@ -87,7 +85,6 @@ void CIntermission::enter(const Zorel::String& imback, int max, const Zorel::Str
     forcedIds = charaIdList(force);
     excludedIds = charaIdList(ng);
 
-    CPlayer& player = *links.player;
     sortieSelection.clear();
     for (CChara* member : player.party) {
         sortieSelection.try_emplace(member->charaId, false);
@@ -135,7 +132,6 @@ void CIntermission::reset() {
 }
 
 void CIntermission::update() {
-    CPlayer& player = *links.player;
     if (mainMenu->itemCount > difficultyEntry)
         mainMenu->items[static_cast<size_t>(difficultyEntry)].hidden = player.difficulty == 0;
     if (skipsIntermission(scenarioId())) {
@@ -170,7 +166,7 @@ void CIntermission::update() {
 }
 
 bool CIntermission::ticketsLeft() const {
-    const auto& tickets = links.player->tickets;
+    const auto& tickets = player.tickets;
     return tickets[0] + tickets[1] + tickets[2] + tickets[3] != 0;
 }
 
@@ -196,12 +192,12 @@ void CIntermission::chooseEntry(int entry) {
         return;
     case 1:
         // Nobody to show: the sortie needs a party.
-        if (links.player->party.empty()) return;
+        if (player.party.empty()) return;
         shell.playSe(numberOf(SoundEffect::Cur));
         subMode = IntermissionScreen::Sortie;
         subModeFrames = 0;
         mainMenu->close(1);
-        shownUnit = links.player->party.front();
+        shownUnit = player.party.front();
         shownUnit->openDetailScreen();
         links.war->closeListMenu();
         return;
@@ -238,7 +234,7 @@ void CIntermission::chooseEntry(int entry) {
     case 6:
         shell.playSe(numberOf(SoundEffect::Cur));
         shell.openDialog("難易度をヒロイックに下げますか？\n一度下げた難易度は戻すことはできません", 2, 0, [this] {
-            links.player->difficulty = 0;
+            player.difficulty = 0;
             links.shell->playSe(numberOf(SoundEffect::Lvup));
         });
         return;
@@ -256,7 +252,7 @@ void CIntermission::handOver() {
     }
     links.shell->setMode(static_cast<int>(GameMode::War));
     std::vector<CChara*> chosen;
-    for (CChara* member : links.player->party) {
+    for (CChara* member : player.party) {
         auto found = sortieSelection.find(member->charaId);
         if (found != sortieSelection.end() && found->second) chosen.push_back(member);
     }
@@ -271,7 +267,7 @@ void CIntermission::handOver() {
     }
     // The skipped intermissions keep their tickets; scenario 6 its music.
     const bool skipped = skipsIntermission(scenarioId());
-    if (!skipped && !scenarioState.isNoIntermission()) links.player->tickets.fill(0);
+    if (!skipped && !scenarioState.isNoIntermission()) player.tickets.fill(0);
     if (skipped ? scenarioId() != 6 : scenarioId() != musicKeptScenario) links.shell->fadeOutBgm(0);
 }
 

@@ -31,6 +31,7 @@
 #include "units/item_object.h"
 
 class CDiaMenu;
+class CPlayer;
 class CScroll;
 class CScenario;
 class CIntermission;
@@ -81,13 +82,12 @@ constexpr int catchUpVarBase = 802;
 class CIntermission : public CObject<GameEnv> {
 public:
     // Loads the pictures and builds both menus, the list's scroll bar and
-    // its click areas.
-    CIntermission(CScenario& scenario, const CampaignLinks& links = {});
+    // its click areas. The party is the one whose members, bags and tickets
+    // it shows.
+    CIntermission(CScenario& scenario, CPlayer& player, const CampaignLinks& links = {});
     ~CIntermission() override;
     CIntermission(const CIntermission&) = delete;
     CIntermission& operator=(const CIntermission&) = delete;
-
-    void setLinks(const CampaignLinks& links);
 
     // Starts a visit with the current scenario's cells; fromSave keeps the
     // members' states (the save reader replaces the selection after).
@@ -150,6 +150,7 @@ public:
     int shopVisit = 0;
 
     CScenario& scenarioState;
+    CPlayer& player;
     CampaignLinks links;
 
 private:

@@ -42,7 +42,7 @@ void CIntermission::catchUp() {
     if (done != 0) return;
     const int baseLevel = gameDatabase.map.get(scenarioState.getMapId(), "baselv").toInt();
     Zorel::String message;
-    for (CChara* member : links.player->party) {
+    for (CChara* member : player.party) {
         const int n = baseLevel - member->level;
         for (int i = 0; i < n; ++i) {
             member->levelUp(1);

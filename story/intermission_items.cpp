@@ -80,7 +80,6 @@ void CIntermission::buildItemList(int type, bool shop) {
     auto take = [&](ItemObject& item, CChara* owner) {
         if (!item.isEmpty() && passes(item)) owned.push_back({&item, owner, false});
     };
-    CPlayer& player = *links.player;
     for (CChara* member : player.party) {
         if (type == 0) take(member->weapon, member);
         if (type == 1) take(member->armor, member);
@@ -127,7 +126,7 @@ void CIntermission::buildItemList(int type, bool shop) {
 }
 
 void CIntermission::sortItemList(const std::function<bool(const ItemObject&, const ItemObject&)>& order) {
-    links.player->sortBag(listType, order);
+    player.sortBag(listType, order);
     std::sort(itemList.begin(), itemList.end(),
               [&](const ItemListEntry& a, const ItemListEntry& b) { return order(*a.item, *b.item); });
     links.shell->playSe(numberOf(SoundEffect::Cur));
@@ -276,7 +275,7 @@ void CIntermission::drawRow(int row, const ItemListEntry& entry, bool selected) 
                 storage ? 288 : 360, 0, 0);
     if (listMode == ItemListMode::Shop) drawShopRow(top, entry, selected);
     if (entry.owner) {
-        const auto& party = links.player->party;
+        const auto& party = player.party;
         auto found = std::find(party.begin(), party.end(), entry.owner);
         if (found != party.end()) drawFace(static_cast<int>(found - party.begin()), 672, top + rowHeight / 2, 0.75f);
     }

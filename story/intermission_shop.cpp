@@ -142,7 +142,7 @@ void CIntermission::chooseShopEntry(int entry) {
 
 void CIntermission::clickShopRow(int row, ItemListEntry& entry) {
     const int kind = ticketKindOf(listType);
-    if (links.player->tickets[static_cast<size_t>(kind)] < priceOf(listType, *entry.item)) {
+    if (player.tickets[static_cast<size_t>(kind)] < priceOf(listType, *entry.item)) {
         links.shell->openDialog("チケットが足りません。", 0, 0, {});
         return;
     }
@@ -163,7 +163,7 @@ void CIntermission::clickShopRow(int row, ItemListEntry& entry) {
 
 void PurchaseOrder::execute() const {
     CIntermission& screen = *owner;
-    CPlayer& player = *screen.links.player;
+    CPlayer& player = screen.player;
     player.tickets[static_cast<size_t>(kind)] -= itemData(item->itemId).price;
     player.obtainItem(ItemObject(*item), false);
     Zorel::String("intermission: bought %s for %d tickets of kind %d, %d left", item->displayName().c_str(),
@@ -206,13 +206,13 @@ void CIntermission::clickEnchantTarget(ItemListEntry& entry) {
 
 void EnchantOrder::execute() const {
     CIntermission& screen = *owner;
-    screen.links.player->tickets[enchantTicket] -= enchantData(screen.pendingEnchantId).price;
+    screen.player.tickets[enchantTicket] -= enchantData(screen.pendingEnchantId).price;
     screen.links.shell->playSe(numberOf(SoundEffect::Ice));
     target->enchant[static_cast<size_t>(slot)] = screen.pendingEnchantId;
     target->rebuildEffects();
     Zorel::String("intermission: %s in slot %d of %s, %d tickets of kind %d left",
                   enchantName(screen.pendingEnchantId).c_str(), slot, target->displayName().c_str(),
-                  screen.links.player->tickets[enchantTicket], enchantTicket)
+                  screen.player.tickets[enchantTicket], enchantTicket)
         .logInfo();
     screen.listMode = ItemListMode::Shop;
     screen.pendingEnchantId = 0;
@@ -225,7 +225,7 @@ void CIntermission::drawTickets() const {
     for (int k = 0; k < ticketKinds; ++k) {
         const int x = 752 + 106 * k;
         ticketIcons[static_cast<size_t>(k)].draw(x - 53, 41, 1.0f, 0.0f, false);
-        drawTextAt(Zorel::String("%d", links.player->tickets[static_cast<size_t>(k)]), "imTicket", x, 56, 0, -1);
+        drawTextAt(Zorel::String("%d", player.tickets[static_cast<size_t>(k)]), "imTicket", x, 56, 0, -1);
         Zorel::drawLine(x - 54, 87, x + 40, 87, Zorel::RGB(192, 192, 192), 1, false);
     }
 }

@@ -39,7 +39,7 @@ Zorel::String joinedNames(const std::vector<int>& ids) {
 
 int CIntermission::faceAtMouse() const {
     const Zorel::InputRecords& in = Zorel::gameServices().input();
-    const auto& party = links.player->party;
+    const auto& party = player.party;
     for (int i = 0; i < static_cast<int>(party.size()); ++i)
         if (std::abs(in.mouseX - faceX(i)) + std::abs(in.mouseY - faceY(i)) < 28) return i;
     return -1;
@@ -57,7 +57,7 @@ void CIntermission::updateSortie() {
         const int i = faceAtMouse();
         if (i >= 0) {
             links.shell->playSe(numberOf(SoundEffect::Cur));
-            shownUnit = links.player->party[static_cast<size_t>(i)];
+            shownUnit = player.party[static_cast<size_t>(i)];
             shownUnit->openDetailScreen();
             links.war->closeListMenu();
         }
@@ -73,7 +73,7 @@ void CIntermission::updateSortie() {
 }
 
 void CIntermission::toggleSortie(int member) {
-    const int id = links.player->party[static_cast<size_t>(member)]->charaId;
+    const int id = player.party[static_cast<size_t>(member)]->charaId;
     bool& chosen = sortieSelection[id];
     if (!chosen && selectedCount() >= sortieMax) return;
     if (holds(forcedIds, id) || holds(excludedIds, id)) return;
@@ -82,7 +82,7 @@ void CIntermission::toggleSortie(int member) {
 }
 
 void CIntermission::drawFace(int member, int x, int y, float scale) const {
-    const CChara* unit = links.player->party[static_cast<size_t>(member)];
+    const CChara* unit = player.party[static_cast<size_t>(member)];
     const int cell = gameDatabase.chara.get(unit->charaId, unit->hasAltVoice() ? "imface2" : "imface").toInt();
     // Cells beyond the picture are not drawn.
     if (cell < 0 || cell >= faceCellCount) return;
@@ -92,7 +92,7 @@ void CIntermission::drawFace(int member, int x, int y, float scale) const {
 void CIntermission::drawSortie() {
     if (subModeFrames <= 15) return;
     if (shownUnit) shownUnit->drawDetailScreen(true);
-    const auto& party = links.player->party;
+    const auto& party = player.party;
     for (int i = 0; i < static_cast<int>(party.size()); ++i) {
         auto found = sortieSelection.find(party[static_cast<size_t>(i)]->charaId);
         const bool chosen = found != sortieSelection.end() && found->second;

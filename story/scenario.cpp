@@ -43,7 +43,7 @@ bool overTalk(int scenario) { return scenario == lastScenarioOfPart2 || scenario
 
 }  // namespace
 
-CScenario::CScenario(const CampaignLinks& given) : links(completeLinks(given)) {
+CScenario::CScenario(CPlayer& party, const CampaignLinks& given) : player(party), links(completeLinks(given)) {
     Zorel::loadDivSprites("data/system3/scenarioname.png", chapterLabelCount, 1, chapterLabelCount, 224, 64,
                           chapterLabels.data());
     Zorel::loadDivSprites("data/system3/scenario1.png", 24, 1, 24, 768, 80, titleImages.data());
@@ -61,8 +61,6 @@ CScenario::CScenario(const CampaignLinks& given) : links(completeLinks(given)) {
         "距離に関わらず反撃できる効果は反撃でのみ意味があるので、先制と併用しても無意味です。",
     };
 }
-
-void CScenario::setLinks(const CampaignLinks& given) { links = completeLinks(given); }
 
 void CScenario::set(int newPart, int newScenario) {
     int& highest = links.shell->maxScenario();
@@ -112,7 +110,7 @@ void CScenario::updateAdvance() {
     --advanceCountdown;
     if (advanceCountdown == advanceFrames - 1) {
         const Zorel::String medal = cell("clearmedal");
-        if (!medal.empty()) links.player->awardMedal(getMedalId(medal));
+        if (!medal.empty()) player.awardMedal(getMedalId(medal));
     }
     if (advanceCountdown == 0) moveOn();
 }
@@ -234,7 +232,8 @@ void CScenario::drawTip() const {
 }
 
 Zorel::String CScenario::cell(const char* column) const { return scenarioCell(scenario, column); }
-int CScenario::getMapId() const { return mapIds[cell("map")]; }
+int CScenario::getMapId() const { return mapIdOf(scenario); }
+int CScenario::mapIdOf(int scenario) { return mapIds[scenarioCell(scenario, "map")]; }
 bool CScenario::isSortieSelectable() const { return cell("irekae").toInt() == 1; }
 bool CScenario::isNoIntermission() const { return cell("noim").toInt() == 1; }
 int CScenario::getMax() const { return cell("max").toInt(); }

@@ -15,6 +15,8 @@
 #include "shell/game_env.h"
 #include "story/campaign_links.h"
 
+class CPlayer;
+
 // The scenarios whose card cannot be cut short; 26 and 35 also lie over a
 // running talk instead of black.
 constexpr int lastScenarioOfPart1 = 21;
@@ -27,13 +29,12 @@ constexpr int tipFrames = 300;
 
 class CScenario : public CObject<GameEnv> {
 public:
-    // Loads the card pictures; images that are missing fail to draw.
-    explicit CScenario(const CampaignLinks& links = {});
+    // Loads the card pictures; images that are missing fail to draw. The
+    // party is the one its medals go to.
+    explicit CScenario(CPlayer& player, const CampaignLinks& links = {});
     ~CScenario() override = default;
     CScenario(const CScenario&) = delete;
     CScenario& operator=(const CScenario&) = delete;
-
-    void setLinks(const CampaignLinks& links);
 
     // Moves to the scenario and starts its card; loads its "before" talk.
     void set(int newPart, int newScenario);
@@ -57,6 +58,8 @@ public:
     Zorel::String getShop() const;    // "shop": the shop list
     // Any cell of the current row.
     Zorel::String cell(const char* column) const;
+    // The map of any scenario, as getMapId gives the current one's.
+    static int mapIdOf(int scenario);
     // Save-slot captions of any scenario.
     static Zorel::String getScenarioName(int scenario);
     static Zorel::String getName(int scenario);
@@ -83,5 +86,6 @@ private:
     void drawCard21() const;
     void drawTip() const;
 
+    CPlayer& player;
     CampaignLinks links;
 };

@@ -77,10 +77,9 @@ struct Scene : benchsupport::HeadlessScene {
             member->weapon = ItemObject(firstItem + i, 0, 0, 0, 0, false);
             player.party.push_back(member);
         }
-        links.player = &player;
-        scenario = std::make_unique<CScenario>(links);
+        scenario = std::make_unique<CScenario>(player, links);
         scenario->scenario = 2;
-        screen = std::make_unique<CIntermission>(*scenario, links);
+        screen = std::make_unique<CIntermission>(*scenario, player, links);
         screen->enter("im.png", 4, "", "", "S1_1", false);
         for (int i = 0; i < 14; ++i) screen->shopLists[0].emplace_back(firstItem + i, 0, 0, 0, 0, false);
         screen->frameCount = 100;

@@ -4,6 +4,7 @@
 // built yet, and parts that build nothing for the units, the war map, the
 // skills, the effects and the party.
 #include "game/wiring.h"
+#include "story/player.h"
 
 namespace benchsupport {
 
@@ -47,6 +48,7 @@ public:
 
 class QuietParty final : public PartyPart {
 public:
+    CPlayer& player() override { return held; }
     void create() override {}
     void destroy() override {}
     void reset() override {}
@@ -57,6 +59,9 @@ public:
     int difficulty() const override { return 0; }
     std::vector<CChara*> party() const override { return {}; }
     void removeRescueItems() override {}
+
+private:
+    CPlayer held;
 };
 
 struct QuietParts {

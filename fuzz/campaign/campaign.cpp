@@ -52,11 +52,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CPlayer player;
     for (int id : {501, 1001, 2002, 8001, 8100}) player.obtainItem(ItemObject(id, 0, 0, 0, 0, false), false);
     CampaignLinks links;
-    links.player = &player;
     {
-        CScenario scenario(links);
+        CScenario scenario(player, links);
         scenario.scenario = size > 0 ? data[0] % 4 : 0;
-        CIntermission screen(scenario, links);
+        CIntermission screen(scenario, player, links);
         screen.enter(scenario.getImback(), scenario.getMax(), scenario.getForce(), scenario.getNg(), scenario.getShop(),
                      false);
         if (screen.selectedCount() < static_cast<int>(screen.forcedIds.size()) && screen.forcedIds.size() < 2)

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "support/demo_folder.h"
+#include "database/name_tables.h"
 #include "engine/game_services.h"
 #include "engine/log.h"
 #include "engine/sound_playback.h"
@@ -23,6 +24,7 @@
 #include "shell/frame_loop.h"
 #include "shell/framework.h"
 #include "shell/services.h"
+#include "story/intermission.h"
 #include "story/player.h"
 #include "story/scenario.h"
 #include "story/talk.h"
@@ -147,6 +149,34 @@ TEST_F(WiringTest, EachBuiltPartReachesThePartsItNeeds) {
     for (const auto& bag : gameEnv->player->bags)
         for (const ItemObject& item : bag) swords += item.itemId == 501 ? 1 : 0;
     EXPECT_EQ(swords, 1);
+}
+
+// The scenario and the intermission, made before the party's slot is filled,
+// are made with the game's own party: the medal of a cleared scenario goes to
+// it, and a member it takes is one the intermission's sortie list chooses.
+TEST_F(WiringTest, TheCampaignWorksOnTheGamesParty) {
+    ASSERT_NE(gameEnv->player, nullptr);
+    ASSERT_NE(gameEnv->scenario, nullptr);
+    ASSERT_NE(gameEnv->intermission, nullptr);
+    EXPECT_EQ(&wiring.parts.party->player(), gameEnv->player);
+    EXPECT_EQ(&gameEnv->intermission->player, gameEnv->player);
+
+    const int clearMedal = getMedalId("Clear1_1");
+    ASSERT_FALSE(wiring.parts.party->medalHeld(clearMedal));
+    CScenario& scenario = *gameEnv->scenario;
+    scenario.scenario = 2;  // s1_1, cleared with the medal Clear1_1
+    scenario.cardTimer = scenario.cardFade = 0;
+    scenario.advanceCountdown = advanceFrames;
+    scenario.update();
+    EXPECT_TRUE(wiring.parts.party->medalHeld(clearMedal));
+    scenario.advanceCountdown = 0;
+
+    wiring.parts.party->reset();
+    wiring.parts.party->addMember(wiring.parts.units->createChara(3));
+    gameEnv->intermission->enter("", 2, "", "", "", false);
+    const auto& chosen = gameEnv->intermission->sortieSelection;
+    ASSERT_EQ(chosen.size(), 1u);
+    EXPECT_TRUE(chosen.contains(3) && chosen.at(3));
 }
 
 // The libraries' game services answer from the environment start-up found:

@@ -17,6 +17,7 @@
 #include "game/startup.h"
 #include "tests/support/game_env.h"
 #include "shell/game_env.h"
+#include "story/player.h"
 #include "tests/support/build_paths.h"
 
 namespace fs = std::filesystem;
@@ -135,6 +136,7 @@ public:
 class Party : public PartyPart {
 public:
     explicit Party(Recorder& r) : r(r) {}
+    CPlayer& player() override { return held; }
     void create() override { fill(gameEnv->player, 7, r, "create.player"); }
     void destroy() override { empty(gameEnv->player, r, "delete.player"); }
     void reset() override { r.note("story.resetPlayer"); }
@@ -148,6 +150,7 @@ public:
     std::vector<CChara*> party() const override { return {}; }
     void removeRescueItems() override { r.note("story.removeRescueItems"); }
     Recorder& r;
+    CPlayer held;
 };
 
 class Talk : public TalkPart {

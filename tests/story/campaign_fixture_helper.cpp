@@ -14,8 +14,8 @@ void CampaignTest::SetUp() {
     platform::ConfigurePlatform(
         {.headless = true, .syncLoads = true, .pace60 = false, .audio = platform::AudioBackend::Null});
     ASSERT_EQ(platform::InitializeKit(), 0);
-    scenario = std::make_unique<CScenario>(links());
-    intermission = std::make_unique<CIntermission>(*scenario, links());
+    scenario = std::make_unique<CScenario>(player, links());
+    intermission = std::make_unique<CIntermission>(*scenario, player, links());
 }
 
 void CampaignTest::TearDown() {
@@ -31,7 +31,6 @@ CampaignLinks CampaignTest::links() {
     out.saves = &saves;
     out.war = &war;
     out.shell = &shell;
-    out.player = &player;
     return out;
 }
 

@@ -26,7 +26,7 @@ protected:
                 picture.pixels.push_back(x < 256 && y < 256 ? stageCell0 : otherCells);
         ASSERT_TRUE(pt::SavePng(picture, "data/system3/imstage.png"));
         // Built again now that its pictures exist.
-        intermission = std::make_unique<CIntermission>(*scenario, links());
+        intermission = std::make_unique<CIntermission>(*scenario, player, links());
     }
     pt::Image frame() {
         platform::SelectDrawTarget(platform::kBackBuffer);
@@ -86,7 +86,7 @@ protected:
         CampaignTest::SetUp();
         writeSolid("data/system3/scenarioname.png", 224, 64 * 30, labelColour);
         writeSolid("data/system3/scenario1.png", 768, 80 * 24, titleColour);
-        scenario = std::make_unique<CScenario>(links());
+        scenario = std::make_unique<CScenario>(player, links());
     }
     pt::Image frame() {
         platform::SelectDrawTarget(platform::kBackBuffer);
