@@ -53,11 +53,9 @@ public:
     bool isDefDirection2() const override { return missing.note(), false; }
     int scenarioId() const override { return missing.note(), 0; }
     int& var(int index) override { return missing.note(), Zorel::gameServices().var(index); }
-    // Kept for the whole program: its pictures must not outlive the kit's end.
-    CMenu& warListMenu() override {
-        static CMenu* menu = new CMenu;
-        return missing.note(), *menu;
-    }
+    // Its pictures may outlive the kit: their release after the kit's end is
+    // refused quietly.
+    CMenu& warListMenu() override { return missing.note(), listMenu; }
 
     void recomputeRangesNear(int, int, int) override { missing.note(); }
     void refreshRangeView() override { missing.note(); }
@@ -100,6 +98,7 @@ public:
 
 private:
     NoStage stage;
+    CMenu listMenu;
     Zorel::MissingPart missing{"war map"};
 };
 
