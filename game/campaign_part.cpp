@@ -188,7 +188,6 @@ public:
     }
     int scenarioNumber() override { return scenarioId(); }
     bool titleCardRunning() override { return scenario && (scenario->cardTimer != 0 || scenario->cardFade != 0); }
-    void warCommand(CTalk& talk, const std::vector<Zorel::String>& fields) override { runWarCommand(talk, fields); }
     // A talk starts over: the units its scripted fight made go with it (a
     // fight still holding them is stopped first).
     void talkReset() override {

@@ -362,38 +362,6 @@ TalkFlow reloadPlayerSprites(CTalk& talk, const Fields& fields) {
     return TalkFlow::Next;
 }
 
-// The war-map commands: the campaign part acts on the war map.
-constexpr const char* warCommandNames[] = {
-    "＠勝利条件",
-    "＠ボス開始",
-    "＠増援",
-    "＠強制増援",
-    "＠AI",
-    "＠視界外",
-    "＠アクティブターン",
-    "＠UID",
-    "＠全員UID",
-    "＠バトル",
-    "＠カメラ",
-    "＠ターゲットクリア",
-    "＠地形破壊",
-    "＠地形破壊9",
-    "＠地形破壊セット",
-    "＠陣",
-    "＠アビリティ再設定",
-    "＠移動範囲再設定",
-    "＠削除",
-    "＠勝利",
-    "＠勝敗チェック",
-    "＠状態",
-    "＠状態敵全員",
-    "＠HP",
-    "＠EP",
-    "＠移動",
-    "＠スプライトリロードWar",
-    "＠回復",
-};
-
 // A handler that always goes on with the next line.
 template <typename Handler>
 TalkCommand next(Handler fn) {
@@ -527,7 +495,4 @@ void addBuiltInTalkCommands(CTalk& talk) {
     addPictureAndSoundCommands(talk);
     addFlowCommands(talk);
     addCampaignCommands(talk);
-    // The war-map commands go to the campaign part.
-    for (const char* name : warCommandNames)
-        talk.addCommand(name, next([](CTalk& t, const Fields& f) { t.campaign().warCommand(t, f); }));
 }

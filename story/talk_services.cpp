@@ -12,9 +12,6 @@ void StandInTalkCampaign::enterIntermission() { say("intermission"); }
 int StandInTalkCampaign::scenarioNumber() { return missing.note(), 0; }
 void StandInTalkCampaign::startAdvance() { say("scenario advance"); }
 void StandInTalkCampaign::setScenario(int part, int scenario) { say(Zorel::String("scenario %d %d", part, scenario)); }
-void StandInTalkCampaign::warCommand(CTalk&, const std::vector<Zorel::String>& fields) {
-    say(fields.empty() ? Zorel::String("war command") : fields[0]);
-}
 
 void StandInTalkExtras::playMovie(const Zorel::String& name) { say("movie " + name); }
 void StandInTalkExtras::startEnding(int variant) { say(Zorel::String("ending %d", variant)); }

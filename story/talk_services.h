@@ -4,8 +4,9 @@
 // log (developer mode), used until the game installs the real part:
 //
 //   TalkCampaign  scenario progress: the intermission, the scenario number,
-//                 the title card, the finishing countdown, CScenario::set and
-//                 the war-map commands of a talk.
+//                 the title card, the finishing countdown and CScenario::set.
+// A talk's war-map commands ("＠カメラ" and the rest) are not asked of these:
+// the game registers them for every talk (registerTalkCommand).
 //   TalkExtras    the save screen, the movie player, the ending and the
 //                 character cards of the gallery.
 //   TalkFight     the fight scene a talk script plays over the talk.
@@ -30,9 +31,6 @@ public:
     // The scenario's 96-frame finishing countdown.
     virtual void startAdvance() = 0;
     virtual void setScenario(int part, int scenario) = 0;
-    // A war-map command of a talk line ("＠カメラ" and the rest); fields[0] is
-    // the command. The line is consumed whatever happens here.
-    virtual void warCommand(CTalk& talk, const std::vector<Zorel::String>& fields) = 0;
     // The talk has been reset for a new run: what its war-map commands made
     // for the earlier run (the units of a scripted fight) is released.
     virtual void talkReset() {}
@@ -93,7 +91,6 @@ public:
     bool titleCardRunning() override { return missing.note(), false; }
     void startAdvance() override;
     void setScenario(int part, int scenario) override;
-    void warCommand(CTalk& talk, const std::vector<Zorel::String>& fields) override;
 
 protected:
     Zorel::MissingPart missing{"talk campaign"};

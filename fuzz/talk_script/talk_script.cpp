@@ -83,11 +83,11 @@ public:
     }
 };
 
-// The talk's campaign: its war-map commands go to the real war scene, as the
-// game sends them; nothing else of the campaign runs.
+// The talk's campaign: its war-map commands (registered for every talk, as
+// the game does) go to the real war scene; nothing else of the campaign runs.
 class MapCampaign final : public StandInTalkCampaign {
 public:
-    void warCommand(CTalk& talk, const std::vector<Zorel::String>& fields) override {
+    void warCommand(CTalk& talk, const std::vector<Zorel::String>& fields) {
         if (!commands) return;
         commands->battleFrames = 0;
         commands->run(fields);
@@ -161,6 +161,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static MapShell shell;
     static ForwardFight fight;
     static CTalk* talk = nullptr;
+    static const bool registered = [] {
+        for (const Zorel::String& name : TalkWarCommands::names())
+            registerTalkCommand(name, [](CTalk& t, const std::vector<Zorel::String>& fields) {
+                campaign.warCommand(t, fields);
+                return TalkFlow::Next;
+            });
+        return true;
+    }();
+    (void)registered;
     Zorel::setGameServices(&game);
     gameEnv = &env;
     game.vars.fill(0);

@@ -27,7 +27,6 @@ public:
     bool titleCardRunning() override { return cardRunning; }
     void startAdvance() override { log.add("advance"); }
     void setScenario(int part, int number) override;
-    void warCommand(CTalk&, const std::vector<Zorel::String>& fields) override;
     TalkCallLog& log;
     int scenario = 0;
     bool cardRunning = false;

@@ -38,10 +38,6 @@ void RecordingTalkCampaign::setScenario(int part, int number) {
     log.add("scenario " + std::to_string(part) + " " + std::to_string(number));
 }
 
-void RecordingTalkCampaign::warCommand(CTalk&, const std::vector<Zorel::String>& fields) {
-    log.add("war " + std::string(fields.empty() ? "" : fields[0].c_str()));
-}
-
 void RecordingTalkExtras::drawCharacterCard(int chara, int x, int y) {
     log.add("card " + std::to_string(chara) + " " + std::to_string(x) + " " + std::to_string(y));
 }
