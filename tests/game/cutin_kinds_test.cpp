@@ -82,19 +82,6 @@ protected:
     }
     // Scenario 2's intermission handed over at once: its map S1_1.
     CWar& openFirstMap() { return gamerun::openMap(wiring.parts, 2); }
-    std::vector<DrawRecord> loggedFrame() {
-        platform::testing::ClearDrawLog();
-        platform::testing::EnableDrawLog(true);
-        run(1);
-        platform::testing::EnableDrawLog(false);
-        return platform::testing::DrawLog();
-    }
-    static std::vector<DrawRecord> of(const std::vector<DrawRecord>& log, const Zorel::Sprite& image) {
-        std::vector<DrawRecord> found;
-        for (const DrawRecord& r : log)
-            if (image.getHandle() >= 0 && r.image == image.getHandle()) found.push_back(r);
-        return found;
-    }
 };
 
 // A picture drawn at (x, y) in the logged frame.

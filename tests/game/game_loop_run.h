@@ -9,6 +9,7 @@
 #include <initializer_list>
 #include <cstdlib>
 #include <filesystem>
+#include <vector>
 
 #include "game/game.h"
 #include "game/startup.h"
@@ -140,6 +141,22 @@ protected:
         run(1);
         keys[size_t(code)] = false;
         run(1);
+    }
+    // One frame with the draw log on, and its records.
+    std::vector<platform::testing::DrawRecord> loggedFrame() {
+        platform::testing::ClearDrawLog();
+        platform::testing::EnableDrawLog(true);
+        run(1);
+        platform::testing::EnableDrawLog(false);
+        return platform::testing::DrawLog();
+    }
+    // The records of a logged frame that draw `image`.
+    static std::vector<platform::testing::DrawRecord> of(const std::vector<platform::testing::DrawRecord>& log,
+                                                         const Zorel::Sprite& image) {
+        std::vector<platform::testing::DrawRecord> found;
+        for (const platform::testing::DrawRecord& r : log)
+            if (image.getHandle() >= 0 && r.image == image.getHandle()) found.push_back(r);
+        return found;
     }
     // The frame shown last.
     Colour pixel(int x, int y) {

@@ -122,20 +122,6 @@ protected:
         talk().nextPause = -1;
         click(640, 300);
     }
-    // One frame with the draw log on.
-    std::vector<DrawRecord> loggedFrame() {
-        platform::testing::ClearDrawLog();
-        platform::testing::EnableDrawLog(true);
-        run(1);
-        platform::testing::EnableDrawLog(false);
-        return platform::testing::DrawLog();
-    }
-    static std::vector<DrawRecord> of(const std::vector<DrawRecord>& log, const Zorel::Sprite& image) {
-        std::vector<DrawRecord> found;
-        for (const DrawRecord& r : log)
-            if (image.getHandle() >= 0 && r.image == image.getHandle()) found.push_back(r);
-        return found;
-    }
     // The message window's opacity in the logged frame; 0 when not drawn.
     int windowOpacity(const std::vector<DrawRecord>& log) {
         const auto window = of(log, talk().windowImage);
