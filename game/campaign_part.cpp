@@ -28,34 +28,38 @@ namespace {
 // the end of the title card resets the talk, which starts it.
 class TalkLink final : public CampaignTalk {
 public:
-    bool active() const override { return parts->talk->isActive(); }
+    explicit TalkLink(const GameParts& parts) : parts(parts) {}
+    bool active() const override { return parts.talk->isActive(); }
     void loadScript(const Zorel::String& name) override {
         if (CTalk* talk = gameEnv->talk) talk->loadScript(name);
     }
     void reset() override {
         if (CTalk* talk = gameEnv->talk) talk->reset();
     }
-    void start(const Zorel::String& name, const Zorel::String& label) override { parts->talk->start(name, label); }
+    void start(const Zorel::String& name, const Zorel::String& label) override { parts.talk->start(name, label); }
     bool windowForcedHidden() const override { return gameEnv->talk && gameEnv->talk->windowForcedHidden; }
     void setWindowForcedHidden(bool on) override {
         if (CTalk* talk = gameEnv->talk) talk->windowForcedHidden = on;
     }
 
-    const GameParts* parts = nullptr;
+private:
+    const GameParts& parts;
 };
 
 class SavesLink final : public CampaignSaves {
 public:
-    void saveGame(const Zorel::String& folder, int slot) override { parts->saves->saveGame(folder, slot); }
+    explicit SavesLink(const GameParts& parts) : parts(parts) {}
+    void saveGame(const Zorel::String& folder, int slot) override { parts.saves->saveGame(folder, slot); }
     void openScreen(const Zorel::String& folder, int x, int y, bool canSave, bool canLoad, bool canClose) override {
-        parts->saves->openScreen(folder, x, y, canSave, canLoad, canClose);
+        parts.saves->openScreen(folder, x, y, canSave, canLoad, canClose);
     }
-    bool isOpen() const override { return parts->saves->isOpen(); }
-    void close() override { parts->saves->close(); }
-    void update() override { parts->saves->update(); }
-    void draw() override { parts->saves->draw(); }
+    bool isOpen() const override { return parts.saves->isOpen(); }
+    void close() override { parts.saves->close(); }
+    void update() override { parts.saves->update(); }
+    void draw() override { parts.saves->draw(); }
 
-    const GameParts* parts = nullptr;
+private:
+    const GameParts& parts;
 };
 
 // The war scene is made after the campaign: it is looked up at each call.
@@ -75,13 +79,14 @@ public:
 
 class ShellLink final : public CampaignShell {
 public:
+    explicit ShellLink(const GameParts& parts) : parts(parts) {}
     void setMode(int mode) override { gameEnv->setMode(static_cast<GameMode>(mode)); }
     bool developer() const override { return gameEnv->dev; }
-    void playSe(int n) override { parts->music->playSe(n); }
+    void playSe(int n) override { parts.music->playSe(n); }
     void playBgm(int track, int fadeFrames, bool fromStart) override {
-        parts->music->playBgm(track, fadeFrames, fromStart);
+        parts.music->playBgm(track, fadeFrames, fromStart);
     }
-    void fadeOutBgm(int frames) override { parts->music->fadeOut(frames); }
+    void fadeOutBgm(int frames) override { parts.music->fadeOut(frames); }
     void openDialog(const Zorel::String& text, int buttonKind, int style, std::function<void()> first) override {
         ::openDialog(text, buttonKind, style, std::move(first));
     }
@@ -89,11 +94,11 @@ public:
         ::addTimedCallback(delay, std::move(callback));
     }
     // The options screen opens at its one place, (112, 66).
-    void openConfig(int, int) override { parts->options->open(); }
-    bool configOpen() const override { return parts->options->isOpen(); }
-    void closeConfig() override { parts->options->close(); }
-    void updateConfig() override { parts->options->update(); }
-    void drawConfig() override { parts->options->draw(); }
+    void openConfig(int, int) override { parts.options->open(); }
+    bool configOpen() const override { return parts.options->isOpen(); }
+    void closeConfig() override { parts.options->close(); }
+    void updateConfig() override { parts.options->update(); }
+    void drawConfig() override { parts.options->draw(); }
     void setWindowTitle(const Zorel::String& title) override {
         gameEnv->windowTitle = title;
         applyWindowTitle();
@@ -104,17 +109,20 @@ public:
         if (n >= 0 && n < storyFlagCount) gameEnv->storyFlags[static_cast<size_t>(n)] = true;
     }
 
-    const GameParts* parts = nullptr;
+private:
+    const GameParts& parts;
 };
 
 class Campaign final : public CampaignPart, public TalkCampaign {
 public:
+    explicit Campaign(const GameParts& parts) : neighbours(parts), talk(parts), saves(parts), shell(parts) {}
+
     // The intermission is made before the scenario's slot is filled: the
     // scenario it reads is made with it. Both are made with the party's state,
     // which exists from the wiring on, and are linked once.
     void createIntermission() override {
         ensureScenario();
-        intermission = std::make_unique<CIntermission>(*scenario, neighbours->party->player(), links());
+        intermission = std::make_unique<CIntermission>(*scenario, party(), links());
         gameEnv->intermission = intermission.get();
     }
     void destroyIntermission() override {
@@ -124,11 +132,10 @@ public:
     void createScenario() override {
         ensureScenario();
         gameEnv->scenario = scenario.get();
-        if (gameEnv->player)
-            gameEnv->player->leaverRelease = [this](std::unique_ptr<CChara> unit) { releaseLeaver(std::move(unit)); };
+        party().leaverRelease = [this](std::unique_ptr<CChara> unit) { releaseLeaver(std::move(unit)); };
     }
     void destroyScenario() override {
-        if (gameEnv->player) gameEnv->player->leaverRelease = nullptr;
+        party().leaverRelease = nullptr;
         destroyIntermission();
         gameEnv->scenario = nullptr;
         scenario.reset();
@@ -170,9 +177,7 @@ public:
     void pickTip() override {
         if (scenario) scenario->pickTip();
     }
-    void awardMedal(int medal) override {
-        if (gameEnv->player) gameEnv->player->awardMedal(medal);
-    }
+    void awardMedal(int medal) override { party().awardMedal(medal); }
     // Back from the map preview: the visit starts again with its selection.
     void returnToIntermission() override {
         if (intermission) intermission->reset();
@@ -192,7 +197,7 @@ public:
     // fight still holding them is stopped first).
     void talkReset() override {
         if (!warCommands || warCommands->fightUnits.empty()) return;
-        if (neighbours->campaignFight->active() && gameEnv->war) gameEnv->war->fight().stop();
+        if (neighbours.campaignFight->active() && gameEnv->war) gameEnv->war->fight().stop();
         warCommands->releaseFightUnits(true);
     }
 
@@ -207,8 +212,7 @@ public:
     void runWarCommand(CTalk& talk, const std::vector<Zorel::String>& fields) {
         TalkWarCommands* commands = warCommandsFor();
         if (!commands) {
-            Zorel::String("%s: no war map or party; the line is skipped", fields.empty() ? "" : fields[0].c_str())
-                .logWarn();
+            Zorel::String("%s: no war map; the line is skipped", fields.empty() ? "" : fields[0].c_str()).logWarn();
             return;
         }
         commands->battleFrames = 0;
@@ -234,60 +238,49 @@ public:
         for (const auto& [id, on] : entries) intermission->sortieSelection[id] = on;
     }
 
-    void wire(const GameParts& parts) {
-        neighbours = &parts;
-        talk.parts = &parts;
-        saves.parts = &parts;
-        shell.parts = &parts;
-    }
-
 private:
+    // The party's state, which exists from the wiring on (a party destroyed
+    // leaves a new empty one).
+    CPlayer& party() { return neighbours.party->player(); }
     void ensureScenario() {
-        if (!scenario) scenario = std::make_unique<CScenario>(neighbours->party->player(), links());
+        if (!scenario) scenario = std::make_unique<CScenario>(party(), links());
     }
     // The war-map commands over the running war scene and the party, made
-    // once both exist.
+    // once the war scene exists.
     TalkWarCommands* warCommandsFor() {
         CWar* war = gameEnv->war;
-        CPlayer* player = gameEnv->player;
-        if (!war || !player) return nullptr;
-        if (!warCommands || commandsWar != war || commandsPlayer != player) {
-            warCommands = std::make_unique<TalkWarCommands>(*war, *player, *neighbours->campaignFight);
+        if (!war) return nullptr;
+        CPlayer& player = party();
+        if (!warCommands || commandsWar != war || commandsPlayer != &player) {
+            warCommands = std::make_unique<TalkWarCommands>(*war, player, *neighbours.campaignFight);
             commandsWar = war;
-            commandsPlayer = player;
+            commandsPlayer = &player;
         }
         return warCommands.get();
     }
-    CampaignLinks links() {
-        CampaignLinks out;
-        out.talk = &talk;
-        out.fight = neighbours->campaignFight;
-        out.saves = &saves;
-        out.war = &war;
-        out.shell = &shell;
-        return out;
-    }
+    CampaignLinks links() { return {talk, saves, war, shell}; }
 
+    const GameParts& neighbours;
     TalkLink talk;
     SavesLink saves;
     WarLink war;
     ShellLink shell;
     std::unique_ptr<CScenario> scenario;
     std::unique_ptr<CIntermission> intermission;
-    const GameParts* neighbours = nullptr;
     std::unique_ptr<TalkWarCommands> warCommands;
     CWar* commandsWar = nullptr;
     CPlayer* commandsPlayer = nullptr;
 };
 
-Campaign campaign;
+// Made by each wiring of the game, with its parts.
+std::unique_ptr<Campaign> campaign;
 
 class IntermissionSaves final : public SaveIntermission {
 public:
-    std::vector<std::pair<int, bool>> sortieSelection() const override { return campaign.savedSelection(); }
-    void enterFromSave() override { campaign.enterFromSave(); }
+    std::vector<std::pair<int, bool>> sortieSelection() const override { return campaign->savedSelection(); }
+    void enterFromSave() override { campaign->enterFromSave(); }
     void setSortieSelection(const std::vector<std::pair<int, bool>>& entries) override {
-        campaign.restoreSelection(entries);
+        campaign->restoreSelection(entries);
     }
 };
 
@@ -298,13 +291,13 @@ IntermissionSaves intermissionSaves;
 SaveIntermission& intermissionSaveState() { return intermissionSaves; }
 
 void wireCampaign(GameParts& parts) {
-    campaign.wire(parts);
-    parts.campaign = &campaign;
-    parts.talkCampaign = &campaign;
+    campaign = std::make_unique<Campaign>(parts);
+    parts.campaign = campaign.get();
+    parts.talkCampaign = campaign.get();
     // The talk's war-map commands go to the campaign's table over the war map.
     for (const Zorel::String& name : TalkWarCommands::names())
         registerTalkCommand(name, [](CTalk& talk, const std::vector<Zorel::String>& fields) {
-            campaign.runWarCommand(talk, fields);
+            campaign->runWarCommand(talk, fields);
             return TalkFlow::Next;
         });
 }

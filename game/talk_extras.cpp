@@ -12,6 +12,7 @@ namespace {
 
 class ExtrasForTalk final : public TalkExtras {
 public:
+    explicit ExtrasForTalk(const GameParts& parts) : neighbours(parts) {}
     void playMovie(const Zorel::String& name) override {
         if (gameEnv->movie) gameEnv->movie->play(name);
     }
@@ -19,22 +20,18 @@ public:
         if (gameEnv->ending) gameEnv->ending->start(variant);
     }
     void openSave(bool loadingAllowed) override {
-        neighbours->saves->openScreen("", 40, 40, true, loadingAllowed, true);
+        neighbours.saves->openScreen("", 40, 40, true, loadingAllowed, true);
     }
-    bool saveOpen() override { return neighbours->saves->isOpen(); }
-    void updateSave() override { neighbours->saves->update(); }
-    void drawSave() override { neighbours->saves->draw(); }
+    bool saveOpen() override { return neighbours.saves->isOpen(); }
+    void updateSave() override { neighbours.saves->update(); }
+    void drawSave() override { neighbours.saves->draw(); }
     // The card the gallery shows, with the character's stand picture.
     void drawCharacterCard(int chara, int x, int y) override { ::drawCharacterCard(chara, x, y, drawStandPicture); }
 
-    const GameParts* neighbours = nullptr;
+private:
+    const GameParts& neighbours;
 };
-
-ExtrasForTalk extras;
 
 }  // namespace
 
-TalkExtras& talkExtras(const GameParts& parts) {
-    extras.neighbours = &parts;
-    return extras;
-}
+std::unique_ptr<TalkExtras> makeTalkExtras(const GameParts& parts) { return std::make_unique<ExtrasForTalk>(parts); }

@@ -19,6 +19,7 @@ namespace {
 // The war map under an event talk, the title and the options screen.
 class ShellForTalk final : public TalkShell {
 public:
+    explicit ShellForTalk(const GameParts& parts) : neighbours(parts) {}
     // The camera moves only while the war map runs: a story talk does not wait
     // for a camera that its scripted fight set moving on a map not shown.
     bool warCameraMoving() override {
@@ -36,13 +37,14 @@ public:
     void loadMapOptions(int map) override {
         if (gameEnv->war && gameEnv->war->stage) gameEnv->war->grid().loadOptions(map);
     }
-    void resetTitle() override { neighbours->title->reset(); }
-    void openConfig() override { neighbours->options->open(); }
-    bool configOpen() override { return neighbours->options->isOpen(); }
-    void updateConfig() override { neighbours->options->update(); }
-    void drawConfig() override { neighbours->options->draw(); }
+    void resetTitle() override { neighbours.title->reset(); }
+    void openConfig() override { neighbours.options->open(); }
+    bool configOpen() override { return neighbours.options->isOpen(); }
+    void updateConfig() override { neighbours.options->update(); }
+    void drawConfig() override { neighbours.options->draw(); }
 
-    const GameParts* neighbours = nullptr;
+private:
+    const GameParts& neighbours;
 };
 
 CTalk* liveTalk() { return gameEnv ? gameEnv->talk : nullptr; }
@@ -53,11 +55,11 @@ void startTalk(const Zorel::String& script, const Zorel::String& label) {
 
 class Talk final : public TalkPart {
 public:
+    explicit Talk(const GameParts& parts) : neighbours(parts), extras(makeTalkExtras(parts)), shell(parts) {}
+    // Made with the party's state, which exists from the wiring on.
     void create() override {
-        shell.neighbours = neighbours;
         gameEnv->talk =
-            new CTalk(TalkServices{neighbours->talkCampaign, &talkExtras(*neighbours), neighbours->talkFight, &shell},
-                      gameEnv->player);
+            new CTalk({*neighbours.talkCampaign, *extras, *neighbours.talkFight, shell}, &neighbours.party->player());
         setUnitTalkStarter(startTalk);
     }
     void destroy() override {
@@ -78,15 +80,18 @@ public:
     void start(const Zorel::String& name, const Zorel::String& label) override { startTalk(name, label); }
     std::vector<Zorel::String> labels(const Zorel::String& name) const override { return listTalkLabels(name); }
 
-    const GameParts* neighbours = nullptr;
+private:
+    const GameParts& neighbours;
+    std::unique_ptr<TalkExtras> extras;
     ShellForTalk shell;
 };
 
-Talk talk;
+// Made by each wiring of the game, with its parts.
+std::unique_ptr<Talk> talk;
 
 }  // namespace
 
 void wireTalk(GameParts& parts) {
-    talk.neighbours = &parts;
-    parts.talk = &talk;
+    talk = std::make_unique<Talk>(parts);
+    parts.talk = talk.get();
 }

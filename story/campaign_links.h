@@ -1,10 +1,11 @@
 #pragma once
 // What the scenario progress and the intermission ask of the parts of the
-// game around them, in narrow interfaces: the talk scene, the fight scene,
-// the saves, the war map, and the shell's sound, dialog, options screen and
-// mode. The game hands each object a CampaignLinks; a member it leaves null
-// is answered by a named stand-in (campaign_links.cpp) that says so in the
-// log. The tests install recording fakes.
+// game around them, in narrow interfaces: the talk scene, the saves, the war
+// map, and the shell's sound, dialog, options screen and mode; and the fight
+// scene, as a talk's scripted fight starts it (story/talk_war_commands.h).
+// The game hands each object a CampaignLinks of the parts themselves: none
+// can be left out, so a scenario or an intermission is only ever made with
+// every part it talks to (the tests hand recording fakes).
 #include <functional>
 #include <vector>
 
@@ -91,12 +92,8 @@ public:
 };
 
 struct CampaignLinks {
-    CampaignTalk* talk = nullptr;
-    CampaignFight* fight = nullptr;
-    CampaignSaves* saves = nullptr;
-    CampaignWar* war = nullptr;
-    CampaignShell* shell = nullptr;
+    CampaignTalk& talk;
+    CampaignSaves& saves;
+    CampaignWar& war;
+    CampaignShell& shell;
 };
-
-// The links with every null member replaced by its stand-in.
-CampaignLinks completeLinks(const CampaignLinks& links);

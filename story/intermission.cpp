@@ -51,8 +51,8 @@ std::vector<Zorel::PushRect> tabRow(std::initializer_list<int> widths, int y) {
 
 }  // namespace
 
-CIntermission::CIntermission(CScenario& scenario, CPlayer& party, const CampaignLinks& given)
-    : scenarioState(scenario), player(party), links(completeLinks(given)) {
+CIntermission::CIntermission(CScenario& scenario, CPlayer& party, const CampaignLinks& parts)
+    : scenarioState(scenario), player(party), links(parts) {
     Zorel::loadDivSprites("data/system/ticket.png", 4, 4, 1, 48, 48, ticketIcons.data());
     Zorel::loadDivSprites("data/system3/new.png", 2, 1, 2, 96, 24, newMarks.data());
     Zorel::loadDivSprites("data/system3/imface.png", faceCellCount, faceCellCount, 1, 64, 64, faceImages.data());
@@ -120,7 +120,7 @@ void CIntermission::enter(const Zorel::String& imback, int max, const Zorel::Str
     shopMenu->visible = false;
     ++shopVisit;
     CDiaMenu* menu = mainMenu.get();
-    links.shell->addTimedCallback(32, [menu] { menu->reset(); });
+    links.shell.addTimedCallback(32, [menu] { menu->reset(); });
 }
 
 void CIntermission::reset() {
@@ -138,18 +138,18 @@ void CIntermission::update() {
         toPreview = false;
         handOver();
     }
-    if (frameCount == 1) links.shell->playBgm(musicIds[scenarioState.cell("imbgm")], 0, true);
+    if (frameCount == 1) links.shell.playBgm(musicIds[scenarioState.cell("imbgm")], 0, true);
     if (frameCount == 63) catchUp();
-    if (links.talk->active()) return;
+    if (links.talk.active()) return;
     mainMenu->update();
     shopMenu->update();
     if (frameCount >= 32) {
         if (leaveCountdown > 0) {
             if (--leaveCountdown == 0) handOver();
-        } else if (links.shell->configOpen()) {
-            links.shell->updateConfig();
-        } else if (links.saves->isOpen()) {
-            links.saves->update();
+        } else if (links.shell.configOpen()) {
+            links.shell.updateConfig();
+        } else if (links.saves.isOpen()) {
+            links.saves.update();
         } else if (subMode == IntermissionScreen::Main) {
             updateMainMenu();
         } else if (subMode == IntermissionScreen::Sortie) {
@@ -158,7 +158,7 @@ void CIntermission::update() {
             updateShop();
         }
     }
-    if (links.shell->developer() && Zorel::isKeyPushed(devTicketKey))
+    if (links.shell.developer() && Zorel::isKeyPushed(devTicketKey))
         for (int k = 0; k < ticketKinds; ++k) player.addTickets(k, 1);
     ++frameCount;
     ++subModeFrames;
@@ -176,7 +176,7 @@ void CIntermission::updateMainMenu() {
 }
 
 void CIntermission::chooseEntry(int entry) {
-    CampaignShell& shell = *links.shell;
+    CampaignShell& shell = links.shell;
     auto leave = [this] {
         toPreview = false;
         leaveCountdown = leaveFrames;
@@ -199,7 +199,7 @@ void CIntermission::chooseEntry(int entry) {
         mainMenu->close(1);
         shownUnit = player.party.front();
         shownUnit->openDetailScreen();
-        links.war->closeListMenu();
+        links.war.closeListMenu();
         return;
     case 2:
         shell.playSe(numberOf(SoundEffect::Cur));
@@ -229,13 +229,13 @@ void CIntermission::chooseEntry(int entry) {
         return;
     case 5:
         shell.playSe(numberOf(SoundEffect::Cur));
-        links.saves->openScreen("", 40, 40, true, true, true);
+        links.saves.openScreen("", 40, 40, true, true, true);
         return;
     case 6:
         shell.playSe(numberOf(SoundEffect::Cur));
         shell.openDialog("難易度をヒロイックに下げますか？\n一度下げた難易度は戻すことはできません", 2, 0, [this] {
             player.difficulty = 0;
-            links.shell->playSe(numberOf(SoundEffect::Lvup));
+            links.shell.playSe(numberOf(SoundEffect::Lvup));
         });
         return;
     default:
@@ -244,13 +244,13 @@ void CIntermission::chooseEntry(int entry) {
 }
 
 void CIntermission::handOver() {
-    links.saves->close();
-    links.shell->closeConfig();
+    links.saves.close();
+    links.shell.closeConfig();
     if (shownUnit) {
         shownUnit->openDetailScreen();
-        links.war->closeListMenu();
+        links.war.closeListMenu();
     }
-    links.shell->setMode(static_cast<int>(GameMode::War));
+    links.shell.setMode(static_cast<int>(GameMode::War));
     std::vector<CChara*> chosen;
     for (CChara* member : player.party) {
         auto found = sortieSelection.find(member->charaId);
@@ -260,19 +260,19 @@ void CIntermission::handOver() {
     Zorel::String("intermission: hand over map %d with %d units%s", mapId, static_cast<int>(chosen.size()),
                   toPreview ? " (preview)" : "")
         .logInfo();
-    links.war->loadMap(mapId, chosen);
+    links.war.loadMap(mapId, chosen);
     if (toPreview) {
-        links.war->enterPreview();
+        links.war.enterPreview();
         return;
     }
     // The skipped intermissions keep their tickets; scenario 6 its music.
     const bool skipped = skipsIntermission(scenarioId());
     if (!skipped && !scenarioState.isNoIntermission()) player.tickets.fill(0);
-    if (skipped ? scenarioId() != 6 : scenarioId() != musicKeptScenario) links.shell->fadeOutBgm(0);
+    if (skipped ? scenarioId() != 6 : scenarioId() != musicKeptScenario) links.shell.fadeOutBgm(0);
 }
 
 void CIntermission::backToMain() {
-    links.shell->playSe(numberOf(SoundEffect::Cancel));
+    links.shell.playSe(numberOf(SoundEffect::Cancel));
     mainMenu->reset();
     subMode = IntermissionScreen::Main;
     subModeFrames = 0;

@@ -83,8 +83,8 @@ class CIntermission : public CObject<GameEnv> {
 public:
     // Loads the pictures and builds both menus, the list's scroll bar and
     // its click areas. The party is the one whose members, bags and tickets
-    // it shows.
-    CIntermission(CScenario& scenario, CPlayer& player, const CampaignLinks& links = {});
+    // it shows; the links are the parts it talks to.
+    CIntermission(CScenario& scenario, CPlayer& player, const CampaignLinks& links);
     ~CIntermission() override;
     CIntermission(const CIntermission&) = delete;
     CIntermission& operator=(const CIntermission&) = delete;

@@ -51,9 +51,9 @@ void CIntermission::catchUp() {
     }
     if (!message.empty()) {
         const int scenario = scenarioId();
-        CampaignLinks linked = links;
-        links.shell->openDialog(message, 0, 2, [linked, scenario] {
-            if (scenario == csccScenario && Zorel::gameServices().var(csccDoneVar) == 0) linked.talk->start("cscc", "");
+        CampaignTalk& talk = links.talk;
+        links.shell.openDialog(message, 0, 2, [&talk, scenario] {
+            if (scenario == csccScenario && Zorel::gameServices().var(csccDoneVar) == 0) talk.start("cscc", "");
         });
     }
     done = 1;

@@ -50,8 +50,8 @@ void CIntermission::draw() {
     if (subMode == IntermissionScreen::Shop) drawPanel();
     shopMenu->draw();
     Zorel::setDrawBlend(17, 255);
-    if (links.shell->configOpen()) links.shell->drawConfig();
-    if (links.saves->isOpen()) links.saves->draw();
+    if (links.shell.configOpen()) links.shell.drawConfig();
+    if (links.saves.isOpen()) links.saves.draw();
     if (frameCount < 32) fillScreen(Zorel::White, 255 - 8 * frameCount);
     if (leaveCountdown > 0) fillScreen(Zorel::Black, 255 - 4 * leaveCountdown);
 }

@@ -129,7 +129,7 @@ void CIntermission::sortItemList(const std::function<bool(const ItemObject&, con
     player.sortBag(listType, order);
     std::sort(itemList.begin(), itemList.end(),
               [&](const ItemListEntry& a, const ItemListEntry& b) { return order(*a.item, *b.item); });
-    links.shell->playSe(numberOf(SoundEffect::Cur));
+    links.shell.playSe(numberOf(SoundEffect::Cur));
 }
 
 void CIntermission::enterStorage() {
@@ -138,7 +138,7 @@ void CIntermission::enterStorage() {
     sortAscending = true;
     favouriteFilter.fill(false);
     buildItemList(0, false);
-    links.shell->playSe(numberOf(SoundEffect::Cur));
+    links.shell.playSe(numberOf(SoundEffect::Cur));
 }
 
 void CIntermission::updateList() {
@@ -175,7 +175,7 @@ void CIntermission::updateStorageControls() {
             favouriteFilter.fill(false);
             sortKey = -1;
             buildItemList(static_cast<int>(t), false);
-            links.shell->playSe(numberOf(SoundEffect::Cur));
+            links.shell.playSe(numberOf(SoundEffect::Cur));
         }
     for (size_t k = 0; k < tabAreas[1].size(); ++k)
         if (tabAreas[1][k].isClicked()) {
@@ -189,7 +189,7 @@ void CIntermission::updateStorageControls() {
         if (tabAreas[2][k].isClicked()) {
             favouriteFilter[k] = !favouriteFilter[k];
             buildItemList(listType, false);
-            links.shell->playSe(numberOf(SoundEffect::Cur));
+            links.shell.playSe(numberOf(SoundEffect::Cur));
         }
     const int size = static_cast<int>(itemList.size());
     for (int r = 0; r < listRows; ++r) {
@@ -199,7 +199,7 @@ void CIntermission::updateStorageControls() {
             if (!favouriteAreas[static_cast<size_t>(r)][static_cast<size_t>(k)].isClicked()) continue;
             ItemObject& item = *itemList[static_cast<size_t>(entry)].item;
             item.favMark = item.favMark == k + 1 ? 0 : k + 1;
-            links.shell->playSe(numberOf(SoundEffect::Cur));
+            links.shell.playSe(numberOf(SoundEffect::Cur));
         }
     }
 }

@@ -93,7 +93,7 @@ void CIntermission::updateShop() {
     if (listMode != ItemListMode::None) updateList();
     if (!Zorel::checkMouse(1, 0)) return;
     if (listMode == ItemListMode::EnchantTarget) {
-        links.shell->playSe(numberOf(SoundEffect::Cancel));
+        links.shell.playSe(numberOf(SoundEffect::Cancel));
         listMode = ItemListMode::Shop;
         pendingEnchantId = 0;
         buildItemList(4, true);
@@ -104,7 +104,7 @@ void CIntermission::updateShop() {
 }
 
 void CIntermission::chooseShopEntry(int entry) {
-    CampaignShell& shell = *links.shell;
+    CampaignShell& shell = links.shell;
     auto showShop = [&](int type) {
         shell.playSe(numberOf(SoundEffect::Cur));
         listMode = ItemListMode::Shop;
@@ -126,7 +126,7 @@ void CIntermission::chooseShopEntry(int entry) {
             shell.playSe(numberOf(SoundEffect::Cur));
             shell.openDialog("改造は未開放です", 0, 0, {});
         } else if (game.var(enchantIntroducedVar) == 0) {
-            links.talk->start("enchant", "");
+            links.talk.start("enchant", "");
         } else {
             showShop(4);
         }
@@ -143,7 +143,7 @@ void CIntermission::chooseShopEntry(int entry) {
 void CIntermission::clickShopRow(int row, ItemListEntry& entry) {
     const int kind = ticketKindOf(listType);
     if (player.tickets[static_cast<size_t>(kind)] < priceOf(listType, *entry.item)) {
-        links.shell->openDialog("チケットが足りません。", 0, 0, {});
+        links.shell.openDialog("チケットが足りません。", 0, 0, {});
         return;
     }
     const PurchaseOrder order{kind, entry.item, this, row};
@@ -157,8 +157,8 @@ void CIntermission::clickShopRow(int row, ItemListEntry& entry) {
         order.execute();
         return;
     }
-    links.shell->openDialog(Zorel::String("%sを購入しますか？", entry.item->displayName().c_str()), 2, 0,
-                            [order] { order.execute(); });
+    links.shell.openDialog(Zorel::String("%sを購入しますか？", entry.item->displayName().c_str()), 2, 0,
+                           [order] { order.execute(); });
 }
 
 void PurchaseOrder::execute() const {
@@ -172,7 +172,7 @@ void PurchaseOrder::execute() const {
     const size_t index = static_cast<size_t>(screen.listScroll->position + row);
     if (index < screen.itemList.size()) screen.itemList[index].flag = true;
     if (item->itemId == boughtItem348) Zorel::gameServices().var(boughtItem348Var) = 1;
-    screen.links.shell->playSe(numberOf(SoundEffect::Money));
+    screen.links.shell.playSe(numberOf(SoundEffect::Money));
 }
 
 void CIntermission::clickEnchantTarget(ItemListEntry& entry) {
@@ -185,14 +185,13 @@ void CIntermission::clickEnchantTarget(ItemListEntry& entry) {
         if (id == pendingEnchantId) ++already;
     }
     if (freeSlot < 0) {
-        links.shell->openDialog("空きスロットがありません。", 0, 0, {});
+        links.shell.openDialog("空きスロットがありません。", 0, 0, {});
         return;
     }
     const int limit = enchantData(pendingEnchantId).limit;
     const Zorel::String name = enchantName(pendingEnchantId);
     if (limit != 0 && already >= limit) {
-        links.shell->openDialog(Zorel::String("%sは1つの装備に\n%d個まで付与可能です。", name.c_str(), limit), 0, 0,
-                                {});
+        links.shell.openDialog(Zorel::String("%sは1つの装備に\n%d個まで付与可能です。", name.c_str(), limit), 0, 0, {});
         return;
     }
     const EnchantOrder order{&target, freeSlot, this};
@@ -200,14 +199,14 @@ void CIntermission::clickEnchantTarget(ItemListEntry& entry) {
         order.execute();
         return;
     }
-    links.shell->openDialog(Zorel::String("%sに\n%sを付与しますか？", target.displayName().c_str(), name.c_str()), 2, 0,
-                            [order] { order.execute(); });
+    links.shell.openDialog(Zorel::String("%sに\n%sを付与しますか？", target.displayName().c_str(), name.c_str()), 2, 0,
+                           [order] { order.execute(); });
 }
 
 void EnchantOrder::execute() const {
     CIntermission& screen = *owner;
     screen.player.tickets[enchantTicket] -= enchantData(screen.pendingEnchantId).price;
-    screen.links.shell->playSe(numberOf(SoundEffect::Ice));
+    screen.links.shell.playSe(numberOf(SoundEffect::Ice));
     target->enchant[static_cast<size_t>(slot)] = screen.pendingEnchantId;
     target->rebuildEffects();
     Zorel::String("intermission: %s in slot %d of %s, %d tickets of kind %d left",

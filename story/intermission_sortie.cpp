@@ -56,17 +56,17 @@ void CIntermission::updateSortie() {
     if (Zorel::checkMouse(0, 0)) {
         const int i = faceAtMouse();
         if (i >= 0) {
-            links.shell->playSe(numberOf(SoundEffect::Cur));
+            links.shell.playSe(numberOf(SoundEffect::Cur));
             shownUnit = player.party[static_cast<size_t>(i)];
             shownUnit->openDetailScreen();
-            links.war->closeListMenu();
+            links.war.closeListMenu();
         }
     }
     if (Zorel::checkMouse(1, 0)) {
         const int i = faceAtMouse();
         if (i >= 0 && scenarioState.isSortieSelectable())
             toggleSortie(i);
-        else if (!links.war->listMenuOpen())
+        else if (!links.war.listMenuOpen())
             backToMain();
     }
     if (shownUnit) shownUnit->updateEquipScreen(true);
@@ -78,7 +78,7 @@ void CIntermission::toggleSortie(int member) {
     if (!chosen && selectedCount() >= sortieMax) return;
     if (holds(forcedIds, id) || holds(excludedIds, id)) return;
     chosen = !chosen;
-    links.shell->playSe(numberOf(SoundEffect::Cur));
+    links.shell.playSe(numberOf(SoundEffect::Cur));
 }
 
 void CIntermission::drawFace(int member, int x, int y, float scale) const {

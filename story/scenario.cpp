@@ -43,7 +43,7 @@ bool overTalk(int scenario) { return scenario == lastScenarioOfPart2 || scenario
 
 }  // namespace
 
-CScenario::CScenario(CPlayer& party, const CampaignLinks& given) : player(party), links(completeLinks(given)) {
+CScenario::CScenario(CPlayer& party, const CampaignLinks& parts) : player(party), links(parts) {
     Zorel::loadDivSprites("data/system3/scenarioname.png", chapterLabelCount, 1, chapterLabelCount, 224, 64,
                           chapterLabels.data());
     Zorel::loadDivSprites("data/system3/scenario1.png", 24, 1, 24, 768, 80, titleImages.data());
@@ -63,7 +63,7 @@ CScenario::CScenario(CPlayer& party, const CampaignLinks& given) : player(party)
 }
 
 void CScenario::set(int newPart, int newScenario) {
-    int& highest = links.shell->maxScenario();
+    int& highest = links.shell.maxScenario();
     if (newScenario >= highest) highest = newScenario;
     part = newPart;
     scenario = newScenario;
@@ -71,7 +71,7 @@ void CScenario::set(int newPart, int newScenario) {
     cardFade = 0;
     tipTimer = 0;
     Zorel::String("scenario: set part %d, scenario %d", part, scenario).logInfo();
-    if (!overTalk(scenario)) links.talk->loadScript(cell("id") + "before");
+    if (!overTalk(scenario)) links.talk.loadScript(cell("id") + "before");
     stageBackground = Zorel::Sprite(Zorel::String("data/back/1280/") + cell("stback"));
 }
 
@@ -84,7 +84,7 @@ void CScenario::update() {
 
 void CScenario::updateCard() {
     if (cardTimer <= 0) return;
-    if (cardTimer == 240) links.shell->playSe(numberOf(SoundEffect::Scenario));
+    if (cardTimer == 240) links.shell.playSe(numberOf(SoundEffect::Scenario));
     --cardTimer;
     const bool pressed = Zorel::checkMouse(0, 0);
     // A press in the card's first frame is the click that started the game.
@@ -100,9 +100,9 @@ void CScenario::updateFade() {
     if (cardFade <= 0) return;
     if (--cardFade > 0) return;
     if (overTalk(scenario))
-        links.talk->setWindowForcedHidden(false);
+        links.talk.setWindowForcedHidden(false);
     else
-        links.talk->reset();
+        links.talk.reset();
 }
 
 void CScenario::updateAdvance() {
@@ -119,20 +119,20 @@ void CScenario::updateAdvance() {
 // next edition's title, and after 26 the ending remembers it (story flag 1).
 void CScenario::moveOn() {
     if (scenario == lastScenarioOfPart1) {
-        links.shell->setWindowTitle(laterTitles[0]);
+        links.shell.setWindowTitle(laterTitles[0]);
         set(1, lastScenarioOfPart1 + 1);
     } else if (scenario == lastScenarioOfPart2) {
-        links.shell->setStoryFlag(1);
-        links.shell->setWindowTitle(laterTitles[1]);
+        links.shell.setStoryFlag(1);
+        links.shell.setWindowTitle(laterTitles[1]);
         set(2, lastScenarioOfPart2 + 1);
     } else {
         set(part, scenario + 1);
     }
     Zorel::String("scenario: stage save in slot %d", scenario).logInfo();
-    links.saves->saveGame("__stagesave", scenario);
+    links.saves.saveGame("__stagesave", scenario);
 }
 
-void CScenario::startAfterTalk() { links.talk->start(cell("id") + "after", ""); }
+void CScenario::startAfterTalk() { links.talk.start(cell("id") + "after", ""); }
 
 void CScenario::pickTip() {
     tipTimer = tipFrames;

@@ -30,8 +30,8 @@ constexpr int tipFrames = 300;
 class CScenario : public CObject<GameEnv> {
 public:
     // Loads the card pictures; images that are missing fail to draw. The
-    // party is the one its medals go to.
-    explicit CScenario(CPlayer& player, const CampaignLinks& links = {});
+    // party is the one its medals go to; the links are the parts it talks to.
+    explicit CScenario(CPlayer& player, const CampaignLinks& links);
     ~CScenario() override = default;
     CScenario(const CScenario&) = delete;
     CScenario& operator=(const CScenario&) = delete;

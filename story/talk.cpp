@@ -111,28 +111,7 @@ int nextPausePoint(const Zorel::String& text, int after) {
     return -1;
 }
 
-CTalk::CTalk(TalkServices services, CPlayer* player)
-    : campaignPart(services.campaign),
-      extrasPart(services.extras),
-      fightPart(services.fight),
-      shellPart(services.shell),
-      playerPart(player) {
-    if (!campaignPart) {
-        ownCampaign = std::make_unique<StandInTalkCampaign>();
-        campaignPart = ownCampaign.get();
-    }
-    if (!extrasPart) {
-        ownExtras = std::make_unique<StandInTalkExtras>();
-        extrasPart = ownExtras.get();
-    }
-    if (!fightPart) {
-        ownFight = std::make_unique<StandInTalkFight>();
-        fightPart = ownFight.get();
-    }
-    if (!shellPart) {
-        ownShell = std::make_unique<StandInTalkShell>();
-        shellPart = ownShell.get();
-    }
+CTalk::CTalk(const TalkServices& services, CPlayer* player) : linkedParts(services), playerPart(player) {
     addBuiltInTalkCommands(*this);
 
     const char* maskFiles[][2] = {

@@ -109,10 +109,10 @@ int nextPausePoint(const Zorel::String& text, int after);
 
 class CTalk : public CObject<GameEnv> {
 public:
-    // Loads the talk's pictures and masks; not active. Null parts are the
-    // stand-ins; the player is read for the difficulty and changed by the
-    // campaign commands (null: difficulty 0, those commands do nothing).
-    explicit CTalk(TalkServices services = {}, CPlayer* player = nullptr);
+    // Loads the talk's pictures and masks; not active. The player is read for
+    // the difficulty and changed by the campaign commands (null: difficulty 0,
+    // those commands do nothing).
+    CTalk(const TalkServices& services, CPlayer* player);
     ~CTalk() override;
     CTalk(const CTalk&) = delete;
     CTalk& operator=(const CTalk&) = delete;
@@ -149,10 +149,10 @@ public:
     int mode() const;
     bool storyMode() const { return mode() == 3; }
 
-    TalkCampaign& campaign() { return *campaignPart; }
-    TalkExtras& extras() { return *extrasPart; }
-    TalkFight& fight() { return *fightPart; }
-    TalkShell& shell() { return *shellPart; }
+    TalkCampaign& campaign() { return linkedParts.campaign; }
+    TalkExtras& extras() { return linkedParts.extras; }
+    TalkFight& fight() { return linkedParts.fight; }
+    TalkShell& shell() { return linkedParts.shell; }
     CPlayer* player() const { return playerPart; }
 
     // The background effect of "＠背景演出" (drawn in place of the background).
@@ -273,15 +273,8 @@ private:
     void drawVeils();
 
     std::unordered_map<Zorel::String, TalkCommand> commands;
-    TalkCampaign* campaignPart;
-    TalkExtras* extrasPart;
-    TalkFight* fightPart;
-    TalkShell* shellPart;
+    TalkServices linkedParts;
     CPlayer* playerPart;
-    std::unique_ptr<TalkCampaign> ownCampaign;
-    std::unique_ptr<TalkExtras> ownExtras;
-    std::unique_ptr<TalkFight> ownFight;
-    std::unique_ptr<TalkShell> ownShell;
 };
 
 // The built-in commands of every talk scene (talk_commands.cpp).

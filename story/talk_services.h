@@ -1,7 +1,7 @@
 #pragma once
 // What the talk scene asks of the parts of the game around it, in four narrow
-// interfaces. Each has a stand-in that does nothing but say so in the Info
-// log (developer mode), used until the game installs the real part:
+// interfaces; the game hands the talk every one of them (TalkServices), the
+// tests hand recording fakes.
 //
 //   TalkCampaign  scenario progress: the intermission, the scenario number,
 //                 the title card, the finishing countdown and CScenario::set.
@@ -14,7 +14,6 @@
 //                 options screen and the stage options of a map.
 #include <vector>
 
-#include "engine/missing_part.h"
 #include "engine/string.h"
 
 class CChara;
@@ -33,7 +32,7 @@ public:
     virtual void setScenario(int part, int scenario) = 0;
     // The talk has been reset for a new run: what its war-map commands made
     // for the earlier run (the units of a scripted fight) is released.
-    virtual void talkReset() {}
+    virtual void talkReset() = 0;
 };
 
 class TalkExtras {
@@ -81,66 +80,10 @@ public:
     virtual void drawConfig() = 0;
 };
 
-// The stand-ins: each answers "nothing runs" (scenario 0, no card, no fight,
-// no screen open) and says the first time that its part is not built; a call
-// that would have changed something also writes an Info line naming it.
-class StandInTalkCampaign : public TalkCampaign {
-public:
-    void enterIntermission() override;
-    int scenarioNumber() override;
-    bool titleCardRunning() override { return missing.note(), false; }
-    void startAdvance() override;
-    void setScenario(int part, int scenario) override;
-
-protected:
-    Zorel::MissingPart missing{"talk campaign"};
-};
-
-class StandInTalkExtras : public TalkExtras {
-public:
-    void playMovie(const Zorel::String& name) override;
-    void startEnding(int variant) override;
-    void openSave(bool loadingAllowed) override;
-    bool saveOpen() override { return missing.note(), false; }
-    void updateSave() override { missing.note(); }
-    void drawSave() override { missing.note(); }
-    void drawCharacterCard(int chara, int x, int y) override;
-
-protected:
-    Zorel::MissingPart missing{"talk extras"};
-};
-
-class StandInTalkFight : public TalkFight {
-public:
-    bool active() override { return missing.note(), false; }
-    void update() override { missing.note(); }
-    void draw() override { missing.note(); }
-    void initBattler(CChara& unit) override;
-
-protected:
-    Zorel::MissingPart missing{"talk fight"};
-};
-
-class StandInTalkShell : public TalkShell {
-public:
-    bool warCameraMoving() override { return missing.note(), false; }
-    void clearWarTargets() override { missing.note(); }
-    void updateWarUnits() override { missing.note(); }
-    void loadMapOptions(int map) override;
-    void resetTitle() override;
-    void openConfig() override;
-    bool configOpen() override { return missing.note(), false; }
-    void updateConfig() override { missing.note(); }
-    void drawConfig() override { missing.note(); }
-
-protected:
-    Zorel::MissingPart missing{"talk shell"};
-};
-
-// The parts a talk scene uses; a null member is that part's stand-in.
+// The parts a talk scene uses, all of them.
 struct TalkServices {
-    TalkCampaign* campaign = nullptr;
-    TalkExtras* extras = nullptr;
-    TalkFight* fight = nullptr;
-    TalkShell* shell = nullptr;
+    TalkCampaign& campaign;
+    TalkExtras& extras;
+    TalkFight& fight;
+    TalkShell& shell;
 };

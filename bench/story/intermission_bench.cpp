@@ -21,6 +21,7 @@
 #include "units/chara.h"
 #include "units/chara_data.h"
 #include "tests/support/build_paths.h"
+#include "tests/support/campaign_fakes.h"
 
 namespace {
 
@@ -77,9 +78,9 @@ struct Scene : benchsupport::HeadlessScene {
             member->weapon = ItemObject(firstItem + i, 0, 0, 0, 0, false);
             player.party.push_back(member);
         }
-        scenario = std::make_unique<CScenario>(player, links);
+        scenario = std::make_unique<CScenario>(player, quiet.links());
         scenario->scenario = 2;
-        screen = std::make_unique<CIntermission>(*scenario, player, links);
+        screen = std::make_unique<CIntermission>(*scenario, player, quiet.links());
         screen->enter("im.png", 4, "", "", "S1_1", false);
         for (int i = 0; i < 14; ++i) screen->shopLists[0].emplace_back(firstItem + i, 0, 0, 0, 0, false);
         screen->frameCount = 100;
@@ -105,7 +106,7 @@ struct Scene : benchsupport::HeadlessScene {
     }
 
     CPlayer player;
-    CampaignLinks links;
+    testsupport::QuietCampaignParts quiet;
     std::unique_ptr<CScenario> scenario;
     std::unique_ptr<CIntermission> screen;
 };

@@ -17,6 +17,7 @@
 #include "shell/game_env.h"
 #include "story/talk.h"
 #include "tests/support/build_paths.h"
+#include "tests/support/talk_fakes.h"
 
 namespace {
 
@@ -58,7 +59,7 @@ struct Scene : benchsupport::HeadlessScene {
         gameEnv = new GameEnv;
         gameEnv->mode = GameMode::Story;
         gameEnv->screen = Zorel::Sprite(1280, 720, true);
-        talk = std::make_unique<CTalk>();
+        talk = std::make_unique<CTalk>(quiet.services(), nullptr);
     }
     ~Scene() {
         talk.reset();
@@ -101,6 +102,7 @@ struct Scene : benchsupport::HeadlessScene {
     }
 
     Zorel::LocalGameServices services;
+    testsupport::QuietTalkParts quiet;
     std::unique_ptr<CTalk> talk;
 };
 

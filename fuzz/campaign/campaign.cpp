@@ -14,6 +14,7 @@
 #include "story/intermission.h"
 #include "story/player.h"
 #include "story/scenario.h"
+#include "tests/support/campaign_fakes.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     platform::PlatformOptions options;
@@ -51,11 +52,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     CPlayer player;
     for (int id : {501, 1001, 2002, 8001, 8100}) player.obtainItem(ItemObject(id, 0, 0, 0, 0, false), false);
-    CampaignLinks links;
+    testsupport::QuietCampaignParts quiet;
     {
-        CScenario scenario(player, links);
+        CScenario scenario(player, quiet.links());
         scenario.scenario = size > 0 ? data[0] % 4 : 0;
-        CIntermission screen(scenario, player, links);
+        CIntermission screen(scenario, player, quiet.links());
         screen.enter(scenario.getImback(), scenario.getMax(), scenario.getForce(), scenario.getNg(), scenario.getShop(),
                      false);
         if (screen.selectedCount() < static_cast<int>(screen.forcedIds.size()) && screen.forcedIds.size() < 2)

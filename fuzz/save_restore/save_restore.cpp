@@ -24,6 +24,7 @@
 #include "story/talk.h"
 #include "tactical/war.h"
 #include "tests/support/memory_saves.h"
+#include "tests/support/talk_fakes.h"
 #include "units/battler.h"
 #include "units/chara.h"
 #include "units/party_stock.h"
@@ -36,7 +37,7 @@ constexpr int framesPerInput = 200;
 constexpr char fallbackScript[] = "one\r\n\r\n*a\r\ntwo\r\n＠ジャンプ、*a\r\n\r\nthree\r\n";
 constexpr char namedScript[] = "＠背景、../../secret\r\nfirst\r\n\r\nsecond\r\n\r\n";
 
-class MapShell final : public StandInTalkShell {
+class MapShell final : public testsupport::QuietTalkShell {
 public:
     bool warCameraMoving() override { return false; }
     void clearWarTargets() override {
@@ -77,6 +78,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static GameEnv env;
     static CPlayer player;
     static MapShell shell;
+    static testsupport::QuietTalkCampaign campaign;
+    static testsupport::QuietTalkExtras extras;
+    static testsupport::QuietTalkFight fight;
     static CTalk* talk = nullptr;
     Zorel::setGameServices(&game);
     gameEnv = &env;
@@ -98,7 +102,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     scrambleSaveBytes(block);
     if (!writeSaveFile("save/default/00.png", blankPng(16, 9), block)) return 0;
 
-    if (!talk) talk = new CTalk(TalkServices{nullptr, nullptr, nullptr, &shell}, &player);
+    if (!talk) talk = new CTalk({campaign, extras, fight, shell}, &player);
     {
         World world(player, *talk);
         shell.war = world.war.get();

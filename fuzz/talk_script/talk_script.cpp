@@ -26,6 +26,7 @@
 #include "story/talk_war_commands.h"
 #include "tactical/map.h"
 #include "tests/support/quiet_fight_war.h"
+#include "tests/support/talk_fakes.h"
 #include "units/battler.h"
 #include "units/chara.h"
 #include "units/party_stock.h"
@@ -85,7 +86,7 @@ public:
 
 // The talk's campaign: its war-map commands (registered for every talk, as
 // the game does) go to the real war scene; nothing else of the campaign runs.
-class MapCampaign final : public StandInTalkCampaign {
+class MapCampaign final : public testsupport::QuietTalkCampaign {
 public:
     void warCommand(CTalk& talk, const std::vector<Zorel::String>& fields) {
         if (!commands) return;
@@ -103,7 +104,7 @@ public:
 };
 
 // The war map under the talk.
-class MapShell final : public StandInTalkShell {
+class MapShell final : public testsupport::QuietTalkShell {
 public:
     bool warCameraMoving() override { return war && war->isCameraMoving(); }
     void clearWarTargets() override {
@@ -160,6 +161,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static MapCampaign campaign;
     static MapShell shell;
     static ForwardFight fight;
+    static testsupport::QuietTalkExtras extras;
     static CTalk* talk = nullptr;
     static const bool registered = [] {
         for (const Zorel::String& name : TalkWarCommands::names())
@@ -200,7 +202,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         // The talk's fight is the fight of this world; the talk itself lives
         // on, as the game's one talk scene does.
         currentFight = &world.fight;
-        if (!talk) talk = new CTalk(TalkServices{&campaign, nullptr, &fight, &shell}, &player);
+        if (!talk) talk = new CTalk({campaign, extras, fight, shell}, &player);
         world.talkOverMap.talk = talk;
 
         talk->start("fuzz", overMap ? "*a" : "");

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <type_traits>
 
 #include "support/demo_folder.h"
 #include "database/name_tables.h"
@@ -38,6 +39,16 @@ namespace fs = std::filesystem;
 namespace {
 
 using testsupport::DemoFolder;
+
+// The scenario, the intermission and the talk are made with every part they
+// talk to: one made without a part does not compile, so no stand-in in the
+// story library is left to answer for a part the game did not hand over.
+static_assert(!std::is_default_constructible_v<CampaignLinks>);
+static_assert(!std::is_default_constructible_v<TalkServices>);
+static_assert(!std::is_constructible_v<CScenario, CPlayer&>);
+static_assert(!std::is_constructible_v<CIntermission, CScenario&, CPlayer&>);
+static_assert(!std::is_constructible_v<CTalk>);
+static_assert(!std::is_constructible_v<CTalk, CPlayer*>);
 
 class WiringTest : public ::testing::Test {
 protected:
@@ -170,6 +181,13 @@ TEST_F(WiringTest, TheCampaignWorksOnTheGamesParty) {
     scenario.update();
     EXPECT_TRUE(wiring.parts.party->medalHeld(clearMedal));
     scenario.advanceCountdown = 0;
+    // A medal the war map awards through the campaign goes to it too.
+    const int otherMedal = getMedalId("Clear1_2");
+    ASSERT_FALSE(wiring.parts.party->medalHeld(otherMedal));
+    wiring.parts.campaign->awardMedal(otherMedal);
+    EXPECT_TRUE(wiring.parts.party->medalHeld(otherMedal));
+    // A member who leaves the party is handed to the campaign.
+    EXPECT_TRUE(wiring.parts.party->player().leaverRelease);
 
     wiring.parts.party->reset();
     wiring.parts.party->addMember(wiring.parts.units->createChara(3));
@@ -177,6 +195,23 @@ TEST_F(WiringTest, TheCampaignWorksOnTheGamesParty) {
     const auto& chosen = gameEnv->intermission->sortieSelection;
     ASSERT_EQ(chosen.size(), 1u);
     EXPECT_TRUE(chosen.contains(3) && chosen.at(3));
+}
+
+// The talk the game builds reaches the game's own parts: its campaign answers
+// with the running scenario, its player is the party, and its save command
+// opens the game's save screen.
+TEST_F(WiringTest, TheTalkReachesTheGamesCampaignPartyAndSaves) {
+    CTalk& talk = *gameEnv->talk;
+    EXPECT_EQ(talk.player(), &wiring.parts.party->player());
+    gameEnv->scenario->scenario = 2;
+    EXPECT_EQ(talk.campaign().scenarioNumber(), 2);
+
+    std::ofstream("data/scenario/savecall.txt", std::ios::binary) << "＠セーブ\r\n\r\nおしまい\r\n\r\n";
+    ASSERT_FALSE(wiring.parts.saves->isOpen());
+    wiring.parts.talk->start("savecall", "");
+    talk.runScript();
+    EXPECT_TRUE(wiring.parts.saves->isOpen());
+    wiring.parts.saves->close();
 }
 
 // The libraries' game services answer from the environment start-up found:

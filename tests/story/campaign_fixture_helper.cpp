@@ -25,14 +25,7 @@ void CampaignTest::TearDown() {
     PartyTest::TearDown();
 }
 
-CampaignLinks CampaignTest::links() {
-    CampaignLinks out;
-    out.talk = &talk;
-    out.saves = &saves;
-    out.war = &war;
-    out.shell = &shell;
-    return out;
-}
+CampaignLinks CampaignTest::links() { return {talk, saves, war, shell}; }
 
 void CampaignTest::mouse(int x, int y, int button) {
     Zorel::InputRecords& in = services.inputRecords;

@@ -27,6 +27,7 @@ public:
     bool titleCardRunning() override { return cardRunning; }
     void startAdvance() override { log.add("advance"); }
     void setScenario(int part, int number) override;
+    void talkReset() override { log.add("talk reset"); }
     TalkCallLog& log;
     int scenario = 0;
     bool cardRunning = false;
