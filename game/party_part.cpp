@@ -1,8 +1,10 @@
-// The party: the player's campaign state, the units' stock while it lives,
-// its notices shown as toasts, the difficulty chosen on the title.
+// The party: the player's campaign state, the units' stock while it lives
+// (before and after it, the stand-in of no party), its notices shown as
+// toasts, the difficulty chosen on the title.
 #include <algorithm>
 #include <memory>
 
+#include "game/stand_ins.h"
 #include "game/wiring.h"
 #include "shell/game_env.h"
 #include "shell/toast.h"
@@ -19,12 +21,12 @@ public:
     CPlayer& player() override { return *state; }
     void create() override {
         state->toastSink = [](const Zorel::String& text, int kind) { CToast::add(text, kind); };
-        setPartyStock(state.get());
+        installPartyStock(state.get());
         gameEnv->player = state.get();
     }
     void destroy() override {
         if (!gameEnv->player) return;
-        setPartyStock(nullptr);
+        installPartyStock(nullptr);
         gameEnv->player = nullptr;
         // The members go with the old state; an empty one stands ready.
         build();
@@ -65,4 +67,5 @@ Party party;
 void wireParty(GameParts& parts) {
     party.build();
     parts.party = &party;
+    installPartyStock(nullptr);
 }

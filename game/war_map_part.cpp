@@ -1,7 +1,10 @@
 // The war map: the terrain table and the war scene, built with its fight from
 // the fight part and its services from the parts around it, and installed as
-// the units' war scene and its tempo as the music's speed rule.
+// the units' war scene and its tempo as the music's speed rule. From the
+// wiring on, and again once the war map closes, the units see the stand-in of
+// no war map.
 #include "engine/sound_playback.h"
+#include "game/stand_ins.h"
 #include "game/wiring.h"
 #include "shell/game_env.h"
 #include "shell/menu.h"
@@ -24,15 +27,15 @@ public:
         services.options = neighbours->options;
         services.title = neighbours->title;
         war->setServices(services);
-        setWarScene(war);
+        installWarScene(war);
         Zorel::setMusicSpeedRule(&war->tempoRule());
         gameEnv->war = war;
     }
-    // The scene leaves with its units; then nothing answers for it.
+    // The scene leaves with its units; then the stand-in answers for it.
     void destroy() override {
         delete gameEnv->war;
         gameEnv->war = nullptr;
-        setWarScene(nullptr);
+        installWarScene(nullptr);
         Zorel::setMusicSpeedRule(nullptr);
     }
     void update() override {
@@ -69,4 +72,5 @@ WarMap warMap;
 void wireWarMap(GameParts& parts) {
     warMap.neighbours = &parts;
     parts.war = &warMap;
+    installWarScene(nullptr);
 }

@@ -1,10 +1,10 @@
 #pragma once
 // What the units use of the party: its members and its five item bags
 // (0 weapons, 1 armor, 2 awakening items, 3 use items, 4 enchantments).
-// The party (CPlayer) implements it and is installed while it exists; before
-// a game has a party the answer is that of no party (no members, empty bags
-// that keep nothing). The tests' party held in memory is
-// tests/support/local_party.h.
+// The party (CPlayer) implements it; the game installs it while the party
+// lives, else a stand-in of the game's (game/stand_ins.h). Asking it with
+// nothing installed is a programming error: the log says so and the program
+// aborts. The tests' party held in memory is tests/support/local_party.h.
 #include <array>
 #include <vector>
 
@@ -42,7 +42,8 @@ private:
     }
 };
 
-// The installed party, or the answer of no party.
+// The installed party; with none installed, logs "not built yet: party" as
+// an error and aborts.
 PartyStock& partyStock();
-// Installs a party; null: no party.
+// Installs a party; null takes it out.
 void setPartyStock(PartyStock* party);

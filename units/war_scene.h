@@ -9,12 +9,13 @@
 //               bonuses, losses, last skill, fight target count, skip mode,
 //               default facing, scenario, game variables and the hooks the
 //               unit rules call back into. Implemented by the war scene
-//               CWar, which installs itself while it exists.
+//               CWar.
 //
-// Units reach the scene through warScene(), which never returns null: while
-// no war map runs (the title, the intermission's screens) the answer is that
-// of no war map: no units, no stage, no cell free, and the hooks change
-// nothing. The tests' scene held in memory is tests/support/local_war_scene.h.
+// Units reach the scene through warScene(), which the game installs before
+// anything asks it: the war scene while the war map runs, else a stand-in of
+// the game's (game/stand_ins.h). Asking it with nothing installed is a
+// programming error: the log says which part is missing and the program
+// aborts. The tests' scene held in memory is tests/support/local_war_scene.h.
 #include <array>
 #include <cstdint>
 #include <set>
@@ -192,7 +193,8 @@ public:
     virtual float cameraY() const = 0;
 };
 
-// The installed scene, or the answer of no war map.
+// The installed scene; with none installed, logs "not built yet: war map" as
+// an error and aborts.
 WarScene& warScene();
-// Installs a scene; null: no war map runs.
+// Installs a scene; null takes it out.
 void setWarScene(WarScene* scene);

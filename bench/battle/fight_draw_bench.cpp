@@ -17,6 +17,8 @@
 #include "units/battler.h"
 #include "units/chara.h"
 #include "tests/support/quiet_fight_war.h"
+#include "tests/support/installed_scene.h"
+#include "tests/support/local_war_scene.h"
 
 namespace {
 
@@ -75,6 +77,9 @@ struct Scene : benchsupport::HeadlessScene {
         battle->drawOverlay();
     }
 
+    // The units read the game variables through the war scene.
+    LocalWarScene warMap;
+    testsupport::ScopedWarScene installedWarMap{warMap};
     testsupport::QuietFightWar war;
     std::array<Zorel::Sprite, 8> cells;
     std::vector<std::unique_ptr<CChara>> units;

@@ -22,6 +22,8 @@
 #include "units/chara_data.h"
 #include "tests/support/build_paths.h"
 #include "tests/support/campaign_fakes.h"
+#include "tests/support/installed_scene.h"
+#include "tests/support/local_war_scene.h"
 
 namespace {
 
@@ -105,6 +107,9 @@ struct Scene : benchsupport::HeadlessScene {
         finish();
     }
 
+    // The units read the game variables through the war scene.
+    LocalWarScene warMap;
+    testsupport::ScopedWarScene installedWarMap{warMap};
     CPlayer player;
     testsupport::QuietCampaignParts quiet;
     std::unique_ptr<CScenario> scenario;

@@ -27,6 +27,8 @@
 #include "units/chara.h"
 #include "units/chara_data.h"
 #include "tests/support/build_paths.h"
+#include "tests/support/installed_scene.h"
+#include "tests/support/local_war_scene.h"
 
 namespace {
 
@@ -98,6 +100,9 @@ struct Scene : benchsupport::HeadlessScene {
     }
     static Zorel::Sprite solid(int w, int h) { return Zorel::Sprite(platform::CreateRenderGraph(w, h, 1), w, h); }
 
+    // The units read the game variables through the war scene.
+    LocalWarScene warMap;
+    testsupport::ScopedWarScene installedWarMap{warMap};
     std::unique_ptr<CChara> unit;
 };
 

@@ -16,6 +16,7 @@
 #include "fuzz/support/fuzz.h"
 #include "units/battler.h"
 #include "units/chara.h"
+#include "tests/support/local_war_scene.h"
 #include "tests/support/quiet_fight_war.h"
 
 namespace {
@@ -53,6 +54,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                          "," + lines[1] + "," + lines[2] + ",0\n");
     gameDatabase.chara.load("chara.csv");
 
+    // The units read the game variables through the war scene.
+    static LocalWarScene scene;
+    setWarScene(&scene);
     static testsupport::QuietFightWar war;
     war.horizonValue = Zorel::String(lines[3].c_str()).toInt();
     static CBattle battle(&war);

@@ -25,6 +25,7 @@
 #include "story/talk.h"
 #include "story/talk_war_commands.h"
 #include "tactical/map.h"
+#include "tests/support/local_war_scene.h"
 #include "tests/support/quiet_fight_war.h"
 #include "tests/support/talk_fakes.h"
 #include "units/battler.h"
@@ -185,7 +186,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Zorel::fuzz::writeFile("data/scenario/fuzz.txt", data, size);
     gameDatabase.cutin.load("data/db/cutin.csv");
 
-    // The party of the campaign: three members, a few tickets.
+    // The party of the campaign: three members, a few tickets. They are made
+    // before the war map opens, on a scene held in memory.
+    static LocalWarScene beforeTheMap;
+    setWarScene(&beforeTheMap);
     setPartyStock(&player);
     player.reset();
     int row = 20;

@@ -11,6 +11,8 @@
 #include "story/player.h"
 #include "story/talk.h"
 #include "support/headless_kit.h"
+#include "support/installed_scene.h"
+#include "support/local_war_scene.h"
 
 // Every call to the talk's parts, in order, as one line each.
 struct TalkCallLog {
@@ -102,7 +104,12 @@ protected:
     RecordingTalkExtras extras{calls};
     RecordingTalkFight fight{calls};
     RecordingTalkShell shell{calls};
+    // The units a talk makes read the game variables through the war scene;
+    // the party is the units' party, as in the game.
+    LocalWarScene warMap;
+    testsupport::ScopedWarScene installedWarMap{warMap};
     CPlayer player;
+    testsupport::ScopedPartyStock installedPlayer{player};
     std::unique_ptr<GameEnv> env;
     std::unique_ptr<CTalk> talk;
     bool capturing = false;

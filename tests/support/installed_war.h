@@ -11,9 +11,8 @@ namespace testsupport {
 
 struct UninstallWar {
     void operator()(CWar* war) const {
-        const bool installed = &warScene() == war;
         delete war;
-        if (installed) setWarScene(nullptr);
+        setWarScene(nullptr);
         Zorel::setMusicSpeedRule(nullptr);
     }
 };

@@ -15,10 +15,6 @@ TEST_F(WarSceneTest, StartsEmptyAndIsTheUnitsWarScene) {
     EXPECT_FALSE(war->warMenu->visible);
     EXPECT_FALSE(war->commandMenu->visible);
     EXPECT_FALSE(war->previewMenu->visible);
-    war.reset();
-    EXPECT_EQ(warScene().unitCount(), 0) << "no war map answers again";
-    EXPECT_EQ(warScene().mapWidth(), 0);
-    EXPECT_FALSE(warScene().isCellFree(0, 0));
 }
 
 TEST_F(WarSceneTest, SetPhaseKeepsThePhaseBefore) {

@@ -196,9 +196,6 @@ TEST_F(CharaTest, LocalSceneFindsUnitsByCell) {
     EXPECT_FALSE(scene.isCellFree(3, 4));
     EXPECT_TRUE(scene.isCellFree(4, 4));
     EXPECT_FALSE(scene.isCellFree(48, 4));
-    setWarScene(nullptr);
-    EXPECT_EQ(warScene().unitCount(), 0) << "without a war map no unit stands anywhere";
-    EXPECT_FALSE(warScene().isCellFree(4, 4)) << "and no cell is on a stage";
 }
 
 }  // namespace

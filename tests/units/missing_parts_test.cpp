@@ -1,13 +1,16 @@
-// What the units reach while the game has not installed a part: the war map
-// and the party stand-ins answer "nothing there", and the log says once that
-// the part is not built yet; installing the part and taking it out again makes
-// the next question say it again. Without an effect manager or a talk player,
-// a unit's effect or talk says so too.
+// What the units do when a part they need is not there. The war scene and
+// the party are always installed by the game: asking either with nothing
+// installed is a fault of the program, which logs the missing part and
+// stops. Without an effect manager or a talk player, a unit's effect or talk
+// says once that the part is not built yet.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <string>
 
 #include "engine/log.h"
+#include "support/captured_log.h"
 #include "units/chara.h"
 #include "units/party_stock.h"
 #include "units/unit_effects.h"
@@ -18,55 +21,24 @@
 namespace {
 
 using MissingPartsTest = UnitTest;
+using MissingPartsDeathTest = UnitTest;
 
-size_t countOf(const std::string& text, const std::string& line) {
-    size_t count = 0;
-    for (size_t at = text.find(line); at != std::string::npos; at = text.find(line, at + 1)) ++count;
-    return count;
-}
-
-// The log of what `run` writes.
-template <class Run>
-std::string logOf(Run run) {
-    const bool wasEnabled = Zorel::logEnabled;
+// Runs `ask` with neither a war scene nor a party installed, the log on and
+// written where the death test reads it.
+template <class Ask>
+void askWithNothingInstalled(Ask ask) {
+    setWarScene(nullptr);
+    setPartyStock(nullptr);
     Zorel::logEnabled = true;
-    testing::internal::CaptureStdout();
-    run();
-    const std::string log = testing::internal::GetCapturedStdout();
-    Zorel::logEnabled = wasEnabled;
-    return log;
+    std::fflush(stdout);
+    dup2(STDERR_FILENO, STDOUT_FILENO);
+    ask();
 }
 
-TEST_F(MissingPartsTest, TheWarMapStandInAnswersNothingAndSaysSoOncePerAbsence) {
-    setWarScene(nullptr);
-    std::string log = logOf([] {
-        EXPECT_EQ(warScene().unitCount(), 0);
-        EXPECT_EQ(warScene().unitAtCell(3, 3), nullptr);
-        EXPECT_FALSE(warScene().isCellFree(3, 3));
-        EXPECT_EQ(warScene().map().moveCost(3, 3, false, 0, false, false), 99);
-    });
-    EXPECT_EQ(countOf(log, "not built yet: war map\n"), 1u) << log;
-    EXPECT_EQ(countOf(log, "not built yet: war map (its grid)"), 1u) << log;
-
-    setWarScene(&scene);
-    setWarScene(nullptr);
-    log = logOf([] { warScene().getTurn(); });
-    EXPECT_EQ(countOf(log, "not built yet: war map\n"), 1u) << log;
-}
-
-TEST_F(MissingPartsTest, ThePartyStandInKeepsNothingAndSaysSoOncePerAbsence) {
-    setPartyStock(nullptr);
-    std::string log = logOf([] {
-        partyStock().obtainItem(ItemObject(0, 0, 0, 0, 0, false), false);
-        EXPECT_TRUE(partyStock().bag(0).empty()) << "the item is kept nowhere";
-        EXPECT_EQ(partyStock().partySize(), 0);
-    });
-    EXPECT_EQ(countOf(log, "not built yet: party"), 1u) << log;
-
-    setPartyStock(&party);
-    setPartyStock(nullptr);
-    log = logOf([] { partyStock().partySize(); });
-    EXPECT_EQ(countOf(log, "not built yet: party"), 1u) << log;
+TEST_F(MissingPartsDeathTest, AskingTheWarSceneOrThePartyWithNoneInstalledLogsAndAborts) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(askWithNothingInstalled([] { warScene().unitCount(); }), "\\[Error\\].not built yet: war map");
+    EXPECT_DEATH(askWithNothingInstalled([] { partyStock().partySize(); }), "\\[Error\\].not built yet: party");
 }
 
 TEST_F(MissingPartsTest, AUnitsEffectOrTalkWithoutItsPlayerSaysItIsNotBuilt) {
@@ -75,7 +47,7 @@ TEST_F(MissingPartsTest, AUnitsEffectOrTalkWithoutItsPlayerSaysItIsNotBuilt) {
     setUnitTalkStarter([](const Zorel::String&, const Zorel::String&) {});
     setUnitEffectStarter(nullptr);
     setUnitTalkStarter(nullptr);
-    const std::string log = logOf([] {
+    const std::string log = testsupport::logOf([] {
         startUnitEffect("Crash", 0, 0, 0, 0);
         startUnitTalk("tre", "*money");
     });

@@ -3,11 +3,12 @@
 // tests/data/units/db laid over them, converted to Shift-JIS into a private
 // working folder and loaded the way the game loads them at start-up (tables,
 // state and item catalogues, chara data table). Each test gets a fresh local
-// war scene and party installed.
+// war scene and party installed before anything of the test is made.
 #include <gtest/gtest.h>
 
 #include <memory>
 
+#include "support/installed_scene.h"
 #include "support/local_party.h"
 #include "support/local_war_scene.h"
 #include "units/party_stock.h"
@@ -23,8 +24,11 @@ void loadGameData();
 class UnitTest : public testing::Test {
 protected:
     void SetUp() override;
-    void TearDown() override;
 
     LocalWarScene scene;
     LocalPartyStock party;
+
+private:
+    testsupport::ScopedWarScene installedScene{scene};
+    testsupport::ScopedPartyStock installedParty{party};
 };

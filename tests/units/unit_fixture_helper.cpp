@@ -42,11 +42,4 @@ void UnitTest::SetUp() {
     UnitFixture::loadGameData();
     itemFavourites.fill(0);
     for (int i = 0; i < Zorel::gameVarCount; ++i) Zorel::gameServices().var(i) = 0;
-    setWarScene(&scene);
-    setPartyStock(&party);
-}
-
-void UnitTest::TearDown() {
-    setWarScene(nullptr);
-    setPartyStock(nullptr);
 }
