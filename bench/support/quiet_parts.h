@@ -1,8 +1,7 @@
 #pragma once
 // The game's parts for the benches that measure the shell's own work: the
-// real title, options screen and widgets, the stand-ins of the parts not
-// built yet, and parts that build nothing for the units, the war map, the
-// skills, the effects and the party.
+// game's own parts, but parts that build nothing for the units, the war map,
+// the skills, the effects and the party.
 #include "game/wiring.h"
 #include "story/player.h"
 
@@ -64,9 +63,12 @@ private:
     CPlayer held;
 };
 
+// The game's own wiring with the units, the war map, the skills, the effects
+// and the party replaced by the quiet ones, so that every part the title and
+// start-up reach is there and the parts that ask their neighbours see the
+// quiet ones.
 struct QuietParts {
     QuietParts() {
-        wireShell(parts);
         parts.units = &units;
         parts.war = &war;
         parts.skills = &skills;
@@ -81,7 +83,8 @@ struct QuietParts {
     QuietSkills skills;
     QuietEffects effects;
     QuietParty party;
-    GameParts parts;
+    GameWiring wiring;
+    GameParts& parts = wiring.parts;
 };
 
 }  // namespace benchsupport
