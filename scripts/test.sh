@@ -3,8 +3,8 @@
 #   scripts/test.sh             plain build in build/
 #   scripts/test.sh --sanitize  AddressSanitizer + UndefinedBehaviorSanitizer build in build-asan/
 #   scripts/test.sh [--sanitize] -- ARGS   ctest's selection instead of every test
-#                                          alone (CI's plain stage: -LE '^(each|always|serial|playthrough|fuzz)$',
-#                                          each program as one process and the script checks)
+#                                          alone (CI: -LE '^(whole|always|serial|playthrough|fuzz)$' in the
+#                                          plain build, -LE '^(each|serial)$' under the sanitizers)
 #   scripts/test.sh [--sanitize] -DOPTION=VALUE... [-- ARGS]   CMake options for this build (CI
 #                                          leaves out what a stage does not run: -DZOREL_BENCH=OFF,
 #                                          -DZOREL_FUZZ_REPLAY=OFF)
