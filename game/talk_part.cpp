@@ -59,7 +59,7 @@ public:
     // Made with the party's state, which exists from the wiring on.
     void create() override {
         gameEnv->talk =
-            new CTalk({*neighbours.talkCampaign, *extras, *neighbours.talkFight, shell}, &neighbours.party->player());
+            new CTalk({*neighbours.talkCampaign, *extras, *neighbours.talkFight, shell}, neighbours.party->player());
         setUnitTalkStarter(startTalk);
     }
     void destroy() override {

@@ -111,7 +111,7 @@ int nextPausePoint(const Zorel::String& text, int after) {
     return -1;
 }
 
-CTalk::CTalk(const TalkServices& services, CPlayer* player) : linkedParts(services), playerPart(player) {
+CTalk::CTalk(const TalkServices& services, CPlayer& player) : linkedParts(services), playerPart(player) {
     addBuiltInTalkCommands(*this);
 
     const char* maskFiles[][2] = {
@@ -291,7 +291,7 @@ void CTalk::runScript() {
         }
         if (!startsWith(line, atSign)) {
             if (line.size() >= 2 && line[1] == ':') {
-                const int difficulty = player() ? player()->getDifficulty() : 0;
+                const int difficulty = player().getDifficulty();
                 const bool skipped = (line[0] == 'N' && difficulty == 1) || (line[0] == 'H' && difficulty == 0);
                 if (!skipped) {
                     if (!message.empty()) message += "\n";

@@ -110,9 +110,8 @@ int nextPausePoint(const Zorel::String& text, int after);
 class CTalk : public CObject<GameEnv> {
 public:
     // Loads the talk's pictures and masks; not active. The player is read for
-    // the difficulty and changed by the campaign commands (null: difficulty 0,
-    // those commands do nothing).
-    CTalk(const TalkServices& services, CPlayer* player);
+    // the difficulty and changed by the campaign commands; it outlives the talk.
+    CTalk(const TalkServices& services, CPlayer& player);
     ~CTalk() override;
     CTalk(const CTalk&) = delete;
     CTalk& operator=(const CTalk&) = delete;
@@ -153,7 +152,7 @@ public:
     TalkExtras& extras() { return linkedParts.extras; }
     TalkFight& fight() { return linkedParts.fight; }
     TalkShell& shell() { return linkedParts.shell; }
-    CPlayer* player() const { return playerPart; }
+    CPlayer& player() const { return playerPart; }
 
     // The background effect of "＠背景演出" (drawn in place of the background).
     void drawBackgroundEffect(int W, int H);
@@ -274,7 +273,7 @@ private:
 
     std::unordered_map<Zorel::String, TalkCommand> commands;
     TalkServices linkedParts;
-    CPlayer* playerPart;
+    CPlayer& playerPart;
 };
 
 // The built-in commands of every talk scene (talk_commands.cpp).

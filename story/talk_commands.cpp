@@ -225,10 +225,9 @@ TalkFlow endIfVariable(CTalk& talk, const Fields& fields) {
 }
 
 TalkFlow addMemberCommand(CTalk& talk, const Fields& fields) {
-    if (!talk.player()) return TalkFlow::Next;
     const int id = getCharaId(field(fields, 1));
     auto* unit = new CChara(id, gameDatabase.chara.get(id, "deflv").toInt(), 0, 0, 0);
-    talk.player()->addMember(unit);
+    talk.player().addMember(unit);
     CToast::add(Zorel::String("%sが加入！", unit->name().c_str()), 2);
     return TalkFlow::Next;
 }
@@ -236,21 +235,18 @@ TalkFlow addMemberCommand(CTalk& talk, const Fields& fields) {
 // Only a character of the party leaves it: any other name (none included)
 // would read as character 0.
 TalkFlow leaveCommand(CTalk& talk, const Fields& fields) {
-    CPlayer* player = talk.player();
-    if (!player) return TalkFlow::Next;
+    CPlayer& player = talk.player();
     const Zorel::String& name = field(fields, 1);
     if (!isCharaName(name)) {
         Zorel::String(std::string("＠離脱 存在しないキャラ ") + name).logError();
         return TalkFlow::Next;
     }
-    if (!player->removeMember(getCharaId(name)))
+    if (!player.removeMember(getCharaId(name)))
         Zorel::String(std::string("＠離脱 仲間にいないキャラ ") + name).logError();
     return TalkFlow::Next;
 }
 
-void obtain(CTalk& talk, int item, bool toast) {
-    if (talk.player()) talk.player()->obtainItem(ItemObject(item, 0, 0, 0, 0, false), toast);
-}
+void obtain(CTalk& talk, int item, bool toast) { talk.player().obtainItem(ItemObject(item, 0, 0, 0, 0, false), toast); }
 
 Zorel::String itemText(const char* format, int item) {
     const Zorel::String name = ItemObject(item, 0, 0, 0, 0, false).displayName();
@@ -324,14 +320,13 @@ TalkFlow ticketCommand(CTalk& talk, const Fields& fields) {
         return TalkFlow::Next;
     }
     const int n = talkNumberInRange("＠チケット", intValue(list, 1), -ticketLimit, ticketLimit);
-    if (talk.player()) talk.player()->addTickets(kind, n);
+    talk.player().addTickets(kind, n);
     return TalkFlow::Next;
 }
 
 TalkFlow levelCommand(CTalk& talk, const Fields& fields) {
-    if (!talk.player()) return TalkFlow::Next;
     const int n = talkNumberInRange("＠Lv", intField(fields, 1), 1, levelCap);
-    for (CChara* unit : talk.player()->party) {
+    for (CChara* unit : talk.player().party) {
         if (!unit) continue;
         const int times = n - unit->level;
         for (int k = 0; k < times; ++k) unit->levelUp(1);
@@ -340,21 +335,19 @@ TalkFlow levelCommand(CTalk& talk, const Fields& fields) {
 }
 
 TalkFlow fireworksLeave(CTalk& talk, const Fields&) {
-    CPlayer* player = talk.player();
-    if (!player) return TalkFlow::Next;
-    for (const ItemObject& item : player->bag0Items(nullptr)) {
+    CPlayer& player = talk.player();
+    for (const ItemObject& item : player.bag0Items(nullptr)) {
         if (item.category() != 9) continue;
         for (int slot = 0; slot < item.slotCount() && slot < 4; ++slot)
-            if (item.enchantId(slot) != 0) player->addTickets(3, enchantData(item.enchantId(slot)).price);
-        player->addTickets(0, itemData(item.itemId).price);
+            if (item.enchantId(slot) != 0) player.addTickets(3, enchantData(item.enchantId(slot)).price);
+        player.addTickets(0, itemData(item.itemId).price);
     }
     return TalkFlow::Next;
 }
 
 TalkFlow reloadPlayerSprites(CTalk& talk, const Fields& fields) {
-    if (!talk.player()) return TalkFlow::Next;
     const int id = getCharaId(field(fields, 1));
-    for (CChara* unit : talk.player()->party) {
+    for (CChara* unit : talk.player().party) {
         if (!unit || unit->charaId != id) continue;
         talk.fight().initBattler(*unit);
         unit->loadWalkFrames();
@@ -473,12 +466,12 @@ void addCampaignCommands(CTalk& talk) {
     add("＠？アイテム", askItem);
     add("＠第2部最終話演出", next([](CTalk& t, const Fields&) {
             t.campaign().setScenario(1, 26);
-            if (t.player()) t.player()->awardMedal(49);
+            t.player().awardMedal(49);
             t.windowForcedHidden = true;
         }));
     add("＠第3部最終話演出", next([](CTalk& t, const Fields&) {
             t.campaign().setScenario(2, 35);
-            if (t.player()) t.player()->awardMedal(66);
+            t.player().awardMedal(66);
             t.shell().loadMapOptions(35);
             t.windowForcedHidden = true;
         }));

@@ -15,6 +15,7 @@
 #include "engine/game_services.h"
 #include "engine/log.h"
 #include "shell/game_env.h"
+#include "story/player.h"
 #include "story/talk.h"
 #include "tests/support/build_paths.h"
 #include "tests/support/talk_fakes.h"
@@ -59,7 +60,7 @@ struct Scene : benchsupport::HeadlessScene {
         gameEnv = new GameEnv;
         gameEnv->mode = GameMode::Story;
         gameEnv->screen = Zorel::Sprite(1280, 720, true);
-        talk = std::make_unique<CTalk>(quiet.services(), nullptr);
+        talk = std::make_unique<CTalk>(quiet.services(), player);
     }
     ~Scene() {
         talk.reset();
@@ -103,6 +104,7 @@ struct Scene : benchsupport::HeadlessScene {
 
     Zorel::LocalGameServices services;
     testsupport::QuietTalkParts quiet;
+    CPlayer player;
     std::unique_ptr<CTalk> talk;
 };
 

@@ -102,7 +102,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     scrambleSaveBytes(block);
     if (!writeSaveFile("save/default/00.png", blankPng(16, 9), block)) return 0;
 
-    if (!talk) talk = new CTalk({campaign, extras, fight, shell}, &player);
+    if (!talk) talk = new CTalk({campaign, extras, fight, shell}, player);
     {
         World world(player, *talk);
         shell.war = world.war.get();

@@ -206,7 +206,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         // The talk's fight is the fight of this world; the talk itself lives
         // on, as the game's one talk scene does.
         currentFight = &world.fight;
-        if (!talk) talk = new CTalk({campaign, extras, fight, shell}, &player);
+        if (!talk) talk = new CTalk({campaign, extras, fight, shell}, player);
         world.talkOverMap.talk = talk;
 
         talk->start("fuzz", overMap ? "*a" : "");

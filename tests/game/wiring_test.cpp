@@ -202,7 +202,7 @@ TEST_F(WiringTest, TheCampaignWorksOnTheGamesParty) {
 // opens the game's save screen.
 TEST_F(WiringTest, TheTalkReachesTheGamesCampaignPartyAndSaves) {
     CTalk& talk = *gameEnv->talk;
-    EXPECT_EQ(talk.player(), &wiring.parts.party->player());
+    EXPECT_EQ(&talk.player(), &wiring.parts.party->player());
     gameEnv->scenario->scenario = 2;
     EXPECT_EQ(talk.campaign().scenarioNumber(), 2);
 

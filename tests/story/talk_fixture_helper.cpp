@@ -47,7 +47,7 @@ void TalkTest::SetUp() {
     enterTalkFolder();
     Zorel::setGameServices(&services);
     releaseStandPictures();
-    talk = std::make_unique<CTalk>(TalkServices{campaign, extras, fight, shell}, &player);
+    talk = std::make_unique<CTalk>(TalkServices{campaign, extras, fight, shell}, player);
 }
 
 void TalkTest::TearDown() {
