@@ -14,6 +14,7 @@
 #include "support/demo_folder.h"
 #include "game/campaign_saves.h"
 #include "game/game.h"
+#include "started_game.h"
 #include "game/startup.h"
 #include "game/wiring.h"
 #include "platform/kit.h"
@@ -33,28 +34,17 @@ namespace fs = std::filesystem;
 
 namespace {
 
-using testsupport::DemoFolder;
-
-class CampaignFlowTest : public ::testing::Test {
+class CampaignFlowTest : public StartedGameTest {
 protected:
     void SetUp() override {
-        platform::ConfigurePlatform(
-            {.headless = true, .syncLoads = true, .pace60 = false, .audio = platform::AudioBackend::Null});
-        createGameEnv("window");
-        ASSERT_TRUE(startUp(wiring.parts));
-        for (int frame = 0; frame < 400 && gameEnv->mode == GameMode::Loading; ++frame) Zorel::runFrame();
-        ASSERT_EQ(gameEnv->mode, GameMode::Title);
+        StartedGameTest::SetUp();
+        if (HasFatalFailure()) return;
         // The party of a new game: Sayuri and Hyakka.
         parts().party->reset();
         parts().party->addMember(parts().units->createChara(0));
         parts().party->addMember(parts().units->createChara(1));
     }
-    void TearDown() override {
-        { CFrameWork teardown; }
-        Zorel::inputState() = {};
-    }
 
-    const GameParts& parts() const { return wiring.parts; }
     CTalk& talk() { return *gameEnv->talk; }
     // A talk script of the test in the data folder (Shift-JIS, CR LF).
     static void writeScript(const std::string& name, const std::string& text) {
@@ -85,9 +75,6 @@ protected:
         parts().campaign->updateIntermission();
         return *gameEnv->war;
     }
-
-    DemoFolder folder{testsupport::demoDir()};
-    GameWiring wiring;
 };
 
 TEST_F(CampaignFlowTest, TheCardStartsTheBeforeTalkAndItsEndEntersTheIntermission) {

@@ -8,6 +8,7 @@
 #include "game/stand_ins.h"
 #include "game/startup.h"
 #include "game/wiring.h"
+#include "started_game.h"
 #include "platform/kit.h"
 #include "shell/frame_loop.h"
 #include "shell/framework.h"
@@ -74,24 +75,7 @@ TEST(StandInsTest, FromTheWiringOnTheStandInsAnswerNothingAndSaySoOnce) {
 
 // The game started: the units see its war scene and its party; each closed,
 // they see the stand-in, which says again that the part is not there.
-class StandInsGameTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        platform::ConfigurePlatform(
-            {.headless = true, .syncLoads = true, .pace60 = false, .audio = platform::AudioBackend::Null});
-        createGameEnv("window");
-        ASSERT_TRUE(startUp(wiring.parts));
-        for (int frame = 0; frame < 400 && gameEnv->mode == GameMode::Loading; ++frame) Zorel::runFrame();
-        ASSERT_EQ(gameEnv->mode, GameMode::Title);
-    }
-    void TearDown() override {
-        { CFrameWork teardown; }
-        Zorel::inputState() = {};
-    }
-
-    testsupport::DemoFolder folder{testsupport::demoDir()};
-    GameWiring wiring;
-};
+using StandInsGameTest = StartedGameTest;
 
 TEST_F(StandInsGameTest, AfterTheWarMapOrThePartyClosesTheUnitsSeeTheStandInAgain) {
     const WarScene* war = gameEnv->war;

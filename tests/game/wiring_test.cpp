@@ -17,6 +17,7 @@
 #include "engine/sound_tables.h"
 #include "game/game.h"
 #include "game/stand_ins.h"
+#include "started_game.h"
 #include "game/startup.h"
 #include "game/title.h"
 #include "game/wiring.h"
@@ -38,8 +39,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-using testsupport::DemoFolder;
-
 // The scenario, the intermission and the talk are made with every part they
 // talk to: one made without a part does not compile, so no stand-in in the
 // story library is left to answer for a part the game did not hand over.
@@ -50,21 +49,8 @@ static_assert(!std::is_constructible_v<CIntermission, CScenario&, CPlayer&>);
 static_assert(!std::is_constructible_v<CTalk>);
 static_assert(!std::is_constructible_v<CTalk, CPlayer*>);
 
-class WiringTest : public ::testing::Test {
+class WiringTest : public StartedGameTest {
 protected:
-    void SetUp() override {
-        platform::ConfigurePlatform(
-            {.headless = true, .syncLoads = true, .pace60 = false, .audio = platform::AudioBackend::Null});
-        createGameEnv("window");
-        ASSERT_TRUE(startUp(wiring.parts));
-        for (int frame = 0; frame < 400 && gameEnv->mode == GameMode::Loading; ++frame) Zorel::runFrame();
-        ASSERT_EQ(gameEnv->mode, GameMode::Title);
-    }
-    void TearDown() override {
-        { CFrameWork teardown; }
-        Zorel::inputState() = {};
-    }
-
     CTitle& title() { return *gameEnv->title; }
     // One title update with the mouse at (x, y), the left button pushed or not.
     void titleUpdate(int x, int y, bool pushed) {
@@ -75,9 +61,6 @@ protected:
         input.mouseY = y;
         title().update();
     }
-
-    DemoFolder folder{testsupport::demoDir()};
-    GameWiring wiring;
 };
 
 // "Tactical" (the second diamond) chosen: after the wipe the story mode runs
