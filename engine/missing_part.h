@@ -18,4 +18,9 @@ private:
     mutable bool noted = false;
 };
 
+// For a part a library cannot do without (the units' war scene, their
+// party): asked for while none is installed, it writes "not built yet: <part>"
+// as an error and ends the program.
+[[noreturn]] void notBuilt(const char* part);
+
 }  // namespace Zorel

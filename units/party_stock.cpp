@@ -1,8 +1,6 @@
 #include "units/party_stock.h"
 
-#include <cstdlib>
-
-#include "engine/string.h"
+#include "engine/missing_part.h"
 
 namespace {
 
@@ -11,10 +9,7 @@ PartyStock* installedParty = nullptr;
 }  // namespace
 
 PartyStock& partyStock() {
-    if (!installedParty) {
-        Zorel::String("not built yet: party").logError();
-        std::abort();
-    }
+    if (!installedParty) Zorel::notBuilt("party");
     return *installedParty;
 }
 

@@ -1,8 +1,6 @@
 #include "units/war_scene.h"
 
-#include <cstdlib>
-
-#include "engine/string.h"
+#include "engine/missing_part.h"
 
 namespace {
 
@@ -11,10 +9,7 @@ WarScene* installedScene = nullptr;
 }  // namespace
 
 WarScene& warScene() {
-    if (!installedScene) {
-        Zorel::String("not built yet: war map").logError();
-        std::abort();
-    }
+    if (!installedScene) Zorel::notBuilt("war map");
     return *installedScene;
 }
 
