@@ -1,9 +1,12 @@
 #include "script/gc.h"
 
+#include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 #include "script/values/base.h"
 #include "script/values/number.h"
+#include "script/vm.h"
 
 namespace PSL {
 namespace {
@@ -19,45 +22,51 @@ void forEachLiveCell(CellList& cells, Visit visit) {
     }
 }
 
+// During a collection: how many references the tried cells hold to each
+// tried cell.
+std::unordered_map<Cell*, uint32_t>* heldByTried = nullptr;
+
 bool reachable(const Cell& cell) { return cell.refcount & reachableMark; }
-bool visited(const Cell& cell) { return cell.refcount & visitedMark; }
+bool tried(const Cell& cell) { return cell.refcount & visitedMark; }
+uint32_t references(const Cell& cell) { return cell.refcount & ~(reachableMark | visitedMark); }
 
 void markFrom(Cell& cell) {
     cell.refcount |= reachableMark;
     cell.value->mark();
 }
 
-// Counts the references to `target` that the unreachable cells hold; when
-// that does not explain the whole count, something outside holds it.
-void trial(CellList& cells, Cell& target) {
-    int count = 0;
-    if (visited(target)) {
-        count = 1;
-    } else {
-        target.refcount |= visitedMark;
-        target.value->countRefs(&target, count);
-    }
-    forEachLiveCell(cells, [&](Cell& other) {
-        if (&other == &target || reachable(other) || visited(other)) return;
-        other.refcount |= visitedMark;
-        other.value->countRefs(&target, count);
-    });
-    // The whole count takes part, not only its low 24 bits: a cell with 2^24
-    // outside references must not look explained and be freed while in use.
-    uint32_t references = target.refcount & ~(reachableMark | visitedMark);
-    if (references != uint32_t(count) && !reachable(target)) markFrom(target);
-    forEachLiveCell(cells, [](Cell& cell) { cell.refcount &= ~visitedMark; });
-}
-
 }  // namespace
+
+void countHeldCell(Cell* held) {
+    if (heldByTried && (held->refcount & visitedMark)) ++(*heldByTried)[held];
+}
 
 void collectGarbage(CellList& cells) {
     bindingsChanged();  // values move between cells below
     Cell* root = globalObject().cell();
     if (!reachable(*root)) markFrom(*root);
 
-    forEachLiveCell(cells, [&](Cell& cell) {
-        if (!reachable(cell)) trial(cells, cell);
+    // Every cell the global object does not reach is tried. When its count
+    // holds more than the references the tried cells hold to it, something
+    // outside holds it (native code, a machine's stack, a scope, compiled
+    // code), and it survives with everything it reaches. The whole count takes
+    // part, not only its low 24 bits: a cell with 2^24 outside references must
+    // not look explained and be freed while in use.
+    forEachLiveCell(cells, [](Cell& cell) {
+        if (reachable(cell)) return;
+        cell.refcount |= visitedMark;
+        PSLVM::spendStep();
+    });
+    std::unordered_map<Cell*, uint32_t> held;
+    heldByTried = &held;
+    forEachLiveCell(cells, [](Cell& cell) {
+        if (tried(cell)) cell.value->countHeld();
+    });
+    heldByTried = nullptr;
+    forEachLiveCell(cells, [&held](Cell& cell) {
+        if (!tried(cell) || reachable(cell)) return;
+        auto found = held.find(&cell);
+        if (references(cell) != (found == held.end() ? 0 : found->second)) markFrom(cell);
     });
 
     // The garbage is held here until it is all gone, so that no garbage cell

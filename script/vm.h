@@ -132,13 +132,18 @@ public:
     // nobody has checked (the fuzz targets); the game leaves it off. Every
     // scope change, call, goto and loop round spends one step, and so does
     // every value a copy makes (a loop round that copies a growing object,
-    // as `x++` on an object does, costs as much as the object holds); once
-    // they are spent every run loop returns as at a yield.
+    // as `x++` on an object does, costs as much as the object holds), every
+    // element of an object an operator changes in place (`x += 1` on a
+    // growing array costs its length), and every cell a collection tries;
+    // once they are spent every run loop returns as at a yield.
     static inline bool stepsBounded = false;
     static inline long long stepsLeft = 0;
     [[gnu::always_inline]] static bool stepsSpent() { return stepsBounded && stepsLeft-- <= 0; }
     static void spendStep() {
         if (stepsBounded) --stepsLeft;
+    }
+    static void spendSteps(long long count) {
+        if (stepsBounded) stepsLeft -= count;
     }
 
     variable global;

@@ -883,6 +883,15 @@ void arithmetic(PSLVM& machine) {
     machine.pushAdopted((left.*operation)(right));
 }
 
+// After an operator changed `target` in place, its methods learn their cell.
+// That looks through everything an object holds, so a bounded run spends a
+// step for each of its elements: a loop that grows an array by += costs as
+// much as the array holds.
+inline void changedInPlace(const variable& target) {
+    target.value()->setOwner(target.cell());
+    if (target.type() == TypeCode::Object) PSLVM::spendSteps(target.value()->length());
+}
+
 // t v -> t: t itself changed in place by v. A float t with a number v is
 // changed as a plain double, as vFloat's own operation does.
 template <void (vBase::*operation)(Cell*), int32_t (*intOperation)(int32_t, int32_t),
@@ -892,7 +901,7 @@ void compound(PSLVM& machine) {
     if (compoundNumbers<intOperation, floatOperation>(machine.top().cell(), value.cell())) return;
     variable target = machine.top();
     (target.value()->*operation)(value.cell());
-    target.value()->setOwner(target.cell());
+    changedInPlace(target);
 }
 
 // l r -> b, the int 0 or 1.
@@ -936,7 +945,7 @@ void step(PSLVM& machine, bool postfix) {
         variable one = newInt(1);
         machine.push(target.clone());
         (target.value()->*operation)(one.cell());
-        target.value()->setOwner(target.cell());
+        changedInPlace(target);
         return;
     }
     if (vInt* n = asInt(machine.top().cell())) {
@@ -946,7 +955,7 @@ void step(PSLVM& machine, bool postfix) {
     variable one = newInt(1);
     variable target = machine.top();
     (target.value()->*operation)(one.cell());
-    target.value()->setOwner(target.cell());
+    changedInPlace(target);
 }
 
 // "name ++" (INC, DEC, PINC or PDEC after a named int): what step() below

@@ -61,12 +61,33 @@ Cell* cloneCell(Cell* cell) {
     return copy;
 }
 
+namespace {
+// Whether `right` is a reference whose chain of references leads to `cell`.
+// Storing it there (x = &x; x = p while p refers to x; p = &q while q refers
+// to p) would make the cell refer to itself, and everything done through it
+// afterwards would follow the loop without end. Such a store is x = x, so it
+// leaves the cell as it is, with a warning line.
+bool refersBackTo(Cell* cell, Cell* right) {
+    if (right->value->typeCode() != int(TypeCode::Pointer)) return false;
+    for (Cell* step = right->value->target(); step; step = step->value->target()) {
+        if (step == cell) {
+            std::printf("runtime warning : a reference cannot refer to itself\n");
+            return true;
+        }
+        if (step->value->typeCode() != int(TypeCode::Pointer)) return false;
+    }
+    return false;
+}
+}  // namespace
+
 void substituteInto(Cell* target, Cell* right) {
+    if (refersBackTo(target, right)) return;
     target->value = target->value->substitute(right);
     target->value->setOwner(target);
 }
 
 void assignInto(Cell* target, Cell* right) {
+    if (refersBackTo(target, right)) return;
     target->value = target->value->assign(right);
     target->value->setOwner(target);
 }
@@ -74,16 +95,6 @@ void assignInto(Cell* target, Cell* right) {
 Cell* elementOrSelf(Cell* cell, unsigned index) {
     Cell* element = cell->value->element(index);
     return element ? element : cell;
-}
-
-void countHeldCell(Cell* held, Cell* target, int& count) {
-    if (held->refcount & reachableMark) return;
-    if (!(held->refcount & visitedMark)) {
-        held->refcount |= visitedMark;
-        held->value->countRefs(target, count);
-    } else if (held == target) {
-        ++count;
-    }
 }
 
 void markHeldCell(Cell* held) {
@@ -102,7 +113,7 @@ vBase::~vBase() = default;
 
 int vBase::typeCode() const { return int(TypeCode::Nil); }
 vBase* vBase::clone() const { return new vBase; }
-void vBase::countRefs(Cell*, int&) {}
+void vBase::countHeld() {}
 void vBase::mark() {}
 void vBase::beforeDelete() {}
 

@@ -26,9 +26,9 @@ public:
 
     virtual int typeCode() const;
     virtual vBase* clone() const;
-    // Collector passes: count the references to `target` held by unreachable
-    // values, and mark everything reachable.
-    virtual void countRefs(Cell* target, int& count);
+    // Collector passes: hand every cell the value holds to countHeldCell,
+    // and mark everything reachable.
+    virtual void countHeld();
     virtual void mark();
     virtual void beforeDelete();
 
@@ -115,8 +115,10 @@ void assignInto(Cell* target, Cell* right);
 // The cell's element at `index`, or the cell itself when it has none.
 Cell* elementOrSelf(Cell* cell, unsigned index);
 
-// Collector rules for one held cell (see countRefs and mark above).
-void countHeldCell(Cell* held, Cell* target, int& count);
+// Collector rules for one held cell (see countHeld and mark above); the
+// collector (gc.cpp) counts the references the cells it tries hold to each
+// other.
+void countHeldCell(Cell* held);
 void markHeldCell(Cell* held);
 
 // Runtime warning for an element position the containers refuse.

@@ -26,9 +26,9 @@ vBase* vMethod::clone() const {
     return copy;
 }
 
-void vMethod::countRefs(Cell* target, int& count) {
-    countHeldCell(function, target, count);
-    if (Cell* held = binding.held()) countHeldCell(held, target, count);
+void vMethod::countHeld() {
+    countHeldCell(function);
+    if (Cell* held = binding.held()) countHeldCell(held);
 }
 
 void vMethod::mark() {

@@ -53,8 +53,8 @@ vBase* vCMethod::clone() const {
     return copy;
 }
 
-void vCMethod::countRefs(Cell* target, int& count) {
-    if (Cell* held = binding.held()) countHeldCell(held, target, count);
+void vCMethod::countHeld() {
+    if (Cell* held = binding.held()) countHeldCell(held);
 }
 
 void vCMethod::mark() {

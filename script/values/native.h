@@ -33,7 +33,7 @@ public:
 
     int typeCode() const override { return int(TypeCode::CMethod); }
     vBase* clone() const override;
-    void countRefs(Cell* target, int& count) override;
+    void countHeld() override;
     void mark() override;
     vBase* substitute(Cell* right) override;
     bool toBool() override { return true; }

@@ -62,9 +62,9 @@ vBase* vObject::clone() const {
     return copy;
 }
 
-void vObject::countRefs(Cell* target, int& count) {
-    countHeldCells(elements, target, count);
-    members.forEach([&](const MemberTable::Entry& entry) { countHeldCell(entry.value.cell(), target, count); });
+void vObject::countHeld() {
+    countHeldCells(elements);
+    members.forEach([](const MemberTable::Entry& entry) { countHeldCell(entry.value.cell()); });
 }
 
 void vObject::mark() {

@@ -18,7 +18,7 @@ public:
 
     int typeCode() const override { return int(TypeCode::Object); }
     vBase* clone() const override;
-    void countRefs(Cell* target, int& count) override;
+    void countHeld() override;
     void mark() override;
     void beforeDelete() override;
     vBase* substitute(Cell* right) override;

@@ -1,7 +1,6 @@
 #include "script/values/pointer.h"
 
 #include <cstdint>
-#include <cstdio>
 
 #include "script/vm.h"
 
@@ -19,37 +18,19 @@ vPointer::~vPointer() {
     if (target_) release(target_);
 }
 
-void vPointer::countRefs(Cell* target, int& count) {
-    if (target_) countHeldCell(target_, target, count);
+void vPointer::countHeld() {
+    if (target_) countHeldCell(target_);
 }
 
 void vPointer::mark() {
     if (target_) markHeldCell(target_);
 }
 
-namespace {
-// Whether the cell is the pointer's, or a pointer's that refers to it
-// through the chain of references that starts there.
-bool chainReaches(Cell* cell, const vPointer* pointer) {
-    for (; cell; cell = cell->value->target()) {
-        if (cell->value == pointer) return true;
-        if (cell->value->typeCode() != int(TypeCode::Pointer)) return false;
-    }
-    return false;
-}
-}  // namespace
-
 // p = &x retargets p; p = 5 stores 5 into x; a null pointer given a value
-// starts referring to that value's cell. A reference never comes to refer
-// to itself, through any chain of references (p = &p; or p = &q while q
-// refers to p): everything done to it would follow the loop without end.
-// Such a retarget leaves p as it is, with a warning line.
+// starts referring to that value's cell. substituteInto refuses a retarget
+// that would make p refer to itself.
 variable::Variable::vBase* vPointer::substitute(Cell* right) {
     if (right->value->typeCode() == int(TypeCode::Pointer)) {
-        if (chainReaches(right->value->target(), this)) {
-            std::printf("runtime warning : a reference cannot refer to itself\n");
-            return this;
-        }
         Cell* former = target_;
         target_ = right->value->target();
         if (target_) retain(target_);

@@ -14,7 +14,7 @@ public:
 
     int typeCode() const override { return int(TypeCode::Pointer); }
     vBase* clone() const override { return new vPointer(target_); }
-    void countRefs(Cell* target, int& count) override;
+    void countHeld() override;
     void mark() override;
     vBase* substitute(Cell* right) override;
 

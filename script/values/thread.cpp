@@ -32,8 +32,8 @@ vBase* vThread::clone() const {
     return copy;
 }
 
-void vThread::countRefs(Cell* target, int& count) {
-    if (function) countHeldCell(function, target, count);
+void vThread::countHeld() {
+    if (function) countHeldCell(function);
 }
 
 void vThread::mark() {

@@ -26,7 +26,7 @@ public:
     // A second coroutine at the same point: the scope chain and the stack are
     // copied, the values on the stack shared.
     vBase* clone() const override;
-    void countRefs(Cell* target, int& count) override;
+    void countHeld() override;
     void mark() override;
     // t = f restarts the thread on f.
     vBase* substitute(Cell* right) override;

@@ -9,9 +9,9 @@ namespace PSL {
 using vRArray = variable::Variable::vRArray;
 using vBase = variable::Variable::vBase;
 
-void countHeldCells(const VariableArray& cells, Cell* target, int& count) {
+void countHeldCells(const VariableArray& cells) {
     for (unsigned i = 0; i < cells.capacity; ++i) {
-        if (Cell* held = cells[i].cell()) countHeldCell(held, target, count);
+        if (Cell* held = cells[i].cell()) countHeldCell(held);
     }
 }
 
@@ -63,7 +63,7 @@ vBase* vRArray::clone() const {
     return copy;
 }
 
-void vRArray::countRefs(Cell* target, int& count) { countHeldCells(elements, target, count); }
+void vRArray::countHeld() { countHeldCells(elements); }
 void vRArray::mark() { markHeldCells(elements); }
 
 // Pointer elements on the left take the right side's own element (or the

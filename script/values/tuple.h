@@ -15,7 +15,7 @@ public:
 
     int typeCode() const override { return int(TypeCode::Tuple); }
     vBase* clone() const override;
-    void countRefs(Cell* target, int& count) override;
+    void countHeld() override;
     void mark() override;
     vBase* substitute(Cell* right) override;
     vBase* assign(Cell* right) override;
@@ -70,7 +70,7 @@ Cell* newPairList();
 
 // Elements at `capacity` slots of an array, for the collector's passes (a
 // slot beyond the length may hold a value the container owns as well).
-void countHeldCells(const VariableArray& cells, Cell* target, int& count);
+void countHeldCells(const VariableArray& cells);
 void markHeldCells(const VariableArray& cells);
 
 }  // namespace PSL

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "script/gc.h"
 #include "script/library/globals.h"
 #include "script/scope.h"
 #include "script/values/base.h"
@@ -794,6 +795,44 @@ TEST(Machine, BoundedRunsSpendOneStepPerCallReturnAndRound) {
     EXPECT_EQ(100000 - PSLVM::stepsLeft, 34);
     PSLVM::stepsBounded = false;
     globalObject().value()->eraseMember(variable::string("h"));
+}
+
+// Work that grows with what a script holds costs steps in proportion: a
+// loop that grows an array by += pays its length each round, and a
+// collection pays for every cell it tries. Under a budget of 20,000 steps
+// such loops stop after a few hundred rounds instead of 20,000, each of
+// which looked through the whole array or every live cell.
+TEST(Machine, BoundedRunsPayForGrowingArraysAndCollections) {
+    struct Case {
+        const char* name;
+        const char* source;
+        int mostRounds;
+    } cases[] = {
+        {"+= on a growing array", "global grown; global rounds = 0; for (;;) { grown += 1; rounds++; }", 400},
+        {"collections beside a growing ring",
+         "global rounds = 0; local ring; for (;;) { local next; next.peer = ring; ring = next; "
+         "GarbageCollection(); rounds++; }",
+         400},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PSLVM::stepsBounded = true;
+        PSLVM::stepsLeft = 20000;
+        {
+            PSLVM machine;
+            defineLibraries(machine);
+            ASSERT_EQ(machine.loadString(variable::string(c.source), variable::string("test")), 0);
+            machine.push(variable(0));
+            machine.run();
+            while (machine.stack.length > 0) machine.pop();
+        }
+        PSLVM::stepsBounded = false;
+        const int rounds = globalObject()["rounds"].value()->toInt();
+        EXPECT_GT(rounds, 10);
+        EXPECT_LT(rounds, c.mostRounds);
+        for (const char* name : {"grown", "rounds"}) globalObject().value()->eraseMember(variable::string(name));
+    }
+    collectGarbage(Pool::instance().cells());
 }
 
 // A native call's argument list goes right after the call, its elements the

@@ -99,6 +99,43 @@ TEST(Pointer, ARetargetThatWouldReferToItselfLeavesTheReference) {
     EXPECT_EQ(q.value()->target(), x.cell());
 }
 
+// The same holds for a cell that is no reference yet: a nil or an empty
+// object given a reference that leads back to it would become one that
+// refers to itself (r = &r; r = t while t refers to r), and so would a
+// reference given one by := (p := &p), which replaces rather than retargets.
+// Every such store is x = x: the cell keeps its value, with the warning.
+TEST(Pointer, AStoreThatWouldMakeACellReferToItselfLeavesTheCell) {
+    struct Case {
+        const char* name;
+        TypeCode kind;
+        bool assign;
+    };
+    const Case cases[] = {
+        {"nil = &itself", TypeCode::Nil, false}, {"empty object = &itself", TypeCode::Object, false},
+        {"nil := &itself", TypeCode::Nil, true}, {"reference := &itself", TypeCode::Pointer, true},
+        {"int = &itself", TypeCode::Int, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        variable r(c.kind);
+        variable t(TypeCode::Pointer);
+        substituteInto(t.cell(), r.pointer().cell());  // t = &r
+        ::testing::internal::CaptureStdout();
+        auto store = c.assign ? assignInto : substituteInto;
+        store(r.cell(), r.pointer().cell());  // r = &r
+        store(r.cell(), t.cell());            // r = t, while t refers to r
+        EXPECT_EQ(::testing::internal::GetCapturedStdout(),
+                  "runtime warning : a reference cannot refer to itself\n"
+                  "runtime warning : a reference cannot refer to itself\n");
+        EXPECT_EQ(r.type(), c.kind);
+        EXPECT_EQ(r.value()->target(), nullptr);
+        // What goes through t reaches r and ends.
+        EXPECT_EQ(t.value()->target(), r.cell());
+        t.value()->member(variable::string("e"));
+        EXPECT_EQ(t.value()->toInt(), 0);
+    }
+}
+
 // Calling a null pointer makes a reference to the argument.
 TEST(Pointer, CallingANullPointerMakesAReference) {
     variable ref(TypeCode::Pointer);
