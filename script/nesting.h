@@ -8,22 +8,30 @@
 // - walks through a value's elements and members (copying, storing one value
 //   into another, comparing), which a value that holds itself, as a closure
 //   can make it, would never end.
-// Past the bound the step that would go deeper does nothing, with a warning
-// line: a run gives nil, a copy stops with nil, a store leaves the target
-// as it is, and a comparison finds the values unequal.
+// Past the bound, or with little of the thread's stack left (a nested run
+// takes far more stack in an instrumented build), the
+// step that would go deeper does nothing, with a warning line: a run gives
+// nil, a copy stops with nil, a store leaves the target as it is, and a
+// comparison finds the values unequal.
 
 #include <cstdio>
 
 namespace PSL {
 
+// Whether more than a quarter of the calling thread's stack, or 1 MiB where
+// that is less, is left (true where the stack's bounds cannot be read).
+bool stackHasRoom();
+
 template <typename Kind>
 class BoundedNesting {
 public:
-    BoundedNesting() : allowed_(depth_ < Kind::limit) {
+    BoundedNesting() : allowed_(depth_ < Kind::limit && stackHasRoom()) {
         if (allowed_) {
             ++depth_;
-        } else {
+        } else if (depth_ >= Kind::limit) {
             std::printf(Kind::warning, Kind::limit);
+        } else {
+            std::printf("runtime warning : nesting stopped with little stack left\n");
         }
     }
     ~BoundedNesting() {
