@@ -2,6 +2,8 @@
 
 #include <pthread.h>
 
+#include "script/vm.h"
+
 namespace PSL {
 namespace {
 
@@ -30,5 +32,8 @@ bool stackHasRoom() {
     const auto* here = static_cast<const char*>(__builtin_frame_address(0));
     return !limit || here > limit;
 }
+
+bool boundedStepsSpent() { return PSLVM::stepsAllSpent(); }
+void spendBoundedStep() { PSLVM::spendStep(); }
 
 }  // namespace PSL

@@ -21,13 +21,22 @@ namespace PSL {
 // Whether more than a quarter of the calling thread's stack, or 1 MiB where
 // that is less, is left (true where the stack's bounds cannot be read).
 bool stackHasRoom();
+// In a run with a bound on its steps (see PSLVM::stepsBounded), each level a
+// value walk enters spends a step, and once they are spent no walk goes
+// deeper, silently: a value that holds another value several times, or
+// itself, makes walks far longer than the run's steps.
+bool boundedStepsSpent();
+void spendBoundedStep();
 
 template <typename Kind>
 class BoundedNesting {
 public:
-    BoundedNesting() : allowed_(depth_ < Kind::limit && stackHasRoom()) {
+    BoundedNesting() : allowed_(depth_ < Kind::limit && stackHasRoom() && !(Kind::spendsSteps && boundedStepsSpent())) {
         if (allowed_) {
             ++depth_;
+            if (Kind::spendsSteps) spendBoundedStep();
+        } else if (Kind::spendsSteps && boundedStepsSpent()) {
+            // The run is ending: nothing to say.
         } else if (depth_ >= Kind::limit) {
             std::printf(Kind::warning, Kind::limit);
         } else {
@@ -51,10 +60,12 @@ private:
 
 struct RunNesting {
     static constexpr int limit = 256;
+    static constexpr bool spendsSteps = false;
     static constexpr const char* warning = "runtime warning : script runs nested more than %d deep\n";
 };
 struct ValueNesting {
     static constexpr int limit = 256;
+    static constexpr bool spendsSteps = true;
     static constexpr const char* warning = "runtime warning : value nested more than %d deep\n";
 };
 

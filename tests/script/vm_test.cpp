@@ -775,9 +775,10 @@ TEST(Machine, LoopStepsJumpingBackGiveWhatTheInstructionsGive) {
 }
 
 // Calls, returns and loop rounds each spend one step, however the run loop
-// takes them: a fixed program spends a fixed number. (It runs once unbounded
-// first: what a process sets up on first use may copy values, which spends
-// steps too.)
+// takes them, and so does each level of a walk through a value (a copy, a
+// store, a comparison): a fixed program spends a fixed number. (It runs
+// once unbounded first: what a process sets up on first use may copy values,
+// which spends steps too.)
 TEST(Machine, BoundedRunsSpendOneStepPerCallReturnAndRound) {
     const char* source =
         "h(local n) { local s = 0; for (local i = 0; i < n; i++) s += i; return s; }\n"
@@ -792,7 +793,7 @@ TEST(Machine, BoundedRunsSpendOneStepPerCallReturnAndRound) {
         EXPECT_EQ(machine.current, nullptr);
         EXPECT_EQ(text(machine.pop()), "4");
     }
-    EXPECT_EQ(100000 - PSLVM::stepsLeft, 34);
+    EXPECT_EQ(100000 - PSLVM::stepsLeft, 37);
     PSLVM::stepsBounded = false;
     globalObject().value()->eraseMember(variable::string("h"));
 }
