@@ -135,8 +135,8 @@ public:
     // as `x++` on an object does, costs as much as the object holds), every
     // element of an object an operator changes in place (`x += 1` on a
     // growing array costs its length), and every cell a collection tries;
-    // once they are spent every run loop returns as at a yield, and a copy
-    // still going on copies nothing more (the rest of it is nil).
+    // once they are spent every run loop returns as at a yield, and a walk
+    // through a value still going on (a copy, a store) goes no deeper.
     static inline bool stepsBounded = false;
     static inline long long stepsLeft = 0;
     [[gnu::always_inline]] static bool stepsSpent() { return stepsBounded && stepsLeft-- <= 0; }

@@ -55,9 +55,6 @@ void giveBackSpareNumbers() {
 }
 
 Cell* cloneCell(Cell* cell) {
-    // A value that holds another value several times, or itself, can make a
-    // copy far larger than the steps a bounded run has.
-    if (PSLVM::stepsAllSpent()) return newCell(new vBase);
     PSLVM::spendStep();
     Cell* copy = newCell(cell->value->clone());
     copy->value->setOwner(copy);
