@@ -35,11 +35,23 @@ done
 # Without a selection: every test alone, the fuzz corpora and the script
 # checks; the whole-program runs (label "whole") repeat the same tests.
 [ $# -gt 0 ] || set -- -LE '^whole$'
-# CI takes no README picture: demo.playthrough plays the same frames.
-if [ "${CI:-}" = "true" ]; then flags+=(-DZOREL_WERROR=ON -DZOREL_README_PICTURE=OFF); fi
+# CI takes no README picture: demo.playthrough plays the same frames. Nobody
+# debugs a CI build, so its objects carry no debug information, which took about
+# a third of the compile time; the sanitizer build keeps line tables (-g1) for the
+# file and line of each frame of its reports.
+if [ "${CI:-}" = "true" ]; then
+  flags+=(-DZOREL_WERROR=ON -DZOREL_README_PICTURE=OFF -DZOREL_DEBUG_INFO=CI)
+else
+  flags+=(-DZOREL_DEBUG_INFO=FULL)
+fi
 jobs=${ZOREL_JOBS:-$(nproc)}
 # ccache, when installed, keeps objects between builds outside the checkout.
-command -v ccache >/dev/null && flags+=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
+# Paths below the checkout are hashed relative to it, so a clone in another
+# folder (as CI makes) builds from the objects of this one.
+if command -v ccache >/dev/null; then
+  flags+=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
+  export CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=true
+fi
 cmake -S "$root" -B "$build" -G Ninja "${flags[@]}"
 cmake --build "$build" -j "$jobs"
 
