@@ -116,6 +116,7 @@ int DatArchive::openFile(const char* path, const char* keyText) {
         return -1;
     }
     open_ = true;
+    shareExpansionBudget();
     return 0;
 }
 
@@ -146,6 +147,7 @@ int DatArchive::openFileToMemory(const char* path, const char* keyText, bool /*n
     setKeyText(keyText);
     if (!loadImageTable()) return -1;
     open_ = true;
+    shareExpansionBudget();
     if (!noScramble_) xorAllFiles(0);
     return 0;
 }
@@ -193,6 +195,7 @@ int DatArchive::openMemory(void* image, uint64_t size, bool copy, bool keepScram
     header_.charCode = 0;
     charCode_ = 932;
     open_ = true;
+    shareExpansionBudget();
     if (!keepScrambled_ && !noScramble_) {
         xorAllFiles(0);
         unscrambledInPlace_ = callerImage_;
@@ -253,6 +256,7 @@ int DatArchive::close() {
     totalSize_ = 0;
     open_ = inMemory_ = callerImage_ = keepScrambled_ = unscrambledInPlace_ = false;
     damaged_ = false;
+    overBudget_.clear();
     return 0;
 }
 
@@ -541,15 +545,51 @@ void DatArchive::makeFileKey(uint64_t dirRecord, const DatFileEntry& entry, DatK
 
 uint64_t datExpansionLimit(uint64_t storedLength) { return std::max(alwaysExpandable, storedLength * maxExpansion); }
 
-DatStatus DatArchive::decodeContents(const DatFileEntry& entry, const uint8_t* key,
-                                     std::vector<uint8_t>& contents) const {
+// Walks every folder once from the root and hands the archive's allowance to
+// the entries that grow past maxExpansion times their stored bytes, in the
+// order met; an entry reached from two folders is counted once.
+void DatArchive::shareExpansionBudget() {
+    overBudget_.clear();
+    uint64_t allowance = alwaysExpandable;
+    std::vector<uint64_t> pending{0};
+    std::unordered_set<uint64_t> seenFolders, seenEntries;
+    while (!pending.empty()) {
+        uint64_t dir = pending.back();
+        pending.pop_back();
+        if (!seenFolders.insert(dir).second) continue;
+        DatDirRecord record;
+        if (!dirAt(dir, record)) continue;
+        for (uint64_t i = 0; i < record.count; ++i) {
+            const uint64_t offset = record.firstEntry + i * fileEntrySize;
+            DatFileEntry e;
+            if (!entryAt(offset, e)) break;
+            if (e.isDirectory()) {
+                pending.push_back(e.dataOffset);
+                continue;
+            }
+            if (!seenEntries.insert(offset).second || !(e.lzCompressed() || e.huffmanCoded())) continue;
+            const uint64_t stored = datStoredLayout(e, header_.huffmanKb).storedLength;
+            const uint64_t own = stored > UINT64_MAX / maxExpansion ? UINT64_MAX : stored * maxExpansion;
+            if (e.size <= own) continue;
+            const uint64_t past = e.size - own;
+            if (past <= allowance) {
+                allowance -= past;
+            } else {
+                overBudget_.insert(offset);
+            }
+        }
+    }
+}
+
+DatStatus DatArchive::decodeContents(const DatFileRef& file, const uint8_t* key, std::vector<uint8_t>& contents) const {
+    const DatFileEntry& entry = file.entry;
     const uint64_t s = entry.size;
     DatStoredLayout layout = datStoredLayout(entry, header_.huffmanKb);
     if (!fits(header_.dataStart, entry.dataOffset, totalSize_) ||
         !fits(header_.dataStart + entry.dataOffset, layout.storedLength, totalSize_) ||
         (entry.huffmanCoded() && entry.huffmanSize > layout.storedLength))  // a wrapped sum
         return DatStatus::Damaged;
-    if (s > datExpansionLimit(layout.storedLength)) return DatStatus::Damaged;
+    if (s > datExpansionLimit(layout.storedLength) || pastExpansionBudget(file.entryOffset)) return DatStatus::Damaged;
     std::vector<uint8_t> stored(layout.storedLength);
     if (!readStored(entry.dataOffset, stored.data(), stored.size(), key, s)) return DatStatus::Damaged;
 

@@ -7,6 +7,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "archive/format.h"
@@ -82,7 +83,10 @@ public:
     // keyPosition when a key is given; false past the archive's end.
     bool readStored(uint64_t offset, uint8_t* out, uint64_t length, const uint8_t* key, uint64_t keyPosition) const;
     // Turns a file's stored bytes back into its contents.
-    DatStatus decodeContents(const DatFileEntry& entry, const uint8_t* key, std::vector<uint8_t>& contents) const;
+    DatStatus decodeContents(const DatFileRef& file, const uint8_t* key, std::vector<uint8_t>& contents) const;
+    // True when the entry at that file-table offset grows past maxExpansion
+    // times its stored bytes by more than the archive's allowance has left.
+    bool pastExpansionBudget(uint64_t entryOffset) const { return overBudget_.count(entryOffset) != 0; }
 
     // Checked views of the table block.
     bool dirAt(uint64_t offset, DatDirRecord& out) const;
@@ -99,6 +103,7 @@ private:
     bool enter(uint64_t& dir, const DatNameKey& key) const;
     bool matches(uint64_t nameOffset, const DatNameKey& key) const;
     void xorAllFiles(uint64_t dirRecord);
+    void shareExpansionBudget();
     void fail();
 
     DatHeader header_;
@@ -120,13 +125,18 @@ private:
     bool keepScrambled_ = false;
     bool unscrambledInPlace_ = false;
     bool damaged_ = false;
+    std::unordered_set<uint64_t> overBudget_;  // entry offsets refused for their growth
 };
 
-// How far one entry may grow from its stored bytes. The codecs could unpack a
-// few hundred KB into gigabytes, which no file of the game needs: an entry of
-// up to 16 MiB may expand without limit, a larger one at most 64 times its
-// stored length. An entry whose size lies past this is refused as damaged
-// before anything is decoded.
+// How far entries may grow from their stored bytes. The codecs could unpack a
+// few hundred KB into gigabytes, which no file of the game needs. Any entry
+// may expand to 64 times its stored length; what entries grow past that is
+// drawn from one allowance of 16 MiB for the whole archive, handed out in
+// the order of the folder walk when the archive opens, so no entry alone
+// grows past 16 MiB or 64 times, and a small archive cannot expand to
+// hundreds of MiB however many entries it holds. An entry past the bound, or
+// past what the allowance had left, is refused as damaged before anything is
+// decoded.
 constexpr uint64_t alwaysExpandable = uint64_t(16) << 20;
 constexpr uint64_t maxExpansion = 64;
 uint64_t datExpansionLimit(uint64_t storedLength);

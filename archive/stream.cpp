@@ -21,7 +21,7 @@ int DatStream::open(const DatArchive* archive, const char* pathInside) {
         status_ = DatStatus::Ok;  // nothing to decode, whatever is stored
     } else if (entry_.lzCompressed() || entry_.huffmanCoded()) {
         try {
-            status_ = archive->decodeContents(entry_, key, contents_);
+            status_ = archive->decodeContents(ref, key, contents_);
         } catch (const std::bad_alloc&) {
             status_ = DatStatus::Damaged;  // more than memory allows: treated as a damaged entry
         }

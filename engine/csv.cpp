@@ -38,7 +38,8 @@ void Csv::load(const String& path) {
         buffer[bytes.size()] = '\0';
         size = static_cast<int>(bytes.size());
         bytes = Bytes();
-        parse();
+        if (!parse())
+            String("The table %s has more than %d rows; the rest is not read", path.c_str(), maxRows).logError();
     } catch (const std::bad_alloc&) {
         clear();
         String("Not enough memory to read the table %s", path.c_str()).logError();
@@ -46,7 +47,7 @@ void Csv::load(const String& path) {
 }
 
 // One pass over the text, writing NUL bytes in place of the separators.
-void Csv::parse() {
+bool Csv::parse() {
     char* text = buffer.get();
     char* end = text + size;
     rowStarts.reserve(reservedRows);
@@ -69,6 +70,10 @@ void Csv::parse() {
             // A line whose only field is empty stores no field.
             if (fieldOffsets.size() != lineFields || *fieldStart != '\0')
                 fieldOffsets.push_back(static_cast<uint32_t>(fieldStart - text));
+            if (rowStarts.size() == static_cast<size_t>(maxRows)) {
+                fieldOffsets.resize(lineFields);
+                return false;
+            }
             rowStarts.push_back(lineFields);
             lineFields = static_cast<uint32_t>(fieldOffsets.size());
             fieldStart = position + 1;
@@ -79,6 +84,7 @@ void Csv::parse() {
     }
     // Fields of a last line without LF are dropped with that line.
     fieldOffsets.resize(lineFields);
+    return true;
 }
 
 size_t Csv::storedFields(int row) const {
@@ -115,7 +121,10 @@ void DB::load(const String& path) {
 
         auto no = columnIndex.find(String("no"));
         int keyColumn = no != columnIndex.end() ? no->second : 0;
-        for (int r = 0; r < rowCount(); ++r) rowIndex.emplace(std::atoi(field(r, keyColumn)), r);
+        for (int r = 0; r < rowCount(); ++r) {
+            const char* key = field(r, keyColumn);
+            if (key[0] != '\0') rowIndex.emplace(std::atoi(key), r);
+        }
     } catch (const std::bad_alloc&) {
         clear();
         columnIndex.clear();
@@ -124,11 +133,12 @@ void DB::load(const String& path) {
     }
 }
 
-ReturnValue DB::get(int no, const String& column) {
-    // A missing number or name is entered as 0 and reads the first row or column.
-    int row = rowIndex[no];
-    int position = columnIndex[column];
-    return ReturnValue(String(field(row, position)));
+ReturnValue DB::get(int no, const String& column) const {
+    // A missing number or name reads the first row or column.
+    const auto row = rowIndex.find(no);
+    const auto position = columnIndex.find(column);
+    return ReturnValue(
+        String(field(row != rowIndex.end() ? row->second : 0, position != columnIndex.end() ? position->second : 0)));
 }
 
 }  // namespace Zorel

@@ -6,7 +6,8 @@
 //
 // The rows are kept as offsets into the text, so what a table holds is
 // bounded by its file: at most one field per separator byte, and an empty
-// line (a row with one empty field) takes no field at all.
+// line (a row with one empty field) takes no field at all. A table keeps at
+// most maxRows rows; the lines past them are dropped with an error line.
 #include <cstdint>
 #include <memory>
 #include <unordered_map>
@@ -18,6 +19,9 @@ namespace Zorel {
 
 class Csv {
 public:
+    // Far above any table of the game (the largest hold a few thousand rows).
+    static constexpr int maxRows = 1 << 16;
+
     Csv() = default;
     Csv(const Csv&) = delete;
     Csv& operator=(const Csv&) = delete;
@@ -51,16 +55,20 @@ protected:
     size_t storedFields(int row) const;
 
 private:
-    void parse();
+    // False when the text held more rows than maxRows (those were dropped).
+    bool parse();
 };
 
 // A table whose columns are named by its header line and whose rows are keyed
-// by the number in their column "no". Lookups never fail: a number or a name
-// that is not there reads the first data row or the first column.
+// by the number in their column "no" (the first column when there is none);
+// a row whose key is empty has no number. Lookups never fail: a number or a
+// name that is not there reads the first data row or the first column, and
+// a lookup never changes what the table holds.
 class DB : public Csv {
 public:
     void load(const String& path) override;
-    ReturnValue get(int no, const String& column);
+    ReturnValue get(int no, const String& column) const;
+    bool hasRow(int no) const { return rowIndex.count(no) != 0; }
 
 private:
     std::unordered_map<String, int> columnIndex;

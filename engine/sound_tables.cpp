@@ -39,6 +39,8 @@ using Table = SoundDatabase::Table;
 
 int rows(Table table) { return soundDatabase ? soundDatabase->rowCount(table) : 0; }
 
+bool present(Table table, int row) { return soundDatabase && soundDatabase->hasRow(table, row); }
+
 ReturnValue cell(Table table, int row, const String& column) {
     return soundDatabase ? soundDatabase->get(table, row, column) : ReturnValue();
 }
@@ -64,6 +66,7 @@ void loadMusic() {
     bgmTable.assign(count, Sound());
     bgmVolumePercents.assign(count, 100);
     for (int j = 0; j < count; ++j) {
+        if (!present(Table::Music, j)) continue;
         const char* extension = cell(Table::Music, j, "wav").toInt() == 1 ? ".wav" : ".ogg";
         String path = music3Path + cell(Table::Music, j, "fname") + extension;
         bgmTable[j] = loadSound(path, true, 1.0f);
@@ -77,7 +80,8 @@ void loadMusic() {
 void loadEffects() {
     const int count = rows(Table::Se);
     seTable.assign(count, Sound());
-    for (int j = 0; j < count; ++j) seTable[j] = loadSound(soundPath + cell(Table::Se, j, "fname"), false, 1.0f);
+    for (int j = 0; j < count; ++j)
+        if (present(Table::Se, j)) seTable[j] = loadSound(soundPath + cell(Table::Se, j, "fname"), false, 1.0f);
 }
 
 // One voice file: from the newer voice folder when it is there, else from the older one.
@@ -120,7 +124,8 @@ void loadVoices() {
     voiceTable.push_back(loadSound("dummy", false, 1.0f));  // no file: plays nothing
     const int count = rows(Table::Voice);
     LoadedVoices loaded;
-    for (int row = 0; row < count; ++row) loadVoiceRow(loaded, row);
+    for (int row = 0; row < count; ++row)
+        if (present(Table::Voice, row)) loadVoiceRow(loaded, row);
 }
 
 }  // namespace
@@ -151,6 +156,7 @@ void loadSoundTables() {
 void setBgmLoopPoints() {
     const int count = std::min(rows(Table::Music), static_cast<int>(bgmTable.size()));
     for (int j = 0; j < count; ++j) {
+        if (!present(Table::Music, j)) continue;
         int64_t loopPoint = cell(Table::Music, j, "loopstart").toInt();
         int64_t loopStart = cell(Table::Music, j, "loop").toInt();
         if (loopPoint == 0 && loopStart == 0) continue;

@@ -53,6 +53,9 @@ public:
     virtual ~SoundDatabase() = default;
     virtual int rowCount(Table table) const = 0;
     virtual ReturnValue get(Table table, int row, const String& column) = 0;
+    // False when no row has that number: the row loads no sound (a lookup of
+    // it would read another row's). Every row is there unless told.
+    virtual bool hasRow(Table /*table*/, int /*row*/) const { return true; }
     virtual int voiceSetId(const String& name) = 0;
 };
 // Installed by the game before loadSoundTables; the tables keep no copy.

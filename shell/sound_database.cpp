@@ -11,6 +11,7 @@ class GameSoundDatabase : public SoundDatabase {
 public:
     int rowCount(Table table) const override { return tableOf(table).rowCount(); }
     ReturnValue get(Table table, int row, const String& column) override { return tableOf(table).get(row, column); }
+    bool hasRow(Table table, int row) const override { return tableOf(table).hasRow(row); }
     int voiceSetId(const String& name) override { return voiceIds[name]; }
 
 private:

@@ -4,6 +4,7 @@
 // name that is not there.
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -58,8 +59,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (const std::string& name : header) {
         for (int no : numbers) {
             if (++reads > 10000) return 0;
+            const bool there = table.hasRow(no);
             Zorel::ReturnValue value = table.get(no, name);
             (void)value.toInt();
+            if (table.hasRow(no) != there) std::abort();  // a lookup never enters a number
         }
     }
     // Loading again replaces what was there.

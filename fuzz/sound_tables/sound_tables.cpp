@@ -52,6 +52,9 @@ public:
         if (table == Table::Music) return Zorel::ReturnValue();
         return (table == Table::Voice ? voice : se).get(row, column);
     }
+    bool hasRow(Table table, int row) const override {
+        return table == Table::Voice ? voice.hasRow(row) : table == Table::Se && se.hasRow(row);
+    }
     int voiceSetId(const Zorel::String& name) override { return name == "B" ? 2 : name == "A" ? 1 : 0; }
 };
 
@@ -93,6 +96,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             for (int index : list)
                 if (index < 0 || static_cast<size_t>(index) >= Zorel::voiceTable.size()) std::abort();
     if (Zorel::seTable.size() != static_cast<size_t>(database.se.rowCount())) std::abort();
+    // A row without its number loads nothing.
+    for (size_t j = 0; j < Zorel::seTable.size(); ++j)
+        if (!database.se.hasRow(static_cast<int>(j)) && Zorel::seTable[j].kitHandle() != -1) std::abort();
     Zorel::setSoundDatabase(nullptr);
     Zorel::bgmTable.clear();
     Zorel::bgmVolumePercents.clear();

@@ -156,4 +156,55 @@ TEST(ExpandingEntries, AnEntryMayGrowOnlySoFarFromItsStoredBytes) {
     EXPECT_EQ(archive::datExpansionLimit(1 << 20), uint64_t(64) << 20);
 }
 
+// Many small tables that each unpack to 8 MiB of empty lines (a few KB
+// stored each) share one allowance: the first two fit it, the rest are
+// refused, whether the archive is read from its file or from memory, so the
+// whole archive cannot expand past about 16 MiB. Each table reads again as
+// often as asked, and an archive whose entries grow less fits whole.
+TEST(ExpandingEntries, AllEntriesOfAnArchiveShareOneAllowance) {
+    Bytes emptyLines;
+    for (int i = 0; i < (4 << 20); ++i) emptyLines.insert(emptyLines.end(), {'\r', '\n'});
+    std::vector<packer::File> files;
+    for (const char* name : {"db/a.csv", "db/b.csv", "db/c.csv", "db/d.csv"})
+        files.push_back({.path = name, .data = emptyLines, .lz = true, .huffman = true});
+    const Bytes packed = packer::pack(files);
+    ASSERT_LT(packed.size(), size_t(64) << 10);
+    packer::writeFile("shared_allowance.dat", packed);
+
+    for (bool inMemory : {false, true}) {
+        SCOPED_TRACE(inMemory ? "in memory" : "from the file");
+        Bytes image = packed;
+        archive::DatArchive archive;
+        ASSERT_EQ(inMemory ? archive.openMemory(image.data(), image.size(), false, false, "", nullptr)
+                           : archive.openFile("shared_allowance.dat", ""),
+                  0);
+        int opened = 0;
+        for (int round = 0; round < 2; ++round) {
+            for (const packer::File& f : files) {
+                archive::DatStream stream;
+                if (stream.open(&archive, f.path.c_str()) != 0) {
+                    EXPECT_EQ(stream.status(), archive::DatStatus::Damaged) << f.path;
+                    continue;
+                }
+                ++opened;
+                Bytes back(emptyLines.size());
+                EXPECT_EQ(stream.read(back.data(), back.size()), int64_t(back.size()));
+                EXPECT_EQ(back, emptyLines) << f.path;
+            }
+        }
+        EXPECT_EQ(opened, 4) << "two tables, read twice";
+    }
+
+    // Entries of 1 MiB each: 4 MiB in all, well within the allowance.
+    Bytes smaller(emptyLines.begin(), emptyLines.begin() + (1 << 20));
+    for (packer::File& f : files) f.data = smaller;
+    packer::writeFile("within_allowance.dat", packer::pack(files));
+    archive::DatArchive archive;
+    ASSERT_EQ(archive.openFile("within_allowance.dat", ""), 0);
+    for (const packer::File& f : files) {
+        archive::DatStream stream;
+        EXPECT_EQ(stream.open(&archive, f.path.c_str()), 0) << f.path;
+    }
+}
+
 }  // namespace

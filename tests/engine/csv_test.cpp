@@ -26,6 +26,7 @@ TEST_F(CsvTest, CellsByNumberAndColumnNameFallBackToTheFirst) {
     EXPECT_EQ(items.rowCount(), 2);
     EXPECT_EQ(items.get(2, "name"), "b");
     EXPECT_EQ(items.get(7, "name"), "a");
+    EXPECT_FALSE(items.hasRow(7)) << "a lookup never enters a number";
     EXPECT_EQ(items.get(1, "x"), "1");
     EXPECT_EQ(items.get(2, "no"), "2");
     int number = items.get(2, "no");
@@ -61,7 +62,8 @@ TEST_F(CsvTest, EmptyLinesDuplicatesAndSpaces) {
     Zorel::DB& odd = table("no,name,name\n5,first,second\n\n5,again,x\n 9,spaced,y\n");
     EXPECT_EQ(odd.rowCount(), 4);
     EXPECT_EQ(odd.get(5, "name"), "first");   // first row of a number, first column of a name
-    EXPECT_EQ(odd.get(0, "no"), "");          // the empty line is a row keyed 0
+    EXPECT_FALSE(odd.hasRow(0));              // the empty line is a row without a number
+    EXPECT_EQ(odd.get(0, "no"), "5");         // so 0 reads the first row
     EXPECT_EQ(odd.get(9, "name"), "spaced");  // key through atoi
     EXPECT_EQ(odd.get(9, "no").toInt(), 9);
 }
@@ -132,7 +134,7 @@ TEST_F(CsvTest, RowsOfAHugeTableStayWithinItsFile) {
         std::string text;
         int rows;
     } cases[] = {
-        {"empty lines", "no,name\n" + std::string(bytes, '\n'), int(bytes)},
+        {"empty lines", "no,name\n" + std::string(bytes, '\n'), Zorel::Csv::maxRows - 1},
         {"empty fields", "no,name\n" + std::string(bytes, ','), 0},
         {"comma lines",
          [] {
@@ -140,7 +142,7 @@ TEST_F(CsvTest, RowsOfAHugeTableStayWithinItsFile) {
              for (size_t i = 0; i < bytes / 2; ++i) text += ",\n";
              return text;
          }(),
-         int(bytes / 2)},
+         Zorel::Csv::maxRows - 1},
     };
     for (const auto& c : cases) {
         makeFile("huge.csv", c.text);
@@ -150,11 +152,36 @@ TEST_F(CsvTest, RowsOfAHugeTableStayWithinItsFile) {
             return huge.rowCount() == c.rows && huge.get(0, "name") == "";
         })) << c.name;
     }
-    // The empty lines keep their place as rows keyed 0 with one empty field.
+    // The empty lines keep their place as rows, without a number, with one empty field.
     Zorel::DB& gaps = table("no,name\n\n\r\n3,c\n");
     EXPECT_EQ(gaps.rowCount(), 3);
     EXPECT_EQ(gaps.get(3, "name"), "c");
     EXPECT_EQ(gaps.get(0, "name"), "");
+    EXPECT_FALSE(gaps.hasRow(0));
+    EXPECT_TRUE(gaps.hasRow(3));
+}
+
+// A table keeps at most maxRows rows, the header counted: the lines past
+// them are dropped, with an error line, rows of a number included.
+TEST_F(CsvTest, RowsPastTheBoundAreDroppedWithAnError) {
+    std::string text = "no,name\n1,a\n";
+    text.append(size_t(Zorel::Csv::maxRows), '\n');
+    text += "7,late\n";
+    testing::internal::CaptureStdout();
+    Zorel::DB& cut = table(text);
+    const std::string log = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(cut.rowCount(), Zorel::Csv::maxRows - 1);
+    EXPECT_TRUE(cut.hasRow(1));
+    EXPECT_FALSE(cut.hasRow(7));
+    EXPECT_EQ(cut.get(7, "name"), "a");
+    EXPECT_NE(log.find("[Error]\tThe table table.csv has more than 65536 rows"), std::string::npos) << log;
+
+    // Right at the bound nothing is cut and nothing is logged.
+    testing::internal::CaptureStdout();
+    Zorel::DB& full = table("no,name\n" + std::string(size_t(Zorel::Csv::maxRows) - 2, '\n') + "7,last\n");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(full.rowCount(), Zorel::Csv::maxRows - 1);
+    EXPECT_EQ(full.get(7, "name"), "last");
 }
 
 // A table that does not fit in memory is a logged error and an empty table,

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/csv.h"
 #include "engine/sound_test_fixture.h"
 #include "tests/support/build_paths.h"
 
@@ -143,6 +144,56 @@ TEST_F(SoundTablesTest, OneDecodedCopyPerFileWhateverItsSpelling) {
     EXPECT_TRUE(playing(seTable[0]));
     EXPECT_FALSE(playing(seTable[1]));
     EXPECT_EQ(state(seTable[1]).position, 0);
+}
+
+// The sound tables over loaded tables, as the game's database serves them:
+// rows are looked up by number.
+class TableSoundDatabase : public SoundDatabase {
+public:
+    int rowCount(Table table) const override { return of(table).rowCount(); }
+    ReturnValue get(Table table, int row, const String& column) override { return of(table).get(row, column); }
+    bool hasRow(Table table, int row) const override { return of(table).hasRow(row); }
+    int voiceSetId(const String&) override { return 1; }
+    DB music, se, voice;
+
+private:
+    const DB& of(Table table) const { return table == Table::Music ? music : table == Table::Se ? se : voice; }
+};
+
+// Rows without a number load nothing: a music table padded with thousands of
+// empty lines opens its one track once, not once per line, and an effect
+// table's empty lines load no sound; the rows that are there keep their
+// own settings.
+TEST_F(SoundTablesTest, RowsWithoutANumberLoadNoSound) {
+    writeWav("data/music3/title.wav");
+    writeWav("data/sound/hit.wav");
+    auto write = [](const char* path, const std::string& text) {
+        audio_fixtures::WriteFile(path, std::vector<uint8_t>(text.begin(), text.end()));
+    };
+    write("music.csv", "no,fname,wav,volhosei,loopstart\n0,title,1,,500\n1,title,1,80,\n" + std::string(3000, '\n'));
+    write("se.csv", "no,fname\n\n\n2,hit.wav\n");
+    write("voice.csv", "no,id,name,attack\n\n\n");
+    TableSoundDatabase tables;
+    tables.music.load("music.csv");
+    tables.se.load("se.csv");
+    tables.voice.load("voice.csv");
+    setSoundDatabase(&tables);
+    loadSoundTables();
+    setBgmLoopPoints();
+
+    ASSERT_EQ(bgmTable.size(), 3002u);
+    EXPECT_GE(bgmTable[0].kitHandle(), 0);
+    EXPECT_GE(bgmTable[1].kitHandle(), 0);
+    EXPECT_FLOAT_EQ(bgmTable[1].volumeFactor, 0.8f);
+    EXPECT_EQ(bgmVolumePercents[1], 80);
+    for (size_t j = 2; j < bgmTable.size(); ++j) ASSERT_EQ(bgmTable[j].kitHandle(), -1) << j;
+    ASSERT_EQ(seTable.size(), 3u);
+    EXPECT_EQ(seTable[0].kitHandle(), -1);
+    EXPECT_EQ(seTable[1].kitHandle(), -1);
+    EXPECT_GE(seTable[2].kitHandle(), 0);
+    EXPECT_EQ(voiceTable.size(), 1u) << "the dummy voice only";
+    EXPECT_FALSE(tables.music.hasRow(7)) << "loading looked rows up without entering them";
+    setSoundDatabase(&database);
 }
 
 TEST_F(SoundTablesTest, ALaterRowOfTheSameSetReplacesEachList) {

@@ -12,7 +12,9 @@
 #include <vector>
 
 #include "platform/audio_fixtures.h"
+#include "platform/image.h"
 #include "platform/impl/audio/decoder.h"
+#include "platform/impl/audio/mixer.h"
 #include "platform/impl/common/services.h"
 #include "platform/sound.h"
 #include "platform/testing_audio.h"
@@ -105,6 +107,33 @@ TEST_F(AudioStream, TwoStreamsStartedInOneFrameStaySampleAligned) {
     out = mix(5000);
     for (int f = 0; f < 5000; f += 7) expectFrame(out, f, 20100 + f);
     EXPECT_EQ(GetSoundPlaySample(main), GetSoundPlaySample(companion));
+}
+
+// Streamed handles of one file, however spelled, share one stream: a table
+// naming one track on many rows opens it once, and the stream goes with the
+// last handle. Each handle still keeps its own volume.
+TEST_F(AudioStream, HandlesOfOneFileShareItsStream) {
+    const size_t before = impl::Mixer::instance().liveStreams();
+    const std::string folder = testsupport::testData() + "/sound/";
+    std::vector<Handle> handles;
+    for (int i = 0; i < 200; ++i) {
+        const std::string spelling = i % 3 == 0   ? folder + "tone.ogg"
+                                     : i % 3 == 1 ? folder + "TONE.OGG"
+                                                  : folder + "./tone.ogg";
+        handles.push_back(LoadSound(spelling.c_str(), 1, -1));
+        ASSERT_GE(handles.back(), 0) << spelling;
+    }
+    EXPECT_EQ(impl::Mixer::instance().liveStreams(), before + 1);
+    SetSoundVolume(0, handles[1]);
+    PlaySoundHandle(handles[0], 1, 1);
+    std::vector<float> out = mix(3000);
+    for (int f = 0; f < 3000; f += 97) expectFrame(out, f, f);
+    EXPECT_EQ(audio::SoundState(handles[1]).volume, 0);
+    EXPECT_EQ(audio::SoundState(handles[0]).volume, 255);
+    for (Handle h : handles) DeleteGraph(h);
+    mix(10);
+    mix(10);  // the voices the audio thread let go are freed on the next frame
+    EXPECT_EQ(impl::Mixer::instance().liveStreams(), before);
 }
 
 TEST_F(AudioStream, AMissingOrBrokenFileGivesNoHandle) {

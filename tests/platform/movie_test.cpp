@@ -256,5 +256,82 @@ TEST_F(Movie, SoundFarAheadOfThePictureIsRefused) {
     EXPECT_EQ(calm.find("movie:"), std::string::npos) << calm;
 }
 
+// A frame rate of hundreds of frames a second is refused when opened (the
+// scene shows its failure dialog): a frame lasting a sample or two would let
+// packets pile up without end under the read-ahead bound in play time.
+TEST_F(Movie, AnImplausibleFrameRateIsRefused) {
+    const struct {
+        int fps;
+        bool loads;
+    } cases[] = {{240, true}, {250, false}, {44100, false}};
+    for (const auto& c : cases) {
+        std::string path = tempPath(("rate_" + std::to_string(c.fps) + ".mp4").c_str());
+        std::string error;
+        ASSERT_TRUE(WriteClip(path, 64, 48, c.fps, 8, true, &error)) << error;
+        ::testing::internal::CaptureStderr();
+        Handle movie = LoadGraph(path.c_str());
+        const std::string log = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(movie != -1, c.loads) << c.fps << " fps: " << log;
+        if (!c.loads) {
+            EXPECT_NE(log.find("an implausible frame rate of " + std::to_string(c.fps) + " frames a second"),
+                      std::string::npos)
+                << log;
+        }
+        if (movie != -1) DeleteGraph(movie);
+    }
+}
+
+uint32_t be32(const std::string& bytes, size_t at) {
+    return uint32_t(uint8_t(bytes[at])) << 24 | uint32_t(uint8_t(bytes[at + 1])) << 16 |
+           uint32_t(uint8_t(bytes[at + 2])) << 8 | uint32_t(uint8_t(bytes[at + 3]));
+}
+
+void putBe32(std::string& bytes, size_t at, uint32_t value) {
+    for (int i = 0; i < 4; ++i) bytes[at + size_t(i)] = char(value >> (24 - 8 * i));
+}
+
+// Makes the picture's samples overlap: every chunk of the video track starts
+// where the first does, and every sample is as long as a chunk's samples
+// can be while staying inside the file. The file keeps its size and its
+// timestamps; its picture packets now hold several times its bytes.
+bool overlapPictureSamples(std::string& bytes) {
+    for (size_t trak = bytes.find("trak"); trak != std::string::npos; trak = bytes.find("trak", trak + 4)) {
+        const size_t end = trak - 4 + be32(bytes, trak - 4);
+        const size_t handler = bytes.find("hdlr", trak);
+        if (handler == std::string::npos || handler > end || bytes.compare(handler + 12, 4, "vide") != 0) continue;
+        const size_t stsz = bytes.find("stsz", trak), stco = bytes.find("stco", trak), stsc = bytes.find("stsc", trak);
+        if (stsz > end || stco > end || stsc > end) return false;
+        uint32_t perChunk = 1;
+        for (uint32_t i = 0, n = be32(bytes, stsc + 8); i < n; ++i)
+            perChunk = std::max(perChunk, be32(bytes, stsc + 12 + 12 * size_t(i) + 4));
+        const uint32_t chunks = be32(bytes, stco + 8);
+        if (chunks < 3 || be32(bytes, stsz + 8) != 0) return false;
+        const uint32_t first = be32(bytes, stco + 12);
+        const uint32_t length = uint32_t((bytes.size() - first) / perChunk);
+        for (uint32_t i = 0; i < chunks; ++i) putBe32(bytes, stco + 12 + 4 * size_t(i), first);
+        for (uint32_t i = 0, n = be32(bytes, stsz + 12); i < n; ++i) putBe32(bytes, stsz + 16 + 4 * size_t(i), length);
+        return true;
+    }
+    return false;
+}
+
+// Picture packets that overlap in the file hold more bytes than it: the
+// check when opening stops reading there and refuses the movie, instead of
+// reading (and play queuing) the same bytes again and again.
+TEST_F(Movie, PicturePacketsHoldingMoreThanTheFileAreRefused) {
+    std::string path = clip("overlapping.mp4", 300, true);
+    std::string bytes;
+    {
+        std::ifstream in(path, std::ios::binary);
+        bytes.assign((std::istreambuf_iterator<char>(in)), {});
+    }
+    ASSERT_TRUE(overlapPictureSamples(bytes));
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(LoadGraph(path.c_str()), -1);
+    const std::string log = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(log.find("the packets of the movie hold more bytes than its file"), std::string::npos) << log;
+}
+
 }  // namespace
 }  // namespace movietest

@@ -117,8 +117,12 @@ void Mixer::publish() {
 
 void Mixer::addStream(const std::shared_ptr<Stream>& stream) {
     std::lock_guard lock(streamsMutex_);
-    std::erase_if(streams_, [](const std::weak_ptr<Stream>& s) { return s.expired(); });
-    streams_.push_back(stream);
+    streams_[stream.get()] = stream;
+}
+
+size_t Mixer::liveStreams() {
+    std::lock_guard lock(streamsMutex_);
+    return size_t(std::count_if(streams_.begin(), streams_.end(), [](const auto& s) { return !s.second.expired(); }));
 }
 
 void Mixer::addRing(const std::shared_ptr<SampleRing>& ring) {
@@ -141,8 +145,13 @@ void Mixer::runFeeder() {
     std::vector<std::shared_ptr<Stream>> live;
     {
         std::lock_guard lock(streamsMutex_);
-        for (auto& weak : streams_)
-            if (auto stream = weak.lock()) live.push_back(std::move(stream));
+        live.reserve(streams_.size());
+        std::erase_if(streams_, [&](const auto& entry) {
+            std::shared_ptr<Stream> stream = entry.second.lock();
+            if (!stream) return true;
+            live.push_back(std::move(stream));
+            return false;
+        });
     }
     for (auto& stream : live) stream->fill();
 }

@@ -9,6 +9,7 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/impl/audio/stream.h"
@@ -107,6 +108,7 @@ public:
     // Decodes what every stream needs next (feeder thread, or tests).
     void runFeeder();
     void addStream(const std::shared_ptr<Stream>& stream);
+    size_t liveStreams();  // the streams some handle still holds
     // Rings the null backend waits for before each block (see SampleRing::waitFor).
     void addRing(const std::shared_ptr<SampleRing>& ring);
     void waitForRings(int frames);
@@ -136,7 +138,8 @@ private:
     int framesBatchWaited_ = 0;
 
     std::mutex streamsMutex_;
-    std::vector<std::weak_ptr<Stream>> streams_;
+    // The live streams by address; the feeder's pass drops those let go.
+    std::unordered_map<const Stream*, std::weak_ptr<Stream>> streams_;
     std::vector<std::weak_ptr<SampleRing>> rings_;
     std::condition_variable feederWake_;
     bool feederWoken_ = false;

@@ -94,7 +94,8 @@ std::string fileKey(const char* path) {
     return "data:" + lowered;
 }
 
-// The decoded sounds by file, for as long as a handle holds one.
+// The decoded sounds by file, for as long as a handle holds one; the lock
+// also guards the streamed ones below.
 std::mutex decodedLock;
 std::unordered_map<std::string, std::weak_ptr<SoundSource>> decodedFiles;
 
@@ -179,8 +180,22 @@ std::shared_ptr<SoundSource> decodeWhole(const char* path) {
     return shareDecoded(key, std::move(source));
 }
 
+// The streamed sounds by file, for as long as a handle holds one: the
+// handles of one file share its stream (a table that names one track on many
+// rows opens it once).
+std::unordered_map<std::string, std::weak_ptr<SoundSource>> streamedFiles;
+
 // Streams read only the header now; the feeder opens the file on first use.
 std::shared_ptr<SoundSource> openStreamed(const char* path) {
+    const std::string key = fileKey(path);
+    {
+        std::lock_guard lock(decodedLock);
+        auto found = streamedFiles.find(key);
+        if (found != streamedFiles.end()) {
+            if (std::shared_ptr<SoundSource> shared = found->second.lock()) return shared;
+            streamedFiles.erase(found);
+        }
+    }
     std::string error;
     std::unique_ptr<SoundFile> file = OpenSoundFile(path);
     if (!file) return nullptr;
@@ -193,6 +208,8 @@ std::shared_ptr<SoundSource> openStreamed(const char* path) {
     source->format = decoder->format();
     source->stream = std::make_shared<Stream>(path, source->format);
     Mixer::instance().addStream(source->stream);
+    std::lock_guard lock(decodedLock);
+    streamedFiles[key] = source;
     return source;
 }
 

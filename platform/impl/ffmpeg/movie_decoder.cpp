@@ -41,6 +41,15 @@ int64_t seekFile(void* opaque, int64_t offset, int whence) {
     return FileTell(source->handle);
 }
 
+}  // namespace
+
+std::string pictureBytesAhead(int64_t bound) {
+    return "the picture read ahead of the sound takes more than " +
+           (bound >= (int64_t(1) << 20) ? std::to_string(bound >> 20) + " MiB" : std::to_string(bound) + " bytes");
+}
+
+namespace {
+
 std::string errorText(int code) {
     char text[AV_ERROR_MAX_STRING_SIZE] = {};
     av_strerror(code, text, sizeof text);
@@ -72,6 +81,7 @@ struct MovieDecoder::State {
     int resamplerFormat = -1;
     bool videoFlushed = false;
     std::deque<AVPacket*> videoPackets;
+    int64_t videoPacketBytes = 0;  // of videoPackets
 
     ~State() {
         av_channel_layout_uninit(&resamplerLayout);
@@ -101,6 +111,8 @@ size_t MovieDecoder::queuedVideoPackets() const { return state_->videoPackets.si
 int64_t MovieDecoder::queuedVideoSamples() const {
     return int64_t(state_->videoPackets.size()) * state_->frameDuration;
 }
+int64_t MovieDecoder::queuedVideoBytes() const { return state_->videoPacketBytes; }
+int64_t MovieDecoder::readAheadBytes() const { return std::min(movieReadAheadBytes, state_->file.size); }
 bool MovieDecoder::audioComplete() const {
     return state_->audio != nullptr && state_->audioLength > 0 && state_->audioReadTo >= state_->audioLength;
 }
@@ -154,8 +166,10 @@ std::unique_ptr<MovieDecoder> MovieDecoder::open(const char* path, std::string* 
 // Reads every packet without decoding, in the order play reads them, and
 // says whether the sound runs further ahead of the picture (the sound read
 // by the time a picture's packet comes, against that picture's time), or
-// the picture further ahead of sound still to come, than play may buffer.
-// Sound is counted as it decodes: a packet's samples at the movie's rate.
+// the picture further ahead of sound still to come, than play may buffer,
+// in play time or in bytes. Sound is counted as it decodes: a packet's
+// samples at the movie's rate. The pass stops once the packets have held as
+// many bytes as the file.
 std::string MovieDecoder::tracksApart() {
     State& s = *state_;
     const AVStream* video = s.format->streams[s.videoIndex];
@@ -163,8 +177,17 @@ std::string MovieDecoder::tracksApart() {
     const int64_t packetSamples = s.audio->frame_size > 0 && s.audio->sample_rate > 0
                                       ? av_rescale(s.audio->frame_size, movieAudioRate, s.audio->sample_rate)
                                       : 1024;
-    int64_t soundRead = 0, pictureAt = 0, pictureLead = 0;
+    const int64_t bytesAhead = readAheadBytes();
+    int64_t soundRead = 0, pictureAt = 0, pictureLead = 0, pictureLeadBytes = 0, bytesRead = 0;
     while (av_read_frame(s.format, s.packet) >= 0) {
+        // The packets of a movie lie side by side in its file: more bytes than it
+        // holds means they overlap, and reading on could take a long while.
+        bytesRead += s.packet->size;
+        if (bytesRead > s.file.size) {
+            av_packet_unref(s.packet);
+            return "the packets of the movie hold more bytes than its file";
+        }
+        if (s.packet->stream_index == s.videoIndex) pictureLeadBytes += s.packet->size;
         if (s.packet->stream_index == s.videoIndex && s.packet->pts != AV_NOPTS_VALUE) {
             const int64_t at = av_rescale_q(s.packet->pts - s.videoStart, video->time_base, samples);
             pictureAt = std::max(pictureAt, at);
@@ -178,8 +201,13 @@ std::string MovieDecoder::tracksApart() {
                 av_packet_unref(s.packet);
                 return "the picture lies more than 4 seconds ahead of the sound in the file";
             }
+            if (pictureLeadBytes > bytesAhead) {
+                av_packet_unref(s.packet);
+                return pictureBytesAhead(bytesAhead);
+            }
             soundRead += packetSamples;
             pictureLead = 0;
+            pictureLeadBytes = 0;
         }
         av_packet_unref(s.packet);
     }
@@ -232,6 +260,9 @@ std::unique_ptr<MovieDecoder> MovieDecoder::openTracks(const char* path, std::st
     if (s.video == nullptr) return refuse("cannot open the H.264 decoder");
     s.videoStart = video->start_time == AV_NOPTS_VALUE ? 0 : video->start_time;
     AVRational rate = video->avg_frame_rate.num > 0 ? video->avg_frame_rate : video->r_frame_rate;
+    if (rate.num > 0 && rate.den > 0 && av_cmp_q(rate, AVRational{movieMaxFrameRate, 1}) > 0)
+        return refuse("an implausible frame rate of " + std::to_string(int64_t(av_q2d(rate) + 0.5)) +
+                      " frames a second");
     s.frameDuration =
         rate.num > 0 && rate.den > 0 ? av_rescale(movieAudioRate, rate.den, rate.num) : movieAudioRate / 30;
     if (s.frameDuration <= 0 || s.frameDuration > movieAudioRate) s.frameDuration = movieAudioRate / 30;
@@ -275,7 +306,13 @@ bool MovieDecoder::readPacket() {
         return false;
     }
     if (s.packet->stream_index == s.videoIndex) {
-        s.videoPackets.push_back(av_packet_clone(s.packet));
+        AVPacket* queued = av_packet_clone(s.packet);
+        if (queued == nullptr) {
+            fail("out of memory", 0);
+        } else {
+            s.videoPackets.push_back(queued);
+            s.videoPacketBytes += queued->size;
+        }
     } else if (s.packet->stream_index == s.audioIndex) {
         const AVStream* sound = s.format->streams[s.audioIndex];
         const int64_t start = sound->start_time == AV_NOPTS_VALUE ? 0 : sound->start_time;
@@ -338,6 +375,7 @@ MovieDecoder::Result MovieDecoder::receiveVideo(MovieFrame* out) {
             if (!s.videoPackets.empty()) {
                 AVPacket* next = s.videoPackets.front();
                 s.videoPackets.pop_front();
+                s.videoPacketBytes -= next->size;
                 code = avcodec_send_packet(s.video, next);
                 av_packet_free(&next);
                 if (code < 0 && code != AVERROR(EAGAIN)) fail("broken video", code);

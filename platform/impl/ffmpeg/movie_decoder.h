@@ -19,6 +19,16 @@ constexpr int movieMaxHeight = 2160;
 // other, in samples of movieAudioRate: four seconds. A movie whose sound and
 // picture lie further apart in the file is refused when opened.
 constexpr int64_t movieReadAhead = 4 * movieAudioRate;
+// The bytes of picture packets that may wait for the sound meanwhile: a
+// movie's frame duration comes from its file, so the play time alone does
+// not bound them. Never more than the file holds.
+constexpr int64_t movieReadAheadBytes = int64_t(32) << 20;
+// Frame rates above this are refused when opened: no movie of the game has
+// them, and a frame of a few samples makes the read-ahead bound meaningless.
+constexpr int movieMaxFrameRate = 240;
+
+// The refusal of picture packets past `bound` bytes ahead of the sound.
+std::string pictureBytesAhead(int64_t bound);
 
 struct MovieFrame {
     int64_t pts = 0;       // in samples of movieAudioRate
@@ -31,8 +41,10 @@ public:
     enum class Result { Frame, NeedInput, End, Error };
 
     // Null with the reason in *error when the file is missing, is not an
-    // MP4, has no H.264 video, is too large, or has its sound and picture
-    // further apart in the file than movieReadAhead.
+    // MP4, has no H.264 video, is too large, has a frame rate above
+    // movieMaxFrameRate, has packets that hold more bytes than the file, or
+    // has its sound and picture further apart in the file than the
+    // read-ahead bounds.
     static std::unique_ptr<MovieDecoder> open(const char* path, std::string* error);
     ~MovieDecoder();
     MovieDecoder(const MovieDecoder&) = delete;
@@ -51,6 +63,10 @@ public:
     // The play time of the video packets read but not yet decoded, in samples
     // of movieAudioRate (a frame's duration each).
     int64_t queuedVideoSamples() const;
+    // Their bytes, and how many of them may wait: movieReadAheadBytes, or
+    // the file's size when smaller.
+    int64_t queuedVideoBytes() const;
+    int64_t readAheadBytes() const;
     // True once the sound track has been read to the length its header gives
     // (never for a track without a length, nor without sound).
     bool audioComplete() const;

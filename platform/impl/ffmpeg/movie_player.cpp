@@ -224,6 +224,8 @@ private:
                 worked = true;
             } else if (!needInput && decoder.queuedVideoSamples() >= readAheadBound) {
                 refusal = "the picture lies more than 4 seconds ahead of the sound in the file";
+            } else if (!needInput && decoder.queuedVideoBytes() >= decoder.readAheadBytes()) {
+                refusal = pictureBytesAhead(decoder.readAheadBytes());
             } else {
                 decoder.readPacket();
                 worked = true;
