@@ -1,8 +1,10 @@
 // Drawing the fight and its overlay, checked through the kit's draw log.
 #include <gtest/gtest.h>
 
+#include "battle/skill.h"
 #include "engine/easing.h"
 #include "fight_fixture.h"
+#include "shell/menu.h"
 
 namespace {
 
@@ -222,6 +224,23 @@ TEST_F(FightDrawTest, TheStageIsTheLogicalScreenWhateverTheWindow) {
     ASSERT_EQ(pasted.size(), 1u);
     EXPECT_EQ(pasted[0].args[0], 640);
     EXPECT_EQ(pasted[0].args[1], 360);
+}
+
+// The menu places a skill's detail window by the height the skill code
+// measures; without the skill code installed it measures nothing.
+TEST_F(FightDrawTest, TheMenuMeasuresDetailWindowsThroughTheInstalledSkills) {
+    constexpr int coupleSkill = 4;
+    constexpr int flavouredSkill = 45;
+    for (int skill : {coupleSkill, flavouredSkill}) EXPECT_EQ(menuSkillView().detailWindowHeight(skill), 0) << skill;
+    CSkill skills;
+    installSkillMenuView(&skills);
+    for (int skill : {coupleSkill, flavouredSkill}) {
+        int height = menuSkillView().detailWindowHeight(skill);
+        EXPECT_EQ(height, CSkill::detailWindowHeight(skill)) << skill;
+        EXPECT_GT(height, 0) << skill;
+    }
+    installSkillMenuView(nullptr);
+    EXPECT_EQ(menuSkillView().detailWindowHeight(coupleSkill), 0);
 }
 
 }  // namespace

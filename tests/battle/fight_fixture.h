@@ -25,14 +25,14 @@ struct RecordingWar : FightWar {
     int horizon() const override { return horizonValue; }
     bool fightUsesCompanionTrack() const override { return false; }
     void crossFadeToCompanion() override {}
-    void requestRepeatTurn() override {}
-    void requestTurnEnd() override {}
-    bool canKnockBackInto(int, int) const override { return false; }
+    void requestRepeatTurn() override { ++repeatTurnRequests; }
+    void requestTurnEnd() override { ++turnEndRequests; }
+    bool canKnockBackInto(int, int) const override { return knockBackOpen; }
     int difficulty() const override { return difficultyValue; }
     void obtainItem(int itemId) override { items.push_back(itemId); }
     void startEffect(const Zorel::String& name, int, int, int, int, int, bool) override { effects.push_back(name); }
     bool effectsRunning() const override { return false; }
-    void playSe(int) override {}
+    void playSe(int n) override { sounds.push_back(n); }
     void playVoice(int, const Zorel::String& category, int) override { voices.push_back(category); }
 
     std::vector<bool> ends;
@@ -41,6 +41,10 @@ struct RecordingWar : FightWar {
     std::vector<int> items;
     std::vector<std::string> effects;
     std::vector<std::string> voices;
+    std::vector<int> sounds;
+    int repeatTurnRequests = 0;
+    int turnEndRequests = 0;
+    bool knockBackOpen = false;
     int horizonValue = 0;
     int difficultyValue = 0;
 };

@@ -1,6 +1,7 @@
 // One hit of a fight: damage, healing, sounds and the abilities' reactions.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 #include "battle/skill.h"
@@ -189,6 +190,238 @@ TEST_F(ResolveHitTest, CrashPlaysEvenWhenTheWeaponIsProtected) {
     setAbility(t, "ProtectWeapon", 1);
     CSkill::resolveHit(&a, &t, -1, {.critical = true});
     EXPECT_EQ(startedEffects, std::vector<std::string>{"Crash"});
+}
+
+int turnsOf(const CChara& u, const char* state) { return u.stateTurns(stateIds[state]); }
+int valueOf(const CChara& u, const char* state) { return u.stateValue(stateIds[state]); }
+
+// The reactions of both units' abilities and states to a hit. A (character 1,
+// side 0) stands on (5, 5), T (character 0) on (6, 5) on the case's side;
+// each case gives `hits` hits of its skill.
+struct ReactionCase {
+    const char* name;
+    std::function<void(CChara& a, CChara& t)> arrange;
+    std::function<void(const CChara& a, const CChara& t, int dealt)> check;
+    int skill = -1;
+    int hits = 1;
+    int targetSide = 1;
+    bool critical = false;
+    bool quick = true;
+};
+
+class HitReactionTest : public ResolveHitTest {
+protected:
+    void run(const std::vector<ReactionCase>& cases) {
+        for (const ReactionCase& c : cases) {
+            SCOPED_TRACE(c.name);
+            scene.units.clear();
+            units.clear();
+            startedEffects.clear();
+            CChara& a = unit(1, 5, 5, 0);
+            CChara& t = unit(0, 6, 5, c.targetSide);
+            a.turnStartPending = false;  // states last their own turns
+            t.turnStartPending = false;
+            if (c.arrange) c.arrange(a, t);
+            int dealt = 0;
+            for (int i = 0; i < c.hits; ++i)
+                dealt += CSkill::resolveHit(&a, &t, c.skill, {.critical = c.critical, .quick = c.quick});
+            c.check(a, t, dealt);
+        }
+    }
+};
+
+TEST_F(HitReactionTest, StatesGivenAndStackedByAbilities) {
+    constexpr int fireMagic = 2;
+    constexpr int lightAttack = 1;
+    constexpr int keySkill = 41;
+    run({
+        {"AbsorbAttri takes the target's attribute",
+         [](CChara& a, CChara& t) {
+             setAbility(a, "AbsorbAttri", 1);
+             t.addState(stateIds["Attri"], 3, 3);
+         },
+         [](const CChara& a, const CChara&, int) {
+             EXPECT_EQ(valueOf(a, "Attri"), 3);
+             EXPECT_EQ(turnsOf(a, "Attri"), 3);
+         }},
+        {"AbsorbAttri without an attribute", [](CChara& a, CChara&) { setAbility(a, "AbsorbAttri", 1); },
+         [](const CChara& a, const CChara& t, int) {
+             ASSERT_EQ(t.attribute(), 0);
+             EXPECT_EQ(turnsOf(a, "Attri"), 0);
+         }},
+        {"MyStateAllDownEvery adds up", [](CChara& a, CChara&) { setAbility(a, "MyStateAllDownEvery", 2); },
+         [](const CChara& a, const CChara&, int) { EXPECT_EQ(valueOf(a, "AllDown"), 4); }, -1, 2},
+        {"StateDamUpEvery, RevStateDamUpEvery, RevStateRevDamUpEvery add up",
+         [](CChara& a, CChara& t) {
+             setAbility(a, "StateDamUpEvery", 3);
+             setAbility(t, "RevStateDamUpEvery", 2);
+             setAbility(t, "RevStateRevDamUpEvery", 5);
+         },
+         [](const CChara& a, const CChara& t, int) {
+             EXPECT_EQ(valueOf(a, "DamUp"), 6);
+             EXPECT_EQ(valueOf(t, "DamUp"), 4);
+             EXPECT_EQ(valueOf(t, "RevDamUp"), 10);
+             EXPECT_EQ(turnsOf(t, "RevDamUp"), 3);
+         },
+         -1, 2},
+        {"FireAttackStateDefDown with a fire skill",
+         [](CChara& a, CChara&) { setAbility(a, "FireAttackStateDefDown", 4); },
+         [](const CChara&, const CChara& t, int) { EXPECT_EQ(valueOf(t, "DefDown"), 4); }, fireMagic},
+        {"FireAttackStateDefDown with a light skill",
+         [](CChara& a, CChara&) { setAbility(a, "FireAttackStateDefDown", 4); },
+         [](const CChara&, const CChara& t, int) { EXPECT_EQ(turnsOf(t, "DefDown"), 0); }, lightAttack},
+        {"FireAttackStateDefDown with AttackAttriFire",
+         [](CChara& a, CChara&) {
+             setAbility(a, "FireAttackStateDefDown", 4);
+             setAbility(a, "AttackAttriFire", 1);
+         },
+         [](const CChara&, const CChara& t, int) { EXPECT_EQ(valueOf(t, "DefDown"), 4); }, lightAttack},
+        {"MaxHPDecDamage", [](CChara& a, CChara&) { setAbility(a, "MaxHPDecDamage", 1); },
+         [](const CChara&, const CChara& t, int dealt) {
+             ASSERT_GT(dealt, 0);
+             EXPECT_EQ(valueOf(t, "MaxHPDec"), dealt);
+         }},
+        {"Key abilities",
+         [](CChara& a, CChara&) {
+             setAbility(a, "KeySkillStateAllUp", 3);
+             setAbility(a, "KeySkillStateDefDown", 4);
+             setAbility(a, "KeySkillStateMoveUp", 1);
+         },
+         [](const CChara& a, const CChara& t, int) {
+             EXPECT_EQ(turnsOf(a, "AllUp"), 3);
+             EXPECT_EQ(valueOf(a, "AllUp"), 3);
+             EXPECT_EQ(valueOf(t, "DefDown"), 4);
+             EXPECT_EQ(valueOf(t, "MoveUp"), 1);
+         },
+         keySkill},
+        {"Key abilities need the Key code", [](CChara& a, CChara&) { setAbility(a, "KeySkillStateAllUp", 3); },
+         [](const CChara& a, const CChara&, int) { EXPECT_EQ(turnsOf(a, "AllUp"), 0); }, lightAttack},
+    });
+}
+
+TEST_F(HitReactionTest, OneShotStatesEndWithTheHit) {
+    auto shielded = [](CChara&, CChara& t) {
+        t.addState(stateIds["RevDamExtOnceDown"], 2, 50);
+        t.addState(stateIds["RevDamExtOnce"], 2, 50);
+    };
+    auto ended = [](const CChara&, const CChara& t, int) {
+        EXPECT_EQ(turnsOf(t, "RevDamExtOnceDown"), 0);
+        EXPECT_EQ(turnsOf(t, "RevDamExtOnce"), 0);
+    };
+    run({
+        {"shown", shielded,
+         [ended](const CChara& a, const CChara& t, int dealt) {
+             ended(a, t, dealt);
+             EXPECT_EQ(startedEffects, std::vector<std::string>{"Kirie"});
+         },
+         -1, 1, 1, false, false},
+        {"quick", shielded,
+         [ended](const CChara& a, const CChara& t, int dealt) {
+             ended(a, t, dealt);
+             EXPECT_TRUE(startedEffects.empty());
+         }},
+        {"DamExtOnce of the attacker", [](CChara& a, CChara&) { a.addState(stateIds["DamExtOnce"], 2, 30); },
+         [](const CChara& a, const CChara&, int) { EXPECT_EQ(turnsOf(a, "DamExtOnce"), 0); }},
+    });
+}
+
+TEST_F(HitReactionTest, EquipmentBreaksOnACriticalHit) {
+    run({
+        {"CriBreakArmor", [](CChara& a, CChara&) { setAbility(a, "CriBreakArmor", 1); },
+         [](const CChara&, const CChara& t, int) {
+             EXPECT_TRUE(t.armor.isEmpty());
+             EXPECT_FALSE(t.weapon.isEmpty());
+             EXPECT_EQ(startedEffects, std::vector<std::string>{"Crash"});
+         },
+         -1, 1, 1, true, false},
+        {"CriBreakArmor, quick", [](CChara& a, CChara&) { setAbility(a, "CriBreakArmor", 1); },
+         [](const CChara&, const CChara& t, int) {
+             EXPECT_TRUE(t.armor.isEmpty());
+             EXPECT_TRUE(startedEffects.empty());
+         },
+         -1, 1, 1, true, true},
+        {"CriBreakArmor without a critical", [](CChara& a, CChara&) { setAbility(a, "CriBreakArmor", 1); },
+         [](const CChara&, const CChara& t, int) { EXPECT_FALSE(t.armor.isEmpty()); }},
+    });
+}
+
+TEST_F(HitReactionTest, MpAndInstantDeath) {
+    run({
+        {"DecRevPhysicMPExt takes MP by the damage",
+         [](CChara&, CChara& t) {
+             setAbility(t, "DecRevPhysicMPExt", 50);
+             t.setMp(1000);
+         },
+         [](const CChara&, const CChara& t, int dealt) { EXPECT_EQ(t.mp, 1000 - dealt / 2); }},
+        {"DecRevPhysicMPExt ignores magic",
+         [](CChara&, CChara& t) {
+             setAbility(t, "DecRevPhysicMPExt", 50);
+             t.setMp(1000);
+         },
+         [](const CChara&, const CChara& t, int) { EXPECT_EQ(t.mp, 1000); }, 2},
+        {"FriendSelfDamMyMPHeal on a friend",
+         [](CChara&, CChara& t) {
+             setAbility(t, "FriendSelfDamMyMPHeal", 3);
+             t.setMp(0);
+         },
+         [](const CChara&, const CChara& t, int) { EXPECT_EQ(t.mp, std::min(3, t.maxMp())); }, -1, 1, 0},
+        {"FriendSelfDamMyMPHeal on a foe",
+         [](CChara&, CChara& t) {
+             setAbility(t, "FriendSelfDamMyMPHeal", 3);
+             t.setMp(0);
+         },
+         [](const CChara&, const CChara& t, int) { EXPECT_EQ(t.mp, 0); }},
+        {"KillLeastHP at or below its share",
+         [](CChara& a, CChara& t) {
+             setAbility(a, "KillLeastHP", 50);
+             t.setHp(a.calcDamage(-1, t, {.initiator = true}) + 1);
+         },
+         [](const CChara&, const CChara& t, int) { EXPECT_EQ(t.hp, 0); }},
+        {"KillLeastHP above its share", [](CChara& a, CChara&) { setAbility(a, "KillLeastHP", 1); },
+         [](const CChara&, const CChara& t, int) { EXPECT_GT(t.hp, 0); }},
+    });
+}
+
+TEST_F(HitReactionTest, OnceGutsUsesUpTheSlotsThatHoldIt) {
+    run({{"OnceGuts",
+          [](CChara& a, CChara& t) {
+              setAbility(t, "Guts", 10);
+              setAbility(t, "OnceGuts", 1);
+              ASSERT_GE(t.awakeSlotCount(3), 2);
+              t.awakeSlots.at(3, 1).effects = {ItemEffect{.code = abilityIds["OnceGuts"], .value = 1}};
+              int dmg = a.calcDamage(-1, t, {.initiator = true});
+              int share = (t.maxHp() + 9) / 10;
+              ASSERT_GE(dmg, share);
+              t.setHp(share);
+          },
+          [](const CChara&, const CChara& t, int) {
+              EXPECT_EQ(t.hp, 1);
+              EXPECT_FALSE(t.slotUsedUp[3][0]);
+              EXPECT_TRUE(t.slotUsedUp[3][1]);
+          }}});
+}
+
+TEST_F(HitReactionTest, GravityReachesOpposedNeighboursOnly) {
+    CChara* plain = nullptr;
+    CChara* boss = nullptr;
+    CChara* immune = nullptr;
+    CChara* friendly = nullptr;
+    run({{"NearGravityAttack",
+          [&](CChara& a, CChara&) {
+              setAbility(a, "NearGravityAttack", 10);
+              plain = &unit(2, 7, 5, 1);
+              boss = &unit(2, 6, 6, 1);
+              boss->addState(stateIds["SimbolBoss"], 5, 0);
+              immune = &unit(2, 6, 4, 1);
+              setAbility(*immune, "NoGravity", 1);
+              friendly = &unit(2, 5, 6, 1);  // not next to T
+          },
+          [&](const CChara&, const CChara&, int) {
+              EXPECT_EQ(plain->maxHp() - plain->hp, plain->maxHp() * 10 / 100);
+              EXPECT_EQ(boss->maxHp() - boss->hp, static_cast<int>(boss->maxHp() * 10 / 100.0 * 0.5));
+              EXPECT_EQ(immune->hp, immune->maxHp());
+              EXPECT_EQ(friendly->hp, friendly->maxHp());
+          }}});
 }
 
 }  // namespace

@@ -1,7 +1,11 @@
 // The skill's own effect codes at the end of a hit.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <functional>
 #include <memory>
+#include <set>
+#include <string>
 
 #include "support/local_war_scene.h"
 #include "battle/skill.h"
@@ -9,6 +13,7 @@
 #include "database/name_tables.h"
 #include "units/chara.h"
 #include "units/unit_codes.h"
+#include "units/unit_effects.h"
 
 namespace {
 
@@ -18,11 +23,13 @@ struct SpawningScene : LocalWarScene {
                       const ItemObject& weapon, const ItemObject& armour,
                       const std::vector<ItemObject>& awake) override {
         LocalWarScene::spawnUnit(charaId, x, y, placement, level, side, weapon, armour, awake);
+        spawnWeapons.push_back(weapon);
         spawned.push_back(std::make_unique<CChara>(charaId, level, x, y, side));
         units.push_back(spawned.back().get());
         return spawned.back().get();
     }
     std::vector<std::unique_ptr<CChara>> spawned;
+    std::vector<ItemObject> spawnWeapons;
 };
 
 // Skill 20 is a Support skill without entries of its own; each test gives
@@ -156,6 +163,649 @@ TEST_F(SkillEffectTest, HpEffectsIgnoreMaxHp) {
     hit(a, t, {{code("HPChange"), {}}});
     EXPECT_EQ(t.hp, aHp);
     EXPECT_EQ(a.hp, 3);
+}
+
+}  // namespace
+
+namespace {
+
+// One effect code of a table: how the units are arranged and what the hit
+// must have changed. The attacker (character 0) stands on (5, 5) on side 0,
+// the target (character 1) on (9, 9) on the case's side, the aimed cell is
+// (20, 20).
+struct EffectCase {
+    std::string code;
+    std::array<int, 4> params;
+    int targetSide;
+    std::function<void(CChara& a, CChara& t, SpawningScene& scene)> arrange;
+    std::function<void(const CChara& a, const CChara& t, const SpawningScene& scene, int result)> check;
+    int skill = testSkill;
+    bool quick = true;
+};
+
+std::vector<std::string> startedUnitEffects;
+
+int turnsOf(const CChara& u, const char* state) { return u.stateTurns(stateIds[state]); }
+int valueOf(const CChara& u, const char* state) { return u.stateValue(stateIds[state]); }
+GridCell cellOf(const CChara& u) { return {u.tileX(), u.tileY()}; }
+void setAbility(CChara& u, const char* name, int value) {
+    u.abilityTotals[static_cast<size_t>(abilityIds[name])] = value;
+}
+
+class EffectCodeTest : public SkillEffectTest {
+protected:
+    void SetUp() override {
+        SkillEffectTest::SetUp();
+        startedUnitEffects.clear();
+        setUnitEffectStarter(
+            [](const Zorel::String& name, int, int, int, int) { startedUnitEffects.push_back(name.c_str()); });
+    }
+    void TearDown() override {
+        setUnitEffectStarter(nullptr);
+        skillEffectRecords[attackSkill].clear();
+        SkillEffectTest::TearDown();
+    }
+    // Each case on fresh units and a fresh map.
+    void run(const std::vector<EffectCase>& cases) {
+        for (const EffectCase& c : cases) {
+            SCOPED_TRACE(c.code);
+            spawning.units.clear();
+            spawning.spawns.clear();
+            spawning.spawned.clear();
+            spawning.spawnWeapons.clear();
+            spawning.grid = LocalMap();
+            spawning.breakable.clear();
+            spawning.brokenCells.clear();
+            spawning.aimed = {20, 20};
+            startedUnitEffects.clear();
+            units.clear();
+            CChara& a = unit(0, 5, 5, 0);
+            CChara& t = unit(1, 9, 9, c.targetSide);
+            a.turnStartPending = false;  // states last their own turns
+            t.turnStartPending = false;
+            if (c.arrange) c.arrange(a, t, spawning);
+            ASSERT_NE(code(c.code.c_str()), 0);
+            skillEffectRecords[c.skill] = {
+                {code(c.code.c_str()), {c.params[0], c.params[1], c.params[2], c.params[3]}}};
+            int result = CSkill::resolveHit(&a, &t, c.skill, {.quick = c.quick});
+            skillEffectRecords[c.skill].clear();
+            a.finish();
+            t.finish();
+            c.check(a, t, spawning, result);
+        }
+    }
+
+    // An Attack skill without entries of its own: its hits have a result.
+    static constexpr int attackSkill = 3;
+};
+
+using Units = CChara;
+using Scene = SpawningScene;
+
+TEST_F(EffectCodeTest, StatesOnTheTarget) {
+    auto guarded = [](Units&, Units& t, Scene&) { setAbility(t, "StateGuard", 1); };
+    auto attribute = [](Units&, Units& t, Scene&) { t.addState(stateIds["Attri"], 3, 2); };
+    std::vector<EffectCase> cases = {
+        {"ForceVenom", {}, 1, guarded, [](auto&, auto& t, auto&, int) { EXPECT_EQ(turnsOf(t, "Venom"), 3); }},
+        {"ForceDizzy", {}, 1, guarded, [](auto&, auto& t, auto&, int) { EXPECT_EQ(turnsOf(t, "Dizzy"), 2); }},
+        {"ForceSeal", {}, 1, guarded, [](auto&, auto& t, auto&, int) { EXPECT_EQ(turnsOf(t, "Seal"), 2); }},
+        {"RemoveAttri", {}, 1, attribute, [](auto&, auto& t, auto&, int) { EXPECT_EQ(turnsOf(t, "Attri"), 0); }},
+        {"ResurrectReset",
+         {},
+         0,
+         [](Units&, Units& t, Scene&) { t.resurrectUsed = true; },
+         [](auto&, auto& t, auto&, int) { EXPECT_FALSE(t.resurrectUsed); }},
+        // 2 at full HP, 7 at half.
+        {"HPPerAtkUp", {}, 0, nullptr, [](auto&, auto& t, auto&, int) { EXPECT_EQ(valueOf(t, "AtkUp"), 2); }},
+        {"HPPerAtkUp",
+         {},
+         0,
+         [](Units&, Units& t, Scene&) { t.setHp(t.maxHp() / 2); },
+         [](auto&, auto& t, auto&, int) {
+             EXPECT_EQ(valueOf(t, "AtkUp"), 7);
+             EXPECT_EQ(turnsOf(t, "AtkUp"), 3);
+         }},
+        {"Temptation",
+         {},
+         1,
+         nullptr,
+         [](auto& a, auto& t, auto&, int) {
+             EXPECT_EQ(turnsOf(t, "TargetFix"), 2);
+             EXPECT_EQ(valueOf(t, "TargetFix"), a.charaId);
+         }},
+        {"NoTemptation",
+         {},
+         1,
+         [](Units& a, Units&, Scene&) { a.charaId = 2; },
+         [](auto&, auto& t, auto&, int) {
+             EXPECT_EQ(turnsOf(t, "NoTarget"), 2);
+             EXPECT_EQ(valueOf(t, "NoTarget"), 2);
+         }},
+        {"Divortion",
+         {},
+         1,
+         [](Units& a, Units&, Scene&) { a.charaId = 2; },
+         [](auto&, auto& t, auto&, int) {
+             EXPECT_EQ(turnsOf(t, "Divortion"), 2);
+             EXPECT_EQ(valueOf(t, "Divortion"), 2);
+         }},
+        // No bio text: AllUp for 3 turns with value 1.
+        {"BioUp",
+         {},
+         0,
+         nullptr,
+         [](auto&, auto& t, auto&, int) {
+             EXPECT_EQ(turnsOf(t, "AllUp"), 3);
+             EXPECT_EQ(valueOf(t, "AllUp"), 1);
+         }},
+    };
+    const char* attributes[] = {"AttriFire",   "AttriWater", "AttriWind", "AttriGround",
+                                "AttriPoison", "AttriLight", "AttriDark"};
+    for (int n = 1; n <= 7; ++n)
+        cases.push_back({attributes[n - 1], {}, 1, nullptr, [n](auto&, auto& t, auto&, int) {
+                             EXPECT_EQ(turnsOf(t, "Attri"), 3);
+                             EXPECT_EQ(valueOf(t, "Attri"), n);
+                         }});
+    run(cases);
+}
+
+TEST_F(EffectCodeTest, RandomEffectsDrawFromTheirTables) {
+    const char* ailments[] = {"Venom", "Burn", "Stone", "Freeze", "Terror", "Seal"};
+    std::set<int> attributesSeen;
+    std::set<std::string> statesSeen;
+    std::vector<EffectCase> cases;
+    for (int i = 0; i < 40; ++i) {
+        cases.push_back({"AttriRandom", {}, 1, nullptr, [&](auto&, auto& t, auto&, int) {
+                             EXPECT_GE(valueOf(t, "Attri"), 1);
+                             EXPECT_LE(valueOf(t, "Attri"), 7);
+                             attributesSeen.insert(valueOf(t, "Attri"));
+                         }});
+        cases.push_back({"RandomState", {}, 1, nullptr, [&](auto&, auto& t, auto&, int) {
+                             int given = 0;
+                             for (const char* state : ailments)
+                                 if (turnsOf(t, state) != 0) {
+                                     ++given;
+                                     statesSeen.insert(state);
+                                 }
+                             EXPECT_EQ(given, 1);
+                         }});
+    }
+    run(cases);
+    EXPECT_GT(attributesSeen.size(), 1u);
+    EXPECT_GT(statesSeen.size(), 1u);
+}
+
+TEST_F(EffectCodeTest, StatesOnTheAttacker) {
+    auto running = [](const char* state) {
+        return [state](Units& a, Units&, Scene&) { a.addState(stateIds[state], 1, 3); };
+    };
+    std::vector<EffectCase> cases = {
+        // p1 turns, p2 plus what a running state holds.
+        {"ChainAtkUp",
+         {4, 5},
+         1,
+         nullptr,
+         [](auto& a, auto&, auto&, int) {
+             EXPECT_EQ(turnsOf(a, "AtkUp"), 4);
+             EXPECT_EQ(valueOf(a, "AtkUp"), 5);
+         }},
+        {"ChainAtkUp",
+         {4, 5},
+         1,
+         running("AtkUp"),
+         [](auto& a, auto&, auto&, int) { EXPECT_EQ(valueOf(a, "AtkUp"), 8); }},
+        {"ChainMatkUp",
+         {2, 6},
+         1,
+         running("MatkUp"),
+         [](auto& a, auto&, auto&, int) {
+             EXPECT_EQ(turnsOf(a, "MatkUp"), 2);
+             EXPECT_EQ(valueOf(a, "MatkUp"), 9);
+         }},
+        // Turn 4 of the war map: value 5 for two turns.
+        {"AllUpTurn",
+         {},
+         1,
+         [](Units&, Units&, Scene& scene) { scene.turn = 4; },
+         [](auto& a, auto&, auto&, int) {
+             EXPECT_EQ(turnsOf(a, "AllUp"), 2);
+             EXPECT_EQ(valueOf(a, "AllUp"), 5);
+         }},
+        {"StatusCopy",
+         {},
+         1,
+         nullptr,
+         [](auto& a, auto& t, auto&, int) {
+             EXPECT_EQ(a.copiedUnit, &t);
+             EXPECT_EQ(turnsOf(a, "StatusCopy"), 3);
+         }},
+    };
+    run(cases);
+}
+
+TEST_F(EffectCodeTest, HpAndMp) {
+    auto mp = [](int aMp, int tMp) {
+        return [aMp, tMp](Units& a, Units& t, Scene&) {
+            a.setMp(aMp);
+            t.setMp(tMp);
+        };
+    };
+    std::vector<EffectCase> cases = {
+        {"AllMPDam",
+         {},
+         1,
+         mp(10, 10),
+         [](auto& a, auto& t, auto&, int) {
+             EXPECT_EQ(a.mp, 0);
+             EXPECT_EQ(t.mp, 10);
+         }},
+        {"MPDam", {5}, 1, mp(0, 12), [](auto&, auto& t, auto&, int) { EXPECT_EQ(t.mp, 7); }},
+        {"MPDam", {5}, 1, mp(0, 3), [](auto&, auto& t, auto&, int) { EXPECT_EQ(t.mp, 0); }},
+        {"MPHeal", {5}, 0, mp(0, 2), [](auto&, auto& t, auto&, int) { EXPECT_EQ(t.mp, 7); }},
+        {"MPHeal",
+         {5},
+         0,
+         [](Units&, Units& t, Scene&) { t.setMp(t.maxMp() - 2); },
+         [](auto&, auto& t, auto&, int) { EXPECT_EQ(t.mp, t.maxMp()); }},
+        // T loses what it has, A gains half of that.
+        {"MPDrain",
+         {8, 50},
+         1,
+         mp(0, 5),
+         [](auto& a, auto& t, auto&, int) {
+             EXPECT_EQ(t.mp, 0);
+             EXPECT_EQ(a.mp, 2);
+         }},
+        {"MPDrain",
+         {8, 50},
+         1,
+         mp(0, 20),
+         [](auto& a, auto& t, auto&, int) {
+             EXPECT_EQ(t.mp, 12);
+             EXPECT_EQ(a.mp, 4);
+         }},
+        {"DecMyHP", {7}, 1, nullptr, [](auto& a, auto&, auto&, int) { EXPECT_EQ(a.hp, a.maxHp() - 7); }},
+        {"DecMyHP",
+         {7},
+         1,
+         [](Units& a, Units&, Scene&) { a.setHp(5); },
+         [](auto& a, auto&, auto&, int) { EXPECT_EQ(a.hp, 0); }},  // lethal
+        // The hit's result feeds these.
+        {"AbsorbMP",
+         {},
+         1,
+         mp(0, 0),
+         [](auto& a, auto&, auto&, int result) {
+             ASSERT_GT(result, 0);
+             EXPECT_EQ(a.mp, std::min(result / 10, a.maxMp()));
+         },
+         attackSkill},
+        {"Absorb",
+         {50},
+         1,
+         [](Units& a, Units&, Scene&) { a.setHp(1); },
+         [](auto& a, auto&, auto&, int result) {
+             ASSERT_GT(result, 0);
+             EXPECT_EQ(a.hp, std::min(1 + result / 2, a.maxHp()));
+         },
+         attackSkill},
+        {"ReturnDamage",
+         {50},
+         1,
+         nullptr,
+         [](auto& a, auto&, auto&, int result) {
+             ASSERT_GT(result, 0);
+             EXPECT_EQ(a.hp, a.maxHp() - result / 2);
+         },
+         attackSkill},
+    };
+    run(cases);
+}
+
+TEST_F(EffectCodeTest, KeyHelpsOnlyPlayerTargets) {
+    auto keyAbilities = [](Units& a, Units& t, Scene&) {
+        setAbility(a, "KeySkillHeal", 7);
+        setAbility(a, "KeySkillTargetStateDamUp", 4);
+        t.setHp(1);
+    };
+    std::vector<EffectCase> cases = {
+        {"Key",
+         {},
+         0,
+         keyAbilities,
+         [](auto& a, auto& t, auto&, int) {
+             EXPECT_EQ(t.hp, 8);
+             EXPECT_EQ(valueOf(a, "DamUp"), 4);
+             EXPECT_EQ(turnsOf(a, "DamUp"), 3);
+         }},
+        {"Key",
+         {},
+         1,
+         keyAbilities,
+         [](auto& a, auto& t, auto&, int) {
+             EXPECT_EQ(t.hp, 1);
+             EXPECT_EQ(turnsOf(a, "DamUp"), 0);
+         }},
+    };
+    run(cases);
+}
+
+TEST_F(EffectCodeTest, ReactLetsTheTargetActAgain) {
+    std::vector<EffectCase> cases = {
+        {"React",
+         {},
+         0,
+         [](Units&, Units& t, Scene&) {
+             t.done = true;
+             t.extraAction = true;
+             t.attacked = true;
+             t.rangeGrid = {};
+         },
+         [](auto&, auto& t, auto&, int) {
+             EXPECT_FALSE(t.done);
+             EXPECT_FALSE(t.extraAction);
+             EXPECT_FALSE(t.attacked);
+             int reachable = 0;
+             for (const auto& column : t.rangeGrid)
+                 for (auto cell : column) reachable += cell != 0;
+             EXPECT_GT(reachable, 0);
+         }},
+    };
+    run(cases);
+}
+
+TEST_F(EffectCodeTest, EquipmentBreaks) {
+    auto armoured = [](Units& a, Units& t, Scene&) {
+        ASSERT_FALSE(a.armor.isEmpty());
+        t.armor = a.armor;
+    };
+    std::vector<EffectCase> cases = {
+        {"BreakWeapon",
+         {},
+         1,
+         nullptr,
+         [](auto& a, auto& t, auto&, int) {
+             EXPECT_TRUE(t.weapon.isEmpty());
+             EXPECT_FALSE(a.weapon.isEmpty());
+             EXPECT_EQ(startedUnitEffects, std::vector<std::string>{"Crash"});
+         },
+         testSkill,
+         false},
+        {"BreakWeapon",
+         {},
+         1,
+         [](Units&, Units& t, Scene&) { setAbility(t, "ProtectWeapon", 1); },
+         [](auto&, auto& t, auto&, int) {
+             EXPECT_FALSE(t.weapon.isEmpty());
+             EXPECT_EQ(startedUnitEffects, std::vector<std::string>{"Crash"});
+         },
+         testSkill,
+         false},
+        {"BreakWeapon",
+         {},
+         1,
+         nullptr,
+         [](auto&, auto& t, auto&, int) {
+             EXPECT_TRUE(t.weapon.isEmpty());
+             EXPECT_TRUE(startedUnitEffects.empty());  // quick display
+         }},
+        {"BreakArmor",
+         {},
+         1,
+         armoured,
+         [](auto&, auto& t, auto&, int) {
+             EXPECT_TRUE(t.armor.isEmpty());
+             EXPECT_FALSE(t.weapon.isEmpty());
+             EXPECT_EQ(startedUnitEffects, std::vector<std::string>{"Crash"});
+         },
+         testSkill,
+         false},
+        {"RemoveWeapon",
+         {},
+         1,
+         nullptr,
+         [this](auto& a, auto& t, auto&, int) {
+             EXPECT_TRUE(a.weapon.isEmpty());
+             EXPECT_FALSE(t.weapon.isEmpty());
+             EXPECT_EQ(party.bags[0].size(), 1u);  // a player unit's weapon goes to the bag
+         }},
+    };
+    run(cases);
+}
+
+TEST_F(EffectCodeTest, OverlaysAroundTheAimedCell) {
+    struct Kind {
+        const char* code;
+        int kind;
+    } kinds[] = {{"AreaWind", 4}, {"AreaGround", 5}, {"AreaPoison", 6}, {"AreaLight", 7},
+                 {"AreaDark", 8}, {"AreaVenom", 10}, {"AreaBurn", 11},  {"AreaWaterTerrain", 9}};
+    std::vector<EffectCase> cases;
+    for (const Kind& k : kinds)
+        cases.push_back({k.code, {}, 1, nullptr, [k](auto&, auto&, auto& scene, int) {
+                             EXPECT_EQ(scene.grid.overlayKind(20, 20), k.kind);
+                             EXPECT_EQ(scene.grid.overlayKind(18, 20), k.kind);
+                             EXPECT_EQ(scene.grid.overlayKind(21, 21), k.kind);
+                             EXPECT_EQ(scene.grid.overlayTurns(20, 22), 3);
+                             EXPECT_EQ(scene.grid.overlayKind(22, 21), -1);
+                         }});
+    // At the grid's corner the cells off the grid are skipped.
+    cases.push_back({"AreaDark",
+                     {},
+                     1,
+                     [](Units&, Units&, Scene& scene) {
+                         scene.aimed = {47, 0};
+                     },
+                     [](auto&, auto&, auto& scene, int) {
+                         EXPECT_EQ(scene.grid.overlayKind(47, 0), 8);
+                         EXPECT_EQ(scene.grid.overlayKind(45, 0), 8);
+                         EXPECT_EQ(scene.grid.overlayKind(47, 2), 8);
+                     }});
+    // AreaCrash clears the aimed cell and the attacker's own cell.
+    cases.push_back({"AreaCrash",
+                     {},
+                     1,
+                     [](Units&, Units&, Scene& scene) {
+                         scene.grid.setOverlay(20, 20, 3, 3);
+                         scene.grid.setOverlay(21, 20, 3, 3);
+                         scene.grid.setOverlay(5, 5, 2, 3);
+                     },
+                     [](auto&, auto&, auto& scene, int) {
+                         EXPECT_EQ(scene.grid.overlayKind(20, 20), -1);
+                         EXPECT_EQ(scene.grid.overlayKind(5, 5), -1);
+                         EXPECT_EQ(scene.grid.overlayTurns(5, 5), 0);
+                         EXPECT_EQ(scene.grid.overlayKind(21, 20), 3);  // rangemax 0
+                     }});
+    run(cases);
+}
+
+TEST_F(EffectCodeTest, AreaPowerOnOverlays) {
+    auto overlay = [](int kind) {
+        return [kind](Units&, Units&, Scene& scene) { scene.grid.setOverlay(9, 9, kind, 3); };
+    };
+    std::vector<EffectCase> cases = {
+        {"AreaPower",
+         {},
+         1,
+         overlay(2),
+         [](auto&, auto& t, auto&, int) {
+             EXPECT_EQ(valueOf(t, "AllDown"), 3);
+             EXPECT_EQ(turnsOf(t, "AllUp"), 0);
+         }},
+        {"AreaPower",
+         {},
+         0,
+         overlay(1),
+         [](auto&, auto& t, auto&, int) {
+             EXPECT_EQ(valueOf(t, "AllUp"), 3);
+             EXPECT_EQ(turnsOf(t, "AllDown"), 0);
+         }},
+        {"AreaPower",
+         {},
+         2,
+         overlay(0),
+         [](auto&, auto& t, auto&, int) {
+             EXPECT_EQ(turnsOf(t, "AllUp"), 0);
+             EXPECT_EQ(turnsOf(t, "AllDown"), 0);
+         }},
+    };
+    run(cases);
+}
+
+TEST_F(EffectCodeTest, TerrainBreaksWithinThreeOfTheAimedCell) {
+    std::vector<EffectCase> cases = {
+        {"TerrainBreak",
+         {},
+         1,
+         [](Units&, Units&, Scene& scene) {
+             scene.breakable = {5};
+             scene.grid.setTile(20, 23, 5);  // distance 3
+             scene.grid.setTile(18, 19, 5);  // distance 3
+             scene.grid.setTile(20, 24, 5);  // distance 4
+             scene.grid.setTile(21, 20, 4);  // does not break
+         },
+         [](auto&, auto&, auto& scene, int) {
+             EXPECT_EQ(scene.grid.tileAt(20, 23), 6);
+             EXPECT_EQ(scene.grid.tileAt(18, 19), 6);
+             EXPECT_EQ(scene.grid.tileAt(20, 24), 5);
+             EXPECT_EQ(scene.grid.tileAt(21, 20), 4);
+             EXPECT_EQ(scene.brokenCells, (std::set<int>{LocalMap::index(20, 23), LocalMap::index(18, 19)}));
+         }},
+    };
+    run(cases);
+}
+
+TEST_F(EffectCodeTest, SummonsAndRevivals) {
+    std::vector<EffectCase> cases = {
+        {"SummonEnemy",
+         {},
+         1,
+         nullptr,
+         [](auto& a, auto&, auto& scene, int) {
+             ASSERT_EQ(scene.spawns.size(), 2u);
+             for (size_t i = 0; i < 2; ++i) {
+                 EXPECT_EQ(scene.spawns[i].charaId, a.charaId);
+                 EXPECT_EQ(scene.spawns[i].side, 1);
+                 EXPECT_EQ(scene.spawns[i].level, a.level);
+                 EXPECT_EQ((GridCell{scene.spawns[i].x, scene.spawns[i].y}), (GridCell{9, 9}));
+                 EXPECT_TRUE(scene.spawns[i].search);
+                 EXPECT_EQ(scene.spawnWeapons[i].itemId, a.weapon.itemId);
+             }
+         }},
+        {"Resurrect", {}, 0, nullptr, [](auto&, auto&, auto& scene, int) { EXPECT_EQ(scene.revivals, 1); }},
+    };
+    spawning.revivals = 0;
+    run(cases);
+}
+
+TEST_F(EffectCodeTest, ForcedMoves) {
+    auto blockNextToAttacker = [](Units&, Units&, Scene& scene) {
+        scene.grid.tileCosts[7] = 99;
+        scene.grid.setTile(6, 5, 7);
+    };
+    auto unmovable = [](Units&, Units& t, Scene&) { setAbility(t, "NoForceMove", 1); };
+    std::vector<EffectCase> cases = {
+        // The first free cell around A: +x first, then clockwise.
+        {"TargetToMy",
+         {0},
+         1,
+         nullptr,
+         [](auto&, auto& t, auto&, int) {
+             EXPECT_EQ(cellOf(t), (GridCell{6, 5}));
+         }},
+        {"TargetToMy",
+         {1},
+         1,
+         blockNextToAttacker,
+         [](auto&, auto& t, auto&, int) {
+             EXPECT_EQ(cellOf(t), (GridCell{6, 6}));
+         }},
+        {"TargetToMy",
+         {0},
+         1,
+         unmovable,
+         [](auto&, auto& t, auto&, int) {
+             EXPECT_EQ(cellOf(t), (GridCell{9, 9}));
+         }},
+        // Terrain does not matter, standing units do.
+        {"TargetToMyForce",
+         {0},
+         1,
+         blockNextToAttacker,
+         [](auto&, auto& t, auto&, int) {
+             EXPECT_EQ(cellOf(t), (GridCell{6, 5}));
+         }},
+        {"TargetToMyForce",
+         {1},
+         1,
+         unmovable,
+         [](auto&, auto& t, auto&, int) {
+             EXPECT_EQ(cellOf(t), (GridCell{9, 9}));
+         }},
+        {"MyToTarget",
+         {0},
+         1,
+         nullptr,
+         [](auto& a, auto&, auto&, int) {
+             EXPECT_EQ(cellOf(a), (GridCell{10, 9}));
+         }},
+        {"MyToTarget",
+         {1},
+         1,
+         unmovable,
+         [](auto& a, auto&, auto&, int) {
+             EXPECT_EQ(cellOf(a), (GridCell{10, 9}));
+         }},
+        {"Warp",
+         {},
+         1,
+         nullptr,
+         [](auto& a, auto&, auto&, int) {
+             EXPECT_EQ(cellOf(a), (GridCell{20, 20}));
+         }},
+        {"Move",
+         {},
+         1,
+         nullptr,
+         [](auto& a, auto&, auto&, int) {
+             EXPECT_EQ(cellOf(a), (GridCell{20, 20}));
+         }},
+        {"Warp",
+         {},
+         1,
+         [](Units&, Units& t, Scene&) { t.warpToTile(20, 20, 0); },
+         [](auto& a, auto&, auto&, int) {
+             EXPECT_EQ(cellOf(a), (GridCell{5, 5}));
+         }},
+        {"Move",
+         {},
+         1,
+         [](Units&, Units&, Scene& scene) {
+             scene.aimed = {6, 5};
+         },
+         [](auto& a, auto&, auto&, int) {
+             EXPECT_EQ(cellOf(a), (GridCell{6, 5}));
+         }},
+        // Back: one step away from T; T to the right of A means a step left.
+        {"Back",
+         {},
+         1,
+         [](Units&, Units& t, Scene&) { t.warpToTile(6, 5, 0); },
+         [](auto& a, auto&, auto&, int) {
+             EXPECT_EQ(cellOf(a), (GridCell{4, 5}));
+         }},
+        {"Back",
+         {},
+         1,
+         [](Units&, Units& t, Scene& scene) {
+             t.warpToTile(5, 4, 0);  // above A: the step goes down
+             scene.grid.tileCosts[7] = 99;
+             scene.grid.setTile(5, 6, 7);
+         },
+         [](auto& a, auto&, auto&, int) {
+             EXPECT_EQ(cellOf(a), (GridCell{5, 5}));
+         }},
+    };
+    run(cases);
 }
 
 }  // namespace

@@ -1,0 +1,445 @@
+// The rules an exchange applies around its hits: the deferred effects of
+// the approach and of the hit, the magic cast, damage from fallen units,
+// kill rewards, gravity, follow-up strikes, several targets and the set-up
+// of a sequence (costs, pre-emptive answers, state clearing).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+
+#include "database/skills.h"
+#include "database/sound_effects.h"
+#include "engine/game_vars.h"
+#include "fight_fixture.h"
+
+namespace {
+
+int turnsOf(const CChara& u, const char* state) { return u.stateTurns(stateIds[state]); }
+int valueOf(const CChara& u, const char* state) { return u.stateValue(stateIds[state]); }
+bool started(const RecordingWar& war, const char* effect) {
+    return std::count(war.effects.begin(), war.effects.end(), effect) > 0;
+}
+
+// Skill 3 is an Attack skill without effects; skill 10 a Fire Magic skill
+// cast with the "Skill" motion; skill 11 an Attack skill with its own effect.
+constexpr int attackSkill = 3;
+constexpr int castSkill = 10;
+constexpr int sweepSkill = 11;
+
+class ExchangeRulesTest : public FightTest {
+protected:
+    void TearDown() override {
+        for (int skill : {attackSkill, castSkill, sweepSkill}) skillEffectRecords[skill].clear();
+        FightTest::TearDown();
+    }
+    // One whole exchange without an answer, to the war map's end call.
+    void fight(CChara& a, std::vector<CChara*> targets, int skill, const FightSupport& support = {}) {
+        size_t ends = war.ends.size();
+        battle->start(&a, std::move(targets), &support, skill, {.noCounter = true});
+        for (int i = 0; i < 1000 && war.ends.size() == ends; ++i) battle->update();
+        ASSERT_EQ(war.ends.size(), ends + 1) << "the exchange did not end";
+    }
+    static int code(const char* name) { return skillEffectIds[name]; }
+    // A unit whose states last their own turns.
+    CChara& unit(int chara, int x, int y, int side, int hp = 5000) {
+        CChara& u = FightTest::unit(chara, x, y, side, hp);
+        u.turnStartPending = false;
+        return u;
+    }
+
+    FightSupport noSupport;
+};
+
+// What an exchange's deferred effects leave behind once it has ended.
+TEST_F(ExchangeRulesTest, DeferredEffectsOfTheApproachAndTheHit) {
+    struct Case {
+        const char* name;
+        int skill;
+        SkillEffectList effects;
+        std::function<void(CChara& a, CChara& t, RecordingWar& war)> arrange;
+        std::function<void(const CChara& a, const CChara& t, const CChara& partner, const RecordingWar& war)> check;
+        bool withPartner = false;
+    };
+    const Case cases[] = {
+        {"UseSkillHeal", attackSkill, {},
+         [](CChara& a, CChara&, RecordingWar&) {
+             setAbility(a, "UseSkillHeal", 10);
+             a.setHp(a.maxHp() - 20);
+         },
+         [](const CChara& a, const CChara&, const CChara&, const RecordingWar&) { EXPECT_EQ(a.hp, a.maxHp() - 10); }},
+        {"UseSkillHeal, normal attack", -1, {},
+         [](CChara& a, CChara&, RecordingWar&) {
+             setAbility(a, "UseSkillHeal", 10);
+             a.setHp(a.maxHp() - 20);
+         },
+         [](const CChara& a, const CChara&, const CChara&, const RecordingWar&) { EXPECT_EQ(a.hp, a.maxHp() - 20); }},
+        {"Distruction", attackSkill, {{code("Distruction"), {}}}, nullptr,
+         [](const CChara& a, const CChara&, const CChara&, const RecordingWar&) { EXPECT_EQ(a.hp, 0); }},
+        {"Distruction, DistructionNoDeath", attackSkill, {{code("Distruction"), {}}},
+         [](CChara& a, CChara&, RecordingWar&) { setAbility(a, "DistructionNoDeath", 1); },
+         [](const CChara& a, const CChara&, const CChara&, const RecordingWar&) { EXPECT_EQ(a.hp, 1); }},
+        {"AirKnock", -1, {},
+         [](CChara&, CChara& t, RecordingWar& war) {
+             t.addState(stateIds["AirKnock"], 2, 0);
+             war.knockBackOpen = true;
+         },
+         [](const CChara&, const CChara& t, const CChara&, const RecordingWar&) {
+             EXPECT_EQ((GridCell{t.tileX(), t.tileY()}), (GridCell{7, 5}));  // away from the striker
+         }},
+        {"AirKnock, cell closed", -1, {},
+         [](CChara&, CChara& t, RecordingWar&) { t.addState(stateIds["AirKnock"], 2, 0); },
+         [](const CChara&, const CChara& t, const CChara&, const RecordingWar&) {
+             EXPECT_EQ((GridCell{t.tileX(), t.tileY()}), (GridCell{6, 5}));
+         }},
+        {"MyFriendMoveUp", attackSkill, {{code("MyFriendMoveUp"), {2, 0, 0, 0}}}, nullptr,
+         [](const CChara& a, const CChara&, const CChara& partner, const RecordingWar&) {
+             EXPECT_EQ(valueOf(a, "MoveUp"), 2);
+             EXPECT_EQ(turnsOf(a, "MoveUp"), 3);
+             EXPECT_EQ(valueOf(partner, "MoveUp"), 2);
+         },
+         true},
+        {"RepeatTurn", attackSkill, {{code("RepeatTurn"), {}}}, nullptr,
+         [](const CChara&, const CChara&, const CChara&, const RecordingWar& war) {
+             EXPECT_EQ(war.repeatTurnRequests, 1);
+             EXPECT_EQ(Zorel::gameServices().var(numberOf(GameVar::RepeatTurnUsed)), 1);
+         }},
+        {"DamExtOnce", attackSkill, {{code("DamExtOnce"), {30, 0, 0, 0}}}, nullptr,
+         [](const CChara& a, const CChara&, const CChara&, const RecordingWar&) {
+             EXPECT_EQ(valueOf(a, "DamExtOnce"), 30);
+             EXPECT_EQ(turnsOf(a, "DamExtOnce"), 3);
+         }},
+        {"StateDamExt", -1, {}, [](CChara& a, CChara&, RecordingWar&) { setAbility(a, "StateDamExt", 20); },
+         [](const CChara& a, const CChara&, const CChara&, const RecordingWar&) {
+             EXPECT_EQ(valueOf(a, "DamExtOnce"), 20);
+         }},
+        {"MyLastUseSkillAttri", castSkill, {},
+         [](CChara& a, CChara&, RecordingWar&) { setAbility(a, "MyLastUseSkillAttri", 1); },
+         [](const CChara& a, const CChara&, const CChara&, const RecordingWar&) {
+             EXPECT_EQ(valueOf(a, "Attri"), 1);
+             EXPECT_EQ(turnsOf(a, "Attri"), 3);
+         }},
+        {"MyLastUseSkillAttri, no attribute", attackSkill, {},
+         [](CChara& a, CChara&, RecordingWar&) { setAbility(a, "MyLastUseSkillAttri", 1); },
+         [](const CChara& a, const CChara&, const CChara&, const RecordingWar&) { EXPECT_EQ(turnsOf(a, "Attri"), 0); }},
+        {"RevDamTurnEnd", -1, {}, [](CChara&, CChara& t, RecordingWar&) { setAbility(t, "RevDamTurnEnd", 1); },
+         [](const CChara&, const CChara&, const CChara&, const RecordingWar& war) {
+             EXPECT_EQ(war.turnEndRequests, 1);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        war = RecordingWar();
+        Zorel::gameServices().var(numberOf(GameVar::RepeatTurnUsed)) = 0;
+        CChara& a = unit(0, 5, 5, 0);
+        CChara& t = unit(1, 6, 5, 1);
+        CChara& partner = unit(1, 4, 5, 0);
+        if (c.arrange) c.arrange(a, t, war);
+        skillEffectRecords[attackSkill] = c.effects;
+        skillEffectRecords[castSkill] = c.effects;
+        FightSupport support;
+        if (c.withPartner) support.partner = &partner;
+        fight(a, {&t}, c.skill, support);
+        t.finish();
+        c.check(a, t, partner, war);
+    }
+}
+
+TEST_F(ExchangeRulesTest, AMagicCastShowsTheCastOrFlashesTheMapSprite) {
+    for (bool quick : {false, true}) {
+        SCOPED_TRACE(quick);
+        war = RecordingWar();
+        Zorel::gameServices().setting("animeOff") = quick ? 1 : 0;
+        CChara& a = unit(0, 5, 5, 0);
+        CChara& t = unit(1, 6, 5, 1);
+        a.mapMotionKind = 0;
+        battle->start(&a, {&t}, &noSupport, castSkill, {.noCounter = true});
+        ASSERT_EQ(battle->quick, quick);
+        run(62);
+        EXPECT_EQ(started(war, "Magic"), !quick);
+        EXPECT_EQ(started(war, "Flame"), !quick);
+        bool castSound = std::count(war.sounds.begin(), war.sounds.end(), numberOf(SoundEffect::Cast)) > 0;
+        EXPECT_EQ(castSound, quick);
+        EXPECT_EQ(a.mapMotionKind, quick ? 2 : 0);
+    }
+}
+
+TEST_F(ExchangeRulesTest, QuickStrikesHopTowardTheTarget) {
+    Zorel::gameServices().setting("animeOff") = 1;
+    struct Case {
+        int tx, ty, direction;
+    } cases[] = {{6, 5, 0}, {5, 6, 1}, {4, 5, 2}, {5, 4, 3}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.direction);
+        CChara& a = unit(0, 5, 5, 0);
+        CChara& t = unit(1, c.tx, c.ty, 1);
+        fight(a, {&t}, sweepSkill);
+        EXPECT_EQ(a.mapMotionKind, 1);
+        EXPECT_EQ(a.mapMotionDir, c.direction);
+        scene.units.clear();
+        war.all.clear();
+    }
+}
+
+TEST_F(ExchangeRulesTest, DamageFromAFallenUnit) {
+    struct Case {
+        const char* name;
+        std::function<void(CChara& fallen, CChara& survivor, CChara& ally, CChara& enemy)> arrange;
+        int hpBefore;
+        int survivorLoss, allyLoss, enemyLoss;
+    };
+    const Case cases[] = {
+        {"DeadHPDam", [](CChara& f, CChara&, CChara&, CChara&) { setAbility(f, "DeadHPDam", 50); }, 300, 150, 0, 0},
+        {"nothing", nullptr, 300, 0, 0, 0},
+        // A friend of the fallen unit at half HP makes it the whole HP.
+        {"HalfHPAllFriendDeadHPDam",
+         [](CChara&, CChara&, CChara&, CChara& enemy) {
+             setAbility(enemy, "HalfHPAllFriendDeadHPDam", 1);
+             enemy.setHp(enemy.maxHp() / 2);
+         },
+         300, 300, 0, 0},
+        {"HalfHPAllFriendDeadHPDam above half",
+         [](CChara&, CChara&, CChara&, CChara& enemy) {
+             setAbility(enemy, "HalfHPAllFriendDeadHPDam", 1);
+             enemy.setHp(enemy.maxHp() / 2 + 1);
+         },
+         300, 0, 0, 0},
+        // Every living unit off the enemy side.
+        {"AllDeadHPDam", [](CChara& f, CChara&, CChara&, CChara&) { setAbility(f, "AllDeadHPDam", 20); }, 300, 60,
+         60, 0},
+        {"Guts", [](CChara& f, CChara& s, CChara&, CChara&) {
+             setAbility(f, "DeadHPDam", 100);
+             setAbility(s, "Guts", 10);
+             s.setHp(200);
+         },
+         900, 199, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CChara& fallen = unit(1, 6, 5, 1, 0);
+        CChara& survivor = unit(0, 5, 5, 0);
+        CChara& ally = unit(0, 5, 6, 2);
+        CChara& enemy = unit(1, 7, 5, 1, 400);
+        if (c.arrange) c.arrange(fallen, survivor, ally, enemy);
+        int s = survivor.hp, al = ally.hp, e = enemy.hp;
+        battle->applyDeathDamage(&survivor, &fallen, c.hpBefore);
+        EXPECT_EQ(s - survivor.hp, c.survivorLoss);
+        EXPECT_EQ(al - ally.hp, c.allyLoss);
+        EXPECT_EQ(e - enemy.hp, c.enemyLoss);
+        EXPECT_EQ(fallen.hp, 0);
+        scene.units.clear();
+        war.all.clear();
+    }
+}
+
+TEST_F(ExchangeRulesTest, OnceGutsUsesUpTheSlotsThatHoldIt) {
+    CChara& fallen = unit(1, 6, 5, 1, 0);
+    CChara& survivor = unit(0, 5, 5, 0, 100);
+    setAbility(fallen, "DeadHPDam", 100);
+    setAbility(survivor, "Guts", 10);
+    setAbility(survivor, "OnceGuts", 1);
+    ASSERT_GE(survivor.awakeSlotCount(3), 2);
+    int onceGuts = abilityIds["OnceGuts"];
+    survivor.awakeSlots.at(3, 1).effects = {ItemEffect{.code = onceGuts, .value = 1}};
+    battle->applyDeathDamage(&survivor, &fallen, 500);
+    EXPECT_EQ(survivor.hp, 1);
+    EXPECT_FALSE(survivor.slotUsedUp[3][0]);
+    EXPECT_TRUE(survivor.slotUsedUp[3][1]);
+}
+
+TEST_F(ExchangeRulesTest, KillRewards) {
+    struct Case {
+        const char* name;
+        int skill;
+        SkillEffectList effects;
+        const char* ability;
+        int total;
+        int targetHp;
+        std::function<void(const CChara& a, const CChara& t, const RecordingWar& war)> check;
+    };
+    const Case cases[] = {
+        {"KillNormalHealMP", -1, {}, "KillNormalHealMP", 5, 1,
+         [](const CChara& a, const CChara&, const RecordingWar&) { EXPECT_EQ(a.mp, 5); }},
+        {"KillNormalHealMP with a skill", attackSkill, {}, "KillNormalHealMP", 5, 1,
+         [](const CChara& a, const CChara&, const RecordingWar&) { EXPECT_EQ(a.mp, 0); }},
+        {"KillEnemyBomb", -1, {}, "KillEnemyBomb", 1, 1,
+         [](const CChara&, const CChara& t, const RecordingWar&) { EXPECT_EQ(valueOf(t, "EnemyBomb"), 1); }},
+        {"KillStateDamUp", -1, {}, "KillStateDamUp", 7, 1,
+         [](const CChara& a, const CChara&, const RecordingWar&) {
+             EXPECT_EQ(turnsOf(a, "DamUp"), 1);
+             EXPECT_EQ(valueOf(a, "DamUp"), 7);
+         }},
+        {"KillStateAllUp", -1, {}, "KillStateAllUp", 4, 1,
+         [](const CChara& a, const CChara&, const RecordingWar&) { EXPECT_EQ(valueOf(a, "AllUp"), 4); }},
+        {"KillTurnPhysicDamExt", -1, {}, "KillTurnPhysicDamExt", 6, 1,
+         [](const CChara& a, const CChara&, const RecordingWar&) { EXPECT_EQ(valueOf(a, "PhysicExt"), 6); }},
+        {"KillTurnMagicDamExt", -1, {}, "KillTurnMagicDamExt", 8, 1,
+         [](const CChara& a, const CChara&, const RecordingWar&) { EXPECT_EQ(valueOf(a, "MagicExt"), 8); }},
+        {"KillAbsorbHP", -1, {}, "KillAbsorbHP", 10, 1,
+         [](const CChara& a, const CChara& t, const RecordingWar&) { EXPECT_EQ(a.hp, std::min(1 + t.maxHp() / 10, a.maxHp())); }},
+        {"KillDamUpEvery", -1, {}, "KillDamUpEvery", 1, 1,
+         [](const CChara& a, const CChara&, const RecordingWar&) {
+             EXPECT_EQ(turnsOf(a, "KillCount"), 99);
+             EXPECT_EQ(valueOf(a, "KillCount"), 1);
+         }},
+        {"Steal", attackSkill, {{code("Steal"), {}}}, nullptr, 0, 1,
+         [](const CChara&, const CChara&, const RecordingWar& war) {
+             EXPECT_EQ(war.items.size(), 1u);
+             EXPECT_TRUE(started(war, "Zunda"));
+         }},
+        // ForceKill: the rewards without a fall, but no kill counted.
+        {"ForceKill", -1, {}, "ForceKill", 1, 5000,
+         [](const CChara& a, const CChara& t, const RecordingWar&) {
+             EXPECT_GT(t.hp, 0);
+             EXPECT_EQ(valueOf(a, "DamUp"), 7);
+             EXPECT_EQ(a.getKillCount(), 0);
+         }},
+        {"a survivor gives nothing", -1, {}, "KillStateDamUp", 7, 5000,
+         [](const CChara& a, const CChara&, const RecordingWar&) { EXPECT_EQ(turnsOf(a, "DamUp"), 0); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        war = RecordingWar();
+        CChara& a = unit(0, 5, 5, 0, 1);
+        CChara& t = unit(1, 6, 5, 1, c.targetHp);
+        a.setMp(0);
+        if (c.ability) setAbility(a, c.ability, c.total);
+        if (std::string(c.name) == "ForceKill") setAbility(a, "KillStateDamUp", 7);
+        skillEffectRecords[attackSkill] = c.effects;
+        fight(a, {&t}, c.skill);
+        c.check(a, t, war);
+    }
+}
+
+TEST_F(ExchangeRulesTest, KillCountGrowsWithEachKill) {
+    CChara& a = unit(0, 5, 5, 0);
+    setAbility(a, "KillDamUpEvery", 1);
+    for (int kill = 1; kill <= 2; ++kill) {
+        CChara& t = unit(1, 6, 5, 1, 1);
+        fight(a, {&t}, -1);
+        EXPECT_EQ(valueOf(a, "KillCount"), kill);
+    }
+}
+
+TEST_F(ExchangeRulesTest, GravityStrikesAfterTheHitOfANormalAttack) {
+    struct Case {
+        const char* name;
+        int skill;
+        bool noGravity;
+        bool expected;
+    } cases[] = {{"gravity", -1, false, true}, {"NoGravity", -1, true, false}, {"skill", attackSkill, false, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        war = RecordingWar();
+        CChara& a = unit(0, 5, 5, 0);
+        CChara& t = unit(1, 6, 5, 1);
+        setAbility(a, "Gravity", 50);
+        if (c.noGravity) setAbility(t, "NoGravity", 1);
+        battle->start(&a, {&t}, &noSupport, c.skill, {.noCounter = true});
+        run(61);
+        ASSERT_EQ(battle->phase, static_cast<int>(ExchangePhase::Aftermath));
+        int afterHit = t.hp;
+        while (battle->waitTimer > 1) run(1);
+        run(1);
+        int gravity = static_cast<int>(50 * afterHit / 100.0 * t.gravityFactor());
+        EXPECT_EQ(t.hp, c.expected ? afterHit - gravity : afterHit);
+        EXPECT_EQ(started(war, "Resshou"), c.expected);
+        run(200);
+    }
+}
+
+TEST_F(ExchangeRulesTest, ADoubleAttackStrikesTwiceTheSecondTimeAsAFollowUp) {
+    CChara& a = unit(0, 5, 5, 0);
+    CChara& t = unit(1, 6, 5, 1);
+    setAbility(a, "DoubleAttack", 1);
+    battle->start(&a, {&t}, &noSupport, -1, {.noCounter = true});
+    std::vector<int> hpSeen{t.hp};
+    std::vector<bool> followUps;
+    for (int i = 0; i < 400 && war.ends.empty(); ++i) {
+        run(1);
+        if (t.hp != hpSeen.back()) {
+            hpSeen.push_back(t.hp);
+            followUps.push_back(battle->followUp);
+        }
+    }
+    EXPECT_EQ(battle->hitsTotal, 2);
+    EXPECT_EQ(hpSeen.size(), 3u) << "two hits";
+    EXPECT_EQ(followUps, (std::vector<bool>{false, true}));
+}
+
+TEST_F(ExchangeRulesTest, EachOfSeveralTargetsGetsTheSkillsEffect) {
+    CChara& a = unit(0, 5, 5, 0);
+    CChara& t1 = unit(1, 6, 5, 1);
+    CChara& t2 = unit(1, 5, 6, 1);
+    int hp1 = t1.hp, hp2 = t2.hp;
+    fight(a, {&t1, &t2}, sweepSkill);
+    EXPECT_EQ(std::count(war.effects.begin(), war.effects.end(), "Sweep"), 2);
+    EXPECT_LT(t1.hp, hp1);
+    EXPECT_LT(t2.hp, hp2);
+}
+
+TEST_F(ExchangeRulesTest, StepDirection) {
+    struct Case {
+        int direction, x, y;
+    } cases[] = {{0, 12, 10}, {1, 10, 12}, {2, 8, 10}, {3, 10, 8}, {4, 10, 10}, {-1, 10, 10}};
+    for (const Case& c : cases) {
+        int x = 10, y = 10;
+        stepDirection(x, y, 2, c.direction);
+        EXPECT_EQ((GridCell{x, y}), (GridCell{c.x, c.y})) << c.direction;
+    }
+}
+
+TEST_F(ExchangeRulesTest, AUseCountedSkillSpendsAUseNotMp) {
+    constexpr int countedSkill = 7;
+    CChara& a = unit(0, 5, 5, 0);
+    CChara& t = unit(1, 6, 5, 1);
+    a.limitedSkillUses = {{countedSkill, 3}, {countedSkill + 1, 3}};
+    a.setMp(10);
+    battle->start(&a, {&t}, &noSupport, countedSkill, {.noCounter = true});
+    EXPECT_EQ(a.limitedSkillUses[0].usesLeft, 2);
+    EXPECT_EQ(a.limitedSkillUses[1].usesLeft, 3);
+    EXPECT_EQ(a.mp, 10);
+}
+
+TEST_F(ExchangeRulesTest, APreemptiveAnswerUsesTheCounterSkillsOwnReach) {
+    constexpr int farSkill = 9;  // reach 2..4
+    struct Case {
+        int tx;
+        bool first;
+    } cases[] = {{6, false}, {7, true}, {9, true}, {10, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tx);
+        CChara& a = unit(0, 5, 5, 0);
+        CChara& t = unit(1, c.tx, 5, 1);
+        t.addState(stateIds["First"], 2, 0);
+        battle->start(&a, {&t}, &noSupport, -1, {.counterSkill = farSkill});
+        EXPECT_EQ(battle->attackerIndex, c.first ? 1 : 0);
+        EXPECT_EQ(battle->skill, c.first ? farSkill : -1);
+        battle->stop();
+        scene.units.clear();
+        war.all.clear();
+    }
+}
+
+TEST_F(ExchangeRulesTest, StateClearAtTheStartOfAStrike) {
+    struct Case {
+        const char* ability;
+        int skill;
+        bool strikerKeeps, targetKeeps;
+    } cases[] = {{"StateClear", -1, false, false},
+                 {"StateEnemyClear", -1, true, false},
+                 {"StateClear", 40, true, true}};  // a heal clears nothing
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.ability);
+        CChara& a = unit(0, 5, 5, 0);
+        CChara& t = unit(1, 6, 5, c.skill == 40 ? 0 : 1);
+        setAbility(a, c.ability, 1);
+        a.addState(stateIds["AtkUp"], 2, 5);
+        t.addState(stateIds["DefDown"], 2, 5);
+        battle->start(&a, {&t}, &noSupport, c.skill, {.noCounter = true});
+        EXPECT_EQ(turnsOf(a, "AtkUp") != 0, c.strikerKeeps);
+        EXPECT_EQ(turnsOf(t, "DefDown") != 0, c.targetKeeps);
+        battle->stop();
+    }
+}
+
+}  // namespace
