@@ -1,3 +1,5 @@
+#include <functional>
+
 #include "database/name_tables.h"
 #include "database/skills.h"
 #include "engine/game_services.h"
@@ -19,6 +21,16 @@ protected:
 
     void SetUp() override {
         UnitTest::SetUp();
+        resetBaseline();
+    }
+    void TearDown() override {
+        for (int skill : touchedSkills) getSkillEffectList(skill).clear();
+        UnitTest::TearDown();
+    }
+
+    // The two units side by side on plain ground, turn 1, no other units and
+    // no skill effects.
+    void resetBaseline() {
         for (int chara : {attackerChara, targetChara}) {
             CharaData& data = getCharaData(chara);
             data = CharaData();
@@ -29,16 +41,22 @@ protected:
         }
         getCharaData(attackerChara).atk = {60, 0, 0};
         getCharaData(attackerChara).matk = {60, 0, 0};
+        scene.grid = LocalMap();
         for (int x = 0; x < 48; ++x)
             for (int y = 0; y < 48; ++y) scene.grid.setTile(x, y, 1);
+        for (int skill : touchedSkills) getSkillEffectList(skill).clear();
+        touchedSkills.clear();
         a = std::make_unique<CChara>(attackerChara, 1, 5, 5, 0);
         t = std::make_unique<CChara>(targetChara, 1, 6, 5, 1);
         scene.units = {a.get(), t.get()};
+        others.clear();
         scene.turn = 1;
     }
-    void TearDown() override {
-        for (int skill : touchedSkills) getSkillEffectList(skill).clear();
-        UnitTest::TearDown();
+    // Another unit of the target's character on the war list.
+    CChara& addUnit(int x, int y, int side, int chara = targetChara) {
+        others.push_back(std::make_unique<CChara>(chara, 1, x, y, side));
+        scene.units.push_back(others.back().get());
+        return *others.back();
     }
 
     static void set(CChara& unit, const char* ability, int value) {
@@ -59,6 +77,7 @@ protected:
     }
 
     std::unique_ptr<CChara> a, t;
+    std::vector<std::unique_ptr<CChara>> others;
     std::vector<int> touchedSkills;
 };
 
@@ -79,6 +98,292 @@ TEST_F(CombatTest, EarlyOutcomes) {
     EXPECT_EQ(hit(3), 20);
     set(*t, "NoGravity", 1);
     EXPECT_EQ(hit(3), 0);
+}
+
+// One term of the formula per row, each from the plain baseline: a weapon
+// hit deals 50, skill 3 (physical, power 5) 55 and skill 2 (fire magic,
+// power 20) 70. The expected values follow the formula by hand, in single
+// precision where it multiplies.
+TEST_F(CombatTest, DamageTermsAgainstTheBaseline) {
+    constexpr int normal = -1;
+    constexpr int fireMagic = 2;
+    constexpr int physical = 3;
+    const int normalOverlay = fieldAttributeIds["Normal"];
+    const int fireOverlay = fieldAttributeIds["Fire"];
+    const int waterOverlay = fieldAttributeIds["Water"];
+    const int puddleOverlay = fieldAttributeIds["WaterTerrain"];
+    struct Term {
+        const char* name;
+        std::function<void()> setUp;
+        int skill;
+        int expected;
+        bool critical = false;
+    };
+    const Term terms[] = {
+        {"baseline weapon hit", [] {}, normal, 50},
+        {"baseline physical skill", [] {}, physical, 55},
+        {"baseline fire magic", [] {}, fireMagic, 70},
+        // Immunities while a unit of the chara marked in the duskwyn column is on the map.
+        {"ExistDuskwynNoDam with a duskwyn 1 unit",
+         [&] {
+             set(*t, "ExistDuskwynNoDam", 1);
+             addUnit(20, 20, 1, charaIds["Norvi"]);
+         },
+         normal, 0},
+        {"ExistDuskwynNoDam with only a duskwyn 2 unit",
+         [&] {
+             set(*t, "ExistDuskwynNoDam", 1);
+             addUnit(20, 20, 1, charaIds["Hanabi"]);
+         },
+         normal, 50},
+        {"ExistStarNoDam1 with a duskwyn 2 unit",
+         [&] {
+             set(*t, "ExistStarNoDam1", 1);
+             addUnit(20, 20, 0, charaIds["Hanabi"]);
+         },
+         physical, 0},
+        // Stats: all four, the least defence, base stats under IgnoreStateUp.
+        {"AllStatusDamUp physical: 140 + 5 - 40", [&] { effects(physical, {effect("AllStatusDamUp")}); }, physical,
+         105},
+        {"AllStatusDamUp magic: 140 + 20 - 40", [&] { effects(fireMagic, {effect("AllStatusDamUp")}); }, fireMagic,
+         120},
+        {"a DEF bonus of 20 counts in the defence", [&] { set(*t, "DefUp", 20); }, physical, 35},
+        {"IgnoreStateUp leaves the DEF bonus out",
+         [&] {
+             set(*t, "DefUp", 20);
+             effects(physical, {effect("IgnoreStateUp")});
+         },
+         physical, 55},
+        {"AllStatusDamUp with IgnoreStateUp sums base stats",
+         [&] {
+             set(*t, "DefUp", 20);
+             effects(physical, {effect("AllStatusDamUp"), effect("IgnoreStateUp")});
+         },
+         physical, 105},
+        {"UseLeastDefMdef strikes MDEF 4 with a weapon",
+         [&] {
+             getCharaData(targetChara).mdef = {4, 0, 0};
+             set(*a, "UseLeastDefMdef", 1);
+         },
+         normal, 56},
+        {"UseLeastDefMdef strikes DEF 4 with magic",
+         [&] {
+             getCharaData(targetChara).def = {4, 0, 0};
+             set(*a, "UseLeastDefMdef", 1);
+         },
+         fireMagic, 76},
+        {"UseLink attacks with LINK 10", [&] { effects(physical, {effect("UseLink")}); }, physical, 5},
+        // Friends' link shares: NearFriendDamUp x LINK / 100.
+        {"NearFriendDamUp 50 of an ally within 2 cells", [&] { set(addUnit(5, 7, 0), "NearFriendDamUp", 50); }, normal,
+         55},
+        {"NearFriendDamUp of an ally 3 cells away", [&] { set(addUnit(5, 8, 0), "NearFriendDamUp", 50); }, normal, 50},
+        {"NearFriendDamUp of the attacker itself", [&] { set(*a, "NearFriendDamUp", 50); }, normal, 50},
+        {"NearFriendRevDamUp 50 of the target's ally", [&] { set(addUnit(8, 5, 1), "NearFriendRevDamUp", 50); }, normal,
+         45},
+        // Surrounded by allies.
+        {"CrossFriendDamUp with side 0 on all four sides",
+         [&] {
+             t->y = 8 * 64 + 32;
+             set(*a, "CrossFriendDamUp", 7);
+             for (auto [x, y] : {std::pair{4, 5}, {6, 5}, {5, 4}, {5, 6}}) addUnit(x, y, 0);
+         },
+         normal, 57},
+        {"CrossFriendDamUp with a side 2 unit on one side",
+         [&] {
+             t->y = 8 * 64 + 32;
+             set(*a, "CrossFriendDamUp", 7);
+             for (auto [x, y] : {std::pair{4, 5}, {6, 5}, {5, 4}}) addUnit(x, y, 0);
+             addUnit(5, 6, 2);
+         },
+         normal, 50},
+        {"IsStateDamUp under Seal",
+         [&] {
+             set(*a, "IsStateDamUp", 6);
+             state(*a, "Seal", 2, 0);
+         },
+         normal, 56},
+        {"IsStateDamUp without an ailment", [&] { set(*a, "IsStateDamUp", 6); }, normal, 50},
+        // Flying targets.
+        {"ToFlyDamExt 20 against a flyer",
+         [&] {
+             state(*t, "SimbolFly", 2, 0);
+             set(*a, "ToFlyDamExt", 20);
+         },
+         normal, 60},
+        {"ToFlyDamExt 20 against a flyer that lost its flight",
+         [&] {
+             state(*t, "SimbolFly", 2, 0);
+             set(*t, "LostSimbolFly", 1);
+             set(*a, "ToFlyDamExt", 20);
+         },
+         normal, 50},
+        {"ToFlyNormalDamExt 20, weapon hit",
+         [&] {
+             state(*t, "SimbolFly", 2, 0);
+             set(*a, "ToFlyNormalDamExt", 20);
+         },
+         normal, 60},
+        {"ToFlyNormalDamExt 20, skill",
+         [&] {
+             state(*t, "SimbolFly", 2, 0);
+             set(*a, "ToFlyNormalDamExt", 20);
+         },
+         physical, 55},
+        {"ToFlyExt 20 against a flyer",
+         [&] {
+             state(*t, "SimbolFly", 2, 0);
+             effects(physical, {effect("ToFlyExt", 20)});
+         },
+         physical, 66},
+        {"ToFlyExt 20 against a walker", [&] { effects(physical, {effect("ToFlyExt", 20)}); }, physical, 55},
+        // Repeats.
+        {"RepeatDam with RepeatDamAllMax",
+         [&] {
+             effects(physical, {effect("RepeatDam")});
+             set(*a, "RepeatDamAllMax", 1);
+         },
+         physical, 110},
+        {"RepeatDam at repeat 1",
+         [&] {
+             effects(physical, {effect("RepeatDam")});
+             state(*a, "RepeatDam", 2, 1);
+         },
+         physical, 71},
+        {"RepeatDam at repeat 2",
+         [&] {
+             effects(physical, {effect("RepeatDam")});
+             state(*a, "RepeatDam", 2, 2);
+         },
+         physical, 110},
+        {"RepeatDam without a repeat", [&] { effects(physical, {effect("RepeatDam")}); }, physical, 55},
+        // The attacker's cell boosts its own attribute.
+        {"Normal overlay under a weapon hit", [&] { scene.grid.setOverlay(5, 5, normalOverlay, 2); }, normal, 75},
+        {"spent Normal overlay", [&] { scene.grid.setOverlay(5, 5, normalOverlay, 0); }, normal, 50},
+        {"Fire overlay under a weapon hit", [&] { scene.grid.setOverlay(5, 5, fireOverlay, 2); }, normal, 50},
+        {"Fire overlay under fire magic", [&] { scene.grid.setOverlay(5, 5, fireOverlay, 2); }, fireMagic, 105},
+        // The target's health.
+        {"MaxHPDamExt 20 on a target at full HP", [&] { effects(physical, {effect("MaxHPDamExt", 20)}); }, physical,
+         66},
+        {"MaxHPDamExt 20 with MaxHPDamExtUp 30",
+         [&] {
+             effects(physical, {effect("MaxHPDamExt", 20)});
+             set(*a, "MaxHPDamExtUp", 30);
+         },
+         physical, 82},
+        {"MaxHPDamExt 20 on a wounded target",
+         [&] {
+             effects(physical, {effect("MaxHPDamExt", 20)});
+             t->hp = 50;
+         },
+         physical, 55},
+        {"DecHPDamExt 20 on a wounded target",
+         [&] {
+             effects(physical, {effect("DecHPDamExt", 20)});
+             t->hp = 50;
+         },
+         physical, 66},
+        {"DecHPDamExt 20 on a target at full HP", [&] { effects(physical, {effect("DecHPDamExt", 20)}); }, physical,
+         55},
+        // Water near the units, and a water overlay under the target.
+        {"NearWaterDamUp 5 with a water tile 2 cells away",
+         [&] {
+             scene.grid.tileWater[2] = true;
+             scene.grid.setTile(5, 7, 2);
+             set(*a, "NearWaterDamUp", 5);
+         },
+         normal, 55},
+        {"NearWaterDamUp 5 with no water near", [&] { set(*a, "NearWaterDamUp", 5); }, normal, 50},
+        {"NearWaterDamUp effect with a blocked river cell and a puddle",
+         [&] {
+             scene.grid.riverBlocked[static_cast<size_t>(LocalMap::index(4, 5))] = true;
+             scene.grid.setOverlay(5, 3, puddleOverlay, 0);
+             effects(physical, {effect("NearWaterDamUp")});
+         },
+         physical, 77},
+        {"NearWaterRevDamUp 5 with water 2 cells from the target",
+         [&] {
+             scene.grid.tileWater[2] = true;
+             scene.grid.setTile(8, 5, 2);
+             set(*t, "NearWaterRevDamUp", 5);
+         },
+         normal, 55},
+        {"NearWaterRevDamUp 5 with water 3 cells from the target",
+         [&] {
+             scene.grid.tileWater[2] = true;
+             scene.grid.setTile(9, 5, 2);
+             set(*t, "NearWaterRevDamUp", 5);
+         },
+         normal, 50},
+        {"Water overlay under the target", [&] { scene.grid.setOverlay(6, 5, waterOverlay, 0); }, normal, 45},
+        {"Water overlay under the target, flying attacker",
+         [&] {
+             scene.grid.setOverlay(6, 5, waterOverlay, 0);
+             state(*a, "SimbolFly", 2, 0);
+         },
+         normal, 50},
+        // Ailments on the attacker: x 1.1 each.
+        {"StateUp with Seal, Terror and Stone",
+         [&] {
+             effects(physical, {effect("StateUp")});
+             for (const char* ailment : {"Seal", "Terror", "Stone"}) state(*a, ailment, 2, 0);
+         },
+         physical, 73},
+        // Hitting one's own side group.
+        {"FriendHit 50 on side 0",
+         [&] {
+             effects(physical, {effect("FriendHit", 50)});
+             t->side = 0;
+         },
+         physical, 27},
+        {"FriendHit 50 from side 0 on side 2",
+         [&] {
+             effects(physical, {effect("FriendHit", 50)});
+             t->side = 2;
+         },
+         physical, 27},
+        {"FriendHit 50 on the other side group", [&] { effects(physical, {effect("FriendHit", 50)}); }, physical, 55},
+        // Damage tiles under the target.
+        {"Damext1", [&] { scene.grid.setTile(6, 5, 58); }, normal, 0},
+        {"Damext2", [&] { scene.grid.setTile(6, 5, 59); }, normal, 25},
+        {"Damext3", [&] { scene.grid.setTile(6, 5, 60); }, normal, 75},
+        {"Damext4", [&] { scene.grid.setTile(6, 5, 61); }, normal, 100},
+        {"Damext5", [&] { scene.grid.setTile(6, 5, 62); }, normal, 150},
+        {"Damext tile under the attacker", [&] { scene.grid.setTile(5, 5, 62); }, normal, 50},
+        // Critical hits.
+        {"critical", [] {}, normal, 75, true},
+        {"critical with CriDamExt 20", [&] { set(*a, "CriDamExt", 20); }, normal, 90, true},
+        {"critical under the CriDamExt state 20", [&] { state(*a, "CriDamExt", 2, 20); }, normal, 90, true},
+        // 1.8 then x 1.2, each rounded to single precision: 2.1599998, so 107.99999.
+        {"critical with both CriDamExt 20",
+         [&] {
+             set(*a, "CriDamExt", 20);
+             state(*a, "CriDamExt", 2, 20);
+         },
+         normal, 107, true},
+        {"critical against RevCriDamExt -50", [&] { set(*t, "RevCriDamExt", -50); }, normal, 37, true},
+        {"CriDamExt without a critical", [&] { set(*a, "CriDamExt", 20); }, normal, 50},
+    };
+    for (const Term& term : terms) {
+        resetBaseline();
+        term.setUp();
+        EXPECT_EQ(hit(term.skill, term.critical), term.expected) << term.name;
+    }
+}
+
+TEST_F(CombatTest, WaterCellsWithinTwoSteps) {
+    scene.grid.tileWater[1] = true;  // every plain cell is water
+    EXPECT_EQ(countWaterCellsNear(scene.grid, 10, 10), 13);
+    EXPECT_EQ(countWaterCellsNear(scene.grid, 0, 0), 6) << "cells outside the grid are not counted";
+    EXPECT_EQ(countWaterCellsNear(scene.grid, 47, 46), 8);
+    scene.grid.tileWater[1] = false;
+    EXPECT_EQ(countWaterCellsNear(scene.grid, 10, 10), 0);
+    scene.grid.riverBlocked[static_cast<size_t>(LocalMap::index(12, 10))] = true;
+    scene.grid.setOverlay(10, 9, fieldAttributeIds["WaterTerrain"], 0);
+    scene.grid.setOverlay(10, 11, fieldAttributeIds["Water"], 3);
+    scene.grid.riverBlocked[static_cast<size_t>(LocalMap::index(11, 11))] = true;
+    scene.grid.riverBlocked[static_cast<size_t>(LocalMap::index(13, 10))] = true;
+    EXPECT_EQ(countWaterCellsNear(scene.grid, 10, 10), 3)
+        << "a blocked river cell and a puddle count; a Water overlay and cells 3 steps away do not";
 }
 
 TEST_F(CombatTest, AttributeAdvantageLowersDefenceForPhysicalHitsOnly) {

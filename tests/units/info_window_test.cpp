@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <string>
+
+#include "database/text_table.h"
 #include "engine/text.h"
 #include "units/chara.h"
 #include "units/chara_data.h"
@@ -253,6 +256,52 @@ TEST_F(InfoWindowTest, TooltipRowsFollowTheirColumns) {
     EXPECT_FLOAT_EQ(drawnOnce("∞")->x, 100 + 24 + 86 + 28);
     EXPECT_FLOAT_EQ(drawnOnce("42")->x, 252);
     EXPECT_FLOAT_EQ(drawnOnce("42")->y, 261);
+}
+
+TEST_F(InfoWindowTest, TheStateWindowValueRowByItsValueText) {
+    struct Case {
+        int state;
+        int value;
+        const char* label;    // column 0 beside the turns, or the only label
+        Zorel::String shown;  // the value, or empty
+        float valueX;
+        bool turnsShown;
+    };
+    const float left = 262;
+    const Case cases[] = {
+        {venom, 1, "アイテム", "汎用剣", left + 24 + 14 * 5, false},  // item-valued
+        {92, 7, "表示値が異常です", "", 0, false},
+        {93, 1, "属性", textById(9), left + 24 + 86 + 14 * 2, true},
+        {93, 0, nullptr, "", 0, true},  // no attribute set: the turns alone
+        {94, 1, "対象", "ヒャッカ", left + 24 + 86 + 14 * 2, true},
+        {95, 7, nullptr, "", 0, true},
+    };
+    for (const Case& c : cases) {
+        unit->states = {};
+        addState(c.state, 4, c.value);
+        clearRecords();
+        mouse(326, 630);
+        unit->drawInfoWindow({.leftSide = true, .faceExpression = -1, .showFace = true, .hpShown = -1});
+        const std::string name = "state " + std::to_string(c.state) + " value " + std::to_string(c.value);
+        EXPECT_EQ(drew("ターン"), c.turnsShown) << name;
+        EXPECT_EQ(drew("4"), c.turnsShown) << name;
+        if (c.label) {
+            auto label = drawnOnce(c.label);
+            ASSERT_TRUE(label) << name;
+            EXPECT_FLOAT_EQ(label->y, 480 + 61) << name;
+            EXPECT_FLOAT_EQ(label->x, left + 12 + (c.turnsShown ? 86 : 0)) << name;
+        }
+        if (!c.shown.empty()) {
+            auto value = drawnOnce(c.shown);
+            ASSERT_TRUE(value) << name;
+            EXPECT_FLOAT_EQ(value->x, c.valueX) << name;
+            EXPECT_FLOAT_EQ(value->y, 480 + 61) << name;
+        }
+        EXPECT_FALSE(drew("効果値")) << name;
+        if (c.value == 7) {
+            EXPECT_FALSE(drew("7")) << name << ": the raw value is not shown";
+        }
+    }
 }
 
 }  // namespace

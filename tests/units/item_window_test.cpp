@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "database/item_icons.h"
+#include "database/items.h"
 #include "database/text_table.h"
 #include "engine/text.h"
 #include "units/item_window.h"
@@ -102,6 +104,40 @@ TEST_F(ItemWindowTest, AnAwakeningItemHasItsIconAtElevenAndNoFlavour) {
     EXPECT_FALSE(drew("印の言い伝え"));
     EXPECT_EQ(itemDetailHeight(item(awakeMark)), 20 * 1 + 62);
     awakeIcons[5] = {};
+}
+
+TEST_F(ItemWindowTest, AUsableItemPutsItsFlavourUnderTheDescription) {
+    struct Case {
+        int id;
+        int icon;
+        const char* description;  // or null
+        const char* flavour;
+        int flavourY;
+        int height;
+    };
+    // Potion: flavour only (D 0, F 1); antidote: one line of each.
+    const Case cases[] = {{8005, 60, nullptr, "苦い薬", 62, 20 * 1 + 70},
+                          {8006, 61, "毒を消す", "よく効く", 68 + 20 * 1, 20 * 2 + 76}};
+    for (const Case& c : cases) {
+        clearRecords();
+        itemIcons[static_cast<size_t>(c.icon)] = picture(48, 48);
+        EXPECT_EQ(itemDetailHeight(item(c.id)), c.height) << c.id;
+        drawItemDetailWindow(100, 50, item(c.id));
+        const auto icon = drawsOf(itemIcons[static_cast<size_t>(c.icon)]);
+        ASSERT_EQ(icon.size(), 1u) << c.id;
+        EXPECT_EQ(icon[0].args[0], 105);
+        EXPECT_EQ(icon[0].args[1], 55);
+        if (c.description) {
+            expectAt(c.description, 12, 62);
+            EXPECT_TRUE(drewIn(c.description, "windowDetail")) << c.id;
+        }
+        expectAt(c.flavour, 12, c.flavourY);
+        EXPECT_TRUE(drewIn(c.flavour, "windowFlavor")) << c.id;
+        expectAt(itemData(c.id).name, 60, 20);
+        EXPECT_FALSE(drew("（空きスロット）")) << c.id;
+        EXPECT_FALSE(drew(textById(42))) << c.id << ": no weapon numbers";
+        itemIcons[static_cast<size_t>(c.icon)] = {};
+    }
 }
 
 }  // namespace

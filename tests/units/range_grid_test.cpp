@@ -173,6 +173,28 @@ TEST_F(RangeGridTest, ScenarioWithoutStrikesAndJumpCells) {
     EXPECT_EQ(walker->rangeGrid[8][5], 0) << "the partner's own cell is not a jump cell";
 }
 
+TEST_F(RangeGridTest, MoveToNearFriendOpensJumpCellsAroundEveryUnitWithinFive) {
+    stage(20, 20);
+    scene.grid.setTile(10, 6, 2);
+    scene.grid.tileCosts[2] = 99;  // a wall next to a unit still becomes a jump cell
+    auto jumper = unit(5, 5, 1, "Hanyousouken");
+    auto foeAtFive = unit(9, 6, 0, "Hanyousouken", 1);
+    auto onLeftEdge = unit(0, 5, 0, "Hanyousouken");
+    auto atSix = unit(5, 11, 0, "Hanyousouken");
+    scene.units = {jumper.get(), foeAtFive.get(), onLeftEdge.get(), atSix.get()};
+
+    jumper->computeRange(false);
+    EXPECT_EQ(count(jumper->rangeGrid, 101), 0) << "without the ability";
+
+    jumper->abilityTotals[static_cast<size_t>(abilityIds["MoveToNearFriend"])] = 1;
+    jumper->computeRange(false);
+    for (GridCell cell : {GridCell{8, 6}, GridCell{9, 5}, GridCell{10, 6}, GridCell{9, 7}, GridCell{0, 4},
+                          GridCell{1, 5}, GridCell{0, 6}})
+        EXPECT_EQ(jumper->rangeGrid[cell.x][cell.y], 101) << cell.x << ", " << cell.y;
+    EXPECT_EQ(count(jumper->rangeGrid, 101), 7) << "nothing around the unit six cells away, nothing off the left edge";
+    EXPECT_EQ(jumper->rangeGrid[9][6], 0) << "the unit's own cell stays as it was";
+}
+
 TEST_F(RangeGridTest, MoveTowardStopsNextToTheTarget) {
     stage(20, 20);
     auto walker = unit(2, 2, 10, "Hanyousouken");

@@ -1,5 +1,6 @@
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "database/name_tables.h"
 #include "engine/log.h"
@@ -444,6 +445,252 @@ TEST_F(ThinkTest, SupportPatternsThatChangeNothingAreDropped) {
         EXPECT_EQ(result.acts, !poisoned);
         EXPECT_EQ(skillOut, poisoned ? -1 : skillIds["Longvenom"]);
         EXPECT_EQ(log.find("攻撃範囲に攻撃対象は居ない") != std::string::npos, poisoned);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// --- Awareness ---
+
+TEST_F(ThinkTest, AGroupWakesWithItsLeaderTheActiveTurnOrTheActiveMode) {
+    struct Leader {
+        const char* uid;
+        bool alerted;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Leader> leaders;
+        const char* parent;
+        int activeTurn;
+        const char* mode;
+        bool wakes;
+    };
+    const Case cases[] = {
+        {"leader alerted", {{"boss", true}}, "boss", 0, "Default", true},
+        {"leader still asleep", {{"boss", false}}, "boss", 0, "Default", false},
+        {"leader gone", {{"other", true}}, "boss", 0, "Default", true},
+        {"one of two leaders alerted", {{"boss", false}, {"boss", true}}, "boss", 0, "Default", true},
+        {"no parent", {{"boss", true}}, "", 0, "Default", false},
+        {"active turn reached", {}, "", 3, "Default", true},
+        {"active turn not reached", {}, "", 4, "Default", false},
+        {"mode Active", {}, "", 0, "Active", true},
+    };
+    for (const Case& c : cases) {
+        scene.units.clear();
+        owned.clear();
+        scene.turn = 3;
+        CChara& member = enemy(10, 10, c.mode);
+        member.alerted = false;
+        member.sight = 3;
+        member.parent = c.parent;
+        member.activeTurn = c.activeTurn;
+        for (const Leader& l : c.leaders) {
+            CChara& leader = unit(40, 40, 1);
+            leader.uid = l.uid;
+            leader.alerted = l.alerted;
+        }
+        CChara& party = unit(20, 10, 0);  // out of sight and reach
+        AiDecision result = decide(member);
+        EXPECT_FALSE(result.acts) << c.name;
+        EXPECT_EQ(member.alerted, c.wakes) << c.name;
+        EXPECT_EQ(member.sight, c.wakes ? 99 : 3) << c.name;
+        // An alerted unit heads for the party; a sleeping one ends its action.
+        const GridCell expectedWalk = c.wakes ? GridCell{party.tileX(), party.tileY()} : GridCell{-1, -1};
+        EXPECT_EQ(lastPathCell(member), expectedWalk) << c.name;
+        EXPECT_EQ(member.done, !c.wakes) << c.name;
+    }
+}
+
+TEST_F(ThinkTest, TargetnearFollowsTheSideOfTheNearestNonEnemy) {
+    struct Case {
+        GridCell thirdSide;
+        GridCell party;
+        bool thirdSideTargeted;
+    };
+    // The wounded party unit is worth more to a plain enemy.
+    for (const Case& c : {Case{{12, 10}, {10, 13}, true}, Case{{12, 10}, {10, 11}, false}}) {
+        scene.units.clear();
+        owned.clear();
+        CChara& a = enemy(10, 10, "Targetnear");
+        unit(c.thirdSide.x, c.thirdSide.y, 2);
+        unit(c.party.x, c.party.y, 0).hp = 40;
+        AiDecision result = decide(a);
+        EXPECT_TRUE(result.acts);
+        EXPECT_EQ(result.target, c.thirdSideTargeted ? c.thirdSide : c.party);
+    }
+}
+
+// --- Mode rules ---
+
+TEST_F(ThinkTest, BossesCastTheirOwnSkillsOnThemselves) {
+    struct Case {
+        const char* mode;
+        int hp, mp, turn;
+        const char* skill;  // null: the general procedure (a weapon hit on the party unit)
+    };
+    const Case cases[] = {
+        {"NpcMatsuri", 39, 50, 1, "Masuiyaku"}, {"NpcMatsuri", 40, 50, 1, nullptr},
+        {"Setsuna", 39, 50, 1, "Lifeeater"},    {"Setsuna", 39, 49, 1, nullptr},
+        {"Setsuna", 40, 50, 1, nullptr},        {"FinalYurika", 80, 0, 1, "Makotonohosi"},
+        {"NpcMayuri", 80, 0, 1, "Mayuriinori"}, {"Sara", 80, 50, 1, "Meltweapon"},
+        {"Sara", 80, 50, 2, nullptr},
+    };
+    for (const Case& c : cases) {
+        scene.units.clear();
+        owned.clear();
+        scene.var(107) = 0;
+        scene.turn = c.turn;
+        CChara& boss = enemy(10, 10, c.mode);
+        boss.hp = c.hp;
+        boss.mp = c.mp;
+        unit(11, 10, 0);
+        skillOut = 77;
+        AiDecision result = decide(boss);
+        const std::string name = std::string(c.mode) + " hp " + std::to_string(c.hp) + " mp " + std::to_string(c.mp) +
+                                 " turn " + std::to_string(c.turn);
+        EXPECT_TRUE(result.acts) << name;
+        if (c.skill) {
+            EXPECT_EQ(skillOut, skillIds[c.skill]) << name;
+            EXPECT_EQ(result.target, (GridCell{10, 10})) << name;
+        } else {
+            EXPECT_EQ(skillOut, -1) << name;
+            EXPECT_EQ(result.target, (GridCell{11, 10})) << name;
+        }
+        EXPECT_EQ(scene.var(107), c.skill && std::string(c.mode) == "NpcMatsuri" ? 1 : 0) << name;
+    }
+}
+
+TEST_F(ThinkTest, RikkaShieldsTheFirstUnguardedAllyThenItself) {
+    CChara& rikka = enemy(10, 10, "Rikka");
+    rikka.mp = 10;
+    CChara& guarded = unit(12, 10, 1);
+    guarded.states[static_cast<size_t>(stateIds["RevDamDown"])] = {5, 2};
+    CChara& ally = unit(16, 12, 1);
+    CChara& party = unit(30, 30, 0);
+    AiDecision result = decide(rikka);
+    EXPECT_TRUE(result.acts);
+    EXPECT_EQ(skillOut, skillIds["Tatekensin"]);
+    EXPECT_EQ(result.target, (GridCell{16, 12}));
+    EXPECT_EQ(lastPathCell(rikka), (GridCell{16, 12})) << "it walks toward the ally";
+
+    ally.states[static_cast<size_t>(stateIds["RevDamDown"])] = {5, 2};
+    rikka.movePath.clear();
+    result = decide(rikka);
+    EXPECT_EQ(skillOut, skillIds["Grandshield"]);
+    EXPECT_EQ(result.target, (GridCell{10, 10}));
+    EXPECT_EQ(lastPathCell(rikka), (GridCell{-1, -1}));
+
+    // Shielded already, out of MP or sealed: the general procedure.
+    struct Case {
+        const char* name;
+        int mp;
+        const char* state;
+    };
+    for (const Case& c :
+         {Case{"shielded", 10, "RevDamExtOnceDown"}, Case{"MP 9", 9, nullptr}, Case{"sealed", 50, "Seal"}}) {
+        rikka.states = {};
+        rikka.mp = c.mp;
+        if (c.state) rikka.states[static_cast<size_t>(stateIds[c.state])] = {0, 2};
+        skillOut = 77;
+        result = decide(rikka);
+        EXPECT_FALSE(result.acts) << c.name;
+        EXPECT_EQ(skillOut, -1) << c.name;
+        EXPECT_EQ(lastPathCell(rikka), (GridCell{party.tileX(), party.tileY()})) << c.name;
+    }
+}
+
+TEST_F(ThinkTest, GvChasesTheNpcMayuriUntilItIsNear) {
+    CChara& gv = enemy(10, 10, "Gv");
+    gv.alerted = false;
+    gv.skills = {3};
+    unit(30, 30, 0);
+    CChara& mayuri = unit(20, 10, 2);
+    mayuri.charaId = charaIds["NpcMayuri"];
+    skillOut = 77;
+    AiDecision result = decide(gv);
+    EXPECT_TRUE(result.acts);
+    EXPECT_EQ(result.target, (GridCell{20, 10}));
+    EXPECT_EQ(skillOut, 3) << "every candidate adds the chase pattern; the last one wins";
+    EXPECT_TRUE(gv.alerted);
+    EXPECT_EQ(gv.aiMode, aiTypeIds["Gv"]);
+
+    mayuri.x = 15 * 64 + 32;  // distance 5
+    decide(gv);
+    EXPECT_EQ(gv.aiMode, aiTypeIds["Default"]) << "for good";
+
+    // Without the NpcMayuri chara on the map a chaser has nobody to walk to,
+    // where a plain enemy would walk to the party.
+    scene.units.clear();
+    owned.clear();
+    CChara& lost = enemy(10, 10, "Gv");
+    unit(30, 30, 0);
+    AiDecision none = decide(lost);
+    EXPECT_FALSE(none.acts);
+    EXPECT_NE(log.find("攻撃出来ず最も近い対象が敵同士のため何もしない"), std::string::npos) << log;
+    EXPECT_EQ(lastPathCell(lost), (GridCell{-1, -1}));
+}
+
+TEST_F(ThinkTest, ChaseModesWalkToTheirCharaOrStay) {
+    struct Case {
+        const char* mode;
+        const char* chara;
+        const char* line;
+    };
+    const Case cases[] = {{"Tokouga", "EnemyKouga2", "光芽へ向かう (20, 12) へ向けて移動"},
+                          {"Tohagi", "EnemyHagi", "萩へ向かう (20, 12) へ向けて移動"},
+                          {"Zouma", "EnemySara2", "沙羅へ向かう (20, 12) へ向けて移動"}};
+    for (const Case& c : cases) {
+        for (bool present : {true, false}) {
+            scene.units.clear();
+            owned.clear();
+            CChara& chaser = enemy(10, 10, c.mode);
+            unit(30, 30, 0);
+            if (present) unit(20, 12, 1).charaId = charaIds[c.chara];
+            AiDecision result = decide(chaser);
+            const std::string name = std::string(c.mode) + (present ? " with " : " without ") + c.chara;
+            EXPECT_FALSE(result.acts) << name;
+            if (present) {
+                EXPECT_NE(log.find(c.line), std::string::npos) << name << "\n" << log;
+                EXPECT_EQ(lastPathCell(chaser), (GridCell{20, 12})) << name;
+                EXPECT_EQ(log.find("思考時間"), std::string::npos) << name;
+            } else {
+                EXPECT_NE(log.find("攻撃出来ず最も近い対象が敵同士のため何もしない"), std::string::npos) << name;
+                EXPECT_EQ(lastPathCell(chaser), (GridCell{-1, -1})) << name;
+            }
+        }
+    }
+}
+
+TEST_F(ThinkTest, GoalSeekerTakesTheFirstFreeGoalElseTheNearest) {
+    struct Case {
+        const char* name;
+        std::vector<GridCell> goals;
+        std::vector<GridCell> occupied;
+        GridCell expected;
+    };
+    const Case cases[] = {
+        {"two reachable goals: the first in the scan", {{11, 10}, {9, 10}}, {}, {9, 10}},
+        {"a unit stands on the first", {{11, 10}, {9, 10}}, {{9, 10}}, {11, 10}},
+        {"none reachable: the nearest, first of equals", {{20, 10}, {10, 25}, {0, 10}}, {}, {0, 10}},
+        {"a reachable goal beats a nearer occupied one", {{10, 11}, {12, 10}}, {{10, 11}}, {12, 10}},
+    };
+    for (const Case& c : cases) {
+        scene.units.clear();
+        owned.clear();
+        for (int x = 0; x < 48; ++x)
+            for (int y = 0; y < 48; ++y) scene.grid.setTile(x, y, 1);
+        for (GridCell g : c.goals) scene.grid.setTile(g.x, g.y, 12);
+        CChara& seeker = enemy(10, 10, "Toutatu");
+        seeker.alerted = false;
+        for (GridCell o : c.occupied) unit(o.x, o.y, 0);
+        decide(seeker);
+        EXPECT_EQ(lastPathCell(seeker), c.expected) << c.name;
+        EXPECT_NE(log.find(Zorel::String("到達地点 (%d, %d) へ向けて移動", c.expected.x, c.expected.y)),
+                  std::string::npos)
+            << c.name;
+        EXPECT_TRUE(seeker.alerted) << c.name << ": its own cell counts";
     }
 }
 

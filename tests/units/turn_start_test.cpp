@@ -1,4 +1,7 @@
 #include <memory>
+#include <set>
+#include <string>
+#include <vector>
 
 #include "support/local_war_scene.h"
 #include "database/database.h"
@@ -386,6 +389,250 @@ TEST_F(TurnStartTest, SkipTilesOnlyMarksDoneAndRefreshes) {
     EXPECT_FALSE(u.actionEnded);
     EXPECT_EQ(u.hp, 80);
     EXPECT_EQ(scene.rangeRequests.size(), 1u);
+}
+
+// --- Auras, cells and countdowns of the turn start ---
+
+TEST_F(TurnStartTest, FriendlyAurasReachFriendsWithinTwoCells) {
+    CChara& source = unit(10, 10, 1);
+    set(source, "NearFriendStateAllUp", 6);
+    set(source, "NearFriendEmotionUp", 50);  // x LINK 10 / 100: +5
+    set(source, "NearDamState", 4);
+    set(source, "NearRevDamState", 7);
+    CChara& nearFriend = unit(12, 10, 1);
+    nearFriend.emotion = 97;
+    CChara& farFriend = unit(13, 10, 1);
+    farFriend.emotion = 40;
+    CChara& foe = unit(10, 12, 0);
+    foe.emotion = 40;
+    source.onTurnStart();
+
+    EXPECT_EQ(turnsOf(nearFriend, "AllUp"), 1);
+    EXPECT_EQ(nearFriend.stateValue(stateIds["AllUp"]), 6);
+    EXPECT_EQ(nearFriend.emotion, 100) << "97 + 5 is held at 100";
+    EXPECT_EQ(turnsOf(farFriend, "AllUp"), 0);
+    EXPECT_EQ(farFriend.emotion, 40);
+    EXPECT_EQ(turnsOf(foe, "AllUp"), 0) << "the friends' aura skips the other side";
+    EXPECT_EQ(foe.emotion, 40);
+    for (CChara* u : {&nearFriend, &foe}) {
+        EXPECT_EQ(u->stateValue(stateIds["DamUp"]), 4) << "any side within two cells";
+        EXPECT_EQ(u->stateValue(stateIds["RevDamUp"]), 7);
+        EXPECT_EQ(turnsOf(*u, "RevDamUp"), 1);
+    }
+    EXPECT_EQ(turnsOf(farFriend, "DamUp"), 0);
+    EXPECT_EQ(turnsOf(farFriend, "RevDamUp"), 0);
+}
+
+TEST_F(TurnStartTest, AFriendWithNearFriendAbsorbHpDrainsTheUnitStartingItsTurn) {
+    CChara& source = unit(10, 10, 1);
+    CChara& drainer = unit(11, 11, 1);
+    set(drainer, "NearFriendAbsorbHP", 50);  // LINK 10 x 50 / 100 = 5
+    drainer.hp = 60;
+    CChara& farDrainer = unit(13, 10, 1);
+    set(farDrainer, "NearFriendAbsorbHP", 50);
+    farDrainer.hp = 60;
+    source.onTurnStart();
+    EXPECT_EQ(source.hp, 75);
+    EXPECT_EQ(drainer.hp, 65);
+    EXPECT_EQ(farDrainer.hp, 60);
+
+    source.hp = 3;
+    source.onTurnStart();
+    EXPECT_EQ(source.hp, 1) << "turn-start damage never kills";
+}
+
+TEST_F(TurnStartTest, FatalVenomSpreads) {
+    CChara& source = unit(10, 10, 1);
+    set(source, "NearFatalvenom", 1);
+    CChara& foeAtTwo = unit(12, 10, 0);
+    CChara& foeAtThree = unit(13, 10, 0);
+    CChara& friendAtOne = unit(10, 11, 1);
+    source.onTurnStart();
+    EXPECT_GT(turnsOf(foeAtTwo, "Fatalvenom"), 0);
+    EXPECT_EQ(turnsOf(foeAtThree, "Fatalvenom"), 0);
+    EXPECT_EQ(turnsOf(friendAtOne, "Fatalvenom"), 0) << "the aura poisons the other side only";
+
+    // A unit that has Fatalvenom itself gives it to every side next to it.
+    CChara& carrier = unit(30, 30, 1);
+    state(carrier, "Fatalvenom", 3);
+    CChara& friendNext = unit(30, 31, 1);
+    CChara& foeNext = unit(29, 30, 0);
+    CChara& friendAtTwo = unit(30, 32, 1);
+    carrier.onTurnStart();
+    EXPECT_GT(turnsOf(friendNext, "Fatalvenom"), 0);
+    EXPECT_GT(turnsOf(foeNext, "Fatalvenom"), 0);
+    EXPECT_EQ(turnsOf(friendAtTwo, "Fatalvenom"), 0);
+    EXPECT_EQ(carrier.hp, 60);
+}
+
+TEST_F(TurnStartTest, BurningCellsWaterRegenerationAndGrowingAllUp) {
+    const int burnOverlay = fieldAttributeIds["Burn"];
+    struct Case {
+        const char* name;
+        const char* ability;
+        const char* state;
+        bool burnCell;
+        bool waterNear;
+        int expectedHp;
+        bool burning;
+    };
+    const Case cases[] = {
+        {"a burning cell sets the unit on fire, and it burns at once", nullptr, nullptr, true, false, 46, true},
+        {"a flyer over a burning cell", nullptr, "SimbolFly", true, false, 50, false},
+        {"NoTerrain on a burning cell", "NoTerrain", nullptr, true, false, 50, false},
+        {"WaterTerrainRegene with water two cells away", "WaterTerrainRegene", nullptr, false, true, 56, false},
+        {"WaterTerrainRegene without water", "WaterTerrainRegene", nullptr, false, false, 50, false},
+    };
+    for (const Case& c : cases) {
+        scene.units.clear();
+        owned.clear();
+        scene.grid = LocalMap();
+        for (int x = 0; x < 48; ++x)
+            for (int y = 0; y < 48; ++y) scene.grid.setTile(x, y, 1);
+        CChara& u = unit(10, 10);
+        u.hp = 50;
+        if (c.ability) set(u, c.ability, 6);
+        if (c.state) state(u, c.state, 2);
+        if (c.burnCell) scene.grid.setOverlay(10, 10, burnOverlay, 0);
+        if (c.waterNear) scene.grid.riverBlocked[static_cast<size_t>(LocalMap::index(11, 11))] = true;
+        scene.grid.riverBlocked[static_cast<size_t>(LocalMap::index(13, 10))] = true;  // three cells away
+        u.onTurnStart();
+        EXPECT_EQ(u.hp, c.expectedHp) << c.name;
+        EXPECT_EQ(turnsOf(u, "Burn") > 0, c.burning) << c.name;
+    }
+
+    CChara& grower = unit(20, 20);
+    set(grower, "TurnStateAllUp", 3);
+    for (int value : {3, 6, 9}) {
+        grower.onTurnStart();
+        EXPECT_EQ(turnsOf(grower, "AllUp"), 99);
+        EXPECT_EQ(grower.stateValue(stateIds["AllUp"]), value);
+    }
+}
+
+TEST_F(TurnStartTest, CountdownExpiries) {
+    struct Case {
+        const char* state;
+        int expectedHp;
+        int enemyFires;
+    };
+    for (const Case& c : {Case{"Hunger", 0, 0}, Case{"EnemyFire", 0, 1}, Case{"Drug", 0, 0}, Case{"DeadCount", 0, 0},
+                          Case{"AtkUp", 80, 0}}) {
+        scene.var(700) = 0;
+        CChara& u = unit(10, 10, 1);
+        state(u, c.state, 1, 5);
+        u.onTurnStart();
+        EXPECT_EQ(u.hp, c.expectedHp) << c.state;
+        EXPECT_EQ(turnsOf(u, c.state), 0) << c.state;
+        EXPECT_EQ(u.stateValue(stateIds[c.state]), 0) << c.state;
+        EXPECT_EQ(scene.var(700), c.enemyFires) << c.state;
+        scene.units.clear();
+    }
+    // One more turn to go: nothing happens yet.
+    CChara& waiting = unit(10, 10, 1);
+    state(waiting, "Hunger", 2);
+    waiting.onTurnStart();
+    EXPECT_EQ(waiting.hp, 80);
+    EXPECT_EQ(turnsOf(waiting, "Hunger"), 1);
+}
+
+TEST_F(TurnStartTest, GravityTimerBurstsOverTheOwnSideGroup) {
+    CChara& core = unit(10, 10, 1);
+    CChara& ally = unit(10, 11, 1);
+    CChara& foe = unit(9, 10, 0);
+    state(core, "NextTurnNearGravity", 1);
+    core.onTurnStart();
+    EXPECT_EQ(core.hp, 80);
+    EXPECT_EQ(ally.hp, 40);
+    EXPECT_EQ(foe.hp, 80);
+    EXPECT_EQ(effects, std::vector<Zorel::String>{"Nuclear"});
+}
+
+TEST_F(TurnStartTest, EquipFixExpiryCrashesTheWeaponEvenWhenProtected) {
+    CChara& u = unit(10, 10);
+    u.weapon = ItemObject(itemIds["Hanyousouken"], 0, 0, 0, 0, false);
+    state(u, "EquipFix", 1);
+    state(u, "EquipProtect", 3);
+    u.onTurnStart();
+    EXPECT_TRUE(u.weapon.isEmpty());
+    ASSERT_EQ(party.bags[0].size(), 1u) << "a party unit's crashed weapon goes to the bag";
+    EXPECT_EQ(party.bags[0][0].itemId, itemIds["Hanyousouken"]);
+    EXPECT_TRUE(party.bags[0][0].redName);
+    EXPECT_EQ(effects, std::vector<Zorel::String>{"Crash"});
+}
+
+// A scene whose script spawns hand back a unit made beforehand.
+class SummoningScene : public LocalWarScene {
+public:
+    CChara* spawnFromScript(const std::vector<Zorel::String>& args, bool search) override {
+        LocalWarScene::spawnFromScript(args, search);
+        return spawned;
+    }
+    CChara* spawned = nullptr;
+};
+
+TEST_F(TurnStartTest, TheSummonedHaikiLearnsEnergystorm) {
+    for (const char* chara : {"Haiki", "Nikukai"}) {
+        SummoningScene summoning;
+        for (int x = 0; x < 48; ++x)
+            for (int y = 0; y < 48; ++y) summoning.grid.setTile(x, y, 1);
+        struct Restore {
+            LocalWarScene& previous;
+            ~Restore() { setWarScene(&previous); }
+        } restore{scene};
+        setWarScene(&summoning);
+        CChara summoner(testChara, 1, 6, 7, 1);
+        summoner.turnStartPending = false;
+        set(summoner, "SummonDuskwyn", 1);
+        CChara summon(testChara, 1, 7, 7, 1);
+        summon.charaId = charaIds[chara];
+        summon.skills = {};
+        summoning.units = {&summoner, &summon};
+        summoning.spawned = &summon;
+        summoner.onTurnStart();
+        ASSERT_EQ(summoning.scriptSpawns.size(), 1u);
+        const bool haiki = std::string(chara) == "Haiki";
+        EXPECT_EQ(summon.skills, haiki ? std::vector<int>{skillIds["Energystorm"]} : std::vector<int>{}) << chara;
+        ASSERT_EQ(summoning.rangeRequests.size(), haiki ? 1u : 0u) << chara;
+        if (haiki) {
+            EXPECT_EQ(summoning.rangeRequests[0].x, 7);
+            EXPECT_EQ(summoning.rangeRequests[0].y, 7);
+            EXPECT_EQ(summoning.rangeRequests[0].extra, 8);
+            EXPECT_EQ(summon.rangeGrid[7][7], 1) << "its range grid is built";
+        }
+    }
+}
+
+TEST_F(TurnStartTest, TheGoalCellDecidesTheMapForEitherSide) {
+    struct Case {
+        const char* name;
+        int side;
+        std::set<int> win, lose;
+        int result;
+        std::vector<int> phases;
+    };
+    const std::vector<int> none;
+    const std::vector<int> victory{LocalWarScene::victoryPhase};
+    const std::vector<int> defeat{LocalWarScene::defeatPhase};
+    const Case cases[] = {
+        {"an enemy reaches an Area goal", 1, {}, {4}, -1, defeat},
+        {"an enemy reaches an AllArea goal", 1, {}, {10}, -1, defeat},
+        {"an enemy on the goal, the map not lost yet", 1, {}, {4}, 0, none},
+        {"a party unit reaches an AllArea goal", 0, {10}, {}, 1, victory},
+        {"a party unit on a goal the enemy must reach", 0, {}, {4}, -1, none},
+    };
+    for (const Case& c : cases) {
+        scene.units.clear();
+        scene.endPhases.clear();
+        scene.grid.setTile(4, 4, 12);
+        scene.winTypes = c.win;
+        scene.loseTypes = c.lose;
+        scene.victoryResult = c.result;
+        CChara& u = unit(4, 4, c.side);
+        u.checkTileEvents();
+        EXPECT_EQ(scene.endPhases, c.phases) << c.name;
+        EXPECT_TRUE(u.actionEnded) << c.name;
+    }
 }
 
 }  // namespace
