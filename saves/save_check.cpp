@@ -7,7 +7,6 @@
 #include "database/database.h"
 #include "database/name_tables.h"
 #include "saves/save_files.h"
-#include "saves/save_game.h"
 #include "saves/unit_record_layout.h"
 
 namespace L = SaveLayout;
@@ -38,7 +37,7 @@ SaveCounts saveCountsOf(const GameSaveData& block, const Zorel::String& folder) 
 
 int firstUnitRecord(const SaveCounts& counts) { return L::items + L::itemSize * counts.items; }
 
-Zorel::String validateGameSave(const GameSaveData& block, const Zorel::String& folder, const SaveTalk* talk) {
+Zorel::String validateGameSave(const GameSaveData& block, const Zorel::String& folder, const SaveScriptLines* talk) {
     if (block.size() < L::items) return Zorel::String("データが短すぎます (%d バイト)", block.size());
     if (block.size() > L::capacity) return Zorel::String("データが長すぎます (%d バイト)", block.size());
     if (std::string(block.bytes.begin(), block.bytes.begin() + 6) != gameSaveMagic) return "セーブデータではありません";

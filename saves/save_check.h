@@ -6,7 +6,13 @@
 #include "engine/string.h"
 #include "saves/save_data.h"
 
-class SaveTalk;
+// What the checks ask of the talk scene: the length of a script.
+class SaveScriptLines {
+public:
+    virtual ~SaveScriptLines() = default;
+    // How many lines the named script has as a talk loads it.
+    virtual int scriptLineCount(const Zorel::String& script) const = 0;
+};
 
 // The counts of a game save's block. A save in "__stagesave" counts as a
 // stage save whatever its kind byte.
@@ -26,7 +32,7 @@ int firstUnitRecord(const SaveCounts& counts);
 // a talk scene, a talk save's line lies within its script (0 up to its line
 // count). Empty when sound, else the reason.
 Zorel::String validateGameSave(const GameSaveData& block, const Zorel::String& folder = {},
-                               const SaveTalk* talk = nullptr);
+                               const SaveScriptLines* talk = nullptr);
 
 // A party member's reference record by its shape alone (byte 0 = 255, bytes
 // 2..1023 zero); the caller still needs a member with that id.

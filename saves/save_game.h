@@ -36,9 +36,8 @@ struct SavedPortrait {
 };
 
 // The talk scene.
-class SaveTalk {
+class SaveTalk : public SaveScriptLines {
 public:
-    virtual ~SaveTalk() = default;
     virtual Zorel::String scriptName() const = 0;
     // The script line at which the showing message began.
     virtual int messageStartLine() const = 0;
@@ -56,8 +55,6 @@ public:
     // second argument, picture index used directly, x, scale, 1; y is the
     // stand picture's own), appended to the portraits.
     virtual void addPortrait(const Zorel::String& name, int second, int picture, int x, float scale) = 0;
-    // How many lines the named script has as a talk loads it.
-    virtual int scriptLineCount(const Zorel::String& script) const = 0;
 };
 
 // The intermission's sortie selection (character id, selected).
