@@ -4,8 +4,8 @@
 // fight scene, the list menu, three diamond menus, the camera and the war
 // map's images, and its fields are the state through which the phase
 // machine, the unit rules, the fight scene and the talk commands cooperate.
-// It is the war scene the units see (units/war_scene.h): the constructor
-// installs it there and the destructor takes it out.
+// It is the war scene the units see (units/war_scene.h): the game installs
+// it there when it builds the war map part and takes it out when it closes.
 //
 // The class is written across several files, one per concern; each section
 // of this header names its file:
