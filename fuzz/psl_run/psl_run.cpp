@@ -15,6 +15,7 @@
 #include "script/scope.h"
 #include "script/tokenizer.h"
 #include "script/values/base.h"
+#include "script/values/string_value.h"
 #include "script/vm.h"
 
 namespace {
@@ -91,6 +92,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     PSL::Tokenizer::expansionBudget = 20000;  // see psl_compile
     PSL::PSLVM::stepsBounded = true;
     PSL::PSLVM::stepsLeft = stepsPerInput;
+    PSL::variable::Variable::vString::maxLength = PSL::variable::Variable::vString::boundedMaxLength;
     {
         PSL::PSLVM machine{PSL::variable()};
         PSL::defineGlobals(machine);
@@ -118,5 +120,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // still there when the next starts or the process ends.
     PSL::collectGarbage(PSL::Pool::instance().cells());
     PSL::PSLVM::stepsBounded = false;
+    PSL::variable::Variable::vString::maxLength = PSL::variable::Variable::vString::ordinaryMaxLength;
     return 0;
 }
