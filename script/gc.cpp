@@ -30,10 +30,7 @@ bool reachable(const Cell& cell) { return cell.refcount & reachableMark; }
 bool tried(const Cell& cell) { return cell.refcount & visitedMark; }
 uint32_t references(const Cell& cell) { return cell.refcount & ~(reachableMark | visitedMark); }
 
-void markFrom(Cell& cell) {
-    cell.refcount |= reachableMark;
-    cell.value->mark();
-}
+void markFrom(Cell& cell) { markReachableFrom(&cell); }
 
 }  // namespace
 

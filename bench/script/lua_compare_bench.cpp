@@ -204,6 +204,8 @@ COMPARE(spectralcall, "1274223601\n");
 COMPARE(nbodyobject, "6021705 260050202\n");
 COMPARE(stringmap, "840003 0 100000\n");
 COMPARE(binarytrees, "65535 507904 520192 523264 524032 524224 524272 32767\n");
+COMPARE(longlist, "1000000\n");
+COMPARE(longtext, "1226686 20001 1\n");
 
 // The same programs at other sizes.
 #define SCALED(name, n, expected)                                                                                  \

@@ -4,7 +4,6 @@
 // script's business, not a fault of the machine.
 #include <cstddef>
 #include <cstdint>
-#include <unordered_set>
 #include <utility>
 
 #include "fuzz/support/fuzz.h"
@@ -15,6 +14,8 @@
 #include "script/scope.h"
 #include "script/tokenizer.h"
 #include "script/values/base.h"
+#include "script/values/string_value.h"
+#include "script/values/thread.h"
 #include "script/vm.h"
 
 namespace {
@@ -53,26 +54,31 @@ PSL::variable shortRange(PSL::variable& argument) {
     return PSL::callValue(builtInRange(), argument);
 }
 
-// A suspended thread keeps its machine, and the machine keeps the global
-// object: a suspended thread that the global object holds keeps both alive
-// for ever (the collector does not look into machines). Every input has a
-// global object of its own, so before it goes, each thread it holds, in
-// its members and elements, is restarted on nothing, which ends its machine.
-void endThreads(PSL::Cell* cell, std::unordered_set<PSL::Cell*>& seen, int depth) {
-    if (!cell || depth > 32 || !seen.insert(cell).second) return;
-    PSL::variable::Variable::vBase* value = cell->value;
-    if (value->typeCode() == int(PSL::TypeCode::Thread)) {
-        const PSL::variable nothing(PSL::TypeCode::Nil);
-        PSL::substituteInto(cell, nothing.cell());
-        return;
-    }
-    if (value->typeCode() != int(PSL::TypeCode::Object)) return;
-    for (int i = 0, n = value->length(); i < n; ++i) endThreads(value->element(unsigned(i)), seen, depth + 1);
-    const PSL::variable names = PSL::variable::adopted(value->keys());
-    for (int i = 0, n = names.value()->length(); i < n; ++i) {
-        PSL::variable::string name;
-        names.value()->element(unsigned(i))->value->toString(name);
-        endThreads(value->findMember(name), seen, depth + 1);
+// A suspended thread keeps its machine, and the machine keeps what its
+// scopes and stack hold: the global object, other threads. The collector
+// does not look into machines, so a suspended thread that the global object
+// holds, or two threads that resume each other and are left suspended, each
+// held only by the other's machine, would stay for ever. Before an input's
+// global object goes, every thread in the pool that still has a machine,
+// whoever holds it, is restarted on nothing, which ends its machine; ending
+// one may end the last hold on others, and a destructor run by it may start
+// new ones, so the walk goes on until a round finds none (for a few rounds).
+void endThreads() {
+    for (int round = 0; round < 8; ++round) {
+        bool ended = false;
+        for (PSL::CellList::Block* block = PSL::Pool::instance().cells().firstBlock(); block; block = block->next) {
+            for (PSL::Cell& cell : block->cells) {
+                if (!cell.value || cell.value->typeCode() != int(PSL::TypeCode::Thread)) continue;
+                if (!static_cast<PSL::variable::Variable::vThread*>(cell.value)->machine) continue;
+                // Held here while its machine goes: that machine may hold the
+                // thread's last other reference.
+                const PSL::variable thread = PSL::variable::shared(&cell);
+                const PSL::variable nothing(PSL::TypeCode::Nil);
+                PSL::substituteInto(&cell, nothing.cell());
+                ended = true;
+            }
+        }
+        if (!ended) return;
     }
 }
 
@@ -91,6 +97,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     PSL::Tokenizer::expansionBudget = 20000;  // see psl_compile
     PSL::PSLVM::stepsBounded = true;
     PSL::PSLVM::stepsLeft = stepsPerInput;
+    PSL::variable::Variable::vString::maxLength = PSL::variable::Variable::vString::boundedMaxLength;
     {
         PSL::PSLVM machine{PSL::variable()};
         PSL::defineGlobals(machine);
@@ -103,8 +110,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             machine.run();
             machine.pop();
         }
-        std::unordered_set<PSL::Cell*> seen;
-        endThreads(machine.global.cell(), seen, 0);
+        endThreads();
         // What the run left behind goes before the global object does.
         delete machine.current;
         machine.current = nullptr;
@@ -118,5 +124,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // still there when the next starts or the process ends.
     PSL::collectGarbage(PSL::Pool::instance().cells());
     PSL::PSLVM::stepsBounded = false;
+    PSL::variable::Variable::vString::maxLength = PSL::variable::Variable::vString::ordinaryMaxLength;
     return 0;
 }

@@ -1,6 +1,9 @@
 #include "script/values/base.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdio>
+#include <vector>
 
 #include "script/ops/opcode.h"
 #include "script/values/number.h"
@@ -13,10 +16,40 @@ using vBase = variable::Variable::vBase;
 
 // ---------------------------------------------------------------- cells
 
+namespace {
+
+// Releases that happen while a value is being destroyed (the handles it held
+// going) do not destroy anything there: the cells whose last reference went
+// wait here, and the release that started it all takes them one by one. A
+// chain of values as long as memory allows (a list of a million instances)
+// thus goes in a loop instead of one C++ call per link. The cells one value
+// held are taken in the order it let go of them, each with everything it
+// alone held before the next, so destructor methods run in the same order
+// as when every release went at once: the first holder first, then what it
+// held, depth first.
+std::vector<Cell*>& doomedCells() {
+    static auto* cells = new std::vector<Cell*>;  // kept until exit: releases go on during teardown
+    return *cells;
+}
+bool destroyingValue = false;
+
+// Destroys the value with its releases deferred, then puts the cells it let
+// go of in the order they are to be taken (the last one pushed goes first).
+template <typename Destroy>
+void destroyDeferring(Destroy destroy) {
+    std::vector<Cell*>& doomed = doomedCells();
+    const std::size_t first = doomed.size();
+    const bool outer = destroyingValue;
+    destroyingValue = true;
+    destroy();
+    destroyingValue = outer;
+    std::reverse(doomed.begin() + std::ptrdiff_t(first), doomed.end());
+}
+
 // Numbers run nothing as they go: they are kept for reuse, or deleted. A
 // destructor method may store its own object somewhere while it runs; the
 // value then stays alive instead of leaving a dangling handle behind.
-void releaseLast(Cell* cell) {
+void destroyCell(Cell* cell) {
     vBase* value = cell->value;
     if (value->shape() == vBase::Shape::Int || value->shape() == vBase::Shape::Float) {
         if (sparesFor(value).keep(cell)) return;
@@ -26,7 +59,8 @@ void releaseLast(Cell* cell) {
     }
     if (value->shape() == vBase::Shape::Object &&
         static_cast<variable::Variable::vObject*>(value)->members.entries() == 0) {
-        deleteEmptyObject(static_cast<variable::Variable::vObject*>(value));  // no destructor member to run
+        // No destructor member to run.
+        destroyDeferring([value] { deleteEmptyObject(static_cast<variable::Variable::vObject*>(value)); });
         Pool::instance().cells().giveBack(cell);
         return;
     }
@@ -35,8 +69,27 @@ void releaseLast(Cell* cell) {
         --cell->refcount;
         return;
     }
-    delete value;
+    destroyDeferring([value] { delete value; });
     Pool::instance().cells().giveBack(cell);
+}
+
+}  // namespace
+
+void releaseLast(Cell* cell) {
+    std::vector<Cell*>& doomed = doomedCells();
+    if (destroyingValue) {
+        doomed.push_back(cell);  // the one reference left is the list's
+        return;
+    }
+    // A destructor method run below may release values of its own: those
+    // are taken, whole, by that release, above `first`.
+    const std::size_t first = doomed.size();
+    destroyCell(cell);
+    while (doomed.size() > first) {
+        Cell* next = doomed.back();
+        doomed.pop_back();
+        destroyCell(next);
+    }
 }
 
 void giveBackSpareNumbers() {
@@ -97,10 +150,31 @@ Cell* elementOrSelf(Cell* cell, unsigned index) {
     return element ? element : cell;
 }
 
+namespace {
+// Cells marked reachable whose values are still to be walked: marking goes
+// through a list of its own, not one C++ call per link, so a chain as long as
+// memory allows is marked in a loop.
+std::vector<Cell*>& cellsToMark() {
+    static auto* cells = new std::vector<Cell*>;
+    return *cells;
+}
+}  // namespace
+
 void markHeldCell(Cell* held) {
     if (held->refcount & reachableMark) return;
     held->refcount |= reachableMark;
-    held->value->mark();
+    cellsToMark().push_back(held);
+}
+
+void markReachableFrom(Cell* cell) {
+    std::vector<Cell*>& pending = cellsToMark();
+    const std::size_t first = pending.size();
+    markHeldCell(cell);
+    while (pending.size() > first) {
+        Cell* next = pending.back();
+        pending.pop_back();
+        next->value->mark();
+    }
 }
 
 void reportElementRefused(unsigned index) {

@@ -120,6 +120,8 @@ Cell* elementOrSelf(Cell* cell, unsigned index);
 // other.
 void countHeldCell(Cell* held);
 void markHeldCell(Cell* held);
+// Marks the cell reachable, unless it is already, and everything it reaches.
+void markReachableFrom(Cell* cell);
 
 // Runtime warning for an element position the containers refuse.
 void reportElementRefused(unsigned index);

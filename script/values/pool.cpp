@@ -136,6 +136,28 @@ Pool& Pool::create() {
     return *current_;
 }
 
+namespace {
+// The global object's members go one at a time, in the table's order, each
+// with everything it alone holds, while the object itself stays whole: the
+// destructor methods they run at exit still find the members not yet gone.
+// Members those methods define go the same way, for a few rounds; whatever
+// is left goes with the object once the handle holds an empty object
+// instead, so that a destructor run by then finds no globals rather than a
+// freed object.
+void releaseGlobals(variable& global) {
+    for (int round = 0; round < 4 && global.value()->memberCount() > 0; ++round) {
+        const variable names = variable::adopted(global.value()->keys());
+        for (int i = 0, n = names.value()->length(); i < n; ++i) {
+            variable::string name;
+            names.value()->element(unsigned(i))->value->toString(name);
+            global.value()->eraseMember(name);
+        }
+    }
+    const variable last = global;
+    global = variable();
+}
+}  // namespace
+
 void Pool::teardown() {
     Pool* pool = current_;
     // Handles first: releasing the global object looks up its "destructor"
@@ -143,6 +165,7 @@ void Pool::teardown() {
     // shared empty value that the machines of its destructors use is alive.
     for (unsigned i = 0; i < pool->handleCount_; ++i) {
         if (pool->keptHandles_[i] != pool->global_) continue;
+        releaseGlobals(*pool->global_);
         for (unsigned j = i + 1; j < pool->handleCount_; ++j) pool->keptHandles_[j - 1] = pool->keptHandles_[j];
         --pool->handleCount_;
         delete pool->global_;

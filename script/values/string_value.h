@@ -10,9 +10,15 @@ namespace PSL {
 class variable::Variable::vString : public variable::Variable::vBase {
 public:
     // The longest text a script may make: joining, repeating or reading past
-    // it is refused with a runtime warning, so that a script cannot spend
+    // it is refused with a runtime warning, checked before anything is
+    // allocated, so that asking for a text larger than memory is a warning and
+    // never an abort. Ordinary runs (the game, pslrun) allow far more than any
+    // real text; a run bounded in its steps (the script-run fuzz target) sets
+    // the small limit with its step budget, so that one step cannot spend
     // seconds and gigabytes on one string.
-    static constexpr unsigned maxLength = 1u << 16;
+    static constexpr unsigned ordinaryMaxLength = 1u << 30;
+    static constexpr unsigned boundedMaxLength = 1u << 16;
+    static inline unsigned maxLength = ordinaryMaxLength;
     // The warning for a text of `length` bytes that would pass maxLength.
     static void reportTooLong(unsigned long long length);
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "script/values/base.h"
+#include "script/values/string_value.h"
 
 namespace PSL::testing {
 
@@ -24,5 +25,15 @@ inline variable tuple(std::initializer_list<variable> items) {
 inline variable element(const variable& container, unsigned index) {
     return variable::shared(container.value()->element(index));
 }
+
+// The small text limit of a bounded run while it lives, so that a test can
+// reach the limit without making a text of a gigabyte.
+class BoundedTextLimit {
+public:
+    BoundedTextLimit() { variable::Variable::vString::maxLength = variable::Variable::vString::boundedMaxLength; }
+    ~BoundedTextLimit() { variable::Variable::vString::maxLength = variable::Variable::vString::ordinaryMaxLength; }
+    BoundedTextLimit(const BoundedTextLimit&) = delete;
+    BoundedTextLimit& operator=(const BoundedTextLimit&) = delete;
+};
 
 }  // namespace PSL::testing

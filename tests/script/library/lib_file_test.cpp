@@ -91,9 +91,22 @@ TEST_F(FileLibraries, AHugeReadCountAllocatesOnlyWhatIsLeft) {
     EXPECT_EQ(text(method(file, "read", variable(0x7FFFFFFF))), "abc");
 }
 
-// A read stops at the longest text a script may make and the rest of the
-// file is left for the next read; a file that ends there reads whole, quietly.
+// Outside a bounded run a file far longer than the bounded limit reads whole.
+TEST_F(FileLibraries, AnOrdinaryRunReadsALongFileWhole) {
+    std::string content;
+    for (int i = 0; content.size() < 300000; ++i) content += "line " + std::to_string(i) + "\n";
+    variable file = target(open("file", write("long_lines.txt", content)));
+    ::testing::internal::CaptureStdout();
+    variable all = method(file, "read", variable(0x7FFFFFFF));
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(text(all), content);
+}
+
+// A read stops at the longest text a script may make (here a bounded run's)
+// and the rest of the file is left for the next read; a file that ends there
+// reads whole, quietly.
 TEST_F(FileLibraries, AReadStopsAtTheLongestText) {
+    const testing::BoundedTextLimit bounded;
     const unsigned limit = variable::Variable::vString::maxLength;
     std::string path = write("long.txt", std::string(limit, 'a') + "bc");
     variable file = target(open("file", path));

@@ -126,6 +126,7 @@ TEST(Operators, RepeatingTooLongATextIsRefused) {
 // Joining and repeating make texts up to the limit exactly; one byte more is
 // refused with a warning and leaves the left text as it was.
 TEST(Operators, TextsStopAtTheirLongestLength) {
+    const testing::BoundedTextLimit bounded;
     const unsigned limit = variable::Variable::vString::maxLength;
     const variable half(std::string(limit / 2, 'a').c_str());
     struct LimitCase {
@@ -160,6 +161,23 @@ TEST(Operators, TextsStopAtTheirLongestLength) {
                 << c.name;
         }
     }
+}
+
+// Outside a bounded run texts may grow far past the bounded limit, and a text
+// past the ordinary limit is refused before anything is allocated.
+TEST(Operators, OrdinaryRunsMakeLongTexts) {
+    ASSERT_EQ(variable::Variable::vString::maxLength, variable::Variable::vString::ordinaryMaxLength);
+    variable grown("line of text\n");
+    ::testing::internal::CaptureStdout();
+    for (int i = 0; i < 17; ++i) grown = grown + grown;  // 13 bytes x 2^17: 1.7 MB
+    variable repeated = variable("ab") * variable(1 << 20);
+    variable huge = variable("a") * variable(2000000000);
+    const std::string warnings = ::testing::internal::GetCapturedStdout();
+    variable::string made;
+    EXPECT_EQ(grown.value()->toString(made).length(), 13u << 17);
+    EXPECT_EQ(repeated.value()->toString(made).length(), 2u << 20);
+    EXPECT_EQ(text(huge), "a");
+    EXPECT_EQ(warnings, "runtime warning : a string of 2000000000 bytes is longer than the limit of 1073741824\n");
 }
 
 using Comparison = bool (variable::Variable::vBase::*)(Cell*);
