@@ -293,6 +293,10 @@ TEST_F(ArchiveLayer, DamagedArchivesFallBackToLooseFilesWithALogLine) {
 // cache of opened archives: one entry per archive file, found again by name
 // whatever the hint, and closed only once nothing refers to it any more.
 TEST_F(ArchiveLayer, PathsResolveToCachedArchivesReleasedWhenUnused) {
+    // The cache outlives the test, with this test's references: a fresh
+    // folder on each run keeps the archives an earlier run left open apart.
+    static int runs = 0;
+    root_ += "_" + std::to_string(++runs);
     archiveAt("data/r.dat", {{"sub/b.txt", packer::toBytes("resolved")}});
     int index = -1;
     std::string inside;
