@@ -121,10 +121,7 @@ void DB::load(const String& path) {
 
         auto no = columnIndex.find(String("no"));
         int keyColumn = no != columnIndex.end() ? no->second : 0;
-        for (int r = 0; r < rowCount(); ++r) {
-            const char* key = field(r, keyColumn);
-            if (key[0] != '\0') rowIndex.emplace(std::atoi(key), r);
-        }
+        for (int r = 0; r < rowCount(); ++r) rowIndex.emplace(std::atoi(field(r, keyColumn)), r);
     } catch (const std::bad_alloc&) {
         clear();
         columnIndex.clear();

@@ -60,10 +60,10 @@ private:
 };
 
 // A table whose columns are named by its header line and whose rows are keyed
-// by the number in their column "no" (the first column when there is none);
-// a row whose key is empty has no number. Lookups never fail: a number or a
-// name that is not there reads the first data row or the first column, and
-// a lookup never changes what the table holds.
+// by the number in their column "no" (the first column when there is none).
+// Lookups never fail: a number or a name that is not there reads the first
+// data row or the first column, and a lookup never changes what the table
+// holds.
 class DB : public Csv {
 public:
     void load(const String& path) override;

@@ -365,4 +365,78 @@ TEST(ArchiveObject, RecordsPointingOutsideTheTableAreNotFound) {
     }
 }
 
+// Entering a folder by its name key, the stored place and size of a file,
+// and starting over with init.
+TEST(ArchiveObject, FoldersByNameKeyFileInfoAndInit) {
+    const auto files = fixtures::sampleFiles();
+    const Bytes packed = packer::pack(files, {.noScramble = true});
+    archive::DatArchive a;
+    ASSERT_TRUE(openPacked(a, packed, nullptr));
+    archive::DatNameKey key;
+    const struct {
+        const char* name;
+        int result;
+    } enters[] = {{"readme.txt", -1}, {"none", -1}, {"CHARA", 0}, {"face", 0}, {"face", -1}};
+    for (const auto& e : enters) {
+        archive::datMakeNameKey(e.name, 932, key);
+        EXPECT_EQ(a.enterSubdirectory(key), e.result) << e.name;
+    }
+    EXPECT_TRUE(a.findFileEntry("odd.bin", nullptr)) << "inside chara/face";
+
+    // A stored file's bytes lie in the archive at the place given.
+    uint64_t position = 0, size = 0;
+    ASSERT_EQ(a.getFileInfo("/readme.txt", &position, &size), 0);
+    EXPECT_EQ(size, files[0].data.size());
+    ASSERT_LE(position + size, packed.size());
+    EXPECT_EQ(Bytes(packed.begin() + int64_t(position), packed.begin() + int64_t(position + size)), files[0].data);
+    EXPECT_EQ(a.getFileInfo("Big.bin", nullptr, &size), 0);
+    EXPECT_EQ(size, files[3].data.size());
+    EXPECT_EQ(a.getFileInfo("readme.txt", &position, &size), -1) << "not in the current folder";
+    EXPECT_EQ(a.getFileInfo("/chara", &position, &size), -1) << "a folder";
+
+    a.init();
+    EXPECT_FALSE(a.isOpen());
+    EXPECT_EQ(a.getFileInfo("/readme.txt", &position, &size), -1);
+    EXPECT_EQ(a.enterSubdirectory(key), -1);
+    ASSERT_TRUE(openPacked(a, packed, nullptr)) << "opens again after init";
+    EXPECT_TRUE(a.findFileEntry("readme.txt", nullptr)) << "from the root again";
+}
+
+// A memory image kept scrambled is unscrambled in place by decodeAllFiles,
+// folder by folder below the one given; archives read from the file, or
+// stored unscrambled, have nothing to unscramble.
+TEST(ArchiveObject, DecodeAllFilesUnscramblesTheImageBelowAFolder) {
+    const std::vector<File> files = {{"top.txt", packer::toBytes("top level text")},
+                                     {"sub/inner.txt", packer::toBytes("inner text")},
+                                     {"sub/deeper/last.txt", packer::toBytes("deepest text")}};
+    const Bytes packed = packer::pack(files, {.keyText = "Zorel01", .tableRaw = true});
+    Bytes image = packed;
+    archive::DatArchive a;
+    ASSERT_EQ(a.openMemory(image.data(), image.size(), false, true, "Zorel01", "mem"), 0);
+    auto stored = [&](const char* path) {
+        uint64_t position = 0, size = 0;
+        if (a.getFileInfo(path, &position, &size) != 0) return std::string("<none>");
+        return std::string(reinterpret_cast<const char*>(a.getFileImage() + position), size_t(size));
+    };
+    EXPECT_NE(stored("sub/inner.txt"), "inner text") << "kept scrambled";
+
+    archive::DatFileRef inner;
+    ASSERT_TRUE(a.findFileEntry("sub/inner.txt", &inner));
+    EXPECT_EQ(a.decodeAllFiles(inner.dirRecord), 0);
+    EXPECT_EQ(stored("sub/inner.txt"), "inner text");
+    EXPECT_EQ(stored("sub/deeper/last.txt"), "deepest text");
+    EXPECT_NE(stored("top.txt"), "top level text") << "above the folder: left as it was";
+    EXPECT_EQ(a.decodeAllFiles(0), 0);
+    EXPECT_EQ(stored("top.txt"), "top level text");
+    EXPECT_NE(stored("sub/inner.txt"), "inner text") << "unscrambling twice scrambles again";
+
+    archive::DatArchive streamed;
+    ASSERT_TRUE(openPacked(streamed, packed, "Zorel01"));
+    EXPECT_EQ(streamed.decodeAllFiles(0), -1);
+    Bytes plain = packer::pack(files, {.noScramble = true});
+    archive::DatArchive unscrambled;
+    ASSERT_EQ(unscrambled.openMemory(plain.data(), plain.size(), false, true, "", "plain"), 0);
+    EXPECT_EQ(unscrambled.decodeAllFiles(0), -1);
+}
+
 }  // namespace

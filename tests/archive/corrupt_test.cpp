@@ -3,6 +3,7 @@
 // outside its buffers (the sanitizer build checks the second half).
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <random>
 
 #include "archive/archive.h"
@@ -11,6 +12,7 @@
 #include "archive/layer.h"
 #include "archive/stream.h"
 #include "support/memory_limit.h"
+#include "tests/support/build_paths.h"
 
 namespace {
 
@@ -204,6 +206,28 @@ TEST(ExpandingEntries, AllEntriesOfAnArchiveShareOneAllowance) {
     for (const packer::File& f : files) {
         archive::DatStream stream;
         EXPECT_EQ(stream.open(&archive, f.path.c_str()), 0) << f.path;
+    }
+}
+
+// The game's own tables packed together as a db.dat read back whole: real
+// tables grow far less than 64 times, whatever the allowance has left.
+TEST(ExpandingEntries, TheDemoTablesPackedTogetherReadBack) {
+    std::vector<packer::File> files;
+    for (const auto& entry : std::filesystem::directory_iterator(testsupport::sourceDir() + "/demo/db")) {
+        if (entry.path().extension() != ".csv") continue;
+        files.push_back({.path = "db/" + entry.path().filename().string(),
+                         .data = packer::readFile(entry.path().string()),
+                         .lz = true,
+                         .huffman = true});
+    }
+    ASSERT_GE(files.size(), 20u);
+    Bytes packed = packer::pack(files, {.keyText = "Zorel01"});
+    archive::DatArchive archive;
+    ASSERT_EQ(archive.openMemory(packed.data(), packed.size(), false, false, "Zorel01", "db"), 0);
+    for (const packer::File& f : files) {
+        Bytes back;
+        EXPECT_TRUE(fixtures::readAll(archive, f.path, back)) << f.path;
+        EXPECT_EQ(back, f.data) << f.path;
     }
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -286,6 +287,71 @@ TEST_F(ArchiveLayer, DamagedArchivesFallBackToLooseFilesWithALogLine) {
     ::testing::internal::CaptureStderr();
     EXPECT_EQ(read("data/plain/a.png"), "loose");
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "") << "a file that is no archive draws no complaint";
+}
+
+// Resolving a path to the archive it lies in and the path inside, and the
+// cache of opened archives: one entry per archive file, found again by name
+// whatever the hint, and closed only once nothing refers to it any more.
+TEST_F(ArchiveLayer, PathsResolveToCachedArchivesReleasedWhenUnused) {
+    // The cache outlives the test, with this test's references: a fresh
+    // folder on each run keeps the archives an earlier run left open apart.
+    static int runs = 0;
+    root_ += "_" + std::to_string(++runs);
+    archiveAt("data/r.dat", {{"sub/b.txt", packer::toBytes("resolved")}});
+    int index = -1;
+    std::string inside;
+    ASSERT_EQ(archive::datResolvePath(at("data/r/sub/b.txt").c_str(), index, inside), 0);
+    EXPECT_GE(index, 0);
+    EXPECT_EQ(inside, "SUB/B.TXT");
+    const std::string name = platform::MakeFullPath(at("data/r.DAT").c_str());
+    std::string upper = name;
+    for (char& c : upper) c = char(std::toupper(static_cast<unsigned char>(c)));
+    EXPECT_EQ(archive::datOpenArchiveCached(upper.c_str(), index), index);
+    EXPECT_EQ(archive::datOpenArchiveCached(upper.c_str(), -1), index) << "found by name";
+    EXPECT_EQ(archive::datOpenArchiveCached(upper.c_str(), index + 1), index) << "a wrong hint";
+    EXPECT_EQ(archive::datOpenArchiveCached(at("data/none.dat").c_str(), -1), -1);
+    // No archive on the way, the archive's own name, and a path outside the game folder.
+    for (const std::string& outside : {at("data/q/b.txt"), at("data/r"), std::string("/r/sub/b.txt")}) {
+        int none = -1;
+        EXPECT_EQ(archive::datResolvePath(outside.c_str(), none, inside), -1) << outside;
+    }
+
+    // An archive replaced on disk is still read from the one opened until the
+    // cache lets it go.
+    archiveAt("data/v.dat", {{"a.txt", packer::toBytes("first")}});
+    EXPECT_EQ(read("data/v/a.txt"), "first");
+    auto replace = [&](const char* path, const std::vector<File>& files) {
+        const std::string next = at("next.dat");
+        fixtures::writeFile(next, packer::pack(files, {.keyText = "Zorel01"}));
+        ASSERT_EQ(std::rename(next.c_str(), at(path).c_str()), 0);
+    };
+    replace("data/v.dat", {{"a.txt", packer::toBytes("second")}});
+    replace("data/r.dat", {{"sub/b.txt", packer::toBytes("replaced")}});
+    EXPECT_EQ(read("data/v/a.txt"), "first");
+    archive::datReleaseUnusedArchives();
+    EXPECT_EQ(read("data/v/a.txt"), "second");
+    EXPECT_EQ(read("data/r/sub/b.txt"), "resolved") << "still referred to: kept open";
+}
+
+// The layer's current folder is the platform's: relative paths, archives
+// included, resolve against it; reading it back needs room for the name.
+TEST_F(ArchiveLayer, TheCurrentFolderIsThePlatforms) {
+    archiveAt("data/w.dat", {{"c.txt", packer::toBytes("here")}});
+    const std::string previous = platform::GetCurrentDir();
+    ASSERT_EQ(archive::datSetCurrentDir(root_.c_str()), 0);
+    char buffer[1024] = {};
+    EXPECT_EQ(archive::datGetCurrentDir(buffer, sizeof buffer), 0);
+    const std::string folder = buffer;
+    EXPECT_EQ(folder, platform::GetCurrentDir());
+    EXPECT_EQ(folder.substr(folder.size() - root_.size()), root_);
+    EXPECT_EQ(archive::datGetCurrentDir(buffer, int(folder.size())), -1) << "no room for the terminating NUL";
+    EXPECT_EQ(archive::datGetCurrentDir(buffer, -1), -1);
+    int h = platform::FileOpenRead("data/w/c.txt");
+    ASSERT_NE(h, 0);
+    EXPECT_EQ(archive::datStreamInArchive(h), 1);
+    platform::FileCloseRead(h);
+    EXPECT_EQ(archive::datSetCurrentDir("no_such_folder"), -1);
+    ASSERT_EQ(archive::datSetCurrentDir(previous.c_str()), 0);
 }
 
 }  // namespace

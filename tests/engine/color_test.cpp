@@ -198,5 +198,36 @@ TEST_F(PushDrawTest, DisabledAndCallbackAreasDrawTheirOwnWay) {
                              }));
 }
 
+// A rectangle's area is drawn filled around its centre, the halves of an
+// odd size truncated; a diamond's is never drawn; an anti-aliased line
+// covers its middle in full and fades at its edge.
+TEST_F(PushDrawTest, AreasAndSmoothLinesDrawTheirPixels) {
+    fill(0, 0, 0);
+    Zorel::PushRect(20, 20, 6, 5).drawArea(Zorel::Red);
+    Zorel::PushDiamond(40, 20, 6).drawArea(Zorel::Red);
+    Zorel::drawLine(0, 40, 30, 40, Zorel::Green, 4, true);
+    auto p = pt::ReadPixels(platform::kBackBuffer);
+    EXPECT_TRUE(PixelsAre(p, {
+                                 {17, 18, 0xFFFF0000},  // x - w/2, y - h/2
+                                 {22, 21, 0xFFFF0000},
+                                 {16, 20, 0xFF000000},
+                                 {20, 17, 0xFF000000},
+                                 {23, 20, 0xFF000000},  // x + w/2 is the end
+                                 {20, 22, 0xFF000000},  // y + h/2 with 5 / 2 = 2
+                                 {40, 20, 0xFF000000},  // the diamond left nothing
+                                 {36, 20, 0xFF000000},
+                                 {15, 39, 0xFF00FF00},
+                                 {15, 40, 0xFF00FF00},
+                                 {15, 45, 0xFF000000},
+                             }));
+    // Smoothed: some pixel along the line's long edge is partly covered.
+    bool blended = false;
+    for (int y = 36; y <= 44; ++y) {
+        const uint32_t green = p.at(15, y) >> 8 & 255;
+        blended = blended || (green > 0 && green < 255);
+    }
+    EXPECT_TRUE(blended);
+}
+
 }  // namespace
 }  // namespace enginetest

@@ -62,8 +62,7 @@ TEST_F(CsvTest, EmptyLinesDuplicatesAndSpaces) {
     Zorel::DB& odd = table("no,name,name\n5,first,second\n\n5,again,x\n 9,spaced,y\n");
     EXPECT_EQ(odd.rowCount(), 4);
     EXPECT_EQ(odd.get(5, "name"), "first");   // first row of a number, first column of a name
-    EXPECT_FALSE(odd.hasRow(0));              // the empty line is a row without a number
-    EXPECT_EQ(odd.get(0, "no"), "5");         // so 0 reads the first row
+    EXPECT_EQ(odd.get(0, "no"), "");          // the empty line is a row keyed 0
     EXPECT_EQ(odd.get(9, "name"), "spaced");  // key through atoi
     EXPECT_EQ(odd.get(9, "no").toInt(), 9);
 }
@@ -152,13 +151,13 @@ TEST_F(CsvTest, RowsOfAHugeTableStayWithinItsFile) {
             return huge.rowCount() == c.rows && huge.get(0, "name") == "";
         })) << c.name;
     }
-    // The empty lines keep their place as rows, without a number, with one empty field.
+    // The empty lines keep their place as rows keyed 0 with one empty field.
     Zorel::DB& gaps = table("no,name\n\n\r\n3,c\n");
     EXPECT_EQ(gaps.rowCount(), 3);
     EXPECT_EQ(gaps.get(3, "name"), "c");
     EXPECT_EQ(gaps.get(0, "name"), "");
-    EXPECT_FALSE(gaps.hasRow(0));
-    EXPECT_TRUE(gaps.hasRow(3));
+    EXPECT_TRUE(gaps.hasRow(0));
+    EXPECT_FALSE(gaps.hasRow(1));
 }
 
 // A table keeps at most maxRows rows, the header counted: the lines past

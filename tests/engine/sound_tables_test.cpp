@@ -160,18 +160,18 @@ private:
     const DB& of(Table table) const { return table == Table::Music ? music : table == Table::Se ? se : voice; }
 };
 
-// Rows without a number load nothing: a music table padded with thousands of
-// empty lines opens its one track once, not once per line, and an effect
-// table's empty lines load no sound; the rows that are there keep their
-// own settings.
-TEST_F(SoundTablesTest, RowsWithoutANumberLoadNoSound) {
+// Numbers that no row holds load nothing: a music table padded with
+// thousands of empty lines opens its one track once, not once per line, and
+// an effect table's empty lines do not load its first effect again; the rows
+// that are there keep their own settings.
+TEST_F(SoundTablesTest, NumbersNoRowHoldsLoadNoSound) {
     writeWav("data/music3/title.wav");
     writeWav("data/sound/hit.wav");
     auto write = [](const char* path, const std::string& text) {
         audio_fixtures::WriteFile(path, std::vector<uint8_t>(text.begin(), text.end()));
     };
     write("music.csv", "no,fname,wav,volhosei,loopstart\n0,title,1,,500\n1,title,1,80,\n" + std::string(3000, '\n'));
-    write("se.csv", "no,fname\n\n\n2,hit.wav\n");
+    write("se.csv", "no,fname\n0,hit.wav\n\n\n");
     write("voice.csv", "no,id,name,attack\n\n\n");
     TableSoundDatabase tables;
     tables.music.load("music.csv");
@@ -188,9 +188,9 @@ TEST_F(SoundTablesTest, RowsWithoutANumberLoadNoSound) {
     EXPECT_EQ(bgmVolumePercents[1], 80);
     for (size_t j = 2; j < bgmTable.size(); ++j) ASSERT_EQ(bgmTable[j].kitHandle(), -1) << j;
     ASSERT_EQ(seTable.size(), 3u);
-    EXPECT_EQ(seTable[0].kitHandle(), -1);
+    EXPECT_GE(seTable[0].kitHandle(), 0);
     EXPECT_EQ(seTable[1].kitHandle(), -1);
-    EXPECT_GE(seTable[2].kitHandle(), 0);
+    EXPECT_EQ(seTable[2].kitHandle(), -1);
     EXPECT_EQ(voiceTable.size(), 1u) << "the dummy voice only";
     EXPECT_FALSE(tables.music.hasRow(7)) << "loading looked rows up without entering them";
     setSoundDatabase(&database);
