@@ -156,7 +156,9 @@ public:
     // Opens the save screen at (40, 40) for loading only (closing allowed).
     virtual void openForLoading() = 0;
     // Loads the suspend save (folder "default", slot -1); it sets the mode.
-    virtual void loadSuspendSave() = 0;
+    // False when the file could not be loaded: it has been reported and
+    // moved aside, so the other saves stay within reach.
+    virtual bool loadSuspendSave() = 0;
 };
 
 // Movies, played over every mode (gameEnv->movie).

@@ -6,7 +6,10 @@
 #include "database/items.h"
 #include "database/name_tables.h"
 #include "game/campaign_saves.h"
+#include "engine/file.h"
 #include "game/wiring.h"
+#include "platform/file.h"
+#include "saves/save_files.h"
 #include "saves/save_game.h"
 #include "saves/save_screen.h"
 #include "saves/system_save.h"
@@ -43,6 +46,24 @@ public:
 private:
     const GameParts& parts;
 };
+
+// A suspend save that failed to load would be offered again at every
+// Continue and keep the player from the load screen: it goes under a name
+// the game never reads, kept for a person to look at.
+constexpr char setAsideSuspendPath[] = "save/suspend_damaged.png";
+
+void setAsideSuspendSave() {
+    const Zorel::String path = suspendSavePath();
+    const Zorel::Bytes bytes = Zorel::readFile(path);
+    if (platform::fs::WriteFileCreateAlways(setAsideSuspendPath, bytes.data(), bytes.size())) {
+        Zorel::String("読み込めない中断データ %s を %s に移しました", path.c_str(), setAsideSuspendPath).logWarn();
+    } else {
+        Zorel::String("読み込めない中断データ %s を %s に移せませんでした", path.c_str(), setAsideSuspendPath)
+            .logError();
+    }
+    if (!platform::fs::DeleteFile(path.c_str()))
+        Zorel::String("読み込めない中断データ %s を消せませんでした", path.c_str()).logError();
+}
 
 // The save screen's view of the save files and the save module's globals.
 class ScreenFiles final : public SaveScreenFiles {
@@ -99,8 +120,11 @@ public:
         if (gameEnv->player) ::loadSystemData(*gameEnv->player);
     }
     void openForLoading() override { openScreen("", 40, 40, false, true, true); }
-    void loadSuspendSave() override {
-        if (games) games->loadGame(defaultSaveFolder, suspendSlot);
+    bool loadSuspendSave() override {
+        if (!games) return false;
+        if (games->loadGame(defaultSaveFolder, suspendSlot)) return true;
+        setAsideSuspendSave();
+        return false;
     }
     void saveGame(const Zorel::String& folder, int slot) override {
         if (games) games->saveGame(folder, slot);

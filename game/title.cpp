@@ -87,13 +87,28 @@ void CTitle::reset() {
     lastHover = -1;
     awaitingResume = false;
     gameEnv->vars[10] = 0;
+    ++mainMenuRequest;
+    ++rankMenuRequest;
     mainMenu->visible = false;
     rankMenu->visible = false;
 }
 
 // A menu reset always runs later, through the frame loop's timed callbacks.
+// A close or a return to the title in between withdraws it: a menu closed
+// before it appeared must not appear afterwards over whatever came next.
 void CTitle::scheduleReset(CDiaMenu* menu, int delay) {
-    addTimedCallback(delay, [menu] { menu->reset(); });
+    int& request = pendingReset(menu);
+    const int ticket = ++request;
+    addTimedCallback(delay, [menu, &request, ticket] {
+        if (request == ticket) menu->reset();
+    });
+}
+
+int& CTitle::pendingReset(const CDiaMenu* menu) { return menu == mainMenu.get() ? mainMenuRequest : rankMenuRequest; }
+
+void CTitle::closeMenu(CDiaMenu* menu, int item) {
+    ++pendingReset(menu);
+    menu->close(item);
 }
 
 void CTitle::update() {
@@ -128,11 +143,20 @@ void CTitle::handleResumeAnswer() {
     if (dialogResult == 0) {
         Zorel::playSe(numberOf(SoundEffect::Ok));
         Zorel::fadeOutBgm(0);
-        parts.saves->loadSuspendSave();
         awaitingResume = false;
+        if (!parts.saves->loadSuspendSave()) openLoadScreenAfterFailedResume();
     } else if (dialogResult == 1) {
         awaitingResume = false;
     }
+}
+
+// The failure has its dialog and the suspend save is out of the way: the
+// title goes on as a Continue without one, its music back.
+void CTitle::openLoadScreenAfterFailedResume() {
+    Zorel::playBgm(titleBgm, 0, true);
+    setState(static_cast<int>(TitleState::Waiting));
+    parts.saves->openForLoading();
+    closeMenu(mainMenu.get(), 1);
 }
 
 void CTitle::updateWaiting() {
@@ -147,7 +171,7 @@ void CTitle::updateMainMenu() {
         Zorel::playSe(numberOf(SoundEffect::Ok));
         setState(static_cast<int>(TitleState::Difficulty));
         scheduleReset(rankMenu.get(), 48);
-        mainMenu->close(0);
+        closeMenu(mainMenu.get(), 0);
         break;
     case 1:
         Zorel::playSe(numberOf(SoundEffect::Ok));
@@ -157,12 +181,12 @@ void CTitle::updateMainMenu() {
         } else {
             setState(static_cast<int>(TitleState::Waiting));
             parts.saves->openForLoading();
-            mainMenu->close(1);
+            closeMenu(mainMenu.get(), 1);
         }
         break;
     case 2:
         if (parts.party->medalHeld(0)) {
-            mainMenu->close(2);
+            closeMenu(mainMenu.get(), 2);
             transitionFrames = galleryFrames;
             transitionTarget = static_cast<int>(TitleTransition::Gallery);
             Zorel::playSe(numberOf(SoundEffect::Ok));
@@ -175,14 +199,14 @@ void CTitle::updateMainMenu() {
         Zorel::playSe(numberOf(SoundEffect::Ok));
         setState(static_cast<int>(TitleState::Waiting));
         parts.options->open();
-        mainMenu->close(3);
+        closeMenu(mainMenu.get(), 3);
         break;
     case 4:
         gameEnv->quit = true;  // no sound; the menu stays
         break;
     case -2:
         setState(static_cast<int>(TitleState::Waiting));
-        mainMenu->close(-1);
+        closeMenu(mainMenu.get(), -1);
         break;
     default:
         break;
@@ -199,14 +223,14 @@ void CTitle::updateDifficulty() {
     if (Zorel::checkMouse(1, 0)) {
         Zorel::playSe(numberOf(SoundEffect::Cancel));
         setState(static_cast<int>(TitleState::MainMenu));
-        rankMenu->close(-1);
+        closeMenu(rankMenu.get(), -1);
         scheduleReset(mainMenu.get(), 16);
         return;
     }
     const int chosen = rankMenu->clickResult;
     if (chosen < 0) return;
     parts.party->setDifficulty(chosen == 0 ? 0 : 1);
-    rankMenu->close(chosen);
+    closeMenu(rankMenu.get(), chosen);
     Zorel::playSe(numberOf(SoundEffect::Ok));
     transitionFrames = newGameFrames;
     transitionTarget = static_cast<int>(TitleTransition::NewGame);

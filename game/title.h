@@ -49,17 +49,23 @@ public:
     std::unique_ptr<CDiaMenu> mainMenu;
     std::unique_ptr<CDiaMenu> rankMenu;
     Zorel::RandomGen randomGen;
+    // The latest scheduled reset of each menu; a close withdraws it.
+    int mainMenuRequest = 0;
+    int rankMenuRequest = 0;
 
 private:
     const GameParts& parts;
 
     void handleResumeAnswer();
+    void openLoadScreenAfterFailedResume();
     void endTransition();
     void startNewGame();
     void updateWaiting();
     void updateMainMenu();
     void updateDifficulty();
     void scheduleReset(CDiaMenu* menu, int delay);
+    int& pendingReset(const CDiaMenu* menu);
+    void closeMenu(CDiaMenu* menu, int item);
 
     void drawBackground();
     void drawHeroine(int width, int height);

@@ -232,6 +232,13 @@ void CGallery::draw() {
     Zorel::setDrawBlend(17, 255);
 }
 
+namespace {
+
+// From the detail's column (x 424) to a gap before the date's (x 744).
+constexpr float medalDetailWidth = 744 - 424 - 16;
+
+}  // namespace
+
 void CGallery::drawMedalPage() {
     medalScroll->draw();
     const int first = firstMedalRow();
@@ -240,7 +247,8 @@ void CGallery::drawMedalPage() {
         const int m = heldMedals[size_t(first + i)];
         const float y = float(32 + 32 * i);
         drawText(gameDatabase.medal.get(m, "name"), "galleryItem", 224, y, 0, 2, -1, false, 0, false);
-        drawText(gameDatabase.medal.get(m, "detail"), "galleryItem", 424, y, 0, 2, -1, false, 0, false);
+        // A long detail is narrowed to end before the date column.
+        drawText(gameDatabase.medal.get(m, "detail"), "galleryItem", 424, y, 0, 0, -1, false, medalDetailWidth, false);
         const CPlayer* player = party ? party() : nullptr;
         const int stamp = player && m >= 0 && m < medalCount ? player->medals[size_t(m)] : 0;
         drawText(medalDateText(stamp), "galleryItem", 744, y, 0, 2, -1, false, 0, false);

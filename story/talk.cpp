@@ -253,11 +253,11 @@ void CTalk::start(const Zorel::String& name, const Zorel::String& label) {
     if (scriptMissing) return;
     auto found = labels.find(label);
     if (found == labels.end()) {
-        // Starting elsewhere would play lines meant for another moment.
+        // The label is taken as the script's first line: the talk plays from
+        // line 1, so a script can open with the lines meant for any label it
+        // does not name.
         Zorel::String(std::string("存在しないラベル") + label).logError();
-        currentLine = static_cast<int>(lines.size());
-        finishScript();
-        return;
+        found = labels.emplace(label, 0).first;
     }
     currentLine = found->second + 1;
 }

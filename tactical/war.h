@@ -329,6 +329,7 @@ public:
     void setConditionText(int index, const Zorel::String& text);
     // Whether the extra win condition holds (judged when the map is won).
     bool exWinHolds() const;
+    int heldLoseCondition() const;
 
     // ---- Map events (war_events.cpp) ---------------------------------------
     void parseMapEvents(int mapNumber);
@@ -419,6 +420,7 @@ public:
     void updateRoundEnd();
     void updateVictory();
     void updateDefeat();
+    Zorel::String defeatTalkLabel() const;
     CChara* firstUnitOfChara(int charaId) const;
     void addCoupleSkillPartners(int skill, std::array<CChara*, 3>& partners) const;
     void swapAfterAttack(CChara& attacker, CChara& target);

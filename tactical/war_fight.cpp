@@ -277,9 +277,23 @@ void CWar::updateVictory() {
     warEndTimer = warEndFrames;
 }
 
+// The label of "dead" that says why the map was lost: the fallen party
+// member's chara id, else the key of the defeat condition that holds (the
+// turn limit is "*Turn"); empty when neither is known.
+Zorel::String CWar::defeatTalkLabel() const {
+    if (lostCharaId != -1) return Zorel::String("*") + gameDatabase.chara.get(lostCharaId, "id");
+    const int type = heldLoseCondition();
+    if (type == 0) return Zorel::String();
+    for (const auto& [name, value] : winLoseTypeIds)
+        if (value == type && !name.empty()) return Zorel::String("*") + name;
+    return Zorel::String();
+}
+
 void CWar::updateDefeat() {
-    if (phaseTimer == 1 && lostCharaId != -1)
-        talk().start("dead", Zorel::String("*") + gameDatabase.chara.get(lostCharaId, "id"));
+    if (phaseTimer == 1) {
+        const Zorel::String label = defeatTalkLabel();
+        if (!label.empty()) talk().start("dead", label);
+    }
     if (phaseTimer == 0 && warEndTimer == 0) {
         warEndMode = static_cast<int>(WarEndMode::ToTitle);
         warEndTimer = 1;

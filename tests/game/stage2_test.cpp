@@ -306,9 +306,9 @@ TEST_F(Stage2Run, NoUnitCanMoveOffTheStage) {
     EXPECT_GT(reachable, 0) << "nobody can move at all";
 }
 
-// Three turns ended through the war menu: turn 4 starts lost, and without a
-// fallen character's talk the game returns to the title.
-TEST_F(Stage2Run, EndingThreeTurnsLosesTheStageAndReturnsToTheTitle) {
+// Three turns ended through the war menu: turn 4 starts lost, the defeat
+// talk says the turn limit has passed, and its click returns to the title.
+TEST_F(Stage2Run, EndingThreeTurnsLosesTheStageOnItsTurnLimitWithItsLineThenTheTitle) {
     openStage();
     throughOpening();
     for (int turn = 1; turn <= 3; ++turn) {
@@ -323,7 +323,25 @@ TEST_F(Stage2Run, EndingThreeTurnsLosesTheStageAndReturnsToTheTitle) {
     ASSERT_TRUE(runUntil([&] { return war().currentPhase() == WarPhase::Defeat; }, 1000));
     EXPECT_EQ(war().getTurn(), 4);
     EXPECT_EQ(war().checkVictory(nullptr, nullptr), -1);
-    ASSERT_TRUE(runUntil([&] { return gameEnv->mode == GameMode::Title; }, 1000));
+    testing::internal::CaptureStdout();
+    ASSERT_TRUE(runUntil([&] { return gameEnv->talk->active && !gameEnv->talk->message.empty(); }, 1000))
+        << "the turn limit passed without a word";
+    const std::string log = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(gameEnv->talk->scriptName, "dead");
+    EXPECT_EQ(gameEnv->talk->message,
+              "期限のターンが過ぎてしまった……。/目的を果たせないまま、部隊は退くしかなかった。");
+    EXPECT_EQ(log.find("存在しないラベル"), std::string::npos) << log;
+    run(60);
+    EXPECT_EQ(gameEnv->mode, GameMode::War) << "the map waits for the line to be read";
+    drawn();
+    keepShot("defeat_turn_limit.png");
+    // The message window over the defeat's mask, with the line written in it.
+    EXPECT_GT(brightPixels(280, 525, 1000, 565), 300);
+    for (int frame = 0; frame < 200 && gameEnv->mode != GameMode::Title; ++frame) {
+        if (gameEnv->talk->active) click(640, 360);
+        run(8);
+    }
+    EXPECT_EQ(gameEnv->mode, GameMode::Title);
 }
 
 // The won stage: its after-talk, the advance to the ending scenario (its

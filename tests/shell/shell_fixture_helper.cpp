@@ -206,7 +206,10 @@ public:
     void loadVolumes() override { r.note("saves.loadVolumes"); }
     void loadSystemData() override { r.note("saves.loadSystemData"); }
     void openForLoading() override { r.note("saves.openSaveForLoading"); }
-    void loadSuspendSave() override { r.note("saves.loadSuspendSave"); }
+    bool loadSuspendSave() override {
+        r.note("saves.loadSuspendSave");
+        return true;
+    }
     void saveGame(const Zorel::String& folder, int slot) override {
         r.note(std::string("saves.saveGame ") + folder.c_str() + " " + std::to_string(slot));
     }

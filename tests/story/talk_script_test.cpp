@@ -114,10 +114,10 @@ TEST_F(TalkTest, LabelsKeepTheFirstOfTwo) {
     EXPECT_EQ(talk->currentLine, 5);
 }
 
-// A talk started on a script or a label that does not exist logs it and ends
-// as a talk that reached its last line, in the story and over the map alike:
-// not one line of any script is shown, and the talk closes.
-TEST_F(TalkTest, AMissingScriptOrStartLabelLogsAndEndsTheTalkWithoutALine) {
+// A talk started on a script that does not exist logs it and ends as a talk
+// that reached its last line, in the story and over the map alike: not one
+// line of any script is shown, and the talk closes.
+TEST_F(TalkTest, AMissingScriptLogsAndEndsTheTalkWithoutALine) {
     script("s1_1before", {"opening of another scene", "", "more"});
     script("t", {"*a", "line of a", "", "*b", "line of b"});
     struct Case {
@@ -133,8 +133,6 @@ TEST_F(TalkTest, AMissingScriptOrStartLabelLogsAndEndsTheTalkWithoutALine) {
          TalkEndIntermission, 64},
         {"no_such_script", "*a", 5, "[Error]\t存在しない会話スクリプト data/scenario/no_such_script.txt", TalkEndClose,
          1},
-        {"t", "*Sayuri", 3, "[Error]\t存在しないラベル*Sayuri", TalkEndIntermission, 64},
-        {"t", "*Sayuri", 5, "[Error]\t存在しないラベル*Sayuri", TalkEndClose, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.name) + " " + c.label + " in mode " + std::to_string(c.mode));
@@ -153,6 +151,26 @@ TEST_F(TalkTest, AMissingScriptOrStartLabelLogsAndEndsTheTalkWithoutALine) {
         EXPECT_TRUE(talk->message.empty()) << talk->message;
         EXPECT_TRUE(talk->backlog.empty());
         EXPECT_EQ(calls.has("intermission"), c.mode == 3);
+    }
+}
+
+// A start label the script lacks is logged and entered at line 0: the talk
+// plays from line 1, in the story and over the map alike.
+TEST_F(TalkTest, AMissingStartLabelLogsAndStartsAtLineOne) {
+    script("t", {"*a", "line of a", "", "*b", "line of b"});
+    for (int mode : {3, 5}) {
+        SCOPED_TRACE("mode " + std::to_string(mode));
+        setMode(mode);
+        beginLog();
+        talk->start("t", "*Sayuri");
+        const std::string log = endLog();
+        EXPECT_NE(log.find("[Error]\t存在しないラベル*Sayuri"), std::string::npos) << log;
+        EXPECT_EQ(talk->currentLine, 1);
+        EXPECT_EQ(talk->labels.at("*Sayuri"), 0);
+        EXPECT_EQ(talk->endState, 0);
+        EXPECT_EQ(talk->closeCountdown, 0);
+        for (int n = 0; n < 80 && talk->message.empty(); ++n) frame();
+        EXPECT_EQ(talk->message, "line of a");
     }
 }
 

@@ -261,4 +261,42 @@ TEST_F(OutcomeTest, DefeatPlaysTheFallenUnitsTalkThenReturnsToTheTitle) {
     EXPECT_EQ(screens.resets, 1);
 }
 
+// Every way of losing has its line in "dead": the fallen party member's own
+// label, else the label of the defeat condition that holds (the turn limit
+// is "*Turn"); a defeat that nothing explains starts no talk.
+TEST_F(OutcomeTest, TheDefeatTalkSaysWhyTheMapWasLost) {
+    struct Case {
+        const char* what;
+        int lostCharaId;
+        int turn;
+        const char* label;  // nullptr: no talk
+    };
+    const Case cases[] = {
+        {"Sayuri fell", 0, 2, "*Sayuri"},
+        {"Sayuri fell on the last turn", 0, 4, "*Sayuri"},
+        {"the turn limit passed", -1, 4, "*Turn"},
+        {"nothing holds", -1, 2, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        restart();
+        openStage(20, 20);
+        addMember(0, 3, 3);
+        war->loseConditions = {{static_cast<int>(WinLoseType::Turn), "3"}};
+        talk.starts.clear();
+        war->turn = c.turn;
+        war->lostCharaId = c.lostCharaId;
+        war->phaseTimer = 120;
+        war->setPhase(Phase::Defeat);
+        idle(120);
+        if (!c.label) {
+            EXPECT_TRUE(talk.starts.empty());
+            continue;
+        }
+        ASSERT_EQ(talk.starts.size(), 1u);
+        EXPECT_STREQ(talk.starts[0].name.c_str(), "dead");
+        EXPECT_STREQ(talk.starts[0].label.c_str(), c.label);
+    }
+}
+
 }  // namespace

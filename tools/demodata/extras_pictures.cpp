@@ -1,5 +1,6 @@
 #include "tools/demodata/extras_pictures.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -74,11 +75,17 @@ void writeStaffRoll(const GlyphSheetPen& pen, const fs::path& folder) {
         }
         save(folder / name, staff);
     }
+    // Solid black behind the mask's own caption at the top and behind the
+    // lyric line at the bottom (y 680), so no credit shows through either;
+    // then a fade into the clear middle.
     Picture mask(1280, 720);
-    for (int y = 0; y < 120; ++y) {
-        const auto alpha = uint8_t(255 - y * 2);
-        mask.fill(0, y, 1280, 1, {0, 0, 0, alpha});
-        mask.fill(0, 719 - y, 1280, 1, {0, 0, 0, alpha});
+    constexpr int solidTop = 56, solidBottom = 80, fade = 120;
+    auto edgeAlpha = [](int fromEdge, int solid) {
+        return uint8_t(fromEdge < solid ? 255 : std::max(0, 255 - (fromEdge - solid) * 2));
+    };
+    for (int y = 0; y < solidBottom + fade; ++y) {
+        if (y < solidTop + fade) mask.fill(0, y, 1280, 1, {0, 0, 0, edgeAlpha(y, solidTop)});
+        mask.fill(0, 719 - y, 1280, 1, {0, 0, 0, edgeAlpha(y, solidBottom)});
     }
     pen.write(mask, "staffmask.png", 16, 12, 1, {200, 200, 200, 255});
     pen.write(mask, "スタッフロールの縁", 300, 12, 1, {200, 200, 200, 255});
