@@ -289,14 +289,33 @@ TEST_F(EffectCodeTest, StatesOnTheTarget) {
              EXPECT_EQ(turnsOf(t, "Divortion"), 2);
              EXPECT_EQ(valueOf(t, "Divortion"), 2);
          }},
-        // No bio text: AllUp for 3 turns with value 1.
+        // The bio text names the state, its turns and its value.
         {"BioUp",
          {},
          0,
          nullptr,
          [](auto&, auto& t, auto&, int) {
+             EXPECT_EQ(turnsOf(t, "AtkUp"), 2);
+             EXPECT_EQ(valueOf(t, "AtkUp"), 7);
+         }},
+        // No bio text: AllUp for 3 turns with value 1.
+        {"BioUp",
+         {},
+         0,
+         [](Units&, Units& t, Scene&) { t.charaId = 0; },
+         [](auto&, auto& t, auto&, int) {
              EXPECT_EQ(turnsOf(t, "AllUp"), 3);
              EXPECT_EQ(valueOf(t, "AllUp"), 1);
+             EXPECT_EQ(turnsOf(t, "AtkUp"), 0);
+         }},
+        // An unknown name is state 0; no value field means 0.
+        {"BioUp",
+         {},
+         0,
+         [](Units&, Units& t, Scene&) { t.charaId = 2; },
+         [](auto&, auto& t, auto&, int) {
+             EXPECT_EQ(turnsOf(t, "Venom"), 4);
+             EXPECT_EQ(valueOf(t, "Venom"), 0);
          }},
     };
     const char* attributes[] = {"AttriFire",   "AttriWater", "AttriWind", "AttriGround",
