@@ -61,24 +61,35 @@ TEST_F(ExchangeRulesTest, DeferredEffectsOfTheApproachAndTheHit) {
         bool withPartner = false;
     };
     const Case cases[] = {
-        {"UseSkillHeal", attackSkill, {},
+        {"UseSkillHeal",
+         attackSkill,
+         {},
          [](CChara& a, CChara&, RecordingWar&) {
              setAbility(a, "UseSkillHeal", 10);
              a.setHp(a.maxHp() - 20);
          },
          [](const CChara& a, const CChara&, const CChara&, const RecordingWar&) { EXPECT_EQ(a.hp, a.maxHp() - 10); }},
-        {"UseSkillHeal, normal attack", -1, {},
+        {"UseSkillHeal, normal attack",
+         -1,
+         {},
          [](CChara& a, CChara&, RecordingWar&) {
              setAbility(a, "UseSkillHeal", 10);
              a.setHp(a.maxHp() - 20);
          },
          [](const CChara& a, const CChara&, const CChara&, const RecordingWar&) { EXPECT_EQ(a.hp, a.maxHp() - 20); }},
-        {"Distruction", attackSkill, {{code("Distruction"), {}}}, nullptr,
+        {"Distruction",
+         attackSkill,
+         {{code("Distruction"), {}}},
+         nullptr,
          [](const CChara& a, const CChara&, const CChara&, const RecordingWar&) { EXPECT_EQ(a.hp, 0); }},
-        {"Distruction, DistructionNoDeath", attackSkill, {{code("Distruction"), {}}},
+        {"Distruction, DistructionNoDeath",
+         attackSkill,
+         {{code("Distruction"), {}}},
          [](CChara& a, CChara&, RecordingWar&) { setAbility(a, "DistructionNoDeath", 1); },
          [](const CChara& a, const CChara&, const CChara&, const RecordingWar&) { EXPECT_EQ(a.hp, 1); }},
-        {"AirKnock", -1, {},
+        {"AirKnock",
+         -1,
+         {},
          [](CChara&, CChara& t, RecordingWar& war) {
              t.addState(stateIds["AirKnock"], 2, 0);
              war.knockBackOpen = true;
@@ -86,42 +97,63 @@ TEST_F(ExchangeRulesTest, DeferredEffectsOfTheApproachAndTheHit) {
          [](const CChara&, const CChara& t, const CChara&, const RecordingWar&) {
              EXPECT_EQ((GridCell{t.tileX(), t.tileY()}), (GridCell{7, 5}));  // away from the striker
          }},
-        {"AirKnock, cell closed", -1, {},
+        {"AirKnock, cell closed",
+         -1,
+         {},
          [](CChara&, CChara& t, RecordingWar&) { t.addState(stateIds["AirKnock"], 2, 0); },
          [](const CChara&, const CChara& t, const CChara&, const RecordingWar&) {
              EXPECT_EQ((GridCell{t.tileX(), t.tileY()}), (GridCell{6, 5}));
          }},
-        {"MyFriendMoveUp", attackSkill, {{code("MyFriendMoveUp"), {2, 0, 0, 0}}}, nullptr,
+        {"MyFriendMoveUp",
+         attackSkill,
+         {{code("MyFriendMoveUp"), {2, 0, 0, 0}}},
+         nullptr,
          [](const CChara& a, const CChara&, const CChara& partner, const RecordingWar&) {
              EXPECT_EQ(valueOf(a, "MoveUp"), 2);
              EXPECT_EQ(turnsOf(a, "MoveUp"), 3);
              EXPECT_EQ(valueOf(partner, "MoveUp"), 2);
          },
          true},
-        {"RepeatTurn", attackSkill, {{code("RepeatTurn"), {}}}, nullptr,
+        {"RepeatTurn",
+         attackSkill,
+         {{code("RepeatTurn"), {}}},
+         nullptr,
          [](const CChara&, const CChara&, const CChara&, const RecordingWar& war) {
              EXPECT_EQ(war.repeatTurnRequests, 1);
              EXPECT_EQ(Zorel::gameServices().var(numberOf(GameVar::RepeatTurnUsed)), 1);
          }},
-        {"DamExtOnce", attackSkill, {{code("DamExtOnce"), {30, 0, 0, 0}}}, nullptr,
+        {"DamExtOnce",
+         attackSkill,
+         {{code("DamExtOnce"), {30, 0, 0, 0}}},
+         nullptr,
          [](const CChara& a, const CChara&, const CChara&, const RecordingWar&) {
              EXPECT_EQ(valueOf(a, "DamExtOnce"), 30);
              EXPECT_EQ(turnsOf(a, "DamExtOnce"), 3);
          }},
-        {"StateDamExt", -1, {}, [](CChara& a, CChara&, RecordingWar&) { setAbility(a, "StateDamExt", 20); },
+        {"StateDamExt",
+         -1,
+         {},
+         [](CChara& a, CChara&, RecordingWar&) { setAbility(a, "StateDamExt", 20); },
          [](const CChara& a, const CChara&, const CChara&, const RecordingWar&) {
              EXPECT_EQ(valueOf(a, "DamExtOnce"), 20);
          }},
-        {"MyLastUseSkillAttri", castSkill, {},
+        {"MyLastUseSkillAttri",
+         castSkill,
+         {},
          [](CChara& a, CChara&, RecordingWar&) { setAbility(a, "MyLastUseSkillAttri", 1); },
          [](const CChara& a, const CChara&, const CChara&, const RecordingWar&) {
              EXPECT_EQ(valueOf(a, "Attri"), 1);
              EXPECT_EQ(turnsOf(a, "Attri"), 3);
          }},
-        {"MyLastUseSkillAttri, no attribute", attackSkill, {},
+        {"MyLastUseSkillAttri, no attribute",
+         attackSkill,
+         {},
          [](CChara& a, CChara&, RecordingWar&) { setAbility(a, "MyLastUseSkillAttri", 1); },
          [](const CChara& a, const CChara&, const CChara&, const RecordingWar&) { EXPECT_EQ(turnsOf(a, "Attri"), 0); }},
-        {"RevDamTurnEnd", -1, {}, [](CChara&, CChara& t, RecordingWar&) { setAbility(t, "RevDamTurnEnd", 1); },
+        {"RevDamTurnEnd",
+         -1,
+         {},
+         [](CChara&, CChara& t, RecordingWar&) { setAbility(t, "RevDamTurnEnd", 1); },
          [](const CChara&, const CChara&, const CChara&, const RecordingWar& war) {
              EXPECT_EQ(war.turnEndRequests, 1);
          }},
@@ -204,9 +236,10 @@ TEST_F(ExchangeRulesTest, DamageFromAFallenUnit) {
          },
          300, 0, 0, 0},
         // Every living unit off the enemy side.
-        {"AllDeadHPDam", [](CChara& f, CChara&, CChara&, CChara&) { setAbility(f, "AllDeadHPDam", 20); }, 300, 60,
-         60, 0},
-        {"Guts", [](CChara& f, CChara& s, CChara&, CChara&) {
+        {"AllDeadHPDam", [](CChara& f, CChara&, CChara&, CChara&) { setAbility(f, "AllDeadHPDam", 20); }, 300, 60, 60,
+         0},
+        {"Guts",
+         [](CChara& f, CChara& s, CChara&, CChara&) {
              setAbility(f, "DeadHPDam", 100);
              setAbility(s, "Guts", 10);
              s.setHp(200);
@@ -257,43 +290,105 @@ TEST_F(ExchangeRulesTest, KillRewards) {
         std::function<void(const CChara& a, const CChara& t, const RecordingWar& war)> check;
     };
     const Case cases[] = {
-        {"KillNormalHealMP", -1, {}, "KillNormalHealMP", 5, 1,
+        {"KillNormalHealMP",
+         -1,
+         {},
+         "KillNormalHealMP",
+         5,
+         1,
          [](const CChara& a, const CChara&, const RecordingWar&) { EXPECT_EQ(a.mp, 5); }},
-        {"KillNormalHealMP with a skill", attackSkill, {}, "KillNormalHealMP", 5, 1,
+        {"KillNormalHealMP with a skill",
+         attackSkill,
+         {},
+         "KillNormalHealMP",
+         5,
+         1,
          [](const CChara& a, const CChara&, const RecordingWar&) { EXPECT_EQ(a.mp, 0); }},
-        {"KillEnemyBomb", -1, {}, "KillEnemyBomb", 1, 1,
+        {"KillEnemyBomb",
+         -1,
+         {},
+         "KillEnemyBomb",
+         1,
+         1,
          [](const CChara&, const CChara& t, const RecordingWar&) { EXPECT_EQ(valueOf(t, "EnemyBomb"), 1); }},
-        {"KillStateDamUp", -1, {}, "KillStateDamUp", 7, 1,
+        {"KillStateDamUp",
+         -1,
+         {},
+         "KillStateDamUp",
+         7,
+         1,
          [](const CChara& a, const CChara&, const RecordingWar&) {
              EXPECT_EQ(turnsOf(a, "DamUp"), 1);
              EXPECT_EQ(valueOf(a, "DamUp"), 7);
          }},
-        {"KillStateAllUp", -1, {}, "KillStateAllUp", 4, 1,
+        {"KillStateAllUp",
+         -1,
+         {},
+         "KillStateAllUp",
+         4,
+         1,
          [](const CChara& a, const CChara&, const RecordingWar&) { EXPECT_EQ(valueOf(a, "AllUp"), 4); }},
-        {"KillTurnPhysicDamExt", -1, {}, "KillTurnPhysicDamExt", 6, 1,
+        {"KillTurnPhysicDamExt",
+         -1,
+         {},
+         "KillTurnPhysicDamExt",
+         6,
+         1,
          [](const CChara& a, const CChara&, const RecordingWar&) { EXPECT_EQ(valueOf(a, "PhysicExt"), 6); }},
-        {"KillTurnMagicDamExt", -1, {}, "KillTurnMagicDamExt", 8, 1,
+        {"KillTurnMagicDamExt",
+         -1,
+         {},
+         "KillTurnMagicDamExt",
+         8,
+         1,
          [](const CChara& a, const CChara&, const RecordingWar&) { EXPECT_EQ(valueOf(a, "MagicExt"), 8); }},
-        {"KillAbsorbHP", -1, {}, "KillAbsorbHP", 10, 1,
-         [](const CChara& a, const CChara& t, const RecordingWar&) { EXPECT_EQ(a.hp, std::min(1 + t.maxHp() / 10, a.maxHp())); }},
-        {"KillDamUpEvery", -1, {}, "KillDamUpEvery", 1, 1,
+        {"KillAbsorbHP",
+         -1,
+         {},
+         "KillAbsorbHP",
+         10,
+         1,
+         [](const CChara& a, const CChara& t, const RecordingWar&) {
+             EXPECT_EQ(a.hp, std::min(1 + t.maxHp() / 10, a.maxHp()));
+         }},
+        {"KillDamUpEvery",
+         -1,
+         {},
+         "KillDamUpEvery",
+         1,
+         1,
          [](const CChara& a, const CChara&, const RecordingWar&) {
              EXPECT_EQ(turnsOf(a, "KillCount"), 99);
              EXPECT_EQ(valueOf(a, "KillCount"), 1);
          }},
-        {"Steal", attackSkill, {{code("Steal"), {}}}, nullptr, 0, 1,
+        {"Steal",
+         attackSkill,
+         {{code("Steal"), {}}},
+         nullptr,
+         0,
+         1,
          [](const CChara&, const CChara&, const RecordingWar& war) {
              EXPECT_EQ(war.items.size(), 1u);
              EXPECT_TRUE(started(war, "Zunda"));
          }},
         // ForceKill: the rewards without a fall, but no kill counted.
-        {"ForceKill", -1, {}, "ForceKill", 1, 5000,
+        {"ForceKill",
+         -1,
+         {},
+         "ForceKill",
+         1,
+         5000,
          [](const CChara& a, const CChara& t, const RecordingWar&) {
              EXPECT_GT(t.hp, 0);
              EXPECT_EQ(valueOf(a, "DamUp"), 7);
              EXPECT_EQ(a.getKillCount(), 0);
          }},
-        {"a survivor gives nothing", -1, {}, "KillStateDamUp", 7, 5000,
+        {"a survivor gives nothing",
+         -1,
+         {},
+         "KillStateDamUp",
+         7,
+         5000,
          [](const CChara& a, const CChara&, const RecordingWar&) { EXPECT_EQ(turnsOf(a, "DamUp"), 0); }},
     };
     for (const Case& c : cases) {
