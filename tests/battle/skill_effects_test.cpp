@@ -827,4 +827,82 @@ TEST_F(EffectCodeTest, ForcedMoves) {
     run(cases);
 }
 
+TEST_F(EffectCodeTest, PushAndChangeRespectNoForceMove) {
+    auto nextToAttacker = [](Units&, Units& t, Scene&) { t.warpToTile(6, 5, 0); };
+    auto unmovableNext = [](Units&, Units& t, Scene&) {
+        t.warpToTile(6, 5, 0);
+        setAbility(t, "NoForceMove", 1);
+    };
+    std::vector<EffectCase> cases = {
+        // One step on, in the direction from A to T.
+        {"Push",
+         {},
+         1,
+         nextToAttacker,
+         [](auto&, auto& t, auto&, int) {
+             EXPECT_EQ(cellOf(t), (GridCell{7, 5}));
+         }},
+        {"Push",
+         {},
+         1,
+         [](Units&, Units& t, Scene&) { t.warpToTile(5, 4, 0); },  // above A: pushed up
+         [](auto&, auto& t, auto&, int) {
+             EXPECT_EQ(cellOf(t), (GridCell{5, 3}));
+         }},
+        {"Push",
+         {},
+         1,
+         unmovableNext,
+         [](auto&, auto& t, auto&, int) {
+             EXPECT_EQ(cellOf(t), (GridCell{6, 5}));
+         }},
+        {"Change",
+         {},
+         1,
+         unmovableNext,
+         [](auto& a, auto& t, auto&, int) {
+             EXPECT_EQ(cellOf(t), (GridCell{6, 5}));
+             EXPECT_EQ(cellOf(a), (GridCell{5, 5}));
+         }},
+    };
+    run(cases);
+}
+
+TEST_F(EffectCodeTest, AilmentKillsOnlyWhileTheAilmentRuns) {
+    auto ailing = [](const char* state) {
+        return [state](Units&, Units& t, Scene&) { t.addState(stateIds[state], 2, 0); };
+    };
+    std::vector<EffectCase> cases = {
+        {"TerrorKill", {}, 1, ailing("Terror"), [](auto&, auto& t, auto&, int) { EXPECT_EQ(t.hp, 0); }},
+        {"DizzyKill", {}, 1, ailing("Dizzy"), [](auto&, auto& t, auto&, int) { EXPECT_EQ(t.hp, 0); }},
+        {"BurnKill", {}, 1, ailing("Burn"), [](auto&, auto& t, auto&, int) { EXPECT_EQ(t.hp, 0); }},
+        {"TerrorKill", {}, 1, ailing("Dizzy"), [](auto&, auto& t, auto&, int) { EXPECT_EQ(t.hp, t.maxHp()); }},
+    };
+    run(cases);
+}
+
+TEST_F(EffectCodeTest, ASummonedUnitGetsTheCallersPowerUp) {
+    std::vector<EffectCase> cases = {
+        {"Summon",
+         {3, 2, 0, 0},
+         1,
+         [](Units& a, Units&, Scene&) { setAbility(a, "KeySkillCallPowerUP", 6); },
+         [](auto&, auto&, auto& scene, int) {
+             ASSERT_EQ(scene.spawned.size(), 1u);
+             const CChara& summoned = *scene.spawned[0];
+             EXPECT_EQ(turnsOf(summoned, "AllUp"), 99);
+             EXPECT_EQ(valueOf(summoned, "AllUp"), 6);
+             EXPECT_TRUE(summoned.summoned);
+             EXPECT_EQ(cellOf(summoned), (GridCell{20, 20}));
+         }},
+        // A taken aimed cell places nothing.
+        {"Summon",
+         {3, 2, 0, 0},
+         1,
+         [](Units&, Units& t, Scene&) { t.warpToTile(20, 20, 0); },
+         [](auto&, auto&, auto& scene, int) { EXPECT_TRUE(scene.spawns.empty()); }},
+    };
+    run(cases);
+}
+
 }  // namespace
