@@ -420,19 +420,26 @@ TEST_F(ExchangeRulesTest, GravityStrikesAfterTheHitOfANormalAttack) {
         const char* name;
         int skill;
         bool noGravity;
+        bool quick;
         bool expected;
-    } cases[] = {{"gravity", -1, false, true}, {"NoGravity", -1, true, false}, {"skill", attackSkill, false, false}};
+    } cases[] = {{"gravity", -1, false, false, true},
+                 {"gravity, quick", -1, false, true, true},
+                 {"NoGravity", -1, true, false, false},
+                 {"skill", attackSkill, false, false, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         war = RecordingWar();
+        Zorel::gameServices().setting("animeOff") = c.quick ? 1 : 0;
         CChara& a = unit(0, 5, 5, 0);
         CChara& t = unit(1, 6, 5, 1);
         setAbility(a, "Gravity", 50);
         if (c.noGravity) setAbility(t, "NoGravity", 1);
         battle->start(&a, {&t}, &noSupport, c.skill, {.noCounter = true});
-        run(61);
+        ASSERT_EQ(battle->quick, c.quick);
+        for (int i = 0; i < 200 && battle->phase != static_cast<int>(ExchangePhase::Aftermath); ++i) run(1);
         ASSERT_EQ(battle->phase, static_cast<int>(ExchangePhase::Aftermath));
         int afterHit = t.hp;
+        ASSERT_LT(afterHit, 5000) << "hit";
         while (battle->waitTimer > 1) run(1);
         run(1);
         int gravity = static_cast<int>(50 * afterHit / 100.0 * t.gravityFactor());
