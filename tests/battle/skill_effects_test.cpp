@@ -905,4 +905,61 @@ TEST_F(EffectCodeTest, ASummonedUnitGetsTheCallersPowerUp) {
     run(cases);
 }
 
+TEST_F(EffectCodeTest, CureTerrainAroundTheTargetAndEmotion) {
+    std::vector<EffectCase> cases = {
+        {"Cure",
+         {},
+         0,
+         [](Units&, Units& t, Scene&) { t.addState(stateIds["Venom"], 3, 10); },
+         [](auto&, auto& t, auto&, int) { EXPECT_EQ(turnsOf(t, "Venom"), 0); }},
+        {"NearTerrainBreak",
+         {},
+         1,
+         [](Units&, Units&, Scene& scene) {
+             scene.breakable = {5};
+             scene.grid.setTile(9, 12, 5);  // distance 3 from T
+             scene.grid.setTile(9, 13, 5);  // distance 4
+         },
+         [](auto&, auto&, auto& scene, int) {
+             EXPECT_EQ(scene.grid.tileAt(9, 12), 6);
+             EXPECT_EQ(scene.grid.tileAt(9, 13), 5);
+         }},
+        {"EmotionUp",
+         {},
+         0,
+         [](Units&, Units& t, Scene&) { t.setEmotion(70); },
+         [](auto&, auto& t, auto&, int) {
+             EXPECT_EQ(t.emotion, 100);
+             EXPECT_EQ(startedUnitEffects, std::vector<std::string>{"EmotionUP"});
+         }},
+    };
+    run(cases);
+}
+
+// Skill 45 gives Venom to its target and Burn to its user.
+TEST_F(EffectCodeTest, StateEntriesIgnoreTheTargetsGuardOnlyWithIgnoreStateGuard) {
+    constexpr int venomMist = 45;
+    for (bool ignore : {false, true}) {
+        SCOPED_TRACE(ignore);
+        units.clear();
+        spawning.units.clear();
+        CChara& a = unit(0, 5, 5, 0);
+        CChara& t = unit(1, 6, 5, 1);
+        setAbility(a, "StateGuard", 1);
+        setAbility(t, "StateGuard", 1);
+        if (ignore) setAbility(a, "IgnoreStateGuard", 1);
+        CSkill::resolveHit(&a, &t, venomMist, {.quick = true});
+        EXPECT_EQ(turnsOf(t, "Venom") != 0, ignore);
+        EXPECT_EQ(turnsOf(a, "Burn"), 0) << "the user's own guard holds";
+    }
+    units.clear();
+    spawning.units.clear();
+    CChara& a = unit(0, 5, 5, 0);
+    CChara& t = unit(1, 6, 5, 1);
+    CSkill::resolveHit(&a, &t, venomMist, {.quick = true});
+    EXPECT_NE(turnsOf(t, "Venom"), 0);
+    EXPECT_NE(turnsOf(a, "Burn"), 0);
+    EXPECT_EQ(turnsOf(a, "Venom"), 0);
+}
+
 }  // namespace
