@@ -420,19 +420,26 @@ TEST_F(ExchangeRulesTest, GravityStrikesAfterTheHitOfANormalAttack) {
         const char* name;
         int skill;
         bool noGravity;
+        bool quick;
         bool expected;
-    } cases[] = {{"gravity", -1, false, true}, {"NoGravity", -1, true, false}, {"skill", attackSkill, false, false}};
+    } cases[] = {{"gravity", -1, false, false, true},
+                 {"gravity, quick", -1, false, true, true},
+                 {"NoGravity", -1, true, false, false},
+                 {"skill", attackSkill, false, false, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         war = RecordingWar();
+        Zorel::gameServices().setting("animeOff") = c.quick ? 1 : 0;
         CChara& a = unit(0, 5, 5, 0);
         CChara& t = unit(1, 6, 5, 1);
         setAbility(a, "Gravity", 50);
         if (c.noGravity) setAbility(t, "NoGravity", 1);
         battle->start(&a, {&t}, &noSupport, c.skill, {.noCounter = true});
-        run(61);
+        ASSERT_EQ(battle->quick, c.quick);
+        for (int i = 0; i < 200 && battle->phase != static_cast<int>(ExchangePhase::Aftermath); ++i) run(1);
         ASSERT_EQ(battle->phase, static_cast<int>(ExchangePhase::Aftermath));
         int afterHit = t.hp;
+        ASSERT_LT(afterHit, 5000) << "hit";
         while (battle->waitTimer > 1) run(1);
         run(1);
         int gravity = static_cast<int>(50 * afterHit / 100.0 * t.gravityFactor());
@@ -535,6 +542,73 @@ TEST_F(ExchangeRulesTest, StateClearAtTheStartOfAStrike) {
         EXPECT_EQ(turnsOf(t, "DefDown") != 0, c.targetKeeps);
         battle->stop();
     }
+}
+
+TEST_F(ExchangeRulesTest, ACriticalHitSetsTheStrikersEmotionAndShakesTheScreen) {
+    for (bool quick : {false, true}) {
+        SCOPED_TRACE(quick);
+        Zorel::gameServices().setting("animeOff") = quick ? 1 : 0;
+        CChara& a = unit(0, 5, 5, 0);
+        CChara& t = unit(1, 6, 5, 1);
+        a.setEmotion(100);  // a full gauge makes the first strike critical
+        setAbility(a, "DoCriEP", 20);
+        battle->start(&a, {&t}, &noSupport, -1, {.noCounter = true});
+        ASSERT_TRUE(battle->firstCritical);
+        for (int i = 0; i < 200 && battle->phase != static_cast<int>(ExchangePhase::Aftermath); ++i) run(1);
+        EXPECT_TRUE(battle->critical);
+        EXPECT_EQ(a.emotion, 20);
+        ASSERT_EQ(battle->shake.queue.size(), quick ? 0u : 6u);
+        if (!quick) {
+            std::vector<int> frames;
+            for (const MoveSegment& segment : battle->shake.queue) frames.push_back(segment.frames);
+            EXPECT_EQ(frames, (std::vector<int>{2, 4, 2, 2, 4, 2}));
+        }
+        run(300);
+    }
+}
+
+TEST_F(ExchangeRulesTest, ASkillWithoutTargetsWaitsAndEnds) {
+    CChara& a = unit(0, 5, 5, 0);
+    fight(a, {}, attackSkill);
+    EXPECT_TRUE(started(war, "Wait30"));
+    EXPECT_EQ(battle->damage, 0);
+}
+
+TEST_F(ExchangeRulesTest, KillsOfSeveralEnemies) {
+    struct Case {
+        const char* name;
+        bool strikerFalls;
+    } cases[] = {{"the strike moves on to the next target", false}, {"a fallen striker ends the fight", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        war = RecordingWar();
+        CChara& a = unit(0, 5, 5, 0);
+        CChara& t1 = unit(1, 6, 5, 1, 1);
+        CChara& t2 = unit(1, 5, 6, 1, 1);
+        if (c.strikerFalls) setAbility(a, "Surcide", 1);
+        fight(a, {&t1, &t2}, sweepSkill);
+        EXPECT_TRUE(t1.isDead());
+        EXPECT_EQ(t2.isDead(), !c.strikerFalls);
+        EXPECT_EQ(a.isDead(), c.strikerFalls);
+        EXPECT_EQ(a.getKillCount(), c.strikerFalls ? 1 : 2);
+        bool cheered = std::count(war.voices.begin(), war.voices.end(), "win") > 0;
+        EXPECT_EQ(cheered, !c.strikerFalls);
+    }
+}
+
+TEST_F(ExchangeRulesTest, AQuickAssistHopsTowardTheTarget) {
+    Zorel::gameServices().setting("animeOff") = 1;
+    CChara& a = unit(0, 5, 5, 0);
+    CChara& t = unit(1, 6, 5, 1);
+    CChara& helper = unit(1, 6, 6, 0);  // below the target: hops up
+    FightSupport support;
+    support.assist = &helper;
+    int hp = t.hp;
+    fight(a, {&t}, -1, support);
+    EXPECT_TRUE(battle->assistDone);
+    EXPECT_EQ(helper.mapMotionKind, 1);
+    EXPECT_EQ(helper.mapMotionDir, 3);
+    EXPECT_LT(t.hp, hp);
 }
 
 }  // namespace

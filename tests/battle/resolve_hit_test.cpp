@@ -211,6 +211,10 @@ struct ReactionCase {
 
 class HitReactionTest : public ResolveHitTest {
 protected:
+    void TearDown() override {
+        skillEffectRecords[3].clear();
+        ResolveHitTest::TearDown();
+    }
     void run(const std::vector<ReactionCase>& cases) {
         for (const ReactionCase& c : cases) {
             SCOPED_TRACE(c.name);
@@ -422,6 +426,27 @@ TEST_F(HitReactionTest, GravityReachesOpposedNeighboursOnly) {
               EXPECT_EQ(immune->hp, immune->maxHp());
               EXPECT_EQ(friendly->hp, friendly->maxHp());
           }}});
+}
+
+TEST_F(HitReactionTest, AbsorbAttriCodeAndUnreachableRetaliation) {
+    constexpr int attackSkill = 3;
+    skillEffectRecords[attackSkill] = {{skillEffectIds["AbsorbAttri"], {}}};
+    run({
+        {"AbsorbAttri code", [](CChara&, CChara& t) { t.addState(stateIds["Attri"], 3, 5); },
+         [](const CChara& a, const CChara&, int) { EXPECT_EQ(valueOf(a, "Attri"), 5); }, attackSkill},
+        // NoAttackCounter answers only a striker its weapon cannot reach.
+        {"NoAttackCounter out of reach",
+         [](CChara& a, CChara& t) {
+             setAbility(t, "NoAttackCounter", 50);
+             a.warpToTile(1, 5, 0);
+         },
+         [](const CChara& a, const CChara&, int dealt) {
+             ASSERT_GT(dealt, 0);
+             EXPECT_EQ(a.maxHp() - a.hp, dealt / 2);
+         }},
+        {"NoAttackCounter in reach", [](CChara&, CChara& t) { setAbility(t, "NoAttackCounter", 50); },
+         [](const CChara& a, const CChara&, int) { EXPECT_EQ(a.hp, a.maxHp()); }},
+    });
 }
 
 }  // namespace

@@ -289,14 +289,33 @@ TEST_F(EffectCodeTest, StatesOnTheTarget) {
              EXPECT_EQ(turnsOf(t, "Divortion"), 2);
              EXPECT_EQ(valueOf(t, "Divortion"), 2);
          }},
-        // No bio text: AllUp for 3 turns with value 1.
+        // The bio text names the state, its turns and its value.
         {"BioUp",
          {},
          0,
          nullptr,
          [](auto&, auto& t, auto&, int) {
+             EXPECT_EQ(turnsOf(t, "AtkUp"), 2);
+             EXPECT_EQ(valueOf(t, "AtkUp"), 7);
+         }},
+        // No bio text: AllUp for 3 turns with value 1.
+        {"BioUp",
+         {},
+         0,
+         [](Units&, Units& t, Scene&) { t.charaId = 0; },
+         [](auto&, auto& t, auto&, int) {
              EXPECT_EQ(turnsOf(t, "AllUp"), 3);
              EXPECT_EQ(valueOf(t, "AllUp"), 1);
+             EXPECT_EQ(turnsOf(t, "AtkUp"), 0);
+         }},
+        // An unknown name is state 0; no value field means 0.
+        {"BioUp",
+         {},
+         0,
+         [](Units&, Units& t, Scene&) { t.charaId = 2; },
+         [](auto&, auto& t, auto&, int) {
+             EXPECT_EQ(turnsOf(t, "Venom"), 4);
+             EXPECT_EQ(valueOf(t, "Venom"), 0);
          }},
     };
     const char* attributes[] = {"AttriFire",   "AttriWater", "AttriWind", "AttriGround",
@@ -806,6 +825,141 @@ TEST_F(EffectCodeTest, ForcedMoves) {
          }},
     };
     run(cases);
+}
+
+TEST_F(EffectCodeTest, PushAndChangeRespectNoForceMove) {
+    auto nextToAttacker = [](Units&, Units& t, Scene&) { t.warpToTile(6, 5, 0); };
+    auto unmovableNext = [](Units&, Units& t, Scene&) {
+        t.warpToTile(6, 5, 0);
+        setAbility(t, "NoForceMove", 1);
+    };
+    std::vector<EffectCase> cases = {
+        // One step on, in the direction from A to T.
+        {"Push",
+         {},
+         1,
+         nextToAttacker,
+         [](auto&, auto& t, auto&, int) {
+             EXPECT_EQ(cellOf(t), (GridCell{7, 5}));
+         }},
+        {"Push",
+         {},
+         1,
+         [](Units&, Units& t, Scene&) { t.warpToTile(5, 4, 0); },  // above A: pushed up
+         [](auto&, auto& t, auto&, int) {
+             EXPECT_EQ(cellOf(t), (GridCell{5, 3}));
+         }},
+        {"Push",
+         {},
+         1,
+         unmovableNext,
+         [](auto&, auto& t, auto&, int) {
+             EXPECT_EQ(cellOf(t), (GridCell{6, 5}));
+         }},
+        {"Change",
+         {},
+         1,
+         unmovableNext,
+         [](auto& a, auto& t, auto&, int) {
+             EXPECT_EQ(cellOf(t), (GridCell{6, 5}));
+             EXPECT_EQ(cellOf(a), (GridCell{5, 5}));
+         }},
+    };
+    run(cases);
+}
+
+TEST_F(EffectCodeTest, AilmentKillsOnlyWhileTheAilmentRuns) {
+    auto ailing = [](const char* state) {
+        return [state](Units&, Units& t, Scene&) { t.addState(stateIds[state], 2, 0); };
+    };
+    std::vector<EffectCase> cases = {
+        {"TerrorKill", {}, 1, ailing("Terror"), [](auto&, auto& t, auto&, int) { EXPECT_EQ(t.hp, 0); }},
+        {"DizzyKill", {}, 1, ailing("Dizzy"), [](auto&, auto& t, auto&, int) { EXPECT_EQ(t.hp, 0); }},
+        {"BurnKill", {}, 1, ailing("Burn"), [](auto&, auto& t, auto&, int) { EXPECT_EQ(t.hp, 0); }},
+        {"TerrorKill", {}, 1, ailing("Dizzy"), [](auto&, auto& t, auto&, int) { EXPECT_EQ(t.hp, t.maxHp()); }},
+    };
+    run(cases);
+}
+
+TEST_F(EffectCodeTest, ASummonedUnitGetsTheCallersPowerUp) {
+    std::vector<EffectCase> cases = {
+        {"Summon",
+         {3, 2, 0, 0},
+         1,
+         [](Units& a, Units&, Scene&) { setAbility(a, "KeySkillCallPowerUP", 6); },
+         [](auto&, auto&, auto& scene, int) {
+             ASSERT_EQ(scene.spawned.size(), 1u);
+             const CChara& summoned = *scene.spawned[0];
+             EXPECT_EQ(turnsOf(summoned, "AllUp"), 99);
+             EXPECT_EQ(valueOf(summoned, "AllUp"), 6);
+             EXPECT_TRUE(summoned.summoned);
+             EXPECT_EQ(cellOf(summoned), (GridCell{20, 20}));
+         }},
+        // A taken aimed cell places nothing.
+        {"Summon",
+         {3, 2, 0, 0},
+         1,
+         [](Units&, Units& t, Scene&) { t.warpToTile(20, 20, 0); },
+         [](auto&, auto&, auto& scene, int) { EXPECT_TRUE(scene.spawns.empty()); }},
+    };
+    run(cases);
+}
+
+TEST_F(EffectCodeTest, CureTerrainAroundTheTargetAndEmotion) {
+    std::vector<EffectCase> cases = {
+        {"Cure",
+         {},
+         0,
+         [](Units&, Units& t, Scene&) { t.addState(stateIds["Venom"], 3, 10); },
+         [](auto&, auto& t, auto&, int) { EXPECT_EQ(turnsOf(t, "Venom"), 0); }},
+        {"NearTerrainBreak",
+         {},
+         1,
+         [](Units&, Units&, Scene& scene) {
+             scene.breakable = {5};
+             scene.grid.setTile(9, 12, 5);  // distance 3 from T
+             scene.grid.setTile(9, 13, 5);  // distance 4
+         },
+         [](auto&, auto&, auto& scene, int) {
+             EXPECT_EQ(scene.grid.tileAt(9, 12), 6);
+             EXPECT_EQ(scene.grid.tileAt(9, 13), 5);
+         }},
+        {"EmotionUp",
+         {},
+         0,
+         [](Units&, Units& t, Scene&) { t.setEmotion(70); },
+         [](auto&, auto& t, auto&, int) {
+             EXPECT_EQ(t.emotion, 100);
+             EXPECT_EQ(startedUnitEffects, std::vector<std::string>{"EmotionUP"});
+         }},
+    };
+    run(cases);
+}
+
+// Skill 45 gives Venom to its target and Burn to its user.
+TEST_F(EffectCodeTest, StateEntriesIgnoreTheTargetsGuardOnlyWithIgnoreStateGuard) {
+    constexpr int venomMist = 45;
+    for (bool ignore : {false, true}) {
+        SCOPED_TRACE(ignore);
+        units.clear();
+        spawning.units.clear();
+        CChara& a = unit(0, 5, 5, 0);
+        CChara& t = unit(1, 6, 5, 1);
+        setAbility(a, "StateGuard", 1);
+        setAbility(t, "StateGuard", 1);
+        if (ignore) setAbility(a, "IgnoreStateGuard", 1);
+        CSkill::resolveHit(&a, &t, venomMist, {.quick = true});
+        EXPECT_EQ(turnsOf(t, "Venom") != 0, ignore);
+        EXPECT_EQ(turnsOf(a, "Burn"), 0) << "the user's own guard holds";
+    }
+    units.clear();
+    spawning.units.clear();
+    CChara& a = unit(0, 5, 5, 0);
+    CChara& t = unit(1, 6, 5, 1);
+    CSkill::resolveHit(&a, &t, venomMist, {.quick = true});
+    EXPECT_NE(turnsOf(t, "Venom"), 0);
+    EXPECT_NE(turnsOf(a, "Burn"), 0);
+    EXPECT_EQ(turnsOf(a, "Venom"), 0);
 }
 
 }  // namespace
