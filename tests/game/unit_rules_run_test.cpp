@@ -1,7 +1,8 @@
 // The unit rules that reach the war map, played in the demo's first stage
 // (S1_1) in the real game: a bomb that falls at a turn start with its fuse
 // still burning is blasted as the war map takes it off the field, and the
-// blast reaches the party unit standing next to it.
+// blast reaches the party unit standing next to it; an enemy that seeks the
+// goal and steps on it loses the map for the party.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -102,6 +103,41 @@ TEST_F(UnitRulesRun, AStarvingBombIsBlastedAsTheWarMapRemovesIt) {
     EXPECT_EQ(sayuri->hp, fullHp - static_cast<int>(fullHp * 0.3)) << "30 % of max HP from the blast";
     EXPECT_GT(sayuri->stateTurns(stateIds["AllDown"]), 0);
     EXPECT_EQ(sayuri->stateValue(stateIds["AllDown"]), 5);
+}
+
+TEST_F(UnitRulesRun, AnEnemyReachingTheGoalLosesTheMap) {
+    openStage();
+    ASSERT_FALSE(HasFatalFailure());
+    CChara* seeker = nullptr;
+    for (CChara* unit : war().units) {
+        if (unit->side != 1) continue;
+        unit->aiMode = aiTypeIds["No"];
+        if (!seeker) seeker = unit;
+    }
+    ASSERT_NE(seeker, nullptr);
+    seeker->aiMode = aiTypeIds["Toutatu"];
+    const int startX = seeker->tileX(), startY = seeker->tileY();
+    GridCell goal{-1, -1};
+    for (auto [dx, dy] : std::array<std::pair<int, int>, 4>{{{1, 0}, {-1, 0}, {0, 1}, {0, -1}}}) {
+        const int x = startX + dx, y = startY + dy;
+        if (x < 0 || y < 0 || war().unitAtCell(x, y) || war().map().moveCost(x, y, false, 99, false, false) >= 99)
+            continue;
+        goal = {x, y};
+        break;
+    }
+    ASSERT_GE(goal.x, 0) << "no open cell next to the enemy";
+    war().setTile(goal.x, goal.y, 12);
+    war().loseConditions.push_back({4, ""});  // an enemy on the goal loses the map
+
+    click(emptySpotX, emptySpotY);
+    run(30);
+    ASSERT_EQ(war().currentPhase(), WarPhase::SystemMenu);
+    click(turnEndX, turnEndY);
+    ASSERT_TRUE(runUntil([&] { return war().currentPhase() == WarPhase::Defeat; }, 3000))
+        << "stuck in phase " << static_cast<int>(war().currentPhase()) << " of turn " << war().getTurn();
+    EXPECT_EQ(seeker->tileX(), goal.x);
+    EXPECT_EQ(seeker->tileY(), goal.y);
+    EXPECT_EQ(war().getTurn(), 1) << "lost in the enemy's first turn";
 }
 
 }  // namespace

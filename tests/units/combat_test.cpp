@@ -118,6 +118,8 @@ TEST_F(CombatTest, DamageTermsAgainstTheBaseline) {
         int skill;
         int expected;
         bool critical = false;
+        bool counter = false;      // the attacker strikes back
+        bool multiAttack = false;  // the fight scene's multi-attack flag
     };
     const Term terms[] = {
         {"baseline weapon hit", [] {}, normal, 50},
@@ -362,11 +364,104 @@ TEST_F(CombatTest, DamageTermsAgainstTheBaseline) {
          normal, 107, true},
         {"critical against RevCriDamExt -50", [&] { set(*t, "RevCriDamExt", -50); }, normal, 37, true},
         {"CriDamExt without a critical", [&] { set(*a, "CriDamExt", 20); }, normal, 50},
+        // Who strikes with which stat.
+        {"NoUnweakAttriDamExt 30 makes a neutral hit an advantage: defPct 80",
+         [&] { set(*t, "NoUnweakAttriDamExt", 30); }, normal, 52},
+        {"BabelDamage against a target at half HP or more: a fifth of max HP", [&] { set(*a, "BabelDamage", 7); },
+         normal, 20},
+        {"BabelDamage against a target below half HP",
+         [&] {
+             set(*a, "BabelDamage", 7);
+             t->hp = 49;
+         },
+         normal, 7},
+        {"a magic weapon hit: MATK + weapon value 10 against MDEF 4",
+         [&] {
+             a->weapon = ItemObject(itemIds["Hanyousouken"], 0, 0, 0, 0, false);
+             set(*a, "MagicAttack", 1);
+             getCharaData(targetChara).mdef = {4, 0, 0};
+         },
+         normal, 66},
+        {"Sakasama with Sasakama turns magic to DEF 10",
+         [&] {
+             set(*a, "Sakasama", 1);
+             state(*a, "Sasakama", 2, 0);
+         },
+         fireMagic, 20},
+        {"Sakasama turns a weapon hit to MATK 40",
+         [&] {
+             getCharaData(attackerChara).matk = {40, 0, 0};
+             set(*a, "Sakasama", 1);
+         },
+         normal, 30},
+        {"UseDefAttack strikes with DEF 30",
+         [&] {
+             getCharaData(attackerChara).def = {30, 0, 0};
+             set(*a, "UseDefAttack", 1);
+         },
+         normal, 20},
+        {"StatusChange: the target's ATK 30 against the attacker's DEF 10",
+         [&] {
+             getCharaData(targetChara).atk = {30, 0, 0};
+             state(*a, "StatusChange", 2, 0);
+         },
+         normal, 20},
+        {"UseEnemyAtk: the target's ATK 30 against its own DEF 10",
+         [&] {
+             getCharaData(targetChara).atk = {30, 0, 0};
+             effects(physical, {effect("UseEnemyAtk")});
+         },
+         physical, 25},
+        {"UseLeastDefMdef effect, DEF not below MDEF: + ATK / 2",
+         [&] { effects(physical, {effect("UseLeastDefMdef")}); }, physical, 85},
+        {"UseLeastDefMdef effect, DEF 4 below MDEF: + MATK 40 / 2",
+         [&] {
+             effects(physical, {effect("UseLeastDefMdef")});
+             getCharaData(targetChara).def = {4, 0, 0};
+             getCharaData(attackerChara).matk = {40, 0, 0};
+         },
+         physical, 81},
+        // Counts of states and units.
+        {"StateNumRevDamUp 3 with two states on the attacker",
+         [&] {
+             set(*t, "StateNumRevDamUp", 3);
+             state(*a, "Seal", 2, 0);
+             state(*a, "AtkDown", 99, 0);
+         },
+         normal, 56},
+        {"FatalFriendCountDamUp 4 with an ally at 25 % HP",
+         [&] {
+             set(*a, "FatalFriendCountDamUp", 4);
+             addUnit(20, 20, 0).hp = 25;
+             addUnit(22, 20, 0).hp = 26;
+         },
+         normal, 54},
+        {"NearManyFriendRevDamUp 5 with four of the target's side within 2",
+         [&] {
+             set(*t, "NearManyFriendRevDamUp", 5);
+             for (auto [x, y] : {std::pair{7, 5}, {8, 5}, {6, 7}}) addUnit(x, y, 1);
+         },
+         normal, 55},
+        // The attacker's attribute power, hit counts and counters.
+        {"AttriPower on the attacker's own attribute", [&] { state(*a, "AttriPower", 2, 0); }, normal, 65},
+        {"AttriPower on another attribute", [&] { state(*a, "AttriPower", 2, 1); }, normal, 25},
+        {"AttackNum with a second parameter of 40", [&] { effects(physical, {effect("AttackNum", 3, 40)}); }, physical,
+         22},
+        {"a multi-attack hit is halved", [] {}, normal, 25, false, false, true},
+        {"a multi-attack hit with NoMultiAttackDecExt", [&] { set(*a, "NoMultiAttackDecExt", 1); }, normal, 50, false,
+         false, true},
+        {"RevDamExt 20 on a counter", [&] { effects(physical, {effect("RevDamExt", 20)}); }, physical, 66, false, true},
+        {"RevDamExt 20 when starting the exchange", [&] { effects(physical, {effect("RevDamExt", 20)}); }, physical,
+         55},
     };
     for (const Term& term : terms) {
         resetBaseline();
         term.setUp();
-        EXPECT_EQ(hit(term.skill, term.critical), term.expected) << term.name;
+        EXPECT_EQ(
+            a->calcDamage(term.skill, *t,
+                          {.initiator = !term.counter, .critical = term.critical, .multiAttack = term.multiAttack}),
+            term.expected)
+            << term.name;
     }
 }
 
@@ -607,6 +702,15 @@ TEST_F(CombatTest, MpCostsAndUse) {
     state(*a, "Seal", 2, 0);
     EXPECT_FALSE(a->canUseSkill(1));
     EXPECT_TRUE(a->canUseSkill(-1));
+}
+
+TEST_F(CombatTest, WaterNearbyRaisesTheMpCostWithNearWaterUseMPExt) {
+    set(*a, "NearWaterUseMPExt", 50);
+    EXPECT_EQ(a->skillMpCost(2), 10) << "no water within two cells";
+    scene.grid.setOverlay(5, 7, fieldAttributeIds["WaterTerrain"], 0);
+    EXPECT_EQ(a->skillMpCost(2), 15);
+    set(*a, "NearWaterUseMPExt", 0);
+    EXPECT_EQ(a->skillMpCost(2), 10);
 }
 
 TEST_F(CombatTest, CounterReach) {

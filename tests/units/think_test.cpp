@@ -695,3 +695,113 @@ TEST_F(ThinkTest, GoalSeekerTakesTheFirstFreeGoalElseTheNearest) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ThinkTest, AnAlertedUnitDoesNotChaseBeyondItsSight) {
+    CChara& a = enemy(5, 5);
+    a.sight = 5;
+    unit(25, 5, 0);
+    AiDecision result = decide(a);
+    EXPECT_FALSE(result.acts);
+    EXPECT_NE(log.find("攻撃範囲内にも視界内にも対象が居ないため何もしない"), std::string::npos) << log;
+    EXPECT_EQ(lastPathCell(a), (GridCell{-1, -1}));
+    EXPECT_NE(log.find("思考時間"), std::string::npos);
+}
+
+TEST_F(ThinkTest, TripleActionSkipsTheTargetsAlreadyHitThisTurn) {
+    // The weaker target (20 damage of 80 HP) beats the tougher one (10 of 80).
+    for (bool triple : {false, true}) {
+        scene.units.clear();
+        owned.clear();
+        CChara& a = enemy(10, 10);
+        if (triple) a.abilityTotals[static_cast<size_t>(abilityIds["TripleAction"])] = 1;
+        a.recordedTargets = {targetChara, -1};
+        unit(9, 10, 0);
+        unit(11, 10, 0, toughChara);
+        AiDecision result = decide(a);
+        EXPECT_EQ(result.target, triple ? (GridCell{11, 10}) : (GridCell{9, 10})) << "TripleAction " << triple;
+    }
+}
+
+TEST_F(ThinkTest, AThirdSideUnitStrikesTheEnemyNotTheParty) {
+    CChara& npc = unit(10, 10, 2, attackerChara);
+    npc.alerted = true;
+    npc.sight = 99;
+    unit(9, 10, 0).hp = 20;  // the weakest, but on the party's side
+    CChara& foe = unit(11, 10, 1);
+    AiDecision result = decide(npc);
+    EXPECT_TRUE(result.acts);
+    EXPECT_EQ(result.target, (GridCell{foe.tileX(), foe.tileY()}));
+    EXPECT_EQ(skillOut, -1);
+}
+
+TEST_F(ThinkTest, ImortaleyeScoresATenthUnlessTheTargetIsSealed) {
+    for (bool sealed : {false, true}) {
+        scene.units.clear();
+        owned.clear();
+        CChara& a = enemy(10, 10, "Nomove");  // its weapon reaches nobody
+        a.skills = {skillIds["Imortaleye"]};
+        CChara& t = unit(12, 11, 0);
+        if (sealed) t.states[static_cast<size_t>(stateIds["Seal"])] = {0, 3};
+        skillOut = 77;
+        AiDecision result = decide(a);
+        EXPECT_EQ(result.acts, !sealed) << "sealed " << sealed;
+        EXPECT_EQ(skillOut, sealed ? -1 : skillIds["Imortaleye"]) << "sealed " << sealed;
+    }
+}
+
+TEST_F(ThinkTest, MayuriCycleByTurnAndVariable120) {
+    struct Case {
+        int turn;
+        int variable120;
+        int partyX;  // the party unit on row 10; Mayuri at (10, 10)
+        const char* skill;
+        GridCell target;
+    };
+    const Case cases[] = {
+        {1, 0, 20, "Kyrie", {10, 10}},    {2, 0, 20, "Gloria", {10, 10}},  {4, 1, 14, "Kyrie", {10, 10}},
+        {3, 1, 18, "Agnusdei", {18, 10}}, {6, 1, 19, "Sanctus", {17, 10}}, {3, 0, 14, "Sanctus", {17, 10}},
+    };
+    for (const Case& c : cases) {
+        scene.units.clear();
+        owned.clear();
+        scene.turn = c.turn;
+        scene.var(120) = c.variable120;
+        CChara& mayuri = enemy(10, 10, "Mayuri1");
+        unit(c.partyX, 10, 0);
+        unit(17, 10, 1);  // the enemy nearest to the party
+        unit(5, 10, 1);
+        skillOut = 77;
+        AiDecision result = decide(mayuri);
+        const std::string name = "turn " + std::to_string(c.turn) + " variable " + std::to_string(c.variable120) +
+                                 " party at " + std::to_string(c.partyX);
+        EXPECT_TRUE(result.acts) << name;
+        EXPECT_EQ(skillOut, skillIds[c.skill]) << name;
+        EXPECT_EQ(result.target, c.target) << name;
+    }
+}
+
+TEST_F(ThinkTest, MioCloseUpAndDemWithoutTheParty) {
+    CChara& mio = enemy(10, 10, "Mio");
+    CChara& p = unit(12, 10, 0);
+    AiDecision close = decide(mio);
+    EXPECT_EQ(skillOut, skillIds["Abarenaide"]);
+    EXPECT_EQ(close.target, (GridCell{12, 10}));
+    p.states[static_cast<size_t>(stateIds["RevDamExtOnce"])] = {10, 2};
+    decide(mio);
+    EXPECT_EQ(skillOut, skillIds["Sayounara"]);
+
+    scene.units.clear();
+    owned.clear();
+    CChara& dem = enemy(10, 10, "DEM");
+    unit(12, 10, 2);
+    scene.turn = 2;
+    skillOut = 77;
+    AiDecision none = decide(dem);
+    EXPECT_FALSE(none.acts) << "no party unit on an even turn: nothing to strike";
+    EXPECT_EQ(skillOut, 77);
+    EXPECT_NE(log.find("思考時間"), std::string::npos);
+}
+
+}  // namespace

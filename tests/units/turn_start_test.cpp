@@ -635,4 +635,26 @@ TEST_F(TurnStartTest, TheGoalCellDecidesTheMapForEitherSide) {
     }
 }
 
+TEST_F(TurnStartTest, NearNoFriendStateAllUpForALoneUnit) {
+    struct Case {
+        const char* name;
+        int friendX;  // a friend on row 10; the unit at (10, 10)
+        bool forceNoFriend;
+        bool raised;
+    };
+    for (const Case& c : {Case{"alone", 13, false, true}, Case{"a friend two cells away", 12, false, false},
+                          Case{"ForceNoFriend with a friend near", 12, true, true}}) {
+        scene.units.clear();
+        CChara& u = unit(10, 10, 1);
+        set(u, "NearNoFriendStateAllUp", 4);
+        u.turnStartPending = true;  // as the war map's warp check leaves it: the one turn outlasts this countdown
+        if (c.forceNoFriend) set(u, "ForceNoFriend", 1);
+        unit(c.friendX, 10, 1);
+        unit(11, 10, 0);  // the other side does not count
+        u.onTurnStart();
+        EXPECT_EQ(turnsOf(u, "AllUp"), c.raised ? 1 : 0) << c.name;
+        EXPECT_EQ(u.stateValue(stateIds["AllUp"]), c.raised ? 4 : 0) << c.name;
+    }
+}
+
 }  // namespace
