@@ -301,4 +301,59 @@ TEST_F(TroopPanelTest, RowImagesHoldTheStatsWithEndlessAtkAndTheMoveColumnShifte
     EXPECT_TRUE(atColumn);
 }
 
+// Each stat header sorts by its own stat with every bonus: the second unit
+// has a bonus in that stat alone, the first a larger one in every other
+// stat, so a header that read the wrong stat would put the first last.
+// Clicking the header again reverses.
+TEST_F(TroopPanelTest, EachStatHeaderSortsByItsOwnStat) {
+    const char* const states[] = {"AtkUp", "DefUp", "MatkUp", "MdefUp", "LukUp", "LinkUp", "MoveUp"};
+    struct Case {
+        int column;
+        int state;  // index into states; -1: MP
+    };
+    const Case cases[] = {{3, -1}, {4, 0}, {5, 1}, {6, 2}, {7, 3}, {8, 4}, {9, 5}, {10, 6}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.column);
+        war->troopList.clear();
+        for (CChara* unit : std::vector<CChara*>(war->units)) war->deleteUnit(unit);
+        CChara* first = place(student1, 1, 1, 1);
+        CChara* second = place(student1, 2, 2, 1);
+        for (int k = 0; k < 7; ++k) {
+            if (k != c.state) first->addState(stateIds[states[k]], 9, 40, {.ignoreGuards = true, .quiet = true});
+            if (k == c.state) second->addState(stateIds[states[k]], 9, 20, {.ignoreGuards = true, .quiet = true});
+        }
+        first->mp = c.state == -1 ? 5 : 30;
+        second->mp = c.state == -1 ? 30 : 5;
+        openList();
+        clickHeader(c.column);
+        EXPECT_EQ(war->troopSortColumn, c.column);
+        EXPECT_EQ(war->troopList, (std::vector<CChara*>{first, second}));
+        EXPECT_LT(war->troopSortKey(first, c.column), war->troopSortKey(second, c.column));
+        clickHeader(c.column);
+        EXPECT_EQ(war->troopList, (std::vector<CChara*>{second, first}));
+        clickAt(0, 0, 2);  // close
+    }
+    EXPECT_EQ(war->troopSortKey(war->units[0], 11), 0) << "no such column";
+}
+
+// The right button closes the panel into the phase that opened it; the next
+// opening starts again from list order, ascending, on the summary.
+TEST_F(TroopPanelTest, ARightClickClosesAndTheNextOpeningStartsAfresh) {
+    CChara* a = unitWithHp(sayuri, 1, 1, 0, 20);
+    CChara* b = unitWithHp(student1, 2, 2, 1, 10);
+    war->setPhase(WarPhase::TroopPanel);
+    openList();
+    clickHeader(2);
+    clickHeader(2);
+    ASSERT_FALSE(war->troopAscending);
+    clickAt(400, 400, 2);
+    EXPECT_EQ(war->currentPhase(), WarPhase::PlayerIdle);
+    EXPECT_EQ(war->troopScroll, nullptr);
+    open();
+    EXPECT_FALSE(war->troopListMode);
+    EXPECT_EQ(war->troopSortColumn, 0);
+    EXPECT_TRUE(war->troopAscending);
+    EXPECT_EQ(war->troopList, (std::vector<CChara*>{a, b}));
+}
+
 }  // namespace

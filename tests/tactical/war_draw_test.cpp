@@ -284,3 +284,111 @@ TEST_F(WarMapDrawTest, OpeningDrawsTheMapIntoTheFullSizeTarget) {
 }
 
 }  // namespace
+
+namespace {
+
+uint32_t pixelAt(int x, int y) { return platform::testing::ReadPixels(platform::kBackBuffer).at(x, y); }
+int channel(uint32_t c, int shift) { return static_cast<int>((c >> shift) & 255); }
+
+}  // namespace
+
+// Storm snow fades with its age and is drawn at its own scale; Hell tints
+// the whole screen red by multiplying; Flare adds its fog; Aura lays its
+// picture four times, offset by one random point, at a pulsing opacity.
+TEST_F(WarMapDrawTest, WeatherLayersOfTheMapOptions) {
+    platform::SelectDrawTarget(platform::kBackBuffer);
+    drawFrame();
+    const uint32_t day = pixelAt(700, 500);
+
+    CMap& map = war->grid();
+    map.options[static_cast<int>(MapOption::Storm)] = true;
+    war->stormParticles[3] = {.x = 300, .y = 200, .age = 0, .active = true, .angle = 0, .speed = 0, .scale = 2};
+    war->stormParticles[9] = {.x = 900, .y = 400, .age = 10, .active = true, .angle = 0, .speed = 0, .scale = 0.5f};
+    war->stormParticles[12] = {.x = 500, .y = 500, .age = 0, .active = false, .angle = 0, .speed = 0, .scale = 1};
+    std::vector<DrawRecord> snow = drawsOf(drawFrame(), war->snowImage);
+    ASSERT_EQ(snow.size(), 2u);
+    EXPECT_EQ(snow[1].args[0], 900);
+    EXPECT_EQ(snow[1].args[1], 400);
+    EXPECT_DOUBLE_EQ(snow[1].args[2], 0.5);
+    EXPECT_EQ(snow[0].param, 255);
+    EXPECT_EQ(snow[1].param, 235);
+    EXPECT_TRUE(testsupport::PixelIs(platform::testing::ReadPixels(platform::kBackBuffer), 300, 200, 0xFFFFFFFF));
+    map.options[static_cast<int>(MapOption::Storm)] = false;
+
+    map.options[static_cast<int>(MapOption::Hell)] = true;
+    std::vector<DrawRecord> log = drawFrame();
+    const uint32_t hell = pixelAt(700, 500);
+    EXPECT_LT(channel(hell, 8), channel(day, 8) * 3 / 4) << "green falls";
+    EXPECT_LT(channel(hell, 0), channel(day, 0) * 3 / 4) << "blue falls";
+    EXPECT_GT(channel(hell, 16), channel(hell, 8)) << "red stays ahead";
+    DrawRecord tint = opsOf(log, "DrawRect").back();
+    EXPECT_EQ(tint.blend, 11);
+    EXPECT_EQ(tint.param, 128);
+    EXPECT_EQ(tint.args[4], 0xA00000);
+    map.options[static_cast<int>(MapOption::Hell)] = false;
+
+    map.options[static_cast<int>(MapOption::Flare)] = true;
+    log = drawFrame();
+    ASSERT_EQ(drawsOf(log, war->lightFog).size(), 1u);
+    EXPECT_EQ(drawsOf(log, war->lightFog)[0].blend, 18);
+    const uint32_t flare = pixelAt(700, 500);
+    for (int shift : {16, 8, 0}) EXPECT_NEAR(channel(flare, shift), channel(day, shift) + 0x40, 2) << shift;
+    map.options[static_cast<int>(MapOption::Flare)] = false;
+
+    map.options[static_cast<int>(MapOption::Aura)] = true;
+    war->frameCount = 45;  // sin 90 degrees: 128 + 127
+    std::vector<DrawRecord> aura = drawsOf(drawFrame(), war->auraLayer);
+    ASSERT_EQ(aura.size(), 4u);
+    EXPECT_EQ(aura[0].param, 255);
+    EXPECT_LE(aura[0].args[0], 0);
+    EXPECT_GE(aura[0].args[0], -1280);
+    EXPECT_LE(aura[0].args[1], 0);
+    EXPECT_GE(aura[0].args[1], -720);
+    EXPECT_EQ(aura[1].args[1] - aura[0].args[1], 720);
+    EXPECT_EQ(aura[2].args[0] - aura[0].args[0], 1280);
+    EXPECT_EQ(aura[3].args[0] - aura[0].args[0], 1280);
+    EXPECT_EQ(aura[3].args[1] - aura[0].args[1], 720);
+    war->frameCount = 0;
+    EXPECT_EQ(drawsOf(drawFrame(), war->auraLayer)[0].param, 127);
+}
+
+// While a unit is selected, enemies carrying a favourite-marked awakening
+// item show a bubble above their frame, popping up over five frames.
+TEST_F(WarMapDrawTest, WarningBubblesPopUpOverFlaggedEnemiesWhileAUnitIsSelected) {
+    addDressedUnit(0, 2, 2, 0)->favouriteAwakeEquipped = true;  // a party unit shows none
+    CChara* flagged = addDressedUnit(100, 5, 2, 1);
+    addDressedUnit(100, 7, 2, 1);
+    flagged->favouriteAwakeEquipped = true;
+    EXPECT_TRUE(drawsOf(drawFrame(), war->warningBubble).empty()) << "not while no unit is selected";
+    war->setPhase(WarPhase::UnitSelected);
+    struct Case {
+        int framesSince;
+        double scale;
+    };
+    for (Case c : {Case{0, 0.0}, Case{2, 0.4}, Case{5, 1.0}, Case{40, 1.0}}) {
+        war->frameCount = war->phaseFrame + c.framesSince;
+        std::vector<DrawRecord> bubbles = drawsOf(drawFrame(), war->warningBubble);
+        ASSERT_EQ(bubbles.size(), 1u);
+        EXPECT_NEAR(bubbles[0].args[2], c.scale, 1e-6) << c.framesSince;
+        EXPECT_EQ(bubbles[0].args[0], 5 * 64 + 32);
+        EXPECT_EQ(bubbles[0].args[1], 2 * 64 + 32 - 16 - 40) << "over the 96-pixel frame";
+    }
+}
+
+// A cell in skill reach is filled magenta at half the mark's opacity.
+TEST_F(WarMapDrawTest, SkillReachCellsAreFilledMagenta) {
+    setCell(war->targetGrid, 4, 4, 3);
+    platform::SelectDrawTarget(platform::kBackBuffer);
+    std::vector<DrawRecord> fills;
+    for (const DrawRecord& r : opsOf(drawFrame(), "DrawRect"))
+        if (r.args[4] == 0xFF00FF) fills.push_back(r);
+    ASSERT_EQ(fills.size(), 1u);
+    EXPECT_EQ(fills[0].args[0], 4 * 64);
+    EXPECT_EQ(fills[0].args[1], 4 * 64);
+    EXPECT_EQ(fills[0].param, 64);
+    const uint32_t cell = pixelAt(4 * 64 + 20, 4 * 64 + 20);
+    const uint32_t beside = pixelAt(5 * 64 + 20, 4 * 64 + 20);
+    EXPECT_GT(channel(cell, 16), channel(beside, 16));
+    EXPECT_LT(channel(cell, 8), channel(beside, 8));
+    EXPECT_GT(channel(cell, 0), channel(beside, 0));
+}

@@ -299,4 +299,84 @@ TEST_F(OutcomeTest, TheDefeatTalkSaysWhyTheMapWasLost) {
     }
 }
 
+// The acting enemy at (5, 5) has walked and aims at a cell: a single party
+// unit under a strike waits for its counter choice; any other aim starts the
+// fight at once, a third-side target picking its own counter; an aim out of
+// reach ends the action without a fight.
+TEST_F(FightPhaseTest, TheEnemysAimStartsTheFightOrEndsItsAction) {
+    struct Case {
+        const char* name;
+        int skill;
+        int targetX, targetY;
+        Phase phase;
+        size_t targets;  // of the fight started, 0 = none
+    };
+    const Case cases[] = {
+        {"weapon on one party unit", -1, 6, 5, Phase::CounterChoice, 0},
+        {"weapon on the third side", -1, 5, 4, Phase::Battle, 1},
+        {"area magic on three party units", 2, 6, 5, Phase::Battle, 3},
+        {"heal on an ally and itself", 5, 5, 7, Phase::Battle, 2},
+        {"weapon out of reach", -1, 9, 5, Phase::AiSelect, 0},
+        {"skill out of reach", 2, 5, 7, Phase::AiSelect, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        restart();
+        openStage(20, 20);
+        CChara* enemy = addUnit(100, 5, 5, 1);
+        addMember(0, 6, 5);
+        addMember(1, 6, 4);  // beside the aimed cell (6, 5): inside the magic's cross
+        addMember(3, 7, 5);
+        CChara* ally = addUnit(101, 5, 7, 1);
+        CChara* npc = addUnit(101, 5, 4, 2);
+        ally->hp = 10;
+        npc->declinedCounter = true;
+        npc->counterSkill = 7;
+        war->side = 1;
+        war->activeUnit = enemy;
+        war->currentSkill = c.skill;
+        war->aiTargetCell = {c.targetX, c.targetY};
+        war->targetUnit = war->unitAtCell(c.targetX, c.targetY);
+        war->setPhase(Phase::AiAct);
+        std::string log = logOf([&] { frame(); });
+        EXPECT_EQ(phase(), c.phase);
+        EXPECT_EQ(fight->starts.size(), c.targets ? 1u : 0u);
+        if (c.targets) {
+            EXPECT_EQ(fight->starts[0].attacker, enemy);
+            EXPECT_EQ(fight->starts[0].skill, c.skill);
+            EXPECT_EQ(fight->starts[0].targets.size(), c.targets);
+            EXPECT_EQ(war->prevPhase, static_cast<int>(Phase::EnemyAttack));
+            EXPECT_FALSE(war->listMenu->isOpen());
+        }
+        if (c.phase == Phase::CounterChoice) {
+            EXPECT_TRUE(war->listMenu->isOpen());
+            EXPECT_EQ(war->targetUnit->charaId, 0);
+        }
+        if (c.targetX == 5 && c.targetY == 4) {
+            EXPECT_FALSE(npc->declinedCounter);
+            EXPECT_EQ(npc->counterSkill, -1) << "it counters with its weapon";
+        }
+        if (c.phase == Phase::AiSelect) {
+            EXPECT_NE(log.find("攻撃不可能、行動終了"), std::string::npos);
+            EXPECT_TRUE(enemy->isDone());
+            EXPECT_EQ(war->activeUnit, nullptr);
+        }
+    }
+}
+
+// A counter choice left without its defender (it fell to a talk or a tile
+// event) goes back to choosing the next enemy.
+TEST_F(FightPhaseTest, ACounterChoiceWithoutADefenderGoesBackToTheEnemyTurn) {
+    CChara* enemy = addUnit(100, 5, 5, 1);
+    addMember(0, 3, 3);
+    war->side = 1;
+    war->activeUnit = enemy;
+    war->targetUnit = nullptr;
+    war->setPhase(Phase::CounterChoice);
+    frame();
+    EXPECT_EQ(phase(), Phase::AiSelect);
+    EXPECT_EQ(war->activeUnit, nullptr);
+    EXPECT_TRUE(fight->starts.empty());
+}
+
 }  // namespace

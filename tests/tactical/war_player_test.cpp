@@ -332,4 +332,236 @@ TEST_F(PlayerPhaseTest, TheSuspendEntryAsksThenSavesIntoTheSuspendSlotAndReturns
     EXPECT_EQ(gameEnv->mode, GameMode::Title);
 }
 
+// The preview before a sortie: a click on a unit does nothing, a right click
+// shows its detail and the next right click returns; the menu's cancel, its
+// troop panel (back to the preview) and its leave entry.
+TEST_F(PlayerPhaseTest, ThePreviewAndItsMenu) {
+    CChara* unit = member(0, 3, 3);
+    startPlayerTurn();
+    war->setPhase(Phase::Preview);
+    clickCell(3, 3);
+    EXPECT_EQ(phase(), Phase::Preview);
+    clickCell(3, 3, true);
+    EXPECT_EQ(phase(), Phase::UnitDetail);
+    EXPECT_EQ(war->activeUnit, unit);
+    EXPECT_EQ(music.ses.back(), 11);
+    clickCell(3, 3, true);
+    EXPECT_EQ(phase(), Phase::Preview);
+    EXPECT_EQ(music.ses.back(), 10);
+
+    auto openMenu = [&] {
+        clickCell(10, 10);
+        ASSERT_EQ(phase(), Phase::PreviewMenu);
+        EXPECT_EQ(music.ses.back(), 9);
+    };
+    openMenu();
+    clickScreen(640, 360, true);
+    EXPECT_EQ(phase(), Phase::Preview);
+    EXPECT_EQ(music.ses.back(), 10);
+
+    openMenu();
+    clickScreen(287, 437);  // troops
+    EXPECT_EQ(phase(), Phase::TroopPanel);
+    EXPECT_EQ(war->troopOrigin, (std::array<int, 2>{168, 79}));
+    EXPECT_EQ(music.ses.back(), 11);
+    clickScreen(640, 360, true);
+    EXPECT_EQ(phase(), Phase::Preview);
+
+    openMenu();
+    gameEnv->mode = GameMode::War;
+    clickScreen(156, 523);  // back to the intermission, 16 frames after the press
+    EXPECT_EQ(war->warEndMode, static_cast<int>(WarEndMode::ToIntermission));
+    EXPECT_EQ(war->warEndTimer, 14);
+    idle(13);
+    EXPECT_EQ(gameEnv->mode, GameMode::War);
+    frame();
+    EXPECT_EQ(gameEnv->mode, GameMode::Intermission);
+    EXPECT_EQ(campaign.intermissionResets, 1);
+    EXPECT_EQ(war->unitCount(), 0);
+}
+
+// The wheel over the free cursor jumps to the next party unit that has not
+// acted: down forward from the hovered party unit, up backward, wrapping;
+// with no party unit hovered the search starts at an end of the list.
+TEST_F(PlayerPhaseTest, TheWheelJumpsToTheNextReadyPartyUnit) {
+    game.settings["wheelFocus"] = 1;
+    CChara* a = member(0, 5, 5);
+    enemy(6, 6);
+    CChara* done = member(1, 10, 10);
+    CChara* c = member(3, 12, 8);
+    done->checkTileEvents();
+    struct Case {
+        const char* name;
+        int hoverX, hoverY;
+        int wheel;
+        CChara* expected;
+    };
+    const Case cases[] = {
+        {"down from the first", 5, 5, -1, c},    {"down from the last wraps", 12, 8, -1, a},
+        {"up from the first wraps", 5, 5, 1, c}, {"up from the last", 12, 8, 1, a},
+        {"up over an empty cell", 2, 9, 1, c},   {"down over the enemy", 6, 6, -1, a},
+    };
+    startPlayerTurn();
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        war->camera.x = 640;
+        war->camera.y = 360;
+        frame({.x = screenX(k.hoverX), .y = screenY(k.hoverY), .wheel = k.wheel});
+        EXPECT_EQ(static_cast<int>(war->camera.x), k.expected->pixelX());
+        EXPECT_EQ(static_cast<int>(war->camera.y), k.expected->pixelY());
+    }
+    // Nobody ready: the camera stays.
+    a->checkTileEvents();
+    c->checkTileEvents();
+    war->camera.x = 640;
+    war->camera.y = 360;
+    frame({.x = screenX(2), .y = screenY(9), .wheel = -1});
+    EXPECT_EQ(static_cast<int>(war->camera.x), 640);
+}
+
+// The bag items that are not plain heals or boosts, each used from the item
+// list on a unit at (3, 3) with an enemy beside it at (4, 3) and another
+// two cells away at (5, 3).
+TEST_F(PlayerPhaseTest, WarItemsChangeTheUnitsTheyReach) {
+    const int venom = stateIds["Venom"];
+    struct Scene {
+        CChara* unit;
+        CChara* near;
+        CChara* far;
+    };
+    struct Case {
+        const char* name;
+        int item;
+        int charaId;
+        int kagoUses;  // game variable 30 before the use
+        void (*before)(Scene&);
+        void (*check)(const Scene&, int venom);
+        int kagoUsesAfter;
+    };
+    auto poison = [](Scene& s) {
+        for (CChara* u : {s.unit, s.near, s.far})
+            u->addState(stateIds["Venom"], 3, 10, {.ignoreGuards = true, .quiet = true});
+    };
+    const Case cases[] = {
+        {"Mp item", 8005, 0, 0, [](Scene& s) { s.unit->mp = 5; },
+         [](const Scene& s, int) { EXPECT_EQ(s.unit->mp, 25); }, 0},
+        {"cure", 8004, 0, 0, poison,
+         [](const Scene& s, int v) {
+             EXPECT_EQ(s.unit->stateTurns(v), 0);
+             EXPECT_NE(s.near->stateTurns(v), 0);
+         },
+         0},
+        {"splash cure", 8008, 0, 0, poison,
+         [](const Scene& s, int v) {
+             EXPECT_EQ(s.unit->stateTurns(v), 0);
+             EXPECT_EQ(s.near->stateTurns(v), 0);
+             EXPECT_NE(s.far->stateTurns(v), 0);
+         },
+         0},
+        {"takoyaki, biotype 0", 8016, 0, 0, nullptr, [](const Scene& s, int) { EXPECT_EQ(s.unit->turnCount, 2); }, 0},
+        {"takoyaki, biotype 1", 8016, 1, 0, nullptr, [](const Scene& s, int) { EXPECT_EQ(s.unit->turnCount, 1); }, 0},
+        {"takoyaki, biotype 2", 8016, 102, 0, nullptr, [](const Scene& s, int) { EXPECT_EQ(s.unit->turnCount, 4); }, 0},
+        {"takoyaki, biotype 3", 8016, 103, 0, [](Scene& s) { s.unit->turnCount = 7; },
+         [](const Scene& s, int) { EXPECT_EQ(s.unit->turnCount, 7); }, 0},
+        {"first kago", 8017, 0, 0,
+         [](Scene& s) {
+             s.unit->hp = 1;
+             s.unit->mp = 0;
+         },
+         [](const Scene& s, int) {
+             EXPECT_EQ(s.unit->hp, s.unit->maxHp());
+             EXPECT_EQ(s.unit->mp, s.unit->maxMp());
+             EXPECT_EQ(s.unit->stateTurns(stateIds["PhysicExt"]), 0);
+             EXPECT_EQ(s.near->hp, s.near->maxHp());
+         },
+         1},
+        {"second kago", 8017, 0, 1, nullptr,
+         [](const Scene& s, int) {
+             EXPECT_EQ(s.unit->stateTurns(stateIds["PhysicExt"]), 99);
+             EXPECT_EQ(s.unit->stateTurns(stateIds["MagicExt"]), 99);
+             EXPECT_EQ(s.near->hp, s.near->maxHp());
+         },
+         2},
+        {"third kago", 8017, 0, 2, nullptr,
+         [](const Scene& s, int) {
+             EXPECT_EQ(s.near->hp, 1);
+             EXPECT_EQ(s.far->hp, 1);
+         },
+         3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        restart();
+        openStage(20, 20);
+        Scene s{member(c.charaId, 3, 3), enemy(4, 3), enemy(5, 3)};
+        s.unit->hp = s.unit->maxHp();
+        s.near->hp = s.near->maxHp();
+        s.far->hp = s.far->maxHp();
+        game.var(30) = c.kagoUses;
+        if (c.before) c.before(s);
+        stock.bags[3] = {ItemObject(c.item, 0, 0, 0, 0, false)};
+        startPlayerTurn();
+        clickCell(3, 3);
+        clickCell(3, 3);
+        clickScreen(171, 413);
+        ASSERT_EQ(phase(), Phase::ItemMenu);
+        clickRow(0);
+        EXPECT_TRUE(stock.bags[3].empty());
+        c.check(s, venom);
+        EXPECT_EQ(game.var(30), c.kagoUsesAfter);
+        bool quiet = c.item == 8017;
+        EXPECT_EQ(std::count(music.ses.begin(), music.ses.end(), 13), quiet ? 0 : 1);
+    }
+}
+
+// Every list and the aiming step give way to the command menu on a right
+// click; the detail screen returns to the phase it was opened from.
+TEST_F(PlayerPhaseTest, RightClicksLeaveTheListsAndTheAiming) {
+    struct Case {
+        const char* name;
+        int menuX, menuY;
+        Phase opened;
+    };
+    const Case cases[] = {
+        {"item list", 171, 413, Phase::ItemMenu},
+        {"skill list", 257, 327, Phase::SkillMenu},
+        {"aiming", 388, 413, Phase::AttackTarget},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        restart();
+        openStage(20, 20);
+        CChara* unit = member(0, 3, 3);
+        enemy(4, 3);
+        stock.bags[3] = {ItemObject(8001, 0, 0, 0, 0, false)};
+        startPlayerTurn();
+        clickCell(3, 3);
+        clickCell(3, 3);
+        clickScreen(c.menuX, c.menuY);
+        ASSERT_EQ(phase(), c.opened);
+        war->couplePartner = unit;
+        clickScreen(640, 360, true);
+        EXPECT_EQ(music.ses.back(), 10);
+        EXPECT_EQ(phase(), Phase::CommandMenu);  // through the walk phase, at rest
+        EXPECT_EQ(war->activeUnit, unit);
+        EXPECT_FALSE(unit->isDone());
+        EXPECT_EQ(stock.bags[3].size(), 1u);
+        if (c.opened == Phase::AttackTarget) {
+            EXPECT_EQ(war->couplePartner, nullptr);
+        }
+    }
+
+    // The detail screen opened from the free cursor returns to it.
+    restart();
+    openStage(20, 20);
+    CChara* unit = member(0, 3, 3);
+    startPlayerTurn();
+    clickCell(3, 3, true);
+    ASSERT_EQ(phase(), Phase::UnitDetail);
+    unit->rangeGrid = {};
+    clickCell(3, 3, true);
+    EXPECT_EQ(phase(), Phase::PlayerIdle);
+    EXPECT_EQ(unit->rangeGrid[3][3], 1) << "the range is built again";
+}
+
 }  // namespace

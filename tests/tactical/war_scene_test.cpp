@@ -41,6 +41,72 @@ TEST_F(WarSceneTest, FastForwardFollowsSkipMode) {
     EXPECT_TRUE(war->isSkipMode());
 }
 
+// What the units and the fight reach through their view of the scene: the
+// grid's size and cells, the overlays that skills leave, and the number of
+// units the running fight aims at.
+TEST_F(WarSceneTest, TheUnitsViewOfTheSceneIsTheRealMap) {
+    openStage(20, 12);
+    war->grid().tileIds[cellIndex(4, 5)] = 12;
+    WarScene& scene = *war;
+    EXPECT_EQ(scene.mapWidth(), 20);
+    EXPECT_EQ(scene.mapHeight(), 12);
+    EXPECT_EQ(scene.map().tileAt(4, 5), 12);
+    EXPECT_EQ(&scene.map(), static_cast<MapQueries*>(&war->grid()));
+    const WarScene& constScene = *war;
+    EXPECT_EQ(&constScene.map(), &scene.map());
+
+    scene.setCellOverlay(3, 4, 5, 3);
+    EXPECT_EQ(war->grid().overlayKinds[cellIndex(3, 4)], 5);
+    EXPECT_EQ(war->grid().overlayTurnCounts[cellIndex(3, 4)], 3);
+    scene.setCellOverlay(3, 4, -1, 0);
+    EXPECT_EQ(war->grid().overlayKinds[cellIndex(3, 4)], -1);
+    scene.setCellOverlay(-1, 4, 5, 3);  // off the grid: nothing
+    scene.setCellOverlay(48, 0, 5, 3);
+    for (int kind : war->grid().overlayKinds) EXPECT_EQ(kind, -1);
+
+    fight->targets = 3;
+    EXPECT_EQ(scene.fightTargetCount(), 3);
+}
+
+// A defeat ordered from outside the phase machine: an enemy that ends its
+// action on a goal cell under the Area defeat condition, and a party unit
+// that ends its action within sight of an enemy under Search.
+TEST_F(WarSceneTest, AUnitsTileEventOrdersTheDefeat) {
+    struct Case {
+        const char* name;
+        WinLoseType condition;
+        int side;
+        int x, y;
+        bool lost;
+    };
+    const Case cases[] = {
+        {"enemy on the goal", WinLoseType::Area, 1, 4, 5, true},
+        {"enemy beside the goal", WinLoseType::Area, 1, 5, 5, false},
+        {"party unit seen", WinLoseType::Search, 0, 9, 8, true},
+        {"party unit unseen", WinLoseType::Search, 0, 2, 2, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        war->units.clear();
+        campaign.members.clear();
+        party.clear();
+        openStage(20, 12);
+        war->grid().tileIds[cellIndex(4, 5)] = 12;
+        war->loseConditions = {{static_cast<int>(c.condition), ""}};
+        addUnit(100, 10, 10, 1);  // the enemy Search looks at
+        CChara* unit = c.side == 0 ? addMember(0, c.x, c.y) : addUnit(101, c.x, c.y, 1);
+        war->turn = 4;
+        war->phaseTimer = 0;
+        war->setPhase(c.side == 0 ? WarPhase::PlayerIdle : WarPhase::AiAct);
+        std::string log = StageFixture::logOf([&] { unit->checkTileEvents(); });
+        EXPECT_EQ(war->currentPhase(),
+                  c.lost ? WarPhase::Defeat : (c.side == 0 ? WarPhase::PlayerIdle : WarPhase::AiAct));
+        EXPECT_EQ(war->phaseTimer, c.lost ? 120 : 0);
+        EXPECT_EQ(log.find("war: defeat on turn 4") != std::string::npos, c.lost);
+        war->clearUnits();
+    }
+}
+
 }  // namespace
 
 namespace {

@@ -313,4 +313,98 @@ TEST_F(WarConditionTest, ExtraWinConditions) {
     EXPECT_TRUE(war->exWinHolds());
 }
 
+// The extra win condition by kind: the game variables that the defeat
+// records and the story set, the third side's losses, and the units left.
+TEST_F(WarConditionTest, ExtraWinConditionsByKind) {
+    struct Case {
+        WinLoseType type;
+        const char* parameter;
+        int var;  // set to value before the check; 0 = none
+        int value;
+        bool holds;
+    };
+    const Case cases[] = {
+        {WinLoseType::UsagiKillKaren, "", 101, 1, true},
+        {WinLoseType::UsagiKillKaren, "", 101, 2, false},
+        {WinLoseType::OtoyaKillHaya, "", 102, 1, true},
+        {WinLoseType::OtoyaKillHaya, "", 102, 0, false},
+        {WinLoseType::SayuriKillKanae, "", 103, 1, true},
+        {WinLoseType::SayuriKillKanae, "", 103, 0, false},
+        {WinLoseType::SayuriKillHanabi, "", 117, 1, true},
+        {WinLoseType::SayuriKillHanabi, "", 117, 0, false},
+        {WinLoseType::SayuriKillYurika, "", 121, 1, true},
+        {WinLoseType::SayuriKillYurika, "", 121, 0, false},
+        {WinLoseType::MatsuriCount, "", 107, 3, true},
+        {WinLoseType::MatsuriCount, "", 107, 4, false},
+        {WinLoseType::NpcCount, "1", 0, 0, true},
+        {WinLoseType::NpcCount, "0", 0, 0, false},
+        {WinLoseType::Turn, "5", 0, 0, false},
+        {WinLoseType::Yakusoku, "", 101, 1, false},
+        {WinLoseType::MVPHyakka, "", 0, 0, false},
+        {WinLoseType::None, "", 0, 0, false},
+    };
+    war->lossCounts = {0, 0, 1};
+    war->turn = 6;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "type " << static_cast<int>(c.type) << " var " << c.var << "=" << c.value);
+        war->exWinType = static_cast<int>(c.type);
+        war->exWinParam = c.parameter;
+        if (c.var) game.var(c.var) = c.value;
+        EXPECT_EQ(war->exWinHolds(), c.holds);
+        if (c.var) game.var(c.var) = 0;
+    }
+
+    // Units: Death looks for a living unit of the chara; AllDuskwynDeath for
+    // an enemy from chara 124 on.
+    CChara* student = addUnit(student1, 5, 5, 1);
+    war->exWinType = static_cast<int>(WinLoseType::Death);
+    war->exWinParam = "Student1";
+    EXPECT_FALSE(war->exWinHolds());
+    student->hp = 0;
+    EXPECT_TRUE(war->exWinHolds()) << "a fallen unit still on the list counts as gone";
+    war->exWinType = static_cast<int>(WinLoseType::AllDuskwynDeath);
+    addUnit(123, 6, 5, 1);
+    addUnit(130, 7, 5, 0);
+    EXPECT_TRUE(war->exWinHolds()) << "chara 123 and a party unit of chara 130 do not count";
+    addUnit(124, 8, 5, 1);
+    EXPECT_FALSE(war->exWinHolds());
+}
+
+// The victory kinds on game variables and on the two named enemies, and the
+// defeat that the fight itself decides.
+TEST_F(WarConditionTest, BreakRockEmiSetsunaAndTheLostFight) {
+    CChara* member = addMember(sayuri, 1, 1);
+    win({c(WinLoseType::BreakRock)});
+    for (int v : {113, 114, 115}) game.var(v) = 1;
+    EXPECT_EQ(check(), 0) << "three rocks of four";
+    game.var(116) = 1;
+    EXPECT_EQ(check(), 1);
+
+    win({c(WinLoseType::EmiSetsunaDeath)});
+    CChara* setsuna = addUnit(78, 5, 5, 1);
+    CChara* emi = addUnit(79, 6, 5, 1);
+    EXPECT_EQ(check(), 0);
+    war->deleteUnit(setsuna);
+    EXPECT_EQ(check(), 0) << "Emi still stands";
+    emi->summoned = true;
+    EXPECT_EQ(check(), 1) << "an uncounted Emi is no longer on the map";
+
+    win({});
+    lose({c(WinLoseType::Battle, "Sayuri")});
+    EXPECT_EQ(check(), 0);
+    EXPECT_EQ(check(member, nullptr), -1);
+    EXPECT_EQ(check(nullptr, member), -1);
+}
+
+TEST_F(WarConditionTest, TheListsAnswerWhetherTheyHoldAKind) {
+    win({c(WinLoseType::Death, "EnemyEmi"), c(WinLoseType::Turn, "10")});
+    lose({c(WinLoseType::AllDeath)});
+    EXPECT_TRUE(war->hasWinCondition(static_cast<int>(WinLoseType::Turn)));
+    EXPECT_FALSE(war->hasWinCondition(static_cast<int>(WinLoseType::AllDeath)));
+    EXPECT_TRUE(war->hasLoseCondition(static_cast<int>(WinLoseType::AllDeath)));
+    EXPECT_FALSE(war->hasLoseCondition(static_cast<int>(WinLoseType::Turn)));
+    war->addWinCondition(static_cast<int>(WinLoseType::AllDeath), "");
+    EXPECT_TRUE(war->hasWinCondition(static_cast<int>(WinLoseType::AllDeath)));
+}
+
 }  // namespace
