@@ -3,10 +3,12 @@
 // stage, played by the real fight scene from the player's phase to its end,
 // with the soldier prepared so that the fight asks one thing of the map: an
 // item it carries goes to the party when it falls, a blow that knocks it into
-// the air pushes it one cell back where that cell is free, and a hit on a
-// unit that ends the turn when hurt refreshes the party's units.
+// the air pushes it one cell back where that cell is free, a hit on a unit
+// that ends the turn when hurt refreshes the party's units, and a skill that
+// repeats the turn gives the party its turn again.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <functional>
 
 #include "database/items.h"
@@ -52,10 +54,10 @@ protected:
     }
     // Sayuri strikes the soldier from the cell left of it, as the map starts
     // a fight, without a counter; frames until the fight is over.
-    void strike() {
+    void strike(int skill = -1) {
         war().activeUnit = sayuri;
         war().targetUnit = guard;
-        war().fight().start(sayuri, {guard}, nullptr, nullptr, nullptr, -1, {.noCounter = true});
+        war().fight().start(sayuri, {guard}, nullptr, nullptr, nullptr, skill, {.noCounter = true});
         war().setPhase(WarPhase::Battle);
         ASSERT_TRUE(runUntil(
             [&] {
@@ -131,6 +133,32 @@ TEST_F(FightWiringRun, AHitOnAUnitThatEndsTheTurnRefreshesTheParty) {
     ASSERT_EQ(hyakka->lastSkill, 5);
     strike();
     EXPECT_EQ(hyakka->lastSkill, -1);
+}
+
+// A skill of Sayuri's that gives the party its turn again (added to the
+// copy's skill table): after the fight every unit may act again and the turn
+// starts over without counting up.
+class RepeatTurnRun : public FightWiringRun {
+protected:
+    static constexpr int againSkill = 3;  // a skill the demo does not use
+    void prepare() override {
+        std::ofstream("data/db/skill.csv", std::ios::binary | std::ios::app)
+            << againSkill
+            << ",Again,Attack,Enemy,None,100,0,1,1,1,0,0,,0,Crash,attack,,,0,,RepeatTurn,0,Sayuri,again,0\n";
+    }
+};
+
+TEST_F(RepeatTurnRun, ASkillThatRepeatsTheTurnGivesThePartyItsTurnAgain) {
+    placeAt(*sayuri, guard->tileX() - 1, guard->tileY());
+    sturdy(*guard);
+    sayuri->attacked = true;
+    hyakka->done = true;
+    strike(againSkill);
+    EXPECT_EQ(war().currentPhase(), WarPhase::PlayerIdle);
+    EXPECT_EQ(war().getTurn(), 1) << "the same turn again";
+    EXPECT_FALSE(hyakka->done);
+    EXPECT_FALSE(sayuri->done);
+    EXPECT_FALSE(sayuri->attacked);
 }
 
 }  // namespace
