@@ -11,7 +11,9 @@
 #include <fstream>
 #include <functional>
 
+#include "battle/skill.h"
 #include "database/items.h"
+#include "database/skills.h"
 #include "database/name_tables.h"
 #include "game_loop_run.h"
 #include "story/player.h"
@@ -145,6 +147,17 @@ protected:
         std::ofstream("data/db/skill.csv", std::ios::binary | std::ios::app)
             << againSkill
             << ",Again,Attack,Enemy,None,100,0,1,1,1,0,0,,0,Crash,attack,,,0,,RepeatTurn,0,Sayuri,again,0\n";
+        forgetAgainSkill();
+    }
+    // The skill's records outlive a game in the process: they are built
+    // again from the table, with and after this test.
+    void TearDown() override {
+        FightWiringRun::TearDown();
+        forgetAgainSkill();
+    }
+    static void forgetAgainSkill() {
+        skillRecords.erase(againSkill);
+        skillEffectRecords.erase(againSkill);
     }
 };
 
