@@ -111,6 +111,59 @@ TEST_F(ScenarioDrawTest, CardPlacesTheChapterLabelAndTheTitle) {
         EXPECT_TRUE(testsupport::PixelIs(image, x, y, colour)) << x << "," << y;
 }
 
+// An opaque colour laid over another at opacity a (0..255).
+uint32_t over(uint32_t top, uint32_t under, int a) {
+    uint32_t out = 0xFF000000u;
+    for (int shift : {0, 8, 16}) {
+        const int t = static_cast<int>(top >> shift & 255), u = static_cast<int>(under >> shift & 255);
+        out |= static_cast<uint32_t>(u + (t - u) * a / 255) << shift;
+    }
+    return out;
+}
+
+// The last card of the first part has a sequence of its own: white fading in
+// over black, the chapter label left of centre, the title below it, then the
+// fade to black. Each row is one frame of the card: the label's centre
+// (602, 312), the title's centre (398, 408) and a corner of the screen.
+TEST_F(ScenarioDrawTest, TheLastCardOfThePartFadesItsOwnPicturesOverWhite) {
+    constexpr uint32_t white = 0xFFFFFFFF, black = 0xFF000000;
+    const struct {
+        int timer, fade;
+        uint32_t corner, label, title;
+    } frames[] = {
+        {352, 0, black, black, black},  // white at opacity 0
+        {320, 0, over(white, black, 128), over(white, black, 128), over(white, black, 128)},
+        {288, 0, white, white, white},                                // 256, held at 255
+        {240, 0, white, over(labelColour, white, 128), white},        // the label fades in
+        {176, 0, white, labelColour, over(titleColour, white, 128)},  // then the title
+        {100, 0, white, labelColour, titleColour},                    // both whole
+        {0, 64, white, labelColour, titleColour},                     // the fade's first frame
+        {0, 32, over(black, white, 127), over(black, labelColour, 127), over(black, titleColour, 127)},
+        {0, 1, over(black, white, 251), over(black, labelColour, 251), over(black, titleColour, 251)},
+    };
+    scenario->set(0, 21);
+    ASSERT_EQ(scenario->cell("snid"), "22");
+    for (const auto& f : frames) {
+        SCOPED_TRACE(testing::Message() << "timer " << f.timer << " fade " << f.fade);
+        scenario->cardTimer = f.timer;
+        scenario->cardFade = f.fade;
+        const pt::Image image = frame();
+        EXPECT_TRUE(testsupport::PixelsAre(image,
+                                           {{1200, 100, f.corner},
+                                            {602, 312, f.label},
+                                            {490 + 2, 280 + 2, f.label},
+                                            {714 - 3, 344 - 3, f.label},
+                                            {398, 408, f.title},
+                                            {14 + 2, 368 + 2, f.title},
+                                            {782 - 3, 448 - 3, f.title}},
+                                           3));
+    }
+    // Outside the label and the title only the card's own fill shows.
+    scenario->cardTimer = 100;
+    scenario->cardFade = 0;
+    EXPECT_TRUE(testsupport::PixelsAre(frame(), {{490 - 3, 312, white}, {602, 344 + 3, white}, {398, 448 + 3, white}}));
+}
+
 TEST_F(ScenarioDrawTest, TipBarIsOnePixelHighInItsFirstAndLastFrames) {
     scenario->cardTimer = 0;
     for (int r : {299, 1}) {

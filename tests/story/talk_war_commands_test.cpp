@@ -207,3 +207,45 @@ TEST_F(TalkWarCommandsTest, UnitCommandsFindTheirUnits) {
 }
 
 }  // namespace
+
+namespace {
+
+// The war-map commands are known by their exact names, and only they.
+TEST(TalkWarCommandNamesTest, TheCommandsAreKnownByTheirExactNames) {
+    const char* const commands[] = {
+        "＠勝利条件",
+        "＠ボス開始",
+        "＠増援",
+        "＠強制増援",
+        "＠AI",
+        "＠視界外",
+        "＠アクティブターン",
+        "＠UID",
+        "＠全員UID",
+        "＠バトル",
+        "＠カメラ",
+        "＠ターゲットクリア",
+        "＠地形破壊",
+        "＠地形破壊9",
+        "＠地形破壊セット",
+        "＠陣",
+        "＠アビリティ再設定",
+        "＠移動範囲再設定",
+        "＠削除",
+        "＠勝利",
+        "＠勝敗チェック",
+        "＠状態",
+        "＠状態敵全員",
+        "＠HP",
+        "＠EP",
+        "＠移動",
+        "＠スプライトリロードWar",
+        "＠回復",
+    };
+    for (const char* name : commands) EXPECT_TRUE(TalkWarCommands::isWarCommand(name)) << name;
+    EXPECT_EQ(TalkWarCommands::names().size(), std::size(commands));
+    for (const char* other : {"＠背景", "勝利", "＠hp", "＠ＨＰ", "＠勝利 ", "＠スプライトリロードPlayer", ""})
+        EXPECT_FALSE(TalkWarCommands::isWarCommand(other)) << other;
+}
+
+}  // namespace

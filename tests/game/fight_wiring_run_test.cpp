@@ -1,0 +1,177 @@
+// What a fight on the war map asks of the map and the party, through the
+// game's wiring: Sayuri's normal attack on the soldier of the demo's first
+// stage, played by the real fight scene from the player's phase to its end,
+// with the soldier prepared so that the fight asks one thing of the map: an
+// item it carries goes to the party when it falls, a blow that knocks it into
+// the air pushes it one cell back where that cell is free, a hit on a unit
+// that ends the turn when hurt refreshes the party's units, and a skill that
+// repeats the turn gives the party its turn again.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <functional>
+
+#include "battle/skill.h"
+#include "database/items.h"
+#include "database/skills.h"
+#include "database/name_tables.h"
+#include "game_loop_run.h"
+#include "story/player.h"
+#include "story/talk.h"
+#include "tactical/war.h"
+#include "units/chara.h"
+#include "units/item_object.h"
+
+namespace {
+
+class FightWiringRun : public gamerun::UpdateOnlyRun {
+protected:
+    void SetUp() override {
+        UpdateOnlyRun::SetUp();
+        if (HasFatalFailure()) return;
+        gamerun::newParty(wiring.parts, {0, 1});
+        gamerun::openMap(wiring.parts, 2);
+        ASSERT_EQ(gameEnv->mode, GameMode::War);
+        throughOpening();
+        if (HasFatalFailure()) return;
+        sayuri = war().firstUnitOfChara(getCharaId("Sayuri"));
+        hyakka = war().firstUnitOfChara(getCharaId("Hyakka"));
+        guard = war().firstUnitOfChara(getCharaId("Soldier1"));
+        ASSERT_TRUE(sayuri && hyakka && guard);
+    }
+    CWar& war() { return *gameEnv->war; }
+
+    // The opening's talk clicked through to the first player phase.
+    void throughOpening() {
+        for (int i = 0; i < 80; ++i) {
+            run(10);
+            if (war().currentPhase() == WarPhase::PlayerIdle && !gameEnv->talk->active) return;
+            click(640, 600);
+        }
+        FAIL() << "the opening never handed over to the player";
+    }
+    static void placeAt(CChara& unit, int x, int y) {
+        unit.x = static_cast<float>(x * 64);
+        unit.y = static_cast<float>(y * 64);
+    }
+    // Sayuri strikes the soldier from the cell left of it, as the map starts
+    // a fight, without a counter; frames until the fight is over.
+    void strike(int skill = -1) {
+        war().activeUnit = sayuri;
+        war().targetUnit = guard;
+        war().fight().start(sayuri, {guard}, nullptr, nullptr, nullptr, skill, {.noCounter = true});
+        war().setPhase(WarPhase::Battle);
+        ASSERT_TRUE(runUntil(
+            [&] {
+                const WarPhase phase = war().currentPhase();
+                return phase == WarPhase::PlayerIdle || phase == WarPhase::Victory;
+            },
+            3000))
+            << "the fight never ended";
+    }
+    // Enough HP that no blow of Sayuri's can fell it.
+    static void sturdy(CChara& unit) {
+        unit.abilityTotals[static_cast<size_t>(getAbilityId("HPUp"))] = 2000;
+        unit.hp = unit.maxHp();
+    }
+    int held(int item) const {
+        int n = 0;
+        for (const auto& bag : gameEnv->player->bags)
+            for (const ItemObject& object : bag) n += object.itemId == item ? 1 : 0;
+        return n;
+    }
+
+    CChara* sayuri = nullptr;
+    CChara* hyakka = nullptr;
+    CChara* guard = nullptr;
+};
+
+TEST_F(FightWiringRun, TheItemAFallenEnemyCarriedGoesToTheParty) {
+    const int item = getItemId("Tintuzai");
+    const int before = held(item);
+    placeAt(*sayuri, guard->tileX() - 1, guard->tileY());
+    guard->hp = 1;
+    guard->addState(getStateId("HaveItem"), 3, item);
+    strike();
+    EXPECT_EQ(war().firstUnitOfChara(getCharaId("Soldier1")), nullptr) << "fallen";
+    EXPECT_EQ(held(item), before + 1);
+}
+
+// The soldier, knocked into the air, lands one cell further from Sayuri when
+// that cell is free; with Hyakka standing there it stays where it was.
+TEST_F(FightWiringRun, AUnitKnockedIntoTheAirLandsOnTheFreeCellBehindIt) {
+    const int gx = guard->tileX(), gy = guard->tileY();
+    placeAt(*sayuri, gx - 1, gy);
+    sturdy(*guard);
+    guard->addState(getStateId("AirKnock"), 2, 0);
+    strike();
+    run(60);
+    EXPECT_GT(guard->hp, 0);
+    EXPECT_EQ(guard->tileX(), gx + 1);
+    EXPECT_EQ(guard->tileY(), gy);
+}
+
+TEST_F(FightWiringRun, AUnitKnockedIntoTheAirStaysWhenTheCellBehindIsTaken) {
+    const int gx = guard->tileX(), gy = guard->tileY();
+    placeAt(*sayuri, gx - 1, gy);
+    placeAt(*hyakka, gx + 1, gy);
+    sturdy(*guard);
+    guard->addState(getStateId("AirKnock"), 2, 0);
+    strike();
+    run(60);
+    EXPECT_GT(guard->hp, 0);
+    EXPECT_EQ(guard->tileX(), gx);
+    EXPECT_EQ(hyakka->tileX(), gx + 1);
+}
+
+// A hurt unit that ends the turn when hit: once the fight is over the map
+// refreshes the party's units that have not acted (their last skill is
+// forgotten).
+TEST_F(FightWiringRun, AHitOnAUnitThatEndsTheTurnRefreshesTheParty) {
+    placeAt(*sayuri, guard->tileX() - 1, guard->tileY());
+    sturdy(*guard);
+    guard->abilityTotals[static_cast<size_t>(getAbilityId("RevDamTurnEnd"))] = 1;
+    hyakka->setLastSkill(5);
+    ASSERT_EQ(hyakka->lastSkill, 5);
+    strike();
+    EXPECT_EQ(hyakka->lastSkill, -1);
+}
+
+// A skill of Sayuri's that gives the party its turn again (added to the
+// copy's skill table): after the fight every unit may act again and the turn
+// starts over without counting up.
+class RepeatTurnRun : public FightWiringRun {
+protected:
+    static constexpr int againSkill = 3;  // a skill the demo does not use
+    void prepare() override {
+        std::ofstream("data/db/skill.csv", std::ios::binary | std::ios::app)
+            << againSkill
+            << ",Again,Attack,Enemy,None,100,0,1,1,1,0,0,,0,Crash,attack,,,0,,RepeatTurn,0,Sayuri,again,0\n";
+        forgetAgainSkill();
+    }
+    // The skill's records outlive a game in the process: they are built
+    // again from the table, with and after this test.
+    void TearDown() override {
+        FightWiringRun::TearDown();
+        forgetAgainSkill();
+    }
+    static void forgetAgainSkill() {
+        skillRecords.erase(againSkill);
+        skillEffectRecords.erase(againSkill);
+    }
+};
+
+TEST_F(RepeatTurnRun, ASkillThatRepeatsTheTurnGivesThePartyItsTurnAgain) {
+    placeAt(*sayuri, guard->tileX() - 1, guard->tileY());
+    sturdy(*guard);
+    sayuri->attacked = true;
+    hyakka->done = true;
+    strike(againSkill);
+    EXPECT_EQ(war().currentPhase(), WarPhase::PlayerIdle);
+    EXPECT_EQ(war().getTurn(), 1) << "the same turn again";
+    EXPECT_FALSE(hyakka->done);
+    EXPECT_FALSE(sayuri->done);
+    EXPECT_FALSE(sayuri->attacked);
+}
+
+}  // namespace
