@@ -171,5 +171,40 @@ TEST(NativePointer, ComparesAddresses) {
     EXPECT_EQ(holder.type(), TypeCode::CPointer);
 }
 
+// Every comparison goes by the address alone, whichever side is greater; the
+// truth value is whether there is an address at all.
+TEST(NativePointer, EveryComparisonGoesByAddress) {
+    int values[2] = {};
+    const variable low(static_cast<void*>(&values[0]));
+    const variable high(static_cast<void*>(&values[1]));
+    const variable lowAgain(static_cast<void*>(&values[0]));
+    using Comparison = bool (variable::Variable::vBase::*)(Cell*);
+    struct Case {
+        const char* name;
+        const variable& left;
+        const variable& right;
+        // ==, !=, <=, >=, <, >
+        bool expected[6];
+    };
+    const Case cases[] = {
+        {"low to high", low, high, {false, true, true, false, true, false}},
+        {"high to low", high, low, {false, true, false, true, false, true}},
+        {"same address", low, lowAgain, {true, false, true, true, false, false}},
+    };
+    const Comparison comparisons[6] = {
+        &variable::Variable::vBase::equal,     &variable::Variable::vBase::notEqual,
+        &variable::Variable::vBase::lessEqual, &variable::Variable::vBase::greaterEqual,
+        &variable::Variable::vBase::less,      &variable::Variable::vBase::greater,
+    };
+    for (const Case& c : cases) {
+        for (int i = 0; i < 6; ++i) {
+            EXPECT_EQ((c.left.value()->*comparisons[i])(c.right.cell()), c.expected[i])
+                << c.name << ", comparison " << i;
+        }
+    }
+    EXPECT_TRUE(low.value()->toBool());
+    EXPECT_FALSE(variable(static_cast<void*>(nullptr)).value()->toBool());
+}
+
 }  // namespace
 }  // namespace PSL
