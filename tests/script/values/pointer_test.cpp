@@ -178,30 +178,19 @@ TEST(NativePointer, EveryComparisonGoesByAddress) {
     const variable low(static_cast<void*>(&values[0]));
     const variable high(static_cast<void*>(&values[1]));
     const variable lowAgain(static_cast<void*>(&values[0]));
-    using Comparison = bool (variable::Variable::vBase::*)(Cell*);
-    struct Case {
-        const char* name;
-        const variable& left;
-        const variable& right;
-        // ==, !=, <=, >=, <, >
-        bool expected[6];
+    // ==, !=, <=, >=, <, > as one digit each.
+    auto compare = [](const variable& left, const variable& right) {
+        variable::Variable::vBase* value = left.value();
+        Cell* cell = right.cell();
+        const bool results[] = {value->equal(cell),        value->notEqual(cell), value->lessEqual(cell),
+                                value->greaterEqual(cell), value->less(cell),     value->greater(cell)};
+        std::string digits;
+        for (bool result : results) digits += result ? '1' : '0';
+        return digits;
     };
-    const Case cases[] = {
-        {"low to high", low, high, {false, true, true, false, true, false}},
-        {"high to low", high, low, {false, true, false, true, false, true}},
-        {"same address", low, lowAgain, {true, false, true, true, false, false}},
-    };
-    const Comparison comparisons[6] = {
-        &variable::Variable::vBase::equal,     &variable::Variable::vBase::notEqual,
-        &variable::Variable::vBase::lessEqual, &variable::Variable::vBase::greaterEqual,
-        &variable::Variable::vBase::less,      &variable::Variable::vBase::greater,
-    };
-    for (const Case& c : cases) {
-        for (int i = 0; i < 6; ++i) {
-            EXPECT_EQ((c.left.value()->*comparisons[i])(c.right.cell()), c.expected[i])
-                << c.name << ", comparison " << i;
-        }
-    }
+    EXPECT_EQ(compare(low, high), "011010");
+    EXPECT_EQ(compare(high, low), "010101");
+    EXPECT_EQ(compare(low, lowAgain), "101100");
     EXPECT_TRUE(low.value()->toBool());
     EXPECT_FALSE(variable(static_cast<void*>(nullptr)).value()->toBool());
 }
