@@ -18,20 +18,57 @@ namespace PSL {
 FreeList::FreeList(std::size_t objectSize, unsigned perBlock)
     : objectSize_(objectSize < sizeof(void*) ? sizeof(void*) : objectSize), perBlock_(perBlock) {}
 
-FreeList::~FreeList() {
-    while (chain_) {
-        Block* next = chain_->next;
-        ::operator delete(chain_);
-        chain_ = next;
-    }
+// The blocks belong to the arena, which the exit-time teardown unmaps whole.
+FreeList::~FreeList() = default;
+
+namespace {
+
+constexpr std::size_t alignedUp(std::size_t size) {
+    return (size + alignof(std::max_align_t) - 1) / alignof(std::max_align_t) * alignof(std::max_align_t);
 }
+
+// Free-list blocks are carved from chunks of Pool::largeBlock bytes, mapped
+// and backed by large pages where the system allows it: a program that makes
+// a million values takes a few hundred page faults for them instead of tens
+// of thousands, and far fewer address-translation misses. Each chunk starts
+// with a link to the chunk before it; the teardown unmaps them all.
+struct BlockArena {
+    char* next = nullptr;
+    char* end = nullptr;
+    void* lastChunk = nullptr;
+
+    void* take(std::size_t bytes) {
+        bytes = alignedUp(bytes);
+        if (std::size_t(end - next) < bytes) {
+            const std::size_t link = alignedUp(sizeof(void*));
+            auto* chunk = static_cast<char*>(Pool::takeZeroed(Pool::largeBlock));
+            *reinterpret_cast<void**>(chunk) = lastChunk;
+            lastChunk = chunk;
+            next = chunk + link;
+            end = chunk + Pool::largeBlock;
+        }
+        void* block = next;
+        next += bytes;
+        return block;
+    }
+    void unmapAll() {
+        while (lastChunk) {
+            void* previous = *static_cast<void**>(lastChunk);
+            Pool::giveBackZeroed(lastChunk, Pool::largeBlock);
+            lastChunk = previous;
+        }
+        next = end = nullptr;
+    }
+};
+BlockArena blockArena;
+
+}  // namespace
 
 // A block is its chain link followed by perBlock objects, chained free in
 // address order.
 void FreeList::addBlock() {
-    std::size_t header =
-        (sizeof(Block) + alignof(std::max_align_t) - 1) / alignof(std::max_align_t) * alignof(std::max_align_t);
-    auto* block = static_cast<Block*>(::operator new(header + objectSize_ * perBlock_));
+    const std::size_t header = alignedUp(sizeof(Block));
+    auto* block = static_cast<Block*>(blockArena.take(header + objectSize_ * perBlock_));
     block->next = chain_;
     chain_ = block;
     ++blocks_;
@@ -179,6 +216,7 @@ void Pool::teardown() {
         delete list;
         list = nullptr;
     }
+    blockArena.unmapAll();
     pool->cells_.~CellList();
     new (&pool->cells_) CellList;
 }

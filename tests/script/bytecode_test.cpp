@@ -243,6 +243,73 @@ TEST(ByteCode, OpcodesWrittenByHandReadBackUnchanged) {
     EXPECT_EQ(listing(variable::shared(back.value()->findMember(variable::string("f")))), listing(function));
 }
 
+// Operators the sample script does not use, each compiled to an instruction
+// of its own (the listing shows them all), read back from the bytes and run
+// with the same results: | ^ <<, the compound assignments -= /= %= &= |= ^=
+// <<= >>=, decrements whose value is dropped, and a parenthesised value
+// heading a list.
+TEST(ByteCode, OperatorInstructionsReadBackAndRunTheSame) {
+    const char* source = R"(
+local a = 12; local b = 10;
+local r = "" + (a | b) + " " + (a ^ b) + " " + (a << 3) + " ";
+local c = 100; c -= 1; r += c; r += " ";
+c /= 9; r += c; r += " ";
+c %= 4; r += c; r += " ";
+local d = 0xF0; d &= 0x3C; r += d; r += " ";
+d |= 1; r += d; r += " ";
+d ^= 0xFF; r += d; r += " ";
+d <<= 2; r += d; r += " ";
+d >>= 3; r += d; r += " ";
+local e = 5; e--; --e; r += e; r += " ";
+local t = [(a), b];
+r += t[0]; r += t[1];
+return r;
+)";
+    variable unit = compiled(source);
+    const std::string code = listing(unit);
+    for (const char* name :
+         {"OR", "XOR", "SHL", "SSUB", "SDIV", "SMOD", "SAND", "SOR", "SXOR", "SSHL", "SSHR", "PDEC", "PARENTHESES"}) {
+        EXPECT_NE(("; " + code + ";").find("; " + std::string(name) + ";"), std::string::npos) << name;
+    }
+    Bytes first = writeUnit(unit);
+    variable back = readUnit(first);
+    EXPECT_EQ(writeUnit(back), first);
+    EXPECT_EQ(listing(back), code);
+    const std::string result = text(callFunction(unit, variable(0)));
+    EXPECT_EQ(result, "14 6 96 99 11 3 30 31 CE 338 67 3 1210");
+    EXPECT_EQ(text(callFunction(back, variable(0))), result);
+}
+
+// The truth-value operators the compiler does not emit read back from bytes
+// written by hand and give what they gave before, on the function's argument
+// (constants alone would be folded as the code is read).
+TEST(ByteCode, TruthValueInstructionsReadBackAndRunTheSame) {
+    struct TruthCase {
+        const char* code;
+        int argument;
+        const char* result;
+    };
+    const TruthCase cases[] = {
+        {"PUSH_INT 2; BAND", 3, "1"},
+        {"PUSH_INT 0; BAND", 3, "0"},
+        {"PUSH_INT 0; BOR", 0, "0"},
+        {"PUSH_INT 5; BOR", 0, "1"},
+    };
+    for (const TruthCase& c : cases) {
+        variable function = assembleRaw(c.code);
+        CodeBuffer buffer;
+        function.value()->writeCode(variable::string("f"), buffer);
+        Bytes bytes = bytesOf(buffer);
+        variable back;
+        const unsigned char* cursor = bytes.data();
+        EXPECT_FALSE(readByteCodeNode(cursor, bytes.data() + bytes.size(), back)) << c.code;
+        variable read = variable::shared(back.value()->findMember(variable::string("f")));
+        EXPECT_EQ(listing(read), listing(function)) << c.code;
+        EXPECT_EQ(text(callFunction(function, variable(c.argument))), c.result) << c.code;
+        EXPECT_EQ(text(callFunction(read, variable(c.argument))), c.result) << c.code;
+    }
+}
+
 // Whatever a constant cell holds when it is written, the bytes stay in step
 // with the grammar, so the instructions after it read back as they are.
 TEST(ByteCode, WrittenConstantsStayInStep) {

@@ -154,6 +154,32 @@ TEST(Scopes, CloneCopiesTheChainAndTheLocals) {
     machine.pop();
 }
 
+// A block with no function around it (a scope without a parent) keeps what
+// is declared in it as its own locals, a declaration again re-points the
+// name, and a static has no function to live in: the declaration only leaves
+// its value on the stack. Its labels are those of its own code.
+TEST(Scopes, ABlockWithoutAParentDeclaresIntoItsOwnLocals) {
+    variable function = assembleRaw("here:; POP");
+    auto* block = new variable::Variable::AnonymousScope(function.value()->getCode(), nullptr);
+    PSLVM machine;
+    const variable one(1);
+    const variable two(2);
+    const variable three(3);
+    EXPECT_TRUE(block->declare(variable::string("a"), one.cell(), &machine));
+    EXPECT_TRUE(block->declareLocal(variable::string("b"), two.cell(), &machine));
+    EXPECT_FALSE(block->declare(variable::string("a"), three.cell(), &machine));
+    EXPECT_FALSE(block->declareStatic(variable::string("s"), three.cell(), &machine));
+    EXPECT_EQ(text(variable::shared(block->find(variable::string("a")))), "3");
+    EXPECT_EQ(text(variable::shared(block->find(variable::string("b")))), "2");
+    EXPECT_EQ(block->find(variable::string("s")), nullptr);
+    std::string pushed;
+    while (machine.stack.length > 0) pushed = text(machine.pop()) + pushed;
+    EXPECT_EQ(pushed, "1233");
+    EXPECT_TRUE(block->ownsLabel(variable::string("here")));
+    EXPECT_FALSE(block->ownsLabel(variable::string("elsewhere")));
+    delete block;
+}
+
 // Every call starts with locals of its own: nothing declared by an earlier
 // call is found, and the values a call's locals held are let go when it
 // ends (an instance's destructor runs once per call).

@@ -29,6 +29,22 @@ int chainLength(const PSLVM& machine) {
     return length;
 }
 
+// Compiles the source into the machine and runs it from the top with the
+// argument 0, as the host runs a file; false when it does not compile.
+[[nodiscard]] bool loadAndRun(PSLVM& machine, const char* source) {
+    if (machine.loadString(variable::string(source), variable::string("test")) != 0) return false;
+    machine.push(variable(0));
+    machine.run();
+    return true;
+}
+
+// Lets go of what a run left: its scopes (a run stopped part way) and stack.
+void dropRun(PSLVM& machine) {
+    delete machine.current;
+    machine.current = nullptr;
+    while (machine.stack.length > 0) machine.pop();
+}
+
 TEST(Machine, WithoutScopeRunReturnsAtOnce) {
     PSLVM machine;
     machine.run();
@@ -156,13 +172,9 @@ TEST(Machine, BoundedRunsStopWhenTheirStepsAreSpent) {
         CaptureStdout();
         {
             PSLVM machine;
-            ASSERT_EQ(machine.loadString(variable::string(source), variable::string("test")), 0) << source;
-            machine.push(variable(0));
-            machine.run();
+            ASSERT_TRUE(loadAndRun(machine, source)) << source;
             EXPECT_LT(PSLVM::stepsLeft, 0) << source;
-            delete machine.current;
-            machine.current = nullptr;
-            while (machine.stack.length > 0) machine.pop();
+            dropRun(machine);
         }
         GetCapturedStdout();
         PSLVM::stepsBounded = false;
@@ -187,18 +199,14 @@ TEST(Machine, BoundedRunsCountTheValuesCopiesMake) {
     {
         PSLVM machine{variable()};  // a global object of its own, as the fuzz target has
         defineGlobals(machine);
-        ASSERT_EQ(machine.loadString(variable::string(source), variable::string("test")), 0);
-        machine.push(variable(0));
-        machine.run();
+        ASSERT_TRUE(loadAndRun(machine, source));
         EXPECT_LT(PSLVM::stepsLeft, 0);
         ASSERT_NE(machine.current, nullptr);
         Cell* x = machine.lookup(variable::string("t")).value()->member(variable::string("x"));
         ASSERT_NE(x, nullptr);
         EXPECT_GT(x->value->length(), 10);
         EXPECT_LT(x->value->length(), 1000);
-        delete machine.current;
-        machine.current = nullptr;
-        while (machine.stack.length > 0) machine.pop();
+        dropRun(machine);
     }
     GetCapturedStdout();
     PSLVM::stepsBounded = false;
@@ -225,14 +233,10 @@ TEST(Machine, CallsWorkedOutWholeSpendTheStepsOfACall) {
             PSLVM::stepsBounded = budget >= 0;
             PSLVM::stepsLeft = budget;
             PSLVM machine;
-            ASSERT_EQ(machine.loadString(variable::string(source), variable::string("test")), 0);
-            machine.push(variable(0));
-            machine.run();
+            ASSERT_TRUE(loadAndRun(machine, source));
             outcome[way] = std::to_string(PSLVM::stepsLeft) + (machine.current ? " stopped" : " ended") +
                            ", r = " + text(globalObject()["r"]);
-            delete machine.current;
-            machine.current = nullptr;
-            while (machine.stack.length > 0) machine.pop();
+            dropRun(machine);
         }
         Code::runGroups = true;
         PSLVM::stepsBounded = false;
@@ -251,9 +255,7 @@ TEST(Machine, ParametersAreCopiesOfTheirArguments) {
         "global e = \"x\"; global g = f(e); global h = f(f(1)); global k = f();";
     PSLVM machine{variable()};
     CaptureStdout();
-    ASSERT_EQ(machine.loadString(variable::string(source), variable::string("test")), 0);
-    machine.push(variable(0));
-    machine.run();
+    ASSERT_TRUE(loadAndRun(machine, source));
     machine.pop();
     GetCapturedStdout();
     const std::pair<const char*, const char*> expected[] = {{"a", "5"},        {"b", "6"},       {"c", "2.500000"},
@@ -278,9 +280,7 @@ TEST(Machine, LocalsFoundWhereverTheirTableHasMovedThem) {
         "}\n"
         "f(); f();";
     PSLVM machine{variable()};
-    ASSERT_EQ(machine.loadString(variable::string(source), variable::string("test")), 0);
-    machine.push(variable(0));
-    machine.run();
+    ASSERT_TRUE(loadAndRun(machine, source));
     machine.pop();
     EXPECT_EQ(text(machine.global["out"]), "001,223,445,001,223,445,");
     machine.global = variable(TypeCode::Nil);
@@ -328,9 +328,7 @@ TEST(Machine, LocalsTablesShowTheSameOrderInEveryCall) {
     PSLVM machine;
     defineGlobals(machine);
     defineLibraries(machine);
-    ASSERT_EQ(machine.loadString(variable::string(source), variable::string("test")), 0);
-    machine.push(variable(0));
-    machine.run();
+    ASSERT_TRUE(loadAndRun(machine, source));
     machine.pop();
     const std::string round = "abfgbbz 21 abfgbbz abfgbbz,";
     EXPECT_EQ(text(machine.global["out"]), round + round + round);
@@ -437,11 +435,10 @@ TEST(Machine, LocalsHeldByTheScopeActAsTheLocalsObject) {
             defineGlobals(machine);
             defineLibraries(machine);
             const std::string source = std::string(common) + c.source;
-            ASSERT_EQ(machine.loadString(variable::string(source.c_str()), variable::string("test")), 0);
-            machine.push(variable(0));
             CaptureStdout();
-            machine.run();
+            const bool ran = loadAndRun(machine, source.c_str());
             GetCapturedStdout();  // the undeclared name's warning
+            ASSERT_TRUE(ran);
             machine.pop();
             EXPECT_EQ(text(machine.global["out"]), c.expected);
         }
@@ -469,9 +466,7 @@ TEST(Machine, MembersFoundByMethodsFollowTheirObject) {
     PSLVM machine{variable()};
     defineGlobals(machine);
     defineLibraries(machine);
-    ASSERT_EQ(machine.loadString(variable::string(source), variable::string("test")), 0);
-    machine.push(variable(0));
-    machine.run();
+    ASSERT_TRUE(loadAndRun(machine, source));
     machine.pop();
     EXPECT_EQ(text(machine.global["out"]), "1,3,5,4,6,101,102,7,455");
     machine.global = variable(TypeCode::Nil);
@@ -787,9 +782,7 @@ TEST(Machine, BoundedRunsSpendOneStepPerCallReturnAndRound) {
         PSLVM::stepsBounded = bounded;
         PSLVM::stepsLeft = 100000;
         PSLVM machine;
-        ASSERT_EQ(machine.loadString(variable::string(source), variable::string("test")), 0);
-        machine.push(variable(0));
-        machine.run();
+        ASSERT_TRUE(loadAndRun(machine, source));
         EXPECT_EQ(machine.current, nullptr);
         EXPECT_EQ(text(machine.pop()), "4");
     }
@@ -822,9 +815,7 @@ TEST(Machine, BoundedRunsPayForGrowingArraysAndCollections) {
         {
             PSLVM machine;
             defineLibraries(machine);
-            ASSERT_EQ(machine.loadString(variable::string(c.source), variable::string("test")), 0);
-            machine.push(variable(0));
-            machine.run();
+            ASSERT_TRUE(loadAndRun(machine, c.source));
             while (machine.stack.length > 0) machine.pop();
         }
         PSLVM::stepsBounded = false;
@@ -857,9 +848,7 @@ TEST(Machine, NativeCallsLetGoOfTheirArgumentListsAsBefore) {
         PSLVM machine;
         defineGlobals(machine);
         defineLibraries(machine);
-        ASSERT_EQ(machine.loadString(variable::string(source), variable::string("test")), 0);
-        machine.push(variable(0));
-        machine.run();
+        ASSERT_TRUE(loadAndRun(machine, source));
         machine.pop();
     }
     EXPECT_EQ(GetCapturedStdout(),
@@ -884,9 +873,7 @@ TEST(Machine, ArgumentListsANativeKeepsStayWhole) {
         defineGlobals(machine);
         defineLibraries(machine);
         const char* source = "hold(8, \"x\"); strlib.at(\"ab\", 1); strlib.at(\"cd\", 0);";
-        ASSERT_EQ(machine.loadString(variable::string(source), variable::string("test")), 0);
-        machine.push(variable(0));
-        machine.run();
+        ASSERT_TRUE(loadAndRun(machine, source));
         machine.pop();
     }
     ASSERT_EQ(heldList.value()->length(), 2);

@@ -171,5 +171,29 @@ TEST(NativePointer, ComparesAddresses) {
     EXPECT_EQ(holder.type(), TypeCode::CPointer);
 }
 
+// Every comparison goes by the address alone, whichever side is greater; the
+// truth value is whether there is an address at all.
+TEST(NativePointer, EveryComparisonGoesByAddress) {
+    int values[2] = {};
+    const variable low(static_cast<void*>(&values[0]));
+    const variable high(static_cast<void*>(&values[1]));
+    const variable lowAgain(static_cast<void*>(&values[0]));
+    // ==, !=, <=, >=, <, > as one digit each.
+    auto compare = [](const variable& left, const variable& right) {
+        variable::Variable::vBase* value = left.value();
+        Cell* cell = right.cell();
+        const bool results[] = {value->equal(cell),        value->notEqual(cell), value->lessEqual(cell),
+                                value->greaterEqual(cell), value->less(cell),     value->greater(cell)};
+        std::string digits;
+        for (bool result : results) digits += result ? '1' : '0';
+        return digits;
+    };
+    EXPECT_EQ(compare(low, high), "011010");
+    EXPECT_EQ(compare(high, low), "010101");
+    EXPECT_EQ(compare(low, lowAgain), "101100");
+    EXPECT_TRUE(low.value()->toBool());
+    EXPECT_FALSE(variable(static_cast<void*>(nullptr)).value()->toBool());
+}
+
 }  // namespace
 }  // namespace PSL
