@@ -567,10 +567,10 @@ void DatArchive::shareExpansionBudget() {
                 pending.push_back(e.dataOffset);
                 continue;
             }
-            if (!seenEntries.insert(offset).second || !(e.lzCompressed() || e.huffmanCoded())) continue;
+            if (!(e.lzCompressed() || e.huffmanCoded())) continue;
             const uint64_t stored = datStoredLayout(e, header_.huffmanKb).storedLength;
             const uint64_t own = stored > UINT64_MAX / maxExpansion ? UINT64_MAX : stored * maxExpansion;
-            if (e.size <= own) continue;
+            if (e.size <= own || !seenEntries.insert(offset).second) continue;
             const uint64_t past = e.size - own;
             if (past <= allowance) {
                 allowance -= past;

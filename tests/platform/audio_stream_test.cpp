@@ -109,31 +109,40 @@ TEST_F(AudioStream, TwoStreamsStartedInOneFrameStaySampleAligned) {
     EXPECT_EQ(GetSoundPlaySample(main), GetSoundPlaySample(companion));
 }
 
-// Streamed handles of one file, however spelled, share one stream: a table
-// naming one track on many rows opens it once, and the stream goes with the
-// last handle. Each handle still keeps its own volume.
-TEST_F(AudioStream, HandlesOfOneFileShareItsStream) {
+// Streamed handles of one file, however spelled, each stream on their own:
+// one plays on at its place while another starts from the top (a cross-fade
+// between two music rows naming one track), and the streams go with their
+// handles.
+TEST_F(AudioStream, HandlesOfOneFileStreamOnTheirOwn) {
+    std::vector<int16_t> ramp(441000);  // ten seconds: more than a stream keeps decoded
+    for (size_t i = 0; i < ramp.size(); ++i) ramp[i] = int16_t(i % 20000);
+    audio_fixtures::WriteFile("long.wav", audio_fixtures::WavBytes(ramp, 1, 44100));
     const size_t before = impl::Mixer::instance().liveStreams();
-    const std::string folder = testsupport::testData() + "/sound/";
     std::vector<Handle> handles;
-    for (int i = 0; i < 200; ++i) {
-        const std::string spelling = i % 3 == 0   ? folder + "tone.ogg"
-                                     : i % 3 == 1 ? folder + "TONE.OGG"
-                                                  : folder + "./tone.ogg";
-        handles.push_back(LoadSound(spelling.c_str(), 1, -1));
+    for (const char* spelling : {"long.wav", "LONG.WAV", "./long.wav"}) {
+        for (int i = 0; i < 50; ++i) handles.push_back(LoadSound(spelling, 1, -1));
         ASSERT_GE(handles.back(), 0) << spelling;
     }
-    EXPECT_EQ(impl::Mixer::instance().liveStreams(), before + 1);
-    SetSoundVolume(0, handles[1]);
-    PlaySoundHandle(handles[0], 1, 1);
-    std::vector<float> out = mix(3000);
-    for (int f = 0; f < 3000; f += 97) expectFrame(out, f, f);
-    EXPECT_EQ(audio::SoundState(handles[1]).volume, 0);
-    EXPECT_EQ(audio::SoundState(handles[0]).volume, 255);
+    EXPECT_EQ(impl::Mixer::instance().liveStreams(), before + handles.size());
+
+    const Handle first = handles[0], second = handles[75];
+    SetSoundVolume(0, second);
+    PlaySoundHandle(first, 3, 1);
+    for (int i = 0; i < 40; ++i) mix(5000);  // the first at frame 200000
+    PlaySoundHandle(second, 3, 1);
+    int wrong = 0;
+    for (int k = 0; k < 10; ++k) {
+        std::vector<float> out = mix(4410);
+        for (int f = 0; f < 4410; ++f) wrong += out[2 * f] != ramp[size_t(200000 + k * 4410 + f)] * sampleUnit;
+    }
+    EXPECT_EQ(wrong, 0) << "frames of the first handle not as decoded";
+    EXPECT_EQ(GetSoundPlaySample(second), 44100);
+
     for (Handle h : handles) DeleteGraph(h);
     mix(10);
     mix(10);  // the voices the audio thread let go are freed on the next frame
     EXPECT_EQ(impl::Mixer::instance().liveStreams(), before);
+    std::remove("long.wav");
 }
 
 TEST_F(AudioStream, AMissingOrBrokenFileGivesNoHandle) {

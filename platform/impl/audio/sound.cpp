@@ -95,7 +95,7 @@ std::string fileKey(const char* path) {
 }
 
 // The decoded sounds by file, for as long as a handle holds one; the lock
-// also guards the streamed ones below.
+// also guards the streamed files below.
 std::mutex decodedLock;
 std::unordered_map<std::string, std::weak_ptr<SoundSource>> decodedFiles;
 
@@ -180,10 +180,19 @@ std::shared_ptr<SoundSource> decodeWhole(const char* path) {
     return shareDecoded(key, std::move(source));
 }
 
-// The streamed sounds by file, for as long as a handle holds one: the
-// handles of one file share its stream (a table that names one track on many
-// rows opens it once).
+// The streamed sounds by file, for as long as a handle holds one. Each
+// handle streams on its own (its place, rate and loop are its own), but a
+// file streamed already is not opened again to read its header: a table that
+// names one track on many rows reads it once.
 std::unordered_map<std::string, std::weak_ptr<SoundSource>> streamedFiles;
+
+std::shared_ptr<SoundSource> newStream(const char* path, const SoundFormat& format) {
+    auto source = std::make_shared<SoundSource>();
+    source->format = format;
+    source->stream = std::make_shared<Stream>(path, format);
+    Mixer::instance().addStream(source->stream);
+    return source;
+}
 
 // Streams read only the header now; the feeder opens the file on first use.
 std::shared_ptr<SoundSource> openStreamed(const char* path) {
@@ -192,7 +201,7 @@ std::shared_ptr<SoundSource> openStreamed(const char* path) {
         std::lock_guard lock(decodedLock);
         auto found = streamedFiles.find(key);
         if (found != streamedFiles.end()) {
-            if (std::shared_ptr<SoundSource> shared = found->second.lock()) return shared;
+            if (std::shared_ptr<SoundSource> known = found->second.lock()) return newStream(path, known->format);
             streamedFiles.erase(found);
         }
     }
@@ -204,10 +213,7 @@ std::shared_ptr<SoundSource> openStreamed(const char* path) {
         AudioWarn(std::string("cannot load sound ") + path + ": " + error);
         return nullptr;
     }
-    auto source = std::make_shared<SoundSource>();
-    source->format = decoder->format();
-    source->stream = std::make_shared<Stream>(path, source->format);
-    Mixer::instance().addStream(source->stream);
+    std::shared_ptr<SoundSource> source = newStream(path, decoder->format());
     std::lock_guard lock(decodedLock);
     streamedFiles[key] = source;
     return source;

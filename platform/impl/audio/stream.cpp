@@ -64,8 +64,9 @@ bool Stream::isReady(int64_t from) {
 }
 
 const int16_t* Stream::blockFrames(int64_t block) const {
-    for (const Slot& slot : slots_)
-        if (slot.block == block) return slot.frames.data();
+    if (!slots_) return nullptr;
+    for (int i = 0; i < slots; ++i)
+        if (slots_[i].block == block) return slots_[i].frames.data();
     return nullptr;
 }
 
@@ -121,7 +122,9 @@ void Stream::fill() {
         {
             auto lock = lockBlocks();
             if (blockFrames(block) != nullptr) continue;
-            for (Slot& slot : slots_) {
+            if (!slots_) slots_ = std::make_unique<Slot[]>(slots);
+            for (int i = 0; i < slots; ++i) {
+                Slot& slot = slots_[i];
                 bool needed = std::find(wanted.begin(), wanted.end(), slot.block) != wanted.end();
                 if (!needed) {
                     victim = &slot;

@@ -68,7 +68,9 @@ private:
     std::atomic<int64_t> loopEnd_{0};
 
     mutable std::mutex blocksMutex_;
-    Slot slots_[slots];
+    // Made on the first fill that needs a block: a stream never played
+    // (a table's many rows) holds none.
+    std::unique_ptr<Slot[]> slots_;
 
     std::mutex fillMutex_;  // one feeder at a time; guards the decoder
     std::unique_ptr<Decoder> decoder_;
