@@ -13,8 +13,9 @@
 //      gone; Sayuri walks up to the guard beside her and attacks it; the fight
 //      scene plays and hands back to the map, which plays its victory;
 //   4. a broken suspend save (a file cut short) refused on Continue: the
-//      failure dialog over the title, the file kept as it was, and the save
-//      tool saying it is damaged.
+//      failure dialog over the title, the file moved aside as it was (so the
+//      next Continue opens the load screen), and the save tool saying the
+//      moved file is damaged.
 // Checked by the developer log, the save files and the pixels of screenshots
 // taken with the game's P key, sampled where the demo's pictures are flat.
 // The frames of part 1 follow the demo's talks: a longer prologue moves the
@@ -286,7 +287,7 @@ TEST(CampaignRun, NewGameReachesTheFirstMapAndItsTurnSaveResumesIntoAFight) {
     for (int y = 330; y < 392; y += 4) EXPECT_FALSE(near(after.at(544, y), soldierBody)) << y;
 }
 
-TEST(CampaignRun, ABrokenSuspendSaveIsRefusedOverTheTitleAndKept) {
+TEST(CampaignRun, ABrokenSuspendSaveIsRefusedOverTheTitleAndMovedAside) {
     GameFolder folder;
     const fs::path saves = folder.root / "save";
     fs::create_directories(saves);
@@ -317,12 +318,13 @@ TEST(CampaignRun, ABrokenSuspendSaveIsRefusedOverTheTitleAndKept) {
     EXPECT_TRUE(frame.r < 80 && frame.g < 80 && frame.b < 110) << frame.r << ' ' << frame.g << ' ' << frame.b;
     EXPECT_TRUE(ok.r > 150 && ok.g < 140 && ok.b < 90) << ok.r << ' ' << ok.g << ' ' << ok.b;
 
-    // The file is left as it was.
-    std::ifstream kept(saves / "suspend.png", std::ios::binary);
+    // The file is moved aside as it was, under a name the game never loads.
+    EXPECT_FALSE(fs::exists(saves / "suspend.png"));
+    std::ifstream kept(saves / "suspend_damaged.png", std::ios::binary);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), bytes);
 
     if (const std::string saveinfo = testsupport::builtProgram("saveinfo"); !saveinfo.empty()) {
-        const std::string command = saveinfo + " '" + (saves / "suspend.png").string() + "' >/dev/null 2>&1";
+        const std::string command = saveinfo + " '" + (saves / "suspend_damaged.png").string() + "' >/dev/null 2>&1";
         const int status = std::system(command.c_str());
         ASSERT_TRUE(WIFEXITED(status));
         EXPECT_EQ(WEXITSTATUS(status), 1);

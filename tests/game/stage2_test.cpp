@@ -324,9 +324,9 @@ TEST_F(Stage2Run, EndingThreeTurnsLosesTheStageOnItsTurnLimitWithItsLineThenTheT
     EXPECT_EQ(war().getTurn(), 4);
     EXPECT_EQ(war().checkVictory(nullptr, nullptr), -1);
     testing::internal::CaptureStdout();
-    ASSERT_TRUE(runUntil([&] { return gameEnv->talk->active && !gameEnv->talk->message.empty(); }, 1000))
-        << "the turn limit passed without a word";
+    const bool spoken = runUntil([&] { return gameEnv->talk->active && !gameEnv->talk->message.empty(); }, 1000);
     const std::string log = testing::internal::GetCapturedStdout();
+    ASSERT_TRUE(spoken) << "the turn limit passed without a word";
     EXPECT_EQ(gameEnv->talk->scriptName, "dead");
     EXPECT_EQ(gameEnv->talk->message,
               "期限のターンが過ぎてしまった……。/目的を果たせないまま、部隊は退くしかなかった。");

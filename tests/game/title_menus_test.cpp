@@ -171,6 +171,26 @@ TEST_F(TitleMenus, ADifficultyMenuLeftBeforeItAppearedNeverShows) {
     keepShot("title_difficulty_left_early_continue.png");
 }
 
+// The main menu is on its way (it appears 16 frames after the click that
+// calls it) when F12 returns to the title: the title starts over, and the
+// menu stays away until a click after the intro calls it again.
+TEST_F(TitleMenus, AReturnToTheTitleWithdrawsAMenuOnItsWay) {
+    rightClick(640, 360);
+    run(60);
+    ASSERT_EQ(title().state, static_cast<int>(TitleState::Waiting));
+    click(640, 360);
+    ASSERT_EQ(title().state, static_cast<int>(TitleState::MainMenu));
+    press(88);  // F12
+    EXPECT_LE(title().introFrames, 2);
+    run(60);
+    EXPECT_FALSE(title().mainMenu->visible);
+    EXPECT_EQ(title().state, static_cast<int>(TitleState::Waiting));
+    run(60);
+    click(640, 360);
+    run(20);
+    EXPECT_TRUE(title().mainMenu->visible);
+}
+
 // The same menu left after it appeared, and chosen the second time: the
 // ordinary way still works (the menu comes, goes, comes again and is chosen).
 TEST_F(TitleMenus, TheDifficultyMenuStillComesAfterItsDelayAndCanBeChosen) {
