@@ -564,4 +564,37 @@ TEST_F(PlayerPhaseTest, RightClicksLeaveTheListsAndTheAiming) {
     EXPECT_EQ(unit->rangeGrid[3][3], 1) << "the range is built again";
 }
 
+// The free cursor's right click on an empty cell hides the shown ranges; a
+// click during the walk ends it at once; waiting with WaitRevStateDamDown
+// guards the unit for one turn.
+TEST_F(PlayerPhaseTest, RangesOffTheWalkCutShortAndTheGuardedWait) {
+    CChara* unit = member(0, 3, 3);
+    CChara* foe = enemy(10, 3);
+    setAbility(*unit, "WaitRevStateDamDown", 30);
+    unit->turnStartPending = false;  // its turn has started: the guard lasts its one turn
+    startPlayerTurn();
+    idle(40);
+    clickCell(10, 3);
+    ASSERT_EQ(war->rangeViewUnits, std::vector<CChara*>{foe});
+    clickCell(8, 4, true);
+    EXPECT_TRUE(war->rangeViewUnits.empty());
+
+    clickCell(3, 3);
+    FrameInput press{.x = screenX(6), .y = screenY(3), .left = true};
+    frame(press);  // the walk starts
+    ASSERT_EQ(phase(), Phase::UnitMoving);
+    ASSERT_FALSE(unit->queue.empty());
+    frame({.x = press.x, .y = press.y});
+    frame(press);  // a second press ends it at once
+    EXPECT_TRUE(unit->queue.empty());
+    EXPECT_EQ(unit->tileX(), 6);
+    frame();
+    ASSERT_EQ(phase(), Phase::CommandMenu);
+    clickScreen(257, 499);  // wait
+    const int guard = stateIds["RevDamDown"];
+    EXPECT_EQ(unit->stateTurns(guard), 1);
+    EXPECT_EQ(unit->stateValue(guard), 30);
+    EXPECT_TRUE(unit->isDone());
+}
+
 }  // namespace
