@@ -144,6 +144,8 @@ TEST_F(AfterTest, AWinningFightWithATurnRestartEndsInTurnStart) {
 }
 
 TEST_F(AfterTest, TheFightsEndWaitsThirtyTwoFramesBeforeSettling) {
+    war->mapId = 41;  // the combined music: the fight's end fades back to the map's track
+    war->grid().mapNo = 41;
     CChara* attacker = addMember(0, 3, 3);
     addMember(1, 9, 9);
     CChara* foe = addUnit(100, 4, 3, 1);
@@ -151,6 +153,7 @@ TEST_F(AfterTest, TheFightsEndWaitsThirtyTwoFramesBeforeSettling) {
     war->targetUnit = foe;
     war->onBattleEnd(false);
     EXPECT_EQ(phase(), Phase::AfterBattle);
+    EXPECT_EQ(music.crossFades, std::vector<bool>{false});
     idle(31);
     EXPECT_EQ(phase(), Phase::AfterBattle);
     frame();

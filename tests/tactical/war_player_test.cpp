@@ -597,4 +597,37 @@ TEST_F(PlayerPhaseTest, RangesOffTheWalkCutShortAndTheGuardedWait) {
     EXPECT_TRUE(unit->isDone());
 }
 
+// A coupling skill's row can be chosen only while its partner stands within
+// two cells of the unit; a sealed unit can choose no row.
+TEST_F(PlayerPhaseTest, CouplingSkillsNeedTheirPartnerNearby) {
+    struct Case {
+        const char* name;
+        int partnerX;  // the partner (Hyakka) on row 3
+        bool sealed;
+        std::vector<int> states;  // rows: the coupling heal, then Bladerush
+    };
+    const Case cases[] = {
+        {"partner two cells away", 5, false, {0, 0}},
+        {"partner three cells away", 6, false, {-1, 0}},
+        {"sealed", 4, true, {-1, -1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        restart();
+        openStage(20, 20);
+        game.var(16) = 1;  // coupling skills are offered
+        CChara* unit = member(0, 3, 3);
+        unit->level = 10;
+        unit->skills = {5, 3};
+        member(1, c.partnerX, 3);
+        if (c.sealed) unit->addState(stateIds["Seal"], 3, 0, {.ignoreGuards = true, .quiet = true});
+        startPlayerTurn();
+        clickCell(3, 3);
+        clickCell(3, 3);
+        clickScreen(257, 327);  // skill
+        ASSERT_EQ(phase(), Phase::SkillMenu);
+        EXPECT_EQ(war->listMenu->rowStates, c.states);
+    }
+}
+
 }  // namespace
