@@ -159,6 +159,16 @@ TEST_F(AfterTest, TheFightsEndWaitsThirtyTwoFramesBeforeSettling) {
     frame();
     EXPECT_EQ(phase(), Phase::PlayerIdle);
     EXPECT_TRUE(attacker->isDone());
+
+    // Asked for at once, the settling does not wait.
+    CChara* second = war->units[1];
+    war->activeUnit = second;
+    war->targetUnit = foe;
+    war->onBattleEnd(true);
+    EXPECT_EQ(phase(), Phase::PlayerIdle);
+    EXPECT_TRUE(second->isDone());
+    EXPECT_EQ(war->afterBattleTimer, 0);
+    EXPECT_EQ(music.crossFades.size(), 1u);
 }
 
 // Defeats the story remembers, by attacker and defeated chara.

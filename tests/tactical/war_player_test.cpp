@@ -627,6 +627,11 @@ TEST_F(PlayerPhaseTest, CouplingSkillsNeedTheirPartnerNearby) {
         clickScreen(257, 327);  // skill
         ASSERT_EQ(phase(), Phase::SkillMenu);
         EXPECT_EQ(war->listMenu->rowStates, c.states);
+        if (c.sealed) continue;
+        clickRow(1);  // Bladerush: aim it
+        EXPECT_EQ(phase(), Phase::AttackTarget);
+        EXPECT_EQ(war->currentSkill, 3);
+        EXPECT_EQ(war->targetGrid[4][3], 2) << "the next cell is in its reach";
     }
 }
 
