@@ -346,6 +346,9 @@ TEST_F(TroopPanelTest, ARightClickClosesAndTheNextOpeningStartsAfresh) {
     clickHeader(2);
     clickHeader(2);
     ASSERT_FALSE(war->troopAscending);
+    clickHeader(0);  // the initial order again, still reversed
+    EXPECT_EQ(war->troopSortColumn, 0);
+    EXPECT_EQ(war->troopList, (std::vector<CChara*>{b, a}));
     clickAt(400, 400, 2);
     EXPECT_EQ(war->currentPhase(), WarPhase::PlayerIdle);
     EXPECT_EQ(war->troopScroll, nullptr);

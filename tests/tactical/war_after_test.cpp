@@ -144,6 +144,8 @@ TEST_F(AfterTest, AWinningFightWithATurnRestartEndsInTurnStart) {
 }
 
 TEST_F(AfterTest, TheFightsEndWaitsThirtyTwoFramesBeforeSettling) {
+    war->mapId = 41;  // the combined music: the fight's end fades back to the map's track
+    war->grid().mapNo = 41;
     CChara* attacker = addMember(0, 3, 3);
     addMember(1, 9, 9);
     CChara* foe = addUnit(100, 4, 3, 1);
@@ -151,11 +153,22 @@ TEST_F(AfterTest, TheFightsEndWaitsThirtyTwoFramesBeforeSettling) {
     war->targetUnit = foe;
     war->onBattleEnd(false);
     EXPECT_EQ(phase(), Phase::AfterBattle);
+    EXPECT_EQ(music.crossFades, std::vector<bool>{false});
     idle(31);
     EXPECT_EQ(phase(), Phase::AfterBattle);
     frame();
     EXPECT_EQ(phase(), Phase::PlayerIdle);
     EXPECT_TRUE(attacker->isDone());
+
+    // Asked for at once, the settling does not wait.
+    CChara* second = war->units[1];
+    war->activeUnit = second;
+    war->targetUnit = foe;
+    war->onBattleEnd(true);
+    EXPECT_EQ(phase(), Phase::PlayerIdle);
+    EXPECT_TRUE(second->isDone());
+    EXPECT_EQ(war->afterBattleTimer, 0);
+    EXPECT_EQ(music.crossFades.size(), 1u);
 }
 
 // Defeats the story remembers, by attacker and defeated chara.

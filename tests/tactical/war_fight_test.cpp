@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "database/database.h"
+#include "database/name_tables.h"
 #include "shell/menu.h"
 #include "tactical/map_option.h"
 #include "tactical/war_phase_fixture.h"
@@ -377,6 +378,60 @@ TEST_F(FightPhaseTest, ACounterChoiceWithoutADefenderGoesBackToTheEnemyTurn) {
     EXPECT_EQ(phase(), Phase::AiSelect);
     EXPECT_EQ(war->activeUnit, nullptr);
     EXPECT_TRUE(fight->starts.empty());
+}
+
+// An enemy at half its HP or less with React 50 that cannot reach its aim
+// gets one more action; failing again in the same turn ends it.
+TEST_F(FightPhaseTest, ReactGivesAFailedEnemyOneMoreActionOnly) {
+    CChara* enemy = addUnit(100, 5, 5, 1);
+    addMember(0, 12, 12);
+    enemy->abilityTotals[static_cast<size_t>(abilityIds["React"])] = 50;
+    enemy->hp = enemy->maxHp() / 2;
+    war->side = 1;
+    std::vector<bool> done;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        war->activeUnit = enemy;
+        war->currentSkill = -1;
+        war->aiTargetCell = {12, 12};  // out of the weapon's reach
+        war->targetUnit = nullptr;
+        war->setPhase(Phase::AiAct);
+        frame();
+        EXPECT_EQ(phase(), Phase::AiSelect);
+        done.push_back(enemy->isDone());
+    }
+    EXPECT_EQ(done, (std::vector<bool>{false, true}));
+    EXPECT_TRUE(enemy->hasExtraAction());
+}
+
+// While the acting enemy still walks, holding the left button ends the walk.
+TEST_F(FightPhaseTest, HoldingTheButtonEndsTheEnemysWalk) {
+    CChara* enemy = addUnit(100, 5, 5, 1);
+    addMember(0, 12, 12);
+    enemy->slideToTile(8, 5);
+    war->side = 1;
+    war->activeUnit = enemy;
+    war->aiTargetCell = {0, 0};
+    war->setPhase(Phase::AiAct);
+    frame();
+    EXPECT_FALSE(enemy->queue.empty()) << "the walk goes on by itself";
+    EXPECT_EQ(phase(), Phase::AiAct);
+    frame({.left = true});
+    EXPECT_TRUE(enemy->queue.empty());
+    EXPECT_EQ(enemy->tileX(), 8);
+}
+
+// Browsing the map during the counter choice: a right click on a unit opens
+// its detail screen, and closing it returns to the browsing.
+TEST_F(CounterTest, ARightClickOnAUnitWhileBrowsingShowsItsDetail) {
+    frame({.x = 1000, .y = 600, .left = true});
+    ASSERT_EQ(phase(), Phase::CounterLook);
+    frame({.x = 1000, .y = 600});
+    clickCell(5, 3, true);
+    EXPECT_EQ(phase(), Phase::UnitDetail);
+    EXPECT_EQ(war->activeUnit, attacker);
+    EXPECT_EQ(music.ses.back(), 11);
+    clickCell(5, 3, true);
+    EXPECT_EQ(phase(), Phase::CounterLook);
 }
 
 }  // namespace

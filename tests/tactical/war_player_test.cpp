@@ -564,4 +564,75 @@ TEST_F(PlayerPhaseTest, RightClicksLeaveTheListsAndTheAiming) {
     EXPECT_EQ(unit->rangeGrid[3][3], 1) << "the range is built again";
 }
 
+// The free cursor's right click on an empty cell hides the shown ranges; a
+// click during the walk ends it at once; waiting with WaitRevStateDamDown
+// guards the unit for one turn.
+TEST_F(PlayerPhaseTest, RangesOffTheWalkCutShortAndTheGuardedWait) {
+    CChara* unit = member(0, 3, 3);
+    CChara* foe = enemy(10, 3);
+    setAbility(*unit, "WaitRevStateDamDown", 30);
+    unit->turnStartPending = false;  // its turn has started: the guard lasts its one turn
+    startPlayerTurn();
+    idle(40);
+    clickCell(10, 3);
+    ASSERT_EQ(war->rangeViewUnits, std::vector<CChara*>{foe});
+    clickCell(8, 4, true);
+    EXPECT_TRUE(war->rangeViewUnits.empty());
+
+    clickCell(3, 3);
+    FrameInput press{.x = screenX(6), .y = screenY(3), .left = true};
+    frame(press);  // the walk starts
+    ASSERT_EQ(phase(), Phase::UnitMoving);
+    ASSERT_FALSE(unit->queue.empty());
+    frame({.x = press.x, .y = press.y});
+    frame(press);  // a second press ends it at once
+    EXPECT_TRUE(unit->queue.empty());
+    EXPECT_EQ(unit->tileX(), 6);
+    frame();
+    ASSERT_EQ(phase(), Phase::CommandMenu);
+    clickScreen(257, 499);  // wait
+    const int guard = stateIds["RevDamDown"];
+    EXPECT_EQ(unit->stateTurns(guard), 1);
+    EXPECT_EQ(unit->stateValue(guard), 30);
+    EXPECT_TRUE(unit->isDone());
+}
+
+// A coupling skill's row can be chosen only while its partner stands within
+// two cells of the unit; a sealed unit can choose no row.
+TEST_F(PlayerPhaseTest, CouplingSkillsNeedTheirPartnerNearby) {
+    struct Case {
+        const char* name;
+        int partnerX;  // the partner (Hyakka) on row 3
+        bool sealed;
+        std::vector<int> states;  // rows: the coupling heal, then Bladerush
+    };
+    const Case cases[] = {
+        {"partner two cells away", 5, false, {0, 0}},
+        {"partner three cells away", 6, false, {-1, 0}},
+        {"sealed", 4, true, {-1, -1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        restart();
+        openStage(20, 20);
+        game.var(16) = 1;  // coupling skills are offered
+        CChara* unit = member(0, 3, 3);
+        unit->level = 10;
+        unit->skills = {5, 3};
+        member(1, c.partnerX, 3);
+        if (c.sealed) unit->addState(stateIds["Seal"], 3, 0, {.ignoreGuards = true, .quiet = true});
+        startPlayerTurn();
+        clickCell(3, 3);
+        clickCell(3, 3);
+        clickScreen(257, 327);  // skill
+        ASSERT_EQ(phase(), Phase::SkillMenu);
+        EXPECT_EQ(war->listMenu->rowStates, c.states);
+        if (c.sealed) continue;
+        clickRow(1);  // Bladerush: aim it
+        EXPECT_EQ(phase(), Phase::AttackTarget);
+        EXPECT_EQ(war->currentSkill, 3);
+        EXPECT_EQ(war->targetGrid[4][3], 2) << "the next cell is in its reach";
+    }
+}
+
 }  // namespace

@@ -64,6 +64,19 @@ TEST_F(WarSceneTest, TheUnitsViewOfTheSceneIsTheRealMap) {
     scene.setCellOverlay(48, 0, 5, 3);
     for (int kind : war->grid().overlayKinds) EXPECT_EQ(kind, -1);
 
+    // Breakable cells (rubble, terrain 5) break into wasteland; others stay.
+    war->grid().tileIds[cellIndex(6, 6)] = 5;
+    EXPECT_TRUE(scene.isBreakableCell(6, 6));
+    EXPECT_FALSE(scene.isBreakableCell(4, 5));
+    EXPECT_FALSE(scene.isBreakableCell(-1, 0));
+    scene.breakCell(6, 6);
+    scene.breakCell(4, 5);
+    EXPECT_EQ(war->grid().tileAt(6, 6), 6);
+    EXPECT_EQ(war->grid().tileAt(4, 5), 12);
+    scene.setTile(7, 7, 10);
+    scene.setTile(48, 7, 10);  // off the grid: nothing
+    EXPECT_EQ(war->grid().tileAt(7, 7), 10);
+
     fight->targets = 3;
     EXPECT_EQ(scene.fightTargetCount(), 3);
 }

@@ -390,6 +390,12 @@ TEST_F(WarConditionTest, BreakRockEmiSetsunaAndTheLostFight) {
     EXPECT_EQ(check(), 1) << "an uncounted Emi is no longer on the map";
 
     win({});
+    lose({c(WinLoseType::Death, "EnemyEmi")});
+    EXPECT_EQ(check(), -1) << "an uncounted Emi is gone for the census";
+    emi->summoned = false;
+    EXPECT_EQ(check(), 0);
+    war->deleteUnit(emi);
+    EXPECT_EQ(check(), -1);
     lose({c(WinLoseType::Battle, "Sayuri")});
     EXPECT_EQ(check(), 0);
     EXPECT_EQ(check(member, nullptr), -1);
