@@ -14,10 +14,8 @@
 #include <vector>
 
 #include "database/name_tables.h"
-#include "engine/game_vars.h"
 #include "game_loop_run.h"
 #include "story/talk.h"
-#include "story/talk_war_commands.h"
 #include "tactical/map.h"
 #include "tactical/war.h"
 #include "units/battler.h"
