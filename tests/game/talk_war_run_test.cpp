@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <ostream>
@@ -14,10 +15,8 @@
 #include <vector>
 
 #include "database/name_tables.h"
-#include "engine/game_vars.h"
 #include "game_loop_run.h"
 #include "story/talk.h"
-#include "story/talk_war_commands.h"
 #include "tactical/map.h"
 #include "tactical/war.h"
 #include "units/battler.h"
@@ -142,6 +141,24 @@ const WarRow rows[] = {
          EXPECT_FALSE(spawned->alerted);
          EXPECT_EQ(guard->sight, guardSight) << "only the unit spawned last";
          EXPECT_TRUE(guard->alerted);
+     }},
+    {"ForcedSpawnOnATakenCellGoesToAFreeOneNearby",
+     [](TalkWarRun& t) {
+         // The soldier's cell is taken: a plain spawn list places nothing
+         // there, the forced one places its unit on a free cell next to it.
+         CChara* guard = t.byUid("guard2");
+         const int gx = guard->tileX(), gy = guard->tileY();
+         const std::string cell = std::to_string(gx) + "," + std::to_string(gy);
+         const size_t before = t.war->units.size();
+         t.play({"＠増援、Soldier2,3," + cell + ",Enemy"});
+         EXPECT_EQ(t.war->units.size(), before);
+         t.play({"＠強制増援、Soldier2,3," + cell + ",Enemy"});
+         ASSERT_EQ(t.war->units.size(), before + 1);
+         CChara* spawned = t.war->units.back();
+         EXPECT_EQ(spawned->charaId, getCharaId("Soldier2"));
+         EXPECT_FALSE(spawned->tileX() == gx && spawned->tileY() == gy);
+         EXPECT_LE(std::abs(spawned->tileX() - gx) + std::abs(spawned->tileY() - gy), 2) << "nearby";
+         EXPECT_EQ(guard->tileX(), gx);
      }},
     {"Uid",
      [](TalkWarRun& t) {
