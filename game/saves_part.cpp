@@ -126,9 +126,8 @@ public:
         setAsideSuspendSave();
         return false;
     }
-    void saveGame(const Zorel::String& folder, int slot) override {
-        if (games) games->saveGame(folder, slot);
-    }
+    void saveGame(const Zorel::String& folder, int slot) override { trySaveGame(folder, slot); }
+    bool trySaveGame(const Zorel::String& folder, int slot) override { return games && games->saveGame(folder, slot); }
     void deleteTurnSaves() override { ::deleteTurnSaves(); }
     bool isOpen() const override { return gameEnv->save && gameEnv->save->isOpen; }
     void openScreen(const Zorel::String& folder, int x, int y, bool canSave, bool canLoad, bool canClose) override {

@@ -19,10 +19,12 @@ struct DateRecord {
 
 struct FindEntry {
     char name[261] = {};
-    bool folder = false;
+    bool folder = false;  // of a symbolic link: whether it leads to a folder
+    bool link = false;    // a symbolic link (size, dates and folder are its target's)
     int64_t size = 0;
     DateRecord created;
     DateRecord written;
+    int64_t writtenNanos = 0;  // the last write, nanoseconds since 1970-01-01 UTC
 };
 
 struct Vec3 {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <ctime>
 #include <string_view>
 #include <vector>
 
@@ -23,6 +24,27 @@ constexpr std::uint8_t scrambleXor = 0xA7;
 constexpr std::uint8_t scrambleOffset = 0x3D;
 
 constexpr char saveChunkType[] = "saVe";
+
+std::int64_t nanosNow() {
+    std::timespec now{};
+    std::timespec_get(&now, TIME_UTC);
+    return std::int64_t{now.tv_sec} * 1'000'000'000 + now.tv_nsec;
+}
+
+// When this run of the game began: the program's start.
+const std::int64_t gameStartedNanos = nanosNow();
+
+// Every entry a folder search finds.
+std::vector<platform::FindEntry> entriesOf(const Zorel::String& pattern) {
+    std::vector<platform::FindEntry> entries;
+    platform::FindEntry entry;
+    const int search = platform::FileFindFirst(pattern.c_str(), &entry);
+    if (search == -1) return entries;
+    do entries.push_back(entry);
+    while (platform::FileFindNext(search, &entry) == 0);
+    platform::FileFindClose(search);
+    return entries;
+}
 constexpr char endChunkType[] = "IEND";
 constexpr std::size_t pngSignatureSize = 8;
 constexpr std::size_t chunkOverhead = 12;
@@ -172,15 +194,25 @@ bool isStaleSaveTemporary(const Zorel::String& name) {
     });
 }
 
-void removeStaleSaveTemporaries() {
+void removeStaleSaveTemporaries() { removeStaleSaveTemporaries(gameStartedNanos); }
+
+void removeStaleSaveTemporaries(std::int64_t startedNanos) {
     std::vector<Zorel::String> folders = {saveDirectory};
-    for (const Zorel::String& folder : Zorel::listFiles(Zorel::String("%s*", saveDirectory), true)) {
-        if (folder == "." || folder == "..") continue;
+    for (const platform::FindEntry& entry : entriesOf(Zorel::String("%s*", saveDirectory))) {
+        const Zorel::String folder(entry.name);
+        if (!entry.folder || folder == "." || folder == "..") continue;
+        if (entry.link) {
+            Zorel::String("%s%s はリンクなので一時ファイルを探しません", saveDirectory, folder.c_str()).logInfo();
+            continue;
+        }
         folders.push_back(Zorel::String("%s%s/", saveDirectory, folder.c_str()));
     }
     for (const Zorel::String& folder : folders) {
-        for (const Zorel::String& name : Zorel::listFiles(folder + "*.png.tmp*", false)) {
-            if (!isStaleSaveTemporary(name)) continue;
+        for (const platform::FindEntry& entry : entriesOf(folder + "*.png.tmp*")) {
+            const Zorel::String name(entry.name);
+            if (entry.folder || entry.link || !isStaleSaveTemporary(name)) continue;
+            // Written since this game began: another running game's save in progress.
+            if (entry.writtenNanos >= startedNanos) continue;
             Zorel::String path = folder + name;
             if (platform::fs::DeleteFile(path.c_str()))
                 Zorel::String("途中で終わったセーブの一時ファイル %s を消しました", path.c_str()).logInfo();

@@ -82,8 +82,12 @@ void deleteTurnSaves();
 // True for the names of such files of a save picture ("07.png.tmpa1B2c3").
 bool isStaleSaveTemporary(const Zorel::String& name);
 // Deletes the stale temporaries from "save/" and its folders (start-up, before
-// anything writes there); every other file stays.
+// anything writes there); every other file stays. Only those last written
+// before this game began go (a game started earlier may be writing one), and
+// a folder or file that is a symbolic link is left alone, whatever it leads to.
 void removeStaleSaveTemporaries();
+// The same with the start given, in nanoseconds since 1970-01-01 UTC.
+void removeStaleSaveTemporaries(std::int64_t startedNanos);
 
 // No save the game writes comes near this: the largest block (256,000 bytes)
 // and the largest picture (256 x 144 RGBA, 147,600 bytes even stored

@@ -164,7 +164,7 @@ void CIntermission::clickShopRow(int row, ItemListEntry& entry) {
 void PurchaseOrder::execute() const {
     CIntermission& screen = *owner;
     CPlayer& player = screen.player;
-    player.tickets[static_cast<size_t>(kind)] -= itemData(item->itemId).price;
+    if (!player.spendTickets(kind, itemData(item->itemId).price)) return;
     player.obtainItem(ItemObject(*item), false);
     Zorel::String("intermission: bought %s for %d tickets of kind %d, %d left", item->displayName().c_str(),
                   itemData(item->itemId).price, kind, player.tickets[static_cast<size_t>(kind)])
@@ -205,7 +205,7 @@ void CIntermission::clickEnchantTarget(ItemListEntry& entry) {
 
 void EnchantOrder::execute() const {
     CIntermission& screen = *owner;
-    screen.player.tickets[enchantTicket] -= enchantData(screen.pendingEnchantId).price;
+    if (!screen.player.spendTickets(enchantTicket, enchantData(screen.pendingEnchantId).price)) return;
     screen.links.shell.playSe(numberOf(SoundEffect::Ice));
     target->enchant[static_cast<size_t>(slot)] = screen.pendingEnchantId;
     target->rebuildEffects();

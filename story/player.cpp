@@ -60,8 +60,20 @@ void CPlayer::reset() {
 void CPlayer::addTickets(int k, int n) {
     if (k < 0 || k >= ticketKinds) return;
     int& counter = tickets[static_cast<size_t>(k)];
-    counter = static_cast<int>(std::clamp<long long>(static_cast<long long>(counter) + n,
-                                                     std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+    const long long sum = static_cast<long long>(counter) + n;
+    counter = static_cast<int>(std::clamp<long long>(sum, 0, ticketLimit));
+    if (counter != sum) Zorel::String("チケット %d: %lld は 0..%d に収めます", k, sum, ticketLimit).logWarn();
+}
+
+bool CPlayer::spendTickets(int k, int price) {
+    if (k < 0 || k >= ticketKinds) return false;
+    int& counter = tickets[static_cast<size_t>(k)];
+    if (price < 0 || price > counter) {
+        Zorel::String("チケット %d: 値段 %d は払えません (残り %d)", k, price, counter).logError();
+        return false;
+    }
+    counter -= price;
+    return true;
 }
 
 CChara* CPlayer::partyMember(int i) const {
@@ -228,6 +240,12 @@ void CPlayer::storeEquipmentSet(CChara* unit, int s) {
         if (slot.isEmpty()) return;
         if (slot.key == 0) {
             int& next = Zorel::gameServices().var(itemKeyVar);
+            if (next < 0 || next == std::numeric_limits<int>::max()) {
+                Zorel::String("装備セット: 変数 %d の値 %d からは番号を振れません; 1 から振り直します", itemKeyVar,
+                              next)
+                    .logError();
+                next = 0;
+            }
             slot.key = ++next;
         }
         keys.push_back(slot.key);

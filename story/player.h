@@ -55,9 +55,12 @@ public:
     // and the medals stay.
     void reset();
 
-    // Adds n to counter k, held within the int range; a k outside 0..3
-    // changes nothing.
+    // Adds n to counter k, held within 0..ticketLimit (what a save keeps)
+    // with a warning; a k outside 0..3 changes nothing.
     void addTickets(int k, int n);
+    // Pays a price from counter k: false, with an Error line and nothing
+    // paid, for a k outside 0..3, a negative price or one above the counter.
+    bool spendTickets(int k, int price);
     int getDifficulty() const { return difficulty; }
 
     int partySize() const override { return static_cast<int>(party.size()); }

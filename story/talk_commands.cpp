@@ -42,6 +42,9 @@ int intValue(const std::vector<Zorel::String>& list, size_t i) { return i < list
 
 bool validVar(int index) { return index >= 0 && index < Zorel::gameVarCount; }
 
+// A save keeps one byte of each game variable.
+constexpr int savedVarMax = 255;
+
 int& gameVar(int index) { return Zorel::gameServices().var(index); }
 
 TalkFlow wait(CTalk& talk, const Fields& fields, int kind) {
@@ -207,7 +210,18 @@ TalkFlow variableCommand(CTalk&, const Fields& fields) {
         Zorel::String("変数の番号が範囲外 %d", index).logError();
         return TalkFlow::Next;
     }
-    gameVar(index) = intValue(list, 1);
+    gameVar(index) = talkNumberInRange("＠変数", intValue(list, 1), 0, savedVarMax);
+    return TalkFlow::Next;
+}
+
+// One more broken barrier switch; the count stops at what a save keeps.
+TalkFlow switchBroken(CTalk&, const Fields&) {
+    int& broken = gameVar(numberOf(GameVar::BarrierSwitchesBroken));
+    if (broken >= savedVarMax) {
+        Zorel::String("＠スイッチ破壊処理 の数が上限 %d に達しています (%d)", savedVarMax, broken).logError();
+        return TalkFlow::Next;
+    }
+    ++broken;
     return TalkFlow::Next;
 }
 
@@ -450,8 +464,7 @@ void addFlowCommands(CTalk& talk) {
 void addCampaignCommands(CTalk& talk) {
     auto add = [&talk](const char* name, TalkCommand handler) { talk.addCommand(name, std::move(handler)); };
     add("＠変数", variableCommand);
-    add("＠スイッチ破壊処理",
-        next([](CTalk&, const Fields&) { gameVar(numberOf(GameVar::BarrierSwitchesBroken)) += 1; }));
+    add("＠スイッチ破壊処理", switchBroken);
     add("＠チケット", ticketCommand);
     add("＠Lv", levelCommand);
     add("＠追加", addMemberCommand);

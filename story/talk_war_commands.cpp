@@ -10,6 +10,7 @@
 #include "tactical/map.h"
 #include "tactical/war.h"
 #include "units/chara.h"
+#include "units/level_cap.h"
 
 namespace {
 
@@ -80,7 +81,8 @@ void TalkWarCommands::breakScriptCell(int x, int y) {
 CChara* TalkWarCommands::fighter(const Zorel::String& field) {
     const auto values = field.split(",");
     if (values.size() >= 2) {
-        fightUnits.push_back(std::make_unique<CChara>(getCharaId(values[0]), values[1].toInt(), 0, 0, 1));
+        const int level = talkNumberInRange("＠バトル", values[1].toInt(), 1, levelCap);
+        fightUnits.push_back(std::make_unique<CChara>(getCharaId(values[0]), level, 0, 0, 1));
         return fightUnits.back().get();
     }
     const int index = valueAt(values, 0).toInt();

@@ -301,10 +301,15 @@ void CWar::updateSystemMenu() {
 }
 
 // The suspend save, confirmed: the game is kept in the suspend slot, which
-// the title's Continue offers, and the map gives way to the title.
+// the title's Continue offers, and the map gives way to the title. When the
+// file cannot be written the map stays as it was, under the failure dialog,
+// so the turn in progress is not lost.
 void CWar::suspend() {
+    if (!saves().trySaveGame("default", suspendSaveSlot)) {
+        Zorel::String("war: the suspend save of turn %d failed; the map stays", turn).logWarn();
+        return;
+    }
     Zorel::String("war: suspended on turn %d", turn).logInfo();
-    saves().saveGame("default", suspendSaveSlot);
     clearUnits();
     if (gameEnv) gameEnv->setMode(GameMode::Title);
     title().reset();

@@ -92,6 +92,12 @@ public:
     virtual ~WarSaves() = default;
 
     virtual void saveGame(const Zorel::String& folder, int slot) = 0;
+    // The same, answering whether the file was written (a failed write has
+    // already told the player); the suspend save asks.
+    virtual bool trySaveGame(const Zorel::String& folder, int slot) {
+        saveGame(folder, slot);
+        return true;
+    }
     virtual void deleteTurnSaves() = 0;
     // The save screen over the map.
     virtual bool isOpen() const = 0;

@@ -1,10 +1,14 @@
 // The damage formula: early outcomes, attack and defence, the flat bonus,
 // the multiplier and the final value. It reads the two units, the map and
 // the war scene and changes nothing. Int products, divisions in double,
-// the multiplier kept in single precision between factors.
+// the multiplier kept in single precision between factors. Stats may reach
+// far (a stage gives a unit any level): products and sums of stats are taken
+// in 64 bits and a value that leaves the int range is held at its end.
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 #include <optional>
 
 #include "database/database.h"
@@ -32,6 +36,12 @@ const SkillEffect* findEffect(int skill, EffectCode name) {
 }
 
 int p1(const SkillEffect* effect) { return effect ? effect->params[0] : 0; }
+
+// Truncated toward zero and held within the int range.
+int heldInt(double value) {
+    return static_cast<int>(std::clamp(std::trunc(value), double(std::numeric_limits<int>::min()),
+                                       double(std::numeric_limits<int>::max())));
+}
 
 int totalOf(const CChara& unit, StatKind kind) {
     switch (kind) {
@@ -206,7 +216,7 @@ std::optional<int> earlyOutcome(const DamageContext& c) {
     if (skill == -1 && attacker.has(Ability::FixDam)) return attacker.total(Ability::FixDam);
     if (const SkillEffect* fix = c.effect(EffectCode::Fix)) return fix->params[0];
     if (const SkillEffect* gravity = c.effect(EffectCode::Gravity))
-        return static_cast<int>(double(target.hp * gravity->params[0]) / 100 * target.gravityFactor());
+        return heldInt(double(int64_t{target.hp} * gravity->params[0]) / 100 * target.gravityFactor());
     if (c.effect(EffectCode::LeastMyHPKill) && target.hp < attacker.hp) return target.hp;
     if (c.effect(EffectCode::TerrorKill) && target.lasts(State::Terror)) return target.hp;
     if (c.effect(EffectCode::DizzyKill) && target.lasts(State::Dizzy)) return target.hp;
@@ -221,8 +231,8 @@ std::optional<int> earlyOutcome(const DamageContext& c) {
 // The sum of the four fighting stats, read one way or the other.
 template <class Read>
 int allStatsOf(Read read, const CChara* unit) {
-    return read(unit, StatKind::Atk) + read(unit, StatKind::Def) + read(unit, StatKind::Matk) +
-           read(unit, StatKind::Mdef);
+    return heldInt(double(int64_t{read(unit, StatKind::Atk)} + read(unit, StatKind::Def) + read(unit, StatKind::Matk) +
+                          read(unit, StatKind::Mdef)));
 }
 
 // The attack of a magic hit (or a magic normal attack): Sakasama turns it to
@@ -285,7 +295,7 @@ void physicalAttackAndDefence(DamageContext& c) {
                                  (c.affinity > 1.0f ? 20 : 0) +
                                  (attacker.weapon.isEmpty() ? attacker.total(Ability::NoWeaponDamDefPer) : 0);
     if (c.skill == -1 && attacker.has(Ability::MagicAttack)) {
-        c.attack = magicAttackOf(c) + itemData(source->weapon.itemId).value;
+        c.attack = heldInt(double(int64_t{magicAttackOf(c)} + itemData(source->weapon.itemId).value));
         c.defence = magicDefenceOf(c);
     } else {
         const bool swapped = source->lasts(State::Sasakama);
@@ -327,9 +337,10 @@ void chooseAttackAndDefence(DamageContext& c) {
     else
         physicalAttackAndDefence(c);
     c.defencePercent = std::max(c.defencePercent, 0);
-    c.defenceTerm = static_cast<int>(c.defencePercent * c.defence / 100.0);
+    c.defenceTerm = heldInt(double(int64_t{c.defencePercent} * c.defence) / 100.0);
     if (attacker.lasts(State::EnemyAtkAttack)) c.attack = c.defenceStat(&target, StatKind::Atk);
-    if (attacker.lasts(State::EnemyAtkPlusAttack)) c.attack += c.defenceStat(&target, StatKind::Atk);
+    if (attacker.lasts(State::EnemyAtkPlusAttack))
+        c.attack = heldInt(double(int64_t{c.attack} + c.defenceStat(&target, StatKind::Atk)));
     if (c.effect(EffectCode::HPDam)) c.attack = target.hp;
     if (c.effect(EffectCode::UseLink)) c.attack = linkTotal(attacker);
 }
@@ -365,8 +376,8 @@ void addUnitTerms(DamageContext& c) {
     else
         doneRev = target.total(Ability::DoneRevDamUp);
     const int terrainDefence = c.map.defenceAt(c.targetX, c.targetY);
-    flat = static_cast<int>(double(flat + doneRev) -
-                            double(terrainDefence * (100 + target.total(Ability::TerrainExt))) / 100);
+    flat = heldInt(double(int64_t{flat} + doneRev) -
+                   double(int64_t{terrainDefence} * (100 + int64_t{target.total(Ability::TerrainExt)})) / 100);
     if (attacker.rematch) flat += attacker.total(Ability::RematchDamUp) + target.total(Ability::RematchRevDamUp);
     if (c.targetAtFullHp && target.mp >= target.maxMp() / 2) flat += target.total(Ability::HPMPMaxRevDamUp);
     if (c.targetX == target.turnStartX && c.targetY == target.turnStartY) flat += target.total(Ability::NoMoveRevDamUp);
@@ -473,7 +484,8 @@ void addSituationTerms(DamageContext& c) {
     if (distance == 1) flat += target.total(Ability::NearRevDamUp);
     if (distance >= 2) flat += target.total(Ability::FarRevDamUp);
     if (attacker.lasts(State::Burn)) flat += attacker.total(Ability::IsBurnDamUp);
-    if (c.effect(EffectCode::HigherLvDamUp)) flat += 2 * (attacker.level - target.level);
+    if (c.effect(EffectCode::HigherLvDamUp))
+        flat = heldInt(double(flat) + 2.0 * (int64_t{attacker.level} - target.level));
     if (c.effect(EffectCode::AtkDamUp)) flat += c.attackerAtk / 2;
     if (c.effect(EffectCode::MatkDamUp)) flat += totalOf(attacker, StatKind::Matk) / 2;
     if (c.effect(EffectCode::EnemyAtkDamUp)) flat += c.targetAtkShown / 2;
@@ -639,8 +651,8 @@ std::optional<int> applyMultiplier(DamageContext& c) {
 int finalValue(const DamageContext& c) {
     const CChara& attacker = c.attacker;
     const CChara& target = c.target;
-    int raw = c.attack + getSkillPower(c.skill) + c.flat - c.defenceTerm;
-    int damage = static_cast<int>(static_cast<float>(raw) * c.mult.value * c.base);
+    const int64_t raw = int64_t{c.attack} + getSkillPower(c.skill) + c.flat - c.defenceTerm;
+    int damage = heldInt(static_cast<float>(raw) * c.mult.value * c.base);
     if (c.critical) {
         float factor = 1.5f;
         if (attacker.has(Ability::CriDamExt))
@@ -649,7 +661,7 @@ int finalValue(const DamageContext& c) {
             factor = static_cast<float>(factor * (1 + attacker.valueOf(State::CriDamExt) / 100.0));
         if (target.has(Ability::RevCriDamExt))
             factor = static_cast<float>(factor * (1 + target.total(Ability::RevCriDamExt) / 100.0));
-        damage = static_cast<int>(static_cast<float>(damage) * factor);
+        damage = heldInt(static_cast<float>(damage) * factor);
     }
     if (attacker.has(Ability::NoKill) && damage >= target.hp) damage = target.hp - 1;
     if (target.has(Ability::LimitDam)) damage = std::min(damage, target.total(Ability::LimitDam));

@@ -1,8 +1,13 @@
 // The stat formulas: base stats from the character's growth records and the
 // level, totals from the side bonus, abilities, states, partners, equipment
 // and a share of LINK. Int products, divisions by 100.0 in double, one
-// truncation at the end.
+// truncation at the end. A stage may give a unit any level, so its stats
+// reach far: products and sums are taken in 64 bits, and every bonus is kept
+// within the range of a grown stat, so a stat and its bonus still add up
+// within an int.
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <unordered_set>
 
 #include "database/items.h"
@@ -13,8 +18,13 @@
 namespace {
 
 constexpr int bonusCap = 5;
+constexpr double largestBonus = 1e9;
 
-int percentOf(int base, int percent, int add) { return static_cast<int>(double(base * percent) / 100.0 + double(add)); }
+int heldBonus(double value) { return static_cast<int>(std::clamp(value, -largestBonus, largestBonus)); }
+int heldBonus(int64_t value) { return heldBonus(static_cast<double>(value)); }
+
+// base x percent / 100 + add.
+double percentOf(int base, int percent, int add) { return double(int64_t{base} * percent) / 100.0 + double(add); }
 
 const StatGrowth& growthRecord(const CharaData& data, Stat stat) {
     switch (stat) {
@@ -88,12 +98,13 @@ int CChara::commonBonus() const {
             }
         }
     }
-    int max = maxHp();
+    int64_t max = maxHp();
     int h = hpForBonus();
     int half = double(max * 50) / 100.0 >= h ? abilityValue(a.halfAllUp) : 0;
     int few = double(max * 25) / 100.0 >= h ? abilityValue(a.fewAllUp) : 0;
-    int bonus = static_cast<int>(double(atk() * abilityValue(a.allExt)) / 100.0 +
-                                 double(few - stateValue(s.allDown) + stateValue(s.allUp) + all + half));
+    double bonus = double(int64_t{atk()} * abilityValue(a.allExt)) / 100.0 +
+                   double(int64_t{few} - stateValue(s.allDown) + stateValue(s.allUp) + all + half);
+    bonus = std::trunc(std::clamp(bonus, -largestBonus, largestBonus));
     if (abilityValue(a.friendCountAllUp) != 0) {
         WarScene& scene = warScene();
         for (int i = 0; i < scene.unitCount(); ++i) {
@@ -101,14 +112,14 @@ int CChara::commonBonus() const {
             if (other && other != this && other->side == side) bonus += 4;
         }
     }
-    return bonus;
+    return heldBonus(bonus);
 }
 
 // The LINK share of a stat: computed in single precision after the division.
 int CChara::linkShare(int flat, int percent) const {
-    int linkTotal = link() + linkBonus();
-    return static_cast<int>(static_cast<float>(double(linkTotal) / 100.0) * static_cast<float>(percent) +
-                            static_cast<float>(flat));
+    int64_t linkTotal = int64_t{link()} + linkBonus();
+    return heldBonus(
+        double(static_cast<float>(double(linkTotal) / 100.0) * static_cast<float>(percent) + static_cast<float>(flat)));
 }
 
 int CChara::atkBonus() const {
@@ -116,10 +127,10 @@ int CChara::atkBonus() const {
     const UnitCodes::States& s = UnitCodes::states();
     int flat = warScene().sideBonus(SideStat::Atk, side) + abilityValue(a.atkUp) + stateValue(s.atkUp) +
                coupleBonus[0] + itemData(weapon.itemId).value;
-    int m = linkShare(flat, abilityValue(a.linkUpPower)) - stateValue(s.atkDown);
-    if (stateTurns(s.atkPlusMatk) > 0) m = percentOf(matk(), stateValue(s.atkPlusMatk), m);
-    if (abilityValue(a.matkPerAtkUp) != 0) m = percentOf(matk(), abilityValue(a.matkPerAtkUp), m);
-    return m + commonBonus();
+    int m = heldBonus(int64_t{linkShare(flat, abilityValue(a.linkUpPower))} - stateValue(s.atkDown));
+    if (stateTurns(s.atkPlusMatk) > 0) m = heldBonus(percentOf(matk(), stateValue(s.atkPlusMatk), m));
+    if (abilityValue(a.matkPerAtkUp) != 0) m = heldBonus(percentOf(matk(), abilityValue(a.matkPerAtkUp), m));
+    return heldBonus(int64_t{m} + commonBonus());
 }
 
 int CChara::matkBonus() const {
@@ -127,9 +138,9 @@ int CChara::matkBonus() const {
     const UnitCodes::States& s = UnitCodes::states();
     int flat =
         warScene().sideBonus(SideStat::Matk, side) + abilityValue(a.matkUp) + stateValue(s.matkUp) + coupleBonus[1];
-    int m = linkShare(flat, abilityValue(a.linkUpPower)) - stateValue(s.matkDown);
-    if (stateTurns(s.matkPlusAtk) > 0) m = percentOf(atk(), stateValue(s.matkPlusAtk), m);
-    return m + commonBonus();
+    int m = heldBonus(int64_t{linkShare(flat, abilityValue(a.linkUpPower))} - stateValue(s.matkDown));
+    if (stateTurns(s.matkPlusAtk) > 0) m = heldBonus(percentOf(atk(), stateValue(s.matkPlusAtk), m));
+    return heldBonus(int64_t{m} + commonBonus());
 }
 
 int CChara::defBonus() const {
@@ -137,7 +148,7 @@ int CChara::defBonus() const {
     const UnitCodes::States& s = UnitCodes::states();
     int flat = warScene().sideBonus(SideStat::Def, side) + abilityValue(a.defUp) + stateValue(s.defUp) +
                coupleBonus[2] + itemData(armor.itemId).value;
-    return linkShare(flat, abilityValue(a.linkUpGuard)) - stateValue(s.defDown) + commonBonus();
+    return heldBonus(int64_t{linkShare(flat, abilityValue(a.linkUpGuard))} - stateValue(s.defDown) + commonBonus());
 }
 
 int CChara::mdefBonus() const {
@@ -145,14 +156,14 @@ int CChara::mdefBonus() const {
     const UnitCodes::States& s = UnitCodes::states();
     int flat =
         warScene().sideBonus(SideStat::Mdef, side) + abilityValue(a.mdefUp) + stateValue(s.mdefUp) + coupleBonus[3];
-    return linkShare(flat, abilityValue(a.linkUpGuard)) - stateValue(s.mdefDown) + commonBonus();
+    return heldBonus(int64_t{linkShare(flat, abilityValue(a.linkUpGuard))} - stateValue(s.mdefDown) + commonBonus());
 }
 
 int CChara::lukBonus() const {
     const UnitCodes::Abilities& a = UnitCodes::abilities();
     const UnitCodes::States& s = UnitCodes::states();
     int flat = warScene().sideBonus(SideStat::Luk, side) + abilityValue(a.lukUp) + stateValue(s.lukUp) + coupleBonus[4];
-    return linkShare(flat, abilityValue(a.linkUpPower)) - stateValue(s.lukDown) + commonBonus();
+    return heldBonus(int64_t{linkShare(flat, abilityValue(a.linkUpPower))} - stateValue(s.lukDown) + commonBonus());
 }
 
 // The LINK bonus takes no LINK share; through the LINK total the common
@@ -160,8 +171,8 @@ int CChara::lukBonus() const {
 int CChara::linkBonus() const {
     const UnitCodes::Abilities& a = UnitCodes::abilities();
     const UnitCodes::States& s = UnitCodes::states();
-    return warScene().sideBonus(SideStat::Link, side) - stateValue(s.linkDown) + abilityValue(a.linkUp) +
-           stateValue(s.linkUp) + coupleBonus[5] + commonBonus();
+    return heldBonus(int64_t{warScene().sideBonus(SideStat::Link, side)} - stateValue(s.linkDown) +
+                     abilityValue(a.linkUp) + stateValue(s.linkUp) + coupleBonus[5] + commonBonus());
 }
 
 int CChara::lukTotal(int) const { return luk() + lukBonus(); }
@@ -171,7 +182,7 @@ int CChara::moveBonus() const {
     const UnitCodes::States& s = UnitCodes::states();
     int m = warScene().sideBonus(SideStat::Move, side) - stateValue(s.moveDown) + stateValue(s.moveUp) +
             abilityValue(a.moveUp);
-    int max = maxHp();
+    int64_t max = maxHp();
     int h = hpForBonus();
     bool atHalf = double(max * 50) / 100.0 >= h;
     if (abilityValue(a.maxHpMoveUp) != 0 && h >= double(max * 100) / 100.0) ++m;

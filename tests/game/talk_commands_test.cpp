@@ -708,8 +708,9 @@ TEST_F(TalkCommandsRun, EveryCommandChangesWhatItNames) {
              player().obtainItem(ItemObject(getItemId("Sayurisouken"), 1, 0, 0, 0, false), false);  // no staff
              const auto tickets = player().tickets;
              play({"＠花火離脱処理", "m"});
-             EXPECT_EQ(player().tickets[0], tickets[0] + itemData(staff).price);
-             EXPECT_EQ(player().tickets[3], tickets[3] + enchantData(1).price);
+             // Each counter stays within what a save keeps (the sword is worth 300).
+             EXPECT_EQ(player().tickets[0], std::min(tickets[0] + itemData(staff).price, ticketLimit));
+             EXPECT_EQ(player().tickets[3], std::min(tickets[3] + enchantData(1).price, ticketLimit));
              EXPECT_EQ(player().tickets[1], tickets[1]);
              record.category = category;
          }},

@@ -1,3 +1,6 @@
+#include <chrono>
+#include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -53,6 +56,45 @@ TEST_F(FileFind, EntriesCarrySizeAndFolderFlag) {
     EXPECT_GE(entry.written.year, 2020);
     EXPECT_EQ(platform::FileFindNext(handle, &entry), -1);
     platform::FileFindClose(handle);
+}
+
+// A symbolic link is marked as one, and described by what it leads to; a
+// plain file or folder is no link. The time of the last write comes to the
+// nanosecond.
+TEST_F(FileFind, LinksAreMarkedAndWritesTimedToTheNanosecond) {
+    namespace fs = std::filesystem;
+    makeFile("save/real/a.txt", "123");
+    makeFile("save/plain.txt", "12345");
+    fs::create_directory_symlink("real", "save/linked");
+    fs::create_symlink("plain.txt", "save/file_link");
+    fs::create_symlink("nowhere", "save/broken");
+    const auto written = fs::file_time_type::clock::now() - std::chrono::hours(2) + std::chrono::nanoseconds(123456789);
+    fs::last_write_time("save/plain.txt", written);
+
+    struct Seen {
+        bool folder, link;
+        int64_t size;
+    };
+    std::map<std::string, Seen> seen;
+    int64_t plainNanos = 0;
+    platform::FindEntry entry;
+    const int handle = platform::FileFindFirst("save/*", &entry);
+    ASSERT_NE(handle, -1);
+    do {
+        seen[entry.name] = {entry.folder, entry.link, entry.size};
+        if (std::string(entry.name) == "plain.txt") plainNanos = entry.writtenNanos;
+    } while (platform::FileFindNext(handle, &entry) == 0);
+    platform::FileFindClose(handle);
+
+    ASSERT_EQ(seen.size(), 7u);  // ".", "..", and the five
+    EXPECT_TRUE(seen["linked"].folder && seen["linked"].link);
+    EXPECT_TRUE(!seen["file_link"].folder && seen["file_link"].link && seen["file_link"].size == 5);
+    EXPECT_TRUE(seen["broken"].link);
+    EXPECT_TRUE(seen["real"].folder && !seen["real"].link);
+    EXPECT_TRUE(!seen["plain.txt"].folder && !seen["plain.txt"].link);
+    const auto expected = std::chrono::duration_cast<std::chrono::nanoseconds>(
+        std::chrono::file_clock::to_sys(written).time_since_epoch());
+    EXPECT_EQ(plainNanos, expected.count());
 }
 
 TEST_F(FileFind, NamesComeBackAsShiftJis) {

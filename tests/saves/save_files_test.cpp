@@ -1,5 +1,6 @@
 // Save file names, the scramble, the chunk in the picture, the slot headers
 // and the turn saves' removal.
+#include <ctime>
 #include <filesystem>
 
 #include "platform/image.h"
@@ -187,6 +188,47 @@ TEST_F(SaveFilesTest, FolderNamesFromTheSystemSaveStayInsideTheSaveFolder) {
         {"..", "default"},    {".hidden", "default"}, {"missing", "default"}, {"", "default"},
     };
     for (const auto& [given, kept] : cases) EXPECT_EQ(sanitizeSaveFolder(given), kept) << given;
+}
+
+// The start-up clean-up of temporaries that a save killed halfway left: it
+// takes only those written before the game began (a game started earlier may
+// be writing one now) and follows no symbolic link out of the save folder,
+// neither a linked sub-folder nor a linked file.
+TEST_F(SaveFilesTest, TheCleanUpTakesOnlyOlderTemporariesAndFollowsNoLink) {
+    auto clear = [] {
+        for (const char* path : {"save/linked", "save/02.png.tmpLnk123", "save/default/08.png.tmpNew456", "elsewhere"})
+            fs::remove_all(path);
+    };
+    clear();
+    fs::create_directories("save/default");
+    fs::create_directories("elsewhere");
+    // Files stamped an hour before or after the start given below; the file
+    // system's clock is coarser than the one the start is read from.
+    const auto now = fs::file_time_type::clock::now();
+    auto write = [&](const char* path, bool stale) {
+        writeBytes(path, {1, 2, 3});
+        fs::last_write_time(path, stale ? now - std::chrono::hours(1) : now + std::chrono::hours(1));
+    };
+    write("save/default/07.png.tmpAb12Cd", true);
+    write("save/01.png.tmpZZ99zz", true);
+    write("elsewhere/07.png.tmpAb12Cd", true);
+    write("elsewhere/target.txt", true);
+    fs::create_directory_symlink("../elsewhere", "save/linked");
+    fs::create_symlink("../elsewhere/target.txt", "save/02.png.tmpLnk123");
+    std::timespec clock{};
+    std::timespec_get(&clock, TIME_UTC);
+    const std::int64_t started = std::int64_t{clock.tv_sec} * 1'000'000'000 + clock.tv_nsec;
+    write("save/default/08.png.tmpNew456", false);  // another game's write, begun after this one started
+
+    removeStaleSaveTemporaries(started);
+
+    EXPECT_FALSE(fs::exists("save/default/07.png.tmpAb12Cd"));
+    EXPECT_FALSE(fs::exists("save/01.png.tmpZZ99zz"));
+    EXPECT_TRUE(fs::exists("save/default/08.png.tmpNew456"));
+    EXPECT_TRUE(fs::exists("elsewhere/07.png.tmpAb12Cd")) << "the linked folder was walked";
+    EXPECT_TRUE(fs::is_symlink("save/02.png.tmpLnk123"));
+    EXPECT_TRUE(fs::exists("elsewhere/target.txt"));
+    clear();
 }
 
 // With the kit running: the pictures the saves carry.

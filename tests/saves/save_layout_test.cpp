@@ -75,6 +75,21 @@ TEST_F(SaveLayoutTest, GoldenWarBlockPutsEveryPartAtItsOffset) {
     EXPECT_EQ(block.get(1024 + 701, 1), 0);
 }
 
+// The counters a save keeps in one byte each come back as they were in the
+// game: grants beyond 255 and below 0 leave the counter at the end it reached.
+TEST_F(SaveLayoutTest, TicketCountersSaveAsTheGameHoldsThem) {
+    player.addTickets(1, 255);
+    player.addTickets(1, 255);
+    player.addTickets(1, 250);
+    player.addTickets(2, 7);
+    player.addTickets(3, -5);
+    player.addTickets(0, 100);
+    player.addTickets(0, -40);
+    ASSERT_EQ(player.tickets, (std::array<int, 4>{60, 255, 7, 0}));
+    GameSaveData block = blockOf("default");
+    for (int k = 0; k < 4; ++k) EXPECT_EQ(block.get(SaveLayout::tickets + k, 1), player.tickets[size_t(k)]) << k;
+}
+
 TEST_F(SaveLayoutTest, StageSaveOnTheWarMapHasNoSceneBlockAndNoTurn) {
     buildGoldenState();
     GameSaveData block = blockOf("__stagesave");

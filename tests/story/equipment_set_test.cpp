@@ -50,6 +50,20 @@ TEST_F(EquipmentSetTest, StoreKeysUnkeyedItemsAndApplyPutsThemBack) {
     EXPECT_EQ(player.bags[0][0].itemId, itemIds["Joukyusouken"]);
 }
 
+// A key counter that cannot go on (at the int limit, or negative, which
+// would hand out the "no key" 0) starts again from 1, saying so.
+TEST_F(EquipmentSetTest, AKeyCounterThatCannotGoOnStartsAgainFromOne) {
+    for (int stuck : {2147483647, -1}) {
+        services.var(itemKeyVar) = stuck;
+        sayuri->weapon.key = sayuri->armor.key = 0;
+        for (int g = 0; g < AwakeSlots::groupCount; ++g)
+            for (ItemObject& slot : sayuri->awakeSlots.group(g)) slot.key = 0;
+        player.storeEquipmentSet(sayuri, 1);
+        EXPECT_EQ(set(0, 1), (std::vector<int>{1, 2, 3, 4, 5})) << stuck;
+        EXPECT_EQ(services.var(itemKeyVar), 5) << stuck;
+    }
+}
+
 TEST_F(EquipmentSetTest, ASoldItemFailsAndLeavesItsSlotEmpty) {
     player.storeEquipmentSet(sayuri, 0);
     sayuri->removeWeapon(true);

@@ -1,3 +1,4 @@
+#include "database/items.h"
 #include "database/name_tables.h"
 #include "shell/dia_menu.h"
 #include "shell/scroll.h"
@@ -181,6 +182,25 @@ TEST_F(ShopTest, DialogOffBuysAtOnceAndItem348SetsItsVariable) {
     clickRow(2);
     EXPECT_EQ(player.tickets[0], 50);
     EXPECT_EQ(idsOf(player.bags[0]), (std::vector<int>{348, 348}));
+}
+
+// A price the counter cannot pay (negative in the table, or above the
+// counter once the row was clicked) buys nothing and leaves the counter.
+TEST_F(ShopTest, APriceTheCounterCannotPayBuysNothing) {
+    party({sayuri});
+    openShop(2);
+    services.settings["buyDialogOff"] = 1;
+    shopEntry(0);
+    int& price = itemData(348).price;
+    const int listed = price;
+    for (int bad : {-1, -2147483647 - 1}) {
+        price = bad;
+        player.tickets = {250, 0, 0, 0};
+        clickRow(2);  // Yoru, item 348
+        EXPECT_EQ(player.tickets[0], 250) << bad;
+        EXPECT_TRUE(player.bags[0].empty()) << bad;
+    }
+    price = listed;
 }
 
 TEST_F(ShopTest, EnchantingWaitsForItsUnlockAndIntroduction) {

@@ -76,4 +76,44 @@ TEST_F(MedalTest, TicketsOnlyCountForTheFourKinds) {
     EXPECT_EQ(player.tickets, (std::array<int, 4>{5, 0, 0, 5}));
 }
 
+// A counter stays within what a save keeps (one byte) whatever is added, and
+// a counter that somehow stands outside comes back within on its next change.
+TEST_F(MedalTest, ACounterStaysWithinWhatASaveKeeps) {
+    struct Case {
+        int start, add, kept;
+    } cases[] = {
+        {0, 255, 255},           {250, 10, 255},
+        {255, 255, 255},         {5, -10, 0},
+        {0, -2147483647 - 1, 0}, {2147483647, 2147483647, 255},
+        {-2147483647 - 1, 1, 0}, {760, 0, 255},
+        {100, 55, 155},
+    };
+    for (const Case& c : cases) {
+        player.tickets[1] = c.start;
+        player.addTickets(1, c.add);
+        EXPECT_EQ(player.tickets[1], c.kept) << c.start << " + " << c.add;
+    }
+}
+
+// A price is paid only when the counter holds it: a negative price or one
+// above the counter pays nothing and says so.
+TEST_F(MedalTest, SpendingPaysOnlyAPriceTheCounterHolds) {
+    struct Case {
+        int start, price;
+        bool paid;
+        int left;
+    } cases[] = {
+        {255, 100, true, 155}, {100, 100, true, 0},   {99, 100, false, 99},
+        {0, 0, true, 0},       {200, -1, false, 200}, {255, -2147483647 - 1, false, 255},
+    };
+    for (const Case& c : cases) {
+        player.tickets[0] = c.start;
+        EXPECT_EQ(player.spendTickets(0, c.price), c.paid) << c.start << " - " << c.price;
+        EXPECT_EQ(player.tickets[0], c.left) << c.start << " - " << c.price;
+    }
+    player.tickets = {9, 9, 9, 9};
+    for (int k : {-1, 4}) EXPECT_FALSE(player.spendTickets(k, 1));
+    EXPECT_EQ(player.tickets, (std::array<int, 4>{9, 9, 9, 9}));
+}
+
 }  // namespace

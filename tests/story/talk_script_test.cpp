@@ -349,9 +349,9 @@ TEST_F(TalkTest, OnlyAMembersNameTakesItOutOfTheParty) {
 
 // Numbers of campaign lines beyond their ranges are held at the nearer end
 // with an Error line: a level at the level cap (two billion single level-ups
-// would hold the game for seconds), an amount of tickets at what a save keeps
-// of a counter (and a counter at the int range), an ending at the fifth; a ticket kind or latent variable that
-// does not exist changes nothing.
+// would hold the game for seconds), an amount of tickets and a counter at what
+// a save keeps of a counter, an ending at the fifth; a ticket kind or latent
+// variable that does not exist changes nothing.
 TEST_F(TalkTest, CampaignNumbersBeyondTheirRangesAreHeldWithAnError) {
     player.addMember(new CChara(0, 3, 0, 0, 0));
     player.tickets = {2147483600, -2147483600, 5, 0};
@@ -363,7 +363,7 @@ TEST_F(TalkTest, CampaignNumbersBeyondTheirRangesAreHeldWithAnError) {
     talk->runScript();
     const std::string log = endLog();
     EXPECT_EQ(player.partyMember(0)->level, levelCap);
-    EXPECT_EQ(player.tickets, (std::array<int, 4>{2147483647, -2147483647 - 1, 45, 0}));
+    EXPECT_EQ(player.tickets, (std::array<int, 4>{255, 0, 45, 0}));
     EXPECT_EQ(talk->endState, 3 + 5);
     EXPECT_NE(log.find("＠Lv の数値が範囲外 2000000000 (1..50)"), std::string::npos) << log;
     EXPECT_NE(log.find("＠Lv の数値が範囲外 -2147483648 (1..50)"), std::string::npos) << log;
@@ -373,6 +373,36 @@ TEST_F(TalkTest, CampaignNumbersBeyondTheirRangesAreHeldWithAnError) {
     EXPECT_NE(log.find("変数の番号が範囲外 -2147483648"), std::string::npos) << log;
     EXPECT_NE(log.find("＠エンディング の数値が範囲外 2147483647 (0..5)"), std::string::npos) << log;
     EXPECT_EQ(countOf(log, "[Error]"), 8u) << log;
+}
+
+// A game variable keeps one byte in a save: "＠変数" holds its value to
+// 0..255 with an Error line, the broken-switch count stops there, and two
+// grants of 255 tickets leave the counter at 255 as a save keeps it.
+TEST_F(TalkTest, VariablesAndTicketsStayWithinWhatASaveKeeps) {
+    script("t", {"＠変数、108,2147483647", "＠スイッチ破壊処理", "＠変数、7,-1", "＠変数、8,255", "＠変数、9,256",
+                 "＠変数、10,3", "＠スイッチ破壊処理", "＠チケット、1,255", "＠チケット、1,255", "text", "",
+                 "＠変数、108,254", "＠スイッチ破壊処理", "＠スイッチ破壊処理", "after"});
+    beginLog();
+    talk->start("t", "");
+    talk->runScript();
+    std::string log = endLog();
+    EXPECT_EQ(services.vars[108], 255);
+    EXPECT_EQ(services.vars[7], 0);
+    EXPECT_EQ(services.vars[8], 255);
+    EXPECT_EQ(services.vars[9], 255);
+    EXPECT_EQ(services.vars[10], 3);
+    EXPECT_EQ(player.tickets[1], 255);
+    EXPECT_NE(log.find("＠変数 の数値が範囲外 2147483647 (0..255)"), std::string::npos) << log;
+    EXPECT_NE(log.find("＠変数 の数値が範囲外 -1 (0..255)"), std::string::npos) << log;
+    EXPECT_NE(log.find("＠スイッチ破壊処理 の数が上限 255 に達しています"), std::string::npos) << log;
+    EXPECT_EQ(countOf(log, "[Error]"), 5u) << log;
+
+    beginLog();
+    talk->runScript();
+    log = endLog();
+    EXPECT_EQ(talk->message, "after");
+    EXPECT_EQ(services.vars[108], 255);
+    EXPECT_EQ(countOf(log, "[Error]"), 1u) << log;
 }
 
 // An ending of 0 is the return to the title and stops the music, as ＠タイトル

@@ -4,6 +4,7 @@
 #include "tactical/map.h"
 #include "tactical/terrain.h"
 #include "tactical/war.h"
+#include "support/captured_log.h"
 #include "support/quiet_war.h"
 #include "units/chara.h"
 
@@ -102,6 +103,30 @@ TEST_F(TalkWarCommandsTest, ScriptedFightOfAMemberAndANewEnemy) {
     fight.running = false;
     commands->releaseFightUnits(false);
     EXPECT_TRUE(commands->fightUnits.empty());
+}
+
+// The scripted enemy's level is held to the levels a unit can have, as
+// "＠Lv" holds it, with an Error line; its stats then stay small.
+TEST_F(TalkWarCommandsTest, ScriptedEnemyLevelsAreHeldToTheLevelRange) {
+    party({0});
+    struct Case {
+        const char* field;
+        int level;
+        bool error;
+    } cases[] = {
+        {"Hyakka,2147483647", 50, true}, {"Hyakka,-2147483648", 1, true}, {"Hyakka,0", 1, true},
+        {"Hyakka,50", 50, false},        {"Hyakka,1", 1, false},
+    };
+    for (const Case& c : cases) {
+        fight.running = false;
+        commands->releaseFightUnits(true);
+        const std::string log = testsupport::logOf([&] { ASSERT_TRUE(run({"＠バトル", "0", c.field})); });
+        ASSERT_EQ(commands->fightUnits.size(), 1u) << c.field;
+        const CChara& enemy = *commands->fightUnits[0];
+        EXPECT_EQ(enemy.level, c.level) << c.field;
+        EXPECT_EQ(log.find("＠バトル の数値が範囲外") != std::string::npos, c.error) << c.field << "\n" << log;
+        EXPECT_LT(enemy.maxHp(), 100000) << c.field;
+    }
 }
 
 TEST_F(TalkWarCommandsTest, ScriptedFightWithAMemberOutsideThePartyDoesNotStart) {

@@ -154,6 +154,10 @@ public:
     };
 
     void saveGame(const Zorel::String& folder, int slot) override { saves.push_back({folder, slot}); }
+    bool trySaveGame(const Zorel::String& folder, int slot) override {
+        saveGame(folder, slot);
+        return !failWrites;
+    }
     void deleteTurnSaves() override { ++turnSaveDeletes; }
     bool isOpen() const override { return open; }
     void openScreen(const Zorel::String& folder, int x, int y, bool canSave, bool canLoad, bool canClose) override {
@@ -173,6 +177,7 @@ public:
     std::vector<Screen> screens;
     int turnSaveDeletes = 0;
     bool open = false;
+    bool failWrites = false;  // every file "cannot be written"
     int updates = 0;
     int draws = 0;
 };

@@ -539,6 +539,29 @@ TEST_F(CombatTest, FinalStageOrder) {
     EXPECT_EQ(hit(1), t->maxHp());
 }
 
+// Stats and levels far beyond the game's own (a stage may set any level)
+// still give the damage their difference makes: ATK and DEF of a billion
+// differ by 50, and the level terms saturate instead of wrapping.
+TEST_F(CombatTest, FarStatsAndLevelsStillGiveTheirDifference) {
+    getCharaData(attackerChara).atk = {1000000000, 0, 0};
+    getCharaData(targetChara).def = {1000000000 - 50, 0, 0};
+    EXPECT_EQ(hit(), 50);
+    set(*a, "AllExt", 300);  // the common bonus: three billion, held
+    set(*t, "AllExt", 300);
+    EXPECT_GE(hit(), 0);
+
+    set(*a, "AllExt", 0);
+    set(*t, "AllExt", 0);
+    getCharaData(attackerChara).atk = {60, 0, 0};
+    getCharaData(targetChara).def = {10, 0, 0};
+    effects(3, {effect("HigherLvDamUp")});
+    a->level = 2147483647;
+    t->level = -2147483647 - 1;
+    EXPECT_GT(hit(3), 1000000000);
+    std::swap(a->level, t->level);
+    EXPECT_EQ(hit(3), 0);
+}
+
 TEST_F(CombatTest, FightTargetCountIsReadEvenForForecasts) {
     effects(3, {effect("InRangeManyEnemyDamExt")});
     scene.fightTargets = 3;

@@ -100,6 +100,35 @@ TEST_F(StatsTest, CommonBonusAppliesAtHalfHpAndCountsFriends) {
     EXPECT_EQ(unit.commonBonus(), 5 + 12) << "three other party units, alive or not";
 }
 
+// A unit whose stats run to a billion (a stage may set any level): the
+// half-HP test and the ATK share are taken without wrapping, and every bonus
+// stays within the range of a grown stat, so a stat and its bonus still add
+// up within an int.
+TEST_F(StatsTest, FarStatsKeepTheirBonusesInRange) {
+    CharaData& data = getCharaData(testChara);
+    data.hp = {1000000000, 0, 0};
+    data.atk = {1000000000, 0, 0};
+    data.link = {1000000000, 0, 0};
+    CChara unit = makeUnit();
+    setAbility(unit, "HalfAllUp", 5);
+    unit.hp = 1;
+    EXPECT_EQ(unit.commonBonus(), 5) << "1 HP is below half of a billion";
+    unit.hp = unit.maxHp();
+    EXPECT_EQ(unit.commonBonus(), 0);
+
+    setAbility(unit, "AllExt", 300);
+    setAbility(unit, "LinkUpPower", 100);
+    setAbility(unit, "LinkUpGuard", 100);
+    EXPECT_EQ(unit.commonBonus(), 1000000000);
+    for (int bonus :
+         {unit.atkBonus(), unit.matkBonus(), unit.defBonus(), unit.mdefBonus(), unit.lukBonus(), unit.linkBonus()})
+        EXPECT_EQ(bonus, 1000000000);
+    EXPECT_EQ(unit.atk() + unit.atkBonus(), 2000000000);
+    setAbility(unit, "AllExt", -300);
+    EXPECT_EQ(unit.commonBonus(), -1000000000);
+    EXPECT_EQ(unit.atk() + unit.atkBonus(), 0);
+}
+
 TEST_F(StatsTest, CommonBonusSumsItsTerms) {
     CChara unit = makeUnit();
     setAbility(unit, "AllUp", 2);

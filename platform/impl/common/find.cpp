@@ -60,10 +60,14 @@ DateRecord toDate(time_t seconds) {
 
 void describe(const std::string& hostPath, FindEntry& entry) {
     struct statx info {};
+    if (statx(AT_FDCWD, hostPath.c_str(), AT_SYMLINK_NOFOLLOW, STATX_TYPE, &info) == 0)
+        entry.link = S_ISLNK(info.stx_mode);
+    info = {};
     if (statx(AT_FDCWD, hostPath.c_str(), 0, STATX_BASIC_STATS | STATX_BTIME, &info) != 0) return;
     entry.folder = S_ISDIR(info.stx_mode);
     entry.size = entry.folder ? 0 : static_cast<int64_t>(info.stx_size);
     entry.written = toDate(info.stx_mtime.tv_sec);
+    entry.writtenNanos = int64_t{info.stx_mtime.tv_sec} * 1'000'000'000 + info.stx_mtime.tv_nsec;
     entry.created = (info.stx_mask & STATX_BTIME) ? toDate(info.stx_btime.tv_sec) : entry.written;
 }
 
