@@ -156,8 +156,8 @@ int CMenu::updateSelect() {
 
 void CMenu::draw() {
     Zorel::setDrawBlend(17, std::min(32 * counter, 255));
-    Zorel::drawNineSlice(subWindowCells.data(), x - 4, y - 4, 328, compact ? 250 : 340);
-    subWindowBacks[0].draw(x + 128, y + (compact ? 114 : 204), 1.0f, 0.0f, false);
+    Zorel::drawNineSlice(subWindowFrame().cells.data(), x - 4, y - 4, 328, compact ? 250 : 340);
+    subWindowFrame().backs[0].draw(x + 128, y + (compact ? 114 : 204), 1.0f, 0.0f, false);
 
     Zorel::drawBox(x, y, x + 320, y + 46, Zorel::RGB(64, 64, 64), true, false);
     drawText(title, "menuTitle", static_cast<float>(x + 12), static_cast<float>(y + 10), 0, 0, -1, false, -1, false);

@@ -237,14 +237,15 @@ TEST_F(Stage2Run, TheIntermissionBeforeTheStageTeachesSayuriTheWallBreakingSkill
     gameEnv->scenario->cardTimer = gameEnv->scenario->cardFade = 0;
     gameEnv->mode = GameMode::Intermission;
     gameEnv->talk->campaign().enterIntermission();
-    ASSERT_TRUE(runUntil([] { return dialogOpen; }, 120));
+    ASSERT_TRUE(runUntil([] { return dialogState().open; }, 120));
     EXPECT_EQ(sayuri->level, 4);
     EXPECT_TRUE(knows());
-    EXPECT_NE(dialogText.find("サユリがスキル「砕岩斬」を習得！"), std::string::npos) << dialogText.c_str();
+    EXPECT_NE(dialogState().text.find("サユリがスキル「砕岩斬」を習得！"), std::string::npos)
+        << dialogState().text.c_str();
     run(20);
     click(640, 654);
     run(5);
-    EXPECT_FALSE(dialogOpen);
+    EXPECT_FALSE(dialogState().open);
     EXPECT_EQ(gameEnv->mode, GameMode::Intermission);
 }
 

@@ -54,8 +54,8 @@ protected:
         setMenuSkillView(nullptr);
         skills.icon = {};
         menu.scroll.reset();
-        subWindowCells = {};
-        subWindowBacks = {};
+        subWindowFrame().cells = {};
+        subWindowFrame().backs = {};
         itemCatalogue.clear();
         WidgetTest::TearDown();
     }
