@@ -526,7 +526,7 @@ TEST_P(TalkCommand, ChangesWhatItNames) {
         {"＠BGM",
          [&] {
              play({"＠BGM、School_day", "m"});
-             EXPECT_EQ(Zorel::currentBgm, schoolDay);
+             EXPECT_EQ(Zorel::playbackState().currentBgm, schoolDay);
              EXPECT_TRUE(soundPlaying(Zorel::bgmTable[size_t(schoolDay)]));
          }},
         {"＠フェードアウト",
@@ -534,15 +534,15 @@ TEST_P(TalkCommand, ChangesWhatItNames) {
              play({"＠BGM、School_day", "m", "", "＠フェードアウト、30", "n", "", "＠BGM、School_day", "o", "",
                    "＠フェードアウト、0", "p"});
              next();
-             EXPECT_EQ(Zorel::currentBgm, -1);
-             EXPECT_EQ(Zorel::fadingOutBgm, schoolDay);
-             EXPECT_GT(Zorel::fadeFramesLeft, 0);
+             EXPECT_EQ(Zorel::playbackState().currentBgm, -1);
+             EXPECT_EQ(Zorel::playbackState().fadingOutBgm, schoolDay);
+             EXPECT_GT(Zorel::playbackState().fadeFramesLeft, 0);
              run(40);
              EXPECT_FALSE(soundPlaying(Zorel::bgmTable[size_t(schoolDay)]));
              next();
              EXPECT_TRUE(soundPlaying(Zorel::bgmTable[size_t(schoolDay)]));
              next();
-             EXPECT_EQ(Zorel::currentBgm, -1);
+             EXPECT_EQ(Zorel::playbackState().currentBgm, -1);
              EXPECT_FALSE(soundPlaying(Zorel::bgmTable[size_t(schoolDay)]));  // at once
          }},
         {"＠SE",
@@ -816,7 +816,7 @@ TEST_P(TalkCommand, ChangesWhatItNames) {
          [&] {
              play({"＠BGM、School_day", "＠タイトル", "m"});
              EXPECT_EQ(talk().endState, TalkEndTitle);
-             EXPECT_EQ(Zorel::currentBgm, -1);
+             EXPECT_EQ(Zorel::playbackState().currentBgm, -1);
              run(64);
              EXPECT_FALSE(talk().active);
              EXPECT_EQ(gameEnv->mode, GameMode::Title);
@@ -827,7 +827,7 @@ TEST_P(TalkCommand, ChangesWhatItNames) {
              // music, shows nothing and has no way out but the shell's key to the title.
              play({"＠BGM、School_day", "＠エンディング、2", "m"});
              EXPECT_EQ(talk().endState, 5);
-             EXPECT_EQ(Zorel::currentBgm, -1);
+             EXPECT_EQ(Zorel::playbackState().currentBgm, -1);
              gameEnv->storyFlags = {};
              run(64);
              ASSERT_EQ(gameEnv->mode, GameMode::Ending);
@@ -842,7 +842,7 @@ TEST_P(TalkCommand, ChangesWhatItNames) {
              // Variant 2 (n 3), the staff roll.
              play({"＠BGM、School_day", "＠エンディング、3", "m"});
              EXPECT_EQ(talk().endState, 6);
-             EXPECT_EQ(Zorel::currentBgm, -1);
+             EXPECT_EQ(Zorel::playbackState().currentBgm, -1);
              run(64);
              ASSERT_EQ(gameEnv->mode, GameMode::Ending);
              EXPECT_EQ(gameEnv->ending->getVariant(), 2);
@@ -856,7 +856,7 @@ TEST_P(TalkCommand, ChangesWhatItNames) {
              gameEnv->scenario->cardTimer = gameEnv->scenario->cardFade = 0;
              play({"＠BGM、School_day", "＠終了", "m"});
              EXPECT_EQ(talk().endState, TalkEndScenario);
-             EXPECT_EQ(Zorel::currentBgm, -1);
+             EXPECT_EQ(Zorel::playbackState().currentBgm, -1);
              run(64);
              EXPECT_FALSE(talk().active);
              EXPECT_TRUE(wiring.parts.movie->playing());  // the first scenario's end: the opening
@@ -883,7 +883,7 @@ TEST_F(TalkCommandsRun, EndingZeroShowsItsSlidesThenTheMovieAndTheStoryGoesOn) {
     gameEnv->scenario->cardTimer = gameEnv->scenario->cardFade = 0;
     play({"＠BGM、School_day", "＠エンディング、1", "m"});
     EXPECT_EQ(talk().endState, 4);
-    EXPECT_EQ(Zorel::currentBgm, getMusicId("School_day"));
+    EXPECT_EQ(Zorel::playbackState().currentBgm, getMusicId("School_day"));
     run(64);
     ASSERT_EQ(gameEnv->mode, GameMode::Ending);
     CEnding& ending = *gameEnv->ending;
