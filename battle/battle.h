@@ -176,7 +176,6 @@ public:
     Zorel::RandomGen random;
 
 private:
-    static CBattle* installedFight;
     CChara* striker() const { return fighters[static_cast<size_t>(attackerIndex)]; }
     CChara* target() const { return fighters[static_cast<size_t>(1 - attackerIndex)]; }
     bool actorBusy(int slot) const;

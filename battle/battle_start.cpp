@@ -38,8 +38,6 @@ Zorel::Sprite loadPicture(const Zorel::String& path) { return Zorel::Sprite(path
 
 }  // namespace
 
-CBattle* CBattle::installedFight = nullptr;
-
 const std::array<int, 16> fightRewardItems = {8001, 8002, 8004, 8006, 8009, 8010, 8011, 8012,
                                               8013, 8014, 8016, 0,    0,    0,    0,    0};
 
@@ -75,18 +73,11 @@ CBattle::CBattle(FightWar* war) : war(war) {
     stage = Zorel::Sprite(stageWidth, stageHeight, false);
     cutinBack = loadPicture(system2Path + "cutinback.png");
     random.seed(static_cast<uint32_t>(platform::GetMillisecondTimer()));
-    // Actors find their slot in the newest fight scene.
-    installedFight = this;
-    CBattler::slotLookup = [this](const CChara* unit) { return slotOf(unit); };
 }
 
 CBattle::~CBattle() {
     if (wipeMask != -1) platform::DeleteGraph(wipeMask);
     if (sideShadow != -1) platform::DeleteGraph(sideShadow);
-    if (installedFight == this) {
-        installedFight = nullptr;
-        CBattler::slotLookup = nullptr;
-    }
 }
 
 void CBattle::setBackgroundBase(const Zorel::String& name) { backgroundBase = loadPicture(back1280Path + name); }

@@ -45,8 +45,6 @@ constexpr std::array<FillColour, 8> fillColours = {{
 }};
 
 CEffect* const* effectSlot = nullptr;
-// Without a slot, the manager made last (and not yet deleted) is the one.
-CEffect* latestEffect = nullptr;
 
 void applyFloat(float& field, float value) {
     if (value != keyframeUnchanged) field = value;
@@ -244,14 +242,9 @@ PSL::variable callWithFive(const PSL::variable& callable, int a, int b, int c, i
     return callable(PSL::makeTuple(a, b, c, d, e));
 }
 
-CEffect::CEffect(Zorel::String scriptPath) : scriptPath(std::move(scriptPath)) {
-    tasks.reserve(16);
-    latestEffect = this;
-}
+CEffect::CEffect(Zorel::String scriptPath) : scriptPath(std::move(scriptPath)) { tasks.reserve(16); }
 
-CEffect::~CEffect() {
-    if (latestEffect == this) latestEffect = nullptr;
-}
+CEffect::~CEffect() = default;
 
 void CEffect::init() {
     host.load(scriptPath);
@@ -339,6 +332,6 @@ namespace Zorel {
 
 void setEffectSlot(CEffect* const* slot) { effectSlot = slot; }
 
-CEffect* effectManager() { return effectSlot ? *effectSlot : latestEffect; }
+CEffect* effectManager() { return effectSlot ? *effectSlot : nullptr; }
 
 }  // namespace Zorel

@@ -143,10 +143,9 @@ PSL::variable callWithFive(const PSL::variable& callable, int a, int b, int c, i
 
 namespace Zorel {
 
-// The effect manager the natives and the scenes use: the shell may point this
-// at its GameEnv::effect slot, which load phase 1 fills. Without a slot (or
-// after setEffectSlot(nullptr)) it is the CEffect made last and still alive,
-// which in the game is the one load phase 1 made.
+// The effect manager the natives and the scenes use: the game points this at
+// its GameEnv::effect slot when it builds the effects, and load phase 1 fills
+// the slot. Without a slot (or after setEffectSlot(nullptr)) there is none.
 void setEffectSlot(CEffect* const* slot);
 CEffect* effectManager();
 

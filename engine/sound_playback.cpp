@@ -7,16 +7,10 @@
 
 namespace Zorel {
 
-int currentBgm = 0;
-int fadingInBgm = 0;
-int fadingOutBgm = 0;
-int fadeFramesTotal = 0;
-int fadeFramesLeft = 0;
-float fadeStep = 0.0f;
-int bgmVolumeSetting = 0;
-int companionMainBgm = 0;
-int companionMutedBgm = 0;
-std::vector<DelayedSe> delayedSeQueue;
+PlaybackState& playbackState() {
+    static PlaybackState state;
+    return state;
+}
 
 namespace {
 
@@ -46,7 +40,7 @@ int bgmHandle(int n) { return isBgm(n) ? bgmTable[n].kitHandle() : -1; }
 int volumeOf(const Sound& sound, int setting) {
     return static_cast<int>(static_cast<float>(static_cast<int>(setting / 100.0 * 255.0)) * sound.volumeFactor);
 }
-int fullBgmVolume(int n) { return volumeOf(bgmTable[n], bgmVolumeSetting); }
+int fullBgmVolume(int n) { return volumeOf(bgmTable[n], playbackState().bgmVolumeSetting); }
 
 void setBgmVolume(int n, int volume) {
     if (isBgm(n)) platform::SetSoundVolume(volume, bgmHandle(n));
@@ -58,50 +52,56 @@ void stopEveryBgm() {
 
 // Ends a running fade at once: the outgoing track stops, the incoming one is at full volume.
 void finishFade() {
-    if (fadeFramesLeft <= 0) return;
-    if (isBgm(fadingOutBgm)) {
-        setBgmVolume(fadingOutBgm, fullBgmVolume(fadingOutBgm));
-        platform::StopSoundHandle(bgmHandle(fadingOutBgm));
+    if (playbackState().fadeFramesLeft <= 0) return;
+    if (isBgm(playbackState().fadingOutBgm)) {
+        setBgmVolume(playbackState().fadingOutBgm, fullBgmVolume(playbackState().fadingOutBgm));
+        platform::StopSoundHandle(bgmHandle(playbackState().fadingOutBgm));
     }
-    if (isBgm(fadingInBgm)) setBgmVolume(fadingInBgm, fullBgmVolume(fadingInBgm));
-    fadeFramesLeft = 0;
+    if (isBgm(playbackState().fadingInBgm))
+        setBgmVolume(playbackState().fadingInBgm, fullBgmVolume(playbackState().fadingInBgm));
+    playbackState().fadeFramesLeft = 0;
 }
 
 void tickDelayedEffects() {
-    for (size_t i = 0; i < delayedSeQueue.size();) {
-        if (--delayedSeQueue[i].framesLeft > 0) {
+    for (size_t i = 0; i < playbackState().delayedSeQueue.size();) {
+        if (--playbackState().delayedSeQueue[i].framesLeft > 0) {
             ++i;
             continue;
         }
-        Sound sound = delayedSeQueue[i].sound;
-        delayedSeQueue.erase(delayedSeQueue.begin() + static_cast<std::ptrdiff_t>(i));
+        Sound sound = playbackState().delayedSeQueue[i].sound;
+        playbackState().delayedSeQueue.erase(playbackState().delayedSeQueue.begin() + static_cast<std::ptrdiff_t>(i));
         playSeDelayed(sound, 0);
     }
 }
 
 void tickFade() {
-    if (fadeFramesLeft <= 0) return;
-    const int left = --fadeFramesLeft;
-    if (isBgm(fadingOutBgm)) {
-        int volume = static_cast<int>(bgmVolumeSetting / 100.0 * left * fadeStep);
-        setBgmVolume(fadingOutBgm, static_cast<int>(static_cast<float>(volume) * bgmTable[fadingOutBgm].volumeFactor));
+    if (playbackState().fadeFramesLeft <= 0) return;
+    const int left = --playbackState().fadeFramesLeft;
+    if (isBgm(playbackState().fadingOutBgm)) {
+        int volume = static_cast<int>(playbackState().bgmVolumeSetting / 100.0 * left * playbackState().fadeStep);
+        setBgmVolume(
+            playbackState().fadingOutBgm,
+            static_cast<int>(static_cast<float>(volume) * bgmTable[playbackState().fadingOutBgm].volumeFactor));
         // A companion track that fades out keeps playing, silent, to stay in step.
-        if (left == 0 && fadingOutBgm != companionMainBgm && fadingOutBgm != companionMutedBgm) {
-            setBgmVolume(fadingOutBgm, fullBgmVolume(fadingOutBgm));
-            platform::StopSoundHandle(bgmHandle(fadingOutBgm));
+        if (left == 0 && playbackState().fadingOutBgm != playbackState().companionMainBgm &&
+            playbackState().fadingOutBgm != playbackState().companionMutedBgm) {
+            setBgmVolume(playbackState().fadingOutBgm, fullBgmVolume(playbackState().fadingOutBgm));
+            platform::StopSoundHandle(bgmHandle(playbackState().fadingOutBgm));
         }
     }
-    if (isBgm(fadingInBgm)) {
-        int volume = static_cast<int>((fadeFramesTotal - left) * bgmVolumeSetting / 100.0 * fadeStep);
-        setBgmVolume(fadingInBgm, static_cast<int>(static_cast<float>(volume) * bgmTable[fadingInBgm].volumeFactor));
-        if (left == 0) setBgmVolume(fadingInBgm, fullBgmVolume(fadingInBgm));
+    if (isBgm(playbackState().fadingInBgm)) {
+        int volume = static_cast<int>((playbackState().fadeFramesTotal - left) * playbackState().bgmVolumeSetting /
+                                      100.0 * playbackState().fadeStep);
+        setBgmVolume(playbackState().fadingInBgm,
+                     static_cast<int>(static_cast<float>(volume) * bgmTable[playbackState().fadingInBgm].volumeFactor));
+        if (left == 0) setBgmVolume(playbackState().fadingInBgm, fullBgmVolume(playbackState().fadingInBgm));
     }
 }
 
 void tickSpeedRule() {
-    if (!speedRule || !isBgm(currentBgm)) return;
-    const int rate = speedRule->frameRate(currentBgm);
-    if (rate > 0) platform::SetSoundFrequency(rate, bgmHandle(currentBgm));
+    if (!speedRule || !isBgm(playbackState().currentBgm)) return;
+    const int rate = speedRule->frameRate(playbackState().currentBgm);
+    if (rate > 0) platform::SetSoundFrequency(rate, bgmHandle(playbackState().currentBgm));
 }
 
 int settingOf(const char* key) { return gameServices().setting(key); }
@@ -111,11 +111,11 @@ Sound dummyVoice() { return voiceTable.empty() ? Sound() : voiceTable[0]; }
 }  // namespace
 
 void resetPlaybackState() {
-    delayedSeQueue.clear();
-    currentBgm = -1;
-    companionMainBgm = -1;
-    companionMutedBgm = -1;
-    fadeFramesLeft = 0;
+    playbackState().delayedSeQueue.clear();
+    playbackState().currentBgm = -1;
+    playbackState().companionMainBgm = -1;
+    playbackState().companionMutedBgm = -1;
+    playbackState().fadeFramesLeft = 0;
 }
 
 void updateSound() {
@@ -130,7 +130,7 @@ void playBgm(int n, int fadeFrames, bool fromStart) {
     finishFade();
     if (n == -1) {
         fadeOutBgm(0);
-        currentBgm = -1;
+        playbackState().currentBgm = -1;
         return;
     }
     if (!checkBgm(n)) return;
@@ -138,15 +138,15 @@ void playBgm(int n, int fadeFrames, bool fromStart) {
     if (platform::IsSoundPlaying(handle) == 1) return;
 
     if (fadeFrames < 0) fadeFrames = 0;
-    fadingInBgm = n;
-    fadeFramesLeft = fadeFramesTotal = fadeFrames;
+    playbackState().fadingInBgm = n;
+    playbackState().fadeFramesLeft = playbackState().fadeFramesTotal = fadeFrames;
     gameServices().setSystemFlag(heardBgmFlags, n, true);
-    fadingOutBgm = isBgm(currentBgm) ? currentBgm : -1;
-    currentBgm = n;
+    playbackState().fadingOutBgm = isBgm(playbackState().currentBgm) ? playbackState().currentBgm : -1;
+    playbackState().currentBgm = n;
     if (fadeFrames == 0) {
         stopEveryBgm();  // the new track keeps the volume it last had
     } else {
-        fadeStep = static_cast<float>(255.0 / fadeFrames);
+        playbackState().fadeStep = static_cast<float>(255.0 / fadeFrames);
         platform::SetSoundVolume(0, handle);
     }
     const int startRate = speedRule ? speedRule->startRate(n) : MusicSpeedRule::keepRate;
@@ -164,32 +164,32 @@ void playBgmWithCompanion(int main, int companion) {
     if (!checkBgm(companion)) return;
     platform::SetSoundVolume(0, bgmHandle(companion));
     platform::PlaySoundHandle(bgmHandle(companion), oncePlay, 1);
-    companionMainBgm = main;
-    companionMutedBgm = companion;
+    playbackState().companionMainBgm = main;
+    playbackState().companionMutedBgm = companion;
 }
 
 void clearBgmCompanion() {
-    companionMainBgm = -1;
-    companionMutedBgm = -1;
+    playbackState().companionMainBgm = -1;
+    playbackState().companionMutedBgm = -1;
 }
 
 void crossFadeBgmCompanion(bool toCompanion) {
-    fadingOutBgm = toCompanion ? companionMainBgm : companionMutedBgm;
-    fadingInBgm = toCompanion ? companionMutedBgm : companionMainBgm;
-    fadeFramesLeft = fadeFramesTotal = companionFadeFrames;
-    fadeStep = companionFadeStep;
+    playbackState().fadingOutBgm = toCompanion ? playbackState().companionMainBgm : playbackState().companionMutedBgm;
+    playbackState().fadingInBgm = toCompanion ? playbackState().companionMutedBgm : playbackState().companionMainBgm;
+    playbackState().fadeFramesLeft = playbackState().fadeFramesTotal = companionFadeFrames;
+    playbackState().fadeStep = companionFadeStep;
 }
 
 void fadeOutBgm(int frames) {
     finishFade();  // a track still fading out would otherwise keep playing
-    if (currentBgm != -1) checkBgm(currentBgm);
-    fadingOutBgm = isBgm(currentBgm) ? currentBgm : -1;
-    fadingInBgm = -1;
+    if (playbackState().currentBgm != -1) checkBgm(playbackState().currentBgm);
+    playbackState().fadingOutBgm = isBgm(playbackState().currentBgm) ? playbackState().currentBgm : -1;
+    playbackState().fadingInBgm = -1;
     if (frames < 0) frames = 0;
-    fadeFramesLeft = fadeFramesTotal = frames;
-    currentBgm = -1;
+    playbackState().fadeFramesLeft = playbackState().fadeFramesTotal = frames;
+    playbackState().currentBgm = -1;
     if (frames > 0)
-        fadeStep = static_cast<float>(255.0 / frames);
+        playbackState().fadeStep = static_cast<float>(255.0 / frames);
     else
         stopEveryBgm();
 }
@@ -201,7 +201,7 @@ void playSe(int n) {
 
 void playSeDelayed(Sound sound, int delayFrames) {
     if (delayFrames > 0) {
-        delayedSeQueue.push_back({std::move(sound), delayFrames});
+        playbackState().delayedSeQueue.push_back({std::move(sound), delayFrames});
         return;
     }
     platform::PlaySoundHandle(sound.kitHandle(), oncePlay, 1);
@@ -223,9 +223,10 @@ Sound getVoice(String category, int voiceSet, int variant) {
 }
 
 void applyVolumes(int bgm, int se, int voice) {
-    bgmVolumeSetting = bgm;
+    playbackState().bgmVolumeSetting = bgm;
     for (int i = 0; i < static_cast<int>(bgmTable.size()); ++i)
-        if (i != companionMutedBgm) platform::SetSoundVolume(volumeOf(bgmTable[i], bgm), bgmTable[i].kitHandle());
+        if (i != playbackState().companionMutedBgm)
+            platform::SetSoundVolume(volumeOf(bgmTable[i], bgm), bgmTable[i].kitHandle());
     for (const Sound& effect : seTable) platform::SetSoundVolume(volumeOf(effect, se), effect.kitHandle());
     for (const Sound& line : voiceTable) platform::SetSoundVolume(volumeOf(line, voice), line.kitHandle());
 }

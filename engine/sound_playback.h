@@ -16,16 +16,20 @@ struct DelayedSe {
     int framesLeft = 0;
 };
 
-extern int currentBgm;  // stored in game saves
-extern int fadingInBgm;
-extern int fadingOutBgm;
-extern int fadeFramesTotal;
-extern int fadeFramesLeft;  // 0: no fade running
-extern float fadeStep;      // volume units per frame
-extern int bgmVolumeSetting;
-extern int companionMainBgm;
-extern int companionMutedBgm;
-extern std::vector<DelayedSe> delayedSeQueue;
+// What the playback keeps between frames.
+struct PlaybackState {
+    int currentBgm = 0;  // stored in game saves
+    int fadingInBgm = 0;
+    int fadingOutBgm = 0;
+    int fadeFramesTotal = 0;
+    int fadeFramesLeft = 0;  // 0: no fade running
+    float fadeStep = 0.0f;   // volume units per frame
+    int bgmVolumeSetting = 0;
+    int companionMainBgm = 0;
+    int companionMutedBgm = 0;
+    std::vector<DelayedSe> delayedSeQueue;
+};
+PlaybackState& playbackState();
 
 // A rule that ties the speed of the music to what a scene shows. Its answers
 // are a sample rate, normalRate for the track's own rate, or keepRate to leave

@@ -143,7 +143,7 @@ int voiceCategoryByName(const String& name) {
 void setSoundDatabase(SoundDatabase* database) { soundDatabase = database; }
 
 void loadSoundTables() {
-    fadeFramesLeft = 0;
+    playbackState().fadeFramesLeft = 0;
     asyncLoadMirror = false;  // every handle and its rate must be usable at once
     platform::SetAsyncLoading(0);
     platform::SetDecodedSoundLimit(soundTablesMemoryLimit);

@@ -14,8 +14,11 @@ public:
         auto* effect = new CEffect;
         effect->init();
         gameEnv->effect = effect;
+        // The natives and the scenes reach the manager through the slot.
+        Zorel::setEffectSlot(&gameEnv->effect);
     }
     void destroy() override {
+        Zorel::setEffectSlot(nullptr);
         delete gameEnv->effect;
         gameEnv->effect = nullptr;
     }

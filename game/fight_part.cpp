@@ -30,14 +30,17 @@ constexpr int blockedStepCost = 99;
 
 class WarFightScene;
 // The fight scene that the fight part made for the war scene; it forgets
-// itself when the war scene deletes it.
+// itself (and the actors' slot lookup) when the war scene deletes it.
 WarFightScene* madeScene = nullptr;
 
 class WarFightScene final : public WarFight, public FightWar {
 public:
     explicit WarFightScene(const GameParts* parts) : parts(parts), battle(this) {}
     ~WarFightScene() override {
-        if (madeScene == this) madeScene = nullptr;
+        if (madeScene == this) {
+            madeScene = nullptr;
+            CBattler::slotLookup = nullptr;
+        }
     }
     WarFightScene(const WarFightScene&) = delete;
     WarFightScene& operator=(const WarFightScene&) = delete;
@@ -169,6 +172,8 @@ public:
     std::unique_ptr<WarFight> createFight() override {
         auto scene = std::make_unique<WarFightScene>(parts);
         madeScene = scene.get();
+        // Actors find their slot in the newest fight scene.
+        CBattler::slotLookup = [fight = &scene->battle](const CChara* unit) { return fight->slotOf(unit); };
         return scene;
     }
 

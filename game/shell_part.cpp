@@ -52,13 +52,13 @@ class Widgets final : public WidgetsPart {
 public:
     void loadDialog() override { ::loadDialog(); }
     void loadSubWindow() override { ::loadSubWindow(); }
-    bool dialogOpen() const override { return ::dialogOpen; }
+    bool dialogOpen() const override { return dialogState().open; }
     void updateDialog() override { ::updateDialog(); }
     void drawDialog() override { ::drawDialog(); }
     // Neither callback runs, and neither survives.
     void closeDialog() override {
-        ::dialogOpen = false;
-        dialogCallbacks = {};
+        dialogState().open = false;
+        dialogState().callbacks = {};
     }
     void createToast() override { gameEnv->toast = new CToast; }
     void destroyToast() override {

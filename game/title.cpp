@@ -140,12 +140,12 @@ void CTitle::update() {
 }
 
 void CTitle::handleResumeAnswer() {
-    if (dialogResult == 0) {
+    if (dialogState().result == 0) {
         Zorel::playSe(numberOf(SoundEffect::Ok));
         Zorel::fadeOutBgm(0);
         awaitingResume = false;
         if (!parts.saves->loadSuspendSave()) openLoadScreenAfterFailedResume();
-    } else if (dialogResult == 1) {
+    } else if (dialogState().result == 1) {
         awaitingResume = false;
     }
 }

@@ -199,8 +199,8 @@ void CGallery::draw() {
     int w = 0, h = 0;
     clientSize(&w, &h);
     whiteScreen(std::min(8 * frameCounter, 255));
-    Zorel::drawNineSlice(subWindowCells.data(), -4, -4, w + 8, h + 8);
-    subWindowBacks[1].draw(w - 384, h - 256, 1.0f, 0.0f, false);
+    Zorel::drawNineSlice(subWindowFrame().cells.data(), -4, -4, w + 8, h + 8);
+    subWindowFrame().backs[1].draw(w - 384, h - 256, 1.0f, 0.0f, false);
     if (frameCounter >= closeFrames) {
         for (const MenuEntry& entry : menuEntries) {
             Zorel::PushRect& button = menuAreas[size_t(entry.button)];

@@ -478,7 +478,7 @@ namespace {
 
 class EngineSaveMusic : public SaveMusic {
 public:
-    int currentTrack() const override { return Zorel::currentBgm; }
+    int currentTrack() const override { return Zorel::playbackState().currentBgm; }
     void stopAll() override {
         Zorel::fadeOutBgm(0);
         Zorel::clearBgmCompanion();

@@ -176,9 +176,9 @@ bool CSave::savingAllowedHere() const {
 // A question waits for the dialog; the frame it is answered does nothing else.
 bool CSave::updateQuestion() {
     if (!questionPending) return false;
-    if (dialogOpen) return true;
+    if (dialogState().open) return true;
     questionPending = false;
-    if (dialogResult != 0) return true;
+    if (dialogState().result != 0) return true;
     if (questionIsLoad) {
         *globals.lastPage = page();
         *globals.lastSlot = questionSlot;
@@ -267,8 +267,8 @@ void CSave::draw() {
     if (openFrames < fadeFrames) opacity = openFrames * 16;
     if (closeCountdown > 0) opacity = closeCountdown * 16;
     Zorel::setDrawBlend(17, opacity);
-    Zorel::drawNineSlice(subWindowCells.data(), x - 4, y - 4, 1208, 648);
-    subWindowBacks[1].draw(x + 816, y + 384, 1.0f, 0.0f, false);
+    Zorel::drawNineSlice(subWindowFrame().cells.data(), x - 4, y - 4, 1208, 648);
+    subWindowFrame().backs[1].draw(x + 816, y + 384, 1.0f, 0.0f, false);
     drawTabs();
     for (int d = 0; d < slotCount; ++d) drawSlot(d);
     drawPages();

@@ -269,8 +269,8 @@ void CConfig::draw() {
     if (closeTimer > 0) opacity = closeTimer * 16;
     platform::SetBlendMode(17, opacity);
 
-    Zorel::drawNineSlice(subWindowCells.data(), 110, 118, 1062, 544);
-    subWindowBacks[1].draw(784, 402, 1.0f, 0.0f, false);
+    Zorel::drawNineSlice(subWindowFrame().cells.data(), 110, 118, 1062, 544);
+    subWindowFrame().backs[1].draw(784, 402, 1.0f, 0.0f, false);
 
     drawSliders();
     drawChoices();

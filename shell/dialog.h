@@ -1,9 +1,9 @@
 #pragma once
-// The game's one modal message dialog, kept in global state: a framed text
-// with one or two buttons that any screen opens with openDialog. While it is
-// open the top-level scene gives it the frame's input and draws it above the
-// screens; the answer stays in dialogResult, and an optional callback runs
-// when a button is pressed.
+// The game's one modal message dialog: a framed text with one or two buttons
+// that any screen opens with openDialog. While it is open the top-level scene
+// gives it the frame's input and draws it above the screens; the answer stays
+// in dialogState().result, and an optional callback runs when a button is
+// pressed.
 //
 // Also the sub-window frame: the nine 32-pixel cells of "subwindow.png" and
 // two back pictures that every window-like screen draws its frame with.
@@ -18,22 +18,30 @@
 
 using DialogCallback = std::function<void()>;
 
-extern Zorel::String dialogText;
-extern bool dialogOpen;
-// -1 while unanswered; 0 the single or first button; 1 the second button or a
-// right click in a two-button dialog.
-extern int dialogResult;
-extern int dialogButtonKind;  // 0 one button, 2 two buttons
-extern int dialogStyle;       // 0 normal, 1 scrolled text (five lines), 2 large frame
-extern int dialogFrame;       // frames since opening
-extern std::unique_ptr<CScroll> dialogScroll;
-extern std::array<DialogCallback, 2> dialogCallbacks;
-// The single button, the first and the second of two.
-extern std::array<Zorel::PushRect, 3> dialogButtons;
-extern std::array<Zorel::Sprite, 8> dialogButtonImages;
+// The dialog's state: what it shows, its answer and its buttons.
+struct DialogState {
+    Zorel::String text;
+    bool open = false;
+    // -1 while unanswered; 0 the single or first button; 1 the second button
+    // or a right click in a two-button dialog.
+    int result = -1;
+    int buttonKind = 0;  // 0 one button, 2 two buttons
+    int style = 0;       // 0 normal, 1 scrolled text (five lines), 2 large frame
+    int frame = 0;       // frames since opening
+    std::unique_ptr<CScroll> scroll;
+    std::array<DialogCallback, 2> callbacks;
+    // The single button, the first and the second of two.
+    std::array<Zorel::PushRect, 3> buttons;
+    std::array<Zorel::Sprite, 8> buttonImages;
+};
+DialogState& dialogState();
 
-extern std::array<Zorel::Sprite, 9> subWindowCells;
-extern std::array<Zorel::Sprite, 2> subWindowBacks;
+// The sub-window frame's pictures.
+struct SubWindowFrame {
+    std::array<Zorel::Sprite, 9> cells;
+    std::array<Zorel::Sprite, 2> backs;
+};
+SubWindowFrame& subWindowFrame();
 
 // Loads the button pictures and places the buttons; no dialog is open.
 void loadDialog();

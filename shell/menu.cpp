@@ -6,6 +6,7 @@
 #include "database/skills.h"
 #include "engine/color.h"
 #include "engine/game_services.h"
+#include "engine/missing_part.h"
 #include "engine/text.h"
 #include "shell/dialog.h"
 
@@ -19,7 +20,16 @@ constexpr int awakeItemType = 2;
 // The skill numbers without an icon or a detail window.
 bool isPlainSkill(int skill) { return skill >= 1001 && skill <= 1020; }
 
-MenuSkillView standInSkills;
+// Answers for the skill code until the game installs it.
+class MissingSkillView final : public MenuSkillView {
+public:
+    Zorel::Sprite getIcon(int) override { return missing.note(), Zorel::Sprite(); }
+    void drawDetailWindow(int, CChara*, int, int) override { missing.note(); }
+    int detailWindowHeight(int) override { return missing.note(), 0; }
+    Zorel::MissingPart missing{"skill records (the menu's icons and detail windows)"};
+};
+
+MissingSkillView standInSkills;
 MenuSkillView* installedSkills = nullptr;
 
 bool pushed(int button) {
@@ -29,12 +39,11 @@ bool pushed(int button) {
 
 }  // namespace
 
-Zorel::Sprite MenuSkillView::getIcon(int) { return {}; }
-void MenuSkillView::drawDetailWindow(int, CChara*, int, int) {}
-int MenuSkillView::detailWindowHeight(int) { return 0; }
-
 MenuSkillView& menuSkillView() { return installedSkills ? *installedSkills : standInSkills; }
-void setMenuSkillView(MenuSkillView* view) { installedSkills = view; }
+void setMenuSkillView(MenuSkillView* view) {
+    installedSkills = view;
+    if (view) standInSkills.missing.forget();
+}
 
 CMenu::CMenu() { placeRows(0, 0); }
 
@@ -147,8 +156,8 @@ int CMenu::updateSelect() {
 
 void CMenu::draw() {
     Zorel::setDrawBlend(17, std::min(32 * counter, 255));
-    Zorel::drawNineSlice(subWindowCells.data(), x - 4, y - 4, 328, compact ? 250 : 340);
-    subWindowBacks[0].draw(x + 128, y + (compact ? 114 : 204), 1.0f, 0.0f, false);
+    Zorel::drawNineSlice(subWindowFrame().cells.data(), x - 4, y - 4, 328, compact ? 250 : 340);
+    subWindowFrame().backs[0].draw(x + 128, y + (compact ? 114 : 204), 1.0f, 0.0f, false);
 
     Zorel::drawBox(x, y, x + 320, y + 46, Zorel::RGB(64, 64, 64), true, false);
     drawText(title, "menuTitle", static_cast<float>(x + 12), static_cast<float>(y + 10), 0, 0, -1, false, -1, false);

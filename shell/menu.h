@@ -30,18 +30,19 @@ struct MenuItem {
 };
 
 // What the menu needs of the skill records: a skill's icon and its detail
-// window for a unit. The battle code installs its own; until then no icon
-// and no window is drawn.
+// window for a unit. The game installs the skill code's own when it builds
+// the skills; until then a stand-in draws no icon and no window, and the log
+// says so once.
 class MenuSkillView {
 public:
     virtual ~MenuSkillView() = default;
-    virtual Zorel::Sprite getIcon(int skill);
-    virtual void drawDetailWindow(int skill, CChara* unit, int x, int y);
+    virtual Zorel::Sprite getIcon(int skill) = 0;
+    virtual void drawDetailWindow(int skill, CChara* unit, int x, int y) = 0;
     // The height of the skill's detail window, to place it.
-    virtual int detailWindowHeight(int skill);
+    virtual int detailWindowHeight(int skill) = 0;
 };
 MenuSkillView& menuSkillView();
-// Null puts the stand-in back.
+// Null puts the stand-in back; the stand-in's next question is logged again.
 void setMenuSkillView(MenuSkillView* view);
 
 class CMenu : public CObject<GameEnv> {

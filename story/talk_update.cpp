@@ -44,12 +44,12 @@ void CTalk::update() {
     view.step();
     shake.step();
     if (titleConfirmPending) {
-        if (dialogResult == 0) {
+        if (dialogState().result == 0) {
             closeCountdown = 64;
             endState = TalkEndTitle;
             Zorel::playSe(numberOf(SoundEffect::Ok));
             titleConfirmPending = false;
-        } else if (dialogResult == 1) {
+        } else if (dialogState().result == 1) {
             titleConfirmPending = false;
         }
     } else {

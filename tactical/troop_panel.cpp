@@ -319,8 +319,8 @@ void drawLatentItems(const CChara& unit, int left, int rowY, HoveredItem& hovere
 
 void CWar::drawTroopPanel() {
     const int x = troopOrigin[0], y = troopOrigin[1];
-    Zorel::drawNineSlice(subWindowCells.data(), x - 4, y - 4, 808, 488);
-    subWindowBacks[1].draw(x + 416, y + 224, 1.0f, 0.0f, false);
+    Zorel::drawNineSlice(subWindowFrame().cells.data(), x - 4, y - 4, 808, 488);
+    subWindowFrame().backs[1].draw(x + 416, y + 224, 1.0f, 0.0f, false);
     drawLabel(troopButtons[ViewButton], "部隊表示切り替え", troopButtons[ViewButton].isHover());
 
     if (!troopListMode) {

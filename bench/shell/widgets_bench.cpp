@@ -57,7 +57,7 @@ struct Scene : benchsupport::HeadlessScene {
     }
     ~Scene() {
         toast.reset();
-        dialogScroll.reset();
+        dialogState().scroll.reset();
     }
 
     std::unique_ptr<CToast> toast;
@@ -85,7 +85,7 @@ void BM_DialogMenuAndToastsFrame(benchmark::State& state) {
         scene.toast->draw();
         scene.finish();
     }
-    dialogOpen = false;
+    dialogState().open = false;
     toastQueue.clear();
 }
 BENCHMARK(BM_DialogMenuAndToastsFrame)->Unit(benchmark::kMillisecond);

@@ -58,8 +58,11 @@ protected:
         ASSERT_EQ(platform::InitializeKit(), 0);
         for (const char* key : {"animeOff", "cutinOff"}) Zorel::gameServices().setting(key) = 0;
         battle = std::make_unique<CBattle>(&war);
+        // As the game does: actors find their slot in this fight.
+        CBattler::slotLookup = [this](const CChara* unit) { return battle->slotOf(unit); };
     }
     void TearDown() override {
+        CBattler::slotLookup = nullptr;
         battle.reset();
         units.clear();
         for (const char* key : {"animeOff", "cutinOff"}) Zorel::gameServices().setting(key) = 0;

@@ -104,23 +104,20 @@ TEST_F(EffectNativesTest, CreateExtObjectSetsItsMotionOrRefusesWhenFull) {
     EXPECT_EQ(effect.objects[511].motion, -1);
 }
 
-TEST_F(EffectNativesTest, AnEmptySlotMeansNoManagerAndNoSlotTheLatestOne) {
+TEST_F(EffectNativesTest, AnEmptySlotOrNoSlotMeansNoManager) {
     CEffect* none = nullptr;
     Zorel::setEffectSlot(&none);
     run("global r = CreateObject(1, 2, 3, 0, 10, 0); SetEffPos(0, 1); SetFixAngle(0, 1);");
     EXPECT_EQ(resultInt(), -1);
     EXPECT_FALSE(effect.objects[0].inUse);
 
+    // A manager made without a slot pointing at it is not the natives' one.
     Zorel::setEffectSlot(nullptr);
-    {
-        CEffect later;
-        run("global r = CreateObject(1, 2, 3, 0, 10, 0);");
-        EXPECT_EQ(resultInt(), 0);
-        EXPECT_TRUE(later.objects[0].inUse);
-        EXPECT_FALSE(effect.objects[0].inUse);
-    }
+    CEffect unslotted;
     run("global r = CreateObject(1, 2, 3, 0, 10, 0);");
-    EXPECT_EQ(resultInt(), -1);  // the latest is gone
+    EXPECT_EQ(resultInt(), -1);
+    EXPECT_FALSE(unslotted.objects[0].inUse);
+    EXPECT_FALSE(effect.objects[0].inUse);
 }
 
 TEST_F(EffectNativesTest, RandomNumbersStayInTheirRange) {

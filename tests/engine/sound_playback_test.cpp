@@ -47,21 +47,21 @@ TEST_F(SoundPlaybackTest, CrossFadeVolumesFollowTheFrameCount) {
     EXPECT_EQ(volume(0), 127) << "a stopped track is left at its full volume";
     EXPECT_EQ(volume(1), 127);
     EXPECT_TRUE(bgmPlaying(1));
-    EXPECT_EQ(currentBgm, 1);
+    EXPECT_EQ(playbackState().currentBgm, 1);
     EXPECT_TRUE(game.systemFlag(heardBgmFlags, 1));
 }
 
 TEST_F(SoundPlaybackTest, FadeInFromSilenceAndReplayingAPlayingTrackDoesNothing) {
     loadTracks(2);
     playBgm(0, 30, true);
-    EXPECT_EQ(fadingOutBgm, -1);
+    EXPECT_EQ(playbackState().fadingOutBgm, -1);
     updates(15);
     EXPECT_EQ(volume(0), 63);
     updates(15);
     EXPECT_EQ(volume(0), 127);
 
     playBgm(0, 60, true);
-    EXPECT_EQ(fadeFramesLeft, 0);
+    EXPECT_EQ(playbackState().fadeFramesLeft, 0);
     EXPECT_EQ(volume(0), 127);
 }
 
@@ -75,7 +75,7 @@ TEST_F(SoundPlaybackTest, StoppingEveryTrack) {
 
     playBgm(-1, 0, true);
     EXPECT_FALSE(bgmPlaying(2));
-    EXPECT_EQ(currentBgm, -1);
+    EXPECT_EQ(playbackState().currentBgm, -1);
 
     clearBgmCompanion();  // a companion track fading out would keep playing
     playBgm(0, 0, true);
@@ -120,11 +120,11 @@ TEST_F(SoundPlaybackTest, CompanionStartsMutedInStepAndCrossFadesWithoutStopping
     EXPECT_EQ(volume(1), 127);
     EXPECT_TRUE(bgmPlaying(0)) << "a companion fading out keeps playing, silent";
     EXPECT_TRUE(bgmPlaying(1));
-    EXPECT_EQ(currentBgm, 0);
+    EXPECT_EQ(playbackState().currentBgm, 0);
 
     clearBgmCompanion();
-    EXPECT_EQ(companionMainBgm, -1);
-    EXPECT_EQ(companionMutedBgm, -1);
+    EXPECT_EQ(playbackState().companionMainBgm, -1);
+    EXPECT_EQ(playbackState().companionMutedBgm, -1);
 }
 
 TEST_F(SoundPlaybackTest, DelayedEffectsSoundAfterTheirFrames) {
@@ -135,7 +135,7 @@ TEST_F(SoundPlaybackTest, DelayedEffectsSoundAfterTheirFrames) {
     EXPECT_FALSE(playing(effect));
     updateSound();
     EXPECT_TRUE(playing(effect));
-    EXPECT_TRUE(delayedSeQueue.empty());
+    EXPECT_TRUE(playbackState().delayedSeQueue.empty());
 
     for (int delay : {0, -5}) {
         platform::StopSoundHandle(effect.kitHandle());
@@ -238,10 +238,10 @@ TEST_F(SoundPlaybackTest, NumbersOutsideTheTablesPlayNothing) {
     loadTracks(2);
     playBgm(0, 0, true);
     playBgm(7, 0, true);
-    EXPECT_EQ(currentBgm, 0);
+    EXPECT_EQ(playbackState().currentBgm, 0);
     EXPECT_TRUE(bgmPlaying(0));
 
-    currentBgm = 99;  // as read back from a save file
+    playbackState().currentBgm = 99;  // as read back from a save file
     fadeOutBgm(10);
     updates(10);
     playBgm(1, 20, true);
@@ -252,7 +252,7 @@ TEST_F(SoundPlaybackTest, NumbersOutsideTheTablesPlayNothing) {
     playSe(-2);
     seekBgm(9, 100);
     playBgmWithCompanion(1, 9);
-    EXPECT_EQ(companionMutedBgm, -1);
+    EXPECT_EQ(playbackState().companionMutedBgm, -1);
 }
 
 }  // namespace

@@ -31,7 +31,7 @@ TEST_F(SoundTablesTest, MusicRowsNameTheirFileAndVolumeCorrection) {
     EXPECT_EQ(bgmTable[2].kitHandle(), -1) << "a failed load keeps its place";
     EXPECT_EQ(bgmTable[3].kitHandle(), -1);
     EXPECT_FALSE(soundStreamModeOn) << "effects and voices load into memory";
-    EXPECT_EQ(currentBgm, -1);
+    EXPECT_EQ(playbackState().currentBgm, -1);
 }
 
 TEST_F(SoundTablesTest, EffectsKeepTheirExtension) {

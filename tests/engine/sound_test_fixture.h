@@ -67,7 +67,7 @@ protected:
         seTable.clear();
         voiceTable.clear();
         voiceIndex.clear();
-        delayedSeQueue.clear();
+        playbackState().delayedSeQueue.clear();
         platform::testing::StopNullAudio();
         std::filesystem::current_path(previous_);
         std::filesystem::remove_all(folder_);

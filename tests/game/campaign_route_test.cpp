@@ -273,16 +273,16 @@ TEST_F(CampaignRoute, NewGameToTheFirstMapAtTheIssuesPoints) {
                   gameEnv->player->tickets[3],
               0);
     click(1056, 573);  // 出撃
-    ASSERT_TRUE(dialogOpen);
-    EXPECT_EQ(dialogText,
+    ASSERT_TRUE(dialogState().open);
+    EXPECT_EQ(dialogState().text,
               Zorel::String("未使用のアイテムチケットがあります。\nこのまま進むと消滅しますがよろしいですか？"));
     run(10);
-    mouseX = dialogButtons[1].x;
-    mouseY = dialogButtons[1].y;
+    mouseX = dialogState().buttons[1].x;
+    mouseY = dialogState().buttons[1].y;
     left = true;
     run(1);
     left = false;
-    ASSERT_FALSE(dialogOpen);
+    ASSERT_FALSE(dialogState().open);
     frames = 0;
     for (; frames < 100 && gameEnv->mode != GameMode::War; ++frames) run(1);
     EXPECT_EQ(frames, 64);

@@ -105,7 +105,7 @@ TEST_F(ExtrasRun, TheTalkSavesIntoASlotAndLoadsItBack) {
     EXPECT_EQ(currentSavePage, 4);
 
     click(slotX(2) + 60, slotY(2) + 208);  // Save on the empty slot 2: no question
-    EXPECT_FALSE(dialogOpen);
+    EXPECT_FALSE(dialogState().open);
     EXPECT_TRUE(fs::exists("save/default/34.png"));
     EXPECT_EQ(lastSaveSlot, 34);
     ASSERT_FALSE(screen.getHeaders()[2].isEmpty());
@@ -117,17 +117,17 @@ TEST_F(ExtrasRun, TheTalkSavesIntoASlotAndLoadsItBack) {
     EXPECT_TRUE(near(pixel(slotX(3) + 128, slotY(3) + 20), {64, 64, 64}, 4));
 
     click(slotX(2) + 60, slotY(2) + 208);  // Save again: the overwrite question
-    ASSERT_TRUE(dialogOpen);
+    ASSERT_TRUE(dialogState().open);
     const Zorel::String names = CScenario::getScenarioName(0) + " " + CScenario::getName(0);
-    EXPECT_EQ(dialogText, names + "\nに上書きセーブしますか？");
+    EXPECT_EQ(dialogState().text, names + "\nに上書きセーブしますか？");
     click(640 - 64, 360 + 64);  // the first button
-    EXPECT_FALSE(dialogOpen);
+    EXPECT_FALSE(dialogState().open);
 
     talk.messageStartLine = savedLine + 5;  // the game goes on before the load
     talk.currentLine = savedLine + 5;
     click(slotX(2) + 190, slotY(2) + 208);  // Load: its question
-    ASSERT_TRUE(dialogOpen);
-    EXPECT_EQ(dialogText, names + "\nをロードしますか？");
+    ASSERT_TRUE(dialogState().open);
+    EXPECT_EQ(dialogState().text, names + "\nをロードしますか？");
     click(640 - 64, 360 + 64);
     // The first button fades the screen out for 16 frames, then loads.
     EXPECT_EQ(screen.getCloseCountdown(), 16);
@@ -283,18 +283,18 @@ TEST_F(ExtrasRun, WithoutTheOpeningMovieItsMessageShowsAndTheScenarioMovesOn) {
     fs::remove("data/movie/op1_1.mp4");
     testing::internal::CaptureStdout();
     endFirstTalk();
-    for (int frames = 0; frames < 300 && !dialogOpen; ++frames) run(1);
+    for (int frames = 0; frames < 300 && !dialogState().open; ++frames) run(1);
     const std::string log = testing::internal::GetCapturedStdout();
     EXPECT_NE(log.find("[Info]\t-1 -1 -1\n"), std::string::npos) << log;
-    ASSERT_TRUE(dialogOpen);
-    EXPECT_EQ(dialogText.split("\n").size(), 4u) << dialogText.c_str();
+    ASSERT_TRUE(dialogState().open);
+    EXPECT_EQ(dialogState().text.split("\n").size(), 4u) << dialogState().text.c_str();
     EXPECT_FALSE(wiring.parts.movie->playing());
     run(20);
     look();
     keepShot("movie_missing.png");
     EXPECT_GT(brightPixels(400, 300, 880, 420), 200);  // the message's lines
-    click(dialogButtons[0].x, dialogButtons[0].y);
-    EXPECT_FALSE(dialogOpen);
+    click(dialogState().buttons[0].x, dialogState().buttons[0].y);
+    EXPECT_FALSE(dialogState().open);
     int frames = 0;
     for (; frames < 200 && gameEnv->scenario->scenario == 0; ++frames) run(1);
     EXPECT_EQ(gameEnv->scenario->scenario, 1);

@@ -75,21 +75,21 @@ protected:
 TEST_F(GamePathsRun, AScriptedFightInATalkHandsTheMusicBackToTheMap) {
     openFirstStage();
     ASSERT_FALSE(HasFatalFailure());
-    ASSERT_TRUE(runUntil([] { return Zorel::fadeFramesLeft == 0; }, 300));
-    ASSERT_EQ(Zorel::companionMainBgm, mapMusic);
-    ASSERT_EQ(Zorel::companionMutedBgm, fightMusic);
+    ASSERT_TRUE(runUntil([] { return Zorel::playbackState().fadeFramesLeft == 0; }, 300));
+    ASSERT_EQ(Zorel::playbackState().companionMainBgm, mapMusic);
+    ASSERT_EQ(Zorel::playbackState().companionMutedBgm, fightMusic);
     EXPECT_GT(track(mapMusic).volume, 0);
     EXPECT_EQ(track(fightMusic).volume, 0);
 
     parts().talk->start("fighttest", "");
     ASSERT_TRUE(runUntil([&] { return war().fight().coversScreen(); }, 60)) << "the scripted fight never began";
-    ASSERT_TRUE(runUntil([] { return Zorel::fadeFramesLeft == 0; }, 120));
+    ASSERT_TRUE(runUntil([] { return Zorel::playbackState().fadeFramesLeft == 0; }, 120));
     EXPECT_EQ(track(mapMusic).volume, 0) << "the fight plays the companion";
     EXPECT_GT(track(fightMusic).volume, 0);
 
     ASSERT_TRUE(runUntil([&] { return !war().fight().coversScreen(); }, 2000)) << "the fight never ended";
     for (int i = 0; i < 60 && gameEnv->talk->active; ++i) click(640, 600);
-    ASSERT_TRUE(runUntil([] { return Zorel::fadeFramesLeft == 0; }, 300));
+    ASSERT_TRUE(runUntil([] { return Zorel::playbackState().fadeFramesLeft == 0; }, 300));
     EXPECT_FALSE(gameEnv->talk->active);
     EXPECT_GT(track(mapMusic).volume, 0) << "the map's own track plays again";
     EXPECT_TRUE(track(mapMusic).playing);

@@ -137,7 +137,7 @@ TEST_F(Stage2Run, TheWalkthroughsClicksBreakTheWallHealAtTheSpringAndBeatTheCapt
     for (int x = 2; x <= 4; ++x) EXPECT_EQ(war().grid().tileAt(x, 3), rockWall);
     throughOpening();
     ASSERT_EQ(war().getTurn(), 1);
-    EXPECT_EQ(Zorel::currentBgm, stageMusic);
+    EXPECT_EQ(Zorel::playbackState().currentBgm, stageMusic);
     EXPECT_EQ(war().camera.y, 480);
 
     // Turn 1: Sayuri to the spring, 砕岩斬 on the guard.
@@ -181,7 +181,7 @@ TEST_F(Stage2Run, TheWalkthroughsClicksBreakTheWallHealAtTheSpringAndBeatTheCapt
     toPlayerPhase(2);
     EXPECT_EQ(sayuri->hp, hurt + 20);
     EXPECT_TRUE(war().bossMusicHolds());
-    EXPECT_EQ(Zorel::currentBgm, bossMusic);
+    EXPECT_EQ(Zorel::playbackState().currentBgm, bossMusic);
     EXPECT_EQ(war().camera.y, 352);
 
     click(672, 296);
@@ -211,7 +211,7 @@ TEST_F(Stage2Run, TheWalkthroughsClicksBreakTheWallHealAtTheSpringAndBeatTheCapt
     click(608, 296);
     ASSERT_TRUE(runUntil([&] { return war().currentPhase() == WarPhase::Victory; }, 3000));
     EXPECT_EQ(war().getTurn(), 2);
-    EXPECT_EQ(Zorel::currentBgm, bossMusic);
+    EXPECT_EQ(Zorel::playbackState().currentBgm, bossMusic);
 }
 
 // The intermission before the stage levels a party that left S1_1 at level
@@ -237,14 +237,15 @@ TEST_F(Stage2Run, TheIntermissionBeforeTheStageTeachesSayuriTheWallBreakingSkill
     gameEnv->scenario->cardTimer = gameEnv->scenario->cardFade = 0;
     gameEnv->mode = GameMode::Intermission;
     gameEnv->talk->campaign().enterIntermission();
-    ASSERT_TRUE(runUntil([] { return dialogOpen; }, 120));
+    ASSERT_TRUE(runUntil([] { return dialogState().open; }, 120));
     EXPECT_EQ(sayuri->level, 4);
     EXPECT_TRUE(knows());
-    EXPECT_NE(dialogText.find("サユリがスキル「砕岩斬」を習得！"), std::string::npos) << dialogText.c_str();
+    EXPECT_NE(dialogState().text.find("サユリがスキル「砕岩斬」を習得！"), std::string::npos)
+        << dialogState().text.c_str();
     run(20);
     click(640, 654);
     run(5);
-    EXPECT_FALSE(dialogOpen);
+    EXPECT_FALSE(dialogState().open);
     EXPECT_EQ(gameEnv->mode, GameMode::Intermission);
 }
 

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -155,7 +156,66 @@ void expectDrawnAt(const std::vector<DrawRecord>& draws, double x, double y, con
     EXPECT_NEAR(draws.back().args[1], y, 0.5) << what;
 }
 
-TEST_F(TalkCommandsRun, EveryCommandChangesWhatItNames) {
+// Each row of the table below is a case of its own, from a freshly started
+// game, named after its command.
+struct CommandCase {
+    const char* command;  // as the row of the table names it
+    const char* name;     // the case's name
+};
+const CommandCase commandCases[] = {
+    {"＠背景", "Background"},
+    {"＠背景白黒化", "BackgroundMonochrome"},
+    {"＠背景演出", "BackgroundEffect"},
+    {"＠演出", "ForegroundEffect"},
+    {"＠背景演出終了", "BackgroundEffectEnd"},
+    {"＠演出終了", "ForegroundEffectEnd"},
+    {"＠動画", "Movie"},
+    {"＠ヴェルクカード", "VerkCard"},
+    {"＠約束", "Promise"},
+    {"＠揺れ", "Shake"},
+    {"＠視点", "Viewpoint"},
+    {"＠地名", "PlaceName"},
+    {"＠クリア", "Clear"},
+    {"＠強制会話消去", "ForcedTalkClear"},
+    {"＠ウェイト、＠ウェイトin、＠ウェイトout、＠ウェイトinout、＠ウェイトno、＠キャラウェイト", "Waits"},
+    {"＠ウェイトDLC", "WaitDlc"},
+    {"＠BGM", "Bgm"},
+    {"＠フェードアウト", "FadeOut"},
+    {"＠SE", "Se"},
+    {"＠ボイス", "Voice"},
+    {"＠DLCボイス読み込み", "DlcVoiceLoad"},
+    {"＠エフェクト", "Effect"},
+    {"＠ジャンプ", "Jump"},
+    {"＠選択肢", "Choice"},
+    {"＠変数で終了", "EndByVariable"},
+    {"＠セーブ", "Save"},
+    {"＠セーブ禁止", "SaveForbidden"},
+    {"＠スキップ禁止、＠スキップ許可", "SkipForbidAndAllow"},
+    {"＠トーストロック、＠トーストロック解除", "ToastLockAndUnlock"},
+    {"＠変数", "Variable"},
+    {"＠スイッチ破壊処理", "SwitchBreak"},
+    {"＠チケット", "Ticket"},
+    {"＠Lv", "Level"},
+    {"＠追加", "Join"},
+    {"＠離脱", "Leave"},
+    {"＠アイテム", "Item"},
+    {"＠アイテムトースト", "ItemToast"},
+    {"＠アイテム削除、＠スロットアップ、＠スロットアップ2", "ItemRemoveAndSlotUps"},
+    {"＠潜在", "Potential"},
+    {"＠？潜在、＠？アイテム、＠？お金", "PotentialItemMoneyQueries"},
+    {"＠花火離脱処理", "FireworksLeave"},
+    {"＠スプライトリロードPlayer", "SpriteReloadPlayer"},
+    {"＠第2部最終話演出", "PartTwoFinale"},
+    {"＠第3部最終話演出", "PartThreeFinale"},
+    {"＠スイッチ、＠開花置換準備、＠開花置換終了、＠お金、＠PP、＠用語、＠アンロック", "SwitchesMoneyPpTermsUnlock"},
+    {"＠タイトル", "Title"},
+    {"＠エンディング", "Ending"},
+    {"＠終了", "End"},
+};
+
+class TalkCommand : public TalkCommandsRun, public testing::WithParamInterface<CommandCase> {};
+
+TEST_P(TalkCommand, ChangesWhatItNames) {
     const int sayuri = getCharaId("Sayuri");
     const int hyakka = getCharaId("Hyakka");
     const int norvi = getCharaId("Norvi");
@@ -466,7 +526,7 @@ TEST_F(TalkCommandsRun, EveryCommandChangesWhatItNames) {
         {"＠BGM",
          [&] {
              play({"＠BGM、School_day", "m"});
-             EXPECT_EQ(Zorel::currentBgm, schoolDay);
+             EXPECT_EQ(Zorel::playbackState().currentBgm, schoolDay);
              EXPECT_TRUE(soundPlaying(Zorel::bgmTable[size_t(schoolDay)]));
          }},
         {"＠フェードアウト",
@@ -474,15 +534,15 @@ TEST_F(TalkCommandsRun, EveryCommandChangesWhatItNames) {
              play({"＠BGM、School_day", "m", "", "＠フェードアウト、30", "n", "", "＠BGM、School_day", "o", "",
                    "＠フェードアウト、0", "p"});
              next();
-             EXPECT_EQ(Zorel::currentBgm, -1);
-             EXPECT_EQ(Zorel::fadingOutBgm, schoolDay);
-             EXPECT_GT(Zorel::fadeFramesLeft, 0);
+             EXPECT_EQ(Zorel::playbackState().currentBgm, -1);
+             EXPECT_EQ(Zorel::playbackState().fadingOutBgm, schoolDay);
+             EXPECT_GT(Zorel::playbackState().fadeFramesLeft, 0);
              run(40);
              EXPECT_FALSE(soundPlaying(Zorel::bgmTable[size_t(schoolDay)]));
              next();
              EXPECT_TRUE(soundPlaying(Zorel::bgmTable[size_t(schoolDay)]));
              next();
-             EXPECT_EQ(Zorel::currentBgm, -1);
+             EXPECT_EQ(Zorel::playbackState().currentBgm, -1);
              EXPECT_FALSE(soundPlaying(Zorel::bgmTable[size_t(schoolDay)]));  // at once
          }},
         {"＠SE",
@@ -757,7 +817,7 @@ TEST_F(TalkCommandsRun, EveryCommandChangesWhatItNames) {
          [&] {
              play({"＠BGM、School_day", "＠タイトル", "m"});
              EXPECT_EQ(talk().endState, TalkEndTitle);
-             EXPECT_EQ(Zorel::currentBgm, -1);
+             EXPECT_EQ(Zorel::playbackState().currentBgm, -1);
              run(64);
              EXPECT_FALSE(talk().active);
              EXPECT_EQ(gameEnv->mode, GameMode::Title);
@@ -768,7 +828,7 @@ TEST_F(TalkCommandsRun, EveryCommandChangesWhatItNames) {
              // music, shows nothing and has no way out but the shell's key to the title.
              play({"＠BGM、School_day", "＠エンディング、2", "m"});
              EXPECT_EQ(talk().endState, 5);
-             EXPECT_EQ(Zorel::currentBgm, -1);
+             EXPECT_EQ(Zorel::playbackState().currentBgm, -1);
              gameEnv->storyFlags = {};
              run(64);
              ASSERT_EQ(gameEnv->mode, GameMode::Ending);
@@ -783,7 +843,7 @@ TEST_F(TalkCommandsRun, EveryCommandChangesWhatItNames) {
              // Variant 2 (n 3), the staff roll.
              play({"＠BGM、School_day", "＠エンディング、3", "m"});
              EXPECT_EQ(talk().endState, 6);
-             EXPECT_EQ(Zorel::currentBgm, -1);
+             EXPECT_EQ(Zorel::playbackState().currentBgm, -1);
              run(64);
              ASSERT_EQ(gameEnv->mode, GameMode::Ending);
              EXPECT_EQ(gameEnv->ending->getVariant(), 2);
@@ -797,7 +857,7 @@ TEST_F(TalkCommandsRun, EveryCommandChangesWhatItNames) {
              gameEnv->scenario->cardTimer = gameEnv->scenario->cardFade = 0;
              play({"＠BGM、School_day", "＠終了", "m"});
              EXPECT_EQ(talk().endState, TalkEndScenario);
-             EXPECT_EQ(Zorel::currentBgm, -1);
+             EXPECT_EQ(Zorel::playbackState().currentBgm, -1);
              run(64);
              EXPECT_FALSE(talk().active);
              EXPECT_TRUE(wiring.parts.movie->playing());  // the first scenario's end: the opening
@@ -805,11 +865,16 @@ TEST_F(TalkCommandsRun, EveryCommandChangesWhatItNames) {
              runTo([&] { return gameEnv->scenario->scenario == 1; }, 100);
          }},
     };
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.command);
-        row.run();
-    }
+    ASSERT_EQ(std::size(rows), std::size(commandCases)) << "every row has its case";
+    const std::string command = GetParam().command;
+    const auto row = std::find_if(std::begin(rows), std::end(rows), [&](const Row& r) { return r.command == command; });
+    ASSERT_NE(row, std::end(rows)) << command;
+    SCOPED_TRACE(command);
+    row->run();
 }
+
+INSTANTIATE_TEST_SUITE_P(EveryCommand, TalkCommand, testing::ValuesIn(commandCases),
+                         [](const testing::TestParamInfo<CommandCase>& info) { return std::string(info.param.name); });
 
 // Ending variant 0 after "＠エンディング、1": the talk's music plays on, the
 // slide show over black, then the movie, and the campaign goes on with the
@@ -819,7 +884,7 @@ TEST_F(TalkCommandsRun, EndingZeroShowsItsSlidesThenTheMovieAndTheStoryGoesOn) {
     gameEnv->scenario->cardTimer = gameEnv->scenario->cardFade = 0;
     play({"＠BGM、School_day", "＠エンディング、1", "m"});
     EXPECT_EQ(talk().endState, 4);
-    EXPECT_EQ(Zorel::currentBgm, getMusicId("School_day"));
+    EXPECT_EQ(Zorel::playbackState().currentBgm, getMusicId("School_day"));
     run(64);
     ASSERT_EQ(gameEnv->mode, GameMode::Ending);
     CEnding& ending = *gameEnv->ending;

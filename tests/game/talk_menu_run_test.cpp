@@ -94,7 +94,7 @@ TEST_F(TalkMenuRun, TheSaveButtonWhileChoicesAreShownSavesButDoesNotLoad) {
     click(thirdSlotLoadX, thirdSlotButtonY);
     run(2);
     EXPECT_FALSE(save.questionWaiting()) << "loading is not";
-    EXPECT_FALSE(dialogOpen);
+    EXPECT_FALSE(dialogState().open);
     EXPECT_TRUE(talk().choicesShown);
 }
 

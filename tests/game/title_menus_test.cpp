@@ -40,7 +40,9 @@ class TitleMenus : public gamerun::GameLoopRun {
 protected:
     const GameParts& parts() const { return wiring.parts; }
     CTitle& title() { return *gameEnv->title; }
-    void clickButton(int index) { click(dialogButtons[size_t(index)].x, dialogButtons[size_t(index)].y); }
+    void clickButton(int index) {
+        click(dialogState().buttons[size_t(index)].x, dialogState().buttons[size_t(index)].y);
+    }
     // Frames until the main menu's close has played out.
     void untilTheMainMenuIsGone() {
         ASSERT_TRUE(runUntil([&] { return !title().mainMenu->visible; }, 60));
@@ -77,15 +79,15 @@ TEST_P(DamagedSuspend, FailsOnceThenGoesAsideAndTheLoadScreenOpens) {
     writeBytes(suspendFile, damaged);
 
     click(continueX, continueY);
-    ASSERT_TRUE(dialogOpen);
-    ASSERT_EQ(dialogButtonKind, 2) << "the resume question";
+    ASSERT_TRUE(dialogState().open);
+    ASSERT_EQ(dialogState().buttonKind, 2) << "the resume question";
     testing::internal::CaptureStdout();
     clickButton(1);
     const std::string log = testing::internal::GetCapturedStdout();
-    ASSERT_TRUE(dialogOpen) << "no word of the failure";
-    EXPECT_EQ(dialogButtonKind, 0);
-    EXPECT_EQ(dialogText.find("ロードに失敗しました。"), 0u) << dialogText.c_str();
-    EXPECT_NE(dialogText.find(damage.reason), std::string::npos) << dialogText.c_str();
+    ASSERT_TRUE(dialogState().open) << "no word of the failure";
+    EXPECT_EQ(dialogState().buttonKind, 0);
+    EXPECT_EQ(dialogState().text.find("ロードに失敗しました。"), 0u) << dialogState().text.c_str();
+    EXPECT_NE(dialogState().text.find(damage.reason), std::string::npos) << dialogState().text.c_str();
     EXPECT_NE(log.find("ロード: save/suspend.png: "), std::string::npos) << log;
     EXPECT_NE(log.find("[Warn]\t読み込めない中断データ save/suspend.png を save/suspend_damaged.png に移しました"),
               std::string::npos)
@@ -98,7 +100,7 @@ TEST_P(DamagedSuspend, FailsOnceThenGoesAsideAndTheLoadScreenOpens) {
     look();
     keepShot((std::string("suspend_") + damage.name + "_dialog.png").c_str());
     clickButton(0);
-    EXPECT_FALSE(dialogOpen);
+    EXPECT_FALSE(dialogState().open);
     untilTheMainMenuIsGone();
     EXPECT_TRUE(parts().saves->isOpen()) << "the load screen after the dialog";
     EXPECT_EQ(title().state, static_cast<int>(TitleState::Waiting));
@@ -116,7 +118,7 @@ TEST_P(DamagedSuspend, FailsOnceThenGoesAsideAndTheLoadScreenOpens) {
     run(30);
     ASSERT_TRUE(title().mainMenu->visible);
     click(continueX, continueY);
-    EXPECT_FALSE(dialogOpen);
+    EXPECT_FALSE(dialogState().open);
     EXPECT_TRUE(parts().saves->isOpen());
 }
 

@@ -42,8 +42,8 @@ void SaveTest::SetUp() {
     saveFolder = defaultSaveFolder;
     currentSavePage = lastSavePage = lastSaveSlot = 0;
     saveCaptureScreen = -1;
-    dialogOpen = false;
-    dialogText.clear();
+    dialogState().open = false;
+    dialogState().text.clear();
 }
 
 void SaveTest::TearDown() {

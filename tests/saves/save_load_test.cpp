@@ -99,9 +99,9 @@ TEST_F(SaveLoadTest, ATalkLineOutsideItsScriptIsRefused) {
         talk = MemoryTalk();
         talk.scriptLines = 10;
         env.mode = GameMode::Title;
-        dialogOpen = false;
+        dialogState().open = false;
         EXPECT_EQ(saves.loadGame("default", 3), c.loads);
-        EXPECT_EQ(dialogOpen, !c.loads);
+        EXPECT_EQ(dialogState().open, !c.loads);
         EXPECT_EQ(talk.starts, c.loads ? 1 : 0);
         EXPECT_EQ(env.mode, c.loads ? GameMode::Story : GameMode::Title);
         if (c.loads) {
@@ -360,11 +360,11 @@ TEST_F(SaveRefusalTest, ADamagedFileIsRefusedWithNothingChanged) {
         SCOPED_TRACE(c.name);
         Zorel::Bytes file = c.make(good);
         writeBytes("save/suspend.png", file);
-        dialogOpen = false;
+        dialogState().open = false;
         LiveState before = live();
         EXPECT_FALSE(saves.loadGame("default", suspendSlot));
-        EXPECT_TRUE(dialogOpen);
-        EXPECT_NE(dialogText.find("save/suspend.png"), std::string::npos);
+        EXPECT_TRUE(dialogState().open);
+        EXPECT_NE(dialogState().text.find("save/suspend.png"), std::string::npos);
         EXPECT_TRUE(live() == before);
         EXPECT_EQ(fileBytes("save/suspend.png"), file);
     }
@@ -379,11 +379,11 @@ TEST_F(SaveRefusalTest, AFailedOverwriteKeepsTheOldFileWhole) {
     Zorel::Bytes old = fileBytes("save/default/01.png");
     war.turnNo = 9;
     platform::testing::FailWritesAfter(100);
-    dialogOpen = false;
+    dialogState().open = false;
     EXPECT_FALSE(saves.saveGame("default", 1));
     platform::testing::ClearWriteFailure();
-    EXPECT_TRUE(dialogOpen);
-    EXPECT_NE(dialogText.find("ディスクがいっぱいです"), std::string::npos) << dialogText;
+    EXPECT_TRUE(dialogState().open);
+    EXPECT_NE(dialogState().text.find("ディスクがいっぱいです"), std::string::npos) << dialogState().text;
     EXPECT_EQ(fileBytes("save/default/01.png"), old);
     std::vector<std::string> names;
     for (const auto& entry : std::filesystem::directory_iterator("save/default"))

@@ -62,7 +62,7 @@ protected:
         fs::remove_all("save", ignored);
         for (const char* folder : {"save/default", "save/__stagesave", "save/__turnsave", "save/__x", "save/.x"})
             fs::create_directories(folder);
-        dialogOpen = false;
+        dialogState().open = false;
     }
     void TearDown() override {
         Zorel::setGameServices(nullptr);
@@ -81,8 +81,8 @@ protected:
         in.mouseButtons = {false, false, false};
     }
     void answer(int button) {
-        dialogOpen = false;
-        dialogResult = button;
+        dialogState().open = false;
+        dialogState().result = button;
     }
     // Slot d's Save and Load buttons on a panel at (40, 40).
     static int slotX(int d) { return 40 + 40 + 288 * (d % 4); }
@@ -150,20 +150,20 @@ TEST_F(SaveScreen, SaveAsksOnlyOverAFilledSlotAndLoadFadesBeforeLoading) {
     EXPECT_EQ(files.page, 4);
     frame(screen, slotX(2) + 10, slotY(2) + 200, 1);  // Save on the empty slot 2
     EXPECT_EQ(files.calls, std::vector<std::string>{"save default 34"});
-    EXPECT_FALSE(dialogOpen);
+    EXPECT_FALSE(dialogState().open);
     EXPECT_EQ(files.lastSlot, 34);
     EXPECT_FALSE(screen.getHeaders()[2].isEmpty());
 
     frame(screen, slotX(2) + 10, slotY(2) + 200, 1);  // Save again: the question
-    ASSERT_TRUE(dialogOpen);
-    EXPECT_EQ(dialogText, "第十話 港の灯\nに上書きセーブしますか？");
+    ASSERT_TRUE(dialogState().open);
+    EXPECT_EQ(dialogState().text, "第十話 港の灯\nに上書きセーブしますか？");
     answer(1);
     frame(screen);
     EXPECT_EQ(files.calls.size(), 1u);
 
     frame(screen, slotX(2) + 140, slotY(2) + 200, 1);  // Load: the question, then the fade
-    ASSERT_TRUE(dialogOpen);
-    EXPECT_EQ(dialogText, "第十話 港の灯\nをロードしますか？");
+    ASSERT_TRUE(dialogState().open);
+    EXPECT_EQ(dialogState().text, "第十話 港の灯\nをロードしますか？");
     answer(0);
     frame(screen);
     EXPECT_EQ(screen.getCloseCountdown(), 16);
@@ -192,7 +192,7 @@ TEST_F(SaveScreen, TheAutomaticFoldersCannotBeSavedInto) {
     screen.open("__stagesave", 40, 40, true, true, true);
     frame(screen, slotX(0) + 10, slotY(0) + 200, 1);
     EXPECT_TRUE(files.calls.empty());
-    EXPECT_FALSE(dialogOpen);
+    EXPECT_FALSE(dialogState().open);
 }
 
 TEST_F(SaveScreen, ARightClickClosesAfterTheFadeWhenClosingIsAllowed) {

@@ -30,10 +30,10 @@ protected:
     }
     void TearDown() override {
         config.reset();
-        dialogOpen = false;
-        dialogCallbacks = {};
-        subWindowCells = {};
-        subWindowBacks = {};
+        dialogState().open = false;
+        dialogState().callbacks = {};
+        subWindowFrame().cells = {};
+        subWindowFrame().backs = {};
         gameEnv = nullptr;
         WidgetTest::TearDown();
     }
@@ -164,7 +164,7 @@ TEST_F(ConfigTest, CheckBoxesAreWrittenToTheSettingsOnOk) {
         stopSe(11);
         click(box.boxX + 310, box.boxY + 25);  // the far corner of the hit area
         EXPECT_TRUE(sePlaying(11));
-        dialogOpen = false;
+        dialogState().open = false;
         closeByOk();
         EXPECT_EQ(env.settings[box.key], 1 - before);
     }
@@ -234,14 +234,14 @@ TEST_F(ConfigTest, No99RangeIsHiddenWithoutVariable18ButStillWrittenBack) {
 TEST_F(ConfigTest, TurningUseSetOnShowsTheWarning) {
     click(551, 463);
     EXPECT_TRUE(config->useSet);
-    ASSERT_TRUE(dialogOpen);
-    EXPECT_EQ(dialogButtonKind, 0);
-    EXPECT_EQ(dialogStyle, 0);
-    EXPECT_EQ(dialogText.split("\n").size(), 4u);
-    dialogOpen = false;
+    ASSERT_TRUE(dialogState().open);
+    EXPECT_EQ(dialogState().buttonKind, 0);
+    EXPECT_EQ(dialogState().style, 0);
+    EXPECT_EQ(dialogState().text.split("\n").size(), 4u);
+    dialogState().open = false;
     click(551, 463);
     EXPECT_FALSE(config->useSet);
-    EXPECT_FALSE(dialogOpen);  // turning it off shows nothing
+    EXPECT_FALSE(dialogState().open);  // turning it off shows nothing
 }
 
 TEST_F(ConfigTest, TheSampleTypesItselfAtTheChosenSpeed) {

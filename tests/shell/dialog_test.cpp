@@ -20,12 +20,12 @@ protected:
         loadSubWindow();
     }
     void TearDown() override {
-        dialogOpen = false;
-        dialogScroll.reset();
-        dialogCallbacks = {};
-        dialogButtonImages = {};
-        subWindowCells = {};
-        subWindowBacks = {};
+        dialogState().open = false;
+        dialogState().scroll.reset();
+        dialogState().callbacks = {};
+        dialogState().buttonImages = {};
+        subWindowFrame().cells = {};
+        subWindowFrame().backs = {};
         WidgetTest::TearDown();
     }
 
@@ -63,28 +63,28 @@ TEST_F(DialogTest, LinesStyleScrollBarAndButtons) {
     };
     for (const LayoutCase& c : cases) {
         SCOPED_TRACE(c.name);
-        dialogScroll.reset();
+        dialogState().scroll.reset();
         openDialog(c.text, c.kind, c.style);
-        EXPECT_TRUE(dialogOpen);
-        EXPECT_EQ(dialogResult, -1);
-        EXPECT_EQ(dialogStyle, c.expectedStyle);
-        EXPECT_EQ(dialogText.find('\\'), std::string::npos);
+        EXPECT_TRUE(dialogState().open);
+        EXPECT_EQ(dialogState().result, -1);
+        EXPECT_EQ(dialogState().style, c.expectedStyle);
+        EXPECT_EQ(dialogState().text.find('\\'), std::string::npos);
         if (c.scrollTotal == 0) {
-            EXPECT_EQ(dialogScroll, nullptr);
+            EXPECT_EQ(dialogState().scroll, nullptr);
         } else {
-            ASSERT_NE(dialogScroll, nullptr);
-            EXPECT_EQ(dialogScroll->total, c.scrollTotal);
-            EXPECT_EQ(dialogScroll->visible, 5);
-            EXPECT_EQ(dialogScroll->x, 496);
-            EXPECT_EQ(dialogScroll->y, 288);
-            EXPECT_EQ(dialogScroll->width, 288);
-            EXPECT_EQ(dialogScroll->height, 120);
+            ASSERT_NE(dialogState().scroll, nullptr);
+            EXPECT_EQ(dialogState().scroll->total, c.scrollTotal);
+            EXPECT_EQ(dialogState().scroll->visible, 5);
+            EXPECT_EQ(dialogState().scroll->x, 496);
+            EXPECT_EQ(dialogState().scroll->y, 288);
+            EXPECT_EQ(dialogState().scroll->width, 288);
+            EXPECT_EQ(dialogState().scroll->height, 120);
         }
         const int buttonY = c.expectedStyle == 2 ? 654 : 424;
-        EXPECT_EQ(dialogButtons[0].x, 640);
-        EXPECT_EQ(dialogButtons[1].x, 576);
-        EXPECT_EQ(dialogButtons[2].x, 704);
-        for (const Zorel::PushRect& button : dialogButtons) {
+        EXPECT_EQ(dialogState().buttons[0].x, 640);
+        EXPECT_EQ(dialogState().buttons[1].x, 576);
+        EXPECT_EQ(dialogState().buttons[2].x, 704);
+        for (const Zorel::PushRect& button : dialogState().buttons) {
             EXPECT_EQ(button.y, buttonY);
             EXPECT_EQ(button.w, 128);
             EXPECT_EQ(button.h, 32);
@@ -103,22 +103,22 @@ TEST_F(DialogTest, AnswersAndCallbacks) {
     updateDialog();
     mouse(100, 100, true, false);
     updateDialog();
-    EXPECT_TRUE(dialogOpen);
-    EXPECT_EQ(dialogResult, -1);
+    EXPECT_TRUE(dialogState().open);
+    EXPECT_EQ(dialogState().result, -1);
     EXPECT_FALSE(sePlaying(11));
     // Held down from the frame before is no press; a new press answers.
     mouse(640, 424, true);
     updateDialog();
-    EXPECT_TRUE(dialogOpen);
+    EXPECT_TRUE(dialogState().open);
     mouse(640, 424, false);
     updateDialog();
     mouse(640, 424, true);
     updateDialog();
-    EXPECT_FALSE(dialogOpen);
-    EXPECT_EQ(dialogResult, 0);
+    EXPECT_FALSE(dialogState().open);
+    EXPECT_EQ(dialogState().result, 0);
     EXPECT_EQ(firstRuns, 1);
     EXPECT_TRUE(sePlaying(11));
-    EXPECT_EQ(dialogFrame, 5) << "the closing frame is counted";
+    EXPECT_EQ(dialogState().frame, 5) << "the closing frame is counted";
 
     // Two buttons: the second button and a right click answer 1.
     for (bool rightClick : {false, true}) {
@@ -132,8 +132,8 @@ TEST_F(DialogTest, AnswersAndCallbacks) {
         else
             mouse(704, 424, true);
         updateDialog();
-        EXPECT_FALSE(dialogOpen);
-        EXPECT_EQ(dialogResult, 1);
+        EXPECT_FALSE(dialogState().open);
+        EXPECT_EQ(dialogState().result, 1);
         EXPECT_EQ(secondRuns, 1);
     }
     openDialog("よろしいですか？", 2, 0, first, second);
@@ -141,7 +141,7 @@ TEST_F(DialogTest, AnswersAndCallbacks) {
     updateDialog();
     mouse(576, 424, true, true);
     updateDialog();
-    EXPECT_EQ(dialogResult, 0) << "the first button wins over a right click";
+    EXPECT_EQ(dialogState().result, 0) << "the first button wins over a right click";
     EXPECT_EQ(firstRuns, 2);
 }
 
@@ -152,16 +152,16 @@ TEST_F(DialogTest, ACallbackThatOpensADialogLeavesItOpen) {
     updateDialog();
     mouse(640, 424, true);
     updateDialog();
-    EXPECT_TRUE(dialogOpen);
-    EXPECT_EQ(dialogText, Zorel::String("内側"));
-    EXPECT_EQ(dialogResult, -1);
-    EXPECT_EQ(dialogButtonKind, 2);
+    EXPECT_TRUE(dialogState().open);
+    EXPECT_EQ(dialogState().text, Zorel::String("内側"));
+    EXPECT_EQ(dialogState().result, -1);
+    EXPECT_EQ(dialogState().buttonKind, 2);
     mouse(0, 0);
     updateDialog();
     mouse(0, 0, false, true);
     updateDialog();
     EXPECT_TRUE(innerRan);
-    EXPECT_FALSE(dialogOpen);
+    EXPECT_FALSE(dialogState().open);
 }
 
 TEST_F(DialogTest, FadeOfVeilAndBox) {
@@ -227,7 +227,7 @@ TEST_F(DialogTest, SnapshotsOfTheThreeStyles) {
 TEST_F(DialogTest, TextPlacementPerStyle) {
     // Five lines in style 0 start 60 pixels above the centre.
     openDialog("あ\\nあ\\nあ\\nあ\\nあ", 0, 0);
-    dialogFrame = 16;
+    dialogState().frame = 16;
     clearScreen();
     drawDialog();
     shelltest::pt::Image image = screen();
@@ -236,8 +236,8 @@ TEST_F(DialogTest, TextPlacementPerStyle) {
 
     // Scrolled: five of seven lines from the scroll position, from y 300.
     openDialog("い\\nろ\\nは\\nに\\nほ\\nへ\\nと", 0, 0);
-    dialogFrame = 16;
-    dialogButtonKind = 1;  // no buttons over the last lines
+    dialogState().frame = 16;
+    dialogState().buttonKind = 1;  // no buttons over the last lines
     clearScreen();
     drawDialog();
     image = screen();
@@ -246,7 +246,7 @@ TEST_F(DialogTest, TextPlacementPerStyle) {
     // The wheel over the text scrolls it by one line.
     mouse(600, 320, false, false, -1);
     updateDialog();
-    EXPECT_EQ(dialogScroll->position, 1);
+    EXPECT_EQ(dialogState().scroll->position, 1);
 }
 
 }  // namespace

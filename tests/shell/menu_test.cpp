@@ -7,6 +7,7 @@
 #include "database/database.h"
 #include "database/items.h"
 #include "shell/dialog.h"
+#include "support/captured_log.h"
 #include "widget_fixture.h"
 
 namespace {
@@ -21,6 +22,7 @@ public:
         return icon;
     }
     void drawDetailWindow(int skill, CChara* unit, int x, int y) override { details.emplace_back(skill, unit, x, y); }
+    int detailWindowHeight(int) override { return 0; }
 
     Zorel::Sprite icon;
     std::vector<int> icons;
@@ -52,8 +54,8 @@ protected:
         setMenuSkillView(nullptr);
         skills.icon = {};
         menu.scroll.reset();
-        subWindowCells = {};
-        subWindowBacks = {};
+        subWindowFrame().cells = {};
+        subWindowFrame().backs = {};
         itemCatalogue.clear();
         WidgetTest::TearDown();
     }
@@ -138,6 +140,28 @@ TEST_F(MenuTest, PlainSkillsHaveNoIconAndNoDetailWindow) {
     EXPECT_EQ(skills.icons, (std::vector<int>{1}));
     EXPECT_TRUE(skills.details.empty());
     EXPECT_EQ(menu.labels[0], Zorel::String("通常攻撃"));
+}
+
+// Without the skill code the menu draws no icon and no window, and the log
+// says once that the skill records are missing; once installed and taken out
+// again, it says so afresh.
+TEST_F(MenuTest, WithoutTheSkillCodeTheStandInDrawsNothingAndSaysSoOnce) {
+    setMenuSkillView(nullptr);
+    menu.openSkillList("スキル", {1, 2}, menuX, menuY, nullptr, false);
+    hover(rowX(), rowY(0), 1);
+    const auto drawTwice = [&] {
+        menu.draw();
+        menu.draw();
+    };
+    std::string log = testsupport::logOf(drawTwice);
+    EXPECT_EQ(testsupport::countOf(log, "not built yet: skill records"), 1u) << log;
+    EXPECT_EQ(menuSkillView().detailWindowHeight(2), 0);
+
+    setMenuSkillView(&skills);
+    setMenuSkillView(nullptr);
+    log = testsupport::logOf(drawTwice);
+    EXPECT_EQ(testsupport::countOf(log, "not built yet: skill records"), 1u) << log;
+    EXPECT_TRUE(skills.icons.empty());
 }
 
 TEST_F(MenuTest, EquipmentListTakeOffEntryAndIcons) {

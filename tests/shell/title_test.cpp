@@ -117,16 +117,16 @@ TEST_F(TitleTest, TheResumeAnswer) {
     title->introFrames = 200;
     title->setState(1);
     title->awaitingResume = true;
-    dialogResult = -1;
+    dialogState().result = -1;
     update();
     EXPECT_TRUE(title->awaitingResume);
-    dialogResult = 1;
+    dialogState().result = 1;
     update();
     EXPECT_FALSE(title->awaitingResume);
     EXPECT_EQ(title->state, 1);
     EXPECT_TRUE(recorder.calls.empty());
     title->awaitingResume = true;
-    dialogResult = 0;
+    dialogState().result = 0;
     update();
     EXPECT_FALSE(title->awaitingResume);
     EXPECT_EQ(recorder.calls, Calls{"saves.loadSuspendSave"});
@@ -194,8 +194,8 @@ TEST_F(TitleTest, MainMenuActions) {
             std::filesystem::create_directories("save");
             ShellFixture::writePicture("save/suspend.png", 4, 4, 0);
         }
-        dialogOpen = false;
-        dialogText.clear();
+        dialogState().open = false;
+        dialogState().text.clear();
         recorder.calls.clear();
         Zorel::InputRecords& input = Zorel::inputState();
         input.mouseX = item < 0 ? 640 : centres[static_cast<size_t>(item)][0];
@@ -217,20 +217,20 @@ TEST_F(TitleTest, MainMenuActions) {
     EXPECT_EQ(title->state, 0);
 
     clickItem(1, true);  // the three-line resume question; the menu stays
-    EXPECT_TRUE(dialogOpen);
-    EXPECT_EQ(dialogButtonKind, 2);
-    EXPECT_EQ(dialogText.split("\n").size(), 3u);
+    EXPECT_TRUE(dialogState().open);
+    EXPECT_EQ(dialogState().buttonKind, 2);
+    EXPECT_EQ(dialogState().text.split("\n").size(), 3u);
     EXPECT_TRUE(title->awaitingResume);
     EXPECT_EQ(title->state, 1);
     std::filesystem::remove_all("save");
 
     clickItem(2);  // no medal 0: a notice only
-    EXPECT_TRUE(dialogOpen);
-    EXPECT_EQ(dialogText, "ギャラリーは未開放です");
+    EXPECT_TRUE(dialogState().open);
+    EXPECT_EQ(dialogState().text, "ギャラリーは未開放です");
     EXPECT_EQ(title->transitionFrames, 0);
 
     clickItem(2, false, true);
-    EXPECT_FALSE(dialogOpen);
+    EXPECT_FALSE(dialogState().open);
     EXPECT_EQ(title->transitionFrames, 32);
     EXPECT_EQ(title->transitionTarget, static_cast<int>(TitleTransition::Gallery));
 

@@ -18,11 +18,11 @@ protected:
         services.settings["bgmVol"] = 50;
         std::filesystem::create_directories("data/movie");
         ASSERT_TRUE(movie_fixtures::WriteClip("data/movie/story_clip.mp4", 64, 48, 30, 15, true));
-        dialogOpen = false;
+        dialogState().open = false;
     }
     void TearDown() override {
         Zorel::setGameServices(nullptr);
-        dialogOpen = false;
+        dialogState().open = false;
         HeadlessKit::TearDown();
     }
     // One game frame as the top-level scene runs it while a movie plays.
@@ -48,7 +48,7 @@ TEST_F(Movie, PlaysToItsEndAndAnEscapeHeldFromBeforeDoesNotStopIt) {
     CMovie movie;
     services.inputRecords.keyState[1] = true;  // held while the talk ended
     movie.play("story_clip");
-    EXPECT_FALSE(dialogOpen);
+    EXPECT_FALSE(dialogState().open);
     ASSERT_TRUE(movie.playing());
     int frames = 0;
     for (; movie.playing() && frames < 100; ++frames) frame(movie, true);
@@ -72,8 +72,8 @@ TEST_F(Movie, AMissingMovieLogsItsThreeResultsAndOpensTheMessage) {
     movie.play("no_such_movie");
     std::string log = testing::internal::GetCapturedStdout();
     EXPECT_NE(log.find("[Info]\t-1 -1 -1\n"), std::string::npos) << log;
-    ASSERT_TRUE(dialogOpen);
-    EXPECT_EQ(dialogText.split("\n").size(), 4u);
+    ASSERT_TRUE(dialogState().open);
+    EXPECT_EQ(dialogState().text.split("\n").size(), 4u);
     EXPECT_FALSE(movie.playing());
 }
 

@@ -146,9 +146,22 @@ TEST_F(TalkDrawTest, IconAndPlateFramesBeyondThoseLoadedAreNotDrawn) {
     talk->start("t", "");
     talk->frameCount = 100;
     talk->message = "x";
+    // Speaker n shows frame n + 1 of the icons and plates, both turned about
+    // (136, 80 below the window's top): speaker 0 their second frames,
+    // speakers past the last frame or before the first none.
+    const auto framesDrawn = [&] {
+        int drawn = 0;
+        for (const DrawRecord& r : platform::testing::DrawLog())
+            drawn += r.args.size() >= 2 && r.args[0] == 136 && r.args[1] == 502 + 80 ? 1 : 0;
+        return drawn;
+    };
+    talk->speaker = 0;
+    drawLogged();
+    EXPECT_EQ(framesDrawn(), 2) << "the icon and the plate";
     for (int speaker : {79, 100, -5}) {
         talk->speaker = speaker;
-        drawLogged();  // no out-of-range read: ASan watches this
+        drawLogged();
+        EXPECT_EQ(framesDrawn(), 0) << speaker;
+        EXPECT_FALSE(drawsOf(talk->windowImage.getHandle()).empty()) << "the window itself is drawn";
     }
-    SUCCEED();
 }

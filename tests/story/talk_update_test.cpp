@@ -187,12 +187,12 @@ TEST_F(TalkTest, TheTitleButtonAsksAndTheFirstAnswerClosesToTheTitle) {
     leadIn();
     click(1184, 627);
     EXPECT_TRUE(talk->titleConfirmPending);
-    EXPECT_EQ(dialogText, "タイトル画面へ戻りますか？");
-    dialogResult = 0;
+    EXPECT_EQ(dialogState().text, "タイトル画面へ戻りますか？");
+    dialogState().result = 0;
     frame();
     EXPECT_EQ(talk->endState, 3);
     EXPECT_EQ(talk->closeCountdown, 64);
-    dialogResult = -1;
+    dialogState().result = -1;
 }
 
 TEST_F(TalkTest, SkipModeOnlyEndsOnTheFirstClick) {

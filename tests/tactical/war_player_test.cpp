@@ -310,19 +310,19 @@ TEST_F(PlayerPhaseTest, TheSuspendEntryAsksThenSavesIntoTheSuspendSlotAndReturns
     clickScreen(459, 609);
     EXPECT_EQ(phase(), Phase::PlayerIdle);
     EXPECT_EQ(music.ses.back(), 11);
-    ASSERT_TRUE(dialogOpen);
-    EXPECT_EQ(dialogText, "中断してタイトルに戻りますか？");
-    EXPECT_EQ(dialogButtonKind, 2);
+    ASSERT_TRUE(dialogState().open);
+    EXPECT_EQ(dialogState().text, "中断してタイトルに戻りますか？");
+    EXPECT_EQ(dialogState().buttonKind, 2);
     EXPECT_TRUE(saves.saves.empty()) << "nothing is saved before the answer";
     EXPECT_EQ(war->unitCount(), 2);
 
     // The second answer only closes the question.
-    dialogOpen = false;
-    ASSERT_TRUE(dialogCallbacks[1] == nullptr);
+    dialogState().open = false;
+    ASSERT_TRUE(dialogState().callbacks[1] == nullptr);
     EXPECT_TRUE(saves.saves.empty());
 
     // The first answer.
-    dialogCallbacks[0]();
+    dialogState().callbacks[0]();
     ASSERT_EQ(saves.saves.size(), 1u);
     EXPECT_EQ(saves.saves[0].folder, "default");
     EXPECT_EQ(saves.saves[0].slot, -1);

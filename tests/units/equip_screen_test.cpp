@@ -53,7 +53,7 @@ protected:
     }
     void TearDown() override {
         menu().close();
-        dialogOpen = false;
+        dialogState().open = false;
         unit.reset();
         WindowTest::TearDown();
     }
@@ -285,15 +285,15 @@ TEST_F(EquipScreenTest, LoadingTheWholePartysSetReportsEveryFailure) {
     clickScreen(*unit, 1000, 660);
     chooseRow(*unit, 0);
     EXPECT_EQ(sets.applied, (std::vector<std::pair<CChara*, int>>{{unit.get(), 3}, {&other, 3}}));
-    ASSERT_TRUE(dialogOpen);
-    EXPECT_EQ(dialogText, Zorel::String("4件の装備に失敗しました。\n保存された装備が既に存在していないか、\n"
-                                        "装備が変更不能である等の可能性があります。"));
+    ASSERT_TRUE(dialogState().open);
+    EXPECT_EQ(dialogState().text, Zorel::String("4件の装備に失敗しました。\n保存された装備が既に存在していないか、\n"
+                                                "装備が変更不能である等の可能性があります。"));
 
-    dialogOpen = false;
+    dialogState().open = false;
     clickScreen(*unit, 700, 660);
     chooseRow(*unit, 2);
     EXPECT_EQ(sets.stored, (std::vector<std::pair<CChara*, int>>{{unit.get(), 1}}));
-    EXPECT_FALSE(dialogOpen);
+    EXPECT_FALSE(dialogState().open);
 }
 
 TEST_F(EquipScreenTest, AnEnemysItemsMarkTheirGroupButNotPersonalOrUngroupedOnes) {

@@ -3,11 +3,14 @@
 #include "database/item_icons.h"
 #include "database/items.h"
 #include "database/name_tables.h"
+#include "support/scoped.h"
 #include "units/unit_fixture.h"
+#include "units/window_fixture.h"
 
 namespace {
 
 using ItemObjectTest = UnitTest;
+using ItemIconTest = WindowTest;
 
 int item(const char* name) { return itemIds[name]; }
 
@@ -120,15 +123,42 @@ TEST_F(ItemObjectTest, AwakeSlotsHoldFourRowsOfEightEmptyItems) {
 }
 
 // Catalogue values and marks outside the sheets draw nothing instead of
-// reading past them; the test program has no window, so this checks that
-// every path runs without touching memory it must not.
-TEST_F(ItemObjectTest, IconIndexesOutsideTheSheetsAreSkipped) {
+// reading past them; those inside draw their cell. The bow's icon (300) and
+// the second awakening's (900) lie past their sheets, the hood's (10) and the
+// first awakening's (1) inside; marks 1..8 are the favourite marks' cells.
+TEST_F(ItemIconTest, IconIndexesOutsideTheSheetsAreSkipped) {
     itemFavourites.fill(1);
-    for (const char* name : {"Joukyusouken", "Atk2", "Hood", "Atk1"}) {
+    testsupport::ScopedUndo sheets([] {
+        itemIcons[10] = {};
+        awakeIcons[1] = {};
+        for (Zorel::Sprite& mark : favIcons) mark = {};
+        warningIcon = {};
+    });
+    itemIcons[10] = picture(8, 8);
+    awakeIcons[1] = picture(8, 8);
+    for (Zorel::Sprite& mark : favIcons) mark = picture(4, 4);
+    warningIcon = picture(4, 4);
+    struct Case {
+        const char* name;
+        const Zorel::Sprite* icon;  // null: past its sheet
+    };
+    for (const Case& c : {Case{"Joukyusouken", nullptr}, Case{"Atk2", nullptr}, Case{"Hood", &itemIcons[10]},
+                          Case{"Atk1", &awakeIcons[1]}}) {
         for (int mark : {0, 1, 8, 9, -3}) {
-            ItemObject icon(item(name), 0, 0, 0, 0, false);
+            SCOPED_TRACE(std::string(c.name) + " mark " + std::to_string(mark));
+            ItemObject icon(item(c.name), 0, 0, 0, 0, false);
             icon.favMark = mark;
+            clearRecords();
             icon.drawIcon(10, 10, true);
+            const bool markShown = mark >= 1 && mark <= 8;
+            EXPECT_EQ(platform::testing::DrawLog().size(), size_t((c.icon ? 1 : 0) + (markShown ? 1 : 0) + 1));
+            if (c.icon) {
+                EXPECT_EQ(drawsOf(*c.icon).size(), 1u);
+            }
+            if (markShown) {
+                EXPECT_EQ(drawsOf(favIcons[mark - 1]).size(), 1u);
+            }
+            EXPECT_EQ(drawsOf(warningIcon).size(), 1u) << "the group is marked";
         }
     }
 }
