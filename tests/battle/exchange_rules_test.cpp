@@ -611,4 +611,26 @@ TEST_F(ExchangeRulesTest, AQuickAssistHopsTowardTheTarget) {
     EXPECT_LT(t.hp, hp);
 }
 
+// Without a cut-in the skill's voices play at the strike: the striker's
+// "voice", the partner's "voice2"; "EX" plays two fixed voices instead.
+TEST_F(ExchangeRulesTest, SkillVoicesAtTheStrike) {
+    auto count = [this](const char* name) { return std::count(war.voices.begin(), war.voices.end(), name); };
+    CChara& a = unit(0, 5, 5, 0);
+    CChara& t = unit(1, 6, 5, 1, 50000);
+    CChara& partner = unit(1, 4, 5, 0);
+    FightSupport support;
+    support.partner = &partner;
+    fight(a, {&t}, castSkill, support);
+    EXPECT_EQ(battle->cutinType, 0);
+    EXPECT_EQ(count("skill1"), 1);
+    EXPECT_EQ(count("skill2"), 1);
+    EXPECT_EQ(std::count(war.effects.begin(), war.effects.end(), "Magic"), 2) << "the partner casts too";
+
+    war = RecordingWar();
+    fight(a, {&t}, sweepSkill);
+    EXPECT_EQ(count("other"), 1);
+    EXPECT_EQ(count("skill4"), 1);
+    EXPECT_EQ(count("EX"), 0);
+}
+
 }  // namespace
