@@ -633,4 +633,25 @@ TEST_F(ExchangeRulesTest, SkillVoicesAtTheStrike) {
     EXPECT_EQ(count("EX"), 0);
 }
 
+// The deferred effects run when an enemy target falls, but are dropped when
+// the last target to fall is a player or third-side unit.
+TEST_F(ExchangeRulesTest, DeferredEffectsAreDroppedWhenTheLastPlayerTargetFalls) {
+    struct Case {
+        const char* name;
+        int strikerSide, targetSide;
+        bool run;
+    } cases[] = {{"enemy target", 0, 1, true}, {"player target", 1, 0, false}, {"third-side target", 1, 2, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        war = RecordingWar();
+        CChara& a = unit(0, 5, 5, c.strikerSide);
+        CChara& t = unit(1, 6, 5, c.targetSide, 1);
+        skillEffectRecords[attackSkill] = {{code("RepeatTurn"), {}}};
+        fight(a, {&t}, attackSkill);
+        ASSERT_TRUE(t.isDead());
+        EXPECT_EQ(war.repeatTurnRequests, c.run ? 1 : 0);
+        EXPECT_EQ(war.fallen.size(), c.targetSide == 0 ? 1u : 0u);
+    }
+}
+
 }  // namespace
