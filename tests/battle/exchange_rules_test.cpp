@@ -654,4 +654,15 @@ TEST_F(ExchangeRulesTest, DeferredEffectsAreDroppedWhenTheLastPlayerTargetFalls)
     }
 }
 
+TEST_F(ExchangeRulesTest, AnEnemyStrikeMovesOnThroughFallenPlayerUnits) {
+    CChara& e = unit(1, 5, 5, 1);
+    CChara& p1 = unit(0, 6, 5, 0, 1);
+    CChara& p2 = unit(0, 5, 6, 2, 1);
+    fight(e, {&p1, &p2}, sweepSkill);
+    EXPECT_TRUE(p1.isDead());
+    EXPECT_TRUE(p2.isDead());
+    EXPECT_EQ(war.fallen, (std::vector<CChara*>{&p1}));  // only the player side is recorded
+    EXPECT_EQ(e.getKillCount(), 2);
+}
+
 }  // namespace
