@@ -611,4 +611,58 @@ TEST_F(ExchangeRulesTest, AQuickAssistHopsTowardTheTarget) {
     EXPECT_LT(t.hp, hp);
 }
 
+// Without a cut-in the skill's voices play at the strike: the striker's
+// "voice", the partner's "voice2"; "EX" plays two fixed voices instead.
+TEST_F(ExchangeRulesTest, SkillVoicesAtTheStrike) {
+    auto count = [this](const char* name) { return std::count(war.voices.begin(), war.voices.end(), name); };
+    CChara& a = unit(0, 5, 5, 0);
+    CChara& t = unit(1, 6, 5, 1, 50000);
+    CChara& partner = unit(1, 4, 5, 0);
+    FightSupport support;
+    support.partner = &partner;
+    fight(a, {&t}, castSkill, support);
+    EXPECT_EQ(battle->cutinType, 0);
+    EXPECT_EQ(count("skill1"), 1);
+    EXPECT_EQ(count("skill2"), 1);
+    EXPECT_EQ(std::count(war.effects.begin(), war.effects.end(), "Magic"), 2) << "the partner casts too";
+
+    war = RecordingWar();
+    fight(a, {&t}, sweepSkill);
+    EXPECT_EQ(count("other"), 1);
+    EXPECT_EQ(count("skill4"), 1);
+    EXPECT_EQ(count("EX"), 0);
+}
+
+// The deferred effects run when an enemy target falls, but are dropped when
+// the last target to fall is a player or third-side unit.
+TEST_F(ExchangeRulesTest, DeferredEffectsAreDroppedWhenTheLastPlayerTargetFalls) {
+    struct Case {
+        const char* name;
+        int strikerSide, targetSide;
+        bool run;
+    } cases[] = {{"enemy target", 0, 1, true}, {"player target", 1, 0, false}, {"third-side target", 1, 2, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        war = RecordingWar();
+        CChara& a = unit(0, 5, 5, c.strikerSide);
+        CChara& t = unit(1, 6, 5, c.targetSide, 1);
+        skillEffectRecords[attackSkill] = {{code("RepeatTurn"), {}}};
+        fight(a, {&t}, attackSkill);
+        ASSERT_TRUE(t.isDead());
+        EXPECT_EQ(war.repeatTurnRequests, c.run ? 1 : 0);
+        EXPECT_EQ(war.fallen.size(), c.targetSide == 0 ? 1u : 0u);
+    }
+}
+
+TEST_F(ExchangeRulesTest, AnEnemyStrikeMovesOnThroughFallenPlayerUnits) {
+    CChara& e = unit(1, 5, 5, 1);
+    CChara& p1 = unit(0, 6, 5, 0, 1);
+    CChara& p2 = unit(0, 5, 6, 2, 1);
+    fight(e, {&p1, &p2}, sweepSkill);
+    EXPECT_TRUE(p1.isDead());
+    EXPECT_TRUE(p2.isDead());
+    EXPECT_EQ(war.fallen, (std::vector<CChara*>{&p1}));  // only the player side is recorded
+    EXPECT_EQ(e.getKillCount(), 2);
+}
+
 }  // namespace

@@ -268,10 +268,10 @@ TEST_F(EffectCodeTest, StatesOnTheTarget) {
         {"Temptation",
          {},
          1,
-         nullptr,
-         [](auto& a, auto& t, auto&, int) {
+         [](Units& a, Units&, Scene&) { a.charaId = 2; },
+         [](auto&, auto& t, auto&, int) {
              EXPECT_EQ(turnsOf(t, "TargetFix"), 2);
-             EXPECT_EQ(valueOf(t, "TargetFix"), a.charaId);
+             EXPECT_EQ(valueOf(t, "TargetFix"), 2);  // the attacker's character
          }},
         {"NoTemptation",
          {},

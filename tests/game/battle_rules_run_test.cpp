@@ -85,4 +85,28 @@ TEST_F(BattleRulesRun, AKillWithKillGetItemFillsThePartysBag) {
     EXPECT_EQ(after, before + 1);
 }
 
+// The overlays of an area code land on the real map around the aimed cell,
+// and AreaRemove takes them off again.
+TEST_F(BattleRulesRun, AreaCodesWriteTheRealMapsOverlays) {
+    CWar& war = openFirstMap();
+    CChara* sayuri = war.firstUnitOfChara(0);
+    CChara* enemy = firstEnemy(war);
+    ASSERT_TRUE(sayuri && enemy);
+    enemy->setHp(9999);
+    const GridCell aim{enemy->tileX(), enemy->tileY()};
+    war.attackCell = {aim.x, aim.y};
+    skillEffectRecords[fireBlade] = {{skillEffectIds["AreaFire"], {}}};
+    fight(war, sayuri, enemy, fireBlade);
+    const MapQueries& map = war.map();
+    EXPECT_EQ(map.overlayKind(aim.x, aim.y), 2);
+    EXPECT_EQ(map.overlayTurns(aim.x, aim.y), 3);
+    EXPECT_EQ(map.overlayKind(aim.x + 1, aim.y + 1), 2);
+    EXPECT_NE(map.overlayKind(aim.x + 2, aim.y + 1), 2);
+
+    skillEffectRecords[fireBlade] = {{skillEffectIds["AreaRemove"], {}}};
+    fight(war, sayuri, enemy, fireBlade);
+    EXPECT_EQ(map.overlayKind(aim.x, aim.y), -1);
+    EXPECT_EQ(map.overlayTurns(aim.x, aim.y), 0);
+}
+
 }  // namespace
