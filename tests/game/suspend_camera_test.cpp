@@ -16,7 +16,9 @@ class SuspendCamera : public gamerun::UpdateOnlyRun {
 protected:
     const GameParts& parts() const { return wiring.parts; }
     CWar& war() { return *gameEnv->war; }
-    void clickButton(int index) { click(dialogButtons[size_t(index)].x, dialogButtons[size_t(index)].y); }
+    void clickButton(int index) {
+        click(dialogState().buttons[size_t(index)].x, dialogState().buttons[size_t(index)].y);
+    }
 };
 
 // S1_2 in its first player phase, the view left where the turn put it:
@@ -44,7 +46,7 @@ TEST_F(SuspendCamera, ContinueShowsTheMapFromWhereItWasSuspended) {
     click(640, 600);  // the war menu
     run(30);
     click(459, 609);  // suspend
-    ASSERT_TRUE(dialogOpen);
+    ASSERT_TRUE(dialogState().open);
     clickButton(1);
     run(5);
     ASSERT_EQ(gameEnv->mode, GameMode::Title);
@@ -52,7 +54,7 @@ TEST_F(SuspendCamera, ContinueShowsTheMapFromWhereItWasSuspended) {
 
     toMainMenu();
     click(163, 483);  // Continue
-    ASSERT_TRUE(dialogOpen);
+    ASSERT_TRUE(dialogState().open);
     clickButton(1);
     ASSERT_TRUE(runUntil([] { return gameEnv->mode == GameMode::War; }, 60));
     run(60);

@@ -46,8 +46,8 @@ protected:
         ASSERT_EQ(war().currentPhase(), WarPhase::SystemMenu);
         run(30);
         click(459, 609);
-        ASSERT_TRUE(dialogOpen);
-        ASSERT_EQ(dialogText, "中断してタイトルに戻りますか？");
+        ASSERT_TRUE(dialogState().open);
+        ASSERT_EQ(dialogState().text, "中断してタイトルに戻りますか？");
         run(10);
         click(640 - 64, 360 + 64);
     }
@@ -76,9 +76,10 @@ TEST_F(SuspendRun, AFailedSuspendSaveKeepsTheMapUnderTheFailureDialog) {
     EXPECT_EQ(war().unitCount(), units);
     EXPECT_EQ(war().turn, turn);
     EXPECT_EQ(war().currentPhase(), WarPhase::PlayerIdle);
-    ASSERT_TRUE(dialogOpen);
-    EXPECT_NE(std::string(dialogText.c_str()).find("save/suspend.png"), std::string::npos) << dialogText.c_str();
-    EXPECT_EQ(dialogButtonKind, 0);
+    ASSERT_TRUE(dialogState().open);
+    EXPECT_NE(std::string(dialogState().text.c_str()).find("save/suspend.png"), std::string::npos)
+        << dialogState().text.c_str();
+    EXPECT_EQ(dialogState().buttonKind, 0);
     EXPECT_TRUE(fs::is_directory("save/suspend.png"));
 
     // The frame: the map still drawn around the dialog, under the dialog's
@@ -96,7 +97,7 @@ TEST_F(SuspendRun, AFailedSuspendSaveKeepsTheMapUnderTheFailureDialog) {
     // Its button closes it over the map; with the folder gone the suspend
     // goes through to the title.
     click(640, 424);
-    EXPECT_FALSE(dialogOpen);
+    EXPECT_FALSE(dialogState().open);
     EXPECT_EQ(gameEnv->mode, GameMode::War);
     fs::remove("save/suspend.png");
     suspendFromTheMenu();

@@ -633,27 +633,29 @@ TEST_F(PlayerPhaseTest, CouplingSkillsNeedTheirPartnerNearby) {
         EXPECT_EQ(war->currentSkill, 3);
         EXPECT_EQ(war->targetGrid[4][3], 2) << "the next cell is in its reach";
     }
-    // A suspend save that cannot be written keeps the map: the units, the mode
-    // and the phase stay, the title is not reset, and the player can go on.
-    TEST_F(PlayerPhaseTest, AFailedSuspendSaveStaysOnTheMap) {
-        CChara* unit = member(0, 3, 3);
-        enemy(8, 8);
-        startPlayerTurn();
-        gameEnv->mode = GameMode::War;
-        saves.failWrites = true;
-        clickCell(10, 10);
-        ASSERT_EQ(phase(), Phase::SystemMenu);
-        clickScreen(459, 609);
-        ASSERT_TRUE(dialogOpen);
-        dialogCallbacks[0]();
+}
 
-        ASSERT_EQ(saves.saves.size(), 1u);
-        EXPECT_EQ(saves.saves[0].slot, -1);
-        EXPECT_EQ(war->unitCount(), 2);
-        EXPECT_TRUE(war->unitAt(0) == unit || war->unitAt(1) == unit);
-        EXPECT_EQ(screens.resets, 0);
-        EXPECT_EQ(gameEnv->mode, GameMode::War);
-        EXPECT_EQ(phase(), Phase::PlayerIdle);
-    }
+// A suspend save that cannot be written keeps the map: the units, the mode
+// and the phase stay, the title is not reset, and the player can go on.
+TEST_F(PlayerPhaseTest, AFailedSuspendSaveStaysOnTheMap) {
+    CChara* unit = member(0, 3, 3);
+    enemy(8, 8);
+    startPlayerTurn();
+    gameEnv->mode = GameMode::War;
+    saves.failWrites = true;
+    clickCell(10, 10);
+    ASSERT_EQ(phase(), Phase::SystemMenu);
+    clickScreen(459, 609);
+    ASSERT_TRUE(dialogState().open);
+    dialogState().callbacks[0]();
+
+    ASSERT_EQ(saves.saves.size(), 1u);
+    EXPECT_EQ(saves.saves[0].slot, -1);
+    EXPECT_EQ(war->unitCount(), 2);
+    EXPECT_TRUE(war->unitAt(0) == unit || war->unitAt(1) == unit);
+    EXPECT_EQ(screens.resets, 0);
+    EXPECT_EQ(gameEnv->mode, GameMode::War);
+    EXPECT_EQ(phase(), Phase::PlayerIdle);
+}
 
 }  // namespace
