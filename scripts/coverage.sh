@@ -82,31 +82,30 @@ fi
 
 [ -d "$counters" ] || { echo "coverage.sh: no counters in $counters; run without --report first" >&2; exit 2; }
 # One report a program, from its counter files beside links to the build's
-# notes; the notes alone give the zero-count base of every object no program ran.
+# notes; the notes alone give the zero-count base of every object no program
+# ran. One gcovr at a time: gcov writes its files into a shared working
+# folder, which gcovr guards only among its own workers.
 traces="$build/traces"
 rm -rf "$traces"
 mkdir -p "$traces"
-export root build traces
 # trace NAME FOLDER [OPTIONS]: gcovr's report of the counters and notes below FOLDER.
 trace() {
-  gcovr --root "$root" --exclude "$root/(tests|bench|fuzz|tools|build[^/]*)/" --gcov-ignore-parse-errors \
+  gcovr --root "$root" --exclude "$root/(tests|bench|fuzz|tools|build[^/]*)/" --gcov-ignore-parse-errors -j "$jobs" \
     --json "$traces/$1.json" "${@:3}" "$2" >"$traces/$1.log" 2>&1 ||
     echo "coverage.sh: the counters of $1 could not be read (see $traces/$1.log); skipped" >&2
 }
-program_trace() {
-  local folder=$1 mirror="$1$build" note
-  (cd "$build" && find . -name '*.gcno' -not -path './counters/*') | while IFS= read -r note; do
+notes=$(cd "$build" && find . -name '*.gcno' -not -path './counters/*')
+trace base "$build" --exclude-directories "$build/counters"
+for folder in "$counters"/*/; do
+  folder=${folder%/}
+  mirror="$folder$build"
+  while IFS= read -r note; do
     mkdir -p "$mirror/$(dirname "$note")"
     ln -sf "$build/$note" "$mirror/$note"
-  done
+  done <<<"$notes"
   find "$folder" -name '*.gcda' -size 0 -printf "coverage.sh: skipping the empty counter file %p\n" -delete >&2
   trace "$(basename "$folder")" "$mirror"
-}
-export -f trace program_trace
-# The build itself holds only the notes: the zero-count base.
-trace base "$build" --exclude-directories "$build/counters" &
-find "$counters" -mindepth 1 -maxdepth 1 -type d -print0 | xargs -0 -r -P "$jobs" -I{} bash -c 'program_trace "$1"' _ {}
-wait
+done
 gcovr --root "$root" $(for trace in "$traces"/*.json; do printf -- '-a %s ' "$trace"; done) \
   --json "$build/coverage.json" --json-summary "$build/coverage-summary.json"
 

@@ -79,7 +79,8 @@ TEST_F(BattleRulesRun, AKillWithKillGetItemFillsThePartysBag) {
     size_t before = 0;
     for (int n = 0; n < 5; ++n) before += party.bag(n).size();
     fight(war, sayuri, enemy, -1);
-    ASSERT_TRUE(enemy->isDead());
+    // The fallen enemy has left the map, and with it its unit.
+    for (int n = 0; n < war.unitCount(); ++n) ASSERT_NE(war.unitAt(n), enemy) << "the enemy still stands";
     size_t after = 0;
     for (int n = 0; n < 5; ++n) after += party.bag(n).size();
     EXPECT_EQ(after, before + 1);

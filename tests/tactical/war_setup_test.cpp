@@ -364,7 +364,7 @@ TEST_F(WarConditionTest, ExtraWinConditionsByKind) {
     EXPECT_TRUE(war->exWinHolds()) << "a fallen unit still on the list counts as gone";
     war->exWinType = static_cast<int>(WinLoseType::AllDuskwynDeath);
     addUnit(123, 6, 5, 1);
-    addUnit(130, 7, 5, 0);
+    addMember(130, 7, 5);
     EXPECT_TRUE(war->exWinHolds()) << "chara 123 and a party unit of chara 130 do not count";
     addUnit(124, 8, 5, 1);
     EXPECT_FALSE(war->exWinHolds());
