@@ -68,7 +68,7 @@ if command -v clang++ >/dev/null; then
   trace clang++ -fsanitize=fuzzer,address,undefined || status=1
 fi
 # The programs the scripts run.
-for program in cmake ninja pkg-config g++ clang++ clang-format git ccache lua5.4 gcovr; do
+for program in cmake ninja pkg-config g++ clang++ clang-format git ccache lua5.4; do
   path=$(command -v "$program" || true)
   if [ -z "$path" ]; then
     echo "MISSING program $program (not installed here)"

@@ -8,8 +8,8 @@
 #   scripts/coverage.sh              build, run CI's selection, report
 #   scripts/coverage.sh -- ARGS      ctest's selection instead (e.g. -- -R '^battle_tests$')
 #   scripts/coverage.sh --report     report again on the counters of the last run
-# The report is also left in build-cov/coverage.txt; build-cov/coverage.json
-# holds the merged data for gcovr (e.g. gcovr -a build-cov/coverage.json --html-details x.html).
+# The report is also left in build-cov/coverage.txt. Functions are counted
+# as the compiler emits them, each template instance apart.
 #
 # Every program writes its counters into a folder of its own
 # (build-cov/counters/<program>/), set by a small preloaded library: processes
@@ -81,56 +81,98 @@ EOF
 fi
 
 [ -d "$counters" ] || { echo "coverage.sh: no counters in $counters; run without --report first" >&2; exit 2; }
-# One report a program, from its counter files beside links to the build's
-# notes; the notes alone give the zero-count base of every object no program
-# ran. One gcovr at a time: gcov writes its files into a shared working
-# folder, which gcovr guards only among its own workers.
-traces="$build/traces"
-rm -rf "$traces"
-mkdir -p "$traces"
-# trace NAME FOLDER [OPTIONS]: gcovr's report of the counters and notes below FOLDER.
-trace() {
-  gcovr --root "$root" --exclude "$root/(tests|bench|fuzz|tools|build[^/]*)/" --gcov-ignore-parse-errors -j "$jobs" \
-    --json "$traces/$1.json" "${@:3}" "$2" >"$traces/$1.log" 2>&1 ||
-    echo "coverage.sh: the counters of $1 could not be read (see $traces/$1.log); skipped" >&2
-}
-notes=$(cd "$build" && find . -name '*.gcno' -not -path './counters/*')
-trace base "$build" --exclude-directories "$build/counters"
-for folder in "$counters"/*/; do
-  folder=${folder%/}
-  mirror="$folder$build"
-  while IFS= read -r note; do
-    mkdir -p "$mirror/$(dirname "$note")"
-    ln -sf "$build/$note" "$mirror/$note"
-  done <<<"$notes"
-  find "$folder" -name '*.gcda' -size 0 -printf "coverage.sh: skipping the empty counter file %p\n" -delete >&2
-  trace "$(basename "$folder")" "$mirror"
-done
-gcovr --root "$root" $(for trace in "$traces"/*.json; do printf -- '-a %s ' "$trace"; done) \
-  --json "$build/coverage.json" --json-summary "$build/coverage-summary.json"
-
-python3 - "$build/coverage-summary.json" <<'EOF' | tee "$build/coverage.txt"
-import json, sys
+# gcov reads each program's counter files beside links to the build's notes
+# and prints JSON on its standard output (so runs side by side write no files
+# of their own); the notes alone give the zero-count base of every object no
+# program ran. A line or a function counts as run when any program ran it.
+python3 - "$root" "$build" "$counters" "$jobs" <<'EOF' | tee "$build/coverage.txt"
+import json, os, subprocess, sys
 from collections import defaultdict
-files = json.load(open(sys.argv[1]))["files"]
-folders = defaultdict(lambda: [0, 0, 0, 0])
-for entry in files:
-    folder = entry["filename"].split("/")[0]
-    totals = folders[folder]
-    totals[0] += entry["line_covered"]; totals[1] += entry["line_total"]
-    totals[2] += entry["function_covered"]; totals[3] += entry["function_total"]
+from concurrent.futures import ThreadPoolExecutor
+
+root, build, counters, jobs = sys.argv[1], sys.argv[2], sys.argv[3], int(sys.argv[4])
+counted = {"platform", "archive", "engine", "script", "database", "shell", "bindings", "units", "tactical",
+           "battle", "story", "saves", "game"}
+
+def notes_below(folder):
+    for here, dirs, names in os.walk(folder):
+        if here == build:
+            dirs[:] = [d for d in dirs if d != "counters"]
+        for name in names:
+            if name.endswith(".gcno"):
+                yield os.path.join(here, name)
+
+# Batches of (folder, files) for gcov, which runs in the files' folder.
+batches = []
+for note in notes_below(build):
+    batches.append((os.path.dirname(note), [os.path.basename(note)]))
+for program in sorted(os.listdir(counters)):
+    mirror = os.path.join(counters, program) + build
+    for here, _, names in os.walk(mirror):
+        data = [n for n in names if n.endswith(".gcda")]
+        for name in data:
+            counter = os.path.join(here, name)
+            if os.path.getsize(counter) == 0:
+                print(f"coverage.sh: skipping the empty counter file {counter}", file=sys.stderr)
+                os.remove(counter)
+                continue
+            note = build + here[len(mirror):] + "/" + name[:-5] + ".gcno"
+            link = counter[:-5] + ".gcno"
+            if not os.path.lexists(link):
+                os.symlink(note, link)
+        data = [n for n in data if os.path.exists(os.path.join(here, n))]
+        if data:
+            batches.append((here, data))
+
+def run(batch):
+    folder, files = batch
+    done = subprocess.run(["gcov", "--json-format", "--stdout"] + files, cwd=folder, capture_output=True, text=True)
+    reports = []
+    for line in done.stdout.splitlines():
+        try:
+            reports.append(json.loads(line))
+        except json.JSONDecodeError:
+            print(f"coverage.sh: gcov's report on {folder} cannot be read; skipped", file=sys.stderr)
+    return reports
+
+lines = defaultdict(dict)      # file -> line -> run
+functions = defaultdict(dict)  # file -> function (template instances apart) -> run
+with ThreadPoolExecutor(jobs) as pool:
+    for reports in pool.map(run, batches):
+        for report in reports:
+            for entry in report["files"]:
+                path = os.path.normpath(os.path.join(root, entry["file"]))
+                relative = os.path.relpath(path, root)
+                if relative.split(os.sep)[0] not in counted:
+                    continue
+                for line in entry["lines"]:
+                    number = line["line_number"]
+                    lines[relative][number] = lines[relative].get(number, False) or line["count"] > 0
+                for function in entry["functions"]:
+                    name = function["name"]
+                    functions[relative][name] = functions[relative].get(name, False) or function["execution_count"] > 0
+
 def share(done, total):
-    return f"{100.0 * done / total:5.1f} %" if total else "    - "
-print(f"{'folder':<12} {'lines':>21} {'functions':>21}")
+    return f"{100.0 * done / total:5.1f} %" if total else "    -  "
+
+folders = defaultdict(lambda: [0, 0, 0, 0])
+rows = []
+for relative in sorted(set(lines) | set(functions)):
+    figures = [sum(lines[relative].values()), len(lines[relative]),
+               sum(functions[relative].values()), len(functions[relative])]
+    rows.append((relative, figures))
+    totals = folders[relative.split(os.sep)[0]]
+    for i, value in enumerate(figures):
+        totals[i] += value
+print(f"{'folder':<12} {'lines':>22} {'functions':>22}")
 whole = [0, 0, 0, 0]
 for folder in sorted(folders):
     t = folders[folder]
     whole = [a + b for a, b in zip(whole, t)]
     print(f"{folder:<12} {t[0]:>6}/{t[1]:>6} {share(t[0], t[1])} {t[2]:>6}/{t[3]:>6} {share(t[2], t[3])}")
-print(f"{'TOTAL':<12} {whole[0]:>6}/{whole[1]:>6} {share(whole[0], whole[1])} {whole[2]:>6}/{whole[3]:>6} {share(whole[2], whole[3])}")
+print(f"{'TOTAL':<12} {whole[0]:>6}/{whole[1]:>6} {share(whole[0], whole[1])} "
+      f"{whole[2]:>6}/{whole[3]:>6} {share(whole[2], whole[3])}")
 print()
-for entry in sorted(files, key=lambda e: e["filename"]):
-    print(f"{entry['filename']:<46} lines {entry['line_covered']:>5}/{entry['line_total']:>5} "
-          f"{share(entry['line_covered'], entry['line_total'])}  functions "
-          f"{entry['function_covered']:>4}/{entry['function_total']:>4}")
+for relative, t in rows:
+    print(f"{relative:<46} lines {t[0]:>5}/{t[1]:>5} {share(t[0], t[1])}  functions {t[2]:>4}/{t[3]:>4}")
 EOF
