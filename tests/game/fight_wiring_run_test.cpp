@@ -30,9 +30,7 @@ protected:
         UpdateOnlyRun::SetUp();
         if (HasFatalFailure()) return;
         gamerun::newParty(wiring.parts, {0, 1});
-        gamerun::openMap(wiring.parts, 2);
-        ASSERT_EQ(gameEnv->mode, GameMode::War);
-        throughOpening();
+        openFirstStageToPlayer();
         if (HasFatalFailure()) return;
         sayuri = war().firstUnitOfChara(getCharaId("Sayuri"));
         hyakka = war().firstUnitOfChara(getCharaId("Hyakka"));
@@ -41,15 +39,6 @@ protected:
     }
     CWar& war() { return *gameEnv->war; }
 
-    // The opening's talk clicked through to the first player phase.
-    void throughOpening() {
-        for (int i = 0; i < 80; ++i) {
-            run(10);
-            if (war().currentPhase() == WarPhase::PlayerIdle && !gameEnv->talk->active) return;
-            click(640, 600);
-        }
-        FAIL() << "the opening never handed over to the player";
-    }
     static void placeAt(CChara& unit, int x, int y) {
         unit.x = static_cast<float>(x * 64);
         unit.y = static_cast<float>(y * 64);

@@ -220,6 +220,19 @@ protected:
     void run(int frames) {
         for (int i = 0; i < frames; ++i) tick();
     }
+    // S1_1 handed over by the first stage's intermission (scenario 2) to the
+    // party as it stands, its opening talk and conditions clicked through to
+    // the first player phase.
+    void openFirstStageToPlayer() {
+        gamerun::openMap(wiring.parts, 2);
+        ASSERT_EQ(gameEnv->mode, GameMode::War);
+        for (int i = 0; i < 80; ++i) {
+            run(10);
+            if (gameEnv->war->currentPhase() == WarPhase::PlayerIdle && !gameEnv->talk->active) return;
+            click(640, 600);
+        }
+        FAIL() << "the opening never handed over to the player";
+    }
     // The left (or right) button down for one frame at (x, y), then up for one.
     void click(int x, int y, bool rightButton = false) {
         mouseX = x;

@@ -50,24 +50,7 @@ protected:
     CWar& war() { return *gameEnv->war; }
     CTalk& talk() { return *gameEnv->talk; }
 
-    // Scenario 2's intermission handed over at once: S1_1 in its opening,
-    // then its talk and conditions clicked through to the first player phase.
-    void openStage() {
-        gamerun::openMap(parts(), 2);
-        ASSERT_EQ(gameEnv->mode, GameMode::War);
-        for (int i = 0; i < 80; ++i) {
-            run(10);
-            if (war().currentPhase() == WarPhase::PlayerIdle && !talk().active) return;
-            click(640, 600);
-        }
-        FAIL() << "the opening never handed over to the player";
-    }
-
-    CChara* unitOf(int charaId) {
-        for (int i = 0; i < war().unitCount(); ++i)
-            if (war().unitAt(i)->charaId == charaId) return war().unitAt(i);
-        return nullptr;
-    }
+    CChara* unitOf(int charaId) { return war().firstUnitOfChara(charaId); }
     // The player's turn ended through the war menu; the enemy's turn runs up
     // to the counter list its attack on a party unit opens.
     void endTurnUntilTheCounterList() {
@@ -108,7 +91,7 @@ protected:
 // says: the enemy's attack is fought, and the turn goes on to the player.
 void Stage1Run::answerTheCounterListWithTheRightButton(int rightNorev, bool declined) {
     Zorel::gameServices().setting("rightNorev") = rightNorev;
-    openStage();
+    openFirstStageToPlayer();
     ASSERT_FALSE(HasFatalFailure());
     endTurnUntilTheCounterList();
     ASSERT_FALSE(HasFatalFailure());
@@ -147,7 +130,7 @@ TEST_F(Stage1Run, TheRightButtonDeclinesTheCounterUnderRightNorev) { answerTheCo
 // so with her line, and the game goes back to the title, where no tip of the
 // map is left on the first frame.
 TEST_F(Stage1Run, LosingSayuriPlaysHerDefeatLineThenTheTitleWithoutTheTip) {
-    openStage();
+    openFirstStageToPlayer();
     ASSERT_FALSE(HasFatalFailure());
     CChara* sayuri = unitOf(0);
     ASSERT_NE(sayuri, nullptr);
@@ -190,7 +173,7 @@ TEST_F(Stage1Run, LosingSayuriPlaysHerDefeatLineThenTheTitleWithoutTheTip) {
 // plate reads the couple counter's text, the strike does no damage and no
 // counter follows, and Hyakka's emotion is stopped for three turns.
 TEST_F(Stage1Run, TheCoupleCounterPickedInTheCounterListTurnsTheStrikeAside) {
-    openStage();
+    openFirstStageToPlayer();
     ASSERT_FALSE(HasFatalFailure());
     CChara* sayuri = unitOf(0);
     CChara* hyakka = unitOf(1);
@@ -272,7 +255,7 @@ TEST_F(Stage1Run, TheCoupleCounterPickedInTheCounterListTurnsTheStrikeAside) {
 
 // F12 while the map's tip still shows: the title's first frame is clear.
 TEST_F(Stage1Run, F12LeavesTheTipOnTheMap) {
-    openStage();
+    openFirstStageToPlayer();
     ASSERT_FALSE(HasFatalFailure());
     drawnLogged();
     ASSERT_GT(gameEnv->scenario->tipTimer, 30) << "the turn's tip is up";
@@ -291,7 +274,7 @@ TEST_F(Stage1Run, F12LeavesTheTipOnTheMap) {
 // the stage, and the mouse wanders off the stage on every side. Every range
 // mark and the cursor stay on the stage's 16 x 12 cells.
 TEST_F(Stage1Run, RangeMarksAndTheCursorStayOnTheStage) {
-    openStage();
+    openFirstStageToPlayer();
     ASSERT_FALSE(HasFatalFailure());
     const CMap& stage = war().grid();
     ASSERT_EQ(stage.width, 16);

@@ -29,14 +29,7 @@ protected:
     // player's first turn.
     void openFirstStage() {
         gamerun::newParty(wiring.parts, {0, 1});
-        gamerun::openMap(wiring.parts, 2);
-        ASSERT_EQ(gameEnv->mode, GameMode::War);
-        for (int i = 0; i < 80; ++i) {
-            run(10);
-            if (war().currentPhase() == WarPhase::PlayerIdle && !gameEnv->talk->active) return;
-            click(640, 600);
-        }
-        FAIL() << "the opening never handed over to the player";
+        openFirstStageToPlayer();
     }
 
     // The war menu (a click on a cell without a unit), its suspend entry and

@@ -31,30 +31,14 @@ protected:
     CWar& war() { return *gameEnv->war; }
     CTalk& talk() { return *gameEnv->talk; }
 
-    // Scenario 2's intermission handed over at once: S1_1 clicked through
-    // its opening to the first player phase.
-    void openStage() {
-        gamerun::openMap(wiring.parts, 2);
-        ASSERT_EQ(gameEnv->mode, GameMode::War);
-        for (int i = 0; i < 80; ++i) {
-            run(10);
-            if (war().currentPhase() == WarPhase::PlayerIdle && !talk().active) return;
-            click(640, 600);
-        }
-        FAIL() << "the opening never handed over to the player";
-    }
-    CChara* unitOf(int charaId) {
-        for (int i = 0; i < war().unitCount(); ++i)
-            if (war().unitAt(i)->charaId == charaId) return war().unitAt(i);
-        return nullptr;
-    }
+    CChara* unitOf(int charaId) { return war().firstUnitOfChara(charaId); }
     bool onField(const CChara* unit) {
         return std::find(war().units.begin(), war().units.end(), unit) != war().units.end();
     }
 };
 
 TEST_F(UnitRulesRun, AStarvingBombIsBlastedAsTheWarMapRemovesIt) {
-    openStage();
+    openFirstStageToPlayer();
     ASSERT_FALSE(HasFatalFailure());
     CChara* sayuri = unitOf(0);
     ASSERT_NE(sayuri, nullptr);
@@ -106,7 +90,7 @@ TEST_F(UnitRulesRun, AStarvingBombIsBlastedAsTheWarMapRemovesIt) {
 }
 
 TEST_F(UnitRulesRun, AnEnemyReachingTheGoalLosesTheMap) {
-    openStage();
+    openFirstStageToPlayer();
     ASSERT_FALSE(HasFatalFailure());
     CChara* seeker = nullptr;
     for (CChara* unit : war().units) {

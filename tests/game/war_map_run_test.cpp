@@ -28,14 +28,7 @@ protected:
         UpdateOnlyRun::SetUp();
         if (HasFatalFailure()) return;
         gamerun::newParty(parts(), {0, 1});
-        gamerun::openMap(parts(), 2);
-        ASSERT_EQ(gameEnv->mode, GameMode::War);
-        for (int i = 0; i < 80; ++i) {
-            run(10);
-            if (war().currentPhase() == WarPhase::PlayerIdle && !gameEnv->talk->active) return;
-            click(640, 600);
-        }
-        FAIL() << "the opening never handed over to the player";
+        openFirstStageToPlayer();
     }
     void TearDown() override {
         platform::testing::EnableDrawLog(false);
