@@ -6,9 +6,10 @@
 // commands, and keeps the intermission's part of a game save.
 #include <memory>
 
-#include "game/campaign_saves.h"
+#include "game/scene_slot.h"
 #include "game/startup.h"
 #include "game/wiring.h"
+#include "saves/save_game.h"
 #include "shell/dialog.h"
 #include "shell/frame_loop.h"
 #include "shell/game_env.h"
@@ -113,9 +114,44 @@ private:
     const GameParts& parts;
 };
 
+class Campaign;
+
+// The intermission's part of a game save: its sortie selection.
+class IntermissionSaves final : public SaveIntermission {
+public:
+    explicit IntermissionSaves(Campaign& campaign) : campaign(campaign) {}
+    std::vector<std::pair<int, bool>> sortieSelection() const override;
+    void enterFromSave() override;
+    void setSortieSelection(const std::vector<std::pair<int, bool>>& entries) override;
+
+private:
+    Campaign& campaign;
+};
+
 class Campaign final : public CampaignPart, public TalkCampaign {
 public:
-    explicit Campaign(const GameParts& parts) : neighbours(parts), talk(parts), saves(parts), shell(parts) {}
+    // The talk's war-map commands go to the campaign's table over the war map.
+    explicit Campaign(const GameParts& parts)
+        : neighbours(parts), talk(parts), saves(parts), shell(parts), intermissionSaves(*this) {
+        for (const Zorel::String& name : TalkWarCommands::names())
+            registerTalkCommand(name, [this](CTalk& talk, const std::vector<Zorel::String>& fields) {
+                runWarCommand(talk, fields);
+                return TalkFlow::Next;
+            });
+    }
+    // The commands stay registered for every talk; with the campaign gone they
+    // find no war map.
+    ~Campaign() override {
+        for (const Zorel::String& name : TalkWarCommands::names())
+            registerTalkCommand(name, [](CTalk&, const std::vector<Zorel::String>& fields) {
+                skipWarCommand(fields);
+                return TalkFlow::Next;
+            });
+    }
+    Campaign(const Campaign&) = delete;
+    Campaign& operator=(const Campaign&) = delete;
+
+    SaveIntermission& savedIntermission() { return intermissionSaves; }
 
     // The intermission is made before the scenario's slot is filled: the
     // scenario it reads is made with it. Both are made with the party's state,
@@ -123,21 +159,21 @@ public:
     void createIntermission() override {
         ensureScenario();
         intermission = std::make_unique<CIntermission>(*scenario, party(), links());
-        gameEnv->intermission = intermission.get();
+        intermissionSlot.fill(intermission.get());
     }
     void destroyIntermission() override {
-        gameEnv->intermission = nullptr;
+        intermissionSlot.fill(nullptr);
         intermission.reset();
     }
     void createScenario() override {
         ensureScenario();
-        gameEnv->scenario = scenario.get();
+        scenarioSlot.fill(scenario.get());
         party().leaverRelease = [this](std::unique_ptr<CChara> unit) { releaseLeaver(std::move(unit)); };
     }
     void destroyScenario() override {
         party().leaverRelease = nullptr;
         destroyIntermission();
-        gameEnv->scenario = nullptr;
+        scenarioSlot.fill(nullptr);
         scenario.reset();
     }
     void updateIntermission() override {
@@ -212,7 +248,7 @@ public:
     void runWarCommand(CTalk& talk, const std::vector<Zorel::String>& fields) {
         TalkWarCommands* commands = warCommandsFor();
         if (!commands) {
-            Zorel::String("%s: no war map; the line is skipped", fields.empty() ? "" : fields[0].c_str()).logWarn();
+            skipWarCommand(fields);
             return;
         }
         commands->battleFrames = 0;
@@ -259,6 +295,9 @@ private:
         return warCommands.get();
     }
     CampaignLinks links() { return {talk, saves, war, shell}; }
+    static void skipWarCommand(const std::vector<Zorel::String>& fields) {
+        Zorel::String("%s: no war map; the line is skipped", fields.empty() ? "" : fields[0].c_str()).logWarn();
+    }
 
     const GameParts& neighbours;
     TalkLink talk;
@@ -270,34 +309,24 @@ private:
     std::unique_ptr<TalkWarCommands> warCommands;
     CWar* commandsWar = nullptr;
     CPlayer* commandsPlayer = nullptr;
+    IntermissionSaves intermissionSaves;
+    SceneSlot<CScenario> scenarioSlot{&GameEnv::scenario};
+    SceneSlot<CIntermission> intermissionSlot{&GameEnv::intermission};
 };
 
-// Made by each wiring of the game, with its parts.
-std::unique_ptr<Campaign> campaign;
-
-class IntermissionSaves final : public SaveIntermission {
-public:
-    std::vector<std::pair<int, bool>> sortieSelection() const override { return campaign->savedSelection(); }
-    void enterFromSave() override { campaign->enterFromSave(); }
-    void setSortieSelection(const std::vector<std::pair<int, bool>>& entries) override {
-        campaign->restoreSelection(entries);
-    }
-};
-
-IntermissionSaves intermissionSaves;
+std::vector<std::pair<int, bool>> IntermissionSaves::sortieSelection() const { return campaign.savedSelection(); }
+void IntermissionSaves::enterFromSave() { campaign.enterFromSave(); }
+void IntermissionSaves::setSortieSelection(const std::vector<std::pair<int, bool>>& entries) {
+    campaign.restoreSelection(entries);
+}
 
 }  // namespace
 
-SaveIntermission& intermissionSaveState() { return intermissionSaves; }
-
-void wireCampaign(GameParts& parts) {
-    campaign = std::make_unique<Campaign>(parts);
-    parts.campaign = campaign.get();
-    parts.talkCampaign = campaign.get();
-    // The talk's war-map commands go to the campaign's table over the war map.
-    for (const Zorel::String& name : TalkWarCommands::names())
-        registerTalkCommand(name, [](CTalk& talk, const std::vector<Zorel::String>& fields) {
-            campaign->runWarCommand(talk, fields);
-            return TalkFlow::Next;
-        });
+CampaignFaces makeCampaignPart(const GameParts& neighbours) {
+    auto campaign = std::make_unique<Campaign>(neighbours);
+    CampaignFaces faces;
+    faces.talk = campaign.get();
+    faces.saves = &campaign->savedIntermission();
+    faces.part = std::move(campaign);
+    return faces;
 }

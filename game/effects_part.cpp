@@ -3,7 +3,7 @@
 #include "bindings/effect.h"
 #include "bindings/natives.h"
 #include "game/wiring.h"
-#include "shell/game_env.h"
+#include "game/scene_slot.h"
 
 namespace {
 
@@ -13,39 +13,36 @@ public:
     void create() override {
         auto* effect = new CEffect;
         effect->init();
-        gameEnv->effect = effect;
+        scene.fill(effect);
         // The natives and the scenes reach the manager through the slot.
         Zorel::setEffectSlot(&gameEnv->effect);
     }
     void destroy() override {
         Zorel::setEffectSlot(nullptr);
-        delete gameEnv->effect;
-        gameEnv->effect = nullptr;
+        scene.destroy();
     }
-    void update() override {
-        if (gameEnv->effect) gameEnv->effect->update();
-    }
-    void draw() override {
-        if (gameEnv->effect) gameEnv->effect->draw();
-    }
+    void update() override { scene.update(); }
+    void draw() override { scene.draw(); }
     void clearDrawPasses() override {
-        if (gameEnv->effect) gameEnv->effect->layeredDraw = false;
+        if (CEffect* effect = scene.get()) effect->layeredDraw = false;
     }
     void updateViewer(bool reloadPushed) override {
-        if (!gameEnv->effect) return;
+        CEffect* effect = scene.get();
+        if (!effect) return;
         if (reloadPushed) {
-            gameEnv->effect->init();
-            gameEnv->effect->loadViewer();
+            effect->init();
+            effect->loadViewer();
         }
-        gameEnv->effect->updateViewer();
+        effect->updateViewer();
     }
     void drawViewer() override {
-        if (gameEnv->effect) gameEnv->effect->drawViewer();
+        if (CEffect* effect = scene.get()) effect->drawViewer();
     }
-};
 
-Effects effects;
+private:
+    SceneSlot<CEffect> scene{&GameEnv::effect};
+};
 
 }  // namespace
 
-void wireEffects(GameParts& parts) { parts.effects = &effects; }
+std::unique_ptr<EffectsPart> makeEffectsPart() { return std::make_unique<Effects>(); }

@@ -2,8 +2,8 @@
 // scenario, the staff roll to the title.
 #include <memory>
 
+#include "game/scene_slot.h"
 #include "game/wiring.h"
-#include "shell/game_env.h"
 #include "story/ending.h"
 #include "story/movie.h"
 
@@ -11,7 +11,7 @@ namespace {
 
 class EndingServices final : public EndingHost {
 public:
-    explicit EndingServices(GameParts& gameParts) : parts(gameParts) {}
+    explicit EndingServices(const GameParts& gameParts) : parts(gameParts) {}
     void playMovie(const Zorel::String& name) override {
         if (gameEnv->movie) gameEnv->movie->play(name);
     }
@@ -19,33 +19,22 @@ public:
     void resetTitle() override { parts.title->reset(); }
 
 private:
-    GameParts& parts;
+    const GameParts& parts;
 };
 
 class Ending final : public EndingPart {
 public:
-    void wire(GameParts& parts) { services = std::make_unique<EndingServices>(parts); }
-    void create() override { gameEnv->ending = new CEnding(*services); }
-    void destroy() override {
-        delete gameEnv->ending;
-        gameEnv->ending = nullptr;
-    }
-    void update() override {
-        if (gameEnv->ending) gameEnv->ending->update();
-    }
-    void draw() override {
-        if (gameEnv->ending) gameEnv->ending->draw();
-    }
+    explicit Ending(const GameParts& parts) : services(parts) {}
+    void create() override { scene.fill(new CEnding(services)); }
+    void destroy() override { scene.destroy(); }
+    void update() override { scene.update(); }
+    void draw() override { scene.draw(); }
 
 private:
-    std::unique_ptr<EndingServices> services;
+    EndingServices services;
+    SceneSlot<CEnding> scene{&GameEnv::ending};
 };
-
-Ending ending;
 
 }  // namespace
 
-void wireEnding(GameParts& parts) {
-    ending.wire(parts);
-    parts.ending = &ending;
-}
+std::unique_ptr<EndingPart> makeEndingPart(const GameParts& neighbours) { return std::make_unique<Ending>(neighbours); }

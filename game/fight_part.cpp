@@ -164,13 +164,15 @@ BattlerNativeFight* runningFight() {
 // started) and the talk's war-map commands (CampaignFight) too.
 class Fight final : public FightPart, public TalkFight, public CampaignFight {
 public:
+    // The battler natives act on the fight of the running war scene.
+    explicit Fight(const GameParts& parts) : parts(parts) { setBattlerFightLookup(runningFight); }
     void loadBattlerScripts() override { CBattler::loadScripts(); }
     void clearBattlerScriptCache() override { CBattler::clearScripts(); }
     void drawOverlay() override {
         if (WarFightScene* scene = runningScene()) scene->battle.drawOverlay();
     }
     std::unique_ptr<WarFight> createFight() override {
-        auto scene = std::make_unique<WarFightScene>(parts);
+        auto scene = std::make_unique<WarFightScene>(&parts);
         madeScene = scene.get();
         // Actors find their slot in the newest fight scene.
         CBattler::slotLookup = [fight = &scene->battle](const CChara* unit) { return fight->slotOf(unit); };
@@ -201,23 +203,22 @@ public:
         if (unit.battler) unit.battler->updateSpriteSize();
     }
 
-    const GameParts* parts = nullptr;
-
 private:
     static bool fightActive() {
         WarFightScene* scene = runningScene();
         return scene && scene->battle.active;
     }
-};
 
-Fight fight;
+    const GameParts& parts;
+};
 
 }  // namespace
 
-void wireFight(GameParts& parts) {
-    fight.parts = &parts;
-    parts.fight = &fight;
-    parts.talkFight = &fight;
-    parts.campaignFight = &fight;
-    setBattlerFightLookup(runningFight);
+FightFaces makeFightPart(const GameParts& neighbours) {
+    auto fight = std::make_unique<Fight>(neighbours);
+    FightFaces faces;
+    faces.talk = fight.get();
+    faces.campaign = fight.get();
+    faces.part = std::move(fight);
+    return faces;
 }

@@ -2,6 +2,7 @@
 #include <memory>
 
 #include "engine/sound_playback.h"
+#include "game/scene_slot.h"
 #include "game/wiring.h"
 #include "saves/gallery.h"
 #include "saves/volumes.h"
@@ -15,7 +16,7 @@ namespace {
 
 class GalleryServices final : public GalleryHost {
 public:
-    explicit GalleryServices(GameParts& gameParts) : parts(gameParts) {}
+    explicit GalleryServices(const GameParts& gameParts) : parts(gameParts) {}
     void playMovie(const Zorel::String& name) override {
         if (gameEnv->movie) gameEnv->movie->play(name);
     }
@@ -36,40 +37,31 @@ public:
     }
 
 private:
-    GameParts& parts;
+    const GameParts& parts;
 };
 
 class Gallery final : public GalleryPart {
 public:
-    void wire(GameParts& parts) { services = std::make_unique<GalleryServices>(parts); }
+    explicit Gallery(const GameParts& parts) : services(parts) {}
     // Made in its place of the loading order, before the party: it reads the
     // party's medals from the environment when it opens and draws.
     void create() override {
-        gameEnv->gallery = new CGallery([] { return gameEnv->player; }, *services, engineGalleryMusic());
+        scene.fill(new CGallery([] { return gameEnv->player; }, services, engineGalleryMusic()));
     }
-    void destroy() override {
-        delete gameEnv->gallery;
-        gameEnv->gallery = nullptr;
-    }
-    void update() override {
-        if (gameEnv->gallery) gameEnv->gallery->update();
-    }
-    void draw() override {
-        if (gameEnv->gallery) gameEnv->gallery->draw();
-    }
+    void destroy() override { scene.destroy(); }
+    void update() override { scene.update(); }
+    void draw() override { scene.draw(); }
     void openMedals() override {
-        if (gameEnv->gallery) gameEnv->gallery->open();
+        if (CGallery* gallery = scene.get()) gallery->open();
     }
 
 private:
-    std::unique_ptr<GalleryServices> services;
+    GalleryServices services;
+    SceneSlot<CGallery> scene{&GameEnv::gallery};
 };
-
-Gallery gallery;
 
 }  // namespace
 
-void wireGallery(GameParts& parts) {
-    gallery.wire(parts);
-    parts.gallery = &gallery;
+std::unique_ptr<GalleryPart> makeGalleryPart(const GameParts& neighbours) {
+    return std::make_unique<Gallery>(neighbours);
 }

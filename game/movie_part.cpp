@@ -1,28 +1,22 @@
 // Movies over every mode: the one CMovie of the run.
 #include "game/wiring.h"
-#include "shell/game_env.h"
+#include "game/scene_slot.h"
 #include "story/movie.h"
 
 namespace {
 
 class Movie final : public MoviePart {
 public:
-    void create() override { gameEnv->movie = new CMovie; }
-    void destroy() override {
-        delete gameEnv->movie;
-        gameEnv->movie = nullptr;
-    }
-    bool playing() const override { return gameEnv->movie && gameEnv->movie->playing(); }
-    void update() override {
-        if (gameEnv->movie) gameEnv->movie->update();
-    }
-    void draw() override {
-        if (gameEnv->movie) gameEnv->movie->draw();
-    }
-};
+    void create() override { scene.fill(new CMovie); }
+    void destroy() override { scene.destroy(); }
+    bool playing() const override { return scene.get() && scene.get()->playing(); }
+    void update() override { scene.update(); }
+    void draw() override { scene.draw(); }
 
-Movie movie;
+private:
+    SceneSlot<CMovie> scene{&GameEnv::movie};
+};
 
 }  // namespace
 
-void wireMovie(GameParts& parts) { parts.movie = &movie; }
+std::unique_ptr<MoviePart> makeMoviePart() { return std::make_unique<Movie>(); }

@@ -10,8 +10,8 @@
 // program runs: create fills the slot (a part not built yet leaves it empty),
 // destroy deletes the object and empties the slot.
 //
-// Each part is wired in game/<part>_part.cpp; game/wiring.cpp puts them
-// together.
+// Each part is made in game/<part>_part.cpp; game/wiring.cpp owns them and
+// puts them together.
 #include <memory>
 
 #include "script/host.h"
@@ -23,6 +23,7 @@
 class CChara;
 class CPlayer;
 class CWar;
+class SaveIntermission;
 
 // Units (units/): the character table, the pictures every unit shares, new
 // units.
@@ -94,7 +95,7 @@ public:
 // The party (story/): the player's campaign state (gameEnv->player).
 class PartyPart : public WarParty {
 public:
-    // The campaign state itself: made empty when the part is wired, so the
+    // The campaign state itself: made empty with the part, so the
     // scenario and the intermission, made before the party's slot is filled,
     // are made with it.
     virtual CPlayer& player() = 0;
@@ -232,7 +233,8 @@ public:
 // Every part, as game/wiring.cpp builds them; none is null. Where a part
 // also serves a library's own interface, that face is a member of its own
 // (the fight part is the talk's fight and the fight of the talk's war-map
-// commands; the campaign part is the talk's campaign).
+// commands; the campaign part is the talk's campaign and keeps the
+// intermission's part of a game save).
 struct GameParts {
     UnitsPart* units = nullptr;
     WarMapPart* war = nullptr;
@@ -253,4 +255,5 @@ struct GameParts {
     TalkFight* talkFight = nullptr;
     CampaignFight* campaignFight = nullptr;
     TalkCampaign* talkCampaign = nullptr;
+    SaveIntermission* intermissionSaves = nullptr;
 };

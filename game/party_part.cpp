@@ -15,8 +15,21 @@ namespace {
 
 class Party final : public PartyPart {
 public:
-    // Each wiring of the game starts with an empty party of its own.
-    void build() { state = std::make_unique<CPlayer>(); }
+    // Each wiring of the game starts with an empty party of its own; until
+    // it is created, the units see the stand-in of no party.
+    Party() {
+        build();
+        installPartyStock(nullptr);
+    }
+    // A party still in its slot leaves it with its state.
+    ~Party() override {
+        if (gameEnv && gameEnv->player == state.get()) {
+            installPartyStock(nullptr);
+            gameEnv->player = nullptr;
+        }
+    }
+    Party(const Party&) = delete;
+    Party& operator=(const Party&) = delete;
 
     CPlayer& player() override { return *state; }
     void create() override {
@@ -57,15 +70,11 @@ public:
     }
 
 private:
+    void build() { state = std::make_unique<CPlayer>(); }
+
     std::unique_ptr<CPlayer> state;
 };
 
-Party party;
-
 }  // namespace
 
-void wireParty(GameParts& parts) {
-    party.build();
-    parts.party = &party;
-    installPartyStock(nullptr);
-}
+std::unique_ptr<PartyPart> makePartyPart() { return std::make_unique<Party>(); }

@@ -1,12 +1,13 @@
 // The saves: game saves through the files (the war map's turn and suspend
 // saves, the title's Continue), the save screen over them (gameEnv->save),
 // the system save read at start-up and the music-volume file.
+#include <functional>
 #include <memory>
 
 #include "database/items.h"
 #include "database/name_tables.h"
-#include "game/campaign_saves.h"
 #include "engine/file.h"
+#include "game/scene_slot.h"
 #include "game/wiring.h"
 #include "platform/file.h"
 #include "saves/save_files.h"
@@ -68,8 +69,15 @@ void setAsideSuspendSave() {
 // The save screen's view of the save files and the save module's globals.
 class ScreenFiles final : public SaveScreenFiles {
 public:
-    bool saveGame(const Zorel::String& folder, int slot) override { return games && games->saveGame(folder, slot); }
-    bool loadGame(const Zorel::String& folder, int slot) override { return games && games->loadGame(folder, slot); }
+    explicit ScreenFiles(std::function<GameSaveCalls*()> games) : games(std::move(games)) {}
+    bool saveGame(const Zorel::String& folder, int slot) override {
+        GameSaveCalls* calls = games();
+        return calls && calls->saveGame(folder, slot);
+    }
+    bool loadGame(const Zorel::String& folder, int slot) override {
+        GameSaveCalls* calls = games();
+        return calls && calls->loadGame(folder, slot);
+    }
     SaveSlotSummary readSlot(const Zorel::String& folder, int slot) override {
         const SlotHeader header = readSlotHeader(folder, slot);
         return {header.part, header.scenario, header.turn, header.playTime, header.difficulty};
@@ -78,79 +86,9 @@ public:
         return {&saveFolder, &currentSavePage, &lastSavePage, &lastSaveSlot, &saveCaptureScreen};
     }
 
-    GameSaveCalls* games = nullptr;
-};
-
-class Saves final : public SavesPart {
-public:
-    void create() override {
-        // The war map and the talk scene are made before the saves.
-        war = std::make_unique<WarSaveState>(*gameEnv->war);
-        talk = std::make_unique<TalkSaveState>(*gameEnv->talk);
-        position = std::make_unique<ScenarioPosition>(*neighbours);
-        SaveParts saveParts;
-        saveParts.player = gameEnv->player;
-        saveParts.talk = talk.get();
-        saveParts.intermission = &intermissionSaveState();
-        saveParts.scenario = position.get();
-        saveParts.war = war.get();
-        saveParts.music = &engineSaveMusic();
-        saveParts.closeScreens = [this] {
-            neighbours->options->close();
-            close();
-        };
-        games = std::make_unique<GameSaves>(saveParts);
-        files.games = games.get();
-        gameEnv->save = new CSave(files);
-    }
-    void destroy() override {
-        delete gameEnv->save;
-        gameEnv->save = nullptr;
-        files.games = nullptr;
-        games.reset();
-        war.reset();
-        talk.reset();
-        position.reset();
-    }
-    void close() override {
-        if (gameEnv->save) gameEnv->save->isOpen = false;
-    }
-    void loadVolumes() override { ::loadVolumes(); }
-    void loadSystemData() override {
-        if (gameEnv->player) ::loadSystemData(*gameEnv->player);
-    }
-    void openForLoading() override { openScreen("", 40, 40, false, true, true); }
-    bool loadSuspendSave() override {
-        if (!games) return false;
-        if (games->loadGame(defaultSaveFolder, suspendSlot)) return true;
-        setAsideSuspendSave();
-        return false;
-    }
-    void saveGame(const Zorel::String& folder, int slot) override { trySaveGame(folder, slot); }
-    bool trySaveGame(const Zorel::String& folder, int slot) override { return games && games->saveGame(folder, slot); }
-    void deleteTurnSaves() override { ::deleteTurnSaves(); }
-    bool isOpen() const override { return gameEnv->save && gameEnv->save->isOpen; }
-    void openScreen(const Zorel::String& folder, int x, int y, bool canSave, bool canLoad, bool canClose) override {
-        if (gameEnv->save) gameEnv->save->open(folder, x, y, canSave, canLoad, canClose);
-    }
-    void update() override {
-        if (gameEnv->save) gameEnv->save->update();
-    }
-    void draw() override {
-        if (gameEnv->save) gameEnv->save->draw();
-    }
-
-    const GameParts* neighbours = nullptr;
-
 private:
-    ScreenFiles files;
-    std::unique_ptr<WarSaveState> war;
-    std::unique_ptr<TalkSaveState> talk;
-    std::unique_ptr<ScenarioPosition> position;
-    std::unique_ptr<GameSaves> games;
+    std::function<GameSaveCalls*()> games;
 };
-
-Saves saves;
 
 // The favourite marks are the system save's: a changed mark writes it at
 // once, so the mark is there at the next start.
@@ -162,12 +100,105 @@ public:
     }
 };
 
-SystemSaveMarks favouriteMarks;
+class Saves final : public SavesPart {
+public:
+    explicit Saves(const GameParts& parts) : neighbours(parts), position(parts), files([this] { return gameSaves(); }) {
+        setFavouriteMarksStore(&favouriteMarks);
+    }
+    ~Saves() override { setFavouriteMarksStore(nullptr); }
+    Saves(const Saves&) = delete;
+    Saves& operator=(const Saves&) = delete;
+
+    void create() override { screen.fill(new CSave(files)); }
+    void destroy() override {
+        screen.destroy();
+        games.reset();
+    }
+    void close() override {
+        if (CSave* save = screen.get()) save->isOpen = false;
+    }
+    void loadVolumes() override { ::loadVolumes(); }
+    void loadSystemData() override {
+        if (gameEnv->player) ::loadSystemData(*gameEnv->player);
+    }
+    void openForLoading() override { openScreen("", 40, 40, false, true, true); }
+    bool loadSuspendSave() override {
+        GameSaveCalls* calls = gameSaves();
+        if (!calls) return false;
+        if (calls->loadGame(defaultSaveFolder, suspendSlot)) return true;
+        setAsideSuspendSave();
+        return false;
+    }
+    void saveGame(const Zorel::String& folder, int slot) override { trySaveGame(folder, slot); }
+    bool trySaveGame(const Zorel::String& folder, int slot) override {
+        GameSaveCalls* calls = gameSaves();
+        return calls && calls->saveGame(folder, slot);
+    }
+    void deleteTurnSaves() override { ::deleteTurnSaves(); }
+    bool isOpen() const override { return screen.get() && screen.get()->isOpen; }
+    void openScreen(const Zorel::String& folder, int x, int y, bool canSave, bool canLoad, bool canClose) override {
+        if (CSave* save = screen.get()) save->open(folder, x, y, canSave, canLoad, canClose);
+    }
+    void update() override { screen.update(); }
+    void draw() override { screen.draw(); }
+
+private:
+    // The game saves over the war scene, the talk scene and the party as they
+    // are now: none while the save screen or one of them is not made, and
+    // made again when one of them has been made anew.
+    GameSaveCalls* gameSaves() {
+        CWar* war = gameEnv ? gameEnv->war : nullptr;
+        CTalk* talk = gameEnv ? gameEnv->talk : nullptr;
+        CPlayer* player = gameEnv ? gameEnv->player : nullptr;
+        if (!screen.get() || !war || !talk) {
+            games.reset();
+            return nullptr;
+        }
+        if (!games || games->war != war || games->talk != talk || games->player != player)
+            games = std::make_unique<Built>(*this, *war, *talk, player);
+        return &games->saves;
+    }
+
+    // The game saves and the views of the scenes they were made over.
+    struct Built {
+        Built(Saves& owner, CWar& war, CTalk& talk, CPlayer* player)
+            : war(&war),
+              talk(&talk),
+              player(player),
+              warState(war),
+              talkState(talk),
+              saves(owner.partsOver(warState, talkState, player)) {}
+        CWar* war;
+        CTalk* talk;
+        CPlayer* player;
+        WarSaveState warState;
+        TalkSaveState talkState;
+        GameSaves saves;
+    };
+
+    SaveParts partsOver(WarSaveState& war, TalkSaveState& talk, CPlayer* player) {
+        SaveParts saveParts;
+        saveParts.player = player;
+        saveParts.talk = &talk;
+        saveParts.intermission = neighbours.intermissionSaves;
+        saveParts.scenario = &position;
+        saveParts.war = &war;
+        saveParts.music = &engineSaveMusic();
+        saveParts.closeScreens = [this] {
+            neighbours.options->close();
+            close();
+        };
+        return saveParts;
+    }
+
+    const GameParts& neighbours;
+    ScenarioPosition position;
+    ScreenFiles files;
+    SystemSaveMarks favouriteMarks;
+    std::unique_ptr<Built> games;
+    SceneSlot<CSave> screen{&GameEnv::save};
+};
 
 }  // namespace
 
-void wireSaves(GameParts& parts) {
-    saves.neighbours = &parts;
-    parts.saves = &saves;
-    setFavouriteMarksStore(&favouriteMarks);
-}
+std::unique_ptr<SavesPart> makeSavesPart(const GameParts& neighbours) { return std::make_unique<Saves>(neighbours); }

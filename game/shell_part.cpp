@@ -1,5 +1,6 @@
 // The screens of the shell and of game/: the title, the options screen, the
-// modal dialog, the sub-window frame and the toasts; and the engine's music.
+// modal dialog, the sub-window frame and the toasts.
+#include "game/scene_slot.h"
 #include "game/title.h"
 #include "game/wiring.h"
 #include "shell/banners.h"
@@ -12,32 +13,25 @@ namespace {
 
 class Title final : public TitlePart {
 public:
-    void create() override { gameEnv->title = new CTitle(*neighbours); }
-    void destroy() override {
-        delete gameEnv->title;
-        gameEnv->title = nullptr;
-    }
-    void update() override {
-        if (gameEnv->title) gameEnv->title->update();
-    }
-    void draw() override {
-        if (gameEnv->title) gameEnv->title->draw();
-    }
+    explicit Title(const GameParts& parts) : neighbours(parts) {}
+    void create() override { scene.fill(new CTitle(neighbours)); }
+    void destroy() override { scene.destroy(); }
+    void update() override { scene.update(); }
+    void draw() override { scene.draw(); }
     void reset() override {
-        if (gameEnv->title) gameEnv->title->reset();
+        if (CTitle* title = scene.get()) title->reset();
     }
     void fetchBanners() override { fetchTitleBanners(); }
 
-    const GameParts* neighbours = nullptr;
+private:
+    const GameParts& neighbours;
+    SceneSlot<CTitle> scene{&GameEnv::title};
 };
 
 class Options final : public OptionsPart {
 public:
-    void create() override { gameEnv->config = new CConfig; }
-    void destroy() override {
-        delete gameEnv->config;
-        gameEnv->config = nullptr;
-    }
+    void create() override { scene.fill(new CConfig); }
+    void destroy() override { scene.destroy(); }
     void open() override { screen.open(); }
     bool isOpen() const override { return screen.isOpen(); }
     void update() override { screen.update(); }
@@ -46,6 +40,7 @@ public:
 
 private:
     ConfigScreen screen;
+    SceneSlot<CConfig> scene{&GameEnv::config};
 };
 
 class Widgets final : public WidgetsPart {
@@ -60,30 +55,17 @@ public:
         dialogState().open = false;
         dialogState().callbacks = {};
     }
-    void createToast() override { gameEnv->toast = new CToast; }
-    void destroyToast() override {
-        delete gameEnv->toast;
-        gameEnv->toast = nullptr;
-    }
-    void updateToast() override {
-        if (gameEnv->toast) gameEnv->toast->update();
-    }
-    void drawToast() override {
-        if (gameEnv->toast) gameEnv->toast->draw();
-    }
-};
+    void createToast() override { toasts.fill(new CToast); }
+    void destroyToast() override { toasts.destroy(); }
+    void updateToast() override { toasts.update(); }
+    void drawToast() override { toasts.draw(); }
 
-Title title;
-Options options;
-Widgets widgets;
-EngineMusic music;
+private:
+    SceneSlot<CToast> toasts{&GameEnv::toast};
+};
 
 }  // namespace
 
-void wireShell(GameParts& parts) {
-    title.neighbours = &parts;
-    parts.title = &title;
-    parts.options = &options;
-    parts.widgets = &widgets;
-    parts.music = &music;
-}
+std::unique_ptr<TitlePart> makeTitlePart(const GameParts& neighbours) { return std::make_unique<Title>(neighbours); }
+std::unique_ptr<OptionsPart> makeOptionsPart() { return std::make_unique<Options>(); }
+std::unique_ptr<WidgetsPart> makeWidgetsPart() { return std::make_unique<Widgets>(); }

@@ -1,7 +1,7 @@
 // Skills: the skill records, icons and detail windows; the list menu shows them.
 #include "battle/skill.h"
 #include "game/wiring.h"
-#include "shell/game_env.h"
+#include "game/scene_slot.h"
 
 namespace {
 
@@ -10,18 +10,18 @@ public:
     void create() override {
         auto* skill = new CSkill;
         installSkillMenuView(skill);
-        gameEnv->skill = skill;
+        scene.fill(skill);
     }
     void destroy() override {
-        if (!gameEnv->skill) return;
+        if (!scene.get()) return;
         installSkillMenuView(nullptr);
-        delete gameEnv->skill;
-        gameEnv->skill = nullptr;
+        scene.destroy();
     }
-};
 
-Skills skills;
+private:
+    SceneSlot<CSkill> scene{&GameEnv::skill};
+};
 
 }  // namespace
 
-void wireSkills(GameParts& parts) { parts.skills = &skills; }
+std::unique_ptr<SkillsPart> makeSkillsPart() { return std::make_unique<Skills>(); }

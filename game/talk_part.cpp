@@ -5,9 +5,9 @@
 // (story/talk_services.h), served here from the game's parts.
 #include <memory>
 
+#include "game/scene_slot.h"
 #include "game/talk_extras.h"
 #include "game/wiring.h"
-#include "shell/game_env.h"
 #include "story/talk.h"
 #include "tactical/map.h"
 #include "tactical/war.h"
@@ -58,25 +58,20 @@ public:
     explicit Talk(const GameParts& parts) : neighbours(parts), extras(makeTalkExtras(parts)), shell(parts) {}
     // Made with the party's state, which exists from the wiring on.
     void create() override {
-        gameEnv->talk =
-            new CTalk({*neighbours.talkCampaign, *extras, *neighbours.talkFight, shell}, neighbours.party->player());
+        scene.fill(
+            new CTalk({*neighbours.talkCampaign, *extras, *neighbours.talkFight, shell}, neighbours.party->player()));
         setUnitTalkStarter(startTalk);
     }
     void destroy() override {
         setUnitTalkStarter(nullptr);
-        delete gameEnv->talk;
-        gameEnv->talk = nullptr;
+        scene.destroy();
     }
-    void update() override {
-        if (CTalk* talk = liveTalk()) talk->update();
-    }
-    void draw() override {
-        if (CTalk* talk = liveTalk()) talk->draw();
-    }
+    void update() override { scene.update(); }
+    void draw() override { scene.draw(); }
     void clear() override {
-        if (CTalk* talk = liveTalk()) talk->clearCharacters();
+        if (CTalk* talk = scene.get()) talk->clearCharacters();
     }
-    bool isActive() const override { return liveTalk() && liveTalk()->active; }
+    bool isActive() const override { return scene.get() && scene.get()->active; }
     void start(const Zorel::String& name, const Zorel::String& label) override { startTalk(name, label); }
     std::vector<Zorel::String> labels(const Zorel::String& name) const override { return listTalkLabels(name); }
 
@@ -84,14 +79,9 @@ private:
     const GameParts& neighbours;
     std::unique_ptr<TalkExtras> extras;
     ShellForTalk shell;
+    SceneSlot<CTalk> scene{&GameEnv::talk};
 };
-
-// Made by each wiring of the game, with its parts.
-std::unique_ptr<Talk> talk;
 
 }  // namespace
 
-void wireTalk(GameParts& parts) {
-    talk = std::make_unique<Talk>(parts);
-    parts.talk = talk.get();
-}
+std::unique_ptr<TalkPart> makeTalkPart(const GameParts& neighbours) { return std::make_unique<Talk>(neighbours); }

@@ -20,8 +20,6 @@ public:
     CChara* createChara(int charaId) override { return new CChara(charaId, 1, 0, 0, 0); }
 };
 
-Units units;
-
 }  // namespace
 
-void wireUnits(GameParts& parts) { parts.units = &units; }
+std::unique_ptr<UnitsPart> makeUnitsPart() { return std::make_unique<Units>(); }

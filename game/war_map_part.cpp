@@ -1,12 +1,12 @@
 // The war map: the terrain table and the war scene, built with its fight from
 // the fight part and its services from the parts around it, and installed as
 // the units' war scene and its tempo as the music's speed rule. From the
-// wiring on, and again once the war map closes, the units see the stand-in of
-// no war map.
+// making of the part on, and again once the war map closes, the units see the
+// stand-in of no war map.
 #include "engine/sound_playback.h"
+#include "game/scene_slot.h"
 #include "game/stand_ins.h"
 #include "game/wiring.h"
-#include "shell/game_env.h"
 #include "shell/menu.h"
 #include "tactical/terrain.h"
 #include "tactical/war.h"
@@ -15,38 +15,34 @@ namespace {
 
 class WarMap final : public WarMapPart {
 public:
+    explicit WarMap(const GameParts& parts) : neighbours(parts) { installWarScene(nullptr); }
     void loadTerrainTable() override { ::loadTerrainTable(); }
     void create() override {
-        auto* war = new CWar(neighbours->fight->createFight());
+        auto* war = new CWar(neighbours.fight->createFight());
         WarServiceSet services;
-        services.talk = neighbours->talk;
-        services.party = neighbours->party;
-        services.campaign = neighbours->campaign;
-        services.saves = neighbours->saves;
-        services.music = neighbours->music;
-        services.options = neighbours->options;
-        services.title = neighbours->title;
+        services.talk = neighbours.talk;
+        services.party = neighbours.party;
+        services.campaign = neighbours.campaign;
+        services.saves = neighbours.saves;
+        services.music = neighbours.music;
+        services.options = neighbours.options;
+        services.title = neighbours.title;
         war->setServices(services);
         installWarScene(war);
         Zorel::setMusicSpeedRule(&war->tempoRule());
-        gameEnv->war = war;
+        scene.fill(war);
     }
     // The scene leaves with its units; then the stand-in answers for it.
     void destroy() override {
-        delete gameEnv->war;
-        gameEnv->war = nullptr;
+        scene.destroy();
         installWarScene(nullptr);
         Zorel::setMusicSpeedRule(nullptr);
     }
-    void update() override {
-        if (gameEnv->war) gameEnv->war->update();
-    }
-    void draw() override {
-        if (gameEnv->war) gameEnv->war->draw();
-    }
+    void update() override { scene.update(); }
+    void draw() override { scene.draw(); }
     // No fight may go on with the units it held gone.
     void clearUnits() override {
-        CWar* war = gameEnv->war;
+        CWar* war = scene.get();
         if (!war) return;
         war->clearUnits();
         if (war->currentPhase() == WarPhase::Battle) {
@@ -55,22 +51,21 @@ public:
         }
     }
     void closeMenu() override {
-        if (gameEnv->war) gameEnv->war->listMenu->close();
+        if (CWar* war = scene.get()) war->listMenu->close();
     }
     void finishCamera() override {
-        if (gameEnv->war) gameEnv->war->camera.finish();
+        if (CWar* war = scene.get()) war->camera.finish();
     }
-    bool inBattle() const override { return gameEnv->war && gameEnv->war->currentPhase() == WarPhase::Battle; }
+    bool inBattle() const override {
+        const CWar* war = scene.get();
+        return war && war->currentPhase() == WarPhase::Battle;
+    }
 
-    const GameParts* neighbours = nullptr;
+private:
+    const GameParts& neighbours;
+    SceneSlot<CWar> scene{&GameEnv::war};
 };
-
-WarMap warMap;
 
 }  // namespace
 
-void wireWarMap(GameParts& parts) {
-    warMap.neighbours = &parts;
-    parts.war = &warMap;
-    installWarScene(nullptr);
-}
+std::unique_ptr<WarMapPart> makeWarMapPart(const GameParts& neighbours) { return std::make_unique<WarMap>(neighbours); }

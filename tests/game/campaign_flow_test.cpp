@@ -12,7 +12,7 @@
 #include <unordered_map>
 
 #include "support/demo_folder.h"
-#include "game/campaign_saves.h"
+#include "saves/save_game.h"
 #include "game/game.h"
 #include "started_game.h"
 #include "game/startup.h"
@@ -106,7 +106,7 @@ TEST_F(CampaignFlowTest, TheCardStartsTheBeforeTalkAndItsEndEntersTheIntermissio
     EXPECT_EQ(intermission.sortieSelection, (std::unordered_map<int, bool>{{0, true}, {1, true}}));
 
     // The intermission's part of a save is its selection, replaced whole on a load.
-    SaveIntermission& saved = intermissionSaveState();
+    SaveIntermission& saved = *parts().intermissionSaves;
     EXPECT_EQ(saved.sortieSelection().size(), 2u);
     saved.setSortieSelection({{1, true}, {0, false}});
     EXPECT_EQ(intermission.sortieSelection, (std::unordered_map<int, bool>{{0, false}, {1, true}}));
