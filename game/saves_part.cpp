@@ -51,16 +51,14 @@ private:
 // A suspend save that failed to load would be offered again at every
 // Continue and keep the player from the load screen: it goes under a name
 // the game never reads, kept for a person to look at.
-constexpr char setAsideSuspendPath[] = "save/suspend_damaged.png";
-
 void setAsideSuspendSave() {
     const Zorel::String path = suspendSavePath();
+    const Zorel::String setAside = suspendSetAsidePath();
     const Zorel::Bytes bytes = Zorel::readFile(path);
-    if (platform::fs::WriteFileCreateAlways(setAsideSuspendPath, bytes.data(), bytes.size())) {
-        Zorel::String("読み込めない中断データ %s を %s に移しました", path.c_str(), setAsideSuspendPath).logWarn();
+    if (platform::fs::WriteFileCreateAlways(setAside.c_str(), bytes.data(), bytes.size())) {
+        Zorel::String("読み込めない中断データ %s を %s に移しました", path.c_str(), setAside.c_str()).logWarn();
     } else {
-        Zorel::String("読み込めない中断データ %s を %s に移せませんでした", path.c_str(), setAsideSuspendPath)
-            .logError();
+        Zorel::String("読み込めない中断データ %s を %s に移せませんでした", path.c_str(), setAside.c_str()).logError();
     }
     if (!platform::fs::DeleteFile(path.c_str()))
         Zorel::String("読み込めない中断データ %s を消せませんでした", path.c_str()).logError();
@@ -83,7 +81,8 @@ public:
         return {header.part, header.scenario, header.turn, header.playTime, header.difficulty};
     }
     SaveScreenGlobals globals() override {
-        return {&saveFolder, &currentSavePage, &lastSavePage, &lastSaveSlot, &saveCaptureScreen};
+        SaveScreenState& state = saveScreenState();
+        return {&state.folder, &state.currentPage, &state.lastPage, &state.lastSlot, &state.captureScreen};
     }
 
 private:

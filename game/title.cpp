@@ -17,6 +17,7 @@
 #include "platform/net.h"
 #include "platform/time.h"
 #include "platform/window.h"
+#include "saves/save_files.h"
 #include "shell/dialog.h"
 #include "shell/frame_loop.h"
 
@@ -175,7 +176,7 @@ void CTitle::updateMainMenu() {
         break;
     case 1:
         Zorel::playSe(numberOf(SoundEffect::Ok));
-        if (Zorel::fileExists("save/suspend.png")) {
+        if (Zorel::fileExists(suspendSavePath())) {
             openDialog("中断データが残っています。\n再開しますか？\n（中断データは削除されます。）", 2, 0);
             awaitingResume = true;
         } else {

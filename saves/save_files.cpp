@@ -10,12 +10,6 @@
 #include "platform/file.h"
 #include "saves/save_data.h"
 
-Zorel::String saveFolder = defaultSaveFolder;
-int currentSavePage = 0;
-int lastSavePage = 0;
-int lastSaveSlot = 0;
-int saveCaptureScreen = -1;
-
 namespace {
 
 // The scramble's two constants; every writer and reader of both save blocks
@@ -24,6 +18,9 @@ constexpr std::uint8_t scrambleXor = 0xA7;
 constexpr std::uint8_t scrambleOffset = 0x3D;
 
 constexpr char saveChunkType[] = "saVe";
+
+// The suspend save's file name without its ending.
+constexpr char suspendStem[] = "suspend";
 
 std::int64_t nanosNow() {
     std::timespec now{};
@@ -118,12 +115,19 @@ bool isUnsafeFolderName(const Zorel::String& folder) {
 
 }  // namespace
 
+SaveScreenState& saveScreenState() {
+    static SaveScreenState state;
+    return state;
+}
+
 Zorel::String saveGamePath(const Zorel::String& folder, SaveSlot slot) {
     if (slot < 0) return suspendSavePath();
     return Zorel::String("%s%s/%02d.png", saveDirectory, folder.c_str(), slot);
 }
 
-Zorel::String suspendSavePath() { return Zorel::String("%ssuspend.png", saveDirectory); }
+Zorel::String suspendSavePath() { return Zorel::String("%s%s.png", saveDirectory, suspendStem); }
+
+Zorel::String suspendSetAsidePath() { return Zorel::String("%s%s_damaged.png", saveDirectory, suspendStem); }
 
 Zorel::String systemSavePath() { return Zorel::String("%ssave.png", saveDirectory); }
 
@@ -254,7 +258,8 @@ SlotHeader readSlotHeader(const Zorel::String& folder, SaveSlot slot) {
 
 void readSlotHeaders(std::array<SlotHeader, saveSlotsPerPage>& headers) {
     for (int i = 0; i < saveSlotsPerPage; ++i)
-        headers[static_cast<std::size_t>(i)] = readSlotHeader(saveFolder, currentSavePage * saveSlotsPerPage + i);
+        headers[static_cast<std::size_t>(i)] =
+            readSlotHeader(saveScreenState().folder, saveScreenState().currentPage * saveSlotsPerPage + i);
 }
 
 void deleteTurnSaves() {

@@ -13,9 +13,9 @@
 #include "engine/string.h"
 
 // 0..255 (page x 8 + position on the save screen, or a scenario id or turn
-// number for the automatic saves), or suspendSlot.
+// number for the automatic saves), or the suspend save's slot: every negative
+// slot is that one (its number is the war map's, tactical/war_services.h).
 using SaveSlot = int;
-constexpr SaveSlot suspendSlot = -1;
 constexpr int saveSlotsPerPage = 8;
 constexpr int savePageCount = 32;
 
@@ -25,21 +25,27 @@ constexpr const char* defaultSaveFolder = "default";
 constexpr const char* stageSaveFolder = "__stagesave";
 constexpr const char* turnSaveFolder = "__turnsave";
 
-// The system save's globals: the save screen's folder, the page it shows, and
-// the page and slot last saved or loaded.
-extern Zorel::String saveFolder;
-extern int currentSavePage;
-extern int lastSavePage;
-extern int lastSaveSlot;
-
-// The picture a manual save shows: a kit image of the screen, which the save
-// screen fills before it saves; -1 while there is none.
-extern int saveCaptureScreen;
+// The save screen's state, which the system save keeps: the folder it shows,
+// the page it shows, and the page and slot last saved or loaded; and the
+// picture a manual save shows.
+struct SaveScreenState {
+    Zorel::String folder = defaultSaveFolder;
+    int currentPage = 0;
+    int lastPage = 0;
+    int lastSlot = 0;
+    // A kit image of the screen, which the save screen fills before it saves;
+    // -1 while there is none.
+    int captureScreen = -1;
+};
+SaveScreenState& saveScreenState();
 
 // "save/<folder>/<slot, two digits at least>.png"; the suspend slot is
 // "save/suspend.png" whatever the folder.
 Zorel::String saveGamePath(const Zorel::String& folder, SaveSlot slot);
 Zorel::String suspendSavePath();
+// Where a suspend save that could not be loaded is set aside, under a name
+// the game never reads: "save/suspend_damaged.png".
+Zorel::String suspendSetAsidePath();
 // "save/save.png".
 Zorel::String systemSavePath();
 
@@ -71,7 +77,7 @@ struct SlotHeader {
 
 // The slot's header read from the first 32 bytes of its save chunk.
 SlotHeader readSlotHeader(const Zorel::String& folder, SaveSlot slot);
-// Slots currentSavePage x 8 + 0..7 of saveFolder.
+// Slots currentPage x 8 + 0..7 of the save screen's folder.
 void readSlotHeaders(std::array<SlotHeader, saveSlotsPerPage>& headers);
 
 // Deletes every "save/__turnsave/*.png"; files that cannot be deleted stay.

@@ -11,6 +11,7 @@
 #include "shell/dialog.h"
 #include "shell/game_env.h"
 #include "story/player.h"
+#include "tactical/war_services.h"
 #include "units/chara.h"
 
 namespace L = SaveLayout;
@@ -337,7 +338,7 @@ void restoreWar(const GameSaveData& block, const SaveParts& parts, const Zorel::
 // into a user folder, an empty picture otherwise.
 Zorel::Bytes gameSavePicture(const Zorel::String& folder, SaveSlot slot) {
     bool withCapture = slot >= 0 && folder != stageSaveFolder && folder != turnSaveFolder;
-    return thumbnailPng(withCapture ? saveCaptureScreen : -1);
+    return thumbnailPng(withCapture ? saveScreenState().captureScreen : -1);
 }
 
 }  // namespace

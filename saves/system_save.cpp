@@ -112,11 +112,12 @@ Zorel::String percentEncoded(const Zorel::String& text) {
 Zorel::Bytes buildSystemSave(const CPlayer& player) {
     GameSaveData block(Zorel::Bytes(systemSaveSize, 0));
     block.putText(0, 5, systemSaveMagic);
+    const SaveScreenState& screen = saveScreenState();
     block.put(At::version, 1, gameEnv->version);
-    block.putText(At::folder, At::folderSlot, saveFolder);
-    block.put(At::lastPage, 1, lastSavePage);
+    block.putText(At::folder, At::folderSlot, screen.folder);
+    block.put(At::lastPage, 1, screen.lastPage);
     block.put(At::maxScenario, 1, gameEnv->maxScenario);
-    block.put(At::lastSlot, 1, lastSaveSlot);
+    block.put(At::lastSlot, 1, screen.lastSlot);
     for (int i = 0; i < storyFlagCount; ++i)
         block.put(At::storyFlags + i, 1, gameEnv->storyFlags[static_cast<size_t>(i)]);
     for (int i = 0; i < systemSaveMedals; ++i) block.put(At::medals + 4 * i, 4, player.medals[static_cast<size_t>(i)]);
@@ -139,11 +140,12 @@ Zorel::String systemSaveProblem(const Zorel::Bytes& bytes) {
 bool applySystemSave(const Zorel::Bytes& bytes, CPlayer& player) {
     if (!systemSaveProblem(bytes).empty()) return false;
     GameSaveData block(bytes);
-    saveFolder = sanitizeSaveFolder(block.text(At::folder, At::folderSlot));
-    lastSavePage = block.get(At::lastPage, 1);
+    SaveScreenState& screen = saveScreenState();
+    screen.folder = sanitizeSaveFolder(block.text(At::folder, At::folderSlot));
+    screen.lastPage = block.get(At::lastPage, 1);
     gameEnv->maxScenario = block.get(At::maxScenario, 1);
-    lastSaveSlot = block.get(At::lastSlot, 1);
-    currentSavePage = lastSaveSlot / saveSlotsPerPage;
+    screen.lastSlot = block.get(At::lastSlot, 1);
+    screen.currentPage = screen.lastSlot / saveSlotsPerPage;
     for (int i = 0; i < storyFlagCount; ++i)
         gameEnv->storyFlags[static_cast<size_t>(i)] = block.get(At::storyFlags + i, 1) == 1;
     for (int i = 0; i < systemSaveMedals; ++i) player.medals[static_cast<size_t>(i)] = block.get(At::medals + 4 * i, 4);

@@ -34,9 +34,7 @@ constexpr int listX = 144;
 constexpr int listY = 240;
 constexpr int skillListTitle = 48;
 constexpr int itemListTitle = 49;
-// The suspend save's slot (the file save/suspend.png) and the question that
-// the war menu's suspend entry asks first.
-constexpr int suspendSaveSlot = -1;
+// The question that the war menu's suspend entry asks first.
 constexpr const char* suspendQuestion = "中断してタイトルに戻りますか？";
 // The items of the war map's bag and what each does to the unit using it.
 enum class ItemUse { Heal, Mp, Cure, SplashHeal, SplashCure, Boost, Takoyaki, Kago };
@@ -305,7 +303,7 @@ void CWar::updateSystemMenu() {
 // file cannot be written the map stays as it was, under the failure dialog,
 // so the turn in progress is not lost.
 void CWar::suspend() {
-    if (!saves().trySaveGame("default", suspendSaveSlot)) {
+    if (!saves().trySaveGame("default", suspendSlot)) {
         Zorel::String("war: the suspend save of turn %d failed; the map stays", turn).logWarn();
         return;
     }

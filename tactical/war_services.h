@@ -85,6 +85,12 @@ public:
     virtual void returnToIntermission() = 0;
 };
 
+// The suspend save's slot: the war menu's suspend entry saves the game there
+// (folder "default"; the file is "save/suspend.png" whatever the folder) and
+// the title's Continue loads it. The saves read every negative slot as this
+// one.
+constexpr int suspendSlot = -1;
+
 // The saves and the save screen. Whether the save screen is open is asked
 // here, by the war map and the title alike.
 class WarSaves {

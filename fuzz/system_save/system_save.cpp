@@ -22,8 +22,9 @@ namespace {
 constexpr int tracks = 90;
 
 void checkRestored() {
-    if (saveFolder != defaultSaveFolder) std::abort();  // only "default" exists in the scratch folder
-    if (currentSavePage != lastSaveSlot / saveSlotsPerPage || lastSaveSlot > 255) std::abort();
+    const SaveScreenState& screen = saveScreenState();
+    if (screen.folder != defaultSaveFolder) std::abort();  // only "default" exists in the scratch folder
+    if (screen.currentPage != screen.lastSlot / saveSlotsPerPage || screen.lastSlot > 255) std::abort();
 }
 
 }  // namespace

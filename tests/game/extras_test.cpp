@@ -102,12 +102,12 @@ TEST_F(ExtrasRun, TheTalkSavesIntoASlotAndLoadsItBack) {
     EXPECT_EQ(screen.getTabWidth(), 368);
     run(20);
     click(40 + 42 + 36 * 4, 40 + 598);  // page "05"
-    EXPECT_EQ(currentSavePage, 4);
+    EXPECT_EQ(saveScreenState().currentPage, 4);
 
     click(slotX(2) + 60, slotY(2) + 208);  // Save on the empty slot 2: no question
     EXPECT_FALSE(dialogState().open);
     EXPECT_TRUE(fs::exists("save/default/34.png"));
-    EXPECT_EQ(lastSaveSlot, 34);
+    EXPECT_EQ(saveScreenState().lastSlot, 34);
     ASSERT_FALSE(screen.getHeaders()[2].isEmpty());
     run(20);
     look();

@@ -13,6 +13,7 @@
 
 #include "game_loop_run.h"
 #include "saves/save_files.h"
+#include "tactical/war_services.h"
 #include "shell/dialog.h"
 
 namespace fs = std::filesystem;

@@ -8,6 +8,7 @@
 #include "platform/testing_gfx.h"
 #include "saves/save_fixture.h"
 #include "saves/save_picture.h"
+#include "tactical/war_services.h"
 #include "support/headless_kit.h"
 #include "support/memory_limit.h"
 
@@ -88,7 +89,7 @@ TEST_F(SaveFilesTest, SlotHeadersShowSavesEmptySlotsAndDamagedFiles) {
     scenario.partNo = 2;
     scenario.scenarioNo = 14;
     player.difficulty = 1;
-    currentSavePage = 1;
+    saveScreenState().currentPage = 1;
     ASSERT_TRUE(saves.saveGame("default", 9));
     writeBytes("save/default/10.png", blankPng(256, 144));  // no chunk
     Zorel::Bytes shortBlock(20, 0);
@@ -260,8 +261,8 @@ TEST_F(SavePictureTest, AManualSaveCarriesTheReducedCaptureAndAutomaticSavesAnEm
         for (int x = 0; x < 1280; ++x)
             capture.pixels.push_back(y >= 600 ? 0xFF00FF00u : x < 640 ? 0xFFFF0000u : 0xFF0000FFu);
     ASSERT_TRUE(platform::testing::SavePng(capture, "capture.png"));
-    saveCaptureScreen = platform::LoadGraph("capture.png");
-    ASSERT_NE(saveCaptureScreen, -1);
+    saveScreenState().captureScreen = platform::LoadGraph("capture.png");
+    ASSERT_NE(saveScreenState().captureScreen, -1);
 
     ASSERT_TRUE(saves.saveGame("default", 0));
     platform::testing::Image manual = pictureOf("save/default/00.png");

@@ -39,9 +39,7 @@ void SaveTest::SetUp() {
     fs::remove("volume.dat", ignored);
     for (const char* folder : {"save", "save/default", "save/__stagesave", "save/__turnsave"})
         fs::create_directory(folder);
-    saveFolder = defaultSaveFolder;
-    currentSavePage = lastSavePage = lastSaveSlot = 0;
-    saveCaptureScreen = -1;
+    saveScreenState() = {};
     dialogState().open = false;
     dialogState().text.clear();
 }

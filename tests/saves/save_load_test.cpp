@@ -7,6 +7,7 @@
 #include "saves/save_fixture.h"
 #include "saves/save_picture.h"
 #include "saves/unit_record.h"
+#include "tactical/war_services.h"
 #include "shell/dialog.h"
 
 namespace {

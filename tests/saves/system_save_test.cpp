@@ -60,9 +60,9 @@ TEST_F(SystemSaveTest, EveryGameSaveWritesTheSystemSaveFirst) {
 }
 
 TEST_F(SystemSaveTest, ValuesComeBackWithTheirLimits) {
-    saveFolder = "default";
-    lastSavePage = 2;
-    lastSaveSlot = 17;
+    saveScreenState().folder = "default";
+    saveScreenState().lastPage = 2;
+    saveScreenState().lastSlot = 17;
     env.maxScenario = 300;
     env.storyFlags = {true, false, false, true, false};
     player.medals[0] = 1700000000;
@@ -71,17 +71,17 @@ TEST_F(SystemSaveTest, ValuesComeBackWithTheirLimits) {
     itemFavourites[4] = 1;
     ASSERT_TRUE(saveSystemData(player));
 
-    saveFolder = "elsewhere";
-    lastSavePage = lastSaveSlot = currentSavePage = 0;
+    saveScreenState().folder = "elsewhere";
+    saveScreenState().lastPage = saveScreenState().lastSlot = saveScreenState().currentPage = 0;
     env.maxScenario = 0;
     env.storyFlags = {};
     player.medals = {};
     itemFavourites.fill(0);
     ASSERT_TRUE(loadSystemData(player));
-    EXPECT_EQ(saveFolder, "default");
-    EXPECT_EQ(lastSavePage, 2);
-    EXPECT_EQ(lastSaveSlot, 17);
-    EXPECT_EQ(currentSavePage, 2);  // the page of the last slot
+    EXPECT_EQ(saveScreenState().folder, "default");
+    EXPECT_EQ(saveScreenState().lastPage, 2);
+    EXPECT_EQ(saveScreenState().lastSlot, 17);
+    EXPECT_EQ(saveScreenState().currentPage, 2);  // the page of the last slot
     EXPECT_EQ(env.maxScenario, 44);
     EXPECT_EQ(env.storyFlags, (std::array<bool, 5>{true, false, false, true, false}));
     EXPECT_EQ(player.medals[0], 1700000000);
@@ -91,28 +91,28 @@ TEST_F(SystemSaveTest, ValuesComeBackWithTheirLimits) {
 }
 
 TEST_F(SystemSaveTest, AFolderOutsideTheSaveFolderBecomesDefault) {
-    saveFolder = "../x";
+    saveScreenState().folder = "../x";
     Zorel::Bytes block = buildSystemSave(player);
     EXPECT_EQ(std::string(block.begin() + 16, block.begin() + 20), "../x");
-    saveFolder = "other";
+    saveScreenState().folder = "other";
     ASSERT_TRUE(applySystemSave(block, player));
-    EXPECT_EQ(saveFolder, "default");
+    EXPECT_EQ(saveScreenState().folder, "default");
 }
 
 TEST_F(SystemSaveTest, MissingOrDamagedFilesChangeNothing) {
-    lastSaveSlot = 9;
+    saveScreenState().lastSlot = 9;
     EXPECT_FALSE(loadSystemData(player));
     writeBytes("save/save.png", {0x89, 'P', 'N', 'G'});
     EXPECT_FALSE(loadSystemData(player));
     EXPECT_FALSE(applySystemSave(Zorel::Bytes(100, 0), player));
-    EXPECT_EQ(lastSaveSlot, 9);
+    EXPECT_EQ(saveScreenState().lastSlot, 9);
 }
 
 // A system save of another game or another version of this one is refused
 // whole, as a game save without its magic is.
 TEST_F(SystemSaveTest, AnotherMagicOrVersionIsRefused) {
     env.version = 0x1203;
-    lastSaveSlot = 17;
+    saveScreenState().lastSlot = 17;
     player.medals[0] = 1700000000;
     const Zorel::Bytes sound = buildSystemSave(player);
     struct Case {
@@ -125,28 +125,28 @@ TEST_F(SystemSaveTest, AnotherMagicOrVersionIsRefused) {
     for (const Case& c : cases) {
         Zorel::Bytes block = sound;
         block[static_cast<size_t>(c.offset)] = c.value;
-        lastSaveSlot = 9;
+        saveScreenState().lastSlot = 9;
         player.medals[0] = 0;
         EXPECT_FALSE(systemSaveProblem(block).empty()) << c.what;
         EXPECT_FALSE(applySystemSave(block, player)) << c.what;
         scrambleSaveBytes(block);
         ASSERT_TRUE(writeSaveFile(systemSavePath(), blankPng(32, 32), block)) << c.what;
         EXPECT_FALSE(loadSystemData(player)) << c.what;
-        EXPECT_EQ(lastSaveSlot, 9) << c.what;
+        EXPECT_EQ(saveScreenState().lastSlot, 9) << c.what;
         EXPECT_EQ(player.medals[0], 0) << c.what;
     }
     EXPECT_TRUE(systemSaveProblem(sound).empty());
     EXPECT_TRUE(applySystemSave(sound, player));
-    EXPECT_EQ(lastSaveSlot, 17);
+    EXPECT_EQ(saveScreenState().lastSlot, 17);
 }
 
 // save.png is refused from its size before it is read.
 TEST_F(SystemSaveTest, AHugeSystemSaveIsNotRead) {
     ASSERT_TRUE(saveSystemData(player));
     std::filesystem::resize_file("save/save.png", 0x80000000u);
-    lastSaveSlot = 9;
+    saveScreenState().lastSlot = 9;
     EXPECT_FALSE(loadSystemData(player));
-    EXPECT_EQ(lastSaveSlot, 9);
+    EXPECT_EQ(saveScreenState().lastSlot, 9);
     if (!support::sanitizedAllocator) {
         EXPECT_TRUE(support::RunsWithinMemory(32, [this] { return !loadSystemData(player); }));
     }
