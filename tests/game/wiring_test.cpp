@@ -17,6 +17,7 @@
 #include "engine/sound_tables.h"
 #include "game/game.h"
 #include "game/stand_ins.h"
+#include "game_loop_run.h"
 #include "started_game.h"
 #include "game/startup.h"
 #include "game/title.h"
@@ -30,6 +31,7 @@
 #include "story/player.h"
 #include "story/scenario.h"
 #include "story/talk.h"
+#include "tactical/war_services.h"
 #include "tactical/war.h"
 #include "units/chara.h"
 #include "units/war_scene.h"
@@ -195,6 +197,25 @@ TEST_F(WiringTest, TheTalkReachesTheGamesCampaignPartyAndSaves) {
     talk.runScript();
     EXPECT_TRUE(wiring.parts.saves->isOpen());
     wiring.parts.saves->close();
+}
+
+// The saves reach the war scene as it is when they save or load, whichever
+// was made first: with the war map made again after them, the suspend save
+// keeps the new map's turn and loads back into the new map.
+TEST_F(WiringTest, TheSavesReachAWarMapMadeAfterThem) {
+    wiring.parts.war->destroy();
+    wiring.parts.war->create();
+    gamerun::newParty(wiring.parts, {0, 1});
+    CWar& war = gamerun::openMap(wiring.parts, 2);
+    war.turn = 3;
+    ASSERT_TRUE(wiring.parts.saves->trySaveGame("default", suspendSlot));
+
+    war.turn = 1;
+    gameEnv->mode = GameMode::Title;
+    ASSERT_TRUE(wiring.parts.saves->loadSuspendSave());
+    EXPECT_EQ(gameEnv->mode, GameMode::War);
+    EXPECT_EQ(gameEnv->war, &war);
+    EXPECT_EQ(war.turn, 3);
 }
 
 // The libraries' game services answer from the environment start-up found:
