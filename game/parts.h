@@ -156,7 +156,7 @@ public:
     virtual void loadSystemData() = 0;
     // Opens the save screen at (40, 40) for loading only (closing allowed).
     virtual void openForLoading() = 0;
-    // Loads the suspend save (folder "default", slot -1); it sets the mode.
+    // Loads the suspend save (folder "default", suspendSlot); it sets the mode.
     // False when the file could not be loaded: it has been reported and
     // moved aside, so the other saves stay within reach.
     virtual bool loadSuspendSave() = 0;

@@ -64,7 +64,7 @@ void setAsideSuspendSave() {
         Zorel::String("読み込めない中断データ %s を消せませんでした", path.c_str()).logError();
 }
 
-// The save screen's view of the save files and the save module's globals.
+// The save screen's view of the save files and of its own state.
 class ScreenFiles final : public SaveScreenFiles {
 public:
     explicit ScreenFiles(std::function<GameSaveCalls*()> games) : games(std::move(games)) {}
