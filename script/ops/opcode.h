@@ -113,10 +113,10 @@ public:
     uint32_t nameHash() const { return hash_; }    // its member-table hash
     unsigned counter() const { return counter_; }  // the name's change counter (nameCounter)
     // The remembered lookup's cell while it still stands for the machine's
-    // current scope (see Remembered), else null (fast_paths.h).
+    // current scope (see Remembered), else null (name_paths.h).
     inline Cell* rememberedCell(PSLVM& machine);
     // The member of this name that a plain object, or a reference to one,
-    // already has (found through the slot hint), else null (fast_paths.h).
+    // already has (found through the slot hint), else null (name_paths.h).
     inline Cell* memberFound(Cell* object);
     // Where a declaration of the name last put it among its scope's held
     // locals (where its next run looks for a number to reuse).
