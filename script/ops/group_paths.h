@@ -1,60 +1,35 @@
 #pragma once
-// Groups.
+// The groups' codes (group_list.h), and what the run loop's groups share:
+// an operand's cell, and a condition group's comparison taken at once.
 
+#include "script/ops/group_list.h"
 #include "script/ops/number_paths.h"
 #include "script/ops/result_paths.h"
 
 namespace PSL::ops {
 
-// A name followed by the instructions the run loop runs together with it
-// is found once, when the code's run form is made (Code::runForm), instead
-// of by looking at the bytes after the name every time it runs. The run loop
-// dispatches on the group's code at the name's position; each group does
-// exactly what the instructions do one at a time (and what the run loop's
-// shortcuts for them did), taking the shortcut only for the values it is
-// made for and running the name alone otherwise.
+// Each group's code (group_list.h).
 namespace group {
-// "name ++" (INC, DEC, PINC or PDEC), and a POP after the prefix forms.
-constexpr uint8_t NamedStep = 128;
-// "name ++; JMP t" with a condition group at t (a loop's step and the jump
-// back to its condition): the condition is taken at once.
-constexpr uint8_t NamedStepLoop = 129;
-// "name MEMBER m".
-constexpr uint8_t NamedMember = 130;
-// "name op", the name's value going into the arithmetic on the top.
-constexpr uint8_t NamedOnTop = 131;
-// "name x INDEX", x a constant or a name.
-constexpr uint8_t NamedIndex = 132;
-// "name x compare jump", x an int constant or a name; the jump JT, JF or JRF.
-constexpr uint8_t NamedCondition = 133;
-// "name x op" with an arithmetic or compound operator, x a number constant
-// or a name.
-constexpr uint8_t NamedOperation = 134;
-// "name x INDEX y compare jump", x and y int constants or names: an
-// element compared and the jump taken without pushing either.
-constexpr uint8_t ElementCondition = 135;
-// An arithmetic operator whose result the next instruction takes at once
-// (takesResult: a compound assignment or "="): see arithmeticInto.
-constexpr uint8_t ArithmeticInto = 136;
-// "name op next", NamedOnTop with the result taken at once (onTopInto).
-constexpr uint8_t NamedOnTopInto = 137;
-// "name x op next", NamedOperation with an arithmetic operator whose result
-// is taken at once (namedInto).
-constexpr uint8_t NamedOperationInto = 138;
-// "INSTANCE; DECLARATION name" (not a name's group): a reference without
-// target made and declared ("pointer name"), see the run loop.
-constexpr uint8_t ReferenceDeclaration = 139;
-// "PUSH_NULL; LOCAL x; e; SUBSTITUTION; POP" with e of numbers (see
-// declaredNumber), at the PUSH_NULL.
-constexpr uint8_t DeclaredNumber = 140;
-// "name e next; POP" with e of numbers and at least two operators, next a
-// compound assignment or "=" (see numberInto).
-constexpr uint8_t NamedNumberInto = 141;
-// "f x CALL" or "f x y op CALL" (x's group NamedOperation with an
-// arithmetic operator), f a plain name, with no RETURN after the CALL: the
-// call of f with one argument, see the run loop.
-constexpr uint8_t NamedCall = 142;
+#define PSL_GROUP_CODE(name, code) constexpr uint8_t name = code;
+PSL_GROUPS(PSL_GROUP_CODE)
+#undef PSL_GROUP_CODE
 }  // namespace group
+
+// A position's code in the run form is an instruction's byte, below 128, or
+// a group's, from 128 up, each its own.
+#define PSL_BYTE_BELOW_GROUPS(name, byte, ...) static_assert(byte < 128, #name);
+PSL_OPCODES(PSL_BYTE_BELOW_GROUPS)
+#undef PSL_BYTE_BELOW_GROUPS
+constexpr bool groupCodesRise() {
+    int previous = 127;
+#define PSL_GROUP_CODE_RISES(name, code) \
+    if (code <= previous) return false;  \
+    previous = code;
+    PSL_GROUPS(PSL_GROUP_CODE_RISES)
+#undef PSL_GROUP_CODE_RISES
+    return previous <= 255;
+}
+static_assert(groupCodesRise());
 
 inline bool isComparison(int byte) { return byte >= V::EQ::opcodeByte && byte <= V::GT::opcodeByte; }
 
