@@ -5,6 +5,8 @@
 // operand family its line names. A compiled function's Code owns its
 // instructions; `Clone` is how a copy of a Code gets instructions of its own.
 
+#include <type_traits>
+
 #include "script/code.h"
 #include "script/values/pool.h"
 
@@ -240,6 +242,24 @@ bool isLiteral(Cell* cell);
     };
 PSL_OPCODES(PSL_DEFINE_OPCODE)
 #undef PSL_DEFINE_OPCODE
+
+namespace ops {
+
+// Whether the instruction with that byte holds a constant of its own (its
+// family is Constant, so it is an ops::Constant).
+constexpr bool holdsConstant(int byte) {
+    switch (byte) {
+#define PSL_HOLDS_CONSTANT(name, byte_, kind, family) \
+    case byte_:                                       \
+        return std::is_base_of_v<Constant, variable::Variable::name>;
+        PSL_OPCODES(PSL_HOLDS_CONSTANT)
+#undef PSL_HOLDS_CONSTANT
+    default:
+        return false;
+    }
+}
+
+}  // namespace ops
 
 }  // namespace PSL
 
