@@ -18,8 +18,9 @@ using Scope = V::Scope;
 
 // The run loop (vm.cpp) is one large function, and the compiler stops
 // inlining into it past a size: the small helpers it calls on every
-// instruction are marked always_inline (in these files and the machine's push, pushNew
-// and drop), the big ones it calls for one kind of step noinline.
+// instruction are marked always_inline (in the files of fast_paths.h and the
+// machine's push, pushNew and drop), the big ones it calls for one kind of
+// step noinline.
 
 // A name last found among the current scope's own locals is checked at its
 // place alone (about as cheap as the checks below, and never out of date:

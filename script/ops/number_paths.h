@@ -51,8 +51,9 @@ inline bool jumpOn(PSLVM& machine, bool result) {
     return true;
 }
 
-// Each operator (operator_paths.h) has a general path, the value operation, and a fast
-// path for two ints made of the ints' own arithmetic (int_fast_paths.h).
+// Each operator (operator_paths.h) has a general path, the value operation,
+// and a fast path for two ints made of the ints' own arithmetic
+// (int_fast_paths.h).
 
 // A number as a plain value: an int, or a float (a number's kind decides
 // the kind of what is worked out from it).
@@ -84,9 +85,9 @@ inline Cell* newNumberCell(const NumberResult& number) {
     return number.isFloat ? newFloatCell(number.floatValue) : newIntCell(number.intValue);
 }
 
-// The number shortcuts of compound() (operator_paths.h), on the target's cell and the
-// value: the target changed in place, or false, with nothing done, where
-// compound() takes the general path.
+// The number shortcuts of compound() (operator_paths.h), on the target's cell
+// and the value: the target changed in place, or false, with nothing done,
+// where compound() takes the general path.
 template <int32_t (*intOperation)(int32_t, int32_t), bool (*floatOperation)(double&, double)>
 inline bool compoundResult(Cell* target, const NumberResult& result) {
     if (!result.isFloat) {
@@ -127,11 +128,11 @@ inline bool compoundNumbers(Cell* target, Cell* value) {
     return false;
 }
 
-// What arithmetic() (operator_paths.h) works out for a left operand that more than the
-// stack holds (a named value or a constant), as a plain value (numberResult)
-// or a new cell (newNumberResult): false or null, with nothing done, where
-// arithmetic() takes the general path (also for a float left with a right
-// value that is no number).
+// What arithmetic() (operator_paths.h) works out for a left operand that more
+// than the stack holds (a named value or a constant), as a plain value
+// (numberResult) or a new cell (newNumberResult): false or null, with nothing
+// done, where arithmetic() takes the general path (also for a float left with
+// a right value that is no number).
 template <int32_t (*intOperation)(int32_t, int32_t), bool (*floatOperation)(double&, double)>
 inline bool numberResult(Cell* left, Cell* right, NumberResult& out) {
     if (vInt* l = asInt(left)) {
@@ -182,9 +183,10 @@ inline bool isArithmetic(int byte) {
 
 // "l r op" for an arithmetic operator's byte, l being the stack's top and r
 // a cell that stays held elsewhere (a named value or a constant), where
-// arithmetic() (operator_paths.h) takes a number shortcut: l changed in place when only
-// the stack holds it, else replaced by a new result. False, with nothing
-// done, where it would take the general path (or the stack is empty).
+// arithmetic() (operator_paths.h) takes a number shortcut: l changed in
+// place when only the stack holds it, else replaced by a new result. False,
+// with nothing done, where it would take the general path (or the stack is
+// empty).
 [[gnu::noinline]] inline bool arithmeticOnTop(PSLVM& machine, int byte, Cell* right) {
     Cell* left = machine.cellFromTop(0);
     if (!left) return false;

@@ -88,8 +88,8 @@ inline bool resultInto(int next, Cell* target, const NumberResult& result) {
     return true;
 }
 
-// The element index() (operator_paths.h) pushes when its shortcut applies (an int
-// position within an object's elements), else null.
+// The element index() (operator_paths.h) pushes when its shortcut applies
+// (an int position within an object's elements), else null.
 // A reference's element is its target's (vPointer::element): a plain
 // object's is read directly through either.
 inline V::vBase* plainOrTarget(V::vBase* value) {
