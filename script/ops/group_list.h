@@ -38,7 +38,7 @@
     X(NamedOperation, 134)       /* name x op                                                 */ \
     X(ElementCondition, 135)     /* name x INDEX y compare jump   neither value pushed        */ \
     X(ArithmeticInto, 136)       /* op next                                                   */ \
-    X(NamedOnTopInto, 137)       /* name op next         NamedOnTop's result taken (onTopInto) */ \
+    X(NamedOnTopInto, 137)       /* name op next         NamedOnTop's, taken (onTopInto)      */ \
     X(NamedOperationInto, 138)   /* name x op next       NamedOperation's, taken (namedInto)  */ \
     X(ReferenceDeclaration, 139) /* INSTANCE; DECLARATION name                                */ \
     X(DeclaredNumber, 140)       /* PUSH_NULL; LOCAL x; e; SUBSTITUTION; POP                  */ \
