@@ -28,12 +28,12 @@ struct Start {
 
 TEST(CommandLineRun, EachWordStartsTheGameAsItSaysOrIsRefused) {
     const Start starts[] = {
-        {"window", true, false, ""},
-        {"fullscreen", true, false, ""},
-        {"steam", true, true, "SteamUser"},
-        {"Window", false, false, ""},
-        {"steam ", false, false, ""},
-        {"", false, false, ""},
+        {"window", true, false, ""},         // a window, as a player starts it
+        {"fullscreen", true, false, ""},     // the whole screen
+        {"steam", true, true, "SteamUser"},  // the store's start
+        {"Window", false, false, ""},        // compared case-sensitively
+        {"steam ", false, false, ""},        // and whole
+        {"", false, false, ""},              // no word at all
     };
     for (const Start& start : starts) {
         SCOPED_TRACE(std::string("\"") + start.word + "\"");
