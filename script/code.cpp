@@ -65,7 +65,7 @@ void CodeBuffer::putText(const variable::string& text) {
 namespace {
 // Only the pushes that own a constant can be folded. PUSH_NULL makes a new
 // object on every run, so an operator on it is left to run.
-bool isFoldable(OpCode* opcode) { return dynamic_cast<ops::Constant*>(opcode) != nullptr; }
+bool isFoldable(OpCode* opcode) { return ops::holdsConstant(opcode->Byte()); }
 
 // A copy that shares no text with the constant, as the constant itself
 // shares none: some string operators treat shared text differently.
@@ -95,12 +95,18 @@ unsigned long long foldedTextLength(OpCode* opcode, const variable& left, const 
     if (left.type() != TypeCode::String) return 0;
     unsigned long long length = textLength(left);
     if (!right) return length;
-    if (dynamic_cast<V::ADD*>(opcode) || dynamic_cast<V::SADD*>(opcode)) return length + textLength(*right);
-    if (dynamic_cast<V::MUL*>(opcode) || dynamic_cast<V::SMUL*>(opcode)) {
+    switch (opcode->Byte()) {
+    case V::ADD::opcodeByte:
+    case V::SADD::opcodeByte:
+        return length + textLength(*right);
+    case V::MUL::opcodeByte:
+    case V::SMUL::opcodeByte: {
         int count = right->value()->toInt();
         return count > 0 ? length * unsigned(count) : 0;
     }
-    return length;
+    default:
+        return length;
+    }
 }
 
 // A push of exactly the folded value, of the value's own class.

@@ -75,7 +75,7 @@ public:
     // What the run loop dispatches on: each position's byte, except where an
     // instruction begins a group of instructions that the run loop runs as one
     // (a name and what follows it), which holds the group's code instead (128
-    // and above, ops::group in fast_paths.h). Made from runBytes when first
+    // and above, group_list.h). Made from runBytes when first
     // needed and again after any change that adds (run_form.cpp); a code
     // whose items were taken away (emptied) has no position left to run.
     const uint8_t* runForm() {

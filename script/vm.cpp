@@ -236,7 +236,7 @@ void PSLVM::run() {
                 push(static_cast<ops::Constant*>(op)->constant().cell());
                 continue;
             // A name, and the groups that begin with a name (the run form, see
-            // ops::group): what follows the name is run with its value where
+            // group_list.h): what follows the name is run with its value where
             // the shortcuts take the values, without pushing what the next
             // instructions would pop at once. A name whose remembered lookup
             // does not stand takes VARIABLE's own path, and the instructions

@@ -46,10 +46,16 @@ echo "A bare image has or gets $(wc -l <"$work/installed") packages ($(printf '%
 files="$work/files"
 : >"$files"
 for build in "$@"; do
-  while IFS= read -r program; do
-    ldd "$program" 2>/dev/null | awk '/=> \// { print $3 } /^\s*\/[^ ]+ \(/ { print $1 } /not found/ { print "not-found:" $1 }' >>"$files"
-  done < <(find "$build" -type f -perm -u+x -not -path '*/CMakeFiles/*' -exec sh -c \
-             'head -c 4 "$1" | grep -q ELF' _ {} \; -print)
+  # The programs: executable files that start as ELF files do. ldd takes a
+  # few at a time, as many at once as there are cores.
+  find "$build" -type f -perm -u+x -not -path '*/CMakeFiles/*' -print0 |
+    while IFS= read -r -d '' program; do
+      LC_ALL=C read -r -n 4 magic <"$program" || true
+      [ "$magic" = $'\x7fELF' ] && printf '%s\0' "$program"
+    done |
+    xargs -0 -r -n 8 -P "$(nproc)" sh -c 'ldd "$@" >"$0/ldd.$$" 2>/dev/null || true' "$work"
+  cat "$work"/ldd.* | awk '/=> \// { print $3 } /^\s*\/[^ ]+ \(/ { print $1 } /not found/ { print "not-found:" $1 }' >>"$files"
+  rm -f "$work"/ldd.*
   [ -f "$build/build.ninja" ] && grep -o '/usr/[^ :$"]*\.\(a\|so\)\(\.[0-9.]*\)\?' "$build/build.ninja" >>"$files" || true
 done
 echo 'int main() { return 0; }' >"$work/trace.cpp"
@@ -80,39 +86,27 @@ done
 
 # The package of each file, looked up under the path as given, with its
 # links resolved, and with or without /usr (merged /usr images list files
-# under either).
-owner() {
-  local path=$1 candidate
-  for candidate in "$path" "$(readlink -f "$path")" "${path#/usr}" "/usr$path" \
-                   "$(readlink -f "$path" | sed 's,^/usr,,')"; do
-    [ -n "$candidate" ] || continue
-    dpkg -S "$candidate" 2>/dev/null | grep -v '^diversion' | head -n 1 | cut -d: -f1 && return 0
-  done
-  return 1
-}
-declare -A seen
+# under either), in the lists of the files each installed package holds:
+# what dpkg -S reads, read once here (dpkg -S took seconds a file).
 while IFS= read -r file; do
-  [ -n "${seen[$file]:-}" ] && continue
-  seen[$file]=1
   case "$file" in
     "$root"/*) continue ;;
-    not-found:*)
-      echo "MISSING  ${file#not-found:} (a program's library is not installed here)"
-      status=1
-      continue
-      ;;
+    not-found:*) printf '%s\n' "$file" ;;
+    *) resolved=$(readlink -f "$file")
+       printf '%s\t%s\t%s\t%s\t%s\t%s\n' "$file" "$file" "$resolved" "${file#/usr}" "/usr$file" "${resolved#/usr}" ;;
   esac
-  package=$(owner "$file" || true)
-  if [ -z "$package" ]; then
-    echo "UNOWNED  $file (no package holds it)"
-    status=1
-  elif grep -qx "$package" "$work/installed"; then
-    echo "ok       $file ($package)"
-  else
-    echo "MISSING  $file ($package is neither on a bare image nor installed by deps.sh)"
-    status=1
-  fi
-done < <(sort -u "$files")
+done < <(sort -u "$files") >"$work/candidates"
+awk -F '\t' -v installed="$work/installed" '
+  BEGIN { while ((getline name < installed) > 0) bare[name] = 1 }
+  FILENAME ~ /\.list$/ { name = FILENAME; sub(/^.*\//, "", name); sub(/\.list$/, "", name); sub(/:.*/, "", name)
+                         if (!($0 in package)) package[$0] = name; next }
+  /^not-found:/ { sub(/^not-found:/, ""); print "MISSING  " $0 " (a program'"'"'s library is not installed here)"; bad = 1; next }
+  { owner = ""
+    for (i = 2; i <= NF && owner == ""; i++) if ($i != "" && ($i in package)) owner = package[$i]
+    if (owner == "") { print "UNOWNED  " $1 " (no package holds it)"; bad = 1 }
+    else if (owner in bare) print "ok       " $1 " (" owner ")"
+    else { print "MISSING  " $1 " (" owner " is neither on a bare image nor installed by deps.sh)"; bad = 1 } }
+  END { exit bad }' /var/lib/dpkg/info/*.list "$work/candidates" || status=1
 [ $status -eq 0 ] && echo "check_packages.sh: every library and program comes from a listed package" ||
   echo "check_packages.sh: packages are missing from scripts/packages.txt" >&2
 exit $status

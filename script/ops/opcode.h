@@ -5,6 +5,8 @@
 // operand family its line names. A compiled function's Code owns its
 // instructions; `Clone` is how a copy of a Code gets instructions of its own.
 
+#include <type_traits>
+
 #include "script/code.h"
 #include "script/values/pool.h"
 
@@ -113,10 +115,10 @@ public:
     uint32_t nameHash() const { return hash_; }    // its member-table hash
     unsigned counter() const { return counter_; }  // the name's change counter (nameCounter)
     // The remembered lookup's cell while it still stands for the machine's
-    // current scope (see Remembered), else null (fast_paths.h).
+    // current scope (see Remembered), else null (name_paths.h).
     inline Cell* rememberedCell(PSLVM& machine);
     // The member of this name that a plain object, or a reference to one,
-    // already has (found through the slot hint), else null (fast_paths.h).
+    // already has (found through the slot hint), else null (name_paths.h).
     inline Cell* memberFound(Cell* object);
     // Where a declaration of the name last put it among its scope's held
     // locals (where its next run looks for a number to reuse).
@@ -240,6 +242,24 @@ bool isLiteral(Cell* cell);
     };
 PSL_OPCODES(PSL_DEFINE_OPCODE)
 #undef PSL_DEFINE_OPCODE
+
+namespace ops {
+
+// Whether the instruction with that byte holds a constant of its own (its
+// family is Constant, so it is an ops::Constant).
+constexpr bool holdsConstant(int byte) {
+    switch (byte) {
+#define PSL_HOLDS_CONSTANT(name, byte_, kind, family) \
+    case byte_:                                       \
+        return std::is_base_of_v<Constant, variable::Variable::name>;
+        PSL_OPCODES(PSL_HOLDS_CONSTANT)
+#undef PSL_HOLDS_CONSTANT
+    default:
+        return false;
+    }
+}
+
+}  // namespace ops
 
 }  // namespace PSL
 

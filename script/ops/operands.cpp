@@ -63,13 +63,18 @@ Constant::~Constant() { removeLiteral(constant_.cell()); }
 // and the bytes must still read back in step.
 void Constant::Write(CodeBuffer& buffer) {
     buffer.put(uint8_t(Byte()));
-    if (dynamic_cast<variable::Variable::PUSH_FLOAT*>(this)) {
+    switch (Byte()) {
+    case variable::Variable::PUSH_FLOAT::opcodeByte:
         buffer.putDouble(constant_.value()->toDouble());
-    } else if (dynamic_cast<variable::Variable::PUSH_STRING*>(this)) {
+        break;
+    case variable::Variable::PUSH_STRING::opcodeByte: {
         variable::string text;
         buffer.putText(constant_.value()->toString(text));
-    } else {
+        break;
+    }
+    default:
         buffer.putInt(constant_.value()->toInt());
+        break;
     }
 }
 

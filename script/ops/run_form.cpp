@@ -1,5 +1,5 @@
 // The run form of a code: the groups of instructions the run loop runs as
-// one, found once from the bytes (see ops::group in fast_paths.h).
+// one, found once from the bytes (see group_list.h).
 
 #include <algorithm>
 

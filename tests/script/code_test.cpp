@@ -84,6 +84,7 @@ TEST(CodeAdd, LongTextsAreLeftToTheRun) {
         "PUSH_STRING \"a\"; PUSH_INT 2000000000; SMUL",
         "PUSH_STRING \"ab\"; PUSH_INT 32769; MUL",
         "PUSH_STRING \"" + std::string(40000, 'x') + "\"; PUSH_STRING \"" + std::string(40000, 'y') + "\"; ADD",
+        "PUSH_STRING \"" + std::string(40000, 'x') + "\"; PUSH_STRING \"" + std::string(40000, 'y') + "\"; SADD",
     };
     for (const std::string& source : kept)
         EXPECT_EQ(assemble(source).value()->getCode()->count(), 3) << source.substr(0, 60);
