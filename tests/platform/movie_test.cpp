@@ -4,6 +4,8 @@
 #include <fstream>
 #include <iterator>
 #include <numeric>
+#include <string>
+#include <vector>
 
 #include "movie_fixtures.h"
 #include "platform/movie.h"
@@ -121,6 +123,22 @@ TEST_F(Movie, PlayingAgainStartsFromTheTop) {
     EXPECT_EQ(IsGraphMoviePlaying(movie), 1);
 }
 
+// Playing again reads the file from the top: a file gone meanwhile refuses
+// the play with a warning that names it, and the movie stays stopped.
+TEST_F(Movie, PlayingAgainAfterTheFileWentAwayIsRefused) {
+    const std::string path = clip("gone.mp4", 6, true);
+    Handle movie = LoadGraph(path.c_str());
+    ASSERT_EQ(PlayGraphMovie(movie), 0);
+    for (int k = 0; k < 2; ++k) frame();
+    ASSERT_EQ(std::remove(path.c_str()), 0);
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(PlayGraphMovie(movie), -1);
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("[Warn]\tmovie: " + path + ": cannot open the file"), std::string::npos) << err;
+    EXPECT_EQ(IsGraphMoviePlaying(movie), 0);
+    EXPECT_EQ(loudness(frame()), 0.0);
+}
+
 TEST_F(Movie, DeletingAPlayingMovieStopsItsThreadAndItsSound) {
     Handle movie = LoadGraph(clip("delete.mp4", 30, true).c_str());
     ASSERT_EQ(PlayGraphMovie(movie), 0);
@@ -168,6 +186,31 @@ TEST(MovieWriter, SamePicturesAndSoundGiveTheSameBytes) {
     std::string error;
     EXPECT_EQ(MovieWriter::create("odd.mp4", {63, 48, 30, true}, &error), nullptr);
     EXPECT_FALSE(error.empty());
+}
+
+// A file that cannot be made is refused with its path and the system's
+// reason; a finished writer takes nothing more.
+TEST(MovieWriter, RefusesAFileItCannotMakeAndWritesNothingAfterTheEnd) {
+    std::string error;
+    EXPECT_EQ(MovieWriter::create("no_such_folder/clip.mp4", {64, 48, 30, true}, &error), nullptr);
+    EXPECT_EQ(error, "cannot create no_such_folder/clip.mp4: No such file or directory");
+
+    auto writer = MovieWriter::create("writer_done.mp4", {64, 48, 30, false}, &error);
+    ASSERT_NE(writer, nullptr) << error;
+    std::vector<uint8_t> picture(64 * 48 * 4, 255);
+    std::vector<float> sound(2 * 1470, 0.25f);
+    EXPECT_TRUE(writer->addFrame(picture.data()));
+    EXPECT_TRUE(writer->addSound(sound.data(), 1470));  // no sound track: ignored
+    EXPECT_TRUE(writer->finish());
+    std::ifstream in("writer_done.mp4", std::ios::binary | std::ios::ate);
+    const auto size = in.tellg();
+    EXPECT_GT(size, 0);
+    EXPECT_FALSE(writer->addFrame(picture.data()));
+    EXPECT_FALSE(writer->addSound(sound.data(), 1470));
+    EXPECT_TRUE(writer->finish());  // finishing again changes nothing
+    writer.reset();
+    std::ifstream again("writer_done.mp4", std::ios::binary | std::ios::ate);
+    EXPECT_EQ(again.tellg(), size);
 }
 
 }  // namespace
