@@ -1,6 +1,8 @@
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -43,6 +45,61 @@ TEST_F(MessageBoxes, TextsAreLoggedAsGivenEvenWhenTheyDoNotConvert) {
     EXPECT_EQ(log[0].caption, caption);
     EXPECT_EQ(log[0].text, text);
     EXPECT_EQ(log[1].text, "");
+}
+
+// An environment variable set for one test and put back as it was.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const char* value) : name_(name) {
+        if (const char* old = std::getenv(name)) saved_ = old;
+        if (value)
+            setenv(name, value, 1);
+        else
+            unsetenv(name);
+    }
+    ~ScopedEnv() {
+        if (saved_)
+            setenv(name_, saved_->c_str(), 1);
+        else
+            unsetenv(name_);
+    }
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+private:
+    const char* name_;
+    std::optional<std::string> saved_;
+};
+
+// A display is named but nothing answers there: the box cannot be shown, so
+// its text goes to standard error and the answer is the one a box without a
+// display takes.
+TEST_F(MessageBoxes, ADisplayThatDoesNotAnswerFallsBackToTheTextOnStandardError) {
+    const platform::PlatformOptions saved = platform::CurrentPlatformOptions();
+    platform::PlatformOptions windowed = saved;
+    windowed.headless = false;
+    platform::ConfigurePlatform(windowed);
+    std::vector<Answer> answers;
+    std::string err;
+    {
+        ScopedEnv driver("SDL_VIDEODRIVER", nullptr);
+        ScopedEnv display("DISPLAY", ":31999");
+        ScopedEnv wayland("WAYLAND_DISPLAY", nullptr);
+        platform::testing::QueueMessageBoxAnswer(Answer::Retry);
+        ::testing::internal::CaptureStderr();
+        answers.push_back(platform::ShowMessageBox("a.psl", "FOPEN_ERROR", Buttons::RetryCancel));
+        answers.push_back(platform::ShowMessageBox("a.psl", "FOPEN_ERROR", Buttons::RetryCancel));
+        answers.push_back(platform::ShowMessageBox("\x83\x5C", "Error", Buttons::Ok));
+        err = ::testing::internal::GetCapturedStderr();
+    }
+    platform::ConfigurePlatform(saved);
+    EXPECT_EQ(answers, (std::vector<Answer>{Answer::Retry, Answer::Cancel, Answer::Ok}));
+    EXPECT_NE(err.find("[FOPEN_ERROR] a.psl\n[FOPEN_ERROR] a.psl\n"), std::string::npos) << err;
+    EXPECT_NE(err.find("[Error] \xE3\x82\xBD\n"), std::string::npos) << err;  // shown as UTF-8
+    const auto log = platform::testing::MessageBoxLog();
+    ASSERT_EQ(log.size(), 3u);
+    EXPECT_EQ(log[2].text, "\x83\x5C");  // logged as given
+    EXPECT_EQ(log[1].answer, Answer::Cancel);
 }
 
 }  // namespace
