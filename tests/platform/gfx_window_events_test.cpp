@@ -119,8 +119,8 @@ TEST_F(WindowEvents, TheRealMouseIsReadAndPlacedThroughTheLetterbox) {
         int wx, wy;  // where SDL puts the cursor in the window
         int x, y;    // the logical position it reads as
     } cases[] = {
-        {1280, 720, 640, 360, 640, 360},  {2560, 1440, 1280, 720, 640, 360}, {2560, 1440, 3, 5, 1, 2},
-        {1000, 1000, 0, 219, 0, 0},       {1000, 1000, 500, 100, 640, -153}, {1000, 1000, 999, 780, 1278, 718},
+        {1280, 720, 640, 360, 640, 360}, {2560, 1440, 1280, 720, 640, 360}, {2560, 1440, 3, 5, 1, 2},
+        {1000, 1000, 0, 219, 0, 0},      {1000, 1000, 500, 100, 640, -153}, {1000, 1000, 999, 780, 1278, 718},
         {2000, 720, 100, 10, -260, 10},
     };
     SDL_Window* window = SDL_GL_GetCurrentWindow();

@@ -251,9 +251,11 @@ TEST_F(Movie, ADecodeErrorEndsTheMovie) {
 }
 
 // The mdhd time scale of the movie's sound track (version 0 boxes, as the
-// writer makes them) multiplied by `factor`: the sound's timestamps shrink,
-// so the demuxer hands out the whole sound track ahead of the picture.
-bool scaleSoundTimescale(std::string& bytes, uint32_t factor) {
+// writer makes them) multiplied by `factor` and divided by `divisor`: with a
+// factor the sound's timestamps shrink, so the demuxer hands out the whole
+// sound track ahead of the picture; with a divisor they stretch, so it hands
+// out the picture ahead of the sound.
+bool scaleSoundTimescale(std::string& bytes, uint32_t factor, uint32_t divisor = 1) {
     auto be32 = [&](size_t at) {
         return uint32_t(uint8_t(bytes[at])) << 24 | uint32_t(uint8_t(bytes[at + 1])) << 16 |
                uint32_t(uint8_t(bytes[at + 2])) << 8 | uint32_t(uint8_t(bytes[at + 3]));
@@ -264,7 +266,7 @@ bool scaleSoundTimescale(std::string& bytes, uint32_t factor) {
         const size_t mdhd = bytes.find("mdhd", trak);
         if (handler == std::string::npos || mdhd == std::string::npos || handler > end || mdhd > end) continue;
         if (bytes.compare(handler + 12, 4, "soun") != 0 || bytes[mdhd + 4] != 0) continue;
-        const uint32_t scaled = be32(mdhd + 16) * factor;
+        const uint32_t scaled = be32(mdhd + 16) * factor / divisor;
         for (int i = 0; i < 4; ++i) bytes[mdhd + 16 + size_t(i)] = char(scaled >> (24 - 8 * i));
         return true;
     }
@@ -297,6 +299,23 @@ TEST_F(Movie, SoundFarAheadOfThePictureIsRefused) {
     const std::string calm = ::testing::internal::GetCapturedStderr();
     EXPECT_GE(frames, 590);
     EXPECT_EQ(calm.find("movie:"), std::string::npos) << calm;
+}
+
+// The other way round: picture packets lying more than four seconds of play
+// ahead of the sound still to come are refused when the movie is opened.
+TEST_F(Movie, PictureFarAheadOfTheSoundIsRefused) {
+    std::string path = clip("picture_ahead.mp4", 200, true);
+    std::string bytes;
+    {
+        std::ifstream in(path, std::ios::binary);
+        bytes.assign((std::istreambuf_iterator<char>(in)), {});
+    }
+    ASSERT_TRUE(scaleSoundTimescale(bytes, 1, 10));
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(LoadGraph(path.c_str()), -1);
+    const std::string log = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(log.find("the picture lies more than 4 seconds ahead of the sound"), std::string::npos) << log;
 }
 
 // A frame rate of hundreds of frames a second is refused when opened (the
