@@ -1,5 +1,6 @@
 // Movie images: opening through the file layer, the sample clock, volume,
 // stopping, the end, refusals and the writer's bit-exact output.
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <iterator>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "movie_fixtures.h"
+#include "platform/impl/ffmpeg/movie_decoder.h"
 #include "platform/movie.h"
 #include "platform/testing_audio.h"
 #include "support/headless_kit.h"
@@ -211,6 +213,54 @@ TEST(MovieWriter, RefusesAFileItCannotMakeAndWritesNothingAfterTheEnd) {
     writer.reset();
     std::ifstream again("writer_done.mp4", std::ios::binary | std::ios::ate);
     EXPECT_EQ(again.tellg(), size);
+}
+
+// The decoder on its own, as the player's thread drives it: pictures come in
+// order with their times in samples, packets wait in the queue until they
+// are decoded, and the sound is read to the length its track gives.
+TEST(MovieDecoder, DecodesEveryPictureInOrderAndTheWholeSound) {
+    using platform::impl::MovieDecoder;
+    ASSERT_TRUE(WriteClip("decoder_clip.mp4", 64, 48, 30, 12, true));
+    std::string error;
+    auto decoder = MovieDecoder::open("decoder_clip.mp4", &error);
+    ASSERT_NE(decoder, nullptr) << error;
+    EXPECT_EQ(decoder->width(), 64);
+    EXPECT_EQ(decoder->height(), 48);
+    EXPECT_TRUE(decoder->hasAudio());
+    EXPECT_FALSE(decoder->audioComplete());
+
+    std::vector<platform::impl::MovieFrame> frames;
+    int64_t soundFrames = 0;
+    size_t mostQueued = 0;
+    for (int step = 0; step < 1000; ++step) {
+        platform::impl::MovieFrame frame;
+        const MovieDecoder::Result result = decoder->receiveVideo(&frame);
+        if (result == MovieDecoder::Result::Frame) frames.push_back(std::move(frame));
+        if (result == MovieDecoder::Result::End || result == MovieDecoder::Result::Error) break;
+        if (result == MovieDecoder::Result::NeedInput) {
+            EXPECT_EQ(decoder->queuedVideoPackets(), 0u);
+            decoder->readPacket();
+            mostQueued = std::max(mostQueued, decoder->queuedVideoPackets());
+            EXPECT_EQ(decoder->queuedVideoSamples(), int64_t(decoder->queuedVideoPackets()) * 1470);
+        }
+        soundFrames += int64_t(decoder->takeAudio().size() / 2);
+    }
+    EXPECT_FALSE(decoder->failed()) << decoder->error();
+    EXPECT_TRUE(decoder->endOfInput());
+    EXPECT_TRUE(decoder->audioComplete());
+    EXPECT_GE(mostQueued, 1u);
+    ASSERT_EQ(frames.size(), 12u);
+    for (size_t n = 0; n < frames.size(); ++n) {
+        EXPECT_EQ(frames[n].pts, int64_t(n) * 1470) << n;  // 44,100 / 30 samples a frame
+        EXPECT_EQ(frames[n].duration, 1470) << n;
+        ASSERT_EQ(frames[n].rgba.size(), 64u * 48 * 4);
+        EXPECT_NEAR(frames[n].rgba[0], RedOf(int(n)), 3) << n;
+    }
+    EXPECT_NEAR(double(soundFrames), 12 * 1470, 1024);  // the encoder's last block may pad
+    EXPECT_EQ(platform::impl::pictureBytesAhead(int64_t(32) << 20),
+              "the picture read ahead of the sound takes more than 32 MiB");
+    EXPECT_EQ(platform::impl::pictureBytesAhead(5000),
+              "the picture read ahead of the sound takes more than 5000 bytes");
 }
 
 }  // namespace
