@@ -1,10 +1,12 @@
 // Runs the drawing demo headless and checks the screenshot it writes.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <regex>
 #include <string>
 #include <vector>
@@ -38,6 +40,22 @@ TEST(GfxDemo, WritesTheScreenshotOfItsLastFrame) {
     EXPECT_TRUE(pt::PixelNear(p.at(150, 40), 0xFF182030));   // outside its clip
     EXPECT_TRUE(pt::PixelNear(p.at(640, 700), 0xFFFFFFFF));  // the line along the bottom
     platform::ShutdownKit();
+}
+
+// A GL that cannot make a 3.3 core context: the window is not kept, the
+// reason is printed and the program ends with its failure status.
+TEST(GfxDemo, WithoutAnOpenGl33ContextTheProgramSaysWhyAndEnds) {
+    const std::string log = "gfx_demo_no_context.txt";
+    std::remove(log.c_str());
+    const std::string command = "MESA_GL_VERSION_OVERRIDE=3.0 " + testsupport::builtProgram("zorel_gfx_demo") +
+                                " --headless --frames 1 2> " + log;
+    const int status = std::system(command.c_str());
+    if (status == 0) GTEST_SKIP() << "this GL does not take its version from MESA_GL_VERSION_OVERRIDE";
+    std::ifstream in(log);
+    const std::string err((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+    EXPECT_NE(err.find("OpenGL 3.3 core context not created"), std::string::npos) << err;
+    EXPECT_NE(err.find("the window could not be opened"), std::string::npos) << err;
 }
 
 // With the draw profile on, every N presented frames a table of the frames'

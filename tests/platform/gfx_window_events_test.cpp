@@ -342,14 +342,21 @@ TEST_F(Windowed, AnInactiveWindowPausesTheSoundUntilItsFocusReturns) {
 // why and can start later on another driver. Without a sound device the game
 // runs silent and says so.
 TEST_F(Windowed, StartFailuresAreReportedAndLeaveNothingHalfOpen) {
-    {
-        ScopedEnv dummy("SDL_VIDEODRIVER", "dummy");
+    const struct {
+        const char* driver;
+        const char* why;
+    } videoCases[] = {
+        {"dummy", "window not created: "},  // no GL there
+        {"no-such-driver", "video start failed: no-such-driver not available"},
+    };
+    for (const auto& c : videoCases) {
+        ScopedEnv video("SDL_VIDEODRIVER", c.driver);
         ::testing::internal::CaptureStderr();
-        EXPECT_EQ(InitializeKit(), -1);
+        EXPECT_EQ(InitializeKit(), -1) << c.driver;
         const std::string err = ::testing::internal::GetCapturedStderr();
-        EXPECT_NE(err.find("window not created"), std::string::npos) << err;
+        EXPECT_NE(err.find(c.why), std::string::npos) << err;
         EXPECT_FALSE(IsKitInitialized());
-        EXPECT_EQ(SDL_WasInit(SDL_INIT_VIDEO), 0u);
+        EXPECT_EQ(SDL_WasInit(SDL_INIT_VIDEO), 0u) << c.driver;
     }
     struct Case {
         const char* driver;

@@ -15,12 +15,21 @@ namespace {
 using platform::Answer;
 using platform::Buttons;
 
+// Boxes of a program that is not headless, on a video driver without a
+// display; the options are put back after each test.
 class MessageBoxes : public ::testing::Test {
 protected:
     void SetUp() override {
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
         platform::testing::ClearMessageBoxLog();
+        saved_ = platform::CurrentPlatformOptions();
+        platform::PlatformOptions windowed = saved_;
+        windowed.headless = false;
+        platform::ConfigurePlatform(windowed);
     }
+    void TearDown() override { platform::ConfigurePlatform(saved_); }
+
+    platform::PlatformOptions saved_;
 };
 
 TEST_F(MessageBoxes, WithoutADisplayRetryCancelTakesTheQueueThenCancel) {
@@ -75,10 +84,6 @@ private:
 // its text goes to standard error and the answer is the one a box without a
 // display takes.
 TEST_F(MessageBoxes, ADisplayThatDoesNotAnswerFallsBackToTheTextOnStandardError) {
-    const platform::PlatformOptions saved = platform::CurrentPlatformOptions();
-    platform::PlatformOptions windowed = saved;
-    windowed.headless = false;
-    platform::ConfigurePlatform(windowed);
     std::vector<Answer> answers;
     std::string err;
     {
@@ -92,7 +97,6 @@ TEST_F(MessageBoxes, ADisplayThatDoesNotAnswerFallsBackToTheTextOnStandardError)
         answers.push_back(platform::ShowMessageBox("\x83\x5C", "Error", Buttons::Ok));
         err = ::testing::internal::GetCapturedStderr();
     }
-    platform::ConfigurePlatform(saved);
     EXPECT_EQ(answers, (std::vector<Answer>{Answer::Retry, Answer::Cancel, Answer::Ok}));
     EXPECT_NE(err.find("[FOPEN_ERROR] a.psl\n[FOPEN_ERROR] a.psl\n"), std::string::npos) << err;
     EXPECT_NE(err.find("[Error] \xE3\x82\xBD\n"), std::string::npos) << err;  // shown as UTF-8
