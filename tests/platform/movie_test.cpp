@@ -269,26 +269,32 @@ TEST(MovieDecoder, DecodesEveryPictureInOrderAndTheWholeSound) {
 namespace movietest {
 namespace {
 
-// The video data overwritten with noise after the first key frame: the
-// decoder reports the damage and the movie ends with a warning.
-TEST_F(Movie, ADecodeErrorEndsTheMovie) {
-    std::string path = clip("broken.mp4", 30, false, 320, 240);
+// Overwrites the movie's media data with noise from `part` of the way in
+// (0 from its first byte) to its end; false when the file has none.
+bool noiseInMediaData(const std::string& path, double part) {
     std::string bytes;
     {
         std::ifstream in(path, std::ios::binary);
         bytes.assign((std::istreambuf_iterator<char>(in)), {});
     }
     const size_t mdat = bytes.find("mdat");
-    ASSERT_NE(mdat, std::string::npos);
-    ASSERT_GE(mdat, 4u);
+    if (mdat == std::string::npos || mdat < 4) return false;
     const size_t size = size_t(uint8_t(bytes[mdat - 4])) << 24 | size_t(uint8_t(bytes[mdat - 3])) << 16 |
                         size_t(uint8_t(bytes[mdat - 2])) << 8 | size_t(uint8_t(bytes[mdat - 1]));
     uint32_t noise = 12345;
-    for (size_t i = mdat + size / 3; i < mdat - 4 + size && i < bytes.size(); ++i) {
+    for (size_t i = mdat + 4 + size_t(double(size - 8) * part); i < mdat - 4 + size && i < bytes.size(); ++i) {
         noise = noise * 1103515245 + 12345;
         bytes[i] = char(noise >> 24);
     }
     std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+    return true;
+}
+
+// The video data overwritten with noise after the first key frame: the
+// decoder reports the damage and the movie ends with a warning.
+TEST_F(Movie, ADecodeErrorEndsTheMovie) {
+    std::string path = clip("broken.mp4", 30, false, 320, 240);
+    ASSERT_TRUE(noiseInMediaData(path, 1.0 / 3));
     Handle movie = LoadGraph(path.c_str());
     ASSERT_NE(movie, -1);
     ASSERT_EQ(PlayGraphMovie(movie), 0);
@@ -298,6 +304,22 @@ TEST_F(Movie, ADecodeErrorEndsTheMovie) {
     const std::string log = ::testing::internal::GetCapturedStderr();
     EXPECT_LT(frames, 60);
     EXPECT_NE(log.find("the movie ends"), std::string::npos) << log;
+}
+
+// Noise from the first picture on: the movie opens (only its header is read
+// then) but cannot show its first picture, so the play is refused with a
+// warning and the movie stays stopped.
+TEST_F(Movie, AMovieBrokenFromItsFirstPictureIsRefusedWhenPlayed) {
+    std::string path = clip("broken_start.mp4", 10, false, 320, 240);
+    ASSERT_TRUE(noiseInMediaData(path, 0));
+    Handle movie = LoadGraph(path.c_str());
+    ASSERT_NE(movie, -1);
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(PlayGraphMovie(movie), -1);
+    const std::string log = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(log.find("broken_start.mp4: broken video"), std::string::npos) << log;
+    EXPECT_NE(log.find("; the movie is refused"), std::string::npos) << log;
+    EXPECT_EQ(IsGraphMoviePlaying(movie), 0);
 }
 
 // The mdhd time scale of the movie's sound track (version 0 boxes, as the
