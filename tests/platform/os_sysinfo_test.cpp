@@ -9,8 +9,10 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 
+#include "platform/sjis.h"
 #include "platform/sysinfo.h"
 
 namespace {
@@ -43,6 +45,34 @@ TEST(SystemInfo, ReportsThisProcessAndItsMachine) {
     EXPECT_LE(report.programPath.size(), 255u);
     EXPECT_EQ(report.programPath.front(), '/');
     EXPECT_NE(report.programPath.find("platform_tests"), std::string::npos);
+    EXPECT_TRUE(platform::ToUtf8(report.programPath).has_value()) << "not whole Shift-JIS characters";
+}
+
+// A program path longer than the report holds is cut to 255 bytes between
+// two characters: this program, linked under folders of katakana, runs the
+// test above again.
+TEST(SystemInfo, ALongProgramPathIsCutBetweenCharacters) {
+    std::string katakana;
+    for (int i = 0; i < 80; ++i) katakana += "\xE3\x83\x86";  // 80 double-byte characters in Shift-JIS
+    const std::filesystem::path folder = std::filesystem::path("sysinfo_platform_tests") / katakana / katakana;
+    std::filesystem::remove_all("sysinfo_platform_tests");
+    std::filesystem::create_directories(folder);
+    const std::filesystem::path program = folder / "platform_tests";
+    std::error_code error;
+    std::filesystem::create_hard_link(std::filesystem::read_symlink("/proc/self/exe"), program, error);
+    if (error) {
+        std::filesystem::remove_all("sysinfo_platform_tests");
+        GTEST_SKIP() << "no hard link here: " << error.message();
+    }
+    const std::string command =
+        "'" + program.string() +
+        "' --gtest_filter=SystemInfo.ReportsThisProcessAndItsMachine > sysinfo_long_path.txt 2>&1";
+    const int status = std::system(command.c_str());
+    std::ifstream in("sysinfo_long_path.txt");
+    const std::string output((std::istreambuf_iterator<char>(in)), {});
+    std::filesystem::remove_all("sysinfo_platform_tests");
+    EXPECT_EQ(status, 0) << output;
+    EXPECT_NE(output.find("[  PASSED  ] 1 test."), std::string::npos) << output;
 }
 
 TEST(SystemInfo, PadsAreNumberedFromOne) {
