@@ -4,13 +4,12 @@
 #include <SDL.h>
 
 #include <atomic>
-#include <cstdlib>
-#include <optional>
 #include <string>
 #include <thread>
 
 #include "platform/input.h"
 #include "platform/sysinfo.h"
+#include "scoped_env.h"
 #include "support/headless_kit.h"
 
 namespace gfxtest {
@@ -19,29 +18,7 @@ namespace {
 using namespace platform;
 namespace pt = platform::testing;
 
-// An environment variable set for one test and put back as it was.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const char* value) : name_(name) {
-        if (const char* old = std::getenv(name)) saved_ = old;
-        if (value)
-            setenv(name, value, 1);
-        else
-            unsetenv(name);
-    }
-    ~ScopedEnv() {
-        if (saved_)
-            setenv(name_, saved_->c_str(), 1);
-        else
-            unsetenv(name_);
-    }
-    ScopedEnv(const ScopedEnv&) = delete;
-    ScopedEnv& operator=(const ScopedEnv&) = delete;
-
-private:
-    const char* name_;
-    std::optional<std::string> saved_;
-};
+using platformtest::ScopedEnv;
 
 void pushWindowEvent(Uint8 which) {
     SDL_Event e{};

@@ -1,6 +1,5 @@
 #include <cstdio>
 #include <cstdlib>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -9,6 +8,7 @@
 #include "platform/kit.h"
 #include "platform/os.h"
 #include "platform/testing_files.h"
+#include "scoped_env.h"
 
 namespace {
 
@@ -56,29 +56,7 @@ TEST_F(MessageBoxes, TextsAreLoggedAsGivenEvenWhenTheyDoNotConvert) {
     EXPECT_EQ(log[1].text, "");
 }
 
-// An environment variable set for one test and put back as it was.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const char* value) : name_(name) {
-        if (const char* old = std::getenv(name)) saved_ = old;
-        if (value)
-            setenv(name, value, 1);
-        else
-            unsetenv(name);
-    }
-    ~ScopedEnv() {
-        if (saved_)
-            setenv(name_, saved_->c_str(), 1);
-        else
-            unsetenv(name_);
-    }
-    ScopedEnv(const ScopedEnv&) = delete;
-    ScopedEnv& operator=(const ScopedEnv&) = delete;
-
-private:
-    const char* name_;
-    std::optional<std::string> saved_;
-};
+using platformtest::ScopedEnv;
 
 // A display is named but nothing answers there: the box cannot be shown, so
 // its text goes to standard error and the answer is the one a box without a
