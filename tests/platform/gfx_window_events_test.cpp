@@ -20,11 +20,16 @@ namespace pt = platform::testing;
 
 using platformtest::ScopedEnv;
 
+// The window the pushed events name, read by the thread that holds the GL
+// context: on another thread SDL has no current window, and the error it
+// records there stays in that thread's storage after the thread ends.
+std::atomic<Uint32> eventWindow{0};
+
 void pushWindowEvent(Uint8 which) {
     SDL_Event e{};
     e.type = SDL_WINDOWEVENT;
     e.window.event = which;
-    e.window.windowID = SDL_GetWindowID(SDL_GL_GetCurrentWindow());
+    e.window.windowID = eventWindow;
     ASSERT_EQ(SDL_PushEvent(&e), 1);
 }
 
@@ -37,7 +42,13 @@ void pushWheel(int x, int y, Uint32 direction) {
     ASSERT_EQ(SDL_PushEvent(&e), 1);
 }
 
-class WindowEvents : public testsupport::HeadlessKit {};
+class WindowEvents : public testsupport::HeadlessKit {
+protected:
+    void SetUp() override {
+        HeadlessKit::SetUp();
+        eventWindow = SDL_GetWindowID(SDL_GL_GetCurrentWindow());
+    }
+};
 
 // What one pump answers for each kind of event; a headless window never waits
 // for its focus to come back.
@@ -178,6 +189,7 @@ protected:
     // device paused), `back` arrives from another thread; a pump that does
     // not wait returns on its own.
     static Away pumpWhileAway(SDL_AudioDeviceID device, void (*back)()) {
+        eventWindow = SDL_GetWindowID(SDL_GL_GetCurrentWindow());
         pushWindowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
         Away away;
         std::atomic<bool> pumped{false};
