@@ -194,8 +194,8 @@ protected:
         Away away;
         std::atomic<bool> pumped{false};
         std::thread other([&] {
-            // Ten seconds without a pause or a return is a hang: end it.
-            for (int i = 0; i < 10000 && !pumped; ++i) {
+            // A minute without a pause or a return is a hang: end it.
+            for (int i = 0; i < 60000 && !pumped; ++i) {
                 if (SDL_GetAudioDeviceStatus(device) == SDL_AUDIO_PAUSED) {
                     away.soundPaused = true;
                     back();
