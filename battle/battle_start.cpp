@@ -106,7 +106,7 @@ void CBattle::loadCutins(CChara* unit) {
     Zorel::String name0 = unit->cutinName(0);
     if (cutinType <= 0 || name0.empty() || quick) return;
     // Loaded at once, and loading stays synchronous afterwards.
-    Zorel::asyncLoadMirror = false;
+    Zorel::loaderOptions().asyncLoadMirror = false;
     platform::SetAsyncLoading(0);
     auto load = [](const Zorel::String& name) { return Zorel::Sprite(system2Path + name); };
     switch (cutinType) {

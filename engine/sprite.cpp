@@ -25,10 +25,10 @@ Sprite::Sprite(const String& path) : handle(share(platform::LoadGraph(path.c_str
 }
 
 Sprite::Sprite(int w, int h, bool alpha) : width(w), height(h) {
-    asyncLoadMirror = false;
+    loaderOptions().asyncLoadMirror = false;
     platform::SetAsyncLoading(0);
     handle = share(platform::CreateRenderGraph(w, h, alpha ? 1 : 0));
-    asyncLoadMirror = true;
+    loaderOptions().asyncLoadMirror = true;
     platform::SetAsyncLoading(1);
 }
 

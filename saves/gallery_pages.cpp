@@ -60,25 +60,27 @@ public:
     void stopAll() override { Zorel::fadeOutBgm(0); }
     int64_t lengthMs(int track) override { return valid(track) ? platform::GetSoundLengthMs(handle(track)) : -1; }
     int64_t positionMs(int track) override {
-        const int rate = valid(track) ? Zorel::bgmTable[size_t(track)].frequency : 0;
+        const int rate = valid(track) ? Zorel::soundTables().bgmTable[size_t(track)].frequency : 0;
         if (rate <= 0) return 0;
         return platform::GetSoundPlaySample(handle(track)) * 1000 / rate;
     }
     void seekMs(int track, int64_t ms) override {
         if (!valid(track)) return;
-        platform::SetSoundPlaySample(int64_t(Zorel::bgmTable[size_t(track)].frequency) * ms / 1000, handle(track));
+        platform::SetSoundPlaySample(int64_t(Zorel::soundTables().bgmTable[size_t(track)].frequency) * ms / 1000,
+                                     handle(track));
     }
     int volumePercent(int track) override {
-        return track >= 0 && track < int(Zorel::bgmVolumePercents.size()) ? Zorel::bgmVolumePercents[size_t(track)]
-                                                                          : 100;
+        return track >= 0 && track < int(Zorel::soundTables().bgmVolumePercents.size())
+                   ? Zorel::soundTables().bgmVolumePercents[size_t(track)]
+                   : 100;
     }
     void setVolumePercent(int track, int percent) override { Zorel::setBgmVolumePercent(track, percent); }
     void clearCompanion() override { Zorel::clearBgmCompanion(); }
     void resetPlayback() override { Zorel::resetBgmPlayback(); }
 
 private:
-    static bool valid(int track) { return track >= 0 && track < int(Zorel::bgmTable.size()); }
-    static int handle(int track) { return Zorel::bgmTable[size_t(track)].kitHandle(); }
+    static bool valid(int track) { return track >= 0 && track < int(Zorel::soundTables().bgmTable.size()); }
+    static int handle(int track) { return Zorel::soundTables().bgmTable[size_t(track)].kitHandle(); }
 };
 
 }  // namespace

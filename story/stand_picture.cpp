@@ -70,7 +70,7 @@ void releaseStandPictures() {
 
 void loadStandPicture(int c, int e) {
     const int s = standVariant(c, e);
-    Zorel::asyncLoadMirror = false;
+    Zorel::loaderOptions().asyncLoadMirror = false;
     platform::SetAsyncLoading(0);
     if (!inCache(c, s)) {
         if (c < 0 || s < 0) Zorel::String("立ち絵読込中に異常なエラー").logError();

@@ -430,7 +430,7 @@ void CTalk::runPortraitLine(const std::vector<Zorel::String>& fields) {
 }
 
 void CTalk::setBackground(const Zorel::String& name, const Zorel::String& mask) {
-    Zorel::asyncLoadMirror = false;
+    Zorel::loaderOptions().asyncLoadMirror = false;
     platform::SetAsyncLoading(0);
     backgroundName = name;
     previousBackground = background;

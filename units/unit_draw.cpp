@@ -97,7 +97,7 @@ void CChara::loadStatusPicture() {
 
 void CChara::loadWalkFrames() {
     loadStatusPicture();
-    Zorel::asyncLoadMirror = false;
+    Zorel::loaderOptions().asyncLoadMirror = false;
     platform::SetAsyncLoading(0);
     Zorel::DB& chara = gameDatabase.chara;
     std::vector<Zorel::String> pieces = chara.get(charaId, "walk").split("|");

@@ -52,7 +52,7 @@ void clearCatalogues() {
 void BM_StartUpLoad(benchmark::State& state) {
     writeDataFolder();
     // A player's start-up runs without the developer log.
-    Zorel::logEnabled = false;
+    Zorel::logSettings().enabled = false;
     for (auto _ : state) {
         state.PauseTiming();
         clearCatalogues();
@@ -69,7 +69,7 @@ BENCHMARK(BM_StartUpLoad)->Unit(benchmark::kMillisecond);
 
 void BM_TablesOnly(benchmark::State& state) {
     writeDataFolder();
-    Zorel::logEnabled = false;
+    Zorel::logSettings().enabled = false;
     for (auto _ : state) gameDatabase.load("");
 }
 BENCHMARK(BM_TablesOnly)->Unit(benchmark::kMillisecond);

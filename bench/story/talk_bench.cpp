@@ -28,7 +28,7 @@ using benchsupport::writeSolid;
 
 struct Scene : benchsupport::HeadlessScene {
     Scene() : HeadlessScene("zorel_talk_bench") {
-        Zorel::logEnabled = false;
+        Zorel::logSettings().enabled = false;
         Zorel::setGameServices(&services);
         fs::create_directories("data/db");
         fs::create_directories("data/scenario");

@@ -32,7 +32,7 @@ std::string cell(const std::string& text) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Zorel::fuzz::enterScratch();
-    Zorel::logEnabled = false;
+    Zorel::logSettings().enabled = false;
     std::string text(Zorel::fuzz::textOf(data, size));
     std::vector<std::string> lines;
     size_t start = 0;

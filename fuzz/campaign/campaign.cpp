@@ -37,7 +37,7 @@ bool pointsIntoShop(const CIntermission& screen, const ItemListEntry& entry) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const bool kit = [] {
-        Zorel::logEnabled = false;
+        Zorel::logSettings().enabled = false;
         LLVMFuzzerInitialize(nullptr, nullptr);
         return platform::InitializeKit() == 0;
     }();

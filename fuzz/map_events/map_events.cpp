@@ -32,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static CountingTalk talk;
     static testsupport::QuietWar services;
     static CWar* war = [] {
-        Zorel::logEnabled = false;
+        Zorel::logSettings().enabled = false;
         services.talk = &talk;
         return services.build().release();
     }();

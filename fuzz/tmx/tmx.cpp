@@ -47,7 +47,7 @@ bool stageKeepsItsPromises(const CMap& map) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static CMap* map = [] {
-        Zorel::logEnabled = false;
+        Zorel::logSettings().enabled = false;
         setStageImageLoader(noImage);
         return new CMap;
     }();

@@ -31,7 +31,7 @@ void installTables() { TestSupport::enterTableFolder("battle", {"database", "uni
 void loadGameData() {
     static const bool loaded = [] {
         installTables();
-        Zorel::logEnabled = true;
+        Zorel::logSettings().enabled = true;
         testing::internal::CaptureStdout();
         TestSupport::loadGameTables();
         loadTextTable(gameDatabase.text);

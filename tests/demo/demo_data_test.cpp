@@ -416,7 +416,7 @@ TEST(DemoData, DatabaseLoadWritesNoError) {
     std::string log;
     {
         testsupport::ScopedWorkingFolder demo(testsupport::demoDir());
-        testsupport::ScopedValue<bool> logging(Zorel::logEnabled, true);
+        testsupport::ScopedValue<bool> logging(Zorel::logSettings().enabled, true);
         setItemIconLoaders({[](const Zorel::String&, int, int, int, int, int, Zorel::Sprite*) {},
                             [](const Zorel::String&) { return Zorel::Sprite(); }});
         testsupport::ScopedUndo loaders([] { setItemIconLoaders(defaultItemIconLoaders()); });
@@ -527,14 +527,14 @@ TEST(DemoData, FontScriptRegistersEveryStyleTheScreensUse) {
 // a glyph number, that number lies in a sheet the font atlas holds (the extra
 // sheet for the characters the script registers), and the cell has ink.
 TEST(DemoData, EveryCharacterOfTheTextsHasAGlyphInTheFontAtlas) {
-    testsupport::ScopedValue extra(otherText, Zorel::String());
+    testsupport::ScopedValue extra(fontRegistry().otherText, Zorel::String());
     {
         testsupport::ScopedWorkingFolder demo(testsupport::demoDir());
         testsupport::ScopedValue bind(Zorel::psl::bindHook, registerScriptNatives);
         Zorel::psl host;
         host.load("data/psl/font.psl");
     }
-    EXPECT_FALSE(otherText.empty()) << "the font script registers no extra characters";
+    EXPECT_FALSE(fontRegistry().otherText.empty()) << "the font script registers no extra characters";
 
     // The atlas's rectangle of each sheet.
     tinyxml2::XMLDocument xml;

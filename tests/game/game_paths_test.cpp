@@ -58,7 +58,7 @@ protected:
         return nullptr;
     }
     static platform::testing::SoundStateInfo track(int n) {
-        return platform::testing::SoundState(Zorel::bgmTable[static_cast<size_t>(n)].kitHandle());
+        return platform::testing::SoundState(Zorel::soundTables().bgmTable[static_cast<size_t>(n)].kitHandle());
     }
 };
 

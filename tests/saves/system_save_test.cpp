@@ -219,33 +219,33 @@ class VolumeFileTest : public SaveTest {
 protected:
     void SetUp() override {
         SaveTest::SetUp();
-        Zorel::bgmTable.assign(95, {});
-        Zorel::bgmVolumePercents.assign(95, 70);  // music.csv "volhosei"
+        Zorel::soundTables().bgmTable.assign(95, {});
+        Zorel::soundTables().bgmVolumePercents.assign(95, 70);  // music.csv "volhosei"
     }
     void TearDown() override {
-        Zorel::bgmTable.clear();
-        Zorel::bgmVolumePercents.clear();
+        Zorel::soundTables().bgmTable.clear();
+        Zorel::soundTables().bgmVolumePercents.clear();
         SaveTest::TearDown();
     }
 };
 
 TEST_F(VolumeFileTest, MissingShortAndFullFiles) {
     EXPECT_FALSE(loadVolumes());
-    EXPECT_EQ(Zorel::bgmVolumePercents[0], 70);
+    EXPECT_EQ(Zorel::soundTables().bgmVolumePercents[0], 70);
 
     writeBytes("volume.dat", {10, 11, 12, 13, 14, 15, 16, 17, 18, 19});
     EXPECT_TRUE(loadVolumes());
-    EXPECT_EQ(Zorel::bgmVolumePercents[0], 10);
-    EXPECT_EQ(Zorel::bgmVolumePercents[9], 19);
-    EXPECT_EQ(Zorel::bgmVolumePercents[10], 70);
+    EXPECT_EQ(Zorel::soundTables().bgmVolumePercents[0], 10);
+    EXPECT_EQ(Zorel::soundTables().bgmVolumePercents[9], 19);
+    EXPECT_EQ(Zorel::soundTables().bgmVolumePercents[10], 70);
 
     Zorel::Bytes full(256, 55);
     writeBytes("volume.dat", full);
     EXPECT_TRUE(loadVolumes());
-    EXPECT_EQ(Zorel::bgmVolumePercents[82], 55);
-    EXPECT_EQ(Zorel::bgmVolumePercents[90], 70);  // tracks from 83 on keep theirs
+    EXPECT_EQ(Zorel::soundTables().bgmVolumePercents[82], 55);
+    EXPECT_EQ(Zorel::soundTables().bgmVolumePercents[90], 70);  // tracks from 83 on keep theirs
 
-    Zorel::bgmVolumePercents[3] = 300;
+    Zorel::soundTables().bgmVolumePercents[3] = 300;
     ASSERT_TRUE(saveVolumes());
     Zorel::Bytes written = fileBytes("volume.dat");
     ASSERT_EQ(written.size(), 256u);
@@ -260,7 +260,7 @@ TEST_F(VolumeFileTest, AHugeFileIsReadOnlyAsFarAsItsTracks) {
     writeBytes("volume.dat", full);
     std::filesystem::resize_file("volume.dat", 0x80000000u);
     EXPECT_TRUE(loadVolumes());
-    EXPECT_EQ(Zorel::bgmVolumePercents[0], 55);
+    EXPECT_EQ(Zorel::soundTables().bgmVolumePercents[0], 55);
     if (!support::sanitizedAllocator) {
         EXPECT_TRUE(support::RunsWithinMemory(32, [] { return loadVolumes(); }));
     }

@@ -181,9 +181,9 @@ TEST_F(StageLoaderTest, MalformedStagesFailCleanly) {
 }
 
 TEST_F(StageLoaderTest, WithoutTheLogTheMessageBoxStillShows) {
-    Zorel::logEnabled = false;
+    Zorel::logSettings().enabled = false;
     bool loaded = map.loadStage(91, 0);
-    Zorel::logEnabled = true;
+    Zorel::logSettings().enabled = true;
     EXPECT_FALSE(loaded);
     auto boxes = platform::testing::MessageBoxLog();
     ASSERT_EQ(boxes.size(), 1u);

@@ -44,8 +44,8 @@ protected:
     }
     void TearDown() override {
         setGlyphCanvas(nullptr);
-        fontTable.erase("windows");
-        styleTable.clear();
+        fontRegistry().fonts.erase("windows");
+        textStyles().table.clear();
         platform::testing::EnableDrawLog(false);
         platform::testing::ClearDrawLog();
         war.reset();

@@ -323,12 +323,12 @@ TEST_F(EquipScreenTest, AnEnemysItemsMarkTheirGroupButNotPersonalOrUngroupedOnes
 TEST_F(EquipScreenTest, AMarkWithoutAStoreSaysItLastsForThisRunOnly) {
     CChara enemy(sayuri, 1, 8, 8, 1);
     enemy.awakeSlots.at(0, 0) = item(atk2);
-    const bool wasEnabled = Zorel::logEnabled;
-    Zorel::logEnabled = true;
+    const bool wasEnabled = Zorel::logSettings().enabled;
+    Zorel::logSettings().enabled = true;
     testing::internal::CaptureStdout();
     clickScreen(enemy, slotX(0, 0), slotY(0));
     const std::string log = testing::internal::GetCapturedStdout();
-    Zorel::logEnabled = wasEnabled;
+    Zorel::logSettings().enabled = wasEnabled;
     EXPECT_NE(itemFavourites[7], 0);
     EXPECT_NE(log.find("favourite marks: no store installed"), std::string::npos) << log;
 }
