@@ -133,9 +133,3 @@ int getWindowCenterY() {
 }
 
 }  // namespace Zorel
-
-Zorel::Sprite awakeIcons[768];
-Zorel::Sprite favIcons[8];
-
-Zorel::Sprite getAwakeIcon(int n) { return awakeIcons[n]; }
-Zorel::Sprite getFavIcon(int n) { return favIcons[n]; }

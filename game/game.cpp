@@ -146,7 +146,7 @@ void CGame::returnToTitle() {
 // The CSV tables and the fonts only: the catalogues built from the tables at
 // load time keep their contents.
 void CGame::reloadData() {
-    gameDatabase.load("");
+    gameDatabase().load("");
     fontRegistry().fonts.clear();
     textStyles().table.clear();
     clearTextCache();

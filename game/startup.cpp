@@ -104,8 +104,8 @@ bool startUp(const GameParts& parts) {
     platform::SetUseArchives(1);
     platform::SetArchiveFileExtension("dat");
     readConfiguration();
-    gameDatabase.load("");
-    loadTextTable(gameDatabase.text);
+    gameDatabase().load("");
+    loadTextTable(gameDatabase().text);
     prepareConsole();
     platform::SetWindowIconResource(101);
     platform::SetScreenMode(1280, 720, 32, 60);

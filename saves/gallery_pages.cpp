@@ -43,7 +43,7 @@ void text(const Zorel::String& line, const char* style, int x, int y, float widt
     drawText(line, style, float(x), float(y), 0, width > 0 ? 0 : 2, -1, false, width, false);
 }
 
-Zorel::String cell(int id, const char* column) { return gameDatabase.charadic.get(id, column); }
+Zorel::String cell(int id, const char* column) { return gameDatabase().charadic.get(id, column); }
 
 // "r-g-b"; a missing part reads 0.
 std::array<int, 3> colourOf(const Zorel::String& rgb) {
@@ -175,7 +175,7 @@ void CGallery::chooseSong(int song) {
     if (selectedSong >= 0) {
         music.setVolumePercent(selectedSong, committedVolume);
         if (gameEnv->dev)
-            Zorel::String("%sに%dを設定", gameDatabase.music.get(selectedSong, "name").c_str(), committedVolume)
+            Zorel::String("%sに%dを設定", gameDatabase().music.get(selectedSong, "name").c_str(), committedVolume)
                 .logInfo();
     }
     music.play(song, true);
@@ -211,7 +211,7 @@ void CGallery::updateMusicPage() {
     }
     if (volumeButtons[1].isClicked()) {
         Zorel::playSe(numberOf(SoundEffect::Ok));
-        const int standard = gameDatabase.music.get(selectedSong, "volhosei").toInt();
+        const int standard = gameDatabase().music.get(selectedSong, "volhosei").toInt();
         music.setVolumePercent(selectedSong, standard == 0 ? 100 : standard);
     }
 }
@@ -220,7 +220,7 @@ void CGallery::drawMusicPage() {
     musicScroll->draw();
     const int first = firstMusicRow();
     for (int k = 0; k < std::min(int(musicList.size()) - first, visibleRows); ++k)
-        drawRow(narrowRows[size_t(k)], k, gameDatabase.music.get(musicList[size_t(first + k)], "name"));
+        drawRow(narrowRows[size_t(k)], k, gameDatabase().music.get(musicList[size_t(first + k)], "name"));
     if (selectedSong < 0) return;
     const int64_t length = music.lengthMs(selectedSong);
     fill(seekLeft, seekTop, seekRight, seekBottom, 0, 0, 0);
@@ -231,9 +231,9 @@ void CGallery::drawMusicPage() {
     const int volume = music.volumePercent(selectedSong);
     fill(volumeLeft, volumeTop, volumeRight, volumeBottom, 0, 0, 0);
     fill(volumeLeft, volumeTop, volumeLeft + int(volume / 200.0 * 300), volumeBottom, 224, 32, 32);
-    const Zorel::String name = gameDatabase.music.get(selectedSong, "name");
-    text(name + " / " + gameDatabase.music.get(selectedSong, "creator"), "galleryItem", 656, 527);
-    text(gameDatabase.music.get(selectedSong, "by"), "galleryItem", 656, 551);
+    const Zorel::String name = gameDatabase().music.get(selectedSong, "name");
+    text(name + " / " + gameDatabase().music.get(selectedSong, "creator"), "galleryItem", 656, 527);
+    text(gameDatabase().music.get(selectedSong, "by"), "galleryItem", 656, 551);
     text("曲音量", "galleryItem", 656, 583);
     text(Zorel::String("{}%", volume), "galleryItem", 1042, 583);
     drawText("保存", volumeButtons[0].isHover() ? "galleryItem" : "galleryItemNoSelect", 1160, 583, 1, 2, -1, false, 0,

@@ -280,7 +280,7 @@ bool CMap::loadStage(int newMapNo, int scenario) {
     Zorel::loaderOptions().asyncLoadMirror = false;
     platform::SetAsyncLoading(0);
 
-    Zorel::DB& table = gameDatabase.map;
+    Zorel::DB& table = gameDatabase().map;
     Zorel::String name = table.get(mapNo, "name");
     // Slots past the row's images keep the previous stage's.
     std::vector<Zorel::String> images = table.get(mapNo, "image").split("|");

@@ -91,7 +91,7 @@ void CChara::loadSharedImages() {
 }
 
 void CChara::loadStatusPicture() {
-    Zorel::DB& chara = gameDatabase.chara;
+    Zorel::DB& chara = gameDatabase().chara;
     statusPicture = getSprite(system2Path + chara.get(charaId, hasAltVoice() ? "status2" : "status"));
 }
 
@@ -99,7 +99,7 @@ void CChara::loadWalkFrames() {
     loadStatusPicture();
     Zorel::loaderOptions().asyncLoadMirror = false;
     platform::SetAsyncLoading(0);
-    Zorel::DB& chara = gameDatabase.chara;
+    Zorel::DB& chara = gameDatabase().chara;
     std::vector<Zorel::String> pieces = chara.get(charaId, "walk").split("|");
     walkFrameTicks = 18;
     walkFrameCount = std::min(static_cast<int>(pieces.size()), maxWalkFrames);

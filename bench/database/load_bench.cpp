@@ -41,12 +41,12 @@ void writeDataFolder() {
 }
 
 void clearCatalogues() {
-    textTable.clear();
-    textTableById.clear();
-    stateCatalogue.clear();
-    itemCatalogue.clear();
-    enchantCatalogue.clear();
-    charaItemLists.clear();
+    textTables().byNumber.clear();
+    textTables().byId.clear();
+    stateCatalogue().clear();
+    itemCatalogue().items.clear();
+    itemCatalogue().enchants.clear();
+    itemCatalogue().charaItemLists.clear();
 }
 
 void BM_StartUpLoad(benchmark::State& state) {
@@ -57,20 +57,20 @@ void BM_StartUpLoad(benchmark::State& state) {
         state.PauseTiming();
         clearCatalogues();
         state.ResumeTiming();
-        gameDatabase.load("");
-        loadTextTable(gameDatabase.text);
+        gameDatabase().load("");
+        loadTextTable(gameDatabase().text);
         loadStateCatalogue();
         loadItemCatalogue();
     }
-    state.counters["items"] = static_cast<double>(itemCatalogue.size());
-    state.counters["itemRows"] = gameDatabase.item.rowCount();
+    state.counters["items"] = static_cast<double>(itemCatalogue().items.size());
+    state.counters["itemRows"] = gameDatabase().item.rowCount();
 }
 BENCHMARK(BM_StartUpLoad)->Unit(benchmark::kMillisecond);
 
 void BM_TablesOnly(benchmark::State& state) {
     writeDataFolder();
     Zorel::logSettings().enabled = false;
-    for (auto _ : state) gameDatabase.load("");
+    for (auto _ : state) gameDatabase().load("");
 }
 BENCHMARK(BM_TablesOnly)->Unit(benchmark::kMillisecond);
 

@@ -45,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::filesystem::create_directories("data/scenario");
     Zorel::fuzz::writeFile("data/db/map.csv", mapTable);
     Zorel::fuzz::writeFile("data/scenario/stage.txt", data, size);
-    gameDatabase.map.load("data/db/map.csv");
+    gameDatabase().map.load("data/db/map.csv");
 
     war->mapId = 0;
     war->parseMapEvents(0);

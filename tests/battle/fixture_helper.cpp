@@ -34,7 +34,7 @@ void loadGameData() {
         Zorel::logSettings().enabled = true;
         testing::internal::CaptureStdout();
         TestSupport::loadGameTables();
-        loadTextTable(gameDatabase.text);
+        loadTextTable(gameDatabase().text);
         buildSkillRecords();
         testing::internal::GetCapturedStdout();
         return true;

@@ -421,8 +421,8 @@ TEST(DemoData, DatabaseLoadWritesNoError) {
                             [](const Zorel::String&) { return Zorel::Sprite(); }});
         testsupport::ScopedUndo loaders([] { setItemIconLoaders(defaultItemIconLoaders()); });
         testing::internal::CaptureStdout();
-        gameDatabase.load("");
-        loadTextTable(gameDatabase.text);
+        gameDatabase().load("");
+        loadTextTable(gameDatabase().text);
         loadStateCatalogue();
         loadItemCatalogue();
         log = testing::internal::GetCapturedStdout();
@@ -431,12 +431,12 @@ TEST(DemoData, DatabaseLoadWritesNoError) {
     EXPECT_EQ(log.find("[Error]"), std::string::npos) << log;
     EXPECT_EQ(log.find("[Warn]"), std::string::npos) << log;
     for (int key = 0; key <= 53; ++key) EXPECT_FALSE(textById(key).empty()) << "text " << key;
-    EXPECT_EQ(platform::ToUtf8(std::string(gameDatabase.map.get(0, "name"))), "S1_1");
-    EXPECT_EQ(platform::ToUtf8(std::string(gameDatabase.chara.get(116, "id"))), "Soldier1");
-    EXPECT_EQ(gameDatabase.medal.rowCount(), 72);
-    EXPECT_EQ(gameDatabase.state.rowCount(), 92);
-    EXPECT_EQ(gameDatabase.se.rowCount(), 73);
-    EXPECT_EQ(gameDatabase.music.rowCount(), 32);
+    EXPECT_EQ(platform::ToUtf8(std::string(gameDatabase().map.get(0, "name"))), "S1_1");
+    EXPECT_EQ(platform::ToUtf8(std::string(gameDatabase().chara.get(116, "id"))), "Soldier1");
+    EXPECT_EQ(gameDatabase().medal.rowCount(), 72);
+    EXPECT_EQ(gameDatabase().state.rowCount(), 92);
+    EXPECT_EQ(gameDatabase().se.rowCount(), 73);
+    EXPECT_EQ(gameDatabase().music.rowCount(), 32);
 }
 
 // The demo stage through the game's stage loader: its size, terrain,
@@ -453,7 +453,7 @@ TEST(DemoData, StageLoadsWithTheGamesLoader) {
     });
     testsupport::ScopedUndo loader([] { setStageImageLoader(nullptr); });
     testing::internal::CaptureStdout();
-    gameDatabase.load("");
+    gameDatabase().load("");
     loadTerrainTable();
     CMap map;
     const bool loaded = map.loadStage(0, 0);

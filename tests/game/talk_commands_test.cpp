@@ -647,9 +647,9 @@ TEST_P(TalkCommand, ChangesWhatItNames) {
         {"＠トーストロック、＠トーストロック解除",
          [&] {
              play({"＠トーストロック", "m", "", "＠トーストロック解除", "n"});
-             EXPECT_TRUE(toastLock);
+             EXPECT_TRUE(toastState().lock);
              next();
-             EXPECT_FALSE(toastLock);
+             EXPECT_FALSE(toastState().lock);
          }},
         // ---- campaign state ----
         {"＠変数",
@@ -685,7 +685,7 @@ TEST_P(TalkCommand, ChangesWhatItNames) {
              play({"＠追加、Norvi", "m"});
              const CChara* joined = memberOf(player(), norvi);
              ASSERT_NE(joined, nullptr);
-             EXPECT_EQ(joined->level, gameDatabase.chara.get(norvi, "deflv").toInt());
+             EXPECT_EQ(joined->level, gameDatabase().chara.get(norvi, "deflv").toInt());
              EXPECT_EQ(player().party.size(), 3u);
          }},
         {"＠離脱",
@@ -703,20 +703,20 @@ TEST_P(TalkCommand, ChangesWhatItNames) {
         {"＠アイテム",
          [&] {
              const int before = itemCount(player(), painkiller);
-             const size_t toasts = toastQueue.size();
+             const size_t toasts = toastState().queue.size();
              play({"＠アイテム、Tintuzai", "m"});
              EXPECT_EQ(itemCount(player(), painkiller), before + 1);
-             EXPECT_EQ(toastQueue.size(), toasts);
+             EXPECT_EQ(toastState().queue.size(), toasts);
          }},
         {"＠アイテムトースト",
          [&] {
              const int before = itemCount(player(), painkiller);
-             toastQueue.clear();
+             toastState().queue.clear();
              play({"＠アイテムトースト、Tintuzai", "m"});
              EXPECT_EQ(itemCount(player(), painkiller), before + 1);
-             ASSERT_EQ(toastQueue.size(), 1u);
-             EXPECT_EQ(toastQueue[0].kind, 0);
-             EXPECT_NE(std::string(toastQueue[0].text.c_str()).find(itemData(painkiller).name.c_str()),
+             ASSERT_EQ(toastState().queue.size(), 1u);
+             EXPECT_EQ(toastState().queue[0].kind, 0);
+             EXPECT_NE(std::string(toastState().queue[0].text.c_str()).find(itemData(painkiller).name.c_str()),
                        std::string::npos);
          }},
         {"＠アイテム削除、＠スロットアップ、＠スロットアップ2",

@@ -68,7 +68,7 @@ TEST_F(SystemSaveTest, ValuesComeBackWithTheirLimits) {
     player.medals[0] = 1700000000;
     player.medals[255] = 5;
     player.medals[256] = 9;  // past the stored table
-    itemFavourites[4] = 1;
+    itemCatalogue().favourites[4] = 1;
     ASSERT_TRUE(saveSystemData(player));
 
     saveFolder = "elsewhere";
@@ -76,7 +76,7 @@ TEST_F(SystemSaveTest, ValuesComeBackWithTheirLimits) {
     env.maxScenario = 0;
     env.storyFlags = {};
     player.medals = {};
-    itemFavourites.fill(0);
+    itemCatalogue().favourites.fill(0);
     ASSERT_TRUE(loadSystemData(player));
     EXPECT_EQ(saveFolder, "default");
     EXPECT_EQ(lastSavePage, 2);
@@ -87,7 +87,7 @@ TEST_F(SystemSaveTest, ValuesComeBackWithTheirLimits) {
     EXPECT_EQ(player.medals[0], 1700000000);
     EXPECT_EQ(player.medals[255], 5);
     EXPECT_EQ(player.medals[256], 0);
-    EXPECT_EQ(itemFavourites[4], 1);
+    EXPECT_EQ(itemCatalogue().favourites[4], 1);
 }
 
 TEST_F(SystemSaveTest, AFolderOutsideTheSaveFolderBecomesDefault) {

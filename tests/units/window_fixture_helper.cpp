@@ -21,7 +21,7 @@ using WindowTests::DrawnText;
 
 void WindowTest::SetUp() {
     UnitTest::SetUp();
-    if (textTable.empty()) loadTextTable(gameDatabase.text);
+    if (textTables().byNumber.empty()) loadTextTable(gameDatabase().text);
     platform::ConfigurePlatform(
         {.headless = true, .syncLoads = true, .pace60 = false, .audio = platform::AudioBackend::Null});
     ASSERT_EQ(platform::InitializeKit(), 0);
