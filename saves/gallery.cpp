@@ -82,7 +82,7 @@ CGallery::CGallery(std::function<CPlayer*()> partySource, GalleryHost& galleryHo
     cardImage = Zorel::Sprite(Zorel::String("data/system2/card.png"));
 }
 
-CGallery::~CGallery() { cardImage = Zorel::Sprite(); }
+CGallery::~CGallery() = default;
 
 bool CGallery::held(int medal) const {
     const CPlayer* player = party ? party() : nullptr;

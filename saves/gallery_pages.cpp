@@ -15,8 +15,6 @@
 #include "saves/gallery.h"
 #include "shell/scroll.h"
 
-Zorel::Sprite cardImage;
-
 const std::array<const char*, 5> galleryMovieTitles = {"オープニング1", "オープニング2", "第2部オープニング",
                                                        "第3部オープニング", "エンディング"};
 const std::array<const char*, 4> galleryMovieNames = {"op1_1", "op1_2", "op2", "op3"};
@@ -90,8 +88,8 @@ GalleryMusic& engineGalleryMusic() {
     return music;
 }
 
-void drawCharacterCard(int id, int x, int y, const StandPictureDrawer& drawStand) {
-    cardImage.drawRota(x, y, 1.0f, 0.0f, false);
+void drawCharacterCard(const Zorel::Sprite& card, int id, int x, int y, const StandPictureDrawer& drawStand) {
+    card.drawRota(x, y, 1.0f, 0.0f, false);
     text(cell(id, "yomi"), "cardKana", x + 101, y - 172, 270);
     text(cell(id, "fullname"), "cardName", x + 101, y - 151, 270);
     text(Zorel::String("%s系 %s年 %sのヴェルク", cell(id, "type").c_str(), cell(id, "age").c_str(),
@@ -146,7 +144,7 @@ void CGallery::drawCardPage() {
     if (!cardOpen) return;
     int w = 0, h = 0;
     platform::GetClientAreaSize(&w, &h);
-    drawCharacterCard(openCard, w / 2, h / 2, [this](int chara, int expression, int x, int y, float scale) {
+    drawCharacterCard(cardImage, openCard, w / 2, h / 2, [this](int chara, int expression, int x, int y, float scale) {
         host.drawStandPicture(chara, expression, x, y, scale);
     });
 }
