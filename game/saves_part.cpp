@@ -157,7 +157,7 @@ Saves saves;
 class SystemSaveMarks final : public FavouriteMarksStore {
 public:
     void storeFavourites(const FavouriteMarks& marks) override {
-        itemFavourites = marks;
+        itemCatalogue().favourites = marks;
         if (gameEnv->player) writeSystemSaveFile(*gameEnv->player);
     }
 };
