@@ -28,7 +28,7 @@ bool isStrikeKind(int skill) {
 
 bool stateRuns(const CChara& unit, State state) { return unit.stateTurns(numberOf(state)) > 0; }
 
-bool noAnime(const CChara* unit) { return unit && gameDatabase.chara.get(unit->charaId, "noanime").toInt() != 0; }
+bool noAnime(const CChara* unit) { return unit && gameDatabase().chara.get(unit->charaId, "noanime").toInt() != 0; }
 
 int cellDistance(const CChara& a, const CChara& b) {
     return std::abs(a.tileX() - b.tileX()) + std::abs(a.tileY() - b.tileY());
@@ -106,7 +106,7 @@ void CBattle::loadCutins(CChara* unit) {
     Zorel::String name0 = unit->cutinName(0);
     if (cutinType <= 0 || name0.empty() || quick) return;
     // Loaded at once, and loading stays synchronous afterwards.
-    Zorel::asyncLoadMirror = false;
+    Zorel::loaderOptions().asyncLoadMirror = false;
     platform::SetAsyncLoading(0);
     auto load = [](const Zorel::String& name) { return Zorel::Sprite(system2Path + name); };
     switch (cutinType) {
@@ -239,8 +239,8 @@ void CBattle::checkPreemptiveAnswer() {
     int low = 0;
     int high = 0;
     if (counterSkill == -1) {
-        low = gameDatabase.item.get(t->weapon.itemId, "minscope").toInt();
-        high = gameDatabase.item.get(t->weapon.itemId, "maxscope").toInt();
+        low = gameDatabase().item.get(t->weapon.itemId, "minscope").toInt();
+        high = gameDatabase().item.get(t->weapon.itemId, "maxscope").toInt();
     } else {
         low = getSkillScopeMin(counterSkill);
         high = getSkillScopeMax(counterSkill);
@@ -259,7 +259,7 @@ void CBattle::checkPreemptiveAnswer() {
 void CBattle::chooseCutin() {
     CChara* a = striker();
     Zorel::GameServices& services = Zorel::gameServices();
-    cutinType = gameDatabase.skill.get(skill, "cutin").toInt();
+    cutinType = gameDatabase().skill.get(skill, "cutin").toInt();
     if (services.setting("cutinOff") == 1) {
         cutinType = 0;
     } else if (services.setting("cutinOff") == 0 && cutinType == 0 && a) {

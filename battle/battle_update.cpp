@@ -48,7 +48,7 @@ bool CBattle::usesLongMotion(const CChara* strikerUnit, const CChara* targetUnit
             std::abs(strikerUnit->tileX() - targetUnit->tileX()) + std::abs(strikerUnit->tileY() - targetUnit->tileY());
         if (d >= 2) return true;
     }
-    return gameDatabase.item.get(strikerUnit->weapon.itemId, "alwayslong").toInt() == 1;
+    return gameDatabase().item.get(strikerUnit->weapon.itemId, "alwayslong").toInt() == 1;
 }
 
 bool CBattle::actorBusy(int slot) const {
@@ -262,7 +262,7 @@ void CBattle::updateImpact() {
             if (!quick) {
                 if (skill == -1) {
                     int item = a ? a->weapon.itemId : -1;
-                    effect = gameDatabase.item.get(item, usesLongMotion(a, t, skill) ? "longeffect" : "effect");
+                    effect = gameDatabase().item.get(item, usesLongMotion(a, t, skill) ? "longeffect" : "effect");
                     mirror = attackerIndex == 1;
                 } else {
                     effect = getSkillEffectName(skill);
@@ -481,7 +481,7 @@ void CBattle::aftermathSettle() {
         if (a) a->addKill();
         if (a && !t->has(Ability::NoExp) && war && war->difficulty() == 0 && !t->isGuest()) {
             for (int k = 0; k < 8; ++k)
-                a->addGrowthPoints(k, gameDatabase.chara.get(t->charaId, Zorel::String("se%d", k).c_str()).toInt());
+                a->addGrowthPoints(k, gameDatabase().chara.get(t->charaId, Zorel::String("se%d", k).c_str()).toInt());
         }
         if (stateRuns(*t, State::HaveItem) && war) war->obtainItem(t->valueOf(State::HaveItem));
         if (a) applyDeathDamage(a, t, targetHpBefore);

@@ -14,7 +14,10 @@
 #include "units/chara.h"
 #include "units/war_scene.h"
 
-std::unordered_map<int, SkillRecord> skillRecords(8);
+std::unordered_map<int, SkillRecord>& CSkill::records() {
+    static std::unordered_map<int, SkillRecord> byNumber(8);
+    return byNumber;
+}
 
 namespace {
 
@@ -32,8 +35,8 @@ SkillStateEntry parseStateEntry(const Zorel::String& piece) {
     Zorel::String name = tokens.empty() ? Zorel::String() : tokens[0];
     SkillStateEntry entry;
     entry.stateId = stateIds[name];
-    entry.turns = gameDatabase.state.get(entry.stateId, "turn").toInt();
-    entry.value = gameDatabase.state.get(entry.stateId, "value").toInt();
+    entry.turns = gameDatabase().state.get(entry.stateId, "turn").toInt();
+    entry.value = gameDatabase().state.get(entry.stateId, "value").toInt();
     if (tokens.size() >= 5) logSkillError("error paramater num ", name);
     int keywordSeen = 0;
     for (size_t p = 1; p < tokens.size(); ++p) {
@@ -78,16 +81,16 @@ SkillEffect parseEffectEntry(const Zorel::String& piece) {
 }
 
 Zorel::String stateDetail(const SkillStateEntry& entry) {
-    int turns = entry.turns == stateDefault ? gameDatabase.state.get(entry.stateId, "turn").toInt() : entry.turns;
-    int value = entry.value == stateDefault ? gameDatabase.state.get(entry.stateId, "value").toInt() : entry.value;
+    int turns = entry.turns == stateDefault ? gameDatabase().state.get(entry.stateId, "turn").toInt() : entry.turns;
+    int value = entry.value == stateDefault ? gameDatabase().state.get(entry.stateId, "value").toInt() : entry.value;
     Zorel::String detail;
-    if (gameDatabase.state.get(entry.stateId, "realdetail").toInt() == 1) {
-        Zorel::String stateName = gameDatabase.state.get(entry.stateId, "name");
-        Zorel::String message = gameDatabase.state.get(entry.stateId, "message");
+    if (gameDatabase().state.get(entry.stateId, "realdetail").toInt() == 1) {
+        Zorel::String stateName = gameDatabase().state.get(entry.stateId, "name");
+        Zorel::String message = gameDatabase().state.get(entry.stateId, "message");
         detail = Zorel::String("・「%s」状態：%s", stateName.c_str(), message.c_str());
     }
     Zorel::String line = Zorel::String(stateData(entry.stateId).skillmessage, value).fromCStr();
-    if (gameDatabase.state.get(entry.stateId, "invincible").toInt() == 1) return line;
+    if (gameDatabase().state.get(entry.stateId, "invincible").toInt() == 1) return line;
     if (turns == 99) return line + "を付与（永続）";
     return line + Zorel::String(Zorel::String("を付与（{}ターン"), turns).fromCStr() + detail + "）";
 }
@@ -95,7 +98,7 @@ Zorel::String stateDetail(const SkillStateEntry& entry) {
 }  // namespace
 
 SkillRecord& getSkillRecord(int skill) {
-    auto [found, inserted] = skillRecords.try_emplace(skill);
+    auto [found, inserted] = CSkill::records().try_emplace(skill);
     if (inserted) found->second.skill = skill;
     return found->second;
 }
@@ -182,9 +185,9 @@ Zorel::String buildSkillDescription(int kind, const std::vector<SkillStateEntry>
     for (const SkillEffect& effect : effects) {
         if (effect.code == keyEffect) continue;
         if (!text.empty()) text += "\n";
-        Zorel::String detail = gameDatabase.skillAbility.get(effect.code, "detail");
-        if (detail.empty()) logSkillError("no detail skill ", gameDatabase.skillAbility.get(effect.code, "name"));
-        if (gameDatabase.skillAbility.get(effect.code, "prefix").toInt() == 1) text += prefix;
+        Zorel::String detail = gameDatabase().skillAbility.get(effect.code, "detail");
+        if (detail.empty()) logSkillError("no detail skill ", gameDatabase().skillAbility.get(effect.code, "name"));
+        if (gameDatabase().skillAbility.get(effect.code, "prefix").toInt() == 1) text += prefix;
         if (effect.code == summonEffect) {
             Zorel::String name = summonName(effect.params[0]);
             text += formatSummonText(detail, name, name, effect.params[1]).fromCStr();
@@ -199,10 +202,10 @@ Zorel::String buildSkillDescription(int kind, const std::vector<SkillStateEntry>
 void buildSkillRecords() {
     NameTable names = skillIds;
     for (const auto& [name, skill] : names) {
-        if (skillRecords.contains(skill)) continue;
+        if (CSkill::records().contains(skill)) continue;
         SkillRecord& record = getSkillRecord(skill);
-        record.states = parseSkillStates(gameDatabase.skill.get(skill, "state"));
-        skillEffectRecords[skill] = parseSkillEffects(gameDatabase.skill.get(skill, "ability"));
+        record.states = parseSkillStates(gameDatabase().skill.get(skill, "state"));
+        skillEffectRecords()[skill] = parseSkillEffects(gameDatabase().skill.get(skill, "ability"));
         record.description = buildSkillDescription(getSkillType(skill), record.states, record.effects());
     }
 }
@@ -240,14 +243,14 @@ std::vector<int> CSkill::usableSkills(int charaId) {
     NameTable names = skillIds;
     for (const auto& [name, skill] : names) {
         if (skillKindOf(skill) == SkillKind::Equip) continue;
-        Zorel::String user = gameDatabase.skill.get(skill, "user");
+        Zorel::String user = gameDatabase().skill.get(skill, "user");
         if (isCharaName(user) && getSkillUser(skill) == charaId) list.push_back(skill);
     }
     return list;
 }
 
 int CSkill::iconIndex(int skill) {
-    int index = gameDatabase.skill.get(skill, "icon").toInt() + (skillHasCouple(skill) ? 5 : 0);
+    int index = gameDatabase().skill.get(skill, "icon").toInt() + (skillHasCouple(skill) ? 5 : 0);
     return index >= 0 && index < 10 ? index : -1;
 }
 
@@ -304,7 +307,7 @@ std::vector<DetailText> CSkill::detailWindowTexts(int skill, const CChara* unit,
     bool partner = !partners.empty();
     if (partner) {
         add(textById(37), "windowLabel", x + 12, y + 101);
-        add(gameDatabase.chara.get(partners[0], "name"), "windowValue", x + 124, y + 101, 0, 144);
+        add(gameDatabase().chara.get(partners[0], "name"), "windowValue", x + 124, y + 101, 0, 144);
     }
     Zorel::String description = getSkillDescription(skill);
     int d = measureText(description, "windowDetail", 250);
@@ -333,14 +336,14 @@ Zorel::String getSkillDescription(int skill) {
         if (fallen < 0)
             text += "\n対象キャラ　無し";
         else
-            text += Zorel::String("\n対象キャラ　%s", gameDatabase.chara.get(fallen, "name").c_str());
+            text += Zorel::String("\n対象キャラ　%s", gameDatabase().chara.get(fallen, "name").c_str());
     }
     return text;
 }
 
-Zorel::String getSkillFlavor(int skill) { return gameDatabase.skill.get(skill, "flavor"); }
+Zorel::String getSkillFlavor(int skill) { return gameDatabase().skill.get(skill, "flavor"); }
 
-int getSkillUser(int skill) { return charaIds[gameDatabase.skill.get(skill, "user")]; }
+int getSkillUser(int skill) { return charaIds[gameDatabase().skill.get(skill, "user")]; }
 
 namespace {
 

@@ -6,7 +6,7 @@
 // states and effect codes).
 //
 // The effect entries of a skill live in database/skills.h's
-// `skillEffectRecords`, which the unit rules read too; a SkillRecord holds
+// `skillEffectRecords()`, which the unit rules read too; a SkillRecord holds
 // the state entries and the text and reads its effects from there.
 #include <array>
 #include <functional>
@@ -39,9 +39,6 @@ struct SkillRecord {
     // The skill's effect entries, in the order of its "ability" column.
     SkillEffectList& effects() const { return getSkillEffectList(skill); }
 };
-
-// The records by skill number, filled by CSkill's constructor.
-extern std::unordered_map<int, SkillRecord> skillRecords;
 
 // The record of the skill; a number without one gets an empty record.
 SkillRecord& getSkillRecord(int skill);
@@ -124,6 +121,9 @@ public:
     // Loads the icon sheets and builds the skill records.
     CSkill();
     ~CSkill() override = default;
+
+    // The records by skill number, filled by the constructor.
+    static std::unordered_map<int, SkillRecord>& records();
 
     static void fillRangeGrid(RangeGrid& grid, int min, int max, int x, int y);
     // The skills whose "user" names the character, in table order (not

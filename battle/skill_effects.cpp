@@ -334,7 +334,7 @@ void summonStep(Hit& hit) { summon(hit); }
 
 void bioUp(Hit& hit) {
     CChara& t = hit.t;
-    std::vector<Zorel::String> fields = Zorel::String(gameDatabase.chara.get(t.charaId, "bio")).split("'");
+    std::vector<Zorel::String> fields = Zorel::String(gameDatabase().chara.get(t.charaId, "bio")).split("'");
     if (fields.size() < 2)
         give(t, State::AllUp, 3, 1);
     else

@@ -254,7 +254,7 @@ void CEffect::init() {
 }
 
 void CEffect::start(const Zorel::String& name, int x, int y, int tx, int ty, int target, bool mirror) {
-    Zorel::asyncLoadMirror = false;
+    Zorel::loaderOptions().asyncLoadMirror = false;
     platform::SetAsyncLoading(0);
     PSL::variable thread = host.newThread();
     PSL::variable function = host.get("Effect")[name.c_str()];

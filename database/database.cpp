@@ -33,7 +33,10 @@ const DatabaseTableFile databaseTableFiles[21] = {
     {&CDatabase::skillAbility, "skillAbility.csv"},
 };
 
-CDatabase gameDatabase;
+CDatabase& gameDatabase() {
+    static CDatabase database;
+    return database;
+}
 
 namespace {
 

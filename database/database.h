@@ -1,7 +1,7 @@
 #pragma once
 // The game database: the 21 keyed CSV tables of "data/db/", one member per
-// file. Game code reads cells straight from the members of `gameDatabase`
-// (`gameDatabase.skill.get(no, "power")`); the catalogues built from them at
+// file. Game code reads cells straight from the members of `gameDatabase()`
+// (`gameDatabase().skill.get(no, "power")`); the catalogues built from them at
 // start-up live in their own files (text_table.h, items.h, states.h).
 #include "engine/csv.h"
 #include "engine/string.h"
@@ -65,4 +65,4 @@ struct DatabaseTableFile {
 extern const DatabaseTableFile databaseTableFiles[21];
 
 // The one database, alive for the whole program.
-extern CDatabase gameDatabase;
+CDatabase& gameDatabase();

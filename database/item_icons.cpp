@@ -1,7 +1,12 @@
 #include "database/item_icons.h"
 
-Zorel::Sprite itemIcons[256];
-Zorel::Sprite warningIcon;
+ItemIconSheets& itemIconSheets() {
+    static ItemIconSheets state;
+    return state;
+}
+
+Zorel::Sprite getAwakeIcon(int n) { return itemIconSheets().awake[n]; }
+Zorel::Sprite getFavIcon(int n) { return itemIconSheets().favs[n]; }
 
 namespace {
 
@@ -27,8 +32,8 @@ ItemIconLoaders defaultItemIconLoaders() { return {Zorel::loadDivSprites, loadWh
 void setItemIconLoaders(ItemIconLoaders loaders) { installedLoaders = loaders; }
 
 void loadItemIcons() {
-    loadSheet(awakeIconSheet, awakeIcons);
-    loadSheet(itemIconSheet, itemIcons);
-    loadSheet(favIconSheet, favIcons);
-    warningIcon = installedLoaders.whole(warningIconPath);
+    loadSheet(awakeIconSheet, itemIconSheets().awake);
+    loadSheet(itemIconSheet, itemIconSheets().items);
+    loadSheet(favIconSheet, itemIconSheets().favs);
+    itemIconSheets().warning = installedLoaders.whole(warningIconPath);
 }

@@ -1,15 +1,22 @@
 #pragma once
 // The item icon sheets, cut into sprites when the item catalogue loads:
-// "awakeicon.png" into `awakeIcons` (engine/sprite.h), "item.png" into
-// `itemIcons`, "fav.png" into `favIcons` (engine/sprite.h) and "warning.png"
-// whole into `warningIcon`. The loading goes through replaceable loaders
+// "awakeicon.png", "item.png" and "fav.png" into the cells of
+// `itemIconSheets()`, and "warning.png" whole. The loading goes through replaceable loaders
 // (the sprite loader by default) so that programs without a window, such as
 // the tests, can build the catalogue.
 #include "engine/sprite.h"
 #include "engine/string.h"
 
-extern Zorel::Sprite itemIcons[256];
-extern Zorel::Sprite warningIcon;
+// The icons the item catalogue cuts at load phase 1.
+struct ItemIconSheets {
+    Zorel::Sprite awake[768];
+    Zorel::Sprite items[256];
+    Zorel::Sprite favs[8];
+    Zorel::Sprite warning;
+};
+ItemIconSheets& itemIconSheets();
+Zorel::Sprite getAwakeIcon(int n);
+Zorel::Sprite getFavIcon(int n);
 
 struct IconSheet {
     const char* folder;

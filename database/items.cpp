@@ -7,10 +7,10 @@
 #include "database/latent_items.h"
 #include "database/name_tables.h"
 
-std::unordered_map<int, ItemData> itemCatalogue;
-std::unordered_map<int, EnchantData> enchantCatalogue;
-std::unordered_map<int, std::vector<int>> charaItemLists;
-std::array<uint8_t, 256> itemFavourites{};
+ItemCatalogue& itemCatalogue() {
+    static ItemCatalogue state;
+    return state;
+}
 
 int awakeTypeOf(const Zorel::String& cell) {
     if (cell == "A") return 0;
@@ -33,7 +33,7 @@ void readAbilities(Zorel::DB& table, int no, const char* paramFormat, std::array
         ability[k] = getAbilityId(name);
         if (!abilityIds.contains(name)) Zorel::String("unknown ability %s", name.c_str()).logError();
         param[k] = table.get(no, Zorel::String(paramFormat, k + 1)).toInt();
-        if (ability[k] != 0 && gameDatabase.ability.get(ability[k], "detail").empty())
+        if (ability[k] != 0 && gameDatabase().ability.get(ability[k], "detail").empty())
             Zorel::String("説明文が無いAbility %s", name.c_str()).logInfo();
     }
 }
@@ -45,7 +45,7 @@ Zorel::String describeAbilities(const std::array<int, 3>& ability, const std::ar
                                 const char* separator) {
     Zorel::String description;
     for (int k = 0; k < 3; ++k) {
-        Zorel::String detail = gameDatabase.ability.get(ability[k], "detail");
+        Zorel::String detail = gameDatabase().ability.get(ability[k], "detail");
         if (detail.empty()) continue;
         if (k > 0) description += separator;
         description += Zorel::String(detail, param[k]);
@@ -54,8 +54,8 @@ Zorel::String describeAbilities(const std::array<int, 3>& ability, const std::ar
 }
 
 ItemData readItem(int no) {
-    Zorel::DB& table = gameDatabase.item;
-    auto cell = [no](const char* column) { return gameDatabase.item.get(no, column); };
+    Zorel::DB& table = gameDatabase().item;
+    auto cell = [no](const char* column) { return gameDatabase().item.get(no, column); };
     ItemData item;
     item.name = cell("name");
     item.id = cell("id");
@@ -77,7 +77,7 @@ ItemData readItem(int no) {
     item.category = weaponCategoryOf(cell("category"));
     Zorel::String owner = cell("chara");
     item.chara = charaIds[owner];
-    if (!owner.empty()) charaItemLists[item.chara].push_back(no);
+    if (!owner.empty()) itemCatalogue().charaItemLists[item.chara].push_back(no);
     item.lv = cell("lv").toInt();
     item.group = cell("group").toInt();
     readAbilities(table, no, "abilityparam%d", item.ability, item.abilityparam);
@@ -87,7 +87,7 @@ ItemData readItem(int no) {
 }
 
 EnchantData readEnchant(int no) {
-    Zorel::DB& table = gameDatabase.enchant;
+    Zorel::DB& table = gameDatabase().enchant;
     EnchantData enchant;
     enchant.name = table.get(no, "name");
     enchant.type = table.get(no, "type").toInt();
@@ -102,20 +102,20 @@ EnchantData readEnchant(int no) {
 
 void loadItemCatalogue() {
     reserveLatentPools();
-    charaItemLists.clear();  // each record read below lists its item again
-    for (const auto& [key, number] : itemIds) itemCatalogue.try_emplace(number, readItem(number));
-    for (const auto& [key, number] : enchantIds) enchantCatalogue.try_emplace(number, readEnchant(number));
+    itemCatalogue().charaItemLists.clear();  // each record read below lists its item again
+    for (const auto& [key, number] : itemIds) itemCatalogue().items.try_emplace(number, readItem(number));
+    for (const auto& [key, number] : enchantIds) itemCatalogue().enchants.try_emplace(number, readEnchant(number));
     fillLatentPools();
     loadItemIcons();
-    itemFavourites.fill(0);
+    itemCatalogue().favourites.fill(0);
 }
 
-ItemData& itemData(int item) { return itemCatalogue[item]; }
+ItemData& itemData(int item) { return itemCatalogue().items[item]; }
 
-EnchantData& enchantData(int enchant) { return enchantCatalogue[enchant]; }
+EnchantData& enchantData(int enchant) { return itemCatalogue().enchants[enchant]; }
 
 std::vector<int> getCharaItems(int chara) {
-    std::vector<int>& items = charaItemLists[chara];
+    std::vector<int>& items = itemCatalogue().charaItemLists[chara];
     std::sort(items.begin(), items.end());
     return items;
 }

@@ -48,16 +48,19 @@ struct EnchantData {
     std::array<int, 3> param{};
 };
 
-extern std::unordered_map<int, ItemData> itemCatalogue;
-extern std::unordered_map<int, EnchantData> enchantCatalogue;
-// Personal items by character number.
-extern std::unordered_map<int, std::vector<int>> charaItemLists;
-// Favourite marks by item "group", kept in the system save; the catalogue
-// load clears them before the save is read.
-extern std::array<uint8_t, 256> itemFavourites;
+struct ItemCatalogue {
+    std::unordered_map<int, ItemData> items;
+    std::unordered_map<int, EnchantData> enchants;
+    // Personal items by character number.
+    std::unordered_map<int, std::vector<int>> charaItemLists;
+    // Favourite marks by item "group", kept in the system save; the catalogue
+    // load clears them before the save is read.
+    std::array<uint8_t, 256> favourites{};
+};
+ItemCatalogue& itemCatalogue();
 
 // Builds both catalogues, the personal item lists and the latent-item pools
-// from `gameDatabase`, loads the icon sheets and clears the favourite marks.
+// from `gameDatabase()`, loads the icon sheets and clears the favourite marks.
 void loadItemCatalogue();
 
 // The record of the number; a number without one gets an empty record.

@@ -7,8 +7,10 @@
 #include "database/items.h"
 #include "database/name_tables.h"
 
-std::array<std::array<std::vector<int>, latentRankCount>, latentCategoryCount> latentPools;
-Zorel::RandomGen latentRandom;
+LatentItems& latentItems() {
+    static LatentItems state;
+    return state;
+}
 
 namespace {
 
@@ -83,7 +85,7 @@ struct LatentPlace {
 // The pool of a general awakening item; false for an item that goes into none.
 bool latentPlaceOf(const Zorel::String& key, int item, LatentPlace& place) {
     if (item < firstGeneralAwakeItem || item > lastGeneralAwakeItem) return false;
-    if (gameDatabase.item.get(item, "no").toInt() != item) return false;  // no row of its own
+    if (gameDatabase().item.get(item, "no").toInt() != item) return false;  // no row of its own
     const ItemData& record = itemData(item);
     if (record.type != itemTypeIds["Awake"] || record.chara != -1) return false;
     auto ability = std::find_if(record.ability.begin(), record.ability.end(), [](int a) { return a != 0; });
@@ -100,29 +102,30 @@ int failedDraw() {
 }  // namespace
 
 void reserveLatentPools() {
-    for (auto& ranks : latentPools)
+    for (auto& ranks : latentItems().pools)
         for (auto& pool : ranks) pool.reserve(48);
 }
 
 void fillLatentPools() {
-    for (auto& ranks : latentPools)
+    for (auto& ranks : latentItems().pools)
         for (auto& pool : ranks) pool.clear();
     for (const auto& [key, item] : itemIds) {
         LatentPlace place;
-        if (latentPlaceOf(key, item, place)) latentPools[static_cast<int>(place.category)][place.rank].push_back(item);
+        if (latentPlaceOf(key, item, place))
+            latentItems().pools[static_cast<int>(place.category)][place.rank].push_back(item);
     }
-    for (auto& ranks : latentPools)
+    for (auto& ranks : latentItems().pools)
         for (auto& pool : ranks) std::sort(pool.begin(), pool.end());
 }
 
 int drawRandomLatent(const Zorel::String& category, const Zorel::String& rank, uint32_t seed) {
-    latentRandom.seed(seed);
+    latentItems().random.seed(seed);
     int rankIndex = indexOf(rankNames, rank);
     if (rankIndex < 0) return failedDraw();
     int categoryIndex = indexOf(categoryNames, category);
     if (categoryIndex < 0) return failedDraw();
-    const std::vector<int>& pool = latentPools[categoryIndex][rankIndex];
+    const std::vector<int>& pool = latentItems().pools[categoryIndex][rankIndex];
     if (pool.empty()) return failedDraw();
-    uint32_t w = latentRandom.step();
+    uint32_t w = latentItems().random.step();
     return pool[w % pool.size()];
 }

@@ -13,9 +13,12 @@ enum class LatentCategory { Attri, Battle, Heal, Skill, Special, State, Status }
 constexpr int latentCategoryCount = 7;
 constexpr int latentRankCount = 4;  // C, B, A, S
 
-// Item numbers by category and rank, each pool in ascending order.
-extern std::array<std::array<std::vector<int>, latentRankCount>, latentCategoryCount> latentPools;
-extern Zorel::RandomGen latentRandom;
+struct LatentItems {
+    // Item numbers by category and rank, each pool in ascending order.
+    std::array<std::array<std::vector<int>, latentRankCount>, latentCategoryCount> pools;
+    Zorel::RandomGen random;
+};
+LatentItems& latentItems();
 
 // What a draw gives when its category, rank or pool is wrong: "Atk1".
 constexpr int fallbackLatentItem = 2002;

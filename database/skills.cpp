@@ -6,11 +6,14 @@
 #include "database/database.h"
 #include "database/name_tables.h"
 
-std::unordered_map<int, SkillEffectList> skillEffectRecords;
+std::unordered_map<int, SkillEffectList>& skillEffectRecords() {
+    static std::unordered_map<int, SkillEffectList> records;
+    return records;
+}
 
 namespace {
 
-Zorel::ReturnValue skillCell(int skill, const char* column) { return gameDatabase.skill.get(skill, column); }
+Zorel::ReturnValue skillCell(int skill, const char* column) { return gameDatabase().skill.get(skill, column); }
 
 }  // namespace
 
@@ -39,7 +42,7 @@ std::vector<int> getSkillCouplePartners(int skill) {
     return {charaIds[couple]};
 }
 
-SkillEffectList& getSkillEffectList(int skill) { return skillEffectRecords[skill]; }
+SkillEffectList& getSkillEffectList(int skill) { return skillEffectRecords()[skill]; }
 
 bool skillHasEffect(int skill, int effectCode) {
     const SkillEffectList& effects = getSkillEffectList(skill);

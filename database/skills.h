@@ -45,7 +45,7 @@ using SkillEffectList = std::vector<SkillEffect>;
 
 // The skills' effect entries by skill number, filled once by the skill
 // set-up of the battle code when it builds its skill records.
-extern std::unordered_map<int, SkillEffectList> skillEffectRecords;
+std::unordered_map<int, SkillEffectList>& skillEffectRecords();
 
 // The skill's effect entries; a skill without a record gets an empty one.
 SkillEffectList& getSkillEffectList(int skill);

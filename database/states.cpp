@@ -3,12 +3,15 @@
 #include "database/database.h"
 #include "database/name_tables.h"
 
-std::unordered_map<int, StateRecord> stateCatalogue;
+std::unordered_map<int, StateRecord>& stateCatalogue() {
+    static std::unordered_map<int, StateRecord> catalogue;
+    return catalogue;
+}
 
 namespace {
 
 StateRecord readState(int no) {
-    auto cell = [no](const char* column) { return gameDatabase.state.get(no, column); };
+    auto cell = [no](const char* column) { return gameDatabase().state.get(no, column); };
     StateRecord state;
     state.name = cell("name");
     state.id = cell("id");
@@ -31,7 +34,7 @@ StateRecord readState(int no) {
 }  // namespace
 
 void loadStateCatalogue() {
-    for (const auto& [key, number] : stateIds) stateCatalogue.try_emplace(number, readState(number));
+    for (const auto& [key, number] : stateIds) stateCatalogue().try_emplace(number, readState(number));
 }
 
-StateRecord& stateData(int state) { return stateCatalogue[state]; }
+StateRecord& stateData(int state) { return stateCatalogue()[state]; }

@@ -23,9 +23,9 @@ struct StateRecord {
     bool resetrange = false;
 };
 
-extern std::unordered_map<int, StateRecord> stateCatalogue;
+std::unordered_map<int, StateRecord>& stateCatalogue();
 
-// Fills the catalogue from `gameDatabase.state`; the developer reload of the
+// Fills the catalogue from `gameDatabase().state`; the developer reload of the
 // database does not refill it.
 void loadStateCatalogue();
 

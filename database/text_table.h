@@ -7,11 +7,14 @@
 #include "engine/csv.h"
 #include "engine/string.h"
 
-extern std::unordered_map<int, Zorel::String> textTable;
-// The same texts by the row's "id", first letter upper-cased.
-extern std::unordered_map<Zorel::String, Zorel::String> textTableById;
+struct TextTables {
+    std::unordered_map<int, Zorel::String> byNumber;
+    // The same texts by the row's "id", first letter upper-cased.
+    std::unordered_map<Zorel::String, Zorel::String> byId;
+};
+TextTables& textTables();
 
-// Fills both maps from the table (start-up passes `gameDatabase.text`). The
+// Fills both maps from the table (start-up passes `gameDatabase().text`). The
 // developer reload does not call it again: the texts stay those of start-up.
 void loadTextTable(Zorel::DB& table);
 

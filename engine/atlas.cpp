@@ -6,17 +6,18 @@
 #include "engine/xml.h"
 #include "platform/image.h"
 
-std::map<Zorel::String, Zorel::Sprite> atlasImages;
-std::map<Zorel::String, std::map<Zorel::String, AtlasEntry>> atlasEntries;
-std::map<Zorel::String, std::map<Zorel::String, Zorel::Sprite>> atlasSprites;
+AtlasStore& atlasStore() {
+    static AtlasStore state;
+    return state;
+}
 
 void loadTextureAtlas(const Zorel::String& path) {
     Zorel::XML xml(path);
     Zorel::XML::Element* root = xml.find("TextureAtlas");
     if (!root) return;
     const Zorel::String atlasKey = fontPath + path;
-    atlasImages[atlasKey] = Zorel::Sprite(fontPath + xml.attribute(root, "imagePath"));
-    std::map<Zorel::String, AtlasEntry>& group = atlasEntries[fontPath];
+    atlasStore().images[atlasKey] = Zorel::Sprite(fontPath + xml.attribute(root, "imagePath"));
+    std::map<Zorel::String, AtlasEntry>& group = atlasStore().entries[fontPath];
     // One pass over the sprites, in file order: a later name replaces an earlier one.
     for (Zorel::XML::Element* sprite = root->FirstChildElement("sprite"); sprite;
          sprite = sprite->NextSiblingElement("sprite")) {
@@ -42,18 +43,18 @@ bool insideAtlas(const AtlasEntry& entry, const Zorel::Sprite& image) {
 
 void registerAtlasSprites(Zorel::String group, std::map<Zorel::String, AtlasEntry> entries) {
     for (const auto& [name, entry] : entries) {
-        const Zorel::Sprite& image = atlasImages[entry.atlasKey];
+        const Zorel::Sprite& image = atlasStore().images[entry.atlasKey];
         if (!insideAtlas(entry, image)) {
             Zorel::String("Atlus entry outside its image: " + name).logWarn();
             continue;
         }
-        atlasSprites[group][name] = Zorel::Sprite(image, entry.x, entry.y, entry.w, entry.h);
+        atlasStore().sprites[group][name] = Zorel::Sprite(image, entry.x, entry.y, entry.w, entry.h);
     }
 }
 
 void getDivSpritesFromAtlas(const Zorel::String& path, int count, int nx, int ny, int w, int h, Zorel::Sprite* out) {
-    auto group = atlasSprites.find(fontPath);
-    if (group != atlasSprites.end() && nx > 0) {
+    auto group = atlasStore().sprites.find(fontPath);
+    if (group != atlasStore().sprites.end() && nx > 0) {
         auto sheet = group->second.find(path);
         if (sheet != group->second.end()) {
             for (int i = 0; i < count; ++i) out[i] = Zorel::Sprite(sheet->second, (i % nx) * w, (i / nx) * h, w, h);

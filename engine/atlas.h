@@ -13,12 +13,15 @@ struct AtlasEntry {
     int x = 0, y = 0, w = 0, h = 0;
 };
 
-// atlas key (font folder + the atlas file's path) -> the whole picture
-extern std::map<Zorel::String, Zorel::Sprite> atlasImages;
-// group (the font folder) -> sprite name (font folder + "n") -> rectangle
-extern std::map<Zorel::String, std::map<Zorel::String, AtlasEntry>> atlasEntries;
-// group -> sprite name -> the rectangle cut from its picture
-extern std::map<Zorel::String, std::map<Zorel::String, Zorel::Sprite>> atlasSprites;
+struct AtlasStore {
+    // atlas key (font folder + the atlas file's path) -> the whole picture
+    std::map<Zorel::String, Zorel::Sprite> images;
+    // group (the font folder) -> sprite name (font folder + "n") -> rectangle
+    std::map<Zorel::String, std::map<Zorel::String, AtlasEntry>> entries;
+    // group -> sprite name -> the rectangle cut from its picture
+    std::map<Zorel::String, std::map<Zorel::String, Zorel::Sprite>> sprites;
+};
+AtlasStore& atlasStore();
 
 void loadTextureAtlas(const Zorel::String& path);
 // Cuts every rectangle of a group; one reaching outside its picture is

@@ -13,11 +13,16 @@
 namespace Zorel {
 
 namespace fileTesting {
-std::function<void(const String&)> afterSizeTaken;
+FileTestHooks& hooks() {
+    static FileTestHooks state;
+    return state;
 }
+}  // namespace fileTesting
 
-bool debugLoader = false;
-bool asyncLoadMirror = false;
+LoaderOptions& loaderOptions() {
+    static LoaderOptions state;
+    return state;
+}
 
 namespace {
 
@@ -25,13 +30,13 @@ namespace {
 // back as it was found.
 class SynchronousReads {
 public:
-    SynchronousReads() : previous(asyncLoadMirror) {
-        asyncLoadMirror = false;
+    SynchronousReads() : previous(loaderOptions().asyncLoadMirror) {
+        loaderOptions().asyncLoadMirror = false;
         platform::SetAsyncLoading(0);
     }
     ~SynchronousReads() {
         platform::SetAsyncLoading(previous ? 1 : 0);
-        asyncLoadMirror = previous;
+        loaderOptions().asyncLoadMirror = previous;
     }
     SynchronousReads(const SynchronousReads&) = delete;
     SynchronousReads& operator=(const SynchronousReads&) = delete;
@@ -46,7 +51,7 @@ private:
 class OpenedFile {
 public:
     explicit OpenedFile(const String& path) {
-        if (debugLoader)
+        if (loaderOptions().debugLoader)
             loose = platform::OpenStdio(path.c_str(), "rb");
         else
             handle = platform::FileOpenRead(path.c_str(), 0);
@@ -122,7 +127,7 @@ int64_t findChunk(const Bytes& png, const char* type) {
 }  // namespace
 
 int64_t fileSize(const String& path) {
-    if (!debugLoader) return platform::FileSizeByPath(path.c_str());
+    if (!loaderOptions().debugLoader) return platform::FileSizeByPath(path.c_str());
     FILE* file = platform::OpenStdio(path.c_str(), "rb");
     if (!file) return -1;
     int64_t size = std::fseek(file, 0, SEEK_END) == 0 ? std::ftell(file) : -1;
@@ -131,7 +136,7 @@ int64_t fileSize(const String& path) {
 }
 
 bool fileExists(const String& path) {
-    return (debugLoader ? fileSize(path) : platform::FileSizeByPath(path.c_str())) != -1;
+    return (loaderOptions().debugLoader ? fileSize(path) : platform::FileSizeByPath(path.c_str())) != -1;
 }
 
 Bytes readFile(const String& path) {
@@ -139,7 +144,7 @@ Bytes readFile(const String& path) {
     OpenedFile file(path);
     int64_t size = file.size();
     if (size <= 0 || size > largestWholeFile) return {};
-    if (fileTesting::afterSizeTaken) fileTesting::afterSizeTaken(path);
+    if (fileTesting::hooks().afterSizeTaken) fileTesting::hooks().afterSizeTaken(path);
     Bytes bytes;
     try {
         bytes.resize(static_cast<size_t>(size));
@@ -165,7 +170,7 @@ bool readFileInto(const String& path, void* buffer, int capacity) {
     OpenedFile file(path);
     int64_t size = file.size();
     if (size < 0 || size > capacity) return false;
-    if (fileTesting::afterSizeTaken) fileTesting::afterSizeTaken(path);
+    if (fileTesting::hooks().afterSizeTaken) fileTesting::hooks().afterSizeTaken(path);
     return size == 0 || file.read(buffer, size);
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 // Reading data files whole, through the kit's archive-aware file layer or, with
-// `debugLoader` set, from loose files with the C library; writing loose files;
+// the loader's `debugLoader` option set, from loose files with the C library; writing loose files;
 // and the private "saVe" chunk that save pictures carry before their IEND.
 #include <cstdint>
 #include <functional>
@@ -10,13 +10,15 @@
 
 namespace Zorel {
 
-// Read loose files with the C library instead of the archive-aware layer.
-// Start-up sets it from the configuration value "debugLoader".
-extern bool debugLoader;
-
-// Mirrors the kit's asynchronous-loading switch: whoever switches the kit
-// writes it too, so that a reader can restore the switch it found.
-extern bool asyncLoadMirror;
+struct LoaderOptions {
+    // Read loose files with the C library instead of the archive-aware layer.
+    // Start-up sets it from the configuration value "debugLoader".
+    bool debugLoader = false;
+    // Mirrors the kit's asynchronous-loading switch: whoever switches the kit
+    // writes it too, so that a reader can restore the switch it found.
+    bool asyncLoadMirror = false;
+};
+LoaderOptions& loaderOptions();
 
 // The whole file; empty when it is missing, empty or cannot be read.
 Bytes readFile(const String& path);
@@ -54,9 +56,12 @@ Bytes readPngChunk(const String& path, int length);
 int bytesToInt(const Bytes& bytes, int offset, int count);
 
 namespace fileTesting {
-// Called by the whole-file reads right after they take the file's size, so a
-// test can change the file at that moment.
-extern std::function<void(const String&)> afterSizeTaken;
+struct FileTestHooks {
+    // Called by the whole-file reads right after they take the file's size, so
+    // a test can change the file at that moment.
+    std::function<void(const String&)> afterSizeTaken;
+};
+FileTestHooks& hooks();
 }  // namespace fileTesting
 
 }  // namespace Zorel

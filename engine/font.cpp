@@ -17,8 +17,10 @@ const std::array<GlyphSheet, 9> glyphSheets = {{
     {"_other.png", 25, 25, firstOtherGlyph},
 }};
 
-std::unordered_map<Zorel::String, BitmapFont> fontTable;
-Zorel::String otherText;
+FontRegistry& fontRegistry() {
+    static FontRegistry state;
+    return state;
+}
 
 bool isDoubleByteAt(const char* text, int length, int pos) {
     return pos + 1 < length && Zorel::isSjisLeadByte(static_cast<unsigned char>(text[pos])) &&
@@ -28,10 +30,10 @@ bool isDoubleByteAt(const char* text, int length, int pos) {
 int doubleByteGlyph(unsigned char lead, unsigned char trail) {
     const int number = (lead - 0x81) * 192 + (trail - 0x40) + 128;
     if (number <= lastCodedGlyph) return number;
-    const int characters = static_cast<int>(otherText.size()) / 2;
+    const int characters = static_cast<int>(fontRegistry().otherText.size()) / 2;
     for (int k = 0; k < characters; ++k) {
-        if (static_cast<unsigned char>(otherText[2 * k]) == lead &&
-            static_cast<unsigned char>(otherText[2 * k + 1]) == trail)
+        if (static_cast<unsigned char>(fontRegistry().otherText[2 * k]) == lead &&
+            static_cast<unsigned char>(fontRegistry().otherText[2 * k + 1]) == trail)
             return firstOtherGlyph + k;
     }
     return -1;
@@ -51,14 +53,14 @@ void loadFont(const Zorel::String& name, int cellSize, int fontSize, bool hanOnl
         getDivSpritesFromAtlas(fontPath + name + sheet.suffix, sheet.columns * sheet.rows, sheet.columns, sheet.rows,
                                cellSize, cellSize, &font.glyphs[sheet.firstGlyph]);
     }
-    fontTable.try_emplace(name, std::move(font));
+    fontRegistry().fonts.try_emplace(name, std::move(font));
 }
 
-BitmapFont& findFont(const Zorel::String& name) { return fontTable[name]; }
+BitmapFont& findFont(const Zorel::String& name) { return fontRegistry().fonts[name]; }
 
 const BitmapFont* lookupFont(const Zorel::String& name) {
-    auto found = fontTable.find(name);
-    return found == fontTable.end() ? nullptr : &found->second;
+    auto found = fontRegistry().fonts.find(name);
+    return found == fontRegistry().fonts.end() ? nullptr : &found->second;
 }
 
 void setHanFontSeparate(const Zorel::String& fontName, const Zorel::String& list) {
@@ -69,4 +71,4 @@ void setHanFontSeparate(const Zorel::String& fontName, const Zorel::String& list
     for (size_t i = 0; i < count; ++i) font.hanWidth[i] = pieces[i].toInt();
 }
 
-void registerOtherText(const Zorel::String& text) { otherText = text; }
+void registerOtherText(const Zorel::String& text) { fontRegistry().otherText = text; }

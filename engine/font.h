@@ -38,9 +38,12 @@ struct GlyphSheet {
 // In loading order; a half-width-only font has only the first.
 extern const std::array<GlyphSheet, 9> glyphSheets;
 
-extern std::unordered_map<Zorel::String, BitmapFont> fontTable;
-// The extra characters (double-byte), in the order of the "_other" sheet.
-extern Zorel::String otherText;
+struct FontRegistry {
+    std::unordered_map<Zorel::String, BitmapFont> fonts;
+    // The extra characters (double-byte), in the order of the "_other" sheet.
+    Zorel::String otherText;
+};
+FontRegistry& fontRegistry();
 
 // A lead byte followed by a trail byte at text[pos] (within length bytes).
 bool isDoubleByteAt(const char* text, int length, int pos);

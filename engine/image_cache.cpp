@@ -1,20 +1,22 @@
 #include "engine/image_cache.h"
 
-std::unordered_map<Zorel::String, Zorel::Sprite> spriteCache;
-std::unordered_map<Zorel::String, std::vector<Zorel::Sprite>> divSpriteCache;
+ImageCache& imageCache() {
+    static ImageCache state;
+    return state;
+}
 
 Zorel::Sprite getSprite(const Zorel::String& path) {
-    auto found = spriteCache.find(path);
-    if (found != spriteCache.end()) return found->second;
-    return spriteCache.emplace(path, Zorel::Sprite(path)).first->second;
+    auto found = imageCache().sprites.find(path);
+    if (found != imageCache().sprites.end()) return found->second;
+    return imageCache().sprites.emplace(path, Zorel::Sprite(path)).first->second;
 }
 
 void getDivSprites(Zorel::Sprite* out, const Zorel::String& path, int count, int nx, int ny, int w, int h) {
-    auto found = divSpriteCache.find(path);
-    if (found == divSpriteCache.end()) {
+    auto found = imageCache().divSprites.find(path);
+    if (found == imageCache().divSprites.end()) {
         std::vector<Zorel::Sprite> cells(count > 0 ? count : 0);
         Zorel::loadDivSpritesInto(path, count, nx, ny, w, h, cells);
-        found = divSpriteCache.emplace(path, std::move(cells)).first;
+        found = imageCache().divSprites.emplace(path, std::move(cells)).first;
     }
     const std::vector<Zorel::Sprite>& cells = found->second;
     for (int i = 0; i < count && i < static_cast<int>(cells.size()); ++i) out[i] = cells[i];

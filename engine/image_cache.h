@@ -7,8 +7,11 @@
 #include "engine/sprite.h"
 #include "engine/string.h"
 
-extern std::unordered_map<Zorel::String, Zorel::Sprite> spriteCache;
-extern std::unordered_map<Zorel::String, std::vector<Zorel::Sprite>> divSpriteCache;
+struct ImageCache {
+    std::unordered_map<Zorel::String, Zorel::Sprite> sprites;
+    std::unordered_map<Zorel::String, std::vector<Zorel::Sprite>> divSprites;
+};
+ImageCache& imageCache();
 
 // The cached Sprite of a file, loaded on the first call.
 Zorel::Sprite getSprite(const Zorel::String& path);

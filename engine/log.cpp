@@ -7,12 +7,15 @@
 
 namespace Zorel {
 
-bool logEnabled = true;
+LogSettings& logSettings() {
+    static LogSettings state;
+    return state;
+}
 
 namespace {
 
 void writeLine(const char* prefix, const String& message) {
-    if (!logEnabled) return;
+    if (!logSettings().enabled) return;
     std::string line = prefix;
     line += message.c_str();
     line += '\n';
@@ -26,7 +29,7 @@ void String::logInfo() const { writeLine("[Info]\t", *this); }
 void String::logWarn() const { writeLine("[Warn]\t", *this); }
 
 void String::logError() const {
-    if (!logEnabled) return;
+    if (!logSettings().enabled) return;
     writeLine("[Error]\t", *this);
     std::fflush(stdout);
     platform::ShowMessageBox(c_str(), "Error", platform::Buttons::Ok);

@@ -6,10 +6,14 @@
 
 namespace Zorel {
 
-// The one log switch. On from program load, so that problems found before
-// start-up has read the developer flag (the database load) are always shown;
-// start-up then sets it to the developer flag and nothing else writes it.
-extern bool logEnabled;
+struct LogSettings {
+    // The one log switch. On from program load, so that problems found before
+    // start-up has read the developer flag (the database load) are always
+    // shown; start-up then sets it to the developer flag and nothing else
+    // writes it.
+    bool enabled = true;
+};
+LogSettings& logSettings();
 
 // The developer console, created by start-up in developer mode only; the log
 // and the scripts' output appear in it while it exists.

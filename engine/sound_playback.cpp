@@ -24,7 +24,7 @@ constexpr int bgmVolumePercentLimit = 83;  // a fixed limit of the music room, n
 const MusicSpeedRule* speedRule = nullptr;
 
 bool inTable(const std::vector<Sound>& table, int n) { return n >= 0 && n < static_cast<int>(table.size()); }
-bool isBgm(int n) { return inTable(bgmTable, n); }
+bool isBgm(int n) { return inTable(soundTables().bgmTable, n); }
 
 // Numbers reach here from scripts and save files: one outside its table plays nothing.
 bool checkNumber(const std::vector<Sound>& table, int n, const char* what) {
@@ -32,22 +32,22 @@ bool checkNumber(const std::vector<Sound>& table, int n, const char* what) {
     String("%s number out of range: %d", what, n).logWarn();
     return false;
 }
-bool checkBgm(int n) { return checkNumber(bgmTable, n, "BGM"); }
+bool checkBgm(int n) { return checkNumber(soundTables().bgmTable, n, "BGM"); }
 
-int bgmHandle(int n) { return isBgm(n) ? bgmTable[n].kitHandle() : -1; }
+int bgmHandle(int n) { return isBgm(n) ? soundTables().bgmTable[n].kitHandle() : -1; }
 
 // volume(sound, v) with the truncations the saved volumes were tuned with.
 int volumeOf(const Sound& sound, int setting) {
     return static_cast<int>(static_cast<float>(static_cast<int>(setting / 100.0 * 255.0)) * sound.volumeFactor);
 }
-int fullBgmVolume(int n) { return volumeOf(bgmTable[n], playbackState().bgmVolumeSetting); }
+int fullBgmVolume(int n) { return volumeOf(soundTables().bgmTable[n], playbackState().bgmVolumeSetting); }
 
 void setBgmVolume(int n, int volume) {
     if (isBgm(n)) platform::SetSoundVolume(volume, bgmHandle(n));
 }
 
 void stopEveryBgm() {
-    for (const Sound& track : bgmTable) platform::StopSoundHandle(track.kitHandle());
+    for (const Sound& track : soundTables().bgmTable) platform::StopSoundHandle(track.kitHandle());
 }
 
 // Ends a running fade at once: the outgoing track stops, the incoming one is at full volume.
@@ -79,9 +79,9 @@ void tickFade() {
     const int left = --playbackState().fadeFramesLeft;
     if (isBgm(playbackState().fadingOutBgm)) {
         int volume = static_cast<int>(playbackState().bgmVolumeSetting / 100.0 * left * playbackState().fadeStep);
-        setBgmVolume(
-            playbackState().fadingOutBgm,
-            static_cast<int>(static_cast<float>(volume) * bgmTable[playbackState().fadingOutBgm].volumeFactor));
+        setBgmVolume(playbackState().fadingOutBgm,
+                     static_cast<int>(static_cast<float>(volume) *
+                                      soundTables().bgmTable[playbackState().fadingOutBgm].volumeFactor));
         // A companion track that fades out keeps playing, silent, to stay in step.
         if (left == 0 && playbackState().fadingOutBgm != playbackState().companionMainBgm &&
             playbackState().fadingOutBgm != playbackState().companionMutedBgm) {
@@ -93,7 +93,8 @@ void tickFade() {
         int volume = static_cast<int>((playbackState().fadeFramesTotal - left) * playbackState().bgmVolumeSetting /
                                       100.0 * playbackState().fadeStep);
         setBgmVolume(playbackState().fadingInBgm,
-                     static_cast<int>(static_cast<float>(volume) * bgmTable[playbackState().fadingInBgm].volumeFactor));
+                     static_cast<int>(static_cast<float>(volume) *
+                                      soundTables().bgmTable[playbackState().fadingInBgm].volumeFactor));
         if (left == 0) setBgmVolume(playbackState().fadingInBgm, fullBgmVolume(playbackState().fadingInBgm));
     }
 }
@@ -106,7 +107,7 @@ void tickSpeedRule() {
 
 int settingOf(const char* key) { return gameServices().setting(key); }
 
-Sound dummyVoice() { return voiceTable.empty() ? Sound() : voiceTable[0]; }
+Sound dummyVoice() { return soundTables().voiceTable.empty() ? Sound() : soundTables().voiceTable[0]; }
 
 }  // namespace
 
@@ -195,8 +196,8 @@ void fadeOutBgm(int frames) {
 }
 
 void playSe(int n) {
-    if (n == -1 || !checkNumber(seTable, n, "SE")) return;
-    platform::PlaySoundHandle(seTable[n].kitHandle(), oncePlay, 1);
+    if (n == -1 || !checkNumber(soundTables().seTable, n, "SE")) return;
+    platform::PlaySoundHandle(soundTables().seTable[n].kitHandle(), oncePlay, 1);
 }
 
 void playSeDelayed(Sound sound, int delayFrames) {
@@ -214,26 +215,28 @@ Sound getVoice(String category, int voiceSet, int variant) {
         String("異常なボイスを選択").logError();
         return dummyVoice();
     }
-    const std::vector<int>& list = voiceIndex[voiceSet].lists[index];
+    const std::vector<int>& list = soundTables().voiceIndex[voiceSet].lists[index];
     if (list.empty()) return dummyVoice();
     if (variant == -1) variant = static_cast<int>(randomGen.step() % static_cast<uint32_t>(list.size()));
     if (variant < 0 || variant >= static_cast<int>(list.size())) return dummyVoice();
     const int entry = list[variant];
-    return inTable(voiceTable, entry) ? voiceTable[entry] : dummyVoice();
+    return inTable(soundTables().voiceTable, entry) ? soundTables().voiceTable[entry] : dummyVoice();
 }
 
 void applyVolumes(int bgm, int se, int voice) {
     playbackState().bgmVolumeSetting = bgm;
-    for (int i = 0; i < static_cast<int>(bgmTable.size()); ++i)
+    for (int i = 0; i < static_cast<int>(soundTables().bgmTable.size()); ++i)
         if (i != playbackState().companionMutedBgm)
-            platform::SetSoundVolume(volumeOf(bgmTable[i], bgm), bgmTable[i].kitHandle());
-    for (const Sound& effect : seTable) platform::SetSoundVolume(volumeOf(effect, se), effect.kitHandle());
-    for (const Sound& line : voiceTable) platform::SetSoundVolume(volumeOf(line, voice), line.kitHandle());
+            platform::SetSoundVolume(volumeOf(soundTables().bgmTable[i], bgm), soundTables().bgmTable[i].kitHandle());
+    for (const Sound& effect : soundTables().seTable)
+        platform::SetSoundVolume(volumeOf(effect, se), effect.kitHandle());
+    for (const Sound& line : soundTables().voiceTable)
+        platform::SetSoundVolume(volumeOf(line, voice), line.kitHandle());
 }
 
 void resetBgmPlayback() {
     applyVolumes(settingOf("bgmVol"), settingOf("seVol"), settingOf("voiceVol"));
-    for (const Sound& track : bgmTable) {
+    for (const Sound& track : soundTables().bgmTable) {
         platform::SetSoundPan(0, track.kitHandle());
         platform::SetSoundFrequency(normalRate, track.kitHandle());
     }
@@ -241,14 +244,14 @@ void resetBgmPlayback() {
 
 void setBgmVolumePercent(int n, int percent) {
     if (n >= bgmVolumePercentLimit || !checkBgm(n)) return;
-    if (n < static_cast<int>(bgmVolumePercents.size())) bgmVolumePercents[n] = percent;
-    bgmTable[n].volumeFactor = static_cast<float>(percent / 100.0);
+    if (n < static_cast<int>(soundTables().bgmVolumePercents.size())) soundTables().bgmVolumePercents[n] = percent;
+    soundTables().bgmTable[n].volumeFactor = static_cast<float>(percent / 100.0);
     applyVolumes(settingOf("bgmVol"), settingOf("seVol"), settingOf("voiceVol"));
 }
 
 void seekBgm(int n, int milliseconds) {
     if (!checkBgm(n)) return;
-    auto position = static_cast<int64_t>(bgmTable[n].frequency * (milliseconds / 1000.0));
+    auto position = static_cast<int64_t>(soundTables().bgmTable[n].frequency * (milliseconds / 1000.0));
     platform::SetSoundPlaySample(position, bgmHandle(n));
 }
 

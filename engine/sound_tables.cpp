@@ -12,12 +12,10 @@
 
 namespace Zorel {
 
-std::vector<Sound> bgmTable;
-std::vector<int> bgmVolumePercents;
-std::vector<Sound> seTable;
-std::vector<Sound> voiceTable;
-std::unordered_map<int, VoiceCategoryLists> voiceIndex;
-bool soundStreamModeOn = false;
+SoundTables& soundTables() {
+    static SoundTables state;
+    return state;
+}
 
 namespace {
 
@@ -47,8 +45,8 @@ ReturnValue cell(Table table, int row, const String& column) {
 
 // The kit's load mode changes only when it differs from the one needed.
 void useStreamMode(bool streamed) {
-    if (soundStreamModeOn == streamed) return;
-    soundStreamModeOn = streamed;
+    if (soundTables().streamModeOn == streamed) return;
+    soundTables().streamModeOn = streamed;
     platform::SetSoundLoadMode(streamed ? streamedLoadMode : inMemoryLoadMode);
 }
 
@@ -63,25 +61,26 @@ float percentFactor(int percent) { return percent == 0 ? 1.0f : static_cast<floa
 
 void loadMusic() {
     const int count = rows(Table::Music);
-    bgmTable.assign(count, Sound());
-    bgmVolumePercents.assign(count, 100);
+    soundTables().bgmTable.assign(count, Sound());
+    soundTables().bgmVolumePercents.assign(count, 100);
     for (int j = 0; j < count; ++j) {
         if (!present(Table::Music, j)) continue;
         const char* extension = cell(Table::Music, j, "wav").toInt() == 1 ? ".wav" : ".ogg";
         String path = music3Path + cell(Table::Music, j, "fname") + extension;
-        bgmTable[j] = loadSound(path, true, 1.0f);
+        soundTables().bgmTable[j] = loadSound(path, true, 1.0f);
         int percent = cell(Table::Music, j, "volhosei").toInt();
         if (percent == 0) percent = 100;
-        bgmVolumePercents[j] = percent;
-        bgmTable[j].volumeFactor = static_cast<float>(percent / 100.0);
+        soundTables().bgmVolumePercents[j] = percent;
+        soundTables().bgmTable[j].volumeFactor = static_cast<float>(percent / 100.0);
     }
 }
 
 void loadEffects() {
     const int count = rows(Table::Se);
-    seTable.assign(count, Sound());
+    soundTables().seTable.assign(count, Sound());
     for (int j = 0; j < count; ++j)
-        if (present(Table::Se, j)) seTable[j] = loadSound(soundPath + cell(Table::Se, j, "fname"), false, 1.0f);
+        if (present(Table::Se, j))
+            soundTables().seTable[j] = loadSound(soundPath + cell(Table::Se, j, "fname"), false, 1.0f);
 }
 
 // One voice file: from the newer voice folder when it is there, else from the older one.
@@ -112,16 +111,16 @@ void loadVoiceRow(LoadedVoices& loaded, int row) {
     for (int category = 0; category < csvVoiceCategoryCount; ++category) {
         std::vector<int> list;
         for (const String& piece : cell(Table::Voice, row, categoryNames[category]).split("|")) {
-            list.push_back(static_cast<int>(voiceTable.size()));
-            voiceTable.push_back(loadVoice(loaded, voiceFile(stem, separator, piece.toInt()), factor));
+            list.push_back(static_cast<int>(soundTables().voiceTable.size()));
+            soundTables().voiceTable.push_back(loadVoice(loaded, voiceFile(stem, separator, piece.toInt()), factor));
         }
-        voiceIndex[set].lists[category] = std::move(list);
+        soundTables().voiceIndex[set].lists[category] = std::move(list);
     }
 }
 
 void loadVoices() {
-    if (voiceTable.capacity() < voiceTableReserve) voiceTable.reserve(voiceTableReserve);
-    voiceTable.push_back(loadSound("dummy", false, 1.0f));  // no file: plays nothing
+    if (soundTables().voiceTable.capacity() < voiceTableReserve) soundTables().voiceTable.reserve(voiceTableReserve);
+    soundTables().voiceTable.push_back(loadSound("dummy", false, 1.0f));  // no file: plays nothing
     const int count = rows(Table::Voice);
     LoadedVoices loaded;
     for (int row = 0; row < count; ++row)
@@ -144,7 +143,7 @@ void setSoundDatabase(SoundDatabase* database) { soundDatabase = database; }
 
 void loadSoundTables() {
     playbackState().fadeFramesLeft = 0;
-    asyncLoadMirror = false;  // every handle and its rate must be usable at once
+    loaderOptions().asyncLoadMirror = false;  // every handle and its rate must be usable at once
     platform::SetAsyncLoading(0);
     platform::SetDecodedSoundLimit(soundTablesMemoryLimit);
     loadMusic();
@@ -154,14 +153,14 @@ void loadSoundTables() {
 }
 
 void setBgmLoopPoints() {
-    const int count = std::min(rows(Table::Music), static_cast<int>(bgmTable.size()));
+    const int count = std::min(rows(Table::Music), static_cast<int>(soundTables().bgmTable.size()));
     for (int j = 0; j < count; ++j) {
         if (!present(Table::Music, j)) continue;
         int64_t loopPoint = cell(Table::Music, j, "loopstart").toInt();
         int64_t loopStart = cell(Table::Music, j, "loop").toInt();
         if (loopPoint == 0 && loopStart == 0) continue;
-        if (loopPoint != 0) platform::SetSoundLoopPoint(loopPoint, bgmTable[j].kitHandle());
-        if (loopStart != 0) platform::SetSoundLoopStart(loopStart, bgmTable[j].kitHandle());
+        if (loopPoint != 0) platform::SetSoundLoopPoint(loopPoint, soundTables().bgmTable[j].kitHandle());
+        if (loopStart != 0) platform::SetSoundLoopStart(loopStart, soundTables().bgmTable[j].kitHandle());
     }
 }
 
@@ -178,15 +177,15 @@ void loadDlcVoices(String name) {
             continue;
         }
         const int set = soundDatabase->voiceSetId(capitalize(parts[0]));
-        std::vector<int>& list = voiceIndex[set].lists[scenarioVoiceCategory];
+        std::vector<int>& list = soundTables().voiceIndex[set].lists[scenarioVoiceCategory];
         list.resize(count, 0);
         const int number = parts[1].toInt();
         if (number < 0 || number >= count) {
             String("DLC voice number outside its folder's list: %s", file.c_str()).logWarn();
             continue;
         }
-        list[number] = static_cast<int>(voiceTable.size());
-        voiceTable.push_back(
+        list[number] = static_cast<int>(soundTables().voiceTable.size());
+        soundTables().voiceTable.push_back(
             loadSound(String("%s%s/%s", dlcVoicePath.c_str(), name.c_str(), file.c_str()), false, 1.0f));
     }
 }

@@ -38,12 +38,15 @@ struct VoiceCategoryLists {
     std::array<std::vector<int>, voiceCategoryCount> lists;  // indexes into voiceTable
 };
 
-extern std::vector<Sound> bgmTable;
-extern std::vector<int> bgmVolumePercents;
-extern std::vector<Sound> seTable;
-extern std::vector<Sound> voiceTable;  // entry 0 is the dummy voice
-extern std::unordered_map<int, VoiceCategoryLists> voiceIndex;
-extern bool soundStreamModeOn;
+struct SoundTables {
+    std::vector<Sound> bgmTable;
+    std::vector<int> bgmVolumePercents;
+    std::vector<Sound> seTable;
+    std::vector<Sound> voiceTable;  // entry 0 is the dummy voice
+    std::unordered_map<int, VoiceCategoryLists> voiceIndex;
+    bool streamModeOn = false;
+};
+SoundTables& soundTables();
 
 // What the sound tables read from the game database: the three sound tables by
 // row number and column name, and the numbers of the voice-set names.

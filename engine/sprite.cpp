@@ -25,10 +25,10 @@ Sprite::Sprite(const String& path) : handle(share(platform::LoadGraph(path.c_str
 }
 
 Sprite::Sprite(int w, int h, bool alpha) : width(w), height(h) {
-    asyncLoadMirror = false;
+    loaderOptions().asyncLoadMirror = false;
     platform::SetAsyncLoading(0);
     handle = share(platform::CreateRenderGraph(w, h, alpha ? 1 : 0));
-    asyncLoadMirror = true;
+    loaderOptions().asyncLoadMirror = true;
     platform::SetAsyncLoading(1);
 }
 
@@ -133,9 +133,3 @@ int getWindowCenterY() {
 }
 
 }  // namespace Zorel
-
-Zorel::Sprite awakeIcons[768];
-Zorel::Sprite favIcons[8];
-
-Zorel::Sprite getAwakeIcon(int n) { return awakeIcons[n]; }
-Zorel::Sprite getFavIcon(int n) { return favIcons[n]; }

@@ -72,9 +72,3 @@ int getWindowCenterX();
 int getWindowCenterY();
 
 }  // namespace Zorel
-
-// The icon arrays the item catalogue fills at load phase 1.
-extern Zorel::Sprite awakeIcons[768];
-extern Zorel::Sprite favIcons[8];
-Zorel::Sprite getAwakeIcon(int n);
-Zorel::Sprite getFavIcon(int n);

@@ -9,9 +9,12 @@
 #include "engine/text_style.h"
 #include "platform/draw.h"
 
-std::unordered_map<Zorel::String, TextCacheEntry> textCache;
+TextRendererState& textRendererState() {
+    static TextRendererState state;
+    return state;
+}
 
-void clearTextCache() { textCache.clear(); }
+void clearTextCache() { textRendererState().cache.clear(); }
 
 namespace {
 

@@ -35,7 +35,10 @@ struct TextCacheEntry {
     Zorel::String text;
     Zorel::Sprite sprite;
 };
-extern std::unordered_map<Zorel::String, TextCacheEntry> textCache;
+struct TextRendererState {
+    std::unordered_map<Zorel::String, TextCacheEntry> cache;
+};
+TextRendererState& textRendererState();
 void clearTextCache();
 
 // Where glyphs go. The kit by default; tests put a recorder in its place.

@@ -13,7 +13,10 @@ struct TextStyle {
     int lineHeight = -1;  // line step in pixels; -1: the font's, scaled to the size
 };
 
-extern std::unordered_map<Zorel::String, TextStyle> styleTable;
+struct TextStyles {
+    std::unordered_map<Zorel::String, TextStyle> table;
+};
+TextStyles& textStyles();
 
 // The style of that name; an absent name gets a default style.
 TextStyle& findStyle(const Zorel::String& name);

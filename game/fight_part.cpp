@@ -104,7 +104,7 @@ public:
     }
     int horizon() const override {
         CWar* w = war();
-        return w ? gameDatabase.map.get(w->map().mapNumber(), "horizon").toInt() : 0;
+        return w ? gameDatabase().map.get(w->map().mapNumber(), "horizon").toInt() : 0;
     }
     bool fightUsesCompanionTrack() const override {
         CWar* w = war();

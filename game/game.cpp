@@ -146,9 +146,9 @@ void CGame::returnToTitle() {
 // The CSV tables and the fonts only: the catalogues built from the tables at
 // load time keep their contents.
 void CGame::reloadData() {
-    gameDatabase.load("");
-    fontTable.clear();
-    styleTable.clear();
+    gameDatabase().load("");
+    fontRegistry().fonts.clear();
+    textStyles().table.clear();
     clearTextCache();
     runFontScript();
 }
@@ -217,7 +217,7 @@ void CGame::loadResources() {
 }
 
 void CGame::finishLoading() {
-    for (const auto& [group, entries] : atlasEntries) registerAtlasSprites(group, entries);
+    for (const auto& [group, entries] : atlasStore().entries) registerAtlasSprites(group, entries);
     runFontScript();
     p.saves->loadSystemData();
     Zorel::setBgmLoopPoints();

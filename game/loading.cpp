@@ -16,7 +16,7 @@ namespace {
 constexpr int barLeft = 340, barTop = 620, barRight = 940, barBottom = 628;
 
 void setAsyncLoading(bool on) {
-    Zorel::asyncLoadMirror = on;
+    Zorel::loaderOptions().asyncLoadMirror = on;
     platform::SetAsyncLoading(on ? 1 : 0);
 }
 

@@ -94,7 +94,7 @@ private:
 class SystemSaveMarks final : public FavouriteMarksStore {
 public:
     void storeFavourites(const FavouriteMarks& marks) override {
-        itemFavourites = marks;
+        itemCatalogue().favourites = marks;
         if (gameEnv->player) writeSystemSaveFile(*gameEnv->player);
     }
 };

@@ -40,7 +40,7 @@ void readConfiguration() {
     gameEnv->dev = host.get("dev").value()->toBool();
     gameEnv->screenWidth = host.get("width").value()->toInt();
     gameEnv->screenHeight = host.get("height").value()->toInt();
-    Zorel::debugLoader = host.get("debugLoader").value()->toBool();
+    Zorel::loaderOptions().debugLoader = host.get("debugLoader").value()->toBool();
 }
 
 // In developer mode the log is on, the title is marked and the console opens;
@@ -48,20 +48,20 @@ void readConfiguration() {
 void prepareConsole() {
     if (gameEnv->dev) {
         platform::SetDirectInputEnabled(0);
-        Zorel::logEnabled = true;
+        Zorel::logSettings().enabled = true;
         gameEnv->console = new Zorel::Debug;
         Zorel::psl::standardInput = true;
     } else {
-        Zorel::logEnabled = false;
+        Zorel::logSettings().enabled = false;
     }
     applyWindowTitle();
 }
 
 void createScreen() {
-    Zorel::asyncLoadMirror = false;
+    Zorel::loaderOptions().asyncLoadMirror = false;
     platform::SetAsyncLoading(0);
     gameEnv->screen = Zorel::Sprite(gameEnv->screenWidth, gameEnv->screenHeight, false);
-    Zorel::asyncLoadMirror = true;
+    Zorel::loaderOptions().asyncLoadMirror = true;
     platform::SetAsyncLoading(1);
     platform::SelectDrawTarget(gameEnv->screen.getHandle());
 }
@@ -104,8 +104,8 @@ bool startUp(const GameParts& parts) {
     platform::SetUseArchives(1);
     platform::SetArchiveFileExtension("dat");
     readConfiguration();
-    gameDatabase.load("");
-    loadTextTable(gameDatabase.text);
+    gameDatabase().load("");
+    loadTextTable(gameDatabase().text);
     prepareConsole();
     platform::SetWindowIconResource(101);
     platform::SetScreenMode(1280, 720, 32, 60);

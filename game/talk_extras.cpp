@@ -26,7 +26,10 @@ public:
     void updateSave() override { neighbours.saves->update(); }
     void drawSave() override { neighbours.saves->draw(); }
     // The card the gallery shows, with the character's stand picture.
-    void drawCharacterCard(int chara, int x, int y) override { ::drawCharacterCard(chara, x, y, drawStandPicture); }
+    void drawCharacterCard(int chara, int x, int y) override {
+        ::drawCharacterCard(gameEnv->gallery ? gameEnv->gallery->cardImage : Zorel::Sprite(), chara, x, y,
+                            drawStandPicture);
+    }
 
 private:
     const GameParts& neighbours;

@@ -365,7 +365,7 @@ void CTitle::drawDifficultyPanel(int width, int height) {
     if (s < 64) return;
     const int shown = transitionFrames > 0 ? parts.party->difficulty() : rankMenu->hoverIndex;
     if (shown < 0) {
-        drawText(textTableById["SelectRank"], "titleRankSelectBase", static_cast<float>(width - 48), 648, 2, 2, -1,
+        drawText(textTables().byId["SelectRank"], "titleRankSelectBase", static_cast<float>(width - 48), 648, 2, 2, -1,
                  false, 0, false);
         return;
     }
@@ -373,13 +373,14 @@ void CTitle::drawDifficultyPanel(int width, int height) {
     setOpacity(static_cast<int>(e2 * 255));
     const float x = static_cast<float>(width - 64) + 16.0f * e2;
     const bool heroic = shown == 0;
-    drawText(textTableById["GameMode"], "titleRankSelectBase", x, 350, 2, 2, -1, false, 0, false);
-    drawText(textTableById[heroic ? "Heroic" : "Tactical"], "titleRankSelectHeader", x, 382, 2, 2, -1, false, 0, false);
+    drawText(textTables().byId["GameMode"], "titleRankSelectBase", x, 350, 2, 2, -1, false, 0, false);
+    drawText(textTables().byId[heroic ? "Heroic" : "Tactical"], "titleRankSelectHeader", x, 382, 2, 2, -1, false, 0,
+             false);
     drawTextLines(heroic ? "味方が戦闘不能になるたび救済アイテム入手\\nステータス経験値が有効\\n任意のターンまで時間を"
                            "巻き戻すことが可能"
                          : "勝利条件・敗北条件にやりごたえがある",
                   "titleRankSelectRule", x, 442);
-    drawTextLines(textTableById[heroic ? "HeroicComment" : "TacticalComment"], "titleRankSelectBase", x, 534);
+    drawTextLines(textTables().byId[heroic ? "HeroicComment" : "TacticalComment"], "titleRankSelectBase", x, 534);
     fullOpacity();
 }
 

@@ -82,7 +82,7 @@ CGallery::CGallery(std::function<CPlayer*()> partySource, GalleryHost& galleryHo
     cardImage = Zorel::Sprite(Zorel::String("data/system2/card.png"));
 }
 
-CGallery::~CGallery() { cardImage = Zorel::Sprite(); }
+CGallery::~CGallery() = default;
 
 bool CGallery::held(int medal) const {
     const CPlayer* player = party ? party() : nullptr;
@@ -109,7 +109,7 @@ void CGallery::fillLists() {
     for (const auto& entry : medalIds)
         if (!entry.first.empty() && held(entry.second)) medals.insert(entry.second);
     heldMedals.assign(medals.begin(), medals.end());
-    auto medalNumber = [](int m) { return gameDatabase.medal.get(m, "no").toInt(); };
+    auto medalNumber = [](int m) { return gameDatabase().medal.get(m, "no").toInt(); };
     std::stable_sort(heldMedals.begin(), heldMedals.end(),
                      [&](int a, int b) { return medalNumber(a) < medalNumber(b); });
     auto fitScroll = [](CScroll& scroll, int total) {
@@ -119,11 +119,11 @@ void CGallery::fillLists() {
     fitScroll(*medalScroll, int(heldMedals.size()));
 
     musicList.clear();
-    for (int i = 0; i < gameDatabase.music.rowCount(); ++i) {
-        const Zorel::String medal = gameDatabase.music.get(i, "medal");
+    for (int i = 0; i < gameDatabase().music.rowCount(); ++i) {
+        const Zorel::String medal = gameDatabase().music.get(i, "medal");
         if (!medal.empty() && held(getMedalId(medal))) musicList.push_back(i);
     }
-    auto sortKey = [](int i) { return gameDatabase.music.get(i, "sort").toInt(); };
+    auto sortKey = [](int i) { return gameDatabase().music.get(i, "sort").toInt(); };
     std::stable_sort(musicList.begin(), musicList.end(), [&](int a, int b) { return sortKey(a) < sortKey(b); });
     fitScroll(*musicScroll, int(musicList.size()));
 
@@ -246,9 +246,10 @@ void CGallery::drawMedalPage() {
     for (int i = 0; i < rows; ++i) {
         const int m = heldMedals[size_t(first + i)];
         const float y = float(32 + 32 * i);
-        drawText(gameDatabase.medal.get(m, "name"), "galleryItem", 224, y, 0, 2, -1, false, 0, false);
+        drawText(gameDatabase().medal.get(m, "name"), "galleryItem", 224, y, 0, 2, -1, false, 0, false);
         // A long detail is narrowed to end before the date column.
-        drawText(gameDatabase.medal.get(m, "detail"), "galleryItem", 424, y, 0, 0, -1, false, medalDetailWidth, false);
+        drawText(gameDatabase().medal.get(m, "detail"), "galleryItem", 424, y, 0, 0, -1, false, medalDetailWidth,
+                 false);
         const CPlayer* player = party ? party() : nullptr;
         const int stamp = player && m >= 0 && m < medalCount ? player->medals[size_t(m)] : 0;
         drawText(medalDateText(stamp), "galleryItem", 744, y, 0, 2, -1, false, 0, false);

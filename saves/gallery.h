@@ -54,11 +54,10 @@ public:
 // The engine's music playback.
 GalleryMusic& engineGalleryMusic();
 
-// The card picture shared with the talk scene's card.
-extern Zorel::Sprite cardImage;
 using StandPictureDrawer = std::function<void(int chara, int expression, int x, int y, float scale)>;
-// That character's card (charadic.csv row id) centred at (x, y).
-void drawCharacterCard(int id, int x, int y, const StandPictureDrawer& drawStand);
+// That character's card (charadic.csv row id) on the card picture, centred at
+// (x, y).
+void drawCharacterCard(const Zorel::Sprite& card, int id, int x, int y, const StandPictureDrawer& drawStand);
 
 // Titles and movies of the movie page, by movie number.
 extern const std::array<const char*, 5> galleryMovieTitles;
@@ -113,6 +112,8 @@ public:
     int closeCountdown = 0;
     // The next medal developer mode's Y awards; it stops after the last medal.
     int nextTestMedal = 0;
+    // The card picture, shared with the talk scene's card.
+    Zorel::Sprite cardImage;
 
     // The rows shown from the scroll bar's first row.
     int firstMedalRow() const;

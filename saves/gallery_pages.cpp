@@ -15,8 +15,6 @@
 #include "saves/gallery.h"
 #include "shell/scroll.h"
 
-Zorel::Sprite cardImage;
-
 const std::array<const char*, 5> galleryMovieTitles = {"オープニング1", "オープニング2", "第2部オープニング",
                                                        "第3部オープニング", "エンディング"};
 const std::array<const char*, 4> galleryMovieNames = {"op1_1", "op1_2", "op2", "op3"};
@@ -43,7 +41,7 @@ void text(const Zorel::String& line, const char* style, int x, int y, float widt
     drawText(line, style, float(x), float(y), 0, width > 0 ? 0 : 2, -1, false, width, false);
 }
 
-Zorel::String cell(int id, const char* column) { return gameDatabase.charadic.get(id, column); }
+Zorel::String cell(int id, const char* column) { return gameDatabase().charadic.get(id, column); }
 
 // "r-g-b"; a missing part reads 0.
 std::array<int, 3> colourOf(const Zorel::String& rgb) {
@@ -60,25 +58,27 @@ public:
     void stopAll() override { Zorel::fadeOutBgm(0); }
     int64_t lengthMs(int track) override { return valid(track) ? platform::GetSoundLengthMs(handle(track)) : -1; }
     int64_t positionMs(int track) override {
-        const int rate = valid(track) ? Zorel::bgmTable[size_t(track)].frequency : 0;
+        const int rate = valid(track) ? Zorel::soundTables().bgmTable[size_t(track)].frequency : 0;
         if (rate <= 0) return 0;
         return platform::GetSoundPlaySample(handle(track)) * 1000 / rate;
     }
     void seekMs(int track, int64_t ms) override {
         if (!valid(track)) return;
-        platform::SetSoundPlaySample(int64_t(Zorel::bgmTable[size_t(track)].frequency) * ms / 1000, handle(track));
+        platform::SetSoundPlaySample(int64_t(Zorel::soundTables().bgmTable[size_t(track)].frequency) * ms / 1000,
+                                     handle(track));
     }
     int volumePercent(int track) override {
-        return track >= 0 && track < int(Zorel::bgmVolumePercents.size()) ? Zorel::bgmVolumePercents[size_t(track)]
-                                                                          : 100;
+        return track >= 0 && track < int(Zorel::soundTables().bgmVolumePercents.size())
+                   ? Zorel::soundTables().bgmVolumePercents[size_t(track)]
+                   : 100;
     }
     void setVolumePercent(int track, int percent) override { Zorel::setBgmVolumePercent(track, percent); }
     void clearCompanion() override { Zorel::clearBgmCompanion(); }
     void resetPlayback() override { Zorel::resetBgmPlayback(); }
 
 private:
-    static bool valid(int track) { return track >= 0 && track < int(Zorel::bgmTable.size()); }
-    static int handle(int track) { return Zorel::bgmTable[size_t(track)].kitHandle(); }
+    static bool valid(int track) { return track >= 0 && track < int(Zorel::soundTables().bgmTable.size()); }
+    static int handle(int track) { return Zorel::soundTables().bgmTable[size_t(track)].kitHandle(); }
 };
 
 }  // namespace
@@ -88,8 +88,8 @@ GalleryMusic& engineGalleryMusic() {
     return music;
 }
 
-void drawCharacterCard(int id, int x, int y, const StandPictureDrawer& drawStand) {
-    cardImage.drawRota(x, y, 1.0f, 0.0f, false);
+void drawCharacterCard(const Zorel::Sprite& card, int id, int x, int y, const StandPictureDrawer& drawStand) {
+    card.drawRota(x, y, 1.0f, 0.0f, false);
     text(cell(id, "yomi"), "cardKana", x + 101, y - 172, 270);
     text(cell(id, "fullname"), "cardName", x + 101, y - 151, 270);
     text(Zorel::String("%s系 %s年 %sのヴェルク", cell(id, "type").c_str(), cell(id, "age").c_str(),
@@ -144,7 +144,7 @@ void CGallery::drawCardPage() {
     if (!cardOpen) return;
     int w = 0, h = 0;
     platform::GetClientAreaSize(&w, &h);
-    drawCharacterCard(openCard, w / 2, h / 2, [this](int chara, int expression, int x, int y, float scale) {
+    drawCharacterCard(cardImage, openCard, w / 2, h / 2, [this](int chara, int expression, int x, int y, float scale) {
         host.drawStandPicture(chara, expression, x, y, scale);
     });
 }
@@ -173,7 +173,7 @@ void CGallery::chooseSong(int song) {
     if (selectedSong >= 0) {
         music.setVolumePercent(selectedSong, committedVolume);
         if (gameEnv->dev)
-            Zorel::String("%sに%dを設定", gameDatabase.music.get(selectedSong, "name").c_str(), committedVolume)
+            Zorel::String("%sに%dを設定", gameDatabase().music.get(selectedSong, "name").c_str(), committedVolume)
                 .logInfo();
     }
     music.play(song, true);
@@ -209,7 +209,7 @@ void CGallery::updateMusicPage() {
     }
     if (volumeButtons[1].isClicked()) {
         Zorel::playSe(numberOf(SoundEffect::Ok));
-        const int standard = gameDatabase.music.get(selectedSong, "volhosei").toInt();
+        const int standard = gameDatabase().music.get(selectedSong, "volhosei").toInt();
         music.setVolumePercent(selectedSong, standard == 0 ? 100 : standard);
     }
 }
@@ -218,7 +218,7 @@ void CGallery::drawMusicPage() {
     musicScroll->draw();
     const int first = firstMusicRow();
     for (int k = 0; k < std::min(int(musicList.size()) - first, visibleRows); ++k)
-        drawRow(narrowRows[size_t(k)], k, gameDatabase.music.get(musicList[size_t(first + k)], "name"));
+        drawRow(narrowRows[size_t(k)], k, gameDatabase().music.get(musicList[size_t(first + k)], "name"));
     if (selectedSong < 0) return;
     const int64_t length = music.lengthMs(selectedSong);
     fill(seekLeft, seekTop, seekRight, seekBottom, 0, 0, 0);
@@ -229,9 +229,9 @@ void CGallery::drawMusicPage() {
     const int volume = music.volumePercent(selectedSong);
     fill(volumeLeft, volumeTop, volumeRight, volumeBottom, 0, 0, 0);
     fill(volumeLeft, volumeTop, volumeLeft + int(volume / 200.0 * 300), volumeBottom, 224, 32, 32);
-    const Zorel::String name = gameDatabase.music.get(selectedSong, "name");
-    text(name + " / " + gameDatabase.music.get(selectedSong, "creator"), "galleryItem", 656, 527);
-    text(gameDatabase.music.get(selectedSong, "by"), "galleryItem", 656, 551);
+    const Zorel::String name = gameDatabase().music.get(selectedSong, "name");
+    text(name + " / " + gameDatabase().music.get(selectedSong, "creator"), "galleryItem", 656, 527);
+    text(gameDatabase().music.get(selectedSong, "by"), "galleryItem", 656, 551);
     text("曲音量", "galleryItem", 656, 583);
     text(Zorel::String("{}%", volume), "galleryItem", 1042, 583);
     drawText("保存", volumeButtons[0].isHover() ? "galleryItem" : "galleryItemNoSelect", 1160, 583, 1, 2, -1, false, 0,

@@ -21,7 +21,7 @@ bool isKnownChara(int id) {
         for (const auto& [name, value] : charaIds) all.insert(value);
         return all;
     }();
-    return named.contains(id) || gameDatabase.chara.get(id, "no").toInt() == id;
+    return named.contains(id) || gameDatabase().chara.get(id, "no").toInt() == id;
 }
 
 }  // namespace

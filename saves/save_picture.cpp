@@ -48,10 +48,10 @@ Zorel::Bytes zlibStream(const Zorel::Bytes& raw) {
 platform::Handle makeTarget(int width, int height) {
     int wasAsync = platform::GetAsyncLoading();
     platform::SetAsyncLoading(0);
-    Zorel::asyncLoadMirror = false;
+    Zorel::loaderOptions().asyncLoadMirror = false;
     platform::Handle image = platform::CreateRenderGraph(width, height, 0);
     platform::SetAsyncLoading(wasAsync);
-    Zorel::asyncLoadMirror = wasAsync != 0;
+    Zorel::loaderOptions().asyncLoadMirror = wasAsync != 0;
     return image;
 }
 

@@ -64,7 +64,7 @@ Zorel::String saveSlotCaption(const SaveSlotSummary& slot) {
     const Zorel::String scenarioName = CScenario::getScenarioName(slot.scenario);
     const Zorel::String name = CScenario::getName(slot.scenario);
     if (slot.part == 0 || slot.scenario >= 36) return Zorel::String("%s %s", scenarioName.c_str(), name.c_str());
-    const Zorel::String partName = gameDatabase.part.get(slot.part, "partname");
+    const Zorel::String partName = gameDatabase().part.get(slot.part, "partname");
     return Zorel::String("%s%s %s", partName.c_str(), scenarioName.c_str(), name.c_str());
 }
 

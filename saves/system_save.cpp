@@ -122,7 +122,7 @@ Zorel::Bytes buildSystemSave(const CPlayer& player) {
         block.put(At::storyFlags + i, 1, gameEnv->storyFlags[static_cast<size_t>(i)]);
     for (int i = 0; i < systemSaveMedals; ++i) block.put(At::medals + 4 * i, 4, player.medals[static_cast<size_t>(i)]);
     for (int i = 0; i < At::favouriteCount; ++i)
-        block.put(At::favourites + i, 1, itemFavourites[static_cast<size_t>(i)] != 0 ? 1 : 0);
+        block.put(At::favourites + i, 1, itemCatalogue().favourites[static_cast<size_t>(i)] != 0 ? 1 : 0);
     return std::move(block.bytes);
 }
 
@@ -150,7 +150,7 @@ bool applySystemSave(const Zorel::Bytes& bytes, CPlayer& player) {
         gameEnv->storyFlags[static_cast<size_t>(i)] = block.get(At::storyFlags + i, 1) == 1;
     for (int i = 0; i < systemSaveMedals; ++i) player.medals[static_cast<size_t>(i)] = block.get(At::medals + 4 * i, 4);
     for (int i = 0; i < At::favouriteCount; ++i)
-        itemFavourites[static_cast<size_t>(i)] = block.get(At::favourites + i, 1) == 1 ? 1 : 0;
+        itemCatalogue().favourites[static_cast<size_t>(i)] = block.get(At::favourites + i, 1) == 1 ? 1 : 0;
     return true;
 }
 

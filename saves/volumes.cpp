@@ -10,8 +10,8 @@
 
 bool saveVolumes() {
     Zorel::Bytes bytes(volumeFileSize, 0);
-    size_t tracks = std::min(Zorel::bgmVolumePercents.size(), bytes.size());
-    for (size_t i = 0; i < tracks; ++i) bytes[i] = static_cast<std::uint8_t>(Zorel::bgmVolumePercents[i]);
+    size_t tracks = std::min(Zorel::soundTables().bgmVolumePercents.size(), bytes.size());
+    for (size_t i = 0; i < tracks; ++i) bytes[i] = static_cast<std::uint8_t>(Zorel::soundTables().bgmVolumePercents[i]);
     if (platform::fs::WriteFileCreateAlways(volumeFileName, bytes.data(), bytes.size())) return true;
     Zorel::String("%s: %s", volumeFileName, writeFailureText().c_str()).logWarn();
     return false;
@@ -21,7 +21,7 @@ bool loadVolumes() {
     if (Zorel::fileSize(volumeFileName) == -1) return false;
     // The file holds no more than 256 bytes; a larger one is never read whole.
     Zorel::Bytes bytes = Zorel::readFileHead(volumeFileName, volumeFileSize);
-    size_t tracks = std::min(Zorel::bgmVolumePercents.size(), bytes.size());
+    size_t tracks = std::min(Zorel::soundTables().bgmVolumePercents.size(), bytes.size());
     for (size_t i = 0; i < tracks; ++i) Zorel::setBgmVolumePercent(static_cast<int>(i), bytes[i]);
     return true;
 }

@@ -26,7 +26,7 @@ namespace {
 constexpr int64_t largeScriptSize = 160000;
 
 void setSwitches(bool async) {
-    asyncLoadMirror = async;
+    loaderOptions().asyncLoadMirror = async;
     platform::SetAsyncLoading(async ? 1 : 0);
 }
 

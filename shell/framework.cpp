@@ -34,8 +34,8 @@ CFrameWork::~CFrameWork() {
     Zorel::psl::destroyCache();
     // The fonts and the text pictures hold pictures of the kit that ends
     // here: a kit started later gets its fonts registered anew.
-    fontTable.clear();
-    styleTable.clear();
+    fontRegistry().fonts.clear();
+    textStyles().table.clear();
     clearTextCache();
     platform::ShutdownKit();
 }

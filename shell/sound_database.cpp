@@ -18,11 +18,11 @@ private:
     static DB& tableOf(Table table) {
         switch (table) {
         case Table::Music:
-            return gameDatabase.music;
+            return gameDatabase().music;
         case Table::Se:
-            return gameDatabase.se;
+            return gameDatabase().se;
         default:
-            return gameDatabase.voice;
+            return gameDatabase().voice;
         }
     }
 };

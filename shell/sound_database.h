@@ -3,7 +3,7 @@
 // and the voice-set numbers through this adapter.
 namespace Zorel {
 
-// Installs the adapter over `gameDatabase` (once; later calls do nothing new).
+// Installs the adapter over `gameDatabase()` (once; later calls do nothing new).
 void installSoundDatabase();
 
 }  // namespace Zorel

@@ -6,9 +6,10 @@
 #include "engine/sound_playback.h"
 #include "engine/text.h"
 
-std::vector<ToastEntry> toastQueue;
-bool toastLock = false;
-int toastsAddedThisFrame = 0;
+ToastState& toastState() {
+    static ToastState state;
+    return state;
+}
 
 namespace {
 
@@ -21,9 +22,9 @@ constexpr int fadeFrames = 32;
 
 CToast::CToast() : background(systemPath + "toast.png") {
     Zorel::loadDivSprites(systemPath + "toasticon.png", 16, 4, 4, 32, 32, icons.data());
-    toastQueue.clear();
-    toastLock = false;
-    toastsAddedThisFrame = 0;
+    toastState().queue.clear();
+    toastState().lock = false;
+    toastState().addedThisFrame = 0;
 }
 
 void CToast::add(const Zorel::String& text, int kind) {
@@ -33,18 +34,18 @@ void CToast::add(const Zorel::String& text, int kind) {
     entry.life = toastLife;
     entry.kind = kind;
     entry.lifeMax = toastLife;
-    entry.y = 96 * static_cast<int>(toastQueue.size()) + 16;
-    entry.delay = 16 * toastsAddedThisFrame;
-    toastQueue.push_back(entry);
-    ++toastsAddedThisFrame;
+    entry.y = 96 * static_cast<int>(toastState().queue.size()) + 16;
+    entry.delay = 16 * toastState().addedThisFrame;
+    toastState().queue.push_back(entry);
+    ++toastState().addedThisFrame;
 }
 
-void CToast::setLock(bool locked) { toastLock = locked; }
+void CToast::setLock(bool locked) { toastState().lock = locked; }
 
 void CToast::update() {
-    if (toastLock) return;
-    toastsAddedThisFrame = 0;
-    for (auto it = toastQueue.begin(); it != toastQueue.end();) {
+    if (toastState().lock) return;
+    toastState().addedThisFrame = 0;
+    for (auto it = toastState().queue.begin(); it != toastState().queue.end();) {
         if (it->delay > 0) {
             --it->delay;
             ++it;
@@ -52,16 +53,16 @@ void CToast::update() {
         }
         if (it->life == toastLife - 1) Zorel::playSe(numberOf(SoundEffect::Notice));
         if (it->life-- == 1)
-            it = toastQueue.erase(it);
+            it = toastState().queue.erase(it);
         else
             ++it;
     }
 }
 
 void CToast::draw() {
-    if (toastLock) return;
+    if (toastState().lock) return;
     const int screenWidth = Zorel::getWindowWidth();
-    for (const ToastEntry& entry : toastQueue) {
+    for (const ToastEntry& entry : toastState().queue) {
         if (entry.delay != 0) continue;
         if (entry.life < fadeFrames) Zorel::setDrawBlend(17, 8 * entry.life);
         const int elapsed = entry.lifeMax - entry.life;

@@ -20,11 +20,14 @@ struct ToastEntry {
     int delay = 0;  // frames before the notice starts
 };
 
-extern std::vector<ToastEntry> toastQueue;
-// While set, toasts neither advance nor draw (the talk scene holds them).
-extern bool toastLock;
-// Notices added since the last unlocked update.
-extern int toastsAddedThisFrame;
+struct ToastState {
+    std::vector<ToastEntry> queue;
+    // While set, toasts neither advance nor draw (the talk scene holds them).
+    bool lock = false;
+    // Notices added since the last unlocked update.
+    int addedThisFrame = 0;
+};
+ToastState& toastState();
 
 class CToast : public CObject<GameEnv> {
 public:

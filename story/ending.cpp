@@ -20,9 +20,9 @@ public:
     void play() override { Zorel::playBgm(endingTrack, 0, true); }
     void stopAllMusic() override { Zorel::fadeOutBgm(0); }
     int64_t positionMs() override {
-        if (endingTrack >= int(Zorel::bgmTable.size())) return -1;
-        const int handle = Zorel::bgmTable[endingTrack].kitHandle();
-        const int rate = Zorel::bgmTable[endingTrack].frequency;
+        if (endingTrack >= int(Zorel::soundTables().bgmTable.size())) return -1;
+        const int handle = Zorel::soundTables().bgmTable[endingTrack].kitHandle();
+        const int rate = Zorel::soundTables().bgmTable[endingTrack].frequency;
         if (handle == -1 || rate <= 0 || platform::IsSoundPlaying(handle) != 1) return -1;
         return platform::GetSoundPlaySample(handle) * 1000 / rate;
     }

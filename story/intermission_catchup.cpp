@@ -40,7 +40,7 @@ void CIntermission::catchUp() {
     Zorel::GameServices& game = Zorel::gameServices();
     int& done = game.var(catchUpVarBase + scenarioId());
     if (done != 0) return;
-    const int baseLevel = gameDatabase.map.get(scenarioState.getMapId(), "baselv").toInt();
+    const int baseLevel = gameDatabase().map.get(scenarioState.getMapId(), "baselv").toInt();
     Zorel::String message;
     for (CChara* member : player.party) {
         const int n = baseLevel - member->level;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "database/item_icons.h"
 #include "database/items.h"
 #include "database/sound_effects.h"
 #include "engine/color.h"

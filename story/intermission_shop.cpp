@@ -31,7 +31,7 @@ std::array<std::vector<ItemObject>, shopListCount> readShop(const Zorel::String&
     std::array<std::vector<ItemObject>, shopListCount> lists;
     const int row = shopIds[name];
     for (int k = 0; k < shopListCount; ++k)
-        lists[static_cast<size_t>(k)] = parseShopItemList(gameDatabase.shop.get(row, shopColumns[k]));
+        lists[static_cast<size_t>(k)] = parseShopItemList(gameDatabase().shop.get(row, shopColumns[k]));
     return lists;
 }
 

@@ -83,7 +83,7 @@ void CIntermission::toggleSortie(int member) {
 
 void CIntermission::drawFace(int member, int x, int y, float scale) const {
     const CChara* unit = player.party[static_cast<size_t>(member)];
-    const int cell = gameDatabase.chara.get(unit->charaId, unit->hasAltVoice() ? "imface2" : "imface").toInt();
+    const int cell = gameDatabase().chara.get(unit->charaId, unit->hasAltVoice() ? "imface2" : "imface").toInt();
     // Cells beyond the picture are not drawn.
     if (cell < 0 || cell >= faceCellCount) return;
     faceImages[static_cast<size_t>(cell)].drawRota(x, y, scale, 0.0f, false);

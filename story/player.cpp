@@ -109,7 +109,7 @@ void CPlayer::awardMedal(int n) {
     if (n < 0 || n >= medalCount || hasMedal(n)) return;
     int stamp = clock().toSeconds();
     medals[static_cast<size_t>(n)] = stamp > 0 ? stamp : 1;
-    Zorel::String name = gameDatabase.medal.get(n, "name");
+    Zorel::String name = gameDatabase().medal.get(n, "name");
     if (n == allClearMedal)
         toast("「" + name + "」！", 6);
     else

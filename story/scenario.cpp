@@ -25,7 +25,7 @@ constexpr int chapterLabelCount = 30;
 const char* const laterTitles[2] = {"Zorel 第二部", "Zorel 第三部"};
 
 // A scenario number without a row reads the table's first data row.
-Zorel::String scenarioCell(int scenario, const char* column) { return gameDatabase.scenario.get(scenario, column); }
+Zorel::String scenarioCell(int scenario, const char* column) { return gameDatabase().scenario.get(scenario, column); }
 
 void opacity(int a) { Zorel::setDrawBlend(17, std::clamp(a, 0, 255)); }
 void resetBlend() { Zorel::setDrawBlend(17, 255); }

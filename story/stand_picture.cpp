@@ -10,7 +10,10 @@
 #include "platform/file.h"
 #include "platform/image.h"
 
-StandPictureCache standPictures;
+StandPictureCache& standPictures() {
+    static StandPictureCache cache;
+    return cache;
+}
 
 namespace {
 
@@ -24,7 +27,7 @@ bool ctrlHeld() {
 // "emoyhosei" of the character's own row; slots from 25 on sit without it.
 float expressionOffset(int c, int slot) {
     if (slot >= 25) return 0.0f;
-    return static_cast<float>(gameDatabase.cutin.get(c, "emoyhosei").toInt());
+    return static_cast<float>(gameDatabase().cutin.get(c, "emoyhosei").toInt());
 }
 
 void setBlend(int opacity) { platform::SetBlendMode(17, opacity > 255 ? 255 : opacity); }
@@ -61,37 +64,37 @@ int standPictureRow(int c) {
 }
 
 void releaseStandPictures() {
-    for (auto& sprite : standPictures.base) sprite = Zorel::Sprite();
-    standPictures.baseLoaded.fill(false);
-    for (auto& slots : standPictures.expression)
+    for (auto& sprite : standPictures().base) sprite = Zorel::Sprite();
+    standPictures().baseLoaded.fill(false);
+    for (auto& slots : standPictures().expression)
         for (auto& sprite : slots) sprite = Zorel::Sprite();
-    for (auto& flags : standPictures.expressionLoaded) flags.fill(false);
+    for (auto& flags : standPictures().expressionLoaded) flags.fill(false);
 }
 
 void loadStandPicture(int c, int e) {
     const int s = standVariant(c, e);
-    Zorel::asyncLoadMirror = false;
+    Zorel::loaderOptions().asyncLoadMirror = false;
     platform::SetAsyncLoading(0);
     if (!inCache(c, s)) {
         if (c < 0 || s < 0) Zorel::String("立ち絵読込中に異常なエラー").logError();
         return;
     }
     const int row = standPictureRow(c);
-    if (!standPictures.baseLoaded[static_cast<size_t>(c)]) {
-        const Zorel::String file = gameDatabase.cutin.get(row, "base");
+    if (!standPictures().baseLoaded[static_cast<size_t>(c)]) {
+        const Zorel::String file = gameDatabase().cutin.get(row, "base");
         Zorel::String path("%s%s.png", chara2Path.c_str(), file.c_str());
         if (!Zorel::fileExists(path)) path = Zorel::String("%s%s.png", charaPath.c_str(), file.c_str());
-        standPictures.base[static_cast<size_t>(c)] = Zorel::Sprite(path);
-        standPictures.baseLoaded[static_cast<size_t>(c)] = true;
+        standPictures().base[static_cast<size_t>(c)] = Zorel::Sprite(path);
+        standPictures().baseLoaded[static_cast<size_t>(c)] = true;
     }
-    auto& loaded = standPictures.expressionLoaded[static_cast<size_t>(c)][static_cast<size_t>(s)];
+    auto& loaded = standPictures().expressionLoaded[static_cast<size_t>(c)][static_cast<size_t>(s)];
     if (!loaded) {
-        const Zorel::String stem = gameDatabase.cutin.get(row, "emo");
+        const Zorel::String stem = gameDatabase().cutin.get(row, "emo");
         const int n = s + 1;
         Zorel::String path("%s%s_%d.png", chara2Path.c_str(), stem.c_str(), n);
         if (!Zorel::fileExists(path)) path = Zorel::String("%s%s_%d.png", charaPath.c_str(), stem.c_str(), n);
         if (!Zorel::fileExists(path)) path = Zorel::String("data/dlc1/chara/%s_%d.png", stem.c_str(), n);
-        standPictures.expression[static_cast<size_t>(c)][static_cast<size_t>(s)] = Zorel::Sprite(path);
+        standPictures().expression[static_cast<size_t>(c)][static_cast<size_t>(s)] = Zorel::Sprite(path);
         loaded = true;
     }
 }
@@ -105,12 +108,12 @@ std::pair<float, float> standLayerCentres(int c, int slot, float y, float scale)
 void drawStandPicture(int c, int slot, int x, int y, float scale) {
     if (!inCache(c, slot)) return;
     const auto [y0, ey] = standLayerCentres(c, slot, static_cast<float>(y), scale);
-    if (!standPictures.baseLoaded[static_cast<size_t>(c)] ||
-        !standPictures.expressionLoaded[static_cast<size_t>(c)][static_cast<size_t>(slot)])
+    if (!standPictures().baseLoaded[static_cast<size_t>(c)] ||
+        !standPictures().expressionLoaded[static_cast<size_t>(c)][static_cast<size_t>(slot)])
         loadStandPicture(c, slot);
-    standPictures.base[static_cast<size_t>(c)].drawRota(x, static_cast<int>(y0), scale, 0.0f, false);
-    standPictures.expression[static_cast<size_t>(c)][static_cast<size_t>(slot)].drawRota(x, static_cast<int>(ey), scale,
-                                                                                         0.0f, false);
+    standPictures().base[static_cast<size_t>(c)].drawRota(x, static_cast<int>(y0), scale, 0.0f, false);
+    standPictures().expression[static_cast<size_t>(c)][static_cast<size_t>(slot)].drawRota(x, static_cast<int>(ey),
+                                                                                           scale, 0.0f, false);
 }
 
 CCutin::CCutin() { extend = 1.0f; }
@@ -169,9 +172,9 @@ void CCutin::draw() {
     if (pendingName.empty() && changeCountdown > 0) setBlend(changeCountdown * 16);
     if (inCache(charaId, expression)) {
         const auto [y0, ey] = standLayerCentres(charaId, expression, y, extend);
-        standPictures.base[static_cast<size_t>(charaId)].drawRotaF(x, y0, extend, 0.0f, false);
-        standPictures.expression[static_cast<size_t>(charaId)][static_cast<size_t>(expression)].drawRotaF(x, ey, extend,
-                                                                                                          0.0f, false);
+        standPictures().base[static_cast<size_t>(charaId)].drawRotaF(x, y0, extend, 0.0f, false);
+        standPictures().expression[static_cast<size_t>(charaId)][static_cast<size_t>(expression)].drawRotaF(
+            x, ey, extend, 0.0f, false);
     }
     Zorel::setDrawBlend(17, 255);
 }

@@ -31,7 +31,7 @@ struct StandPictureCache {
     std::array<std::array<Zorel::Sprite, standSlotCount>, standCharaCount> expression;
     std::array<std::array<bool, standSlotCount>, standCharaCount> expressionLoaded{};
 };
-extern StandPictureCache standPictures;
+StandPictureCache& standPictures();
 
 // Releases every cached picture and clears every flag.
 void releaseStandPictures();

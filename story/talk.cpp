@@ -180,7 +180,7 @@ void CTalk::loadScript(const Zorel::String& name) {
     }
     lines = TalkLines(readScript(path));
     releaseStandPictures();
-    const int cutinRows = gameDatabase.cutin.rowCount();
+    const int cutinRows = gameDatabase().cutin.rowCount();
     for (size_t i = 0; i < lines.size(); ++i) {
         const Zorel::String& line = lines[i];
         if (!line.empty() && line[0] == '*') {
@@ -193,7 +193,7 @@ void CTalk::loadScript(const Zorel::String& name) {
         if (fields.empty()) continue;
         const Zorel::String chara(fields[0], static_cast<int>(atSign.size()), 256);
         for (int row = 0; row < cutinRows; ++row) {
-            if (gameDatabase.cutin.get(row, "name") != chara) continue;
+            if (gameDatabase().cutin.get(row, "name") != chara) continue;
             for (const Zorel::String& field : fields) {
                 if (!isFaceLabel(field)) continue;
                 const Zorel::String key = getFaceKey(field);
@@ -360,15 +360,15 @@ void CTalk::runPortraitLine(const std::vector<Zorel::String>& fields) {
     int slideFrames = 0;
     Zorel::EaseFunction slideEase = nullptr;
     bool remove = false;
-    const int cutinRows = gameDatabase.cutin.rowCount();
+    const int cutinRows = gameDatabase().cutin.rowCount();
     for (const Zorel::String& field : fields) {
         if (startsWith(field, atSign)) {
             const Zorel::String chara(field, static_cast<int>(atSign.size()), 256);
             bool found = false;
             for (int row = 0; row < cutinRows && !found; ++row) {
-                if (gameDatabase.cutin.get(row, "name") != chara) continue;
-                id = gameDatabase.cutin.get(row, "id");
-                speaker = gameDatabase.cutin.get(row, "nameno").toInt();
+                if (gameDatabase().cutin.get(row, "name") != chara) continue;
+                id = gameDatabase().cutin.get(row, "id");
+                speaker = gameDatabase().cutin.get(row, "nameno").toInt();
                 found = true;
             }
             if (!found) {
@@ -402,7 +402,7 @@ void CTalk::runPortraitLine(const std::vector<Zorel::String>& fields) {
             Zorel::String(std::string("会話スクリプト解析エラー 存在しない表情 ") + field).logError();
         }
     }
-    const int talky = gameDatabase.cutin.get(getCharadicId(id), "talky").toInt();
+    const int talky = gameDatabase().cutin.get(getCharadicId(id), "talky").toInt();
     if (!remove && ((x == -1 && expression == -1) || id == "Hatena")) return;
     CCutin* target = nullptr;
     for (CCutin* portrait : portraits) {
@@ -430,7 +430,7 @@ void CTalk::runPortraitLine(const std::vector<Zorel::String>& fields) {
 }
 
 void CTalk::setBackground(const Zorel::String& name, const Zorel::String& mask) {
-    Zorel::asyncLoadMirror = false;
+    Zorel::loaderOptions().asyncLoadMirror = false;
     platform::SetAsyncLoading(0);
     backgroundName = name;
     previousBackground = background;

@@ -240,7 +240,7 @@ TalkFlow endIfVariable(CTalk& talk, const Fields& fields) {
 
 TalkFlow addMemberCommand(CTalk& talk, const Fields& fields) {
     const int id = getCharaId(field(fields, 1));
-    auto* unit = new CChara(id, gameDatabase.chara.get(id, "deflv").toInt(), 0, 0, 0);
+    auto* unit = new CChara(id, gameDatabase().chara.get(id, "deflv").toInt(), 0, 0, 0);
     talk.player().addMember(unit);
     CToast::add(Zorel::String("%sが加入！", unit->name().c_str()), 2);
     return TalkFlow::Next;
@@ -272,7 +272,7 @@ constexpr int latentItemVar = 201;
 constexpr int latentBaseVar = 191;
 
 int clearSpeaker() { return getCharadicId("Clear"); }
-int moneySpeaker() { return gameDatabase.cutin.get(69, "nameno").toInt(); }
+int moneySpeaker() { return gameDatabase().cutin.get(69, "nameno").toInt(); }
 
 TalkFlow latentCommand(CTalk& talk, const Fields& fields) {
     const auto list = values(fields, 1);

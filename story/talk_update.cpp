@@ -31,8 +31,8 @@ bool ctrlHeld() { return input().keyState[29] || input().keyState[157]; }
 
 // Milliseconds BGM n has played, or -1 when it is no track that plays.
 double bgmPositionMs(int n) {
-    if (n < 0 || n >= static_cast<int>(Zorel::bgmTable.size())) return -1;
-    const Zorel::Sound& track = Zorel::bgmTable[static_cast<size_t>(n)];
+    if (n < 0 || n >= static_cast<int>(Zorel::soundTables().bgmTable.size())) return -1;
+    const Zorel::Sound& track = Zorel::soundTables().bgmTable[static_cast<size_t>(n)];
     if (track.kitHandle() < 0 || track.frequency <= 0 || platform::IsSoundPlaying(track.kitHandle()) != 1) return -1;
     return static_cast<double>(platform::GetSoundPlaySample(track.kitHandle())) * 1000.0 / track.frequency;
 }

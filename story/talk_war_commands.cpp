@@ -137,147 +137,198 @@ void reinforce(CWar& war, const Fields& fields, bool forced) {
 
 }  // namespace
 
-// Each command by name; the handlers reach the war map through the table's
-// owner.
+// Each command by name, in groups; the handlers reach the war map through the
+// table's owner.
 struct TalkWarCommandTable {
-    static const std::unordered_map<Zorel::String, Handler>& handlers() {
-        static const std::unordered_map<Zorel::String, Handler> table = build();
+    using Table = std::unordered_map<Zorel::String, Handler>;
+
+    static const Table& handlers() {
+        static const Table table = build();
         return table;
     }
 
-    static std::unordered_map<Zorel::String, Handler> build() {
-        std::unordered_map<Zorel::String, Handler> t;
-        t["＠勝利条件"] = [](TalkWarCommands& c, const Fields& f) {
+    static Table build() {
+        Table table;
+        addOutcomeCommands(table);
+        addReinforcementCommands(table);
+        addUnitCommands(table);
+        addCameraAndTerrainCommands(table);
+        addRefreshCommands(table);
+        return table;
+    }
+
+    // ---- The handlers too long for one line of the groups ----
+
+    static void aiCommand(TalkWarCommands& c, const Fields& f) {
+        const auto v = valuesOf(f, 1);
+        if (v.size() == 1) {
+            c.war.setSpawnedUnitAi(getAiTypeId(v[0]));
+        } else if (v.size() == 2 && v[0] == "All") {
+            for (CChara* unit : c.enemies()) unit->setAiMode(getAiTypeId(v[1]));
+        } else if (v.size() == 2) {
+            if (CChara* unit = c.firstUnitOf(v[0])) unit->setAiMode(getAiTypeId(v[1]));
+        }
+    }
+
+    static void cameraCommand(TalkWarCommands& c, const Fields& f) {
+        const auto v = valuesOf(f, 1);
+        if (v.size() == 1) {
+            if (CChara* unit = c.firstUnitOf(v[0])) {
+                c.war.focusUnit(unit, 32, false);
+                c.war.addTargetMarker(unit->tileX(), unit->tileY());
+            }
+        } else if (v.size() >= 2) {
+            const int x = cellAt("＠カメラ", v, 0), y = cellAt("＠カメラ", v, 1);
+            c.war.panCameraToCell(x, y);
+            c.war.addTargetMarker(x, y);
+        }
+    }
+
+    // Every cell of that terrain breaks.
+    static void breakTerrainEverywhere(TalkWarCommands& c, const Fields& f) {
+        CMap& grid = c.war.grid();
+        const int terrain = getTerrainId(valueAt(valuesOf(f, 1), 0));
+        for (int x = 0; x <= gridLast; ++x)
+            for (int y = 0; y <= gridLast; ++y)
+                if (grid.isInsideMap(x, y) && grid.tileAt(x, y) == terrain) grid.breakTile(x, y, true);
+    }
+
+    static void formationCommand(TalkWarCommands& c, const Fields& f) {
+        const auto v = valuesOf(f, 1);
+        CMap& grid = c.war.grid();
+        grid.placeFormation(cellAt("＠陣", v, 0) + grid.getOffsetX(),
+                            gridLast - grid.getOffsetY() - cellAt("＠陣", v, 1), getFieldAttributeId(valueAt(v, 2)));
+    }
+
+    // Every party unit on the map back to full strength.
+    static void recoverParty(TalkWarCommands& c, const Fields&) {
+        for (int i = 0; i < c.war.unitCount(); ++i) {
+            CChara* unit = c.war.unitAt(i);
+            if (unit->side != 0) continue;
+            unit->resetForStage(true);
+            unit->recalcAbilities();
+            unit->computeRange(true);
+            unit->changeMp(9999);
+            unit->heal(9999);
+        }
+    }
+
+    // ---- The groups ----
+
+    static auto adder(Table& table) {
+        return [&table](const char* name, Handler handler) { table[name] = std::move(handler); };
+    }
+
+    // Win conditions, the boss, victory.
+    static void addOutcomeCommands(Table& table) {
+        auto add = adder(table);
+        add("＠勝利条件", [](TalkWarCommands& c, const Fields& f) {
             const auto v = valuesOf(f, 1);
             c.war.setConditionText(0, valueAt(v, 0));
             c.war.setConditionText(1, valueAt(v, 0));
             c.war.addWinCondition(getWinLoseTypeId(valueAt(v, 1)), valueAt(v, 2));
-        };
-        t["＠ボス開始"] = [](TalkWarCommands& c, const Fields&) { c.war.setBossStarted(true); };
-        t["＠増援"] = [](TalkWarCommands& c, const Fields& f) { reinforce(c.war, f, false); };
-        t["＠強制増援"] = [](TalkWarCommands& c, const Fields& f) { reinforce(c.war, f, true); };
-        t["＠AI"] = [](TalkWarCommands& c, const Fields& f) {
-            const auto v = valuesOf(f, 1);
-            if (v.size() == 1) {
-                c.war.setSpawnedUnitAi(getAiTypeId(v[0]));
-            } else if (v.size() == 2 && v[0] == "All") {
-                for (CChara* unit : c.enemies()) unit->setAiMode(getAiTypeId(v[1]));
-            } else if (v.size() == 2) {
-                if (CChara* unit = c.firstUnitOf(v[0])) unit->setAiMode(getAiTypeId(v[1]));
-            }
-        };
-        t["＠視界外"] = [](TalkWarCommands& c, const Fields&) {
+        });
+        add("＠ボス開始", [](TalkWarCommands& c, const Fields&) { c.war.setBossStarted(true); });
+        add("＠勝利", [](TalkWarCommands& c, const Fields&) { c.war.forceVictory(); });
+        add("＠勝敗チェック", [](TalkWarCommands& c, const Fields&) {
+            if (c.war.checkVictory(nullptr, nullptr) == 1) c.war.enterVictory();
+        });
+    }
+
+    // Reinforcements, and the AI, sight, turn and ids of the units they bring.
+    static void addReinforcementCommands(Table& table) {
+        auto add = adder(table);
+        add("＠増援", [](TalkWarCommands& c, const Fields& f) { reinforce(c.war, f, false); });
+        add("＠強制増援", [](TalkWarCommands& c, const Fields& f) { reinforce(c.war, f, true); });
+        add("＠AI", aiCommand);
+        add("＠視界外", [](TalkWarCommands& c, const Fields&) {
             c.war.clearSpawnedUnitSight();
             c.war.clearSpawnedUnitAware();
-        };
-        t["＠アクティブターン"] = [](TalkWarCommands& c, const Fields& f) {
-            c.war.setSpawnedUnitActiveTurn(numberAt(valuesOf(f, 1), 0));
-        };
-        t["＠UID"] = [](TalkWarCommands& c, const Fields& f) {
+        });
+        add("＠アクティブターン",
+            [](TalkWarCommands& c, const Fields& f) { c.war.setSpawnedUnitActiveTurn(numberAt(valuesOf(f, 1), 0)); });
+        add("＠UID", [](TalkWarCommands& c, const Fields& f) {
             const auto v = valuesOf(f, 1);
             if (CChara* unit = c.firstUnitOf(valueAt(v, 0))) unit->setUid(valueAt(v, 1));
-        };
-        t["＠全員UID"] = [](TalkWarCommands& c, const Fields& f) {
+        });
+        add("＠全員UID", [](TalkWarCommands& c, const Fields& f) {
             for (CChara* unit : c.enemies()) unit->setUid(valueAt(valuesOf(f, 1), 0));
-        };
-        t["＠バトル"] = [](TalkWarCommands& c, const Fields& f) { c.scriptedFight(f); };
-        t["＠カメラ"] = [](TalkWarCommands& c, const Fields& f) {
-            const auto v = valuesOf(f, 1);
-            if (v.size() == 1) {
-                if (CChara* unit = c.firstUnitOf(v[0])) {
-                    c.war.focusUnit(unit, 32, false);
-                    c.war.addTargetMarker(unit->tileX(), unit->tileY());
-                }
-            } else if (v.size() >= 2) {
-                const int x = cellAt("＠カメラ", v, 0), y = cellAt("＠カメラ", v, 1);
-                c.war.panCameraToCell(x, y);
-                c.war.addTargetMarker(x, y);
-            }
-        };
-        t["＠ターゲットクリア"] = [](TalkWarCommands& c, const Fields&) { c.war.targetMarkers.clear(); };
-        t["＠地形破壊"] = [](TalkWarCommands& c, const Fields& f) {
-            const auto v = valuesOf(f, 1);
-            c.breakScriptCell(cellAt("＠地形破壊", v, 0), cellAt("＠地形破壊", v, 1));
-        };
-        t["＠地形破壊9"] = [](TalkWarCommands& c, const Fields& f) {
-            const auto v = valuesOf(f, 1);
-            const int x = cellAt("＠地形破壊9", v, 0), y = cellAt("＠地形破壊9", v, 1);
-            for (int dy = 1; dy >= -1; --dy)
-                for (int dx = -1; dx <= 1; ++dx) c.breakScriptCell(x + dx, y + dy);
-        };
-        t["＠地形破壊セット"] = [](TalkWarCommands& c, const Fields& f) {
-            CMap& grid = c.war.grid();
-            const int terrain = getTerrainId(valueAt(valuesOf(f, 1), 0));
-            for (int x = 0; x <= gridLast; ++x)
-                for (int y = 0; y <= gridLast; ++y)
-                    if (grid.isInsideMap(x, y) && grid.tileAt(x, y) == terrain) grid.breakTile(x, y, true);
-        };
-        t["＠陣"] = [](TalkWarCommands& c, const Fields& f) {
-            const auto v = valuesOf(f, 1);
-            CMap& grid = c.war.grid();
-            grid.placeFormation(cellAt("＠陣", v, 0) + grid.getOffsetX(),
-                                gridLast - grid.getOffsetY() - cellAt("＠陣", v, 1),
-                                getFieldAttributeId(valueAt(v, 2)));
-        };
-        t["＠アビリティ再設定"] = [](TalkWarCommands& c, const Fields&) {
-            for (int i = 0; i < c.war.unitCount(); ++i) c.war.unitAt(i)->recalcAbilities();
-        };
-        t["＠移動範囲再設定"] = [](TalkWarCommands& c, const Fields&) {
-            c.war.recomputeRangesNear(24, 24, 99);
-            c.war.refreshRangeView();
-            c.war.updateFogVision();
-        };
-        t["＠削除"] = [](TalkWarCommands& c, const Fields& f) {
-            if (CChara* unit = c.firstUnitOf(valueAt(valuesOf(f, 1), 0))) {
-                unit->setHp(0);
-                c.war.removeDefeatedUnits(true);
-            }
-        };
-        t["＠勝利"] = [](TalkWarCommands& c, const Fields&) { c.war.forceVictory(); };
-        t["＠勝敗チェック"] = [](TalkWarCommands& c, const Fields&) {
-            if (c.war.checkVictory(nullptr, nullptr) == 1) c.war.enterVictory();
-        };
-        t["＠状態"] = [](TalkWarCommands& c, const Fields& f) {
+        });
+    }
+
+    // The units on the map: states, hit points, moves, removal, recovery, a
+    // scripted fight.
+    static void addUnitCommands(Table& table) {
+        auto add = adder(table);
+        add("＠状態", [](TalkWarCommands& c, const Fields& f) {
             const auto v = valuesOf(f, 1);
             if (CChara* unit = c.firstUnitOf(valueAt(v, 0)))
                 unit->addState(getStateId(valueAt(v, 1)), numberAt(v, 2), numberAt(v, 3));
-        };
-        t["＠状態敵全員"] = [](TalkWarCommands& c, const Fields& f) {
+        });
+        add("＠状態敵全員", [](TalkWarCommands& c, const Fields& f) {
             const auto v = valuesOf(f, 1);
             for (CChara* unit : c.enemies()) unit->addState(getStateId(valueAt(v, 0)), numberAt(v, 1), numberAt(v, 2));
-        };
-        t["＠HP"] = [](TalkWarCommands& c, const Fields& f) {
+        });
+        add("＠HP", [](TalkWarCommands& c, const Fields& f) {
             const auto v = valuesOf(f, 1);
             if (CChara* unit = c.firstUnitOf(valueAt(v, 0))) unit->setHp(numberAt(v, 1));
-        };
-        t["＠EP"] = [](TalkWarCommands& c, const Fields& f) {
+        });
+        add("＠EP", [](TalkWarCommands& c, const Fields& f) {
             const auto v = valuesOf(f, 1);
             for (CChara* unit : c.unitsOf(valueAt(v, 0))) unit->setEmotion(numberAt(v, 1));
-        };
-        t["＠移動"] = [](TalkWarCommands& c, const Fields& f) {
+        });
+        add("＠移動", [](TalkWarCommands& c, const Fields& f) {
             const auto v = valuesOf(f, 1);
             const int x = cellAt("＠移動", v, 1), y = cellAt("＠移動", v, 2);
             for (CChara* unit : c.unitsOf(valueAt(v, 0)))
                 unit->moveToward(x, y, {.stopBeforeOccupied = false, .stopDistance = -1, .instant = false});
-        };
-        t["＠スプライトリロードWar"] = [](TalkWarCommands& c, const Fields& f) {
+        });
+        add("＠削除", [](TalkWarCommands& c, const Fields& f) {
+            if (CChara* unit = c.firstUnitOf(valueAt(valuesOf(f, 1), 0))) {
+                unit->setHp(0);
+                c.war.removeDefeatedUnits(true);
+            }
+        });
+        add("＠スプライトリロードWar", [](TalkWarCommands& c, const Fields& f) {
             for (CChara* unit : c.unitsOf(valueAt(valuesOf(f, 1), 0))) {
                 c.fight.initBattler(*unit);
                 unit->loadWalkFrames();
             }
-        };
-        t["＠回復"] = [](TalkWarCommands& c, const Fields&) {
-            for (int i = 0; i < c.war.unitCount(); ++i) {
-                CChara* unit = c.war.unitAt(i);
-                if (unit->side != 0) continue;
-                unit->resetForStage(true);
-                unit->recalcAbilities();
-                unit->computeRange(true);
-                unit->changeMp(9999);
-                unit->heal(9999);
-            }
-        };
-        return t;
+        });
+        add("＠回復", recoverParty);
+        add("＠バトル", [](TalkWarCommands& c, const Fields& f) { c.scriptedFight(f); });
+    }
+
+    // The camera and its target markers, breaking terrain, formations.
+    static void addCameraAndTerrainCommands(Table& table) {
+        auto add = adder(table);
+        add("＠カメラ", cameraCommand);
+        add("＠ターゲットクリア", [](TalkWarCommands& c, const Fields&) { c.war.targetMarkers.clear(); });
+        add("＠地形破壊", [](TalkWarCommands& c, const Fields& f) {
+            const auto v = valuesOf(f, 1);
+            c.breakScriptCell(cellAt("＠地形破壊", v, 0), cellAt("＠地形破壊", v, 1));
+        });
+        add("＠地形破壊9", [](TalkWarCommands& c, const Fields& f) {
+            const auto v = valuesOf(f, 1);
+            const int x = cellAt("＠地形破壊9", v, 0), y = cellAt("＠地形破壊9", v, 1);
+            for (int dy = 1; dy >= -1; --dy)
+                for (int dx = -1; dx <= 1; ++dx) c.breakScriptCell(x + dx, y + dy);
+        });
+        add("＠地形破壊セット", breakTerrainEverywhere);
+        add("＠陣", formationCommand);
+    }
+
+    // Abilities, move ranges and sight worked out again.
+    static void addRefreshCommands(Table& table) {
+        auto add = adder(table);
+        add("＠アビリティ再設定", [](TalkWarCommands& c, const Fields&) {
+            for (int i = 0; i < c.war.unitCount(); ++i) c.war.unitAt(i)->recalcAbilities();
+        });
+        add("＠移動範囲再設定", [](TalkWarCommands& c, const Fields&) {
+            c.war.recomputeRangesNear(24, 24, 99);
+            c.war.refreshRangeView();
+            c.war.updateFogVision();
+        });
     }
 };
 

@@ -150,7 +150,7 @@ bool CMap::hasOption(int option) const {
 void CMap::loadOptions(int newMapNo) {
     if (newMapNo != 0) mapNo = newMapNo;
     options.clear();
-    for (const Zorel::String& piece : gameDatabase.map.get(mapNo, "option").split("|")) {
+    for (const Zorel::String& piece : gameDatabase().map.get(mapNo, "option").split("|")) {
         if (mapOptionIds.contains(piece))
             options[mapOptionIds[piece]] = true;
         else

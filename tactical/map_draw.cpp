@@ -180,7 +180,7 @@ void CMap::drawStagePicture(float camX, float camY) {
 
     platform::SetCullMode(1);
     float backX = viewCentreX - camX - 384, backY = viewCentreY - camY - 384;
-    if (gameDatabase.map.get(mapNo, "overanime").toInt() == 1) {
+    if (gameDatabase().map.get(mapNo, "overanime").toInt() == 1) {
         stageImages[0].drawF(backX, backY, 1.0f, 0.0f, false);
         if (k != 0) stageImage.drawF(backX, backY, 1.0f, 0.0f, false);
     } else if (hasOption(MapOption::Final)) {

@@ -33,7 +33,7 @@ constexpr int haveItemTurns = 99;
 }  // namespace
 
 SpawnRecord::SpawnRecord(int charaId, int x, int y, int level) : charaId(charaId), level(level), x(x), y(y) {
-    Zorel::DB& chara = gameDatabase.chara;
+    Zorel::DB& chara = gameDatabase().chara;
     skills = defaultSkills(chara.get(charaId, "defskill"), level, charaId);
     weapon = item(defaultItemId(chara.get(charaId, "defweapon")));
     armor = item(defaultItemId(chara.get(charaId, "defarmor")));
@@ -45,7 +45,7 @@ SpawnRecord::SpawnRecord(int charaId, int x, int y, int level) : charaId(charaId
 // its variant of that attribute: the variants follow it in the item table.
 void SpawnRecord::setWeapon(const Zorel::String& value) {
     if (isAttributeName(value))
-        weapon = item(defaultItemId(gameDatabase.chara.get(charaId, "defweapon")) + attributeIds[value]);
+        weapon = item(defaultItemId(gameDatabase().chara.get(charaId, "defweapon")) + attributeIds[value]);
     else
         weapon = item(itemIds[value]);
 }

@@ -68,7 +68,7 @@ std::uint32_t treasureState(std::uint32_t tile, int takenBits) {
 // message box whether or not the developer log is on.
 void reportStageError(const Zorel::String& path, const Zorel::String& problem) {
     Zorel::String message("Stage %s: %s", path.c_str(), problem.c_str());
-    if (Zorel::logEnabled)
+    if (Zorel::logSettings().enabled)
         message.logError();
     else
         platform::ShowMessageBox(message.c_str(), "Error", platform::Buttons::Ok);
@@ -277,10 +277,10 @@ void setStageImageLoader(StageImageLoader loader) { stageImageLoader = loader ? 
 
 bool CMap::loadStage(int newMapNo, int scenario) {
     mapNo = newMapNo;
-    Zorel::asyncLoadMirror = false;
+    Zorel::loaderOptions().asyncLoadMirror = false;
     platform::SetAsyncLoading(0);
 
-    Zorel::DB& table = gameDatabase.map;
+    Zorel::DB& table = gameDatabase().map;
     Zorel::String name = table.get(mapNo, "name");
     // Slots past the row's images keep the previous stage's.
     std::vector<Zorel::String> images = table.get(mapNo, "image").split("|");

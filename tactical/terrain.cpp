@@ -3,9 +3,12 @@
 #include "database/database.h"
 #include "database/name_tables.h"
 
-std::array<TerrainType, terrainRowCount> terrainTable;
+std::array<TerrainType, terrainRowCount>& terrainTable() {
+    static std::array<TerrainType, terrainRowCount> table;
+    return table;
+}
 
-const TerrainType& terrainRow(std::uint32_t id) { return terrainTable[id < terrainRowCount ? id : 0]; }
+const TerrainType& terrainRow(std::uint32_t id) { return terrainTable()[id < terrainRowCount ? id : 0]; }
 
 Zorel::Color terrainColor(const Zorel::String& text) {
     if (text.empty()) return Zorel::RGB(0, 0, 0);
@@ -17,7 +20,7 @@ Zorel::Color terrainColor(const Zorel::String& text) {
 // Walks the terrain names rather than the file: a row no name points at is
 // never read. The empty name and "None" both name row 0, which is read twice.
 void loadTerrainTable() {
-    Zorel::DB& table = gameDatabase.terrain;
+    Zorel::DB& table = gameDatabase().terrain;
     for (const auto& [name, id] : terrainIds) {
         int no = table.get(id, "no");
         if (no < 0 || no >= terrainRowCount) {
@@ -33,6 +36,6 @@ void loadTerrainTable() {
         row.water = table.get(id, "water").toInt() == 1;
         row.breakable = table.get(id, "break").toInt() == 1;
         row.color = terrainColor(table.get(id, "color"));
-        terrainTable[no] = row;
+        terrainTable()[no] = row;
     }
 }

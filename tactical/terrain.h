@@ -20,13 +20,13 @@ struct TerrainType {
 
 constexpr int terrainRowCount = 256;
 
-extern std::array<TerrainType, terrainRowCount> terrainTable;
+std::array<TerrainType, terrainRowCount>& terrainTable();
 
 // The row of a terrain id. Ids past the table (an empty editor cell is
 // 4294967295) read row 0, so a stray id never reaches outside the table.
 const TerrainType& terrainRow(std::uint32_t id);
 
-// Fills `terrainTable` from the database's terrain.csv: each terrain name's
+// Fills `terrainTable()` from the database's terrain.csv: each terrain name's
 // row is read and stored at the slot its "no" column gives. A "no" outside
 // 0..255 is skipped with a warning.
 void loadTerrainTable();

@@ -390,10 +390,10 @@ void CWar::drawTroopPanel() {
 void CWar::drawTroopSummary() {
     const int x = troopOrigin[0], y = troopOrigin[1];
     const int scenario = campaign().scenarioId();
-    UnitWindows::text(Zorel::String("%s %s", gameDatabase.scenario.get(scenario, "name").c_str(),
-                                    gameDatabase.scenario.get(scenario, "scenarioname").c_str()),
+    UnitWindows::text(Zorel::String("%s %s", gameDatabase().scenario.get(scenario, "name").c_str(),
+                                    gameDatabase().scenario.get(scenario, "scenarioname").c_str()),
                       "troopTitle", x + 16, y + 16);
-    UnitWindows::text(gameDatabase.scenario.get(scenario, "area"), "troopMain", x + 16, y + 48);
+    UnitWindows::text(gameDatabase().scenario.get(scenario, "area"), "troopMain", x + 16, y + 48);
 
     std::array<int, 3> counts{};
     for (CChara* unit : units) {
@@ -429,8 +429,8 @@ void CWar::drawTroopMinimap() {
     for (int i = 0; i < w && i < rangeGridSize; ++i) {
         for (int j = 0; j < h && j < rangeGridSize; ++j) {
             const int tile = stage->tileAt(i, j);
-            const Zorel::Color colour = tile >= 0 && tile < static_cast<int>(terrainTable.size())
-                                            ? terrainTable[static_cast<size_t>(tile)].color
+            const Zorel::Color colour = tile >= 0 && tile < static_cast<int>(terrainTable().size())
+                                            ? terrainTable()[static_cast<size_t>(tile)].color
                                             : Zorel::RGB(0, 0, 0);
             const int x1 = ox + s * i, y1 = oy + s * j;
             Zorel::drawBox(x1, y1, x1 + s, y1 + s, colour, true, false);

@@ -93,8 +93,8 @@ void CWar::enterDefeat() {
     setPhase(WarPhase::Defeat);
 }
 
-bool CWar::isDefDirection1() const { return gameDatabase.map.get(mapId, "defdirection1").toInt() == 1; }
-bool CWar::isDefDirection2() const { return gameDatabase.map.get(mapId, "defdirection2").toInt() == 1; }
+bool CWar::isDefDirection1() const { return gameDatabase().map.get(mapId, "defdirection1").toInt() == 1; }
+bool CWar::isDefDirection2() const { return gameDatabase().map.get(mapId, "defdirection2").toInt() == 1; }
 
 int CWar::scenarioId() const { return campaign().scenarioId(); }
 int CWar::difficulty() const { return party().difficulty(); }

@@ -114,7 +114,7 @@ void CWar::burnGrass() {
             if (stage->tileAt(x, y) == bushTerrain) stage->breakTile(x, y, true);
     recomputeRangesNear(24, 24, 99);
     refreshRangeView();
-    talk().start(gameDatabase.map.get(mapId, "name"), "*burn");
+    talk().start(gameDatabase().map.get(mapId, "name"), "*burn");
 }
 
 void CWar::settleExtraAction(CChara& attacker, const CChara* target, int targetId) {

@@ -147,7 +147,7 @@ bool difficultyMatches(const MapEvent& event, int difficulty) {
 // reported and dropped, so firing never writes outside the variables.
 void CWar::parseMapEvents(int mapNumber) {
     mapEvents.clear();
-    const Zorel::String name = gameDatabase.map.get(mapNumber, "name");
+    const Zorel::String name = gameDatabase().map.get(mapNumber, "name");
     for (const Zorel::String& line : talk().labels(name)) {
         MapEvent event;
         event.label = line;
@@ -170,7 +170,7 @@ void CWar::fireMapEvent(int type, const Zorel::String& uid, int charaId, const Z
         if (!event.uid.empty() && event.uid != uid) continue;
         if (event.charaId != -1 && event.charaId != charaId) continue;
         if (!event.skillName.empty() && event.skillName != skillName) continue;
-        talk().start(gameDatabase.map.get(mapId, "name"), event.label);
+        talk().start(gameDatabase().map.get(mapId, "name"), event.label);
         if (event.switchVar != noSwitch) Zorel::gameServices().var(event.switchVar) = 1;
         return;
     }

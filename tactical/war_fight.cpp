@@ -268,7 +268,7 @@ void CWar::updateVictory() {
     }
     if (phaseTimer != 0 || warEndTimer != 0 || !leftPressed()) return;
     if (exWinHolds()) {
-        Zorel::String medal = gameDatabase.scenario.get(scenarioId(), "exmedal");
+        Zorel::String medal = gameDatabase().scenario.get(scenarioId(), "exmedal");
         campaign().awardMedal(medalIds[medal]);
     }
     party().removeRescueItems();
@@ -281,7 +281,7 @@ void CWar::updateVictory() {
 // member's chara id, else the key of the defeat condition that holds (the
 // turn limit is "*Turn"); empty when neither is known.
 Zorel::String CWar::defeatTalkLabel() const {
-    if (lostCharaId != -1) return Zorel::String("*") + gameDatabase.chara.get(lostCharaId, "id");
+    if (lostCharaId != -1) return Zorel::String("*") + gameDatabase().chara.get(lostCharaId, "id");
     const int type = heldLoseCondition();
     if (type == 0) return Zorel::String();
     for (const auto& [name, value] : winLoseTypeIds)

@@ -522,7 +522,7 @@ bool CWar::useWarItem(int itemId, CChara& unit) {
         unit.addState(entry->state, 7, 5);
         return true;
     case ItemUse::Takoyaki: {
-        int biotype = gameDatabase.chara.get(unit.charaId, "biotype").toInt();
+        int biotype = gameDatabase().chara.get(unit.charaId, "biotype").toInt();
         if (biotype == 0) unit.setTurnCount(2);
         if (biotype == 1) unit.setTurnCount(1);
         if (biotype == 2) unit.setTurnCount(4);

@@ -119,7 +119,7 @@ void CWar::loadMap(int mapNumber, std::vector<CChara*> given, bool resume) {
     for (auto& column : visionGrid) column.fill(1);
     updateFogVision();
 
-    Zorel::DB& table = gameDatabase.map;
+    Zorel::DB& table = gameDatabase().map;
     battle->setBackBase(table.get(mapNumber, "backbase"));
     battle->setBackground(table.get(mapNumber, "background"));
 
@@ -199,7 +199,7 @@ void CWar::resetMapRun() {
 // The condition texts and the victory, defeat and bonus conditions of the
 // map row, by difficulty.
 void CWar::readMapConditions(int mapNumber) {
-    Zorel::DB& table = gameDatabase.map;
+    Zorel::DB& table = gameDatabase().map;
     static const char* const textColumns[5] = {"wintypemsg1", "wintypemsg2", "losetypemsg1", "losetypemsg2",
                                                "exwintypemsg"};
     for (size_t i = 0; i < conditionTexts.size(); ++i) conditionTexts[i] = table.get(mapNumber, textColumns[i]);
@@ -265,7 +265,7 @@ struct ConditionView {
     bool charaOnGoal(const Zorel::String& id) const {
         for (CChara* unit : units)
             if (unit && stage.isGoalCell(unit->tileX(), unit->tileY()) &&
-                gameDatabase.chara.get(unit->charaId, "id") == id)
+                gameDatabase().chara.get(unit->charaId, "id") == id)
                 return true;
         return false;
     }

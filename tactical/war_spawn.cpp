@@ -58,7 +58,7 @@ CChara* CWar::spawnPlacedUnit(int recordIndex, bool search) {
         y = cell.y;
     }
     int level = record.level;
-    if (level == 0) level = gameDatabase.map.get(mapId, "baselv").toInt();
+    if (level == 0) level = gameDatabase().map.get(mapId, "baselv").toInt();
 
     auto* unit = new CChara(record.charaId, level, x, y, record.npc ? 2 : 1);
     units.push_back(unit);

@@ -189,10 +189,10 @@ void CWar::recomputeRangesNear(int x, int y, int extra) {
 
 // ---- Music ------------------------------------------------------------------
 
-bool CWar::usesFeifBgm() const { return gameDatabase.map.get(stage->mapNo, "feifbgm").toInt() == 1; }
+bool CWar::usesFeifBgm() const { return gameDatabase().map.get(stage->mapNo, "feifbgm").toInt() == 1; }
 
 void CWar::restoreBgm() {
-    auto cell = [this](const char* column) { return gameDatabase.map.get(stage->mapNo, column); };
+    auto cell = [this](const char* column) { return gameDatabase().map.get(stage->mapNo, column); };
     auto musicOf = [&](const char* column) { return musicIds[cell(column)]; };
     constexpr int fadeFrames = 120;
     if (usesFeifBgm()) {

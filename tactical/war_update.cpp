@@ -303,9 +303,9 @@ void CWar::updateOpening() {
     }
 }
 
-int CWar::mapMusic(const char* column) const { return musicIds[gameDatabase.map.get(mapId, column)]; }
+int CWar::mapMusic(const char* column) const { return musicIds[gameDatabase().map.get(mapId, column)]; }
 
-bool CWar::bossMusicHolds() const { return bossStarted && !gameDatabase.map.get(mapId, "bossbgm").empty(); }
+bool CWar::bossMusicHolds() const { return bossStarted && !gameDatabase().map.get(mapId, "bossbgm").empty(); }
 
 void CWar::updateBattleStart() {
     if (phaseTimer != 0) return;

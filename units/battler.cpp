@@ -34,13 +34,13 @@ Zorel::String CChara::battlerImageName(int variant) const {
         numbered = Zorel::String("battler%d", variant);
         column = numbered.c_str();
     }
-    return gameDatabase.chara.get(charaId, column);
+    return gameDatabase().chara.get(charaId, column);
 }
 
 Zorel::String CChara::motionScriptName() const {
-    Zorel::String name = gameDatabase.chara.get(charaId, "script");
+    Zorel::String name = gameDatabase().chara.get(charaId, "script");
     if (!name.empty()) return name;
-    Zorel::String id = gameDatabase.chara.get(charaId, "id");
+    Zorel::String id = gameDatabase().chara.get(charaId, "id");
     return id + ".psl";
 }
 
@@ -64,7 +64,7 @@ void CBattler::init() {
                        (id == 0 && services.var(numberOf(GameVar::AltLookChara0)) != 0) ||
                        (id == altLookChara && services.var(numberOf(GameVar::AltLookAltChara)) != 0);
     int variant = alternative ? 2 : 0;
-    Zorel::String sep = gameDatabase.chara.get(id, "battlersep");
+    Zorel::String sep = gameDatabase().chara.get(id, "battlersep");
     if (sep.empty()) return;
     std::vector<Zorel::String> parts = sep.split("|");
     auto part = [&parts](size_t i) { return i < parts.size() ? parts[i].toInt() : 0; };

@@ -39,7 +39,7 @@ ItemObject namedItem(const Zorel::String& name) {
 }  // namespace
 
 CChara::CChara(int charaId, int levelOverride, int tileX, int tileY, int side) : charaId(charaId) {
-    Zorel::DB& chara = gameDatabase.chara;
+    Zorel::DB& chara = gameDatabase().chara;
     level = chara.get(charaId, "deflv").toInt();
     weapon = namedItem(chara.get(charaId, "defweapon"));
     armor = namedItem(chara.get(charaId, "defarmor"));
@@ -148,7 +148,7 @@ bool CChara::hasAltVoice() const {
            (charaId == altLookChara && scene.var(numberOf(GameVar::AltLookAltChara)) != 0);
 }
 
-int CChara::voiceId() const { return voiceIds[gameDatabase.chara.get(charaId, hasAltVoice() ? "voice2" : "voice")]; }
+int CChara::voiceId() const { return voiceIds[gameDatabase().chara.get(charaId, hasAltVoice() ? "voice2" : "voice")]; }
 
 Zorel::String CChara::name() const { return data().name; }
 int CChara::baseMove() const { return data().move; }

@@ -21,7 +21,7 @@ int clampToInt(int64_t value) {
 }
 
 StatGrowth readGrowth(int row, const char* column) {
-    Zorel::DB& chara = gameDatabase.chara;
+    Zorel::DB& chara = gameDatabase().chara;
     StatGrowth growth;
     growth.base = chara.get(row, column).toInt();
     growth.per = chara.get(row, Zorel::String("%sper", column)).toInt();
@@ -39,7 +39,7 @@ CharaColor readColor(const Zorel::String& cell) {
 }
 
 CharaData readRecord(int row) {
-    Zorel::DB& chara = gameDatabase.chara;
+    Zorel::DB& chara = gameDatabase().chara;
     CharaData data;
     data.name = chara.get(row, "name");
     data.id = chara.get(row, "id");

@@ -79,7 +79,7 @@ bool anyUnitWithDuskwyn(int value) {
     WarScene& scene = warScene();
     for (int i = 0; i < scene.unitCount(); ++i) {
         const CChara* unit = scene.unitAt(i);
-        if (unit && gameDatabase.chara.get(unit->charaId, "duskwyn").toInt() == value) return true;
+        if (unit && gameDatabase().chara.get(unit->charaId, "duskwyn").toInt() == value) return true;
     }
     return false;
 }

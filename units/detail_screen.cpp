@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "database/item_icons.h"
 #include "database/items.h"
 #include "database/skills.h"
 #include "database/text_table.h"

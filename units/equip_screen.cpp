@@ -373,11 +373,11 @@ void enemyMarkClicks(CChara& unit) {
             const ItemObject& item = unit.awakeSlots.at(g, k);
             if (item.isEmpty()) continue;
             const int group = itemData(item.itemId).group;
-            if (group <= 0 || group >= static_cast<int>(itemFavourites.size())) continue;
+            if (group <= 0 || group >= static_cast<int>(itemCatalogue().favourites.size())) continue;
             Zorel::playSe(numberOf(SoundEffect::Cur));
-            uint8_t& mark = itemFavourites[static_cast<size_t>(group)];
+            uint8_t& mark = itemCatalogue().favourites[static_cast<size_t>(group)];
             mark = mark ? 0 : 1;
-            storeFavouriteMarks(itemFavourites);
+            storeFavouriteMarks(itemCatalogue().favourites);
             WarScene& scene = warScene();
             for (int i = 0; i < scene.unitCount(); ++i) {
                 CChara* other = scene.unitAt(i);

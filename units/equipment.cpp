@@ -96,8 +96,8 @@ void CChara::recalcAbilities() {
             const ItemObject& item = awakeSlots.at(g, i);
             addItemEffects(item);
             int group = itemData(item.itemId).group;
-            if (group >= 0 && group < static_cast<int>(itemFavourites.size()) &&
-                itemFavourites[static_cast<size_t>(group)] != 0)
+            if (group >= 0 && group < static_cast<int>(itemCatalogue().favourites.size()) &&
+                itemCatalogue().favourites[static_cast<size_t>(group)] != 0)
                 favouriteAwakeEquipped = true;
         }
     }
@@ -123,7 +123,7 @@ void CChara::returnEquipmentToStock() {
 
 std::vector<int> skillsUsedBy(int charaId) {
     std::vector<int> found;
-    Zorel::DB& skill = gameDatabase.skill;
+    Zorel::DB& skill = gameDatabase().skill;
     for (const auto& [key, number] : skillIds) {
         if (skill.get(number, "no").toInt() != number) continue;  // no row of its own
         Zorel::String user = skill.get(number, "user");

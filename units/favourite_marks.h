@@ -1,5 +1,5 @@
 #pragma once
-// Where the favourite marks of item groups (`itemFavourites`) are kept
+// Where the favourite marks of item groups (`itemCatalogue().favourites`) are kept
 // between runs: the game installs the system save as the store. The
 // equipment screen hands the marks over every time one changes; without a
 // store it says in the log that the marks last only for this run.

@@ -16,7 +16,7 @@ constexpr int personalGroup = 3;
 
 // The item a personal item replaces: item.csv "over", -1 for none.
 int predecessorOf(int item) {
-    Zorel::String over = gameDatabase.item.get(item, "over");
+    Zorel::String over = gameDatabase().item.get(item, "over");
     if (over.empty() || over == "None") return -1;
     Zorel::String name = Zorel::capitalize(over);
     return itemIds.contains(name) ? itemIds[name] : -1;

@@ -26,7 +26,7 @@ constexpr int fullEmotion = 100;
 // The x positions of the window, left-hand / right-hand.
 int byEdge(bool left, int l, int r) { return left ? l : r; }
 
-int stateNumber(int id, const char* column) { return gameDatabase.state.get(id, column); }
+int stateNumber(int id, const char* column) { return gameDatabase().state.get(id, column); }
 
 const Zorel::Sprite* stateIcon(int block, int icon) {
     if (icon < 0 || icon >= stateIconsPerBlock) return nullptr;
@@ -61,14 +61,14 @@ int iconCentreX(const StateRow& row, int k) { return row.left + static_cast<int>
 
 void drawStateWindow(const CChara& unit, int id, const AttributeNames& names, bool left, int l) {
     const StateSlot& slot = unit.states[static_cast<size_t>(id)];
-    const Zorel::String message = gameDatabase.state.get(id, "message");
+    const Zorel::String message = gameDatabase().state.get(id, "message");
     const int lines = measureText(message, "windowDetail", 220);
     const int x = byEdge(left, 262, 960) + l;
     const int y = 500 - 20 * lines;
     drawSubWindow(x, y, 280, 20 * lines + 96);
     if (const Zorel::Sprite* icon = stateIcon(mediumStateIcons, stateNumber(id, "icon")))
         icon->drawRota(x + 29, y + 29, 1.0f, 0.0f, false);
-    textSqueezed(gameDatabase.state.get(id, "name"), "windowName", x + 60, y + 20, 220);
+    textSqueezed(gameDatabase().state.get(id, "name"), "windowName", x + 60, y + 20, 220);
 
     const TooltipOrigin origin{x, y};
     const int valueText = stateNumber(id, "valuetext");
@@ -88,7 +88,7 @@ void drawStateWindow(const CChara& unit, int id, const AttributeNames& names, bo
             origin.drawValue(attributeName(names, slot.value), 1, 2);
         } else if (valueText == 4) {
             origin.drawLabel("対象", 1);
-            origin.drawValue(gameDatabase.chara.get(slot.value, "name"), 1, 2);
+            origin.drawValue(gameDatabase().chara.get(slot.value, "name"), 1, 2);
         }
         break;
     case 1:

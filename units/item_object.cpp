@@ -114,15 +114,16 @@ int ItemObject::category() const { return record(itemId).category; }
 // outside them draws nothing rather than reading past a sheet.
 void ItemObject::drawIcon(int x, int y, bool showWarning) const {
     const ItemData& item = record(itemId);
-    const Zorel::Sprite* icon =
-        item.type == itemTypeAwake ? cellOf(awakeIcons, item.value) : cellOf(itemIcons, item.icon);
+    const Zorel::Sprite* icon = item.type == itemTypeAwake ? cellOf(itemIconSheets().awake, item.value)
+                                                           : cellOf(itemIconSheets().items, item.icon);
     if (icon) icon->draw(x, y, 1.0f, 0.0f, false);
     if (favMark != 0) {
-        if (const Zorel::Sprite* mark = cellOf(favIcons, favMark - 1)) mark->draw(x + 20, y + 20, 1.0f, 0.0f, false);
+        if (const Zorel::Sprite* mark = cellOf(itemIconSheets().favs, favMark - 1))
+            mark->draw(x + 20, y + 20, 1.0f, 0.0f, false);
     }
-    if (showWarning && item.group >= 0 && static_cast<size_t>(item.group) < itemFavourites.size() &&
-        itemFavourites[static_cast<size_t>(item.group)] != 0) {
-        warningIcon.draw(x + 18, y + 18, 1.0f, 0.0f, false);
+    if (showWarning && item.group >= 0 && static_cast<size_t>(item.group) < itemCatalogue().favourites.size() &&
+        itemCatalogue().favourites[static_cast<size_t>(item.group)] != 0) {
+        itemIconSheets().warning.draw(x + 18, y + 18, 1.0f, 0.0f, false);
     }
 }
 

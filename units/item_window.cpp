@@ -113,7 +113,7 @@ void drawWeaponNumbers(const ItemObject& item, int x, int y) {
         label(Zorel::String("%d", item.maxScope()), rangeStyle, x + 146, y + 61);
     }
     label(textById(itemLabelCategory), "windowLabel", x + 12, y + 81);
-    const Zorel::String category = gameDatabase.item.get(item.itemId, "category");
+    const Zorel::String category = gameDatabase().item.get(item.itemId, "category");
     label(category.empty() ? Zorel::String("--") : getWeaponTypeLabel(category), "windowLabel", x + 84, y + 81);
 }
 

@@ -267,7 +267,7 @@ int CChara::attribute() const {
 
 Zorel::String CChara::cutinName(int index) const {
     Zorel::String column = hasAltVoice() ? Zorel::String("cutin%d2", index + 1) : Zorel::String("cutin%d", index + 1);
-    return gameDatabase.chara.get(charaId, column);
+    return gameDatabase().chara.get(charaId, column);
 }
 
 // Walks the sprite along the searched path, one 6-frame move per step

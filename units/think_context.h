@@ -44,7 +44,7 @@ constexpr int targetPlayer = 0;
 // Developer-log lines; nothing is formatted while the log is off.
 template <class... Args>
 void info(const char* format, Args... args) {
-    if (!Zorel::logEnabled) return;
+    if (!Zorel::logSettings().enabled) return;
     if constexpr (sizeof...(Args) == 0) {
         Zorel::String(format).logInfo();
     } else {

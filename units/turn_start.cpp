@@ -243,7 +243,7 @@ void openTreasure(CChara& unit) {
         int* bits = treasureBits(scene);
         if (bits && (*bits & bit)) continue;
         if (bits) *bits |= bit;
-        Zorel::String text = gameDatabase.scenario.get(scene.scenarioId(), Zorel::String("hatena%d", k));
+        Zorel::String text = gameDatabase().scenario.get(scene.scenarioId(), Zorel::String("hatena%d", k));
         if (!text.empty() && text[0] >= '0' && text[0] <= '9') {
             scene.var(treasureFoundVar) = text.toInt();
             startUnitTalk("tre", "*money");

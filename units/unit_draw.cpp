@@ -91,15 +91,15 @@ void CChara::loadSharedImages() {
 }
 
 void CChara::loadStatusPicture() {
-    Zorel::DB& chara = gameDatabase.chara;
+    Zorel::DB& chara = gameDatabase().chara;
     statusPicture = getSprite(system2Path + chara.get(charaId, hasAltVoice() ? "status2" : "status"));
 }
 
 void CChara::loadWalkFrames() {
     loadStatusPicture();
-    Zorel::asyncLoadMirror = false;
+    Zorel::loaderOptions().asyncLoadMirror = false;
     platform::SetAsyncLoading(0);
-    Zorel::DB& chara = gameDatabase.chara;
+    Zorel::DB& chara = gameDatabase().chara;
     std::vector<Zorel::String> pieces = chara.get(charaId, "walk").split("|");
     walkFrameTicks = 18;
     walkFrameCount = std::min(static_cast<int>(pieces.size()), maxWalkFrames);

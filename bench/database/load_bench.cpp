@@ -41,36 +41,36 @@ void writeDataFolder() {
 }
 
 void clearCatalogues() {
-    textTable.clear();
-    textTableById.clear();
-    stateCatalogue.clear();
-    itemCatalogue.clear();
-    enchantCatalogue.clear();
-    charaItemLists.clear();
+    textTables().byNumber.clear();
+    textTables().byId.clear();
+    stateCatalogue().clear();
+    itemCatalogue().items.clear();
+    itemCatalogue().enchants.clear();
+    itemCatalogue().charaItemLists.clear();
 }
 
 void BM_StartUpLoad(benchmark::State& state) {
     writeDataFolder();
     // A player's start-up runs without the developer log.
-    Zorel::logEnabled = false;
+    Zorel::logSettings().enabled = false;
     for (auto _ : state) {
         state.PauseTiming();
         clearCatalogues();
         state.ResumeTiming();
-        gameDatabase.load("");
-        loadTextTable(gameDatabase.text);
+        gameDatabase().load("");
+        loadTextTable(gameDatabase().text);
         loadStateCatalogue();
         loadItemCatalogue();
     }
-    state.counters["items"] = static_cast<double>(itemCatalogue.size());
-    state.counters["itemRows"] = gameDatabase.item.rowCount();
+    state.counters["items"] = static_cast<double>(itemCatalogue().items.size());
+    state.counters["itemRows"] = gameDatabase().item.rowCount();
 }
 BENCHMARK(BM_StartUpLoad)->Unit(benchmark::kMillisecond);
 
 void BM_TablesOnly(benchmark::State& state) {
     writeDataFolder();
-    Zorel::logEnabled = false;
-    for (auto _ : state) gameDatabase.load("");
+    Zorel::logSettings().enabled = false;
+    for (auto _ : state) gameDatabase().load("");
 }
 BENCHMARK(BM_TablesOnly)->Unit(benchmark::kMillisecond);
 

@@ -35,8 +35,8 @@ void BM_AtlasLoadEmptySprites(benchmark::State& state) {
     writeAtlas(elements);
     for (auto _ : state) {
         loadTextureAtlas(atlasPath);
-        atlasEntries.clear();
-        atlasImages.clear();
+        atlasStore().entries.clear();
+        atlasStore().images.clear();
     }
     std::remove(atlasPath);
     state.SetItemsProcessed(state.iterations() * elements);

@@ -29,7 +29,7 @@ void registerBenchFont() {
         for (int i = 0; i < sheet.columns * sheet.rows; ++i)
             font.glyphs[sheet.firstGlyph + i] = Zorel::Sprite(1000000 + sheet.firstGlyph + i, 24, 24);
     font.hanWidth.fill(4);
-    fontTable["bench"] = font;
+    fontRegistry().fonts["bench"] = font;
     registerStyle("bench", "bench", 24, 255, 255, 255);
 }
 

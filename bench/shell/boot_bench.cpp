@@ -83,7 +83,7 @@ void BM_BootToTitle(benchmark::State& state) {
         createGameEnv("window");
         startUp(quietParts.parts);
         lap(0);
-        Zorel::logEnabled = false;
+        Zorel::logSettings().enabled = false;
         game().loadResources();
         lap(1);
         while (platform::GetPendingAsyncLoads() > 0) {}
@@ -106,7 +106,7 @@ void BM_FramePass(benchmark::State& state) {
     configureKit();
     createGameEnv("window");
     startUp(quietParts.parts);
-    Zorel::logEnabled = false;
+    Zorel::logSettings().enabled = false;
     gameEnv->mode = GameMode::Title;
     gameEnv->settings["drawFPS"] = 0;
     for (int i = 0; i < 4; ++i) addTimedCallback(1000000 + i, [] {});
@@ -128,7 +128,7 @@ void BM_FrameWithPresent(benchmark::State& state) {
     configureKit();
     createGameEnv("window");
     startUp(quietParts.parts);
-    Zorel::logEnabled = false;
+    Zorel::logSettings().enabled = false;
     gameEnv->mode = GameMode::Title;
     for (auto _ : state) Zorel::runFrame();
     { CFrameWork teardown; }

@@ -49,7 +49,7 @@ struct Scene : benchsupport::HeadlessScene {
         csv << "no,name\n";
         for (int i = 1; i <= 9; ++i) csv << i << ",騎士の技" << i << "\n";
         csv.close();
-        gameDatabase.skill.load("data/db/skill.csv");
+        gameDatabase().skill.load("data/db/skill.csv");
 
         loadDialog();
         loadSubWindow();
@@ -77,7 +77,7 @@ void BM_DialogMenuAndToastsFrame(benchmark::State& state) {
         updateDialog();
         menu.updateSelect();
         scene.toast->update();
-        for (ToastEntry& entry : toastQueue) entry.life = 120;
+        for (ToastEntry& entry : toastState().queue) entry.life = 120;
         platform::SelectDrawTarget(platform::kBackBuffer);
         platform::ClearDrawTarget();
         menu.draw();
@@ -86,7 +86,7 @@ void BM_DialogMenuAndToastsFrame(benchmark::State& state) {
         scene.finish();
     }
     dialogState().open = false;
-    toastQueue.clear();
+    toastState().queue.clear();
 }
 BENCHMARK(BM_DialogMenuAndToastsFrame)->Unit(benchmark::kMillisecond);
 

@@ -54,7 +54,7 @@ struct Scene : benchsupport::HeadlessScene {
         benchsupport::writeSolid("data/system/bar.png", 24, 72, 0x505060);
         std::ofstream("data/db/scenario.csv", std::ios::binary)
             << "no,id,map,imback,max,force,irekae,noim,shop,bshop,nshop,stback\n2,s1_1,S1_1,im.png,4,,1,0,S1_1,,,\n";
-        gameDatabase.scenario.load("data/db/scenario.csv");
+        gameDatabase().scenario.load("data/db/scenario.csv");
         loadSubWindow();
         CChara::screenCanvas = Zorel::Sprite(1280, 720, true);
         CChara::emotionCanvas = Zorel::Sprite(144, 144, true);

@@ -28,7 +28,7 @@ using benchsupport::writeSolid;
 
 struct Scene : benchsupport::HeadlessScene {
     Scene() : HeadlessScene("zorel_talk_bench") {
-        Zorel::logEnabled = false;
+        Zorel::logSettings().enabled = false;
         Zorel::setGameServices(&services);
         fs::create_directories("data/db");
         fs::create_directories("data/scenario");
@@ -38,7 +38,7 @@ struct Scene : benchsupport::HeadlessScene {
                      "0,a_base,a_emo,12,A,Sayuri,0,40\n"
                      "1,b_base,b_emo,8,B,Hyakka,1,36\n";
         }
-        gameDatabase.cutin.load("data/db/cutin.csv");
+        gameDatabase().cutin.load("data/db/cutin.csv");
         for (const char* name : {"a", "b"}) {
             writeSolid(std::string("data/chara2/") + name + "_base.png", 480, 920, 0xE87896);
             for (int n = 1; n <= 4; ++n)

@@ -17,8 +17,8 @@ constexpr std::uint32_t wall = TerrainId::Baria;
 // cell stays under the give-up cost and is expanded.
 struct Field {
     Field() {
-        terrainTable[plain].move = 0;
-        terrainTable[wall].move = 98;
+        terrainTable()[plain].move = 0;
+        terrainTable()[wall].move = 98;
         map.width = map.height = gridSize;
         map.tileIds.fill(plain);
         map.tileIds[cellIndex(24, 25)] = wall;

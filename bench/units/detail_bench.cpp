@@ -54,7 +54,7 @@ struct Scene : benchsupport::HeadlessScene {
         csv << "no,name,lv\n";
         for (int i = 1; i <= 8; ++i) csv << i << ",騎士の技" << i << ",1\n";
         csv.close();
-        gameDatabase.skill.load("data/db/skill.csv");
+        gameDatabase().skill.load("data/db/skill.csv");
         loadSubWindow();
 
         CChara::screenCanvas = Zorel::Sprite(1280, 720, true);

@@ -25,7 +25,7 @@ constexpr int partyChara = 4501;
 void loadTables() {
     static const bool loaded = [] {
         TestSupport::enterTableFolder("think-bench", {"database", "units"});
-        Zorel::logEnabled = false;
+        Zorel::logSettings().enabled = false;
         TestSupport::loadGameTables();
         return true;
     }();

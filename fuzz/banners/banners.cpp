@@ -44,7 +44,7 @@ bool onlyPicturesWritten() {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const bool ready = [] {
-        Zorel::logEnabled = false;
+        Zorel::logSettings().enabled = false;
         setenv("ZOREL_SERVER", "http://banner.invalid/game", 1);
         gameEnv = new GameEnv;
         return true;

@@ -32,7 +32,7 @@ std::string cell(const std::string& text) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Zorel::fuzz::enterScratch();
-    Zorel::logEnabled = false;
+    Zorel::logSettings().enabled = false;
     std::string text(Zorel::fuzz::textOf(data, size));
     std::vector<std::string> lines;
     size_t start = 0;
@@ -52,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Zorel::fuzz::writeFile(
         "chara.csv", "no,name,id,hp,battlersep,battler,script,noanime\n-1,None,None,1,,,,0\n0,A,Fuzz,10," + lines[0] +
                          "," + lines[1] + "," + lines[2] + ",0\n");
-    gameDatabase.chara.load("chara.csv");
+    gameDatabase().chara.load("chara.csv");
 
     // The units read the game variables through the war scene.
     static LocalWarScene scene;

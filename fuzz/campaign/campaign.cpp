@@ -37,7 +37,7 @@ bool pointsIntoShop(const CIntermission& screen, const ItemListEntry& entry) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const bool kit = [] {
-        Zorel::logEnabled = false;
+        Zorel::logSettings().enabled = false;
         LLVMFuzzerInitialize(nullptr, nullptr);
         return platform::InitializeKit() == 0;
     }();
@@ -47,8 +47,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const size_t cut = text.find("----\n");
     Zorel::fuzz::writeFile("scenario.csv", text.substr(0, cut));
     Zorel::fuzz::writeFile("shop.csv", cut == std::string::npos ? std::string() : text.substr(cut + 5));
-    gameDatabase.scenario.load("scenario.csv");
-    gameDatabase.shop.load("shop.csv");
+    gameDatabase().scenario.load("scenario.csv");
+    gameDatabase().shop.load("shop.csv");
 
     CPlayer player;
     for (int id : {501, 1001, 2002, 8001, 8100}) player.obtainItem(ItemObject(id, 0, 0, 0, 0, false), false);

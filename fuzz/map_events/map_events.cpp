@@ -32,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static CountingTalk talk;
     static testsupport::QuietWar services;
     static CWar* war = [] {
-        Zorel::logEnabled = false;
+        Zorel::logSettings().enabled = false;
         services.talk = &talk;
         return services.build().release();
     }();
@@ -45,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::filesystem::create_directories("data/scenario");
     Zorel::fuzz::writeFile("data/db/map.csv", mapTable);
     Zorel::fuzz::writeFile("data/scenario/stage.txt", data, size);
-    gameDatabase.map.load("data/db/map.csv");
+    gameDatabase().map.load("data/db/map.csv");
 
     war->mapId = 0;
     war->parseMapEvents(0);

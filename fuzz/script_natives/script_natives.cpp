@@ -187,9 +187,9 @@ void reset(CEffect& effect) {
     effect.tasks.clear();
     effect.currentObject = 0;
     effect.layeredDraw = true;
-    fontTable.clear();
-    styleTable.clear();
-    otherText.clear();
+    fontRegistry().fonts.clear();
+    textStyles().table.clear();
+    fontRegistry().otherText.clear();
 }
 
 }  // namespace

@@ -11,7 +11,7 @@
 #include "engine/log.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    Zorel::logEnabled = false;
+    Zorel::logSettings().enabled = false;
     std::string text(reinterpret_cast<const char*>(data), size);
     size_t first = text.find('\n');
     std::string stateCell = text.substr(0, first);

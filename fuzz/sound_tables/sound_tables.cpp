@@ -90,20 +90,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Zorel::loadSoundTables();
     // Each entry comes from one piece of one of a row's 26 cells: at most a
     // piece per byte of the cell, and a row takes at least one byte.
-    if (Zorel::voiceTable.empty() || Zorel::voiceTable.size() > 27 * (size + 1)) std::abort();
-    for (const auto& [set, lists] : Zorel::voiceIndex)
+    if (Zorel::soundTables().voiceTable.empty() || Zorel::soundTables().voiceTable.size() > 27 * (size + 1))
+        std::abort();
+    for (const auto& [set, lists] : Zorel::soundTables().voiceIndex)
         for (const std::vector<int>& list : lists.lists)
             for (int index : list)
-                if (index < 0 || static_cast<size_t>(index) >= Zorel::voiceTable.size()) std::abort();
-    if (Zorel::seTable.size() != static_cast<size_t>(database.se.rowCount())) std::abort();
+                if (index < 0 || static_cast<size_t>(index) >= Zorel::soundTables().voiceTable.size()) std::abort();
+    if (Zorel::soundTables().seTable.size() != static_cast<size_t>(database.se.rowCount())) std::abort();
     // A row without its number loads nothing.
-    for (size_t j = 0; j < Zorel::seTable.size(); ++j)
-        if (!database.se.hasRow(static_cast<int>(j)) && Zorel::seTable[j].kitHandle() != -1) std::abort();
+    for (size_t j = 0; j < Zorel::soundTables().seTable.size(); ++j)
+        if (!database.se.hasRow(static_cast<int>(j)) && Zorel::soundTables().seTable[j].kitHandle() != -1) std::abort();
     Zorel::setSoundDatabase(nullptr);
-    Zorel::bgmTable.clear();
-    Zorel::bgmVolumePercents.clear();
-    Zorel::seTable.clear();
-    Zorel::voiceTable.clear();
-    Zorel::voiceIndex.clear();
+    Zorel::soundTables().bgmTable.clear();
+    Zorel::soundTables().bgmVolumePercents.clear();
+    Zorel::soundTables().seTable.clear();
+    Zorel::soundTables().voiceTable.clear();
+    Zorel::soundTables().voiceIndex.clear();
     return 0;
 }

@@ -24,7 +24,7 @@ inline void startHeadlessKit() {
     options.audio = platform::AudioBackend::Null;
     platform::ConfigurePlatform(options);
     platform::InitializeKit();
-    Zorel::logEnabled = false;
+    Zorel::logSettings().enabled = false;
 }
 
 // The war map's party and campaign: the real party's members.

@@ -44,15 +44,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     scrambleSaveBytes(scrambled);
     if (writeSaveFile("save/save.png", blankPng(32, 32), scrambled) && loadSystemData(player)) checkRestored();
 
-    Zorel::bgmTable.assign(tracks, {});
-    Zorel::bgmVolumePercents.assign(tracks, 100);
+    Zorel::soundTables().bgmTable.assign(tracks, {});
+    Zorel::soundTables().bgmVolumePercents.assign(tracks, 100);
     Zorel::fuzz::writeFile("volume.dat", data, size);
     loadVolumes();
-    if (Zorel::bgmVolumePercents.size() != tracks) std::abort();
+    if (Zorel::soundTables().bgmVolumePercents.size() != tracks) std::abort();
     for (size_t i = std::min<size_t>(size, 83); i < tracks; ++i)
-        if (Zorel::bgmVolumePercents[i] != 100) std::abort();
-    Zorel::bgmTable.clear();
-    Zorel::bgmVolumePercents.clear();
+        if (Zorel::soundTables().bgmVolumePercents[i] != 100) std::abort();
+    Zorel::soundTables().bgmTable.clear();
+    Zorel::soundTables().bgmVolumePercents.clear();
     gameEnv = nullptr;
     return 0;
 }

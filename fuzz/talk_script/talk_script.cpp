@@ -184,7 +184,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::filesystem::create_directories("data/scenario");
     Zorel::fuzz::writeFile("data/db/cutin.csv", cutinTable);
     Zorel::fuzz::writeFile("data/scenario/fuzz.txt", data, size);
-    gameDatabase.cutin.load("data/db/cutin.csv");
+    gameDatabase().cutin.load("data/db/cutin.csv");
 
     // The party of the campaign: three members, a few tickets. They are made
     // before the war map opens, on a scene held in memory.

@@ -66,18 +66,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Zorel::fuzz::writeFile("data/font/atlus.png", png);
     Zorel::fuzz::writeFile("atlus.xml", data, size);
     loadTextureAtlas("atlus.xml");
-    for (const auto& [group, entries] : atlasEntries) registerAtlasSprites(group, entries);
-    for (const auto& [group, sprites] : atlasSprites)
+    for (const auto& [group, entries] : atlasStore().entries) registerAtlasSprites(group, entries);
+    for (const auto& [group, sprites] : atlasStore().sprites)
         for (const auto& [name, sprite] : sprites) {
-            const AtlasEntry& entry = atlasEntries[group][name];
+            const AtlasEntry& entry = atlasStore().entries[group][name];
             int width = 0, height = 0;
-            platform::GetGraphDimensions(atlasImages[entry.atlasKey].getHandle(), &width, &height);
+            platform::GetGraphDimensions(atlasStore().images[entry.atlasKey].getHandle(), &width, &height);
             if (entry.x < 0 || entry.y < 0 || entry.w <= 0 || entry.h <= 0 || entry.x > width - entry.w ||
                 entry.y > height - entry.h)
                 std::abort();
         }
-    atlasSprites.clear();
-    atlasEntries.clear();
-    atlasImages.clear();
+    atlasStore().sprites.clear();
+    atlasStore().entries.clear();
+    atlasStore().images.clear();
     return 0;
 }

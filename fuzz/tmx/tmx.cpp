@@ -47,7 +47,7 @@ bool stageKeepsItsPromises(const CMap& map) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static CMap* map = [] {
-        Zorel::logEnabled = false;
+        Zorel::logSettings().enabled = false;
         setStageImageLoader(noImage);
         return new CMap;
     }();
@@ -57,8 +57,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Zorel::fuzz::writeFile("data/db/map.csv", mapTable);
     Zorel::fuzz::writeFile("data/db/chara.csv", charaTable);
     Zorel::fuzz::writeFile("data/map/stage.tmx", data, size);
-    gameDatabase.map.load("data/db/map.csv");
-    gameDatabase.chara.load("data/db/chara.csv");
+    gameDatabase().map.load("data/db/map.csv");
+    gameDatabase().chara.load("data/db/chara.csv");
     map->placeFormation(5, 5, 2);  // something a failed load must clear
     bool loaded = map->loadStage(0, 0);
     if (loaded ? !stageKeepsItsPromises(*map) : !gridEmpty(*map)) std::abort();

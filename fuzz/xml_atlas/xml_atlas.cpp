@@ -39,9 +39,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
     }
     loadTextureAtlas("atlus.xml");
-    for (const auto& [group, entries] : atlasEntries) registerAtlasSprites(group, entries);
-    atlasSprites.clear();
-    atlasEntries.clear();
-    atlasImages.clear();
+    for (const auto& [group, entries] : atlasStore().entries) registerAtlasSprites(group, entries);
+    atlasStore().sprites.clear();
+    atlasStore().entries.clear();
+    atlasStore().images.clear();
     return 0;
 }

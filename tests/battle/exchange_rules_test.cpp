@@ -29,7 +29,7 @@ constexpr int sweepSkill = 11;
 class ExchangeRulesTest : public FightTest {
 protected:
     void TearDown() override {
-        for (int skill : {attackSkill, castSkill, sweepSkill}) skillEffectRecords[skill].clear();
+        for (int skill : {attackSkill, castSkill, sweepSkill}) skillEffectRecords()[skill].clear();
         FightTest::TearDown();
     }
     // One whole exchange without an answer, to the war map's end call.
@@ -166,8 +166,8 @@ TEST_F(ExchangeRulesTest, DeferredEffectsOfTheApproachAndTheHit) {
         CChara& t = unit(1, 6, 5, 1);
         CChara& partner = unit(1, 4, 5, 0);
         if (c.arrange) c.arrange(a, t, war);
-        skillEffectRecords[attackSkill] = c.effects;
-        skillEffectRecords[castSkill] = c.effects;
+        skillEffectRecords()[attackSkill] = c.effects;
+        skillEffectRecords()[castSkill] = c.effects;
         FightSupport support;
         if (c.withPartner) support.partner = &partner;
         fight(a, {&t}, c.skill, support);
@@ -399,7 +399,7 @@ TEST_F(ExchangeRulesTest, KillRewards) {
         a.setMp(0);
         if (c.ability) setAbility(a, c.ability, c.total);
         if (std::string(c.name) == "ForceKill") setAbility(a, "KillStateDamUp", 7);
-        skillEffectRecords[attackSkill] = c.effects;
+        skillEffectRecords()[attackSkill] = c.effects;
         fight(a, {&t}, c.skill);
         c.check(a, t, war);
     }
@@ -646,7 +646,7 @@ TEST_F(ExchangeRulesTest, DeferredEffectsAreDroppedWhenTheLastPlayerTargetFalls)
         war = RecordingWar();
         CChara& a = unit(0, 5, 5, c.strikerSide);
         CChara& t = unit(1, 6, 5, c.targetSide, 1);
-        skillEffectRecords[attackSkill] = {{code("RepeatTurn"), {}}};
+        skillEffectRecords()[attackSkill] = {{code("RepeatTurn"), {}}};
         fight(a, {&t}, attackSkill);
         ASSERT_TRUE(t.isDead());
         EXPECT_EQ(war.repeatTurnRequests, c.run ? 1 : 0);

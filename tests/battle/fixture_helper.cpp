@@ -31,10 +31,10 @@ void installTables() { TestSupport::enterTableFolder("battle", {"database", "uni
 void loadGameData() {
     static const bool loaded = [] {
         installTables();
-        Zorel::logEnabled = true;
+        Zorel::logSettings().enabled = true;
         testing::internal::CaptureStdout();
         TestSupport::loadGameTables();
-        loadTextTable(gameDatabase.text);
+        loadTextTable(gameDatabase().text);
         buildSkillRecords();
         testing::internal::GetCapturedStdout();
         return true;

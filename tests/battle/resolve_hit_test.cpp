@@ -212,7 +212,7 @@ struct ReactionCase {
 class HitReactionTest : public ResolveHitTest {
 protected:
     void TearDown() override {
-        skillEffectRecords[3].clear();
+        skillEffectRecords()[3].clear();
         ResolveHitTest::TearDown();
     }
     void run(const std::vector<ReactionCase>& cases) {
@@ -430,7 +430,7 @@ TEST_F(HitReactionTest, GravityReachesOpposedNeighboursOnly) {
 
 TEST_F(HitReactionTest, AbsorbAttriCodeAndUnreachableRetaliation) {
     constexpr int attackSkill = 3;
-    skillEffectRecords[attackSkill] = {{skillEffectIds["AbsorbAttri"], {}}};
+    skillEffectRecords()[attackSkill] = {{skillEffectIds["AbsorbAttri"], {}}};
     run({
         {"AbsorbAttri code", [](CChara&, CChara& t) { t.addState(stateIds["Attri"], 3, 5); },
          [](const CChara& a, const CChara&, int) { EXPECT_EQ(valueOf(a, "Attri"), 5); }, attackSkill},

@@ -44,7 +44,7 @@ protected:
         spawning.skipMode = true;
     }
     void TearDown() override {
-        skillEffectRecords[testSkill].clear();
+        skillEffectRecords()[testSkill].clear();
         BattleTest::TearDown();
     }
     CChara& unit(int chara, int x, int y, int side) {
@@ -53,7 +53,7 @@ protected:
         return *units.back();
     }
     int hit(CChara& a, CChara& t, SkillEffectList effects) {
-        skillEffectRecords[testSkill] = std::move(effects);
+        skillEffectRecords()[testSkill] = std::move(effects);
         return CSkill::resolveHit(&a, &t, testSkill, {.quick = true});
     }
     static int code(const char* name) { return skillEffectIds[name]; }
@@ -202,7 +202,7 @@ protected:
     }
     void TearDown() override {
         setUnitEffectStarter(nullptr);
-        skillEffectRecords[attackSkill].clear();
+        skillEffectRecords()[attackSkill].clear();
         SkillEffectTest::TearDown();
     }
     // Each case on fresh units and a fresh map.
@@ -225,10 +225,10 @@ protected:
             t.turnStartPending = false;
             if (c.arrange) c.arrange(a, t, spawning);
             ASSERT_NE(code(c.code.c_str()), 0);
-            skillEffectRecords[c.skill] = {
+            skillEffectRecords()[c.skill] = {
                 {code(c.code.c_str()), {c.params[0], c.params[1], c.params[2], c.params[3]}}};
             int result = CSkill::resolveHit(&a, &t, c.skill, {.quick = c.quick});
-            skillEffectRecords[c.skill].clear();
+            skillEffectRecords()[c.skill].clear();
             a.finish();
             t.finish();
             c.check(a, t, spawning, result);

@@ -125,10 +125,10 @@ TEST_F(SkillRecordTest, RecordsFillTheSharedEffectTableAndParamsReadTheFirstEntr
     EXPECT_EQ(getSkillEffectParam(44, skillEffectIds["Summon"], 1), 2);
     EXPECT_EQ(getSkillEffectParam(44, skillEffectIds["Summon"], 4), 0);
     EXPECT_EQ(getSkillEffectParam(44, skillEffectIds["Warp"], 0), 0);
-    skillEffectRecords[9999] = {{7, {1, 0, 0, 0}}, {7, {2, 0, 0, 0}}};
+    skillEffectRecords()[9999] = {{7, {1, 0, 0, 0}}, {7, {2, 0, 0, 0}}};
     EXPECT_EQ(getSkillEffectParam(9999, 7, 0), 1);
     EXPECT_TRUE(getSkillRecord(123456).states.empty());  // inserted empty
-    EXPECT_TRUE(skillRecords.contains(123456));
+    EXPECT_TRUE(CSkill::records().contains(123456));
 }
 
 TEST_F(SkillRecordTest, Descriptions) {

@@ -107,10 +107,10 @@ TEST_F(EffectTest, DelayCountsFromTheCreatingUpdate) {
 
 TEST_F(EffectTest, StartLeavesAsynchronousLoadingOff) {
     platform::SetAsyncLoading(1);
-    Zorel::asyncLoadMirror = true;
+    Zorel::loaderOptions().asyncLoadMirror = true;
     effect->start("Make", 0, 0, 0, 0, 0, false);
     EXPECT_EQ(platform::GetAsyncLoading(), 0);
-    EXPECT_FALSE(Zorel::asyncLoadMirror);
+    EXPECT_FALSE(Zorel::loaderOptions().asyncLoadMirror);
     effect->update();
     EXPECT_EQ(platform::GetAsyncLoading(), 0);
 }

@@ -51,17 +51,17 @@ protected:
         HeadlessKit::TearDown();
     }
     static void clearTables() {
-        fontTable.clear();
-        styleTable.clear();
-        otherText.clear();
+        fontRegistry().fonts.clear();
+        textStyles().table.clear();
+        fontRegistry().otherText.clear();
         clearTextCache();
     }
 
     // Every registered style draws a short text: a width above 0 and glyph
     // draws in the log.
     static void expectEveryStyleDraws() {
-        ASSERT_FALSE(styleTable.empty());
-        for (const auto& [name, style] : styleTable) {
+        ASSERT_FALSE(textStyles().table.empty());
+        for (const auto& [name, style] : textStyles().table) {
             SCOPED_TRACE(name);
             if (style.font.empty()) continue;  // line-height entries made before their style
             pt::ClearDrawLog();

@@ -79,9 +79,9 @@ TEST(NativesSweepTest, EveryNativeTakesAnyArguments) {
         effect.update();
         effect.draw();
     }
-    fontTable.clear();
-    styleTable.clear();
-    otherText.clear();
+    fontRegistry().fonts.clear();
+    textStyles().table.clear();
+    fontRegistry().otherText.clear();
 }
 
 }  // namespace

@@ -98,7 +98,7 @@ TEST_F(RegistryTest, FontScriptRegistersStylesOnce) {
     ASSERT_NE(c, nullptr);
     EXPECT_EQ(c->font, "");
     EXPECT_EQ(c->lineHeight, 40);
-    for (const char* name : {"bindtest_a", "bindtest_b", "bindtest_c"}) styleTable.erase(name);
+    for (const char* name : {"bindtest_a", "bindtest_b", "bindtest_c"}) textStyles().table.erase(name);
 }
 
 TEST_F(RegistryTest, HalfWidthWidthsTakeTheFirst128Values) {
@@ -110,9 +110,9 @@ TEST_F(RegistryTest, HalfWidthWidthsTakeTheFirst128Values) {
     ASSERT_NE(font, nullptr);
     EXPECT_EQ(font->hanWidth[0], 1);
     EXPECT_EQ(font->hanWidth[127], 128);
-    EXPECT_EQ(otherText, "\x81\x9A\x81\x9B");
-    fontTable.erase("bindtest_font");
-    otherText.clear();
+    EXPECT_EQ(fontRegistry().otherText, "\x81\x9A\x81\x9B");
+    fontRegistry().fonts.erase("bindtest_font");
+    fontRegistry().otherText.clear();
 }
 
 }  // namespace

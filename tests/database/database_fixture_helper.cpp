@@ -79,11 +79,11 @@ const std::string& loadGameDatabase() {
     static const std::string log = [] {
         installDataFolder();
         return logOf([] {
-            gameDatabase.load("");
-            loadTextTable(gameDatabase.text);
+            gameDatabase().load("");
+            loadTextTable(gameDatabase().text);
             loadStateCatalogue();
             setItemIconLoaders({recordSheet, recordPicture});
-            itemFavourites.fill(1);  // as if a previous run had marked them
+            itemCatalogue().favourites.fill(1);  // as if a previous run had marked them
             loadItemCatalogue();
         });
     }();

@@ -55,7 +55,7 @@ TEST_F(DatabaseLoadTest, EveryTableHoldsTheRowsOfItsFileAndTheFixtureLoadsCleanl
     for (size_t i = 0; i < std::size(tables); ++i) {
         SCOPED_TRACE(databaseTableFiles[i].fileName);
         EXPECT_EQ(tables[i].member, databaseTableFiles[i].member);
-        Zorel::DB& table = gameDatabase.*tables[i].member;
+        Zorel::DB& table = gameDatabase().*tables[i].member;
         EXPECT_EQ(table.rowCount(), tables[i].rows);
         EXPECT_EQ(table.get(tables[i].no, tables[i].column), tables[i].cell);
     }

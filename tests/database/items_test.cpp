@@ -60,14 +60,14 @@ TEST_F(ItemCatalogueTest, AbilityTextsFormatOnlyBareFields) {
     {
         DatabaseFixture::ScopedTable table("ability.csv", ability);
         log = DatabaseFixture::logOf([&] {
-            gameDatabase.ability.load("data/db/ability.csv");
-            text = Zorel::String(gameDatabase.ability.get(3, "detail"), 5);
+            gameDatabase().ability.load("data/db/ability.csv");
+            text = Zorel::String(gameDatabase().ability.get(3, "detail"), 5);
         });
     }
-    gameDatabase.ability.load("data/db/ability.csv");
+    gameDatabase().ability.load("data/db/ability.csv");
     EXPECT_EQ(std::string(text.c_str()), "攻撃力+{:1000000000}");
     EXPECT_NE(log.find("not formatted"), std::string::npos) << log;
-    EXPECT_EQ(std::string(Zorel::String(gameDatabase.ability.get(3, "detail"), 5).c_str()), "攻撃力+5");
+    EXPECT_EQ(std::string(Zorel::String(gameDatabase().ability.get(3, "detail"), 5).c_str()), "攻撃力+5");
 }
 
 TEST_F(ItemCatalogueTest, DescriptionsAreBuiltFromTheAbilityTexts) {
@@ -116,15 +116,15 @@ TEST_F(ItemCatalogueTest, PersonalItemsComeSorted) {
 }
 
 TEST_F(ItemCatalogueTest, UnknownNumbersGiveEmptyRecordsAndFavouritesStartCleared) {
-    itemCatalogue.erase(9999);
+    itemCatalogue().items.erase(9999);
     const ItemData& none = itemData(9999);
     EXPECT_TRUE(none.name.empty());
     EXPECT_EQ(none.value, 0);
     EXPECT_FALSE(none.alwayslong);
-    EXPECT_TRUE(itemCatalogue.contains(9999));
+    EXPECT_TRUE(itemCatalogue().items.contains(9999));
     EXPECT_TRUE(enchantData(77).description.empty());
 
-    for (uint8_t mark : itemFavourites) EXPECT_EQ(mark, 0);
+    for (uint8_t mark : itemCatalogue().favourites) EXPECT_EQ(mark, 0);
 }
 
 TEST_F(ItemCatalogueTest, IconSheetsAreCutRowByRow) {
@@ -140,7 +140,7 @@ TEST_F(ItemCatalogueTest, IconSheetsAreCutRowByRow) {
 // are of type Awake and have no owner: category from the first ability,
 // rank from the level at the end of the key.
 TEST_F(ItemCatalogueTest, LatentPoolsFollowTheItemData) {
-    auto pool = [](LatentCategory category, int rank) { return latentPools[static_cast<int>(category)][rank]; };
+    auto pool = [](LatentCategory category, int rank) { return latentItems().pools[static_cast<int>(category)][rank]; };
     EXPECT_EQ(pool(LatentCategory::Status, 0), (std::vector<int>{2002, 2010}));  // Atk1, Matk1
     EXPECT_EQ(pool(LatentCategory::Status, 1), std::vector<int>{2003});
     EXPECT_EQ(pool(LatentCategory::Status, 2), std::vector<int>{2004});
@@ -148,10 +148,10 @@ TEST_F(ItemCatalogueTest, LatentPoolsFollowTheItemData) {
     EXPECT_EQ(pool(LatentCategory::Heal, 0), std::vector<int>{2055});            // Regene1
     EXPECT_EQ(pool(LatentCategory::State, 0), std::vector<int>{2155});           // Venomattack
     int pooled = 0;
-    for (const auto& ranks : latentPools)
+    for (const auto& ranks : latentItems().pools)
         for (const auto& items : ranks) pooled += static_cast<int>(items.size());
     EXPECT_EQ(pooled, 8) << "Lock, the personal items and items without a row stay out";
-    for (const auto& ranks : latentPools)
+    for (const auto& ranks : latentItems().pools)
         for (const auto& items : ranks) EXPECT_GE(items.capacity(), 48u);
 }
 

@@ -68,26 +68,26 @@ TEST_F(SkillTest, ReloadShowsEditedSkillsAtOnceWhileTheItemRecordsStay) {
     {
         DatabaseFixture::ScopedTable skill("skill.csv", edited);
         DatabaseFixture::ScopedTable item("item.csv", items);
-        gameDatabase.load("");
+        gameDatabase().load("");
     }
     EXPECT_EQ(getSkillPower(skillIds["Firesword"]), 999);
-    EXPECT_EQ(gameDatabase.item.get(itemIds["Sayurisouken"], "value"), "77");
+    EXPECT_EQ(gameDatabase().item.get(itemIds["Sayurisouken"], "value"), "77");
     EXPECT_EQ(itemData(itemIds["Sayurisouken"]).value, 12);
-    gameDatabase.load("");
+    gameDatabase().load("");
     EXPECT_EQ(getSkillPower(skillIds["Firesword"]), 150);
 }
 
 TEST_F(SkillTest, EffectListsComeFromTheSkillRecords) {
-    skillEffectRecords[2] = {{skillEffectIds["AttriFire"], {0, 0, 0, 0}}, {skillEffectIds["Absorb"], {50, 0, 0, 0}}};
+    skillEffectRecords()[2] = {{skillEffectIds["AttriFire"], {0, 0, 0, 0}}, {skillEffectIds["Absorb"], {50, 0, 0, 0}}};
     EXPECT_EQ(getSkillEffectList(2).size(), 2u);
     EXPECT_TRUE(skillHasEffect(2, skillEffectIds["Absorb"]));
     EXPECT_FALSE(skillHasEffect(2, skillEffectIds["Cure"]));
 
-    skillEffectRecords.erase(777);
+    skillEffectRecords().erase(777);
     EXPECT_FALSE(skillHasEffect(777, skillEffectIds["Absorb"]));
-    EXPECT_TRUE(skillEffectRecords.contains(777)) << "the lookup leaves an empty record behind";
+    EXPECT_TRUE(skillEffectRecords().contains(777)) << "the lookup leaves an empty record behind";
     EXPECT_TRUE(getSkillEffectList(777).empty());
-    skillEffectRecords.clear();
+    skillEffectRecords().clear();
 }
 
 TEST(RangeGridTest, MarksCellsByDistanceInsideTheGrid) {

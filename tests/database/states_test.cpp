@@ -45,14 +45,14 @@ TEST_F(StateCatalogueTest, FlagsAreTrueOnlyForOne) {
 }
 
 TEST_F(StateCatalogueTest, OneRecordPerStateNumberAndEmptyRecordsForOthers) {
-    EXPECT_EQ(stateCatalogue.size(), stateIds.size() - 1) << "the empty name and Venom share 0";
-    stateCatalogue.erase(500);
-    testsupport::ScopedUndo forget([] { stateCatalogue.erase(500); });  // the lookup's record goes again
+    EXPECT_EQ(stateCatalogue().size(), stateIds.size() - 1) << "the empty name and Venom share 0";
+    stateCatalogue().erase(500);
+    testsupport::ScopedUndo forget([] { stateCatalogue().erase(500); });  // the lookup's record goes again
     const StateRecord& none = stateData(500);
     EXPECT_TRUE(none.name.empty());
     EXPECT_TRUE(none.skillmessage.empty());
     EXPECT_EQ(none.turn, 0);
-    EXPECT_TRUE(stateCatalogue.contains(500));
+    EXPECT_TRUE(stateCatalogue().contains(500));
 }
 
 }  // namespace

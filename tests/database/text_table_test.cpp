@@ -19,7 +19,7 @@ TEST_F(TextTableTest, TextsByNumberUpToTheLastRow) {
     EXPECT_EQ(textById(53), "反撃スキル");
     EXPECT_EQ(textById(54), "");
     EXPECT_EQ(textById(-1), "");
-    EXPECT_EQ(textTableById["MenuRevSkill"], "反撃スキル") << "ids are kept with their first letter upper-cased";
+    EXPECT_EQ(textTables().byId["MenuRevSkill"], "反撃スキル") << "ids are kept with their first letter upper-cased";
 }
 
 TEST_F(TextTableTest, ReloadingTheDatabaseLeavesTheTextsAsStartUpReadThem) {
@@ -27,12 +27,12 @@ TEST_F(TextTableTest, ReloadingTheDatabaseLeavesTheTextsAsStartUpReadThem) {
     edited.replace(edited.find("53,menuRevSkill,"), std::string::npos, "53,menuRevSkill,edited\n");
     {
         DatabaseFixture::ScopedTable text("text.csv", edited);
-        gameDatabase.load("");
+        gameDatabase().load("");
     }
-    EXPECT_EQ(gameDatabase.text.get(53, "text"), "edited");
+    EXPECT_EQ(gameDatabase().text.get(53, "text"), "edited");
     EXPECT_EQ(textById(53), "反撃スキル");
-    gameDatabase.load("");  // the fixture's table again, for the tests after this one
-    EXPECT_EQ(gameDatabase.text.get(53, "text"), "反撃スキル");
+    gameDatabase().load("");  // the fixture's table again, for the tests after this one
+    EXPECT_EQ(gameDatabase().text.get(53, "text"), "反撃スキル");
 }
 
 // Numbers whose row is missing read the first data row of the file.
@@ -42,15 +42,15 @@ TEST_F(TextTableTest, MissingRowsReadTheFirstDataRow) {
         DatabaseFixture::ScopedTable text("text.csv", "no,id,text\n5,five,first\n6,six,second\n");
         table.load("data/db/text.csv");
     }
-    auto saved = textTable;
-    auto savedById = textTableById;
+    auto saved = textTables().byNumber;
+    auto savedById = textTables().byId;
     loadTextTable(table);
     EXPECT_EQ(textById(0), "first");
     EXPECT_EQ(textById(5), "first");
     EXPECT_EQ(textById(6), "second");
     EXPECT_EQ(textById(53), "first");
-    textTable = saved;
-    textTableById = savedById;
+    textTables().byNumber = saved;
+    textTables().byId = savedById;
 }
 
 }  // namespace

@@ -416,13 +416,13 @@ TEST(DemoData, DatabaseLoadWritesNoError) {
     std::string log;
     {
         testsupport::ScopedWorkingFolder demo(testsupport::demoDir());
-        testsupport::ScopedValue<bool> logging(Zorel::logEnabled, true);
+        testsupport::ScopedValue<bool> logging(Zorel::logSettings().enabled, true);
         setItemIconLoaders({[](const Zorel::String&, int, int, int, int, int, Zorel::Sprite*) {},
                             [](const Zorel::String&) { return Zorel::Sprite(); }});
         testsupport::ScopedUndo loaders([] { setItemIconLoaders(defaultItemIconLoaders()); });
         testing::internal::CaptureStdout();
-        gameDatabase.load("");
-        loadTextTable(gameDatabase.text);
+        gameDatabase().load("");
+        loadTextTable(gameDatabase().text);
         loadStateCatalogue();
         loadItemCatalogue();
         log = testing::internal::GetCapturedStdout();
@@ -431,12 +431,12 @@ TEST(DemoData, DatabaseLoadWritesNoError) {
     EXPECT_EQ(log.find("[Error]"), std::string::npos) << log;
     EXPECT_EQ(log.find("[Warn]"), std::string::npos) << log;
     for (int key = 0; key <= 53; ++key) EXPECT_FALSE(textById(key).empty()) << "text " << key;
-    EXPECT_EQ(platform::ToUtf8(std::string(gameDatabase.map.get(0, "name"))), "S1_1");
-    EXPECT_EQ(platform::ToUtf8(std::string(gameDatabase.chara.get(116, "id"))), "Soldier1");
-    EXPECT_EQ(gameDatabase.medal.rowCount(), 72);
-    EXPECT_EQ(gameDatabase.state.rowCount(), 92);
-    EXPECT_EQ(gameDatabase.se.rowCount(), 73);
-    EXPECT_EQ(gameDatabase.music.rowCount(), 32);
+    EXPECT_EQ(platform::ToUtf8(std::string(gameDatabase().map.get(0, "name"))), "S1_1");
+    EXPECT_EQ(platform::ToUtf8(std::string(gameDatabase().chara.get(116, "id"))), "Soldier1");
+    EXPECT_EQ(gameDatabase().medal.rowCount(), 72);
+    EXPECT_EQ(gameDatabase().state.rowCount(), 92);
+    EXPECT_EQ(gameDatabase().se.rowCount(), 73);
+    EXPECT_EQ(gameDatabase().music.rowCount(), 32);
 }
 
 // The demo stage through the game's stage loader: its size, terrain,
@@ -453,7 +453,7 @@ TEST(DemoData, StageLoadsWithTheGamesLoader) {
     });
     testsupport::ScopedUndo loader([] { setStageImageLoader(nullptr); });
     testing::internal::CaptureStdout();
-    gameDatabase.load("");
+    gameDatabase().load("");
     loadTerrainTable();
     CMap map;
     const bool loaded = map.loadStage(0, 0);
@@ -527,14 +527,14 @@ TEST(DemoData, FontScriptRegistersEveryStyleTheScreensUse) {
 // a glyph number, that number lies in a sheet the font atlas holds (the extra
 // sheet for the characters the script registers), and the cell has ink.
 TEST(DemoData, EveryCharacterOfTheTextsHasAGlyphInTheFontAtlas) {
-    testsupport::ScopedValue extra(otherText, Zorel::String());
+    testsupport::ScopedValue extra(fontRegistry().otherText, Zorel::String());
     {
         testsupport::ScopedWorkingFolder demo(testsupport::demoDir());
         testsupport::ScopedValue bind(Zorel::psl::bindHook, registerScriptNatives);
         Zorel::psl host;
         host.load("data/psl/font.psl");
     }
-    EXPECT_FALSE(otherText.empty()) << "the font script registers no extra characters";
+    EXPECT_FALSE(fontRegistry().otherText.empty()) << "the font script registers no extra characters";
 
     // The atlas's rectangle of each sheet.
     tinyxml2::XMLDocument xml;

@@ -42,30 +42,30 @@ protected:
                    "<sprite n=\"font_han.png\" x=\"8\" y=\"8\" w=\"96\" h=\"72\"/>\n"
                    "<sprite n=\"outside.png\" x=\"100\" y=\"8\" w=\"48\" h=\"48\"/>\n"
                    "</TextureAtlas>\n";
-        atlasImages.clear();
-        atlasEntries.clear();
-        atlasSprites.clear();
+        atlasStore().images.clear();
+        atlasStore().entries.clear();
+        atlasStore().sprites.clear();
     }
     void TearDown() override {
-        atlasImages.clear();
-        atlasEntries.clear();
-        atlasSprites.clear();
-        spriteCache.clear();
-        divSpriteCache.clear();
+        atlasStore().images.clear();
+        atlasStore().entries.clear();
+        atlasStore().sprites.clear();
+        imageCache().sprites.clear();
+        imageCache().divSprites.clear();
         HeadlessKit::TearDown();
     }
     std::string name;
     std::string xmlPath() const { return "data/font/" + name + ".xml"; }
     void loadBothSteps() {
         loadTextureAtlas(xmlPath());
-        for (auto& [group, entries] : atlasEntries) registerAtlasSprites(group, entries);
+        for (auto& [group, entries] : atlasStore().entries) registerAtlasSprites(group, entries);
     }
 };
 
 TEST_F(AtlasTest, EntriesAreKeyedUnderTheFontFolderAndTheLaterNameWins) {
     loadTextureAtlas(xmlPath());
-    ASSERT_EQ(atlasImages.count("data/font/" + xmlPath()), 1u);
-    const AtlasEntry& entry = atlasEntries["data/font/"]["data/font/font_han.png"];
+    ASSERT_EQ(atlasStore().images.count("data/font/" + xmlPath()), 1u);
+    const AtlasEntry& entry = atlasStore().entries["data/font/"]["data/font/font_han.png"];
     EXPECT_EQ(entry.atlasKey, "data/font/" + xmlPath());
     EXPECT_EQ(entry.x, 8);
     EXPECT_EQ(entry.w, 96);
@@ -87,8 +87,8 @@ TEST_F(AtlasTest, CellSeventeenIsCutFromTheSheetWithoutALogLine) {
 TEST_F(AtlasTest, RectangleOutsideTheAtlasIsRefusedWithALogLine) {
     std::string out = captureStdout([this] { loadBothSteps(); });
     EXPECT_NE(out.find("[Warn]\tAtlus entry outside its image: data/font/outside.png"), std::string::npos);
-    EXPECT_EQ(atlasSprites["data/font/"].count("data/font/outside.png"), 0u);
-    EXPECT_EQ(atlasSprites["data/font/"].count("data/font/font_han.png"), 1u);
+    EXPECT_EQ(atlasStore().sprites["data/font/"].count("data/font/outside.png"), 0u);
+    EXPECT_EQ(atlasStore().sprites["data/font/"].count("data/font/font_han.png"), 1u);
 }
 
 // Rectangles whose end lies beyond an int must not wrap round into the picture.
@@ -104,9 +104,9 @@ TEST_F(AtlasTest, RectanglesReachingPastTheLargestIntAreRefused) {
         EXPECT_NE(out.find(std::string("[Warn]\tAtlus entry outside its image: data/font/") + refused),
                   std::string::npos)
             << refused;
-        EXPECT_EQ(atlasSprites["data/font/"].count(std::string("data/font/") + refused), 0u) << refused;
+        EXPECT_EQ(atlasStore().sprites["data/font/"].count(std::string("data/font/") + refused), 0u) << refused;
     }
-    EXPECT_EQ(atlasSprites["data/font/"].count("data/font/edge.png"), 1u) << "ends exactly at the corner";
+    EXPECT_EQ(atlasStore().sprites["data/font/"].count("data/font/edge.png"), 1u) << "ends exactly at the corner";
 }
 
 // Every sprite element is read once, in order: an atlas of 20,000 elements
@@ -120,7 +120,7 @@ TEST_F(AtlasTest, ManySpritesAreReadInOnePass) {
     text += "<other n=\"skipped\"/></TextureAtlas>\n";
     std::ofstream(xmlPath()) << text;
     loadTextureAtlas(xmlPath());
-    const auto& entries = atlasEntries["data/font/"];
+    const auto& entries = atlasStore().entries["data/font/"];
     EXPECT_EQ(entries.size(), 15000u - 15 + 1) << "15 names only on empty elements, plus the empty name";
     EXPECT_EQ(entries.at("data/font/s1").x, 15001);
     EXPECT_EQ(entries.at("data/font/s14999").x, 14999);
@@ -143,7 +143,7 @@ TEST_F(AtlasTest, ImageCacheLoadsEachFileOnce) {
     EXPECT_NE(a.getHandle(), -1);
     Sprite missing1 = getSprite("missing.png");
     EXPECT_EQ(missing1.getHandle(), -1);
-    EXPECT_EQ(spriteCache.size(), 2u);
+    EXPECT_EQ(imageCache().sprites.size(), 2u);
 
     Sprite first[4], second[6];
     getDivSprites(first, "cache.png", 4, 2, 2, 4, 4);

@@ -54,7 +54,7 @@ bool decodesAsPng(const std::string& bytes) {
 class FileTest : public TempWorkingFolder {
 protected:
     void TearDown() override {
-        Zorel::debugLoader = false;
+        Zorel::loaderOptions().debugLoader = false;
         platform::testing::ClearWriteFailure();
         TempWorkingFolder::TearDown();
     }
@@ -63,7 +63,7 @@ protected:
 TEST_F(FileTest, MissingAndEmptyFilesInBothModes) {
     makeFile("empty.bin", "");
     for (bool loose : {false, true}) {
-        Zorel::debugLoader = loose;
+        Zorel::loaderOptions().debugLoader = loose;
         char buffer[4];
         EXPECT_TRUE(Zorel::readFile("missing.bin").empty());
         EXPECT_EQ(Zorel::fileSize("missing.bin"), -1);
@@ -84,7 +84,7 @@ TEST_F(FileTest, NamedPipesInPlaceOfFilesAreRefusedWithoutBlocking) {
     ASSERT_EQ(mkfifo("data/db/item.csv", 0600), 0);
     ASSERT_EQ(mkfifo("config.dat", 0600), 0);
     for (bool loose : {false, true}) {
-        Zorel::debugLoader = loose;
+        Zorel::loaderOptions().debugLoader = loose;
         platform::testing::ClearKitLog();
         EXPECT_TRUE(support::FinishesWithin(10, [] {
             char buffer[32];
@@ -109,7 +109,7 @@ TEST_F(FileTest, NamedPipesInPlaceOfFilesAreRefusedWithoutBlocking) {
 TEST_F(FileTest, ReadsWholeFilesFindingPathsWithoutCase) {
     makeFile("data/db/item.csv", "no,name\n");
     for (bool loose : {false, true}) {
-        Zorel::debugLoader = loose;
+        Zorel::loaderOptions().debugLoader = loose;
         EXPECT_EQ(text(Zorel::readFile("DATA\\Db\\Item.CSV")), "no,name\n") << loose;
         EXPECT_EQ(Zorel::fileSize("data/db/item.csv"), 8);
         char buffer[9] = {};
@@ -123,9 +123,9 @@ TEST_F(FileTest, ReadsWholeFilesFindingPathsWithoutCase) {
 // allocations, so an overrun shows under the address sanitizer).
 TEST_F(FileTest, AFileGrowingDuringTheReadNeverOverrunsTheBuffer) {
     for (bool loose : {false, true}) {
-        Zorel::debugLoader = loose;
+        Zorel::loaderOptions().debugLoader = loose;
         makeFile("grow.csv", "no,name\n1,a\n");
-        Zorel::fileTesting::afterSizeTaken = [](const Zorel::String&) {
+        Zorel::fileTesting::hooks().afterSizeTaken = [](const Zorel::String&) {
             std::ofstream("grow.csv", std::ios::binary | std::ios::app) << std::string(70000, 'x') << "\n";
         };
         EXPECT_EQ(text(Zorel::readFile("grow.csv")), "no,name\n1,a\n") << loose;
@@ -141,7 +141,7 @@ TEST_F(FileTest, AFileGrowingDuringTheReadNeverOverrunsTheBuffer) {
         table.load("grow.csv");
         EXPECT_EQ(table.rowCount(), 1);
         EXPECT_EQ(table.get(1, "name"), "a");
-        Zorel::fileTesting::afterSizeTaken = nullptr;
+        Zorel::fileTesting::hooks().afterSizeTaken = nullptr;
     }
 }
 
@@ -149,14 +149,14 @@ TEST_F(FileTest, ReadsRestoreTheAsynchronousSwitch) {
     makeFile("a.bin", "abc");
     for (bool async : {true, false}) {
         for (const char* path : {"a.bin", "missing.bin"}) {
-            Zorel::asyncLoadMirror = async;
+            Zorel::loaderOptions().asyncLoadMirror = async;
             platform::SetAsyncLoading(async);
             Zorel::readFile(path);
-            EXPECT_EQ(Zorel::asyncLoadMirror, async) << path;
+            EXPECT_EQ(Zorel::loaderOptions().asyncLoadMirror, async) << path;
             EXPECT_EQ(platform::GetAsyncLoading() != 0, async) << path;
         }
     }
-    Zorel::asyncLoadMirror = false;
+    Zorel::loaderOptions().asyncLoadMirror = false;
     platform::SetAsyncLoading(0);
 }
 
@@ -270,11 +270,11 @@ TEST_F(FileTest, SizesOfFilesOf4GiBAndMoreAreKept) {
         makeFile("big.bin", "");
         ASSERT_EQ(truncate("big.bin", size), 0);
         for (bool loose : {false, true}) {
-            Zorel::debugLoader = loose;
+            Zorel::loaderOptions().debugLoader = loose;
             EXPECT_EQ(Zorel::fileSize("big.bin"), size) << size << (loose ? " loose" : "");
             EXPECT_TRUE(Zorel::fileExists("big.bin")) << size;
         }
-        Zorel::debugLoader = false;
+        Zorel::loaderOptions().debugLoader = false;
     }
 }
 

@@ -18,9 +18,9 @@ using ::testing::Not;
 namespace {
 
 void clearFontTables() {
-    fontTable.clear();
-    styleTable.clear();
-    otherText.clear();
+    fontRegistry().fonts.clear();
+    textStyles().table.clear();
+    fontRegistry().otherText.clear();
 }
 
 struct GlyphCase {
@@ -83,7 +83,7 @@ TEST(FontTables, StylesKeepTheirFirstRegistration) {
 
 TEST(FontTables, HalfWidthWidthsFromTheList) {
     clearFontTables();
-    fontTable["f"] = BitmapFont{};
+    fontRegistry().fonts["f"] = BitmapFont{};
     // Pieces that are missing or not numbers count as 0; extra pieces are ignored.
     setHanFontSeparate("f", "3,x,7");
     EXPECT_THAT(std::vector<int>(findFont("f").hanWidth.begin(), findFont("f").hanWidth.begin() + 4),
@@ -110,7 +110,7 @@ protected:
     }
     void TearDown() override {
         clearFontTables();
-        atlasSprites.clear();
+        atlasStore().sprites.clear();
         HeadlessKit::TearDown();
     }
 
@@ -153,7 +153,7 @@ TEST_F(FontSheetTest, FullFontCutsEachSheetIntoItsSlots) {
 
 TEST_F(FontSheetTest, SheetsComeFromTheAtlasWhenItHoldsThem) {
     writeSheet("data/font/cut_atlas.png", 16, 8);
-    atlasSprites["data/font/"]["data/font/cut_han.png"] =
+    atlasStore().sprites["data/font/"]["data/font/cut_han.png"] =
         Zorel::Sprite(Zorel::Sprite("data/font/cut_atlas.png"), 0, 0, 16 * cell, 8 * cell);
     ::testing::internal::CaptureStdout();
     loadFont("cut", cell, 4, true, 4, 6);

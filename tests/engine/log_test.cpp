@@ -8,7 +8,7 @@ namespace {
 
 class LogTest : public testing::Test {
 protected:
-    void TearDown() override { Zorel::logEnabled = true; }
+    void TearDown() override { Zorel::logSettings().enabled = true; }
 
     static std::string captured(void (Zorel::String::*write)() const, const Zorel::String& message) {
         testing::internal::CaptureStdout();
@@ -17,7 +17,7 @@ protected:
     }
 };
 
-TEST_F(LogTest, IsOnFromProgramLoad) { EXPECT_TRUE(Zorel::logEnabled); }
+TEST_F(LogTest, IsOnFromProgramLoad) { EXPECT_TRUE(Zorel::logSettings().enabled); }
 
 TEST_F(LogTest, LinesCarryTheirLevelATabAndTheBytesUnchanged) {
     EXPECT_EQ(captured(&Zorel::String::logInfo, "読み込み"), "[Info]\t読み込み\n");
@@ -41,7 +41,7 @@ TEST_F(LogTest, ErrorAlsoShowsABoxCaptionedError) {
 
 TEST_F(LogTest, SwitchedOffWritesNothingAndShowsNoBox) {
     platform::testing::ClearMessageBoxLog();
-    Zorel::logEnabled = false;
+    Zorel::logSettings().enabled = false;
     EXPECT_EQ(captured(&Zorel::String::logInfo, "x"), "");
     EXPECT_EQ(captured(&Zorel::String::logWarn, "x"), "");
     EXPECT_EQ(captured(&Zorel::String::logError, "x"), "");

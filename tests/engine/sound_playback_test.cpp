@@ -27,8 +27,8 @@ protected:
         game.settings["voiceVol"] = 50;
         applyVolumes(50, 50, 50);
     }
-    static int volume(int bgm) { return state(bgmTable[bgm]).volume; }
-    static bool bgmPlaying(int bgm) { return playing(bgmTable[bgm]); }
+    static int volume(int bgm) { return state(soundTables().bgmTable[bgm]).volume; }
+    static bool bgmPlaying(int bgm) { return playing(soundTables().bgmTable[bgm]); }
     void updates(int count) {
         for (int i = 0; i < count; ++i) updateSound();
     }
@@ -109,7 +109,7 @@ TEST_F(SoundPlaybackTest, CompanionStartsMutedInStepAndCrossFadesWithoutStopping
     EXPECT_EQ(volume(1), 0) << "the muted companion keeps its silence";
     platform::testing::PublishAudioFrame();
     platform::testing::MixAudio(1000);
-    EXPECT_EQ(state(bgmTable[0]).position, state(bgmTable[1]).position);
+    EXPECT_EQ(state(soundTables().bgmTable[0]).position, state(soundTables().bgmTable[1]).position);
 
     crossFadeBgmCompanion(true);
     updateSound();
@@ -129,7 +129,7 @@ TEST_F(SoundPlaybackTest, CompanionStartsMutedInStepAndCrossFadesWithoutStopping
 
 TEST_F(SoundPlaybackTest, DelayedEffectsSoundAfterTheirFrames) {
     loadTracks(1);
-    const Sound& effect = seTable[0];
+    const Sound& effect = soundTables().seTable[0];
     playSeDelayed(effect, 3);
     updates(2);
     EXPECT_FALSE(playing(effect));
@@ -149,7 +149,7 @@ TEST_F(SoundPlaybackTest, DelayedEffectsSoundAfterTheirFrames) {
 
 TEST_F(SoundPlaybackTest, VoicesByCategoryAndVariant) {
     loadTracks(1);
-    const std::vector<int>& attack = voiceIndex[4].lists[int(VoiceCategory::attack)];
+    const std::vector<int>& attack = soundTables().voiceIndex[4].lists[int(VoiceCategory::attack)];
     ASSERT_EQ(attack.size(), 3u);
     EXPECT_EQ(getVoice("attack", 4, 1).frequency, 16000);
     for (int i = 0; i < 20; ++i) {
@@ -163,10 +163,10 @@ TEST_F(SoundPlaybackTest, VoicesByCategoryAndVariant) {
     for (Case c : {Case{"attack", -1, 0}, Case{"win", 4, -1}, Case{"attack", 77, 0}, Case{"attack", 4, 3},
                    Case{"attack", 4, -2}}) {
         Sound voice = getVoice(c.category, c.set, c.variant);
-        EXPECT_EQ(voice.handle, voiceTable[0].handle) << c.category << " " << c.set << " " << c.variant;
+        EXPECT_EQ(voice.handle, soundTables().voiceTable[0].handle) << c.category << " " << c.set << " " << c.variant;
     }
     EXPECT_TRUE(platform::testing::MessageBoxLog().empty());
-    EXPECT_EQ(getVoice("Attack", 4, 0).handle, voiceTable[0].handle);
+    EXPECT_EQ(getVoice("Attack", 4, 0).handle, soundTables().voiceTable[0].handle);
     EXPECT_FALSE(platform::testing::MessageBoxLog().empty()) << "a bad category is an error";
 }
 
@@ -174,33 +174,33 @@ TEST_F(SoundPlaybackTest, VolumeSettingsAndCorrections) {
     loadTracks(6);
     applyVolumes(100, 40, 20);
     EXPECT_EQ(volume(0), 255);
-    EXPECT_EQ(state(seTable[0]).volume, 102);
-    EXPECT_EQ(state(voiceTable[1]).volume, 51);
+    EXPECT_EQ(state(soundTables().seTable[0]).volume, 102);
+    EXPECT_EQ(state(soundTables().voiceTable[1]).volume, 51);
 
     game.settings["bgmVol"] = 50;
     setBgmVolumePercent(5, 50);
-    EXPECT_FLOAT_EQ(bgmTable[5].volumeFactor, 0.5f);
-    EXPECT_EQ(bgmVolumePercents[5], 50);
+    EXPECT_FLOAT_EQ(soundTables().bgmTable[5].volumeFactor, 0.5f);
+    EXPECT_EQ(soundTables().bgmVolumePercents[5], 50);
     EXPECT_EQ(volume(5), 63);
     EXPECT_EQ(volume(4), 127);
 
     setBgmVolumePercent(83, 10);
     setBgmVolumePercent(6, 10);  // beyond the table: the music-volume file is outside input
     setBgmVolumePercent(-1, 10);
-    EXPECT_EQ(bgmVolumePercents, (std::vector<int>{100, 100, 100, 100, 100, 50}));
+    EXPECT_EQ(soundTables().bgmVolumePercents, (std::vector<int>{100, 100, 100, 100, 100, 50}));
 
-    platform::SetSoundFrequency(30000, bgmTable[2].kitHandle());
-    platform::SetSoundPan(100, bgmTable[2].kitHandle());
+    platform::SetSoundFrequency(30000, soundTables().bgmTable[2].kitHandle());
+    platform::SetSoundPan(100, soundTables().bgmTable[2].kitHandle());
     resetBgmPlayback();
-    EXPECT_EQ(state(bgmTable[2]).rate, 44100);
-    EXPECT_EQ(state(bgmTable[2]).pan, 0);
+    EXPECT_EQ(state(soundTables().bgmTable[2]).rate, 44100);
+    EXPECT_EQ(state(soundTables().bgmTable[2]).pan, 0);
 }
 
 TEST_F(SoundPlaybackTest, SeekMovesToTheSampleOfTheStoredRate) {
     loadTracks(1);
     playBgm(0, 0, true);
     seekBgm(0, 1500);
-    EXPECT_EQ(platform::GetSoundPlaySample(bgmTable[0].kitHandle()), 66150);
+    EXPECT_EQ(platform::GetSoundPlaySample(soundTables().bgmTable[0].kitHandle()), 66150);
 }
 
 // A speed rule sets the rate a track starts at and changes it frame by
@@ -215,22 +215,22 @@ TEST_F(SoundPlaybackTest, TheSpeedRuleSetsTheRateOfTheMusic) {
     setMusicSpeedRule(&rule);
     loadTracks(28);
     playBgm(27, 0, true);
-    EXPECT_EQ(state(bgmTable[27]).rate, 52920);
+    EXPECT_EQ(state(soundTables().bgmTable[27]).rate, 52920);
     updateSound();
-    EXPECT_EQ(state(bgmTable[27]).rate, 52920) << "kept while the rule keeps it";
+    EXPECT_EQ(state(soundTables().bgmTable[27]).rate, 52920) << "kept while the rule keeps it";
     rule.frame = 59535;
     updateSound();
-    EXPECT_EQ(state(bgmTable[27]).rate, 59535);
+    EXPECT_EQ(state(soundTables().bgmTable[27]).rate, 59535);
 
     playBgm(-1, 0, true);
     rule.start = MusicSpeedRule::normalRate;
     playBgm(27, 0, true);
-    EXPECT_EQ(state(bgmTable[27]).rate, 44100);
+    EXPECT_EQ(state(soundTables().bgmTable[27]).rate, 44100);
 
     playBgm(-1, 0, true);
-    platform::SetSoundFrequency(30000, bgmTable[26].kitHandle());
+    platform::SetSoundFrequency(30000, soundTables().bgmTable[26].kitHandle());
     playBgm(26, 0, true);
-    EXPECT_EQ(state(bgmTable[26]).rate, 30000) << "a track the rule keeps starts as it is";
+    EXPECT_EQ(state(soundTables().bgmTable[26]).rate, 30000) << "a track the rule keeps starts as it is";
     setMusicSpeedRule(nullptr);
 }
 

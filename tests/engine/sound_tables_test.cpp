@@ -21,16 +21,16 @@ TEST_F(SoundTablesTest, MusicRowsNameTheirFileAndVolumeCorrection) {
         {{"fname", "gone"}, {"wav", "1"}, {"volhosei", "50"}},
     };
     loadSoundTables();
-    ASSERT_EQ(bgmTable.size(), 4u);
-    EXPECT_GT(bgmTable[0].kitHandle(), 1);
-    EXPECT_EQ(bgmTable[0].frequency, 44100);
-    EXPECT_EQ(bgmVolumePercents, (std::vector<int>{100, 80, 100, 50}));
-    EXPECT_FLOAT_EQ(bgmTable[0].volumeFactor, 1.0f);
-    EXPECT_FLOAT_EQ(bgmTable[1].volumeFactor, 0.8f);
-    EXPECT_EQ(platform::GetSoundLengthMs(bgmTable[1].kitHandle()), 1500) << "b.ogg";
-    EXPECT_EQ(bgmTable[2].kitHandle(), -1) << "a failed load keeps its place";
-    EXPECT_EQ(bgmTable[3].kitHandle(), -1);
-    EXPECT_FALSE(soundStreamModeOn) << "effects and voices load into memory";
+    ASSERT_EQ(soundTables().bgmTable.size(), 4u);
+    EXPECT_GT(soundTables().bgmTable[0].kitHandle(), 1);
+    EXPECT_EQ(soundTables().bgmTable[0].frequency, 44100);
+    EXPECT_EQ(soundTables().bgmVolumePercents, (std::vector<int>{100, 80, 100, 50}));
+    EXPECT_FLOAT_EQ(soundTables().bgmTable[0].volumeFactor, 1.0f);
+    EXPECT_FLOAT_EQ(soundTables().bgmTable[1].volumeFactor, 0.8f);
+    EXPECT_EQ(platform::GetSoundLengthMs(soundTables().bgmTable[1].kitHandle()), 1500) << "b.ogg";
+    EXPECT_EQ(soundTables().bgmTable[2].kitHandle(), -1) << "a failed load keeps its place";
+    EXPECT_EQ(soundTables().bgmTable[3].kitHandle(), -1);
+    EXPECT_FALSE(soundTables().streamModeOn) << "effects and voices load into memory";
     EXPECT_EQ(playbackState().currentBgm, -1);
 }
 
@@ -38,10 +38,10 @@ TEST_F(SoundTablesTest, EffectsKeepTheirExtension) {
     writeWav("data/sound/click.wav");
     database.se = {{{"fname", "click.wav"}}, {{"fname", "click"}}};
     loadSoundTables();
-    ASSERT_EQ(seTable.size(), 2u);
-    EXPECT_GT(seTable[0].kitHandle(), 1);
-    EXPECT_EQ(seTable[1].kitHandle(), -1);
-    EXPECT_FLOAT_EQ(seTable[0].volumeFactor, 1.0f);
+    ASSERT_EQ(soundTables().seTable.size(), 2u);
+    EXPECT_GT(soundTables().seTable[0].kitHandle(), 1);
+    EXPECT_EQ(soundTables().seTable[1].kitHandle(), -1);
+    EXPECT_FLOAT_EQ(soundTables().seTable[0].volumeFactor, 1.0f);
 }
 
 // Voice files are told apart by their rate.
@@ -57,22 +57,22 @@ TEST_F(SoundTablesTest, VoiceCellsResolveToFilesOfBothVoiceFolders) {
     };
     loadSoundTables();
 
-    ASSERT_EQ(voiceTable.size(), 6u);  // the dummy, 2 of x, 3 of y
-    EXPECT_EQ(voiceTable[0].kitHandle(), -1) << "the dummy voice plays nothing";
-    EXPECT_GE(voiceTable.capacity(), 2048u);
-    const auto& x = voiceIndex[5].lists;
+    ASSERT_EQ(soundTables().voiceTable.size(), 6u);  // the dummy, 2 of x, 3 of y
+    EXPECT_EQ(soundTables().voiceTable[0].kitHandle(), -1) << "the dummy voice plays nothing";
+    EXPECT_GE(soundTables().voiceTable.capacity(), 2048u);
+    const auto& x = soundTables().voiceIndex[5].lists;
     EXPECT_EQ(x[int(VoiceCategory::attack)], (std::vector<int>{1, 2}));
     EXPECT_TRUE(x[int(VoiceCategory::action1)].empty());
-    EXPECT_EQ(voiceTable[1].frequency, 22050);
-    EXPECT_EQ(voiceTable[2].frequency, 11025);
-    EXPECT_FLOAT_EQ(voiceTable[1].volumeFactor, 1.0f);
+    EXPECT_EQ(soundTables().voiceTable[1].frequency, 22050);
+    EXPECT_EQ(soundTables().voiceTable[2].frequency, 11025);
+    EXPECT_FLOAT_EQ(soundTables().voiceTable[1].volumeFactor, 1.0f);
 
-    const auto& y = voiceIndex[6].lists;
+    const auto& y = soundTables().voiceIndex[6].lists;
     EXPECT_EQ(y[int(VoiceCategory::cutin)], (std::vector<int>{3}));
-    EXPECT_EQ(voiceTable[3].frequency, 16000) << "old names have no separator";
-    EXPECT_FLOAT_EQ(voiceTable[3].volumeFactor, 0.5f);
+    EXPECT_EQ(soundTables().voiceTable[3].frequency, 16000) << "old names have no separator";
+    EXPECT_FLOAT_EQ(soundTables().voiceTable[3].volumeFactor, 0.5f);
     EXPECT_EQ(y[int(VoiceCategory::other)], (std::vector<int>{4, 5})) << "an empty piece still counts";
-    EXPECT_EQ(voiceTable[4].kitHandle(), -1) << "y00.wav does not exist";
+    EXPECT_EQ(soundTables().voiceTable[4].kitHandle(), -1) << "y00.wav does not exist";
 }
 
 // A file named again shares the sound already loaded: a cell naming one voice
@@ -88,24 +88,24 @@ TEST_F(SoundTablesTest, AVoiceFileNamedAgainSharesTheLoadedSound) {
         {{"id", "Loud"}, {"name", "r"}, {"ext", "150"}, {"damage1", "1|9"}},
     };
     loadSoundTables();
-    ASSERT_EQ(voiceTable.size(), 1u + 20000 + 3 + 2);
-    const int first = voiceTable[1].kitHandle();
+    ASSERT_EQ(soundTables().voiceTable.size(), 1u + 20000 + 3 + 2);
+    const int first = soundTables().voiceTable[1].kitHandle();
     ASSERT_GE(first, 0);
-    const auto& rep = voiceIndex[4].lists;
+    const auto& rep = soundTables().voiceIndex[4].lists;
     ASSERT_EQ(rep[int(VoiceCategory::attack)].size(), 20000u);
-    for (int index : rep[int(VoiceCategory::attack)]) ASSERT_EQ(voiceTable[index].kitHandle(), first);
+    for (int index : rep[int(VoiceCategory::attack)]) ASSERT_EQ(soundTables().voiceTable[index].kitHandle(), first);
     const std::vector<int>& win = rep[int(VoiceCategory::win)];
-    EXPECT_NE(voiceTable[win[0]].kitHandle(), first);
-    EXPECT_EQ(voiceTable[win[0]].kitHandle(), voiceTable[win[2]].kitHandle());
-    EXPECT_EQ(voiceTable[win[1]].kitHandle(), first);
-    EXPECT_EQ(voiceTable[win[0]].frequency, 11025);
+    EXPECT_NE(soundTables().voiceTable[win[0]].kitHandle(), first);
+    EXPECT_EQ(soundTables().voiceTable[win[0]].kitHandle(), soundTables().voiceTable[win[2]].kitHandle());
+    EXPECT_EQ(soundTables().voiceTable[win[1]].kitHandle(), first);
+    EXPECT_EQ(soundTables().voiceTable[win[0]].frequency, 11025);
 
     // Another row's file is the same sound with that row's volume correction.
-    const std::vector<int>& loud = voiceIndex[5].lists[int(VoiceCategory::damage1)];
-    EXPECT_EQ(voiceTable[loud[0]].kitHandle(), first);
-    EXPECT_FLOAT_EQ(voiceTable[loud[0]].volumeFactor, 1.5f);
-    EXPECT_FLOAT_EQ(voiceTable[1].volumeFactor, 1.0f);
-    EXPECT_EQ(voiceTable[loud[1]].kitHandle(), -1) << "r-09.wav does not exist";
+    const std::vector<int>& loud = soundTables().voiceIndex[5].lists[int(VoiceCategory::damage1)];
+    EXPECT_EQ(soundTables().voiceTable[loud[0]].kitHandle(), first);
+    EXPECT_FLOAT_EQ(soundTables().voiceTable[loud[0]].volumeFactor, 1.5f);
+    EXPECT_FLOAT_EQ(soundTables().voiceTable[1].volumeFactor, 1.0f);
+    EXPECT_EQ(soundTables().voiceTable[loud[1]].kitHandle(), -1) << "r-09.wav does not exist";
 }
 
 // Every spelling of one file shares one decoded copy: voice stems and effect
@@ -126,8 +126,9 @@ TEST_F(SoundTablesTest, OneDecodedCopyPerFileWhateverItsSpelling) {
                    {{"fname", "fx\\bang.wav"}}, {{"fname", "FX/Bang.WAV"}}, {{"fname", "fx//./bang.wav"}}};
     loadSoundTables();
     EXPECT_EQ(platform::GetDecodedSoundLimit(), soundTablesMemoryLimit);
-    for (const Sound& effect : seTable) EXPECT_GE(effect.kitHandle(), 0);
-    for (size_t i = 1; i < voiceTable.size(); ++i) EXPECT_GE(voiceTable[i].kitHandle(), 0) << i;
+    for (const Sound& effect : soundTables().seTable) EXPECT_GE(effect.kitHandle(), 0);
+    for (size_t i = 1; i < soundTables().voiceTable.size(); ++i)
+        EXPECT_GE(soundTables().voiceTable[i].kitHandle(), 0) << i;
     EXPECT_EQ(platform::GetDecodedSoundBytes() - before, 20000 + 10000 + 4000);
 
     for (const char* file : {"dot-00.wav", "dot-01.wav"}) writeWav(std::string("data/dlc1/voice/ch/") + file, 22050);
@@ -138,12 +139,12 @@ TEST_F(SoundTablesTest, OneDecodedCopyPerFileWhateverItsSpelling) {
     EXPECT_EQ(platform::GetDecodedSoundBytes(), withDlc) << "loaded again, nothing decoded again";
 
     // Each handle still plays on its own: volume and position are its own.
-    platform::PlaySoundHandle(seTable[0].kitHandle(), 1, 1);
+    platform::PlaySoundHandle(soundTables().seTable[0].kitHandle(), 1, 1);
     platform::testing::PublishAudioFrame();
     platform::testing::MixAudio(100);
-    EXPECT_TRUE(playing(seTable[0]));
-    EXPECT_FALSE(playing(seTable[1]));
-    EXPECT_EQ(state(seTable[1]).position, 0);
+    EXPECT_TRUE(playing(soundTables().seTable[0]));
+    EXPECT_FALSE(playing(soundTables().seTable[1]));
+    EXPECT_EQ(state(soundTables().seTable[1]).position, 0);
 }
 
 // The sound tables over loaded tables, as the game's database serves them:
@@ -181,17 +182,18 @@ TEST_F(SoundTablesTest, NumbersNoRowHoldsLoadNoSound) {
     loadSoundTables();
     setBgmLoopPoints();
 
-    ASSERT_EQ(bgmTable.size(), 3002u);
-    EXPECT_GE(bgmTable[0].kitHandle(), 0);
-    EXPECT_GE(bgmTable[1].kitHandle(), 0);
-    EXPECT_FLOAT_EQ(bgmTable[1].volumeFactor, 0.8f);
-    EXPECT_EQ(bgmVolumePercents[1], 80);
-    for (size_t j = 2; j < bgmTable.size(); ++j) ASSERT_EQ(bgmTable[j].kitHandle(), -1) << j;
-    ASSERT_EQ(seTable.size(), 3u);
-    EXPECT_GE(seTable[0].kitHandle(), 0);
-    EXPECT_EQ(seTable[1].kitHandle(), -1);
-    EXPECT_EQ(seTable[2].kitHandle(), -1);
-    EXPECT_EQ(voiceTable.size(), 1u) << "the dummy voice only";
+    ASSERT_EQ(soundTables().bgmTable.size(), 3002u);
+    EXPECT_GE(soundTables().bgmTable[0].kitHandle(), 0);
+    EXPECT_GE(soundTables().bgmTable[1].kitHandle(), 0);
+    EXPECT_FLOAT_EQ(soundTables().bgmTable[1].volumeFactor, 0.8f);
+    EXPECT_EQ(soundTables().bgmVolumePercents[1], 80);
+    for (size_t j = 2; j < soundTables().bgmTable.size(); ++j)
+        ASSERT_EQ(soundTables().bgmTable[j].kitHandle(), -1) << j;
+    ASSERT_EQ(soundTables().seTable.size(), 3u);
+    EXPECT_GE(soundTables().seTable[0].kitHandle(), 0);
+    EXPECT_EQ(soundTables().seTable[1].kitHandle(), -1);
+    EXPECT_EQ(soundTables().seTable[2].kitHandle(), -1);
+    EXPECT_EQ(soundTables().voiceTable.size(), 1u) << "the dummy voice only";
     EXPECT_FALSE(tables.music.hasRow(7)) << "loading looked rows up without entering them";
     setSoundDatabase(&database);
 }
@@ -205,8 +207,8 @@ TEST_F(SoundTablesTest, ALaterRowOfTheSameSetReplacesEachList) {
         {{"id", "Same"}, {"name", "b"}, {"attack", "2"}},
     };
     loadSoundTables();
-    EXPECT_EQ(voiceIndex[3].lists[int(VoiceCategory::attack)], (std::vector<int>{3}));
-    EXPECT_TRUE(voiceIndex[3].lists[int(VoiceCategory::win)].empty());
+    EXPECT_EQ(soundTables().voiceIndex[3].lists[int(VoiceCategory::attack)], (std::vector<int>{3}));
+    EXPECT_TRUE(soundTables().voiceIndex[3].lists[int(VoiceCategory::win)].empty());
 }
 
 TEST_F(SoundTablesTest, LoopPointsReachTheKitInMilliseconds) {
@@ -220,14 +222,14 @@ TEST_F(SoundTablesTest, LoopPointsReachTheKitInMilliseconds) {
     };
     loadSoundTables();
     setBgmLoopPoints();
-    for (const Sound& track : bgmTable) platform::PlaySoundHandle(track.kitHandle(), 3, 1);
+    for (const Sound& track : soundTables().bgmTable) platform::PlaySoundHandle(track.kitHandle(), 3, 1);
     platform::testing::PublishAudioFrame();
     platform::testing::MixAudio(8820 + 10);
-    EXPECT_EQ(state(bgmTable[0]).position, 4410 + 10) << "back to 100 ms on reaching 200 ms";
-    EXPECT_EQ(state(bgmTable[1]).position, 8830) << "loops only at its end";
+    EXPECT_EQ(state(soundTables().bgmTable[0]).position, 4410 + 10) << "back to 100 ms on reaching 200 ms";
+    EXPECT_EQ(state(soundTables().bgmTable[1]).position, 8830) << "loops only at its end";
     platform::testing::MixAudio(22050 - 8830 + 10);
-    EXPECT_EQ(state(bgmTable[1]).position, 4410 + 10);
-    EXPECT_EQ(state(bgmTable[2]).position, 10);
+    EXPECT_EQ(state(soundTables().bgmTable[1]).position, 4410 + 10);
+    EXPECT_EQ(state(soundTables().bgmTable[2]).position, 10);
 }
 
 TEST_F(SoundTablesTest, DownloadableVoicesFillTheScenarioListOfTheirSet) {
@@ -235,24 +237,25 @@ TEST_F(SoundTablesTest, DownloadableVoicesFillTheScenarioListOfTheirSet) {
     database.voiceSets = {{"Abc", 9}};
     database.voice = {{{"id", "Abc"}, {"name", "x"}, {"attack", "1"}}};
     loadSoundTables();
-    const size_t before = voiceTable.size();
+    const size_t before = soundTables().voiceTable.size();
     for (const char* file : {"abc-00.wav", "Abc-01.wav", "abc-07.wav", "nonumber.wav"})
         writeWav(std::string("data/dlc1/voice/ch/") + file, 22050);
 
     loadDlcVoices("ch");
-    const std::vector<int>& list = voiceIndex[9].lists[scenarioVoiceCategory];
+    const std::vector<int>& list = soundTables().voiceIndex[9].lists[scenarioVoiceCategory];
     ASSERT_EQ(list.size(), 4u) << "as many entries as files were found";
     EXPECT_EQ(list[0], int(before));
     EXPECT_EQ(list[1], int(before + 1));
     EXPECT_EQ(list[2], 0);
-    EXPECT_EQ(voiceTable.size(), before + 2) << "07 lies outside the list, nonumber has no number";
-    EXPECT_EQ(voiceTable[before].frequency, 22050);
-    EXPECT_EQ(voiceIndex[9].lists[int(VoiceCategory::attack)], (std::vector<int>{1})) << "other lists untouched";
+    EXPECT_EQ(soundTables().voiceTable.size(), before + 2) << "07 lies outside the list, nonumber has no number";
+    EXPECT_EQ(soundTables().voiceTable[before].frequency, 22050);
+    EXPECT_EQ(soundTables().voiceIndex[9].lists[int(VoiceCategory::attack)], (std::vector<int>{1}))
+        << "other lists untouched";
 
     loadDlcVoices("ch");  // again: appended again, the list points at the new copies
-    EXPECT_EQ(voiceIndex[9].lists[scenarioVoiceCategory][0], int(before + 2));
+    EXPECT_EQ(soundTables().voiceIndex[9].lists[scenarioVoiceCategory][0], int(before + 2));
     loadDlcVoices("missing");
-    EXPECT_EQ(voiceTable.size(), before + 4);
+    EXPECT_EQ(soundTables().voiceTable.size(), before + 4);
 }
 
 TEST(VoiceCategoryTest, NamesAndNumbersFollowTheColumnOrder) {

@@ -62,11 +62,11 @@ protected:
     }
     void TearDown() override {
         setSoundDatabase(nullptr);
-        bgmTable.clear();
-        bgmVolumePercents.clear();
-        seTable.clear();
-        voiceTable.clear();
-        voiceIndex.clear();
+        soundTables().bgmTable.clear();
+        soundTables().bgmVolumePercents.clear();
+        soundTables().seTable.clear();
+        soundTables().voiceTable.clear();
+        soundTables().voiceIndex.clear();
         playbackState().delayedSeQueue.clear();
         platform::testing::StopNullAudio();
         std::filesystem::current_path(previous_);

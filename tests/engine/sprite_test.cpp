@@ -48,12 +48,12 @@ TEST_F(SpriteTest, MissingFileGivesAHandleOfMinusOneThatDrawsNothing) {
 }
 
 TEST_F(SpriteTest, RenderTargetLeavesAsynchronousLoadingOn) {
-    Zorel::asyncLoadMirror = false;
+    Zorel::loaderOptions().asyncLoadMirror = false;
     platform::SetAsyncLoading(0);
     Sprite target(64, 32, true);
     EXPECT_EQ(target.width, 64);
     EXPECT_NE(target.getHandle(), -1);
-    EXPECT_TRUE(Zorel::asyncLoadMirror);
+    EXPECT_TRUE(Zorel::loaderOptions().asyncLoadMirror);
     EXPECT_EQ(platform::GetAsyncLoading(), 1);
 }
 

@@ -134,7 +134,7 @@ TEST(StringTest, BraceFormIsShiftJisAware) {
 }
 
 TEST(StringTest, BraceFormWithABadFormatKeepsTheTextAndWarns) {
-    Zorel::logEnabled = true;
+    Zorel::logSettings().enabled = true;
     struct Case {
         const char* format;
     } cases[] = {{"{"},   {"}"},       {"HP{}}"}, {"{}{}"}, {"{x}"}, {"{:1000000000}"}, {"{:2147483647}"},

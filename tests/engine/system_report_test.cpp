@@ -90,9 +90,9 @@ TEST(SystemReport, PadLinesAreNumberedFromZero) {
 TEST(SystemReport, WithTheLogOffNothingIsWrittenButTheKitStarts) {
     platform::ConfigurePlatform(
         {.headless = true, .syncLoads = true, .pace60 = false, .audio = platform::AudioBackend::Null});
-    Zorel::logEnabled = false;
+    Zorel::logSettings().enabled = false;
     EXPECT_EQ(loggedLines([] { Zorel::initEngine(); }), std::vector<std::string>{});
-    Zorel::logEnabled = true;
+    Zorel::logSettings().enabled = true;
     EXPECT_TRUE(platform::IsKitInitialized());
     platform::ShutdownKit();
 }

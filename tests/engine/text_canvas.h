@@ -83,7 +83,7 @@ protected:
         for (const GlyphSheet& sheet : glyphSheets)
             for (int i = 0; i < sheet.columns * sheet.rows; ++i)
                 font.glyphs[sheet.firstGlyph + i] = Zorel::Sprite(glyphHandleBase + sheet.firstGlyph + i, 24, 24);
-        fontTable["test"] = font;
+        fontRegistry().fonts["test"] = font;
         setHanFontSeparate("test", "0");
         BitmapFont& registered = findFont("test");
         registered.hanWidth['A'] = 10;
@@ -96,9 +96,9 @@ protected:
     void TearDown() override { clearTables(); }
 
     static void clearTables() {
-        fontTable.clear();
-        styleTable.clear();
-        otherText.clear();
+        fontRegistry().fonts.clear();
+        textStyles().table.clear();
+        fontRegistry().otherText.clear();
     }
 
     // The glyph number of the first character of a text.

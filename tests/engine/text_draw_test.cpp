@@ -89,7 +89,7 @@ TEST_F(TextDrawTest, MeasureTextCountsWrappedLines) {
     EXPECT_EQ(measureText("あいうえお", "main", 500), 1);
     // An empty text is 0 lines without any lookup, even for an unknown style.
     EXPECT_EQ(measureText("", "nothing", 48), 0);
-    EXPECT_EQ(styleTable.count("nothing"), 0u);
+    EXPECT_EQ(textStyles().table.count("nothing"), 0u);
     // Wrapping draws two, two and one characters.
     drawTextBox("あいうえお", "main", 0, 0, 48, 0, 1);
     EXPECT_THAT(drawnLines(), ElementsAre(0, 0, 1, 1, 2));
@@ -144,7 +144,7 @@ TEST_F(TextDrawTest, WrapAfterRubyResumesAtTheMovedBase) {
 TEST_F(TextDrawTest, WrappingAlwaysEnds) {
     // Widths of 0 or narrower than one glyph still put one glyph on each line,
     // and a line-breaking search that runs out of characters goes on.
-    Zorel::logEnabled = false;
+    Zorel::logSettings().enabled = false;
     for (const char* text : {"あいう", "。。。", "ABC", "「「「"}) {
         SCOPED_TRACE(text);
         EXPECT_EQ(measureText(text, "main", 5), 3);
@@ -152,7 +152,7 @@ TEST_F(TextDrawTest, WrappingAlwaysEnds) {
         drawTextBox(text, "main", 0, 0, 0, 0, 1);
         EXPECT_THAT(drawnLines(), ElementsAre(0, 1, 2));
     }
-    Zorel::logEnabled = true;
+    Zorel::logSettings().enabled = true;
     // A negative width turns wrapping off.
     canvas.draws.clear();
     drawTextBox("あいうえお", "main", 0, 0, -1, 0, 1);
@@ -322,8 +322,8 @@ TEST_F(TextDrawTest, UnregisteredStyleOrFontDrawsNothing) {
         EXPECT_EQ(warnings, 3);  // one per call
     }
     EXPECT_TRUE(canvas.draws.empty());
-    EXPECT_EQ(styleTable.count("no such style"), 0u);
-    EXPECT_EQ(fontTable.count("no such font"), 0u);
+    EXPECT_EQ(textStyles().table.count("no such style"), 0u);
+    EXPECT_EQ(fontRegistry().fonts.count("no such font"), 0u);
 }
 
 TEST_F(TextDrawTest, LeadingCommandWithoutClosingBracketIsReported) {

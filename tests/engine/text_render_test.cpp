@@ -33,9 +33,9 @@ protected:
         HeadlessKit::TearDown();
     }
     static void clearTables() {
-        fontTable.clear();
-        styleTable.clear();
-        otherText.clear();
+        fontRegistry().fonts.clear();
+        textStyles().table.clear();
+        fontRegistry().otherText.clear();
     }
 
     // What the font script does for the font and its message style.

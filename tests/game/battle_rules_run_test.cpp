@@ -23,10 +23,10 @@ protected:
     void SetUp() override {
         GameLoopRun::SetUp();
         gamerun::newParty(wiring.parts, {0, 1});
-        saved = skillEffectRecords[fireBlade];
+        saved = skillEffectRecords()[fireBlade];
     }
     void TearDown() override {
-        skillEffectRecords[fireBlade] = saved;
+        skillEffectRecords()[fireBlade] = saved;
         GameLoopRun::TearDown();
     }
     // Scenario 2's intermission handed over at once: its map S1_1.
@@ -56,8 +56,8 @@ TEST_F(BattleRulesRun, AHitPullsTheTargetAndDrainsItsMpOnTheRealMap) {
     ASSERT_TRUE(sayuri && enemy);
     enemy->setHp(9999);
     enemy->setMp(12);
-    skillEffectRecords[fireBlade] = {{skillEffectIds["TargetToMy"], {0, 0, 0, 0}},
-                                     {skillEffectIds["MPDam"], {5, 0, 0, 0}}};
+    skillEffectRecords()[fireBlade] = {{skillEffectIds["TargetToMy"], {0, 0, 0, 0}},
+                                       {skillEffectIds["MPDam"], {5, 0, 0, 0}}};
     GridCell pulledTo =
         findCellAround(sayuri->tileX(), sayuri->tileY(), [&](int x, int y) { return war.isCellFree(x, y); });
     ASSERT_GE(pulledTo.x, 0);
@@ -96,7 +96,7 @@ TEST_F(BattleRulesRun, AreaCodesWriteTheRealMapsOverlays) {
     enemy->setHp(9999);
     const GridCell aim{enemy->tileX(), enemy->tileY()};
     war.attackCell = {aim.x, aim.y};
-    skillEffectRecords[fireBlade] = {{skillEffectIds["AreaFire"], {}}};
+    skillEffectRecords()[fireBlade] = {{skillEffectIds["AreaFire"], {}}};
     fight(war, sayuri, enemy, fireBlade);
     const MapQueries& map = war.map();
     EXPECT_EQ(map.overlayKind(aim.x, aim.y), 2);
@@ -104,7 +104,7 @@ TEST_F(BattleRulesRun, AreaCodesWriteTheRealMapsOverlays) {
     EXPECT_EQ(map.overlayKind(aim.x + 1, aim.y + 1), 2);
     EXPECT_NE(map.overlayKind(aim.x + 2, aim.y + 1), 2);
 
-    skillEffectRecords[fireBlade] = {{skillEffectIds["AreaRemove"], {}}};
+    skillEffectRecords()[fireBlade] = {{skillEffectIds["AreaRemove"], {}}};
     fight(war, sayuri, enemy, fireBlade);
     EXPECT_EQ(map.overlayKind(aim.x, aim.y), -1);
     EXPECT_EQ(map.overlayTurns(aim.x, aim.y), 0);

@@ -48,7 +48,7 @@ TEST_F(ExtrasLayout, TheLongestMedalDetailEndsBeforeItsDate) {
     std::optional<GlyphLog> log;
     log.emplace();
     run(1);
-    const GlyphLog::Text* detail = log->find(gameDatabase.medal.get(69, "detail"));
+    const GlyphLog::Text* detail = log->find(gameDatabase().medal.get(69, "detail"));
     ASSERT_NE(detail, nullptr) << "medal 69's detail is not on the page";
     EXPECT_GE(detail->left, 424 - 8);
     // The date column starts at x 744.

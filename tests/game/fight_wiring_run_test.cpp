@@ -145,8 +145,8 @@ protected:
         forgetAgainSkill();
     }
     static void forgetAgainSkill() {
-        skillRecords.erase(againSkill);
-        skillEffectRecords.erase(againSkill);
+        CSkill::records().erase(againSkill);
+        skillEffectRecords().erase(againSkill);
     }
 };
 

@@ -58,7 +58,7 @@ protected:
         return nullptr;
     }
     static platform::testing::SoundStateInfo track(int n) {
-        return platform::testing::SoundState(Zorel::bgmTable[static_cast<size_t>(n)].kitHandle());
+        return platform::testing::SoundState(Zorel::soundTables().bgmTable[static_cast<size_t>(n)].kitHandle());
     }
 };
 
@@ -159,7 +159,7 @@ TEST_F(GamePathsRun, AFavouriteMarkOutlivesARestart) {
     // a seed in it.
     getCharaData(guard->charaId).slot[0] = 1;
     guard->awakeSlots.at(0, 0) = ItemObject(seedItem, 0, 0, 0, 0, false);
-    ASSERT_EQ(itemFavourites[group], 0);
+    ASSERT_EQ(itemCatalogue().favourites[group], 0);
 
     // The guard's detail screen (a right click on it), then its first slot.
     war().focusUnit(guard, 1, false);
@@ -170,17 +170,17 @@ TEST_F(GamePathsRun, AFavouriteMarkOutlivesARestart) {
     click(mouseX, mouseY, true);
     ASSERT_EQ(war().currentPhase(), WarPhase::UnitDetail);
     click(1047, 71);
-    EXPECT_EQ(itemFavourites[group], 1);
+    EXPECT_EQ(itemCatalogue().favourites[group], 1);
     ASSERT_TRUE(fs::exists("save/save.png"));
 
     // Closed and started again on the same folder.
     TearDown();
-    itemFavourites.fill(0);
+    itemCatalogue().favourites.fill(0);
     SetUp();
     ASSERT_FALSE(HasFatalFailure());
-    EXPECT_EQ(itemFavourites[group], 1);
+    EXPECT_EQ(itemCatalogue().favourites[group], 1);
     int marked = 0;
-    for (uint8_t mark : itemFavourites) marked += mark != 0 ? 1 : 0;
+    for (uint8_t mark : itemCatalogue().favourites) marked += mark != 0 ? 1 : 0;
     EXPECT_EQ(marked, 1);
 }
 

@@ -356,12 +356,12 @@ TEST_P(TalkCommand, ChangesWhatItNames) {
              // The title logo's second picture and its flash: sound effect 22 on frame 288.
              play({"＠背景演出、99", "＠演出、4", "m"});
              runTo([&] { return talk().foregroundEffectFrames == 287; }, 300);
-             EXPECT_FALSE(soundPlaying(Zorel::seTable[22]));
+             EXPECT_FALSE(soundPlaying(Zorel::soundTables().seTable[22]));
              const auto log = loggedFrame();
              EXPECT_EQ(talk().foregroundEffectFrames, 288);
              EXPECT_EQ(of(log, talk().effectImages[2]).size(), 0u);
              EXPECT_EQ(of(log, talk().effectImages[3]).size(), 1u);
-             EXPECT_TRUE(soundPlaying(Zorel::seTable[22]));
+             EXPECT_TRUE(soundPlaying(Zorel::soundTables().seTable[22]));
              // Without a background effect nothing of it is drawn.
              play({"＠演出、1", "m"});
              EXPECT_EQ(talk().foregroundEffect, 1);
@@ -405,7 +405,7 @@ TEST_P(TalkCommand, ChangesWhatItNames) {
              play({"＠ヴェルクカード、Sayuri", "m", "", "n"});
              EXPECT_TRUE(talk().waitForClick);
              EXPECT_EQ(talk().cardChara, getPlayableCharaId("Sayuri"));
-             EXPECT_TRUE(soundPlaying(Zorel::seTable[14]));
+             EXPECT_TRUE(soundPlaying(Zorel::soundTables().seTable[14]));
              run(20);
              look();
              const Colour card = pixel(640, 360);
@@ -421,7 +421,7 @@ TEST_P(TalkCommand, ChangesWhatItNames) {
          [&] {
              play({"＠約束", "m"});
              EXPECT_EQ(talk().flashFrames, 31);
-             EXPECT_TRUE(soundPlaying(Zorel::seTable[22]));
+             EXPECT_TRUE(soundPlaying(Zorel::soundTables().seTable[22]));
              look();
              EXPECT_TRUE(gamerun::near(pixel(640, 100), {255, 255, 255}, 12));  // the white flash
              run(32);
@@ -527,7 +527,7 @@ TEST_P(TalkCommand, ChangesWhatItNames) {
          [&] {
              play({"＠BGM、School_day", "m"});
              EXPECT_EQ(Zorel::playbackState().currentBgm, schoolDay);
-             EXPECT_TRUE(soundPlaying(Zorel::bgmTable[size_t(schoolDay)]));
+             EXPECT_TRUE(soundPlaying(Zorel::soundTables().bgmTable[size_t(schoolDay)]));
          }},
         {"＠フェードアウト",
          [&] {
@@ -538,17 +538,17 @@ TEST_P(TalkCommand, ChangesWhatItNames) {
              EXPECT_EQ(Zorel::playbackState().fadingOutBgm, schoolDay);
              EXPECT_GT(Zorel::playbackState().fadeFramesLeft, 0);
              run(40);
-             EXPECT_FALSE(soundPlaying(Zorel::bgmTable[size_t(schoolDay)]));
+             EXPECT_FALSE(soundPlaying(Zorel::soundTables().bgmTable[size_t(schoolDay)]));
              next();
-             EXPECT_TRUE(soundPlaying(Zorel::bgmTable[size_t(schoolDay)]));
+             EXPECT_TRUE(soundPlaying(Zorel::soundTables().bgmTable[size_t(schoolDay)]));
              next();
              EXPECT_EQ(Zorel::playbackState().currentBgm, -1);
-             EXPECT_FALSE(soundPlaying(Zorel::bgmTable[size_t(schoolDay)]));  // at once
+             EXPECT_FALSE(soundPlaying(Zorel::soundTables().bgmTable[size_t(schoolDay)]));  // at once
          }},
         {"＠SE",
          [&] {
              play({"＠SE、Ok", "m"});
-             EXPECT_TRUE(soundPlaying(Zorel::seTable[size_t(getSeId("Ok"))]));
+             EXPECT_TRUE(soundPlaying(Zorel::soundTables().seTable[size_t(getSeId("Ok"))]));
          }},
         {"＠ボイス",
          [&] {
@@ -561,9 +561,10 @@ TEST_P(TalkCommand, ChangesWhatItNames) {
         {"＠DLCボイス読み込み",
          [&] {
              play({"＠DLCボイス読み込み、extra", "＠ボイス、Sayuri,scenario,0", "m"});
-             const auto& list = Zorel::voiceIndex[getVoiceId("Sayuri")].lists[Zorel::scenarioVoiceCategory];
+             const auto& list =
+                 Zorel::soundTables().voiceIndex[getVoiceId("Sayuri")].lists[Zorel::scenarioVoiceCategory];
              ASSERT_EQ(list.size(), 1u);
-             EXPECT_TRUE(soundPlaying(Zorel::voiceTable[size_t(list[0])]));
+             EXPECT_TRUE(soundPlaying(Zorel::soundTables().voiceTable[size_t(list[0])]));
          }},
         {"＠エフェクト",
          [&] {
@@ -646,9 +647,9 @@ TEST_P(TalkCommand, ChangesWhatItNames) {
         {"＠トーストロック、＠トーストロック解除",
          [&] {
              play({"＠トーストロック", "m", "", "＠トーストロック解除", "n"});
-             EXPECT_TRUE(toastLock);
+             EXPECT_TRUE(toastState().lock);
              next();
-             EXPECT_FALSE(toastLock);
+             EXPECT_FALSE(toastState().lock);
          }},
         // ---- campaign state ----
         {"＠変数",
@@ -684,7 +685,7 @@ TEST_P(TalkCommand, ChangesWhatItNames) {
              play({"＠追加、Norvi", "m"});
              const CChara* joined = memberOf(player(), norvi);
              ASSERT_NE(joined, nullptr);
-             EXPECT_EQ(joined->level, gameDatabase.chara.get(norvi, "deflv").toInt());
+             EXPECT_EQ(joined->level, gameDatabase().chara.get(norvi, "deflv").toInt());
              EXPECT_EQ(player().party.size(), 3u);
          }},
         {"＠離脱",
@@ -702,20 +703,20 @@ TEST_P(TalkCommand, ChangesWhatItNames) {
         {"＠アイテム",
          [&] {
              const int before = itemCount(player(), painkiller);
-             const size_t toasts = toastQueue.size();
+             const size_t toasts = toastState().queue.size();
              play({"＠アイテム、Tintuzai", "m"});
              EXPECT_EQ(itemCount(player(), painkiller), before + 1);
-             EXPECT_EQ(toastQueue.size(), toasts);
+             EXPECT_EQ(toastState().queue.size(), toasts);
          }},
         {"＠アイテムトースト",
          [&] {
              const int before = itemCount(player(), painkiller);
-             toastQueue.clear();
+             toastState().queue.clear();
              play({"＠アイテムトースト、Tintuzai", "m"});
              EXPECT_EQ(itemCount(player(), painkiller), before + 1);
-             ASSERT_EQ(toastQueue.size(), 1u);
-             EXPECT_EQ(toastQueue[0].kind, 0);
-             EXPECT_NE(std::string(toastQueue[0].text.c_str()).find(itemData(painkiller).name.c_str()),
+             ASSERT_EQ(toastState().queue.size(), 1u);
+             EXPECT_EQ(toastState().queue[0].kind, 0);
+             EXPECT_NE(std::string(toastState().queue[0].text.c_str()).find(itemData(painkiller).name.c_str()),
                        std::string::npos);
          }},
         {"＠アイテム削除、＠スロットアップ、＠スロットアップ2",

@@ -134,7 +134,7 @@ TEST_F(WiringTest, EachBuiltPartReachesThePartsItNeeds) {
     gameEnv->scenario->scenario = 35;
     ASSERT_EQ(gameEnv->war->scenarioId(), 35);
     Zorel::playBgm(bossTrack, 0, true);
-    EXPECT_EQ(platform::testing::SoundState(Zorel::bgmTable[bossTrack].kitHandle()).rate, bossRate);
+    EXPECT_EQ(platform::testing::SoundState(Zorel::soundTables().bgmTable[bossTrack].kitHandle()).rate, bossRate);
     Zorel::fadeOutBgm(0);
 
     std::ofstream("data/scenario/itemgift.txt", std::ios::binary) << "＠アイテム、Sword\r\n\r\nおしまい\r\n\r\n";
@@ -230,13 +230,13 @@ TEST_F(WiringTest, TheGameServicesAreTheEnvironments) {
 // In developer mode each stand-in logs its part's name once.
 TEST_F(WiringTest, TheStandInsLogTheirNamesOnce) {
     ASSERT_TRUE(gameEnv->dev) << "the demo data runs in developer mode";
-    const bool wasEnabled = Zorel::logEnabled;
+    const bool wasEnabled = Zorel::logSettings().enabled;
     testing::internal::CaptureStdout();
     MissingPart missing("test part");
     missing.note();
     missing.note();
     const std::string log = testing::internal::GetCapturedStdout();
-    Zorel::logEnabled = wasEnabled;
+    Zorel::logSettings().enabled = wasEnabled;
     size_t count = 0;
     for (size_t at = log.find("not built yet: test part"); at != std::string::npos;
          at = log.find("not built yet: test part", at + 1))

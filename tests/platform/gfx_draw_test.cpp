@@ -160,6 +160,47 @@ TEST_F(Gfx, LinesCirclesAndQuadsReachTheirPixels) {
                              }));
 }
 
+// Outlines cover a band along the edge and leave the inside as it was;
+// filled smooth rectangles take their corners in either order.
+TEST_F(Gfx, SmoothAndQuadOutlinesLeaveTheirInsideUntouched) {
+    const int white = GetColor(255, 255, 255);
+    DrawRectAA(100.0f, 100.0f, 160.0f, 140.0f, white, 0, 4.0f);
+    DrawRectAA(200.0f, 140.0f, 180.0f, 100.0f, white, 1);
+    DrawQuadShape(300, 100, 340, 100, 340, 140, 300, 140, white, 0);
+    DrawQuadShapeAA(400.0f, 100.0f, 440.0f, 100.0f, 440.0f, 140.0f, 400.0f, 140.0f, white, 0, 4.0f);
+    DrawCircleSmooth(520.0f, 120.0f, 15.0f, 64, white, 0, 4.0f);
+    auto p = pt::ReadPixels(kBackBuffer);
+    EXPECT_TRUE(PixelsAre(p, {
+                                 // the smooth outline: 4 pixels wide inside the rectangle
+                                 {101, 120, 0xFFFFFFFF},
+                                 {103, 120, 0xFFFFFFFF},
+                                 {130, 102, 0xFFFFFFFF},
+                                 {130, 120, 0xFF000000},
+                                 {106, 120, 0xFF000000},
+                                 {97, 120, 0xFF000000},
+                                 // the filled one, corners swapped
+                                 {181, 101, 0xFFFFFFFF},
+                                 {198, 138, 0xFFFFFFFF},
+                                 {202, 120, 0xFF000000},
+                                 // the one-pixel quad outline
+                                 {320, 120, 0xFF000000},
+                                 {302, 120, 0xFF000000},
+                                 {298, 120, 0xFF000000},
+                                 // the smooth quad outline, centred on its edges
+                                 {400, 120, 0xFFFFFFFF},
+                                 {440, 120, 0xFFFFFFFF},
+                                 {420, 120, 0xFF000000},
+                                 {395, 120, 0xFF000000},
+                                 // the circle's ring
+                                 {535, 120, 0xFFFFFFFF},
+                                 {520, 105, 0xFFFFFFFF},
+                                 {520, 120, 0xFF000000},
+                                 {540, 120, 0xFF000000},
+                             }));
+    const uint32_t quadEdge = p.at(320, 99) | p.at(320, 100);  // the edge falls between two rows
+    EXPECT_EQ(quadEdge, 0xFFFFFFFFu);
+}
+
 TEST_F(Gfx, PivotRotationByQuarterTurnIsClockwise) {
     // 4 x 2 picture: red top-left texel, blue elsewhere.
     Handle image = picture(4, 2, [](int x, int y) { return x == 0 && y == 0 ? 0xFFFF0000u : 0xFF0000FFu; });

@@ -1,6 +1,11 @@
 // Filters and blend masks, read back from render targets.
+#include <unistd.h>
+
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
+#include <iterator>
+#include <string>
 #include <thread>
 
 #include "support/headless_kit.h"
@@ -246,6 +251,20 @@ TEST_F(Gfx, BrokenBlendMasksDrawNothing) {
         EXPECT_TRUE(PixelIs(pt::ReadPixels(kBackBuffer), 8, 8, 0xFF0000FF));
         EXPECT_EQ(DeleteGraph(broken), 0);
     }
+}
+
+// The draw profile finishes every pass on its own to time it: the filters'
+// pixels must come out the same. This program runs its own filter tests again
+// with the profile on (it is read once per process).
+TEST(GfxFilterProfile, FiltersGiveTheSamePixelsWithTheDrawProfileOn) {
+    const std::string command = "ZOREL_DRAW_PROFILE=1 /proc/" + std::to_string(getpid()) +
+                                "/exe --gtest_filter='Gfx.Gaussian*:Gfx.Downscale*:Gfx.Monochrome*' > "
+                                "gfx_filter_profile.txt 2>&1";
+    const int status = std::system(command.c_str());
+    std::ifstream in("gfx_filter_profile.txt");
+    const std::string output((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_EQ(status, 0) << output;
+    EXPECT_NE(output.find("[  PASSED  ] 6 tests."), std::string::npos) << output;
 }
 
 }  // namespace

@@ -1,24 +1,35 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "platform/kit.h"
 #include "platform/os.h"
 #include "platform/testing_files.h"
+#include "scoped_env.h"
 
 namespace {
 
 using platform::Answer;
 using platform::Buttons;
 
+// Boxes of a program that is not headless, on a video driver without a
+// display; the options are put back after each test.
 class MessageBoxes : public ::testing::Test {
 protected:
     void SetUp() override {
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
         platform::testing::ClearMessageBoxLog();
+        saved_ = platform::CurrentPlatformOptions();
+        platform::PlatformOptions windowed = saved_;
+        windowed.headless = false;
+        platform::ConfigurePlatform(windowed);
     }
+    void TearDown() override { platform::ConfigurePlatform(saved_); }
+
+    platform::PlatformOptions saved_;
 };
 
 TEST_F(MessageBoxes, WithoutADisplayRetryCancelTakesTheQueueThenCancel) {
@@ -43,6 +54,34 @@ TEST_F(MessageBoxes, TextsAreLoggedAsGivenEvenWhenTheyDoNotConvert) {
     EXPECT_EQ(log[0].caption, caption);
     EXPECT_EQ(log[0].text, text);
     EXPECT_EQ(log[1].text, "");
+}
+
+using platformtest::ScopedEnv;
+
+// A display is named but nothing answers there: the box cannot be shown, so
+// its text goes to standard error and the answer is the one a box without a
+// display takes.
+TEST_F(MessageBoxes, ADisplayThatDoesNotAnswerFallsBackToTheTextOnStandardError) {
+    std::vector<Answer> answers;
+    std::string err;
+    {
+        ScopedEnv driver("SDL_VIDEODRIVER", nullptr);
+        ScopedEnv display("DISPLAY", ":31999");
+        ScopedEnv wayland("WAYLAND_DISPLAY", nullptr);
+        platform::testing::QueueMessageBoxAnswer(Answer::Retry);
+        ::testing::internal::CaptureStderr();
+        answers.push_back(platform::ShowMessageBox("a.psl", "FOPEN_ERROR", Buttons::RetryCancel));
+        answers.push_back(platform::ShowMessageBox("a.psl", "FOPEN_ERROR", Buttons::RetryCancel));
+        answers.push_back(platform::ShowMessageBox("\x83\x5C", "Error", Buttons::Ok));
+        err = ::testing::internal::GetCapturedStderr();
+    }
+    EXPECT_EQ(answers, (std::vector<Answer>{Answer::Retry, Answer::Cancel, Answer::Ok}));
+    EXPECT_NE(err.find("[FOPEN_ERROR] a.psl\n[FOPEN_ERROR] a.psl\n"), std::string::npos) << err;
+    EXPECT_NE(err.find("[Error] \xE3\x82\xBD\n"), std::string::npos) << err;  // shown as UTF-8
+    const auto log = platform::testing::MessageBoxLog();
+    ASSERT_EQ(log.size(), 3u);
+    EXPECT_EQ(log[2].text, "\x83\x5C");  // logged as given
+    EXPECT_EQ(log[1].answer, Answer::Cancel);
 }
 
 }  // namespace

@@ -1,11 +1,15 @@
 // Movie images: opening through the file layer, the sample clock, volume,
 // stopping, the end, refusals and the writer's bit-exact output.
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <iterator>
 #include <numeric>
+#include <string>
+#include <vector>
 
 #include "movie_fixtures.h"
+#include "platform/impl/ffmpeg/movie_decoder.h"
 #include "platform/movie.h"
 #include "platform/testing_audio.h"
 #include "support/headless_kit.h"
@@ -121,6 +125,22 @@ TEST_F(Movie, PlayingAgainStartsFromTheTop) {
     EXPECT_EQ(IsGraphMoviePlaying(movie), 1);
 }
 
+// Playing again reads the file from the top: a file gone meanwhile refuses
+// the play with a warning that names it, and the movie stays stopped.
+TEST_F(Movie, PlayingAgainAfterTheFileWentAwayIsRefused) {
+    const std::string path = clip("gone.mp4", 6, true);
+    Handle movie = LoadGraph(path.c_str());
+    ASSERT_EQ(PlayGraphMovie(movie), 0);
+    for (int k = 0; k < 2; ++k) frame();
+    ASSERT_EQ(std::remove(path.c_str()), 0);
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(PlayGraphMovie(movie), -1);
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("[Warn]\tmovie: " + path + ": cannot open the file"), std::string::npos) << err;
+    EXPECT_EQ(IsGraphMoviePlaying(movie), 0);
+    EXPECT_EQ(loudness(frame()), 0.0);
+}
+
 TEST_F(Movie, DeletingAPlayingMovieStopsItsThreadAndItsSound) {
     Handle movie = LoadGraph(clip("delete.mp4", 30, true).c_str());
     ASSERT_EQ(PlayGraphMovie(movie), 0);
@@ -170,32 +190,111 @@ TEST(MovieWriter, SamePicturesAndSoundGiveTheSameBytes) {
     EXPECT_FALSE(error.empty());
 }
 
+// A file that cannot be made is refused with its path and the system's
+// reason; a finished writer takes nothing more.
+TEST(MovieWriter, RefusesAFileItCannotMakeAndWritesNothingAfterTheEnd) {
+    std::string error;
+    EXPECT_EQ(MovieWriter::create("no_such_folder/clip.mp4", {64, 48, 30, true}, &error), nullptr);
+    EXPECT_EQ(error, "cannot create no_such_folder/clip.mp4: No such file or directory");
+
+    auto writer = MovieWriter::create("writer_done.mp4", {64, 48, 30, false}, &error);
+    ASSERT_NE(writer, nullptr) << error;
+    std::vector<uint8_t> picture(64 * 48 * 4, 255);
+    std::vector<float> sound(2 * 1470, 0.25f);
+    EXPECT_TRUE(writer->addFrame(picture.data()));
+    EXPECT_TRUE(writer->addSound(sound.data(), 1470));  // no sound track: ignored
+    EXPECT_TRUE(writer->finish());
+    std::ifstream in("writer_done.mp4", std::ios::binary | std::ios::ate);
+    const auto size = in.tellg();
+    EXPECT_GT(size, 0);
+    EXPECT_FALSE(writer->addFrame(picture.data()));
+    EXPECT_FALSE(writer->addSound(sound.data(), 1470));
+    EXPECT_TRUE(writer->finish());  // finishing again changes nothing
+    writer.reset();
+    std::ifstream again("writer_done.mp4", std::ios::binary | std::ios::ate);
+    EXPECT_EQ(again.tellg(), size);
+}
+
+// The decoder on its own, as the player's thread drives it: pictures come in
+// order with their times in samples, packets wait in the queue until they
+// are decoded, and the sound is read to the length its track gives.
+TEST(MovieDecoder, DecodesEveryPictureInOrderAndTheWholeSound) {
+    using platform::impl::MovieDecoder;
+    ASSERT_TRUE(WriteClip("decoder_clip.mp4", 64, 48, 30, 12, true));
+    std::string error;
+    auto decoder = MovieDecoder::open("decoder_clip.mp4", &error);
+    ASSERT_NE(decoder, nullptr) << error;
+    EXPECT_EQ(decoder->width(), 64);
+    EXPECT_EQ(decoder->height(), 48);
+    EXPECT_TRUE(decoder->hasAudio());
+    EXPECT_FALSE(decoder->audioComplete());
+
+    std::vector<platform::impl::MovieFrame> frames;
+    int64_t soundFrames = 0;
+    size_t mostQueued = 0;
+    for (int step = 0; step < 1000; ++step) {
+        platform::impl::MovieFrame frame;
+        const MovieDecoder::Result result = decoder->receiveVideo(&frame);
+        if (result == MovieDecoder::Result::Frame) frames.push_back(std::move(frame));
+        if (result == MovieDecoder::Result::End || result == MovieDecoder::Result::Error) break;
+        if (result == MovieDecoder::Result::NeedInput) {
+            EXPECT_EQ(decoder->queuedVideoPackets(), 0u);
+            decoder->readPacket();
+            mostQueued = std::max(mostQueued, decoder->queuedVideoPackets());
+            EXPECT_EQ(decoder->queuedVideoSamples(), int64_t(decoder->queuedVideoPackets()) * 1470);
+        }
+        soundFrames += int64_t(decoder->takeAudio().size() / 2);
+    }
+    EXPECT_FALSE(decoder->failed()) << decoder->error();
+    EXPECT_TRUE(decoder->endOfInput());
+    EXPECT_TRUE(decoder->audioComplete());
+    EXPECT_GE(mostQueued, 1u);
+    ASSERT_EQ(frames.size(), 12u);
+    for (size_t n = 0; n < frames.size(); ++n) {
+        EXPECT_EQ(frames[n].pts, int64_t(n) * 1470) << n;  // 44,100 / 30 samples a frame
+        EXPECT_EQ(frames[n].duration, 1470) << n;
+        ASSERT_EQ(frames[n].rgba.size(), 64u * 48 * 4);
+        EXPECT_NEAR(frames[n].rgba[0], RedOf(int(n)), 3) << n;
+    }
+    EXPECT_NEAR(double(soundFrames), 12 * 1470, 1024);  // the encoder's last block may pad
+    EXPECT_EQ(platform::impl::pictureBytesAhead(int64_t(32) << 20),
+              "the picture read ahead of the sound takes more than 32 MiB");
+    EXPECT_EQ(platform::impl::pictureBytesAhead(5000),
+              "the picture read ahead of the sound takes more than 5000 bytes");
+}
+
 }  // namespace
 }  // namespace movietest
 
 namespace movietest {
 namespace {
 
-// The video data overwritten with noise after the first key frame: the
-// decoder reports the damage and the movie ends with a warning.
-TEST_F(Movie, ADecodeErrorEndsTheMovie) {
-    std::string path = clip("broken.mp4", 30, false, 320, 240);
+// Overwrites the movie's media data with noise from `part` of the way in
+// (0 from its first byte) to its end; false when the file has none.
+bool noiseInMediaData(const std::string& path, double part) {
     std::string bytes;
     {
         std::ifstream in(path, std::ios::binary);
         bytes.assign((std::istreambuf_iterator<char>(in)), {});
     }
     const size_t mdat = bytes.find("mdat");
-    ASSERT_NE(mdat, std::string::npos);
-    ASSERT_GE(mdat, 4u);
+    if (mdat == std::string::npos || mdat < 4) return false;
     const size_t size = size_t(uint8_t(bytes[mdat - 4])) << 24 | size_t(uint8_t(bytes[mdat - 3])) << 16 |
                         size_t(uint8_t(bytes[mdat - 2])) << 8 | size_t(uint8_t(bytes[mdat - 1]));
     uint32_t noise = 12345;
-    for (size_t i = mdat + size / 3; i < mdat - 4 + size && i < bytes.size(); ++i) {
+    for (size_t i = mdat + 4 + size_t(double(size - 8) * part); i < mdat - 4 + size && i < bytes.size(); ++i) {
         noise = noise * 1103515245 + 12345;
         bytes[i] = char(noise >> 24);
     }
     std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+    return true;
+}
+
+// The video data overwritten with noise after the first key frame: the
+// decoder reports the damage and the movie ends with a warning.
+TEST_F(Movie, ADecodeErrorEndsTheMovie) {
+    std::string path = clip("broken.mp4", 30, false, 320, 240);
+    ASSERT_TRUE(noiseInMediaData(path, 1.0 / 3));
     Handle movie = LoadGraph(path.c_str());
     ASSERT_NE(movie, -1);
     ASSERT_EQ(PlayGraphMovie(movie), 0);
@@ -207,10 +306,28 @@ TEST_F(Movie, ADecodeErrorEndsTheMovie) {
     EXPECT_NE(log.find("the movie ends"), std::string::npos) << log;
 }
 
+// Noise from the first picture on: the movie opens (only its header is read
+// then) but cannot show its first picture, so the play is refused with a
+// warning and the movie stays stopped.
+TEST_F(Movie, AMovieBrokenFromItsFirstPictureIsRefusedWhenPlayed) {
+    std::string path = clip("broken_start.mp4", 10, false, 320, 240);
+    ASSERT_TRUE(noiseInMediaData(path, 0));
+    Handle movie = LoadGraph(path.c_str());
+    ASSERT_NE(movie, -1);
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(PlayGraphMovie(movie), -1);
+    const std::string log = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(log.find("broken_start.mp4: broken video"), std::string::npos) << log;
+    EXPECT_NE(log.find("; the movie is refused"), std::string::npos) << log;
+    EXPECT_EQ(IsGraphMoviePlaying(movie), 0);
+}
+
 // The mdhd time scale of the movie's sound track (version 0 boxes, as the
-// writer makes them) multiplied by `factor`: the sound's timestamps shrink,
-// so the demuxer hands out the whole sound track ahead of the picture.
-bool scaleSoundTimescale(std::string& bytes, uint32_t factor) {
+// writer makes them) multiplied by `factor` and divided by `divisor`: with a
+// factor the sound's timestamps shrink, so the demuxer hands out the whole
+// sound track ahead of the picture; with a divisor they stretch, so it hands
+// out the picture ahead of the sound.
+bool scaleSoundTimescale(std::string& bytes, uint32_t factor, uint32_t divisor = 1) {
     auto be32 = [&](size_t at) {
         return uint32_t(uint8_t(bytes[at])) << 24 | uint32_t(uint8_t(bytes[at + 1])) << 16 |
                uint32_t(uint8_t(bytes[at + 2])) << 8 | uint32_t(uint8_t(bytes[at + 3]));
@@ -221,7 +338,7 @@ bool scaleSoundTimescale(std::string& bytes, uint32_t factor) {
         const size_t mdhd = bytes.find("mdhd", trak);
         if (handler == std::string::npos || mdhd == std::string::npos || handler > end || mdhd > end) continue;
         if (bytes.compare(handler + 12, 4, "soun") != 0 || bytes[mdhd + 4] != 0) continue;
-        const uint32_t scaled = be32(mdhd + 16) * factor;
+        const uint32_t scaled = be32(mdhd + 16) * factor / divisor;
         for (int i = 0; i < 4; ++i) bytes[mdhd + 16 + size_t(i)] = char(scaled >> (24 - 8 * i));
         return true;
     }
@@ -254,6 +371,23 @@ TEST_F(Movie, SoundFarAheadOfThePictureIsRefused) {
     const std::string calm = ::testing::internal::GetCapturedStderr();
     EXPECT_GE(frames, 590);
     EXPECT_EQ(calm.find("movie:"), std::string::npos) << calm;
+}
+
+// The other way round: picture packets lying more than four seconds of play
+// ahead of the sound still to come are refused when the movie is opened.
+TEST_F(Movie, PictureFarAheadOfTheSoundIsRefused) {
+    std::string path = clip("picture_ahead.mp4", 200, true);
+    std::string bytes;
+    {
+        std::ifstream in(path, std::ios::binary);
+        bytes.assign((std::istreambuf_iterator<char>(in)), {});
+    }
+    ASSERT_TRUE(scaleSoundTimescale(bytes, 1, 10));
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(LoadGraph(path.c_str()), -1);
+    const std::string log = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(log.find("the picture lies more than 4 seconds ahead of the sound"), std::string::npos) << log;
 }
 
 // A frame rate of hundreds of frames a second is refused when opened (the

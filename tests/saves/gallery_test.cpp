@@ -95,7 +95,7 @@ protected:
     static void SetUpTestSuite() {
         TestSupport::enterTableFolder("gallery", {"database", "saves"});
         testing::internal::CaptureStdout();
-        gameDatabase.load("");
+        gameDatabase().load("");
         testing::internal::GetCapturedStdout();
     }
     void SetUp() override {

@@ -47,8 +47,8 @@ protected:
     static void SetUpTestSuite() {
         TestSupport::enterTableFolder("saves", {"database", "saves"});
         testing::internal::CaptureStdout();
-        gameDatabase.load("");
-        loadTextTable(gameDatabase.text);
+        gameDatabase().load("");
+        loadTextTable(gameDatabase().text);
         testing::internal::GetCapturedStdout();
     }
     void SetUp() override {

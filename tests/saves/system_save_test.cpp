@@ -68,7 +68,7 @@ TEST_F(SystemSaveTest, ValuesComeBackWithTheirLimits) {
     player.medals[0] = 1700000000;
     player.medals[255] = 5;
     player.medals[256] = 9;  // past the stored table
-    itemFavourites[4] = 1;
+    itemCatalogue().favourites[4] = 1;
     ASSERT_TRUE(saveSystemData(player));
 
     saveScreenState().folder = "elsewhere";
@@ -76,7 +76,7 @@ TEST_F(SystemSaveTest, ValuesComeBackWithTheirLimits) {
     env.maxScenario = 0;
     env.storyFlags = {};
     player.medals = {};
-    itemFavourites.fill(0);
+    itemCatalogue().favourites.fill(0);
     ASSERT_TRUE(loadSystemData(player));
     EXPECT_EQ(saveScreenState().folder, "default");
     EXPECT_EQ(saveScreenState().lastPage, 2);
@@ -87,7 +87,7 @@ TEST_F(SystemSaveTest, ValuesComeBackWithTheirLimits) {
     EXPECT_EQ(player.medals[0], 1700000000);
     EXPECT_EQ(player.medals[255], 5);
     EXPECT_EQ(player.medals[256], 0);
-    EXPECT_EQ(itemFavourites[4], 1);
+    EXPECT_EQ(itemCatalogue().favourites[4], 1);
 }
 
 TEST_F(SystemSaveTest, AFolderOutsideTheSaveFolderBecomesDefault) {
@@ -219,33 +219,33 @@ class VolumeFileTest : public SaveTest {
 protected:
     void SetUp() override {
         SaveTest::SetUp();
-        Zorel::bgmTable.assign(95, {});
-        Zorel::bgmVolumePercents.assign(95, 70);  // music.csv "volhosei"
+        Zorel::soundTables().bgmTable.assign(95, {});
+        Zorel::soundTables().bgmVolumePercents.assign(95, 70);  // music.csv "volhosei"
     }
     void TearDown() override {
-        Zorel::bgmTable.clear();
-        Zorel::bgmVolumePercents.clear();
+        Zorel::soundTables().bgmTable.clear();
+        Zorel::soundTables().bgmVolumePercents.clear();
         SaveTest::TearDown();
     }
 };
 
 TEST_F(VolumeFileTest, MissingShortAndFullFiles) {
     EXPECT_FALSE(loadVolumes());
-    EXPECT_EQ(Zorel::bgmVolumePercents[0], 70);
+    EXPECT_EQ(Zorel::soundTables().bgmVolumePercents[0], 70);
 
     writeBytes("volume.dat", {10, 11, 12, 13, 14, 15, 16, 17, 18, 19});
     EXPECT_TRUE(loadVolumes());
-    EXPECT_EQ(Zorel::bgmVolumePercents[0], 10);
-    EXPECT_EQ(Zorel::bgmVolumePercents[9], 19);
-    EXPECT_EQ(Zorel::bgmVolumePercents[10], 70);
+    EXPECT_EQ(Zorel::soundTables().bgmVolumePercents[0], 10);
+    EXPECT_EQ(Zorel::soundTables().bgmVolumePercents[9], 19);
+    EXPECT_EQ(Zorel::soundTables().bgmVolumePercents[10], 70);
 
     Zorel::Bytes full(256, 55);
     writeBytes("volume.dat", full);
     EXPECT_TRUE(loadVolumes());
-    EXPECT_EQ(Zorel::bgmVolumePercents[82], 55);
-    EXPECT_EQ(Zorel::bgmVolumePercents[90], 70);  // tracks from 83 on keep theirs
+    EXPECT_EQ(Zorel::soundTables().bgmVolumePercents[82], 55);
+    EXPECT_EQ(Zorel::soundTables().bgmVolumePercents[90], 70);  // tracks from 83 on keep theirs
 
-    Zorel::bgmVolumePercents[3] = 300;
+    Zorel::soundTables().bgmVolumePercents[3] = 300;
     ASSERT_TRUE(saveVolumes());
     Zorel::Bytes written = fileBytes("volume.dat");
     ASSERT_EQ(written.size(), 256u);
@@ -260,7 +260,7 @@ TEST_F(VolumeFileTest, AHugeFileIsReadOnlyAsFarAsItsTracks) {
     writeBytes("volume.dat", full);
     std::filesystem::resize_file("volume.dat", 0x80000000u);
     EXPECT_TRUE(loadVolumes());
-    EXPECT_EQ(Zorel::bgmVolumePercents[0], 55);
+    EXPECT_EQ(Zorel::soundTables().bgmVolumePercents[0], 55);
     if (!support::sanitizedAllocator) {
         EXPECT_TRUE(support::RunsWithinMemory(32, [] { return loadVolumes(); }));
     }

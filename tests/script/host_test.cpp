@@ -99,14 +99,14 @@ TEST_F(HostTest, HostsShareTheGlobalsTheyLoad) {
 
 TEST_F(HostTest, TheTopLevelSeesItsHostAndTheArgumentZero) {
     platform::SetAsyncLoading(0);
-    Zorel::asyncLoadMirror = false;
+    Zorel::loaderOptions().asyncLoadMirror = false;
     load(fixture("inside.psl"));
     EXPECT_EQ(text(global("thisType")), "Cpointer");
     EXPECT_EQ(global("argument").type(), TypeCode::Int);
     EXPECT_EQ(text(global("argument")), "0");
     // Asynchronous loading is on after a load, whatever it was before.
     EXPECT_EQ(platform::GetAsyncLoading(), 1);
-    EXPECT_TRUE(Zorel::asyncLoadMirror);
+    EXPECT_TRUE(Zorel::loaderOptions().asyncLoadMirror);
 }
 
 TEST_F(HostTest, AMissingFileLoadsAsAnEmptyScript) {

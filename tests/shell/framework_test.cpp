@@ -13,11 +13,11 @@ namespace {
 // process (a second run in a test program) must register its fonts anew
 // instead of finding pictures of the kit that was shut down.
 TEST(FrameWorkTeardown, ForgetsTheFontsAndStylesOfTheKitItEnds) {
-    fontTable["default"] = BitmapFont{};
-    styleTable["default"] = TextStyle{};
+    fontRegistry().fonts["default"] = BitmapFont{};
+    textStyles().table["default"] = TextStyle{};
     { CFrameWork teardown; }
-    EXPECT_TRUE(fontTable.empty());
-    EXPECT_TRUE(styleTable.empty());
+    EXPECT_TRUE(fontRegistry().fonts.empty());
+    EXPECT_TRUE(textStyles().table.empty());
 }
 
 // The developer console opened at start-up is closed with the game even when

@@ -127,10 +127,10 @@ TEST_F(GameTest, F12ReturnsToTheTitleInTenSteps) {
 
 TEST_F(GameTest, F5OutsideDeveloperModeDoesNothing) {
     resetMarks();
-    fontTable["kept"] = BitmapFont{};
+    fontRegistry().fonts["kept"] = BitmapFont{};
     frame(reloadKey);
     EXPECT_EQ(fontLoaded(), 0);
-    EXPECT_EQ(fontTable.count("kept"), 1u);
+    EXPECT_EQ(fontRegistry().fonts.count("kept"), 1u);
 }
 
 TEST_F(GameTest, TheFrameRateIsDrawnAtTheLowerRightInItsStyle) {
@@ -150,7 +150,7 @@ TEST_F(GameTest, TheFrameRateIsDrawnAtTheLowerRightInItsStyle) {
     font.lineHeight = 20;
     font.glyphs.resize(fullFontGlyphs);
     for (int i = 0; i < hanFontGlyphs; ++i) font.glyphs[i] = Zorel::Sprite(1000000 + i, 16, 16);
-    fontTable["small"] = font;
+    fontRegistry().fonts["small"] = font;
     registerStyle("defaultDisable", "small", 16, 128, 128, 128);
     gameEnv->fps = 58;
 
@@ -166,8 +166,8 @@ TEST_F(GameTest, TheFrameRateIsDrawnAtTheLowerRightInItsStyle) {
     frame();
     EXPECT_TRUE(canvas.draws.empty());
     setGlyphCanvas(nullptr);
-    fontTable.clear();
-    styleTable.clear();
+    fontRegistry().fonts.clear();
+    textStyles().table.clear();
 }
 
 TEST_F(GameTest, TheTeardownSavesTheSettingsAndDeletesInOrder) {
@@ -193,10 +193,10 @@ protected:
 
 TEST_F(DeveloperGameTest, F5ReloadsTheTablesAndTheFonts) {
     resetMarks();
-    fontTable["dropped"] = BitmapFont{};
+    fontRegistry().fonts["dropped"] = BitmapFont{};
     frame(reloadKey);
     EXPECT_EQ(fontLoaded(), 1);
-    EXPECT_EQ(fontTable.count("dropped"), 0u);
+    EXPECT_EQ(fontRegistry().fonts.count("dropped"), 0u);
 }
 
 TEST_F(DeveloperGameTest, ModeSevenRunsTheEffectViewer) {

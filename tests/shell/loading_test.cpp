@@ -92,8 +92,8 @@ TEST_F(LoadingTest, TheOldFontSettingSkipsTheAtlas) {
         std::string config(32, '\0');
         config[22] = oldFont;
         std::ofstream("config.dat", std::ios::binary) << config;
-        atlasEntries.clear();
-        atlasSprites.clear();
+        atlasStore().entries.clear();
+        atlasStore().sprites.clear();
         if (oldFont) {
             // A second boot in the same test: a fresh environment.
             TearDown();
@@ -102,8 +102,8 @@ TEST_F(LoadingTest, TheOldFontSettingSkipsTheAtlas) {
         }
         ASSERT_TRUE(boot());
         runUntilTitle();
-        EXPECT_EQ(atlasEntries.empty(), oldFont);
-        EXPECT_EQ(atlasSprites.empty(), oldFont);
+        EXPECT_EQ(atlasStore().entries.empty(), oldFont);
+        EXPECT_EQ(atlasStore().sprites.empty(), oldFont);
     }
 }
 

@@ -45,7 +45,7 @@ protected:
         for (int i = 1; i <= 9; ++i) csv << i << ",技" << i << "\n";
         csv << "1001,通常攻撃\n";
         csv.close();
-        gameDatabase.skill.load("data/db/skill.csv");
+        gameDatabase().skill.load("data/db/skill.csv");
         writePicture("data/system/icon.png", 38, 38, [](int, int) { return 0xFF20C0C0u; });
         skills.icon = Zorel::Sprite("data/system/icon.png");
         setMenuSkillView(&skills);
@@ -56,7 +56,7 @@ protected:
         menu.scroll.reset();
         subWindowFrame().cells = {};
         subWindowFrame().backs = {};
-        itemCatalogue.clear();
+        itemCatalogue().items.clear();
         WidgetTest::TearDown();
     }
 
@@ -165,7 +165,7 @@ TEST_F(MenuTest, WithoutTheSkillCodeTheStandInDrawsNothingAndSaysSoOnce) {
 }
 
 TEST_F(MenuTest, EquipmentListTakeOffEntryAndIcons) {
-    itemCatalogue[7].type = 2;  // an awakening item: the smaller icon
+    itemCatalogue().items[7].type = 2;  // an awakening item: the smaller icon
     std::vector<std::tuple<int, int, int>> iconsDrawn;
     std::vector<std::tuple<int, int, int>> detailsDrawn;
     auto item = [&](int id, const char* name) {

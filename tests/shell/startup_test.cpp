@@ -52,7 +52,7 @@ TEST_F(StartUpTest, SteamStartsWindowedWithTheConfigurationRead) {
     EXPECT_NE(gameEnv->loading, nullptr);
     EXPECT_NE(gameEnv->game, nullptr);
     EXPECT_EQ(gameEnv->console, nullptr);
-    EXPECT_FALSE(Zorel::logEnabled);
+    EXPECT_FALSE(Zorel::logSettings().enabled);
     Zorel::psl host;
     PSL::variable::string order;
     host.get("commonOrder").value()->toString(order);

@@ -298,7 +298,7 @@ protected:
         });
         gameEnv->bannerNames = {"banner_a.png", "banner_b.png"};
         title.reset();
-        spriteCache.erase("data/system/square.png");  // cached missing by the first title
+        imageCache().sprites.erase("data/system/square.png");  // cached missing by the first title
         title = std::make_unique<CTitle>(parts);
         title->introFrames = 200;
     }

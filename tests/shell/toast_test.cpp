@@ -25,9 +25,9 @@ protected:
     }
     void TearDown() override {
         toast.reset();
-        toastQueue.clear();
-        toastLock = false;
-        toastsAddedThisFrame = 0;
+        toastState().queue.clear();
+        toastState().lock = false;
+        toastState().addedThisFrame = 0;
         WidgetTest::TearDown();
     }
     void updates(int count) {
@@ -42,38 +42,38 @@ TEST_F(ToastTest, PlacesAndDelaysOfNoticesAddedTogether) {
     CToast::add("無効", 2);
     CToast::add("無効", 3);
     CToast::add("初陣", 6);
-    ASSERT_EQ(toastQueue.size(), 2u);
-    EXPECT_EQ(toastsAddedThisFrame, 2) << "dropped kinds are not counted";
-    EXPECT_EQ(toastQueue[0].y, 16);
-    EXPECT_EQ(toastQueue[1].y, 112);
-    EXPECT_EQ(toastQueue[0].delay, 0);
-    EXPECT_EQ(toastQueue[1].delay, 16);
-    EXPECT_EQ(toastQueue[1].kind, 6);
-    for (const ToastEntry& entry : toastQueue) {
+    ASSERT_EQ(toastState().queue.size(), 2u);
+    EXPECT_EQ(toastState().addedThisFrame, 2) << "dropped kinds are not counted";
+    EXPECT_EQ(toastState().queue[0].y, 16);
+    EXPECT_EQ(toastState().queue[1].y, 112);
+    EXPECT_EQ(toastState().queue[0].delay, 0);
+    EXPECT_EQ(toastState().queue[1].delay, 16);
+    EXPECT_EQ(toastState().queue[1].kind, 6);
+    for (const ToastEntry& entry : toastState().queue) {
         EXPECT_EQ(entry.life, 180);
         EXPECT_EQ(entry.lifeMax, 180);
     }
     // A new frame counts from 0 again.
     toast->update();
     CToast::add("盾", 0);
-    EXPECT_EQ(toastQueue[2].delay, 0);
-    EXPECT_EQ(toastQueue[2].y, 208);
+    EXPECT_EQ(toastState().queue[2].delay, 0);
+    EXPECT_EQ(toastState().queue[2].y, 208);
 }
 
 TEST_F(ToastTest, SoundAtTheSecondStepAndOneHundredEightyFramesOfLife) {
     CToast::add("木の剣", 0);
     toast->update();
-    EXPECT_EQ(toastQueue[0].life, 179);
+    EXPECT_EQ(toastState().queue[0].life, 179);
     EXPECT_FALSE(sePlaying(51));
     toast->update();
     EXPECT_TRUE(sePlaying(51)) << "the step that finds life 179";
     stopSe(51);
     updates(177);
-    ASSERT_EQ(toastQueue.size(), 1u);
-    EXPECT_EQ(toastQueue[0].life, 1);
+    ASSERT_EQ(toastState().queue.size(), 1u);
+    EXPECT_EQ(toastState().queue[0].life, 1);
     EXPECT_FALSE(sePlaying(51));
     toast->update();
-    EXPECT_TRUE(toastQueue.empty()) << "gone after 180 frames";
+    EXPECT_TRUE(toastState().queue.empty()) << "gone after 180 frames";
 
     // A later notice takes its y from the queue as it is now, and the ones
     // behind a removed notice keep theirs.
@@ -81,10 +81,10 @@ TEST_F(ToastTest, SoundAtTheSecondStepAndOneHundredEightyFramesOfLife) {
     toast->update();
     CToast::add("二", 0);
     updates(179);
-    ASSERT_EQ(toastQueue.size(), 1u);
-    EXPECT_EQ(toastQueue[0].y, 112);
+    ASSERT_EQ(toastState().queue.size(), 1u);
+    EXPECT_EQ(toastState().queue[0].y, 112);
     CToast::add("三", 0);
-    EXPECT_EQ(toastQueue[1].y, 112) << "shares the y of the notice still shown";
+    EXPECT_EQ(toastState().queue[1].y, 112) << "shares the y of the notice still shown";
 }
 
 TEST_F(ToastTest, ALockFreezesAndHidesTheNotices) {
@@ -92,16 +92,16 @@ TEST_F(ToastTest, ALockFreezesAndHidesTheNotices) {
     CToast::add("一", 0);
     updates(100);
     CToast::add("二", 0);
-    EXPECT_EQ(toastQueue[0].life, 180);
-    EXPECT_EQ(toastQueue[1].delay, 16) << "the count of added notices is kept while locked";
+    EXPECT_EQ(toastState().queue[0].life, 180);
+    EXPECT_EQ(toastState().queue[1].delay, 16) << "the count of added notices is kept while locked";
     clearScreen();
     toast->draw();
     EXPECT_TRUE(PixelIs(screen(), 1270, 30, 0x000000)) << "nothing drawn while locked";
     CToast::setLock(false);
     toast->update();
-    EXPECT_EQ(toastQueue[0].life, 179);
-    EXPECT_EQ(toastQueue[1].delay, 15);
-    EXPECT_EQ(toastsAddedThisFrame, 0);
+    EXPECT_EQ(toastState().queue[0].life, 179);
+    EXPECT_EQ(toastState().queue[1].delay, 15);
+    EXPECT_EQ(toastState().addedThisFrame, 0);
 }
 
 // Two notices slide in from the right and end 272 pixels from the edge, with
@@ -131,7 +131,7 @@ TEST_F(ToastTest, SnapshotOfTwoNotices) {
 
     // Fading out over the last 32 frames: 8 x life.
     updates(180 - 48 - 16);
-    ASSERT_EQ(toastQueue[0].life, 16);
+    ASSERT_EQ(toastState().queue[0].life, 16);
     clearScreen();
     toast->draw();
     EXPECT_TRUE(PixelIs(screen(), 1010, 18, 0x102840, 3)) << "opacity 128";

@@ -50,10 +50,10 @@ protected:
         loadSounds();
     }
     void TearDown() override {
-        Zorel::seTable.clear();
+        Zorel::soundTables().seTable.clear();
         clearTextCache();
-        fontTable.clear();
-        styleTable.clear();
+        fontRegistry().fonts.clear();
+        textStyles().table.clear();
         platform::SetAsyncLoading(0);
         platform::ShutdownKit();
         std::filesystem::current_path(previous);
@@ -118,11 +118,12 @@ protected:
     static void loadSounds() {
         audio_fixtures::WriteFile("data/sound/se.wav",
                                   audio_fixtures::WavBytes(std::vector<int16_t>(4410, 1000), 1, 44100));
-        Zorel::seTable.clear();
-        for (int i = 0; i < 64; ++i) Zorel::seTable.emplace_back(platform::LoadSound("data/sound/se.wav"), 44100, 1.0f);
+        Zorel::soundTables().seTable.clear();
+        for (int i = 0; i < 64; ++i)
+            Zorel::soundTables().seTable.emplace_back(platform::LoadSound("data/sound/se.wav"), 44100, 1.0f);
     }
-    static bool sePlaying(int n) { return platform::IsSoundPlaying(Zorel::seTable[n].kitHandle()) == 1; }
-    static void stopSe(int n) { platform::StopSoundHandle(Zorel::seTable[n].kitHandle()); }
+    static bool sePlaying(int n) { return platform::IsSoundPlaying(Zorel::soundTables().seTable[n].kitHandle()) == 1; }
+    static void stopSe(int n) { platform::StopSoundHandle(Zorel::soundTables().seTable[n].kitHandle()); }
 
     // One frame of mouse input: the buttons of the last frame become the
     // previous ones, as the frame loop does.

@@ -55,11 +55,11 @@ TEST_F(StandPictureTest, AnExpressionLoadsTheFileOfItsSlotPlusOne) {
     chara2("c5_emo_4.png", 4, 4);
     chara2("c5_emo_3.png", 3, 3);
     loadStandPicture(5, 2);
-    EXPECT_TRUE(standPictures.baseLoaded[5]);
-    EXPECT_EQ(standPictures.base[5].width, 10);
-    EXPECT_TRUE(standPictures.expressionLoaded[5][3]);
-    EXPECT_EQ(standPictures.expression[5][3].width, 4);
-    EXPECT_FALSE(standPictures.expressionLoaded[5][2]);
+    EXPECT_TRUE(standPictures().baseLoaded[5]);
+    EXPECT_EQ(standPictures().base[5].width, 10);
+    EXPECT_TRUE(standPictures().expressionLoaded[5][3]);
+    EXPECT_EQ(standPictures().expression[5][3].width, 4);
+    EXPECT_FALSE(standPictures().expressionLoaded[5][2]);
 }
 
 TEST_F(StandPictureTest, TheAlternativePicturesComeFromTheirRowButTheOffsetDoesNot) {
@@ -67,7 +67,7 @@ TEST_F(StandPictureTest, TheAlternativePicturesComeFromTheirRowButTheOffsetDoesN
     chara2("c1_base.png", 9, 9);
     services.vars[109] = 1;
     loadStandPicture(1, 0);
-    EXPECT_EQ(standPictures.base[1].width, 7);
+    EXPECT_EQ(standPictures().base[1].width, 7);
     EXPECT_EQ(standPictureRow(1), 77);
     EXPECT_EQ(standPictureRow(0), 0);
     // Row 1's "emoyhosei" is 1, row 77's is 99.

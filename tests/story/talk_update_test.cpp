@@ -237,7 +237,7 @@ TEST_F(TalkTest, TheWarMapCameraMovingHoldsTheWholeFrame) {
 TEST_F(TalkTest, CtrlDoesNotShortenAWaitForAPlayingTrack) {
     const platform::Handle tone = platform::LoadSound((testsupport::testData() + "/sound/tone.ogg").c_str());
     ASSERT_GE(tone, 0);
-    Zorel::bgmTable.assign(1, Zorel::Sound(tone, 44100, 1.0f));
+    Zorel::soundTables().bgmTable.assign(1, Zorel::Sound(tone, 44100, 1.0f));
     script("t", {"＠BGM、Title", "＠ウェイトDLC、60000", "", "after"});
     talk->start("t", "");
     leadIn();
@@ -247,13 +247,13 @@ TEST_F(TalkTest, CtrlDoesNotShortenAWaitForAPlayingTrack) {
     EXPECT_EQ(talk->waitFrames, 60000);
     EXPECT_EQ(talk->message, "");
     Zorel::fadeOutBgm(0);
-    Zorel::bgmTable.clear();
+    Zorel::soundTables().bgmTable.clear();
 }
 
 TEST_F(TalkTest, EndingOneKeepsTheMusicAndEndingTwoStopsIt) {
     const platform::Handle tone = platform::LoadSound((testsupport::testData() + "/sound/tone.ogg").c_str());
     ASSERT_GE(tone, 0);
-    Zorel::bgmTable.assign(1, Zorel::Sound(tone, 44100, 1.0f));
+    Zorel::soundTables().bgmTable.assign(1, Zorel::Sound(tone, 44100, 1.0f));
     for (int n : {1, 2}) {
         script("t", {"＠BGM、Title", "＠エンディング、" + std::to_string(n)});
         talk->start("t", "");
@@ -262,5 +262,5 @@ TEST_F(TalkTest, EndingOneKeepsTheMusicAndEndingTwoStopsIt) {
         EXPECT_EQ(platform::IsSoundPlaying(tone), n == 1 ? 1 : 0) << n;
         Zorel::fadeOutBgm(0);
     }
-    Zorel::bgmTable.clear();
+    Zorel::soundTables().bgmTable.clear();
 }

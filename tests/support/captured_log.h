@@ -11,12 +11,12 @@ namespace testsupport {
 // What `run` writes to the log.
 template <class Run>
 std::string logOf(Run run) {
-    const bool wasEnabled = Zorel::logEnabled;
-    Zorel::logEnabled = true;
+    const bool wasEnabled = Zorel::logSettings().enabled;
+    Zorel::logSettings().enabled = true;
     testing::internal::CaptureStdout();
     run();
     const std::string log = testing::internal::GetCapturedStdout();
-    Zorel::logEnabled = wasEnabled;
+    Zorel::logSettings().enabled = wasEnabled;
     return log;
 }
 

@@ -12,7 +12,7 @@
 namespace TestSupport {
 
 inline void loadGameTables() {
-    gameDatabase.load("");
+    gameDatabase().load("");
     loadStateCatalogue();
     setItemIconLoaders({[](const Zorel::String&, int, int, int, int, int, Zorel::Sprite*) {},
                         [](const Zorel::String&) { return Zorel::Sprite{}; }});

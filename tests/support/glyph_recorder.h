@@ -106,7 +106,7 @@ inline void installFont() {
     font.lineHeight = 20;
     font.glyphs.resize(fullFontGlyphs);
     for (int i = 0; i < fullFontGlyphs; ++i) font.glyphs[i] = Zorel::Sprite(detail::glyphHandleBase + i, 16, 16);
-    fontTable["windows"] = font;
+    fontRegistry().fonts["windows"] = font;
     for (int i = 0; i < hanFontGlyphs; ++i) findFont("windows").hanWidth[i] = 8;
     for (int k = 0; k < static_cast<int>(std::size(detail::windowStyles)); ++k)
         registerStyle(detail::windowStyles[k], "windows", 16, k, 100, 200);

@@ -38,9 +38,9 @@ public:
         for (int i = 0; i < fullFontGlyphs; ++i)
             font.glyphs[static_cast<size_t>(i)] = Zorel::Sprite(handleBase + i, 24, 24);
         for (int c = 32; c < 127; ++c) font.hanWidth[static_cast<size_t>(c)] = 10;
-        fontTable["recorder"] = font;
+        fontRegistry().fonts["recorder"] = font;
         for (const char* style : styles) {
-            styleTable.erase(style);
+            textStyles().table.erase(style);
             registerStyle(style, "recorder", 24, 255, 255, 255);
             names.push_back(style);
         }
@@ -48,8 +48,8 @@ public:
     }
     ~TextRecorder() override {
         setGlyphCanvas(nullptr);
-        for (const Zorel::String& name : names) styleTable.erase(name);
-        fontTable.erase("recorder");
+        for (const Zorel::String& name : names) textStyles().table.erase(name);
+        fontRegistry().fonts.erase("recorder");
     }
 
     void getTint(int* r, int* g, int* b) override {

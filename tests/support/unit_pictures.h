@@ -29,8 +29,8 @@ inline void releaseSharedUnitPictures() {
     for (auto& sheet : CChara::ailmentImages) clearSprites(sheet);
     CChara::emotionCanvas = {};
     CChara::screenCanvas = {};
-    spriteCache.clear();
-    divSpriteCache.clear();
+    imageCache().sprites.clear();
+    imageCache().divSprites.clear();
 }
 
 }  // namespace TestSupport

@@ -125,13 +125,13 @@ TEST_F(MapDrawTest, SparklesRiseStraightUpTiltedOutwardsAndStopAtSixtyFour) {
 TEST_F(MapDrawTest, FullWeatherTableIsReportedAndSpawnsNothing) {
     CMap& map = grid();
     for (CMap::WeatherParticle& p : map.weatherParticles) p.active = true;
-    const bool logWasOn = Zorel::logEnabled;
-    Zorel::logEnabled = true;
+    const bool logWasOn = Zorel::logSettings().enabled;
+    Zorel::logSettings().enabled = true;
     std::string log = StageFixture::logOf([&] {
         map.spawnDriftParticle();
         map.spawnFallParticle();
     });
-    Zorel::logEnabled = logWasOn;
+    Zorel::logSettings().enabled = logWasOn;
     EXPECT_NE(log.find("New Effect Error"), std::string::npos);
 
     map.weatherParticles[5].active = false;

@@ -43,9 +43,9 @@ TEST_F(MapTest, CooledMagmaReadsAsMagmaOnlyOnItsMapOnceTheVariableIsSet) {
         map.mapNo = c.mapNo;
         game.vars[118] = c.var118;
         EXPECT_EQ(map.tileAt(3, 3), static_cast<int>(c.tile)) << "map " << c.mapNo << ", variable " << c.var118;
-        EXPECT_EQ(map.healAt(3, 3), terrainTable[c.tile].heal);
-        EXPECT_EQ(map.cellName(3, 3), terrainTable[c.tile].name);
-        EXPECT_EQ(map.stepCost(3, 3), terrainTable[c.tile].move + 1);
+        EXPECT_EQ(map.healAt(3, 3), terrainTable()[c.tile].heal);
+        EXPECT_EQ(map.cellName(3, 3), terrainTable()[c.tile].name);
+        EXPECT_EQ(map.stepCost(3, 3), terrainTable()[c.tile].move + 1);
     }
 }
 
@@ -193,9 +193,9 @@ TEST_F(MapTest, DefenceGoalAndStrayIds) {
     EXPECT_FALSE(map.isGoalCell(0, 0));
     for (int x : {2, 3}) {
         EXPECT_EQ(map.tileIds[cellIndex(x, 0)], x == 2 ? 4294967295u : 300u) << "the id stays as loaded";
-        EXPECT_EQ(map.cellName(x, 0), terrainTable[0].name) << "but reads terrain 0";
-        EXPECT_EQ(map.stepCost(x, 0), terrainTable[0].move + 1);
-        EXPECT_EQ(map.defenceAt(x, 0), terrainTable[0].def);
+        EXPECT_EQ(map.cellName(x, 0), terrainTable()[0].name) << "but reads terrain 0";
+        EXPECT_EQ(map.stepCost(x, 0), terrainTable()[0].move + 1);
+        EXPECT_EQ(map.defenceAt(x, 0), terrainTable()[0].def);
     }
 }
 

@@ -57,7 +57,7 @@ TEST_F(StageLoaderTest, TheLayerFillsTheGridFromCellZero) {
     EXPECT_EQ(map.tileAt(1, 0), 0);
     EXPECT_EQ(map.tileIds[cellIndex(0, 1)], 4294967295u) << "an empty cell (gid 0)";
     EXPECT_EQ(map.tileAt(0, 1), -1);
-    EXPECT_EQ(map.cellName(0, 1), terrainTable[0].name) << "reads as terrain 0";
+    EXPECT_EQ(map.cellName(0, 1), terrainTable()[0].name) << "reads as terrain 0";
     EXPECT_EQ(map.tileAt(1, 1), 13);
     EXPECT_EQ(map.tileAt(40, 40), 0) << "the previous stage is cleared";
     EXPECT_EQ(map.overlayKinds[cellIndex(10, 10)], noOverlay);
@@ -181,9 +181,9 @@ TEST_F(StageLoaderTest, MalformedStagesFailCleanly) {
 }
 
 TEST_F(StageLoaderTest, WithoutTheLogTheMessageBoxStillShows) {
-    Zorel::logEnabled = false;
+    Zorel::logSettings().enabled = false;
     bool loaded = map.loadStage(91, 0);
-    Zorel::logEnabled = true;
+    Zorel::logSettings().enabled = true;
     EXPECT_FALSE(loaded);
     auto boxes = platform::testing::MessageBoxLog();
     ASSERT_EQ(boxes.size(), 1u);

@@ -14,21 +14,21 @@ namespace {
 using TerrainTest = StageTest;
 
 TEST_F(TerrainTest, RowsComeFromTheTerrainTable) {
-    const TerrainType& grass = terrainTable[1];
+    const TerrainType& grass = terrainTable()[1];
     EXPECT_EQ(grass.name, "草地");
     EXPECT_EQ(grass.def, 10);
     EXPECT_TRUE(grass.breakable) << "break 1";
     EXPECT_FALSE(grass.water);
-    EXPECT_EQ(terrainTable[3].move, 2);
-    EXPECT_EQ(terrainTable[3].flymove, 1);
-    EXPECT_EQ(terrainTable[10].heal, 10);
-    EXPECT_EQ(terrainTable[35].heal, -10);
-    EXPECT_TRUE(terrainTable[4].water) << "water 1";
-    EXPECT_FALSE(terrainTable[2].water) << "only the value 1 counts: water 2 is false";
+    EXPECT_EQ(terrainTable()[3].move, 2);
+    EXPECT_EQ(terrainTable()[3].flymove, 1);
+    EXPECT_EQ(terrainTable()[10].heal, 10);
+    EXPECT_EQ(terrainTable()[35].heal, -10);
+    EXPECT_TRUE(terrainTable()[4].water) << "water 1";
+    EXPECT_FALSE(terrainTable()[2].water) << "only the value 1 counts: water 2 is false";
 }
 
 TEST_F(TerrainTest, ColoursAreWrittenRedGreenBlue) {
-    const Zorel::Color& orange = terrainTable[2].color;
+    const Zorel::Color& orange = terrainTable()[2].color;
     EXPECT_EQ(orange.r, 255);
     EXPECT_EQ(orange.g, 128);
     EXPECT_EQ(orange.b, 0);
@@ -37,7 +37,7 @@ TEST_F(TerrainTest, ColoursAreWrittenRedGreenBlue) {
     EXPECT_FLOAT_EQ(orange.rgba.b, 0.0f);
     EXPECT_FLOAT_EQ(orange.rgba.a, 1.0f);
 
-    const Zorel::Color& none = terrainTable[6].color;
+    const Zorel::Color& none = terrainTable()[6].color;
     EXPECT_EQ(none.r + none.g + none.b, 0) << "an empty colour is black";
     EXPECT_FLOAT_EQ(none.rgba.a, 1.0f);
 
@@ -48,9 +48,9 @@ TEST_F(TerrainTest, ColoursAreWrittenRedGreenBlue) {
 }
 
 TEST_F(TerrainTest, IdsPastTheTableReadRowZero) {
-    EXPECT_EQ(&terrainRow(255), &terrainTable[255]);
-    EXPECT_EQ(&terrainRow(256), &terrainTable[0]);
-    EXPECT_EQ(&terrainRow(4294967295u), &terrainTable[0]);
+    EXPECT_EQ(&terrainRow(255), &terrainTable()[255]);
+    EXPECT_EQ(&terrainRow(256), &terrainTable()[0]);
+    EXPECT_EQ(&terrainRow(4294967295u), &terrainTable()[0]);
 }
 
 // A row whose "no" lies outside the table is skipped with a warning; the
@@ -62,13 +62,13 @@ TEST_F(TerrainTest, RowNumbersOutsideTheTableAreSkipped) {
     auto write = [&](const std::string& sjis) { std::ofstream(file, std::ios::binary) << sjis; };
     // Literals here are already Shift-JIS.
     write("no,name,def,heal,move,flymove,water,break,color\n300,外,1,1,1,1,1,1,\n1,新しい草地,7,0,0,0,0,0,\n");
-    gameDatabase.load("");
-    std::array<TerrainType, terrainRowCount> saved = terrainTable;
+    gameDatabase().load("");
+    std::array<TerrainType, terrainRowCount> saved = terrainTable();
     std::string log = StageFixture::logOf(loadTerrainTable);
-    std::array<TerrainType, terrainRowCount> loaded = terrainTable;
-    terrainTable = saved;
+    std::array<TerrainType, terrainRowCount> loaded = terrainTable();
+    terrainTable() = saved;
     write(*platform::FromUtf8(original));
-    gameDatabase.load("");
+    gameDatabase().load("");
 
     EXPECT_EQ(loaded[1].name, "新しい草地");
     EXPECT_EQ(loaded[0].name, saved[0].name) << "row 0 untouched";

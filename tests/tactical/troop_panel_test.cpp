@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "database/item_icons.h"
 #include "database/text_table.h"
 #include "engine/easing.h"
 #include "engine/game_services.h"
@@ -44,8 +45,8 @@ protected:
     }
     void TearDown() override {
         setGlyphCanvas(nullptr);
-        fontTable.erase("windows");
-        styleTable.clear();
+        fontRegistry().fonts.erase("windows");
+        textStyles().table.clear();
         platform::testing::EnableDrawLog(false);
         platform::testing::ClearDrawLog();
         war.reset();
@@ -223,8 +224,8 @@ TEST_F(TroopPanelTest, AFoggedUnitIsMissingFromListCountsAndMinimap) {
 }
 
 TEST_F(TroopPanelTest, LatentItemsCloseUpAndTheirWindowStaysOnScreen) {
-    awakeIcons[1] = picture(35, 35);
-    awakeIcons[2] = picture(35, 35);
+    itemIconSheets().awake[1] = picture(35, 35);
+    itemIconSheets().awake[2] = picture(35, 35);
     for (int i = 0; i < 9; ++i) place(student2, 1 + i, 1, 0);
     CChara* last = place(student1, 12, 1, 0);
     for (int g = 0; g < 4; ++g)
@@ -250,8 +251,8 @@ TEST_F(TroopPanelTest, LatentItemsCloseUpAndTheirWindowStaysOnScreen) {
     const auto name = drawn(hovered.displayName());
     ASSERT_EQ(name.size(), 1u);
     EXPECT_FLOAT_EQ(name[0].y, top + 20);
-    awakeIcons[1] = {};
-    awakeIcons[2] = {};
+    itemIconSheets().awake[1] = {};
+    itemIconSheets().awake[2] = {};
 }
 
 TEST_F(TroopPanelTest, ARowClickMovesTheCameraAndKeepsThePanelOpen) {

@@ -252,7 +252,7 @@ TEST_F(AfterTest, AFireSkillBurnsTheGrassOnce) {
     EXPECT_EQ(game.var(17), 1);
     ASSERT_EQ(talk.starts.size(), 1u);
     EXPECT_EQ(talk.starts[0].label, "*burn");
-    EXPECT_EQ(talk.starts[0].name, gameDatabase.map.get(40, "name"));
+    EXPECT_EQ(talk.starts[0].name, gameDatabase().map.get(40, "name"));
     war->grid().tileIds[cellIndex(9, 6)] = 3;
     attack(2);
     EXPECT_EQ(war->grid().tileAt(9, 6), 3) << "the fire happens once per map";

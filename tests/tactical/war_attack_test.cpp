@@ -95,7 +95,7 @@ TEST_F(AttackTest, TargetsOutOfSightOrOutOfTheSkillsReachStartNothing) {
         {"hidden by the fog", true, -1, false},
         {"OnlyFly against a grounded unit", false, flyShot, false},
     };
-    skillEffectRecords[flyShot] = {{skillEffectIds["OnlyFly"], {0, 0, 0, 0}}};
+    skillEffectRecords()[flyShot] = {{skillEffectIds["OnlyFly"], {0, 0, 0, 0}}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         restart();
@@ -119,7 +119,7 @@ TEST_F(AttackTest, TargetsOutOfSightOrOutOfTheSkillsReachStartNothing) {
     aim(attacker, flyShot);
     attack(5, 3);
     EXPECT_EQ(fight->starts.size(), 1u);
-    skillEffectRecords.erase(flyShot);
+    skillEffectRecords().erase(flyShot);
 }
 
 TEST_F(AttackTest, FloorAndUserSkillsActOnTheirUserWithoutAFightEvent) {

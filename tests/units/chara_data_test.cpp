@@ -112,11 +112,11 @@ TEST_F(CharaDataTest, HugeGrowthColumnsAddWithoutOverflow) {
         std::ofstream("huge_chara.csv") << "no,name,id,hp,hpper,hpper2,mp,mpper,mpper2\n"
                                         << sayuri << ",S,Sayuri,1,2000000000,2000000000,1,-2000000000,-2000000000\n";
     }
-    gameDatabase.chara.load("huge_chara.csv");
+    gameDatabase().chara.load("huge_chara.csv");
     clearCharaTable();
     buildCharaTable();
     const CharaData data = getCharaData(sayuri);
-    gameDatabase.chara.load(gameDatabase.folder() + "chara.csv");
+    gameDatabase().chara.load(gameDatabase().folder() + "chara.csv");
     clearCharaTable();
     buildCharaTable();
     EXPECT_EQ(data.hp.perTotal, INT_MAX);

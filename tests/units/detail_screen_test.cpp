@@ -172,13 +172,13 @@ TEST_F(DetailScreenTest, StatRowsExplainThemselves) {
 }
 
 TEST_F(DetailScreenTest, EnemyItemsOfAMarkedGroupCarryTheWarning) {
-    warningIcon = picture(8, 8);
-    itemFavourites[1] = 1;
+    itemIconSheets().warning = picture(8, 8);
+    itemCatalogue().favourites[1] = 1;
     CChara enemy(sayuri, 1, 6, 6, 1);
     enemy.awakeSlots.at(0, 0) = ItemObject(atk1, 0, 0, 0, 0, false);
     enemy.detailRedraw = true;
     enemy.drawDetailScreen(false);
-    const auto warnings = drawsOf(warningIcon);
+    const auto warnings = drawsOf(itemIconSheets().warning);
     ASSERT_EQ(warnings.size(), 1u);
     EXPECT_EQ(warnings[0].args[0], 1030 + 18);
 
@@ -186,8 +186,8 @@ TEST_F(DetailScreenTest, EnemyItemsOfAMarkedGroupCarryTheWarning) {
     unit->awakeSlots.at(0, 0) = ItemObject(atk1, 0, 0, 0, 0, false);
     unit->detailRedraw = true;
     unit->drawDetailScreen(false);
-    EXPECT_TRUE(drawsOf(warningIcon).empty());
-    warningIcon = {};
+    EXPECT_TRUE(drawsOf(itemIconSheets().warning).empty());
+    itemIconSheets().warning = {};
 }
 
 TEST_F(DetailScreenTest, NewMarksBlinkOverWhatTheLevelBrought) {

@@ -308,14 +308,14 @@ TEST_F(EquipScreenTest, AnEnemysItemsMarkTheirGroupButNotPersonalOrUngroupedOnes
 
     clickScreen(enemy, slotX(3, 0), slotY(3));
     clickScreen(enemy, slotX(0, 1), slotY(0));
-    EXPECT_EQ(std::count(itemFavourites.begin(), itemFavourites.end(), 0), 256);
+    EXPECT_EQ(std::count(itemCatalogue().favourites.begin(), itemCatalogue().favourites.end(), 0), 256);
     EXPECT_FALSE(menu().isOpen());
 
     clickScreen(enemy, slotX(0, 0), slotY(0));
-    EXPECT_NE(itemFavourites[1], 0);
+    EXPECT_NE(itemCatalogue().favourites[1], 0);
     EXPECT_TRUE(otherEnemy.favouriteAwakeEquipped) << "every enemy recomputed its abilities";
     clickScreen(enemy, slotX(0, 0), slotY(0));
-    EXPECT_EQ(itemFavourites[1], 0);
+    EXPECT_EQ(itemCatalogue().favourites[1], 0);
 }
 
 // Without a store the mark still counts for this run, and the log says it is
@@ -323,13 +323,13 @@ TEST_F(EquipScreenTest, AnEnemysItemsMarkTheirGroupButNotPersonalOrUngroupedOnes
 TEST_F(EquipScreenTest, AMarkWithoutAStoreSaysItLastsForThisRunOnly) {
     CChara enemy(sayuri, 1, 8, 8, 1);
     enemy.awakeSlots.at(0, 0) = item(atk2);
-    const bool wasEnabled = Zorel::logEnabled;
-    Zorel::logEnabled = true;
+    const bool wasEnabled = Zorel::logSettings().enabled;
+    Zorel::logSettings().enabled = true;
     testing::internal::CaptureStdout();
     clickScreen(enemy, slotX(0, 0), slotY(0));
     const std::string log = testing::internal::GetCapturedStdout();
-    Zorel::logEnabled = wasEnabled;
-    EXPECT_NE(itemFavourites[7], 0);
+    Zorel::logSettings().enabled = wasEnabled;
+    EXPECT_NE(itemCatalogue().favourites[7], 0);
     EXPECT_NE(log.find("favourite marks: no store installed"), std::string::npos) << log;
 }
 
@@ -360,8 +360,8 @@ TEST_F(EquipScreenTest, MarksReachTheSystemSaveAndComeBackInTheNextRun) {
     EXPECT_NE(save.saved[7], 0);
 
     // A new run: the catalogue clears the marks, the system save restores them.
-    itemFavourites.fill(0);
-    itemFavourites = save.saved;
+    itemCatalogue().favourites.fill(0);
+    itemCatalogue().favourites = save.saved;
     enemy.recalcAbilities();
     EXPECT_TRUE(enemy.favouriteAwakeEquipped);
 }

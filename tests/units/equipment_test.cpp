@@ -132,7 +132,7 @@ TEST_F(EquipmentTest, FavouritesAndSimbolFlyFollowTheTotals) {
     CChara sayuri(charaIds["Sayuri"], 0, 0, 0, 0);
     sayuri.recalcAbilities();
     EXPECT_FALSE(sayuri.favouriteAwakeEquipped);
-    itemFavourites[7] = 1;  // Atk2's group
+    itemCatalogue().favourites[7] = 1;  // Atk2's group
     sayuri.recalcAbilities();
     EXPECT_TRUE(sayuri.favouriteAwakeEquipped);
 

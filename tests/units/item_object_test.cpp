@@ -127,23 +127,23 @@ TEST_F(ItemObjectTest, AwakeSlotsHoldFourRowsOfEightEmptyItems) {
 // the second awakening's (900) lie past their sheets, the hood's (10) and the
 // first awakening's (1) inside; marks 1..8 are the favourite marks' cells.
 TEST_F(ItemIconTest, IconIndexesOutsideTheSheetsAreSkipped) {
-    itemFavourites.fill(1);
+    itemCatalogue().favourites.fill(1);
     testsupport::ScopedUndo sheets([] {
-        itemIcons[10] = {};
-        awakeIcons[1] = {};
-        for (Zorel::Sprite& mark : favIcons) mark = {};
-        warningIcon = {};
+        itemIconSheets().items[10] = {};
+        itemIconSheets().awake[1] = {};
+        for (Zorel::Sprite& mark : itemIconSheets().favs) mark = {};
+        itemIconSheets().warning = {};
     });
-    itemIcons[10] = picture(8, 8);
-    awakeIcons[1] = picture(8, 8);
-    for (Zorel::Sprite& mark : favIcons) mark = picture(4, 4);
-    warningIcon = picture(4, 4);
+    itemIconSheets().items[10] = picture(8, 8);
+    itemIconSheets().awake[1] = picture(8, 8);
+    for (Zorel::Sprite& mark : itemIconSheets().favs) mark = picture(4, 4);
+    itemIconSheets().warning = picture(4, 4);
     struct Case {
         const char* name;
         const Zorel::Sprite* icon;  // null: past its sheet
     };
-    for (const Case& c : {Case{"Joukyusouken", nullptr}, Case{"Atk2", nullptr}, Case{"Hood", &itemIcons[10]},
-                          Case{"Atk1", &awakeIcons[1]}}) {
+    for (const Case& c : {Case{"Joukyusouken", nullptr}, Case{"Atk2", nullptr},
+                          Case{"Hood", &itemIconSheets().items[10]}, Case{"Atk1", &itemIconSheets().awake[1]}}) {
         for (int mark : {0, 1, 8, 9, -3}) {
             SCOPED_TRACE(std::string(c.name) + " mark " + std::to_string(mark));
             ItemObject icon(item(c.name), 0, 0, 0, 0, false);
@@ -156,9 +156,9 @@ TEST_F(ItemIconTest, IconIndexesOutsideTheSheetsAreSkipped) {
                 EXPECT_EQ(drawsOf(*c.icon).size(), 1u);
             }
             if (markShown) {
-                EXPECT_EQ(drawsOf(favIcons[mark - 1]).size(), 1u);
+                EXPECT_EQ(drawsOf(itemIconSheets().favs[mark - 1]).size(), 1u);
             }
-            EXPECT_EQ(drawsOf(warningIcon).size(), 1u) << "the group is marked";
+            EXPECT_EQ(drawsOf(itemIconSheets().warning).size(), 1u) << "the group is marked";
         }
     }
 }

@@ -94,16 +94,16 @@ TEST_F(ItemWindowTest, AnEnchantStoneShowsTheEnchantmentNotItsOwnTexts) {
 }
 
 TEST_F(ItemWindowTest, AnAwakeningItemHasItsIconAtElevenAndNoFlavour) {
-    awakeIcons[5] = picture(35, 35);
+    itemIconSheets().awake[5] = picture(35, 35);
     drawItemDetailWindow(100, 50, item(awakeMark));
-    const auto icon = drawsOf(awakeIcons[5]);
+    const auto icon = drawsOf(itemIconSheets().awake[5]);
     ASSERT_EQ(icon.size(), 1u);
     EXPECT_EQ(icon[0].args[0], 111);
     EXPECT_EQ(icon[0].args[1], 61);
     expectAt("攻撃が上がる", 12, 56);
     EXPECT_FALSE(drew("印の言い伝え"));
     EXPECT_EQ(itemDetailHeight(item(awakeMark)), 20 * 1 + 62);
-    awakeIcons[5] = {};
+    itemIconSheets().awake[5] = {};
 }
 
 TEST_F(ItemWindowTest, AUsableItemPutsItsFlavourUnderTheDescription) {
@@ -120,10 +120,10 @@ TEST_F(ItemWindowTest, AUsableItemPutsItsFlavourUnderTheDescription) {
                           {8006, 61, "毒を消す", "よく効く", 68 + 20 * 1, 20 * 2 + 76}};
     for (const Case& c : cases) {
         clearRecords();
-        itemIcons[static_cast<size_t>(c.icon)] = picture(48, 48);
+        itemIconSheets().items[static_cast<size_t>(c.icon)] = picture(48, 48);
         EXPECT_EQ(itemDetailHeight(item(c.id)), c.height) << c.id;
         drawItemDetailWindow(100, 50, item(c.id));
-        const auto icon = drawsOf(itemIcons[static_cast<size_t>(c.icon)]);
+        const auto icon = drawsOf(itemIconSheets().items[static_cast<size_t>(c.icon)]);
         ASSERT_EQ(icon.size(), 1u) << c.id;
         EXPECT_EQ(icon[0].args[0], 105);
         EXPECT_EQ(icon[0].args[1], 55);
@@ -136,7 +136,7 @@ TEST_F(ItemWindowTest, AUsableItemPutsItsFlavourUnderTheDescription) {
         expectAt(itemData(c.id).name, 60, 20);
         EXPECT_FALSE(drew("（空きスロット）")) << c.id;
         EXPECT_FALSE(drew(textById(42))) << c.id << ": no weapon numbers";
-        itemIcons[static_cast<size_t>(c.icon)] = {};
+        itemIconSheets().items[static_cast<size_t>(c.icon)] = {};
     }
 }
 

@@ -29,7 +29,7 @@ template <class Ask>
 void askWithNothingInstalled(Ask ask) {
     setWarScene(nullptr);
     setPartyStock(nullptr);
-    Zorel::logEnabled = true;
+    Zorel::logSettings().enabled = true;
     std::fflush(stdout);
     dup2(STDERR_FILENO, STDOUT_FILENO);
     ask();

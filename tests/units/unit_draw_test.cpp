@@ -303,10 +303,10 @@ TEST_F(UnitDrawTest, WalkAndGlideNumbersOutsideTheBattlersCellsGiveEmptyFrames) 
     CChara other(1, 0, 0, 0, 0);
     dress(other);
     writeText("data/db/walk.csv", "no,name,walk,movemotion\n0,A,40|2|-1,32\n1,B,0|1|2|3|4|5|6|7|8|9,31\n");
-    gameDatabase.chara.load("data/db/walk.csv");
+    gameDatabase().chara.load("data/db/walk.csv");
     unit.loadWalkFrames();
     other.loadWalkFrames();
-    gameDatabase.chara.load("data/db/chara.csv");
+    gameDatabase().chara.load("data/db/chara.csv");
 
     EXPECT_EQ(unit.walkFrameCount, 3);
     EXPECT_TRUE(unit.walkFrames[0].empty());

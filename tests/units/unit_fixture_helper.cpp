@@ -40,6 +40,6 @@ void loadGameData() {
 
 void UnitTest::SetUp() {
     UnitFixture::loadGameData();
-    itemFavourites.fill(0);
+    itemCatalogue().favourites.fill(0);
     for (int i = 0; i < Zorel::gameVarCount; ++i) Zorel::gameServices().var(i) = 0;
 }

@@ -21,7 +21,7 @@ using WindowTests::DrawnText;
 
 void WindowTest::SetUp() {
     UnitTest::SetUp();
-    if (textTable.empty()) loadTextTable(gameDatabase.text);
+    if (textTables().byNumber.empty()) loadTextTable(gameDatabase().text);
     platform::ConfigurePlatform(
         {.headless = true, .syncLoads = true, .pace60 = false, .audio = platform::AudioBackend::Null});
     ASSERT_EQ(platform::InitializeKit(), 0);
@@ -44,9 +44,9 @@ void WindowTest::SetUp() {
 
 void WindowTest::TearDown() {
     setGlyphCanvas(nullptr);
-    fontTable.erase("windows");
-    styleTable.clear();
-    Zorel::seTable.clear();
+    fontRegistry().fonts.erase("windows");
+    textStyles().table.clear();
+    Zorel::soundTables().seTable.clear();
     platform::testing::EnableDrawLog(false);
     platform::testing::ClearDrawLog();
     resetImages();
@@ -130,12 +130,13 @@ std::vector<platform::testing::DrawRecord> WindowTest::recordsOf(const char* op)
 
 void WindowTest::loadSounds() {
     audio_fixtures::WriteFile("windows_se.wav", audio_fixtures::WavBytes(std::vector<int16_t>(4410, 1000), 1, 44100));
-    Zorel::seTable.clear();
-    for (int i = 0; i < 64; ++i) Zorel::seTable.emplace_back(platform::LoadSound("windows_se.wav"), 44100, 1.0f);
+    Zorel::soundTables().seTable.clear();
+    for (int i = 0; i < 64; ++i)
+        Zorel::soundTables().seTable.emplace_back(platform::LoadSound("windows_se.wav"), 44100, 1.0f);
 }
 
-bool WindowTest::sePlaying(int n) { return platform::IsSoundPlaying(Zorel::seTable[n].kitHandle()) == 1; }
+bool WindowTest::sePlaying(int n) { return platform::IsSoundPlaying(Zorel::soundTables().seTable[n].kitHandle()) == 1; }
 
 void WindowTest::stopSounds() {
-    for (const Zorel::Sound& sound : Zorel::seTable) platform::StopSoundHandle(sound.kitHandle());
+    for (const Zorel::Sound& sound : Zorel::soundTables().seTable) platform::StopSoundHandle(sound.kitHandle());
 }

@@ -103,7 +103,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: saveinfo FILE...\n");
         return 2;
     }
-    if (Zorel::fileSize("data/db/chara.csv") != -1) gameDatabase.chara.load("data/db/chara.csv");
+    if (Zorel::fileSize("data/db/chara.csv") != -1) gameDatabase().chara.load("data/db/chara.csv");
     bool allSound = true;
     for (int i = 1; i < argc; ++i) allSound = describe(argv[i]) && allSound;
     return allSound ? 0 : 1;

@@ -56,6 +56,7 @@ public:
     }
 
     bool play() {
+        playing_ = false;  // a refused play leaves the movie stopped, not waiting for frames
         stopThread();
         releaseVoice();
         if (!decoder_) {  // played before: read again from the top
