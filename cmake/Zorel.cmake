@@ -58,6 +58,25 @@ function(zorel_tests name)
   if(NOT ARG_NO_CHARSET)
     zorel_game_charset(${name})
   endif()
+  # A test program's files are compiled eight to a unit, which reads the test
+  # framework's headers once a unit instead of once a file and halves the
+  # compile time. Files in one unit share a translation unit, anonymous
+  # namespaces included: a file that defines a name another file of the same
+  # program defines too is listed in the folder's unity_alone.txt (one path a
+  # line, relative to the folder; "#" starts a comment) and compiled alone.
+  if(ZOREL_UNITY_TESTS)
+    set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+    # In a unit the test files are included, and g++ would take a fixture in
+    # an anonymous namespace for a header's.
+    target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
+    if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/unity_alone.txt)
+      set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/unity_alone.txt)
+      file(STRINGS ${CMAKE_CURRENT_SOURCE_DIR}/unity_alone.txt alone)
+      list(FILTER alone EXCLUDE REGEX "^[ \t]*(#|$)")
+      list(TRANSFORM alone PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/)
+      set_source_files_properties(${alone} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+    endif()
+  endif()
   # Every test alone in a process of its own (label "each"), and the whole
   # program as one process in its own order (label "whole", which shows a test
   # that leans on what an earlier one left). scripts/test.sh runs the first;
