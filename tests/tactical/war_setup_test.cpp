@@ -149,6 +149,22 @@ TEST_F(WarSetupTest, FriendBonusesAddUpInListOrder) {
     EXPECT_EQ(war->sideBonus(SideStat::Link, 1), 0);
 }
 
+// Each Friend...Up ability raises its own row, FriendAllUp every row, each
+// share of a LINK total of 33 truncated.
+TEST_F(WarSetupTest, EachFriendAbilityRaisesItsOwnRow) {
+    openStage(10, 10);
+    CChara* unit = addMember(sayuri, 1, 1);
+    unit->coupleBonus[5] += 33 - (unit->link() + unit->linkBonus());
+    ASSERT_EQ(unit->link() + unit->linkBonus(), 33);
+    const std::pair<const char*, int> abilities[] = {{"FriendAtkUp", 10},  {"FriendMatkUp", 20}, {"FriendDefUp", 30},
+                                                     {"FriendMdefUp", 40}, {"FriendLukUp", 50},  {"FriendAllUp", 3}};
+    for (auto [name, value] : abilities) unit->abilityTotals[abilityIds[name]] = value;
+    war->addFriendSideBonus(unit);
+    const std::pair<SideStat, int> rows[] = {{SideStat::Atk, 4},   {SideStat::Matk, 7}, {SideStat::Def, 10},
+                                             {SideStat::Mdef, 14}, {SideStat::Luk, 17}, {SideStat::Link, 0}};
+    for (auto [stat, expected] : rows) EXPECT_EQ(war->sideBonus(stat, 0), expected) << static_cast<int>(stat);
+}
+
 // The conditions on a hand-made map: x 0..19, y 0..11, goals on (10, 5) and
 // (11, 5).
 class WarConditionTest : public WarTest {
@@ -189,6 +205,10 @@ TEST_F(WarConditionTest, DefeatBeatsVictoryAndEmptyListsNeverEnd) {
     win({});
     lose({c(WinLoseType::AllDeath), c(WinLoseType::Turn, "99")});
     EXPECT_EQ(check(), -1) << "any defeat condition of the list";
+    lose({c(WinLoseType::Turn, "99"), c(WinLoseType::AllDeath)});
+    EXPECT_EQ(war->heldLoseCondition(), static_cast<int>(WinLoseType::AllDeath)) << "the first that holds";
+    war->turn = 100;
+    EXPECT_EQ(war->heldLoseCondition(), static_cast<int>(WinLoseType::Turn));
 }
 
 TEST_F(WarConditionTest, DeathOnScenario18WaitsForTurn11) {

@@ -659,6 +659,70 @@ TEST_F(CombatTest, DamageTermsAgainstTheBaseline) {
              addUnit(8, 5, 2);
          },
          normal, 50 + 2 + 8},
+        {"AreaCrash with a Sanctuary under the attacker",
+         [&] {
+             scene.grid.setOverlay(5, 5, fieldAttributeIds["Sanctuary"], 2);
+             effects(physical, {effect("AreaCrash")});
+         },
+         physical, 82},
+        {"AreaCrash on bare ground", [&] { effects(physical, {effect("AreaCrash")}); }, physical, 55},
+        {"MyAttriSkillDamUp 4, fire magic of a Fire attacker",
+         [&] {
+             state(*a, "Attri", 2, 1);
+             set(*a, "MyAttriSkillDamUp", 4);
+         },
+         fireMagic, 74},
+        {"MyAttriSkillDamUp 4 with a weapon hit", [&] { set(*a, "MyAttriSkillDamUp", 4); }, normal, 50},
+        {"NearRevDamUp 1 / FarRevDamUp 2 next to the target",
+         [&] {
+             set(*t, "NearRevDamUp", 1);
+             set(*t, "FarRevDamUp", 2);
+         },
+         normal, 51},
+        {"NearRevDamUp 1 / FarRevDamUp 2 two cells from the target",
+         [&] {
+             set(*t, "NearRevDamUp", 1);
+             set(*t, "FarRevDamUp", 2);
+             t->x = 7 * 64 + 32;
+         },
+         normal, 52},
+        {"IsBurnDamUp 4 while burning",
+         [&] {
+             set(*a, "IsBurnDamUp", 4);
+             state(*a, "Burn", 2, 0);
+         },
+         normal, 54},
+        {"IsBurnDamUp 4 while poisoned",
+         [&] {
+             set(*a, "IsBurnDamUp", 4);
+             state(*a, "Venom", 2, 0);
+         },
+         normal, 35},
+        {"AtkDamUp adds ATK 60 / 2", [&] { effects(physical, {effect("AtkDamUp")}); }, physical, 85},
+        {"MatkDamUp adds MATK 40 / 2",
+         [&] {
+             getCharaData(attackerChara).matk = {40, 0, 0};
+             effects(physical, {effect("MatkDamUp")});
+         },
+         physical, 75},
+        {"EnemyAtkDamUp adds the target's ATK 30 / 2",
+         [&] {
+             getCharaData(targetChara).atk = {30, 0, 0};
+             effects(physical, {effect("EnemyAtkDamUp")});
+         },
+         physical, 70},
+        {"EnemyMatkDamUp adds the target's MATK 30 / 2",
+         [&] {
+             getCharaData(targetChara).matk = {30, 0, 0};
+             effects(physical, {effect("EnemyMatkDamUp")});
+         },
+         physical, 70},
+        {"AllMPDam adds the 20 MP left",
+         [&] {
+             effects(physical, {effect("AllMPDam")});
+             a->mp = 20;
+         },
+         physical, 75},
         // Surrounded by allies.
         {"CrossFriendDamUp with side 0 on all four sides",
          [&] {
@@ -1047,6 +1111,29 @@ TEST_F(CombatTest, AttributeAffinityModifiers) {
         c.setUp();
         EXPECT_FLOAT_EQ(a->attributeAffinity(c.skill, *t), c.expected) << c.name;
     }
+}
+
+// The attribute factors of each attribute, from a weapon hit of 50: the
+// attacker's factor on the target's attribute, the target's and the
+// attacker's factors on the attacking attribute, and on no attribute.
+TEST_F(CombatTest, AttributeFactorsOfEachAttribute) {
+    const char* const names[8] = {"None", "Fire", "Water", "Wind", "Ground", "Poison", "Light", "Dark"};
+    for (int k = 1; k <= 7; ++k) {
+        const std::string name = names[k];
+        resetBaseline();
+        state(*t, "Attri", 2, k);
+        set(*a, ("To" + name + "DamExt").c_str(), 20);
+        EXPECT_EQ(hit(), 60) << "To" << name << "DamExt against " << name;
+
+        resetBaseline();
+        state(*a, "Attri", 2, k);
+        set(*t, ("Rev" + name + "DamExt").c_str(), 20);
+        set(*a, (name + "DamExt").c_str(), 100);
+        EXPECT_EQ(hit(), 120) << "Rev" << name << "DamExt and " << name << "DamExt on a " << name << " hit";
+    }
+    resetBaseline();
+    set(*t, "RevNoneDamExt", 20);
+    EXPECT_EQ(hit(), 60) << "RevNoneDamExt on a hit of no attribute";
 }
 
 TEST_F(CombatTest, ColouredFloorsByTurn) {
