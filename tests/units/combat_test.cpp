@@ -723,6 +723,98 @@ TEST_F(CombatTest, DamageTermsAgainstTheBaseline) {
              a->mp = 20;
          },
          physical, 75},
+        {"NoFireRevDamExt 20 on a hit of no attribute", [&] { set(*t, "NoFireRevDamExt", 20); }, normal, 60},
+        {"NoFireRevDamExt 20 on a Fire hit",
+         [&] {
+             set(*t, "NoFireRevDamExt", 20);
+             state(*a, "Attri", 2, 1);
+         },
+         normal, 50},
+        {"AttriDamUp, attacker of no attribute", [&] { effects(physical, {effect("AttriDamUp")}); }, physical, 55},
+        {"AttriDamUp, Fire attacker",
+         [&] {
+             effects(physical, {effect("AttriDamUp")});
+             state(*a, "Attri", 2, 1);
+         },
+         physical, 82},
+        {"ToBossDamExt 20 against a boss",
+         [&] {
+             state(*t, "SimbolBoss", 2, 0);
+             set(*a, "ToBossDamExt", 20);
+         },
+         normal, 60},
+        {"ToBossDamExt 20 of a boss against a plain unit",
+         [&] {
+             state(*a, "SimbolBoss", 2, 0);
+             set(*a, "ToBossDamExt", 20);
+         },
+         normal, 50},
+        // Factors of states and abilities on the side, kind and health they ask for.
+        {"DamExtOnce 20 on the attacker", [&] { state(*a, "DamExtOnce", 2, 20); }, normal, 60},
+        {"DamExtOnce 20 on the target", [&] { state(*t, "DamExtOnce", 2, 20); }, normal, 50},
+        {"RevDamExtOnceDown -20 on the target", [&] { state(*t, "RevDamExtOnceDown", 2, -20); }, normal, 40},
+        {"RevDamExtOnce 20 on the target", [&] { state(*t, "RevDamExtOnce", 2, 20); }, normal, 60},
+        {"MagicExt 20 on the target, magic", [&] { state(*t, "MagicExt", 2, 20); }, fireMagic, 84},
+        {"MagicExt 20 on the target, weapon hit", [&] { state(*t, "MagicExt", 2, 20); }, normal, 50},
+        {"PhysicExt 20 on the target, weapon hit", [&] { state(*t, "PhysicExt", 2, 20); }, normal, 60},
+        {"PhysicExt 20 on the target, magic", [&] { state(*t, "PhysicExt", 2, 20); }, fireMagic, 70},
+        {"RevDamExt 20 and the target's MyRevDamExt 100 on a counter",
+         [&] {
+             set(*a, "RevDamExt", 20);
+             set(*t, "MyRevDamExt", 100);
+         },
+         normal, 120, false, true},
+        {"RevDamExt 20 and the target's MyRevDamExt 100 starting the exchange",
+         [&] {
+             set(*a, "RevDamExt", 20);
+             set(*t, "MyRevDamExt", 100);
+         },
+         normal, 50},
+        {"MagicDamExt 20 / PhysicDamExt 100, magic",
+         [&] {
+             set(*t, "MagicDamExt", 20);
+             set(*t, "PhysicDamExt", 100);
+         },
+         fireMagic, 84},
+        {"MagicDamExt 20 / PhysicDamExt 100, weapon hit",
+         [&] {
+             set(*t, "MagicDamExt", 20);
+             set(*t, "PhysicDamExt", 100);
+         },
+         normal, 100},
+        {"MagicToDamExt 20, magic", [&] { set(*a, "MagicToDamExt", 20); }, fireMagic, 84},
+        {"MagicToDamExt 20, weapon hit", [&] { set(*a, "MagicToDamExt", 20); }, normal, 50},
+        {"HalfMagicDamExt 20 / HalfPhysicDamExt 100, target at exactly half HP, weapon hit",
+         [&] {
+             set(*t, "HalfMagicDamExt", 20);
+             set(*t, "HalfPhysicDamExt", 100);
+             t->hp = 50;
+         },
+         normal, 100},
+        {"HalfMagicDamExt 20 / HalfPhysicDamExt 100, target at exactly half HP, magic",
+         [&] {
+             set(*t, "HalfMagicDamExt", 20);
+             set(*t, "HalfPhysicDamExt", 100);
+             t->hp = 50;
+         },
+         fireMagic, 84},
+        {"HalfMagicDamExt 20 / HalfPhysicDamExt 100, target above half HP",
+         [&] {
+             set(*t, "HalfMagicDamExt", 20);
+             set(*t, "HalfPhysicDamExt", 100);
+             t->hp = 51;
+         },
+         normal, 50},
+        {"PhysicDamExtMP with 50 MP, weapon hit", [&] { set(*t, "PhysicDamExtMP", 1); }, normal, 75},
+        {"PhysicDamExtMP with 50 MP, magic", [&] { set(*t, "PhysicDamExtMP", 1); }, fireMagic, 70},
+        {"MyAttriSkillDamExt 20, fire magic of a Fire attacker",
+         [&] {
+             set(*a, "MyAttriSkillDamExt", 20);
+             state(*a, "Attri", 2, 1);
+         },
+         fireMagic, 84},
+        {"MyAttriSkillDamExt 20, a skill of no attribute from an attacker of none",
+         [&] { set(*a, "MyAttriSkillDamExt", 20); }, physical, 55},
         // Surrounded by allies.
         {"CrossFriendDamUp with side 0 on all four sides",
          [&] {
@@ -1002,6 +1094,8 @@ TEST_F(CombatTest, DamageTermsAgainstTheBaseline) {
         {"a multi-attack hit is halved", [] {}, normal, 25, false, false, true},
         {"a multi-attack hit with NoMultiAttackDecExt", [&] { set(*a, "NoMultiAttackDecExt", 1); }, normal, 50, false,
          false, true},
+        {"a multi-attack hit with SplitDamage 2: split, not halved", [&] { set(*a, "SplitDamage", 2); }, normal, 25,
+         false, false, true},
         {"RevDamExt 20 on a counter", [&] { effects(physical, {effect("RevDamExt", 20)}); }, physical, 66, false, true},
         {"RevDamExt 20 when starting the exchange", [&] { effects(physical, {effect("RevDamExt", 20)}); }, physical,
          55},
