@@ -815,6 +815,60 @@ TEST_F(CombatTest, DamageTermsAgainstTheBaseline) {
          fireMagic, 84},
         {"MyAttriSkillDamExt 20, a skill of no attribute from an attacker of none",
          [&] { set(*a, "MyAttriSkillDamExt", 20); }, physical, 55},
+        {"DizzyUp while dizzy",
+         [&] {
+             effects(physical, {effect("DizzyUp")});
+             state(*a, "Dizzy", 2, 0);
+         },
+         physical, 110},
+        {"DizzyUp without Dizzy", [&] { effects(physical, {effect("DizzyUp")}); }, physical, 55},
+        {"StateUp with Burn and Freeze",
+         [&] {
+             effects(physical, {effect("StateUp")});
+             for (const char* ailment : {"Burn", "Freeze"}) state(*a, ailment, 2, 0);
+         },
+         physical, 66},
+        {"KeySkillDamExt 20 with a Key skill",
+         [&] {
+             effects(physical, {effect("Key")});
+             set(*a, "KeySkillDamExt", 20);
+         },
+         physical, 66},
+        {"KeySkillDamExt 20 with another skill", [&] { set(*a, "KeySkillDamExt", 20); }, physical, 55},
+        {"AllRevDamExt 20 of the target", [&] { set(*t, "AllRevDamExt", 20); }, normal, 60},
+        {"AllRevDamExt 20 of the attacker", [&] { set(*a, "AllRevDamExt", 20); }, normal, 50},
+        {"Spiral ability with a skill", [&] { set(*a, "Spiral", 1); }, physical, 55},
+        {"SkillRevDamExt 20 against a skill", [&] { set(*t, "SkillRevDamExt", 20); }, physical, 66},
+        {"SkillRevDamExt 20 against a weapon hit", [&] { set(*t, "SkillRevDamExt", 20); }, normal, 50},
+        {"VenomKill against a healthy target", [&] { effects(physical, {effect("VenomKill")}); }, physical, 55},
+        {"FriendHit 0 on side 0",
+         [&] {
+             effects(physical, {effect("FriendHit", 0)});
+             t->side = 0;
+         },
+         physical, 55},
+        {"Linkattack (a weapon-like hit of power 0) against NoCa -50", [&] { set(*t, "NoCa", -50); }, 1000, 25},
+        {"Linkattack with CouplingAttackDamExt 20", [&] { set(*a, "CouplingAttackDamExt", 20); }, 1000, 60},
+        {"NoKill against exactly 50 HP",
+         [&] {
+             set(*a, "NoKill", 1);
+             t->hp = 50;
+         },
+         normal, 49},
+        {"Least 40 with KeySkillLeastUp 60 on a Key skill: 60 - 5 = 5 lifted to 60",
+         [&] {
+             getCharaData(targetChara).def = {60, 0, 0};
+             effects(physical, {effect("Least", 40), effect("Key")});
+             set(*a, "KeySkillLeastUp", 60);
+         },
+         physical, 60},
+        {"Least 40 with KeySkillLeastUp 60 on another skill",
+         [&] {
+             getCharaData(targetChara).def = {60, 0, 0};
+             effects(physical, {effect("Least", 40)});
+             set(*a, "KeySkillLeastUp", 60);
+         },
+         physical, 40},
         // Surrounded by allies.
         {"CrossFriendDamUp with side 0 on all four sides",
          [&] {

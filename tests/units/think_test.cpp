@@ -323,6 +323,13 @@ TEST_F(ThinkTest, MioByDistance) {
     EXPECT_EQ(mio.warpTimer, 60);
     EXPECT_EQ(mio.warpTargetX, 15) << "next to the farthest unit within 5: its last free neighbour";
     EXPECT_EQ(mio.warpTargetY, 11);
+
+    p.x = 16 * 64 + 32;  // 6 away: out of reach
+    unit(14, 10, 1);
+    unit(10, 14, 2);
+    decide(mio);
+    EXPECT_EQ(mio.warpTargetX, 14) << "two units 4 away: the first listed";
+    EXPECT_EQ(mio.warpTargetY, 11);
 }
 
 TEST_F(ThinkTest, KougaAndHanabiThresholds) {
@@ -780,6 +787,20 @@ TEST_F(ThinkTest, MayuriCycleByTurnAndVariable120) {
         EXPECT_EQ(skillOut, skillIds[c.skill]) << name;
         EXPECT_EQ(result.target, c.target) << name;
     }
+
+    // Each enemy is measured to its nearest party unit; the first of equals wins.
+    scene.units.clear();
+    owned.clear();
+    scene.turn = 3;
+    scene.var(120) = 0;
+    CChara& mayuri = enemy(10, 10, "Mayuri1");
+    unit(14, 10, 0);
+    unit(0, 10, 0);
+    unit(17, 10, 1);  // 3 from (14, 10), 17 from (0, 10)
+    unit(5, 10, 1);   // 9 and 5
+    unit(11, 10, 1);  // 3 and 11
+    EXPECT_EQ(decide(mayuri).target, (GridCell{17, 10}));
+    EXPECT_EQ(skillOut, skillIds["Sanctus"]);
 }
 
 TEST_F(ThinkTest, MioCloseUpAndDemWithoutTheParty) {
