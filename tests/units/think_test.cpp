@@ -281,6 +281,30 @@ TEST_F(ThinkTest, PatrolRouteByTurnWithoutLog) {
     EXPECT_EQ(lastPathCell(a), (GridCell{4, 15}));
 }
 
+// Every waypoint of every patrol route, one turn each, and the first again
+// once the route is done.
+TEST_F(ThinkTest, PatrolRoutesVisitTheirWaypointsInOrder) {
+    const std::vector<std::vector<GridCell>> routes = {
+        {{1, 16}, {4, 15}, {6, 17}, {5, 20}, {1, 20}},
+        {{8, 22}, {9, 25}, {13, 25}, {13, 21}, {10, 20}},
+        {{16, 20}, {19, 21}, {19, 25}, {15, 25}, {14, 22}},
+        {{16, 12}, {12, 12}, {11, 9}, {13, 7}, {17, 7}, {18, 10}},
+        {{13, 7}, {17, 7}, {18, 10}, {16, 12}, {12, 12}, {11, 9}},
+        {{13, 0}, {14, 3}, {13, 6}, {9, 6}, {9, 2}, {11, 0}, {14, 1}, {14, 5}, {11, 6}, {9, 4}, {9, 0}},
+        {{5, 4}, {4, 1}, {1, 2}, {1, 6}, {3, 8}, {7, 8}, {8, 5}},
+    };
+    for (size_t r = 0; r < routes.size(); ++r) {
+        const std::string mode = "S" + std::to_string(r + 1);
+        CChara& walker = enemy(30, 40, mode.c_str());
+        const auto n = static_cast<int>(routes[r].size());
+        for (int turn = 1; turn <= n + 1; ++turn) {
+            scene.turn = turn;
+            decide(walker);
+            EXPECT_EQ(lastPathCell(walker), routes[r][static_cast<size_t>((turn - 1) % n)]) << mode << " turn " << turn;
+        }
+    }
+}
+
 TEST_F(ThinkTest, MayuriCycle) {
     CChara& a = enemy(10, 10, "Mayuri1");
     scene.turn = 3;
