@@ -429,7 +429,7 @@ TEST_F(ThinkTest, ModesThatNarrowTheTargets) {
     // above, a healthy third-side unit on the right and a healthy party unit
     // below.
     for (const Case& c : {Case{"Default", {9, 10}}, Case{"RightOnly", {10, 9}}, Case{"OnlyUp", {10, 11}},
-                          Case{"Targetnpc", {11, 10}}}) {
+                          Case{"Targetnpc", {11, 10}}, Case{"Zouma", {11, 10}}}) {
         scene.units.clear();
         owned.clear();
         CChara& a = enemy(10, 10, c.mode);
@@ -455,6 +455,19 @@ TEST_F(ThinkTest, ModesThatNarrowTheTargets) {
     decide(npcOnly);
     EXPECT_NE(log.find("攻撃範囲に攻撃対象は居ない"), std::string::npos) << "party units are never counted";
     EXPECT_EQ(lastPathCell(npcOnly), (GridCell{14, 10})) << "the fallback heads for the third side";
+}
+
+TEST_F(ThinkTest, NorviModeValuesTheNorviCharaTenfold) {
+    for (auto [mode, expected] : {std::pair{"Default", GridCell{9, 10}}, std::pair{"Norvi", GridCell{11, 10}}}) {
+        scene.units.clear();
+        owned.clear();
+        CChara& a = enemy(10, 10, mode);
+        unit(9, 10, 0).hp = 10;
+        unit(11, 10, 0).charaId = charaIds["Norvi"];
+        AiDecision result = decide(a);
+        EXPECT_TRUE(result.acts) << mode;
+        EXPECT_EQ(result.target, expected) << mode;
+    }
 }
 
 }  // namespace
