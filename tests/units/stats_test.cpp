@@ -52,6 +52,9 @@ TEST_F(StatsTest, MaxHpFollowsLevelDecreaseBonusAndAbility) {
     EXPECT_EQ(unit.maxHp(), 1 + 5 + 3) << "a decrease beyond the growth leaves 1 plus the bonuses";
     setState(unit, "MaxHPDec", 0, 500);
     EXPECT_EQ(unit.maxHp(), 191) << "a decrease that is not running does nothing";
+    unit.statBonus[1] = 7;
+    setAbility(unit, "MPUp", 3);
+    EXPECT_EQ(unit.maxMp(), 10 + 5 + 3);
 }
 
 TEST_F(StatsTest, StatusCopyTakesTheCopiedUnitsBaseStatsWhileItLives) {
@@ -89,6 +92,19 @@ TEST_F(StatsTest, CommonBonusAppliesAtHalfHpAndCountsFriends) {
     EXPECT_EQ(unit.commonBonus(), 0);
     unit.hp = 50;
     EXPECT_EQ(unit.commonBonus(), 5) << "50.5 >= 50";
+    setAbility(unit, "FewAllUp", 7);
+    unit.hp = 26;
+    EXPECT_EQ(unit.commonBonus(), 5) << "25.25 < 26";
+    unit.hp = 25;
+    EXPECT_EQ(unit.commonBonus(), 12) << "25.25 >= 25";
+    getCharaData(testChara).hp = {100, 0, 0};
+    unit.hp = 50;
+    EXPECT_EQ(unit.commonBonus(), 5) << "exactly half";
+    unit.hp = 25;
+    EXPECT_EQ(unit.commonBonus(), 12) << "exactly a quarter";
+    setAbility(unit, "FewAllUp", 0);
+    getCharaData(testChara).hp = {101, 0, 0};
+    unit.hp = 50;
     setAbility(unit, "ForceHPMax", 1);
     EXPECT_EQ(unit.commonBonus(), 0) << "ForceHPMax counts HP as full";
     setAbility(unit, "ForceHPMax", 0);
@@ -138,8 +154,8 @@ TEST_F(StatsTest, CommonBonusSumsItsTerms) {
     EXPECT_EQ(unit.commonBonus(), 2 + 5 + 4 - 1);
     setAbility(unit, "IsStateAllUp", 3);
     EXPECT_EQ(unit.commonBonus(), 10);
-    setState(unit, "Seal", 2, 0);
-    EXPECT_EQ(unit.commonBonus(), 13) << "any running ailment";
+    setState(unit, "Seal", 1, 0);
+    EXPECT_EQ(unit.commonBonus(), 13) << "any running ailment, in its last turn too";
 }
 
 TEST_F(StatsTest, LinkShareAndTheCommonBonusEnterTwice) {
@@ -171,11 +187,16 @@ TEST_F(StatsTest, BonusesAddSideTableStatesPartnersAndEquipment) {
     EXPECT_EQ(unit.atkBonus(), 3 + 2 + 6 + 7 + 16 - 1);
     EXPECT_EQ(unit.defBonus(), 4 + 5);
 
+    getCharaData(testChara).matk = {20, 0, 0};
     setState(unit, "AtkPlusMatk", 2, 50);
     setAbility(unit, "MatkPerAtkUp", 100);
-    EXPECT_EQ(unit.atkBonus(), 33 + 5 + 10) << "half and all of base MATK 10";
+    EXPECT_EQ(unit.atkBonus(), 33 + 10 + 20) << "half and all of base MATK 20";
+    setState(unit, "AtkPlusMatk", 0, 50);
+    EXPECT_EQ(unit.atkBonus(), 33 + 20) << "AtkPlusMatk counts only while it runs";
     setState(unit, "MatkPlusAtk", 2, 30);
-    EXPECT_EQ(unit.matkBonus(), 3);
+    EXPECT_EQ(unit.matkBonus(), 3) << "30 % of base ATK 10";
+    setState(unit, "MatkDown", 3, 1);
+    EXPECT_EQ(unit.matkBonus(), 2);
 }
 
 TEST_F(StatsTest, MoveBonusConditions) {
