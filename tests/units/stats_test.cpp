@@ -199,6 +199,42 @@ TEST_F(StatsTest, BonusesAddSideTableStatesPartnersAndEquipment) {
     EXPECT_EQ(unit.matkBonus(), 2);
 }
 
+// Each bonus reads its own side row, ability, states and partner share: for
+// the stat of place m (ATK 1 .. LINK 6) they are m, 2m, 4m, 8m and the down
+// state 16m, so each bonus comes to -m.
+TEST_F(StatsTest, EachBonusReadsItsOwnTerms) {
+    CChara unit = makeUnit(2);
+    struct Row {
+        SideStat stat;
+        const char* up;
+        const char* down;
+        int (CChara::*bonus)() const;
+    };
+    const Row rows[] = {
+        {SideStat::Atk, "AtkUp", "AtkDown", &CChara::atkBonus},
+        {SideStat::Matk, "MatkUp", "MatkDown", &CChara::matkBonus},
+        {SideStat::Def, "DefUp", "DefDown", &CChara::defBonus},
+        {SideStat::Mdef, "MdefUp", "MdefDown", &CChara::mdefBonus},
+        {SideStat::Luk, "LukUp", "LukDown", &CChara::lukBonus},
+        {SideStat::Link, "LinkUp", "LinkDown", &CChara::linkBonus},
+    };
+    for (size_t i = 0; i < std::size(rows); ++i) {
+        const int m = static_cast<int>(i) + 1;
+        scene.sideBonusTable[static_cast<size_t>(rows[i].stat)][2] = m;
+        setAbility(unit, rows[i].up, 2 * m);
+        setState(unit, rows[i].up, 3, 4 * m);
+        unit.coupleBonus[i] = 8 * m;
+        setState(unit, rows[i].down, 3, 16 * m);
+    }
+    const int equipment[] = {unit.weapon.value(), 0, unit.armor.value(), 0, 0, 0};
+    for (size_t i = 0; i < std::size(rows); ++i)
+        EXPECT_EQ((unit.*rows[i].bonus)() - equipment[i], -static_cast<int>(i) - 1) << rows[i].up;
+    setAbility(unit, "AllUp", 100);
+    for (size_t i = 0; i < std::size(rows); ++i)
+        EXPECT_EQ((unit.*rows[i].bonus)() - equipment[i], 99 - static_cast<int>(i))
+            << "the common bonus, " << rows[i].up;
+}
+
 TEST_F(StatsTest, MoveBonusConditions) {
     CChara unit = makeUnit();
     unit.armor = ItemObject();
