@@ -247,6 +247,9 @@ TEST_F(StatsTest, MoveBonusConditions) {
     setAbility(unit, "NoArmorHalfHPMoveUp", 1);
     setAbility(unit, "DecHPMoveUp", 50);
     EXPECT_EQ(unit.moveBonus(), 3);
+    unit.armor = ItemObject(itemIds["Bandana"], 0, 0, 0, 0, false);
+    EXPECT_EQ(unit.moveBonus(), 2) << "NoArmorHalfHPMoveUp wants no armour";
+    unit.armor = ItemObject();
     setAbility(unit, "HalfUpMPMoveUp", 1);
     unit.mp = unit.maxMp() / 2;
     EXPECT_EQ(unit.moveBonus(), 4);
