@@ -657,4 +657,67 @@ TEST_F(TurnStartTest, NearNoFriendStateAllUpForALoneUnit) {
     }
 }
 
+// One unit per rule, each checked by what its turn start leaves: HP, MP,
+// emotion and states.
+TEST_F(TurnStartTest, OwnTermsAndTheirBoundaries) {
+    CChara& hpDec = unit(2, 2);
+    set(hpDec, "HPDec", 1);
+    CChara& regene = unit(2, 20);
+    regene.hp = 50;
+    set(regene, "Regene", 1);
+    CChara& mp = unit(2, 30);
+    set(mp, "MPRegene", 2);
+    set(mp, "MPDec", 7);
+    CChara& charge = unit(2, 40);
+    charge.emotion = 95;
+    set(charge, "ChargeEP", 10);
+    CChara& own = unit(20, 2);
+    set(own, "MyBurn", 1);
+    set(own, "MyDizzy", 1);
+    set(own, "MyVenom", 1);
+    state(own, "Venom", 3);
+    CChara& attri = unit(20, 20);
+    set(attri, "AttriChange", 1);
+    for (CChara* u : {&hpDec, &regene, &mp, &charge, &own, &attri}) u->onTurnStart();
+    EXPECT_EQ(hpDec.hp, 79) << "a damage of 1";
+    EXPECT_EQ(regene.hp, 51) << "a healing of 1";
+    EXPECT_EQ(mp.mp, 45) << "MPRegene 2 - MPDec 7";
+    EXPECT_EQ(charge.emotion, 100);
+    EXPECT_EQ(turnsOf(own, "Burn"), 1);
+    EXPECT_EQ(turnsOf(own, "Dizzy"), 1);
+    EXPECT_EQ(turnsOf(own, "Venom"), 2) << "a running Venom is not renewed";
+    EXPECT_EQ(attri.stateValue(stateIds["Attri"]), 2) << "turn 1: 1 mod 7 + 1";
+}
+
+// The auras of a unit of side 1 at (10, 10) on its neighbours, and what the
+// neighbours' abilities take from it.
+TEST_F(TurnStartTest, AuraSidesAndReaches) {
+    CChara& source = unit(10, 10, 1);
+    set(source, "NearFreeze", 1);
+    set(source, "FarCharaStateAllDown", 3);
+    CChara& foe = unit(11, 10, 0);
+    set(foe, "NearCharaHPDec", 3);
+    CChara& ally = unit(9, 10, 1);
+    CChara& third = unit(10, 9, 1);
+    third.side = 2;
+    CChara& fiveAway = unit(15, 10, 0);
+    set(fiveAway, "NearEnemyHPDec", 2);
+    CChara& sixAway = unit(10, 16, 0);
+    set(sixAway, "NearEnemyHPDec", 4);
+    source.onTurnStart();
+    EXPECT_GT(turnsOf(foe, "Freeze"), 0);
+    EXPECT_EQ(turnsOf(foe, "Stone"), 0);
+    EXPECT_EQ(turnsOf(ally, "Freeze"), 0);
+    EXPECT_GT(turnsOf(third, "Freeze"), 0) << "side 2 is of the other group";
+    EXPECT_EQ(fiveAway.stateValue(stateIds["AllDown"]), 3) << "five cells away";
+    EXPECT_EQ(sixAway.stateValue(stateIds["AllDown"]), 0);
+    EXPECT_EQ(source.hp, 80 - 3 - 2) << "NearCharaHPDec of the neighbour and NearEnemyHPDec within five";
+
+    CChara& party = unit(30, 30, 0);
+    set(party, "NearFreeze", 1);
+    CChara& guest = unit(31, 30, 2);
+    party.onTurnStart();
+    EXPECT_EQ(turnsOf(guest, "Freeze"), 0) << "side 2 is of the party's group";
+}
+
 }  // namespace
