@@ -143,13 +143,36 @@ TEST(DemoData, ConfigurationAndGlobalScriptsAreThere) {
     for (const char* name : {"zorel.psl", "define.psl", "common.psl", "font.psl", "effect.psl"})
         EXPECT_TRUE(fs::is_regular_file(dataFolder / "psl" / name)) << name;
     const std::string config = readFile(dataFolder / "psl" / "zorel.psl");
-    for (const char* line : {"global dev = 1;", "global width = 1280;", "global height = 720;",
+    // The demo a player starts runs without developer mode.
+    for (const char* line : {"global dev = 0;", "global width = 1280;", "global height = 720;",
                              "global debugLoader = 1;", "global ver = 1;"})
         EXPECT_NE(config.find(line), std::string::npos) << line;
     // No server address is configured, so boot makes no network request.
     EXPECT_EQ(config.find("http"), std::string::npos);
     for (const char* absent : {"patcher.dat", "launcher.dat", "dlc1.dat"})
         EXPECT_FALSE(fs::exists(dataFolder / absent)) << absent;
+}
+
+// The developer's demo is the same data with the developer flag set: its
+// configuration script differs in that one line, and every other file is the
+// demo's own.
+TEST(DemoData, TheDeveloperFolderDiffersOnlyInTheDeveloperFlag) {
+    const fs::path developer = fs::path(testsupport::developerDemoDir()) / "data";
+    std::string expected = readFile(dataFolder / "psl" / "zorel.psl");
+    const size_t at = expected.find("global dev = 0;");
+    ASSERT_NE(at, std::string::npos);
+    expected.replace(at, 15, "global dev = 1;");
+    EXPECT_EQ(readFile(developer / "psl" / "zorel.psl"), expected);
+    size_t files = 0;
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(dataFolder)) {
+        if (!entry.is_regular_file()) continue;
+        const fs::path relative = fs::relative(entry.path(), dataFolder);
+        if (relative == fs::path("psl") / "zorel.psl") continue;
+        ASSERT_TRUE(fs::exists(developer / relative)) << relative;
+        EXPECT_TRUE(fs::equivalent(developer / relative, entry.path())) << relative;
+        ++files;
+    }
+    EXPECT_GT(files, 100u);
 }
 
 // The viewer's rule: a line that starts with a tab and a lower-case letter,
