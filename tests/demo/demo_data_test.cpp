@@ -643,10 +643,12 @@ TEST(DemoData, EveryEffectRunsToItsEnd) {
 // Two generator runs from the same sources write the same files, byte for byte.
 TEST(DemoData, TwoGeneratorRunsGiveIdenticalBytes) {
     const fs::path again = fs::temp_directory_path() / ("zorel-demodata-" + std::to_string(getpid()));
+    const fs::path developer = again.string() + "-dev";
     fs::remove_all(again);
     ASSERT_EQ(run({testsupport::builtProgram("demodata"), sourceFolder.string(), again.string(),
-                   testsupport::builtProgram("fontsheet"), testsupport::demoFont()}),
+                   testsupport::builtProgram("fontsheet"), testsupport::demoFont(), developer.string()}),
               0);
+    fs::remove_all(developer);
     std::map<std::string, std::string> first, second;
     for (const fs::directory_entry& entry : fs::recursive_directory_iterator(dataFolder))
         if (entry.is_regular_file()) first[fs::relative(entry.path(), dataFolder).string()] = readFile(entry.path());
@@ -676,7 +678,7 @@ TEST(DemoData, NamesLeadingOutOfTheOutputFolderAreRefused) {
         table.replace(field, table.find_first_of(",\r\n", field) - field, name);
         std::ofstream(root / "source" / "db" / "se.csv", std::ios::binary) << table;
         EXPECT_EQ(run({testsupport::builtProgram("demodata"), (root / "source").string(), (root / "out").string(),
-                       testsupport::builtProgram("fontsheet"), testsupport::demoFont()}),
+                       testsupport::builtProgram("fontsheet"), testsupport::demoFont(), (root / "out-dev").string()}),
                   1)
             << name;
         EXPECT_FALSE(fs::exists(root / "out" / "data" / "escaped.wav")) << name;
