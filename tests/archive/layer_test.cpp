@@ -405,8 +405,11 @@ TEST_F(ArchiveLayer, TheCurrentFolderIsThePlatforms) {
 // its unused archives go: looking a file up costs no attempts to open the
 // archives on its path that are missing, and a damaged one is reported once.
 TEST_F(ArchiveLayer, ArchivesThatDidNotOpenAreNotTriedAgainUntilTheCacheLetsGo) {
-    static int runs = 0;  // what a run remembers outlives it: each run takes a fresh folder
+    // What a run remembers outlives it, and its files outlive the program:
+    // each run takes a fresh, empty folder.
+    static int runs = 0;
     root_ += "_" + std::to_string(++runs);
+    std::filesystem::remove_all(fixtures::hostPath(root_));
     looseAt("data/p/a.txt", "loose");
     EXPECT_EQ(read("data/p/a.txt"), "loose");
     archiveAt("data/p.dat", {{"a.txt", packer::toBytes("packed")}});
