@@ -8,9 +8,8 @@
 // without developer mode. DEVELOPER (build/demo-dev) is the working folder of
 // the same demo in developer mode, which the tests play: its data/ links to
 // every file of OUT/data but the configuration script, whose copy sets
-// `dev = 1`. The tables and scripts are turned
-// from UTF-8 into Shift-JIS; tables keep their LF line ends, scripts and talk
-// files get CR LF. The stage's terrain layer is written as Base64, the
+// `dev = 1`. The tables and scripts are turned from UTF-8 into Shift-JIS;
+// tables keep their LF line ends, scripts and talk files get CR LF. The stage's terrain layer is written as Base64, the
 // pictures are drawn, the sounds synthesized, and the glyph sheets rendered
 // by FONTSHEET from FONT.ttf and packed into the font atlas. The characters
 // of the demo's texts that no coded sheet holds fill the font's extra sheet,
