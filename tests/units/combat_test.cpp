@@ -627,10 +627,10 @@ TEST_F(CombatTest, DamageTermsAgainstTheBaseline) {
          },
          normal, 50 + 1 + 16},
         {"near the target: 1 friend, 1 foe", nearTargetTerms, normal, 50 + 2 + 4},
-        {"near the target: 2 friends, one 3 cells away",
+        {"near the target: 3 friends, a fourth 3 cells away",
          [&] {
              nearTargetTerms();
-             for (auto [x, y] : {std::pair{8, 5}, {9, 5}}) addUnit(x, y, 1);
+             for (auto [x, y] : {std::pair{8, 5}, {7, 6}, {9, 5}}) addUnit(x, y, 1);
          },
          normal, 50 + 4},
         {"near the target: 4 friends",
@@ -869,6 +869,26 @@ TEST_F(CombatTest, DamageTermsAgainstTheBaseline) {
              set(*a, "KeySkillLeastUp", 60);
          },
          physical, 40},
+        {"NearFriendDamUp effect under ForceNoFriend with two allies: x 1.1",
+         [&] {
+             effects(physical, {effect("NearFriendDamUp")});
+             set(*a, "ForceNoFriend", 1);
+             for (auto [x, y] : {std::pair{5, 7}, {4, 5}}) addUnit(x, y, 0);
+         },
+         physical, 60},
+        {"EmotionDamExt at emotion 100: x 1.5",
+         [&] {
+             effects(physical, {effect("EmotionDamExt")});
+             a->emotion = 100;
+         },
+         physical, 82},
+        {"NoEquipDamUp without weapon or armour", [&] { effects(physical, {effect("NoEquipDamUp")}); }, physical, 82},
+        {"NoEquipDamUp with an armour",
+         [&] {
+             effects(physical, {effect("NoEquipDamUp")});
+             a->armor = ItemObject(itemIds["Bandana"], 0, 0, 0, 0, false);
+         },
+         physical, 55},
         // Surrounded by allies.
         {"CrossFriendDamUp with side 0 on all four sides",
          [&] {

@@ -250,6 +250,9 @@ TEST_F(StatsTest, MoveBonusConditions) {
     unit.armor = ItemObject(itemIds["Bandana"], 0, 0, 0, 0, false);
     EXPECT_EQ(unit.moveBonus(), 2) << "NoArmorHalfHPMoveUp wants no armour";
     unit.armor = ItemObject();
+    setAbility(unit, "DecHPMoveUp", 40);
+    EXPECT_EQ(unit.moveBonus(), 2) << "40 % of 100 is below 50 HP";
+    setAbility(unit, "DecHPMoveUp", 50);
     setAbility(unit, "HalfUpMPMoveUp", 1);
     unit.mp = unit.maxMp() / 2;
     EXPECT_EQ(unit.moveBonus(), 4);
