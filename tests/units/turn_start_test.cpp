@@ -689,6 +689,44 @@ TEST_F(TurnStartTest, OwnTermsAndTheirBoundaries) {
     EXPECT_EQ(attri.stateValue(stateIds["Attri"]), 2) << "turn 1: 1 mod 7 + 1";
 }
 
+// Poison, burns, regeneration and the terrain, each on its own unit.
+TEST_F(TurnStartTest, PoisonRegenerationAndTerrainExceptions) {
+    scene.grid.setTile(30, 2, 35);  // Magma
+    scene.grid.setTile(30, 4, 35);
+    scene.grid.setTile(30, 6, 53);  // Bird
+    CChara& wounded = unit(2, 2);
+    wounded.hp = 40;
+    state(wounded, "Venom", 3);
+    CChara& venomRegene = unit(2, 4);
+    venomRegene.hp = 50;
+    state(venomRegene, "Venom", 3);
+    set(venomRegene, "IsVenomRegene", 4);
+    CChara& idleRegene = unit(2, 6);
+    idleRegene.hp = 50;
+    set(idleRegene, "IsVenomRegene", 4);
+    CChara& burnImmune = unit(2, 8);
+    state(burnImmune, "Burn", 3);
+    set(burnImmune, "NoVenomBurnStatusDown", 1);
+    CChara& spentRegene = unit(2, 10);
+    spentRegene.hp = 50;
+    state(spentRegene, "Regene", 0, 5);
+    CChara& magma = unit(30, 2);
+    CChara& magmaProof = unit(30, 4);
+    set(magmaProof, "NoTerrain", 1);
+    CChara& flyer = unit(30, 6);
+    state(flyer, "SimbolFly", 3);
+    for (CChara* u : {&wounded, &venomRegene, &idleRegene, &burnImmune, &spentRegene, &magma, &magmaProof, &flyer})
+        u->onTurnStart();
+    EXPECT_EQ(wounded.hp, 30) << "an eighth of max HP, not of HP";
+    EXPECT_EQ(venomRegene.hp, 54) << "IsVenomRegene: no poison damage, 4 regenerated";
+    EXPECT_EQ(idleRegene.hp, 50) << "IsVenomRegene regenerates only while poisoned";
+    EXPECT_EQ(burnImmune.hp, 80);
+    EXPECT_EQ(spentRegene.hp, 50) << "a Regene state that does not run heals nothing";
+    EXPECT_EQ(magma.hp, 75);
+    EXPECT_EQ(magmaProof.hp, 80);
+    EXPECT_EQ(turnsOf(flyer, "SimbolFly"), 2) << "a Bird cell does not shorten a running flight";
+}
+
 // The auras of a unit of side 1 at (10, 10) on its neighbours, and what the
 // neighbours' abilities take from it.
 TEST_F(TurnStartTest, AuraSidesAndReaches) {
