@@ -439,6 +439,13 @@ TEST_F(TurnStartTest, AFriendWithNearFriendAbsorbHpDrainsTheUnitStartingItsTurn)
     source.hp = 3;
     source.onTurnStart();
     EXPECT_EQ(source.hp, 1) << "turn-start damage never kills";
+
+    source.hp = 80;
+    drainer.hp = 60;
+    drainer.coupleBonus[5] = 10;  // the drainer's LINK 20 counts, not the source's 10
+    source.onTurnStart();
+    EXPECT_EQ(source.hp, 70);
+    EXPECT_EQ(drainer.hp, 70);
 }
 
 TEST_F(TurnStartTest, FatalVenomSpreads) {
@@ -676,9 +683,14 @@ TEST_F(TurnStartTest, OwnTermsAndTheirBoundaries) {
     set(own, "MyDizzy", 1);
     set(own, "MyVenom", 1);
     state(own, "Venom", 3);
+    CChara& ownRunning = unit(20, 10);
+    set(ownRunning, "MyBurn", 1);
+    set(ownRunning, "MyDizzy", 1);
+    state(ownRunning, "Burn", 3);
+    state(ownRunning, "Dizzy", 3);
     CChara& attri = unit(20, 20);
     set(attri, "AttriChange", 1);
-    for (CChara* u : {&hpDec, &regene, &mp, &charge, &own, &attri}) u->onTurnStart();
+    for (CChara* u : {&hpDec, &regene, &mp, &charge, &own, &ownRunning, &attri}) u->onTurnStart();
     EXPECT_EQ(hpDec.hp, 79) << "a damage of 1";
     EXPECT_EQ(regene.hp, 51) << "a healing of 1";
     EXPECT_EQ(mp.mp, 45) << "MPRegene 2 - MPDec 7";
@@ -686,6 +698,8 @@ TEST_F(TurnStartTest, OwnTermsAndTheirBoundaries) {
     EXPECT_EQ(turnsOf(own, "Burn"), 1);
     EXPECT_EQ(turnsOf(own, "Dizzy"), 1);
     EXPECT_EQ(turnsOf(own, "Venom"), 2) << "a running Venom is not renewed";
+    EXPECT_EQ(turnsOf(ownRunning, "Burn"), 2);
+    EXPECT_EQ(turnsOf(ownRunning, "Dizzy"), 2);
     EXPECT_EQ(attri.stateValue(stateIds["Attri"]), 2) << "turn 1: 1 mod 7 + 1";
 }
 
