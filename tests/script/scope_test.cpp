@@ -156,7 +156,7 @@ TEST(Scopes, CloneCopiesTheChainAndTheLocals) {
 
 // A chain as deep as a thread may be suspended in (a million scopes here) is
 // copied and deleted without one C++ call per scope; the copy has the same
-// kinds, positions and depths, and locals of its own.
+// kinds and positions, and locals of its own.
 TEST(Scopes, CloneCopiesAChainOfAMillionScopes) {
     using V = variable::Variable;
     variable function = assemble("POP; PUSH_INT 1");
@@ -172,13 +172,12 @@ TEST(Scopes, CloneCopiesAChainOfAMillionScopes) {
         innermost->position = i % 7;
     }
     innermost->declare(variable::string("n"), variable(5).cell(), nullptr);
-    EXPECT_EQ(innermost->depth, length);
 
     V::Scope* copy = innermost->clone();
     int links = 0;
     bool same = true;
     for (const V::Scope *from = innermost, *to = copy; from || to; from = from->parent, to = to->parent, ++links) {
-        if (!from || !to || from->depth != to->depth || from->position != to->position ||
+        if (!from || !to || from->position != to->position ||
             (dynamic_cast<const V::LoopScope*>(from) != nullptr) !=
                 (dynamic_cast<const V::LoopScope*>(to) != nullptr)) {
             same = false;

@@ -886,7 +886,7 @@ TEST(Machine, CallsNestDownToTheBoundAndTheRunGoesOn) {
             const bool warned =
                 output.find("runtime warning : script calls nested more than 100000 deep\n") != std::string::npos;
             // The chain also holds the top level's scope (and a block's).
-            const bool reached = deepest > PSLVM::maxDepth - 10 && deepest <= PSLVM::maxDepth;
+            const bool reached = deepest > 100000 - 10 && deepest <= 100000;
             if (!(ran && ended && warned && reached))
                 std::fprintf(stderr, "deepest %d\n%.300s\n", deepest, output.c_str());
             return ran && ended && warned && reached;
