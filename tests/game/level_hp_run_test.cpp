@@ -55,7 +55,8 @@ TEST(LevelHpRun, CatchUpLevelsKeepTheRestedPartyAtItsMaxima) {
     const testsupport::Shot& shot = run.shot;
     ASSERT_EQ(shot.width, 1280) << run.output;
     const testsupport::Colour fill = shot.at(20, 684);
-    EXPECT_TRUE(testsupport::near(fill, {112, 32, 32}, 8)) << "no HP gauge: " << fill.r << "," << fill.g << "," << fill.b;
+    EXPECT_TRUE(testsupport::near(fill, {112, 32, 32}, 8))
+        << "no HP gauge: " << fill.r << "," << fill.g << "," << fill.b;
     for (int x : {163, 164, 165})
         EXPECT_TRUE(testsupport::near(shot.at(x, 684), fill, 8)) << "the HP gauge ends before x " << x;
 
