@@ -15,7 +15,7 @@ class WithoutPlateRow {
 public:
     WithoutPlateRow() {
         std::ofstream("cutin_without_69.csv", std::ios::binary) << "no,base,emo,emoyhosei,name,id,nameno,talky\n"
-                                                                    "0,c0_base,c0_emo,0,サユリ,Sayuri,0,40\n";
+                                                                   "0,c0_base,c0_emo,0,サユリ,Sayuri,0,40\n";
         gameDatabase().cutin.load("cutin_without_69.csv");
     }
     ~WithoutPlateRow() { gameDatabase().cutin.load("data/db/cutin.csv"); }
