@@ -60,9 +60,7 @@ TEST(LevelHpRun, CatchUpLevelsKeepTheRestedPartyAtItsMaxima) {
     for (int x : {163, 164, 165})
         EXPECT_TRUE(testsupport::near(shot.at(x, 684), fill, 8)) << "the HP gauge ends before x " << x;
 
-    if (walkthrough::developerLog(run)) {
-        EXPECT_NE(run.output.find("intermission: enter scenario 2"), std::string::npos) << run.output;
-    }
+    EXPECT_NE(run.output.find("intermission: enter scenario 2"), std::string::npos) << run.output;
 }
 
 }  // namespace level_hp_run

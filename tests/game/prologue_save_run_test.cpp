@@ -75,11 +75,9 @@ TEST(PrologueSaveRun, LoadedFromTheTitleResumesTheTalkWithoutItsSaveScreen) {
     for (auto [x, y] : {std::pair{640, 40}, {640, 600}, {60, 590}, {200, 650}, {40, 380}})
         EXPECT_FALSE(near(shot.at(x, y), savePanel, 4)) << x << "," << y;
 
-    // In developer mode the log shows the resumed message's line.
-    if (walkthrough::developerLog(loading)) {
-        EXPECT_NE(loading.output.find("talk prologue2before line " + std::to_string(command + 1)), std::string::npos)
-            << loading.output;
-    }
+    // The log shows the resumed message's line.
+    EXPECT_NE(loading.output.find("talk prologue2before line " + std::to_string(command + 1)), std::string::npos)
+        << loading.output;
 }
 
 }  // namespace prologue_run

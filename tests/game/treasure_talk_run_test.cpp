@@ -58,10 +58,8 @@ TEST(TreasureTalkRun, MoneyMessageHasNoSpeakerAndNoCommandMenuUnderIt) {
     for (auto [x, y] : {std::pair{257, 327}, {171, 413}, {388, 413}, {480, 420}})
         EXPECT_FALSE(near(shot.at(x, y), menuDiamond, 8)) << x << "," << y;
 
-    // In developer mode the log shows the treasure's talk at its money label.
-    if (walkthrough::developerLog(run)) {
-        EXPECT_NE(run.output.find("talk tre line 1"), std::string::npos) << run.output;
-    }
+    // The log shows the treasure's talk at its money label.
+    EXPECT_NE(run.output.find("talk tre line 1"), std::string::npos) << run.output;
 }
 
 }  // namespace treasure_run

@@ -2,8 +2,8 @@
 // Runs of the real game program, headless, that follow the demo's
 // walkthrough (demo/playthrough.txt) up to a frame and then go their own way,
 // in a scratch game folder whose saves later runs in the same folder load.
-// Checked by the last frame's screenshot, the saves the run left and, in
-// developer mode, the log.
+// They play the demo in developer mode, which writes the log. Checked by the
+// last frame's screenshot, the saves the run left and the log.
 #include <unistd.h>
 
 #include <filesystem>
@@ -30,14 +30,15 @@ inline std::string inputUpTo(int lastFrame) {
     return kept;
 }
 
-// A scratch game folder whose data/ is the demo's; removed with the object.
+// A scratch game folder whose data/ is the developer demo's; removed with
+// the object.
 class GameFolder {
 public:
     explicit GameFolder(const std::string& name)
         : root(std::filesystem::temp_directory_path() / ("zorel-" + name + "-" + std::to_string(getpid()))) {
         std::filesystem::remove_all(root);
         std::filesystem::create_directories(root);
-        std::filesystem::create_directory_symlink(std::filesystem::path(testsupport::demoDir()) / "data",
+        std::filesystem::create_directory_symlink(std::filesystem::path(testsupport::developerDemoDir()) / "data",
                                                   root / "data");
     }
     ~GameFolder() {
@@ -67,9 +68,5 @@ public:
 private:
     std::filesystem::path root;
 };
-
-// Whether the run wrote the developer log (developer mode on): its log lines
-// are checked only then.
-inline bool developerLog(const testsupport::GameRun& run) { return run.output.find("[Info]") != std::string::npos; }
 
 }  // namespace walkthrough
