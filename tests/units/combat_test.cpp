@@ -354,6 +354,14 @@ TEST_F(CombatTest, DamageTermsAgainstTheBaseline) {
              a->hp = 99;
          },
          normal, 52},
+        {"HPMaxDamUp / HPDecDamUp, wounded attacker with ForceHPMax",
+         [&] {
+             set(*a, "HPMaxDamUp", 1);
+             set(*a, "HPDecDamUp", 2);
+             set(*a, "ForceHPMax", 1);
+             a->hp = 99;
+         },
+         normal, 51},
         {"DoDamUp / DoneDamUp, starting the exchange",
          [&] {
              set(*a, "DoDamUp", 1);

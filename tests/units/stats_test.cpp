@@ -239,6 +239,9 @@ TEST_F(StatsTest, MoveBonusConditions) {
     CChara unit = makeUnit();
     unit.armor = ItemObject();
     EXPECT_EQ(unit.moveBonus(), 0);
+    setAbility(unit, "HalfMoveUp", 1);
+    EXPECT_EQ(unit.moveBonus(), 0) << "HalfMoveUp at full HP";
+    setAbility(unit, "HalfMoveUp", 0);
     setAbility(unit, "MaxHPMoveUp", 1);
     EXPECT_EQ(unit.moveBonus(), 1);
     unit.hp = 50;
