@@ -17,6 +17,7 @@
 
 #include "database/database.h"
 #include "database/items.h"
+#include "database/latent_items.h"
 #include "database/name_tables.h"
 #include "engine/game_services.h"
 #include "engine/game_vars.h"
@@ -682,11 +683,15 @@ TEST_P(TalkCommand, ChangesWhatItNames) {
         {"＠追加",
          [&] {
              newParty();
+             toastState().queue.clear();
              play({"＠追加、Norvi", "m"});
              const CChara* joined = memberOf(player(), norvi);
              ASSERT_NE(joined, nullptr);
              EXPECT_EQ(joined->level, gameDatabase().chara.get(norvi, "deflv").toInt());
+             EXPECT_EQ(joined->side, 0);
              EXPECT_EQ(player().party.size(), 3u);
+             // The join toast is of kind 2, which the toasts do not show.
+             EXPECT_TRUE(toastState().queue.empty());
          }},
         {"＠離脱",
          [&] {
@@ -742,6 +747,14 @@ TEST_P(TalkCommand, ChangesWhatItNames) {
              EXPECT_EQ(talk().message, Zorel::String("　\n　　潜在能力「") + itemData(painkiller).name + "」を入手！");
              next();
              EXPECT_EQ(talk().message, "m");
+             // Three values: an item drawn from the pool of category and rank
+             // (written rank first) with the seed.
+             const int drawn = drawRandomLatent("Heal", "C", 12345);
+             ASSERT_NE(drawn, fallbackLatentItem);
+             const int drawnBefore = itemCount(player(), drawn);
+             play({"＠潜在、C,Heal,12345", "skipped", "m"});
+             EXPECT_EQ(itemCount(player(), drawn), drawnBefore + 1);
+             EXPECT_EQ(talk().message, Zorel::String("　\n　　潜在能力「") + itemData(drawn).name + "」を入手！");
          }},
         {"＠？潜在、＠？アイテム、＠？お金",
          [&] {

@@ -126,9 +126,12 @@ TEST_F(SaveLayoutTest, TalkAndIntermissionSceneBlocks) {
     EXPECT_EQ(talkBlock.get(4176 + 128 + 32, 1), 1);
     EXPECT_EQ(talkBlock.get(4176 + 128 + 64, 1), 2);
     EXPECT_EQ(talkBlock.get(4176 + 128 + 65, 2), 0xFFEC);
+    EXPECT_EQ(talkBlock.get(4176 + 128 + 67, 2), 640);
     EXPECT_EQ(talkBlock.get(4176 + 128 + 69, 2), 90);
     music.track = -1;
     EXPECT_EQ(blockOf("default").get(4100, 2), 0xFFFF);
+    music.track = 0;  // the first track is a track
+    EXPECT_EQ(blockOf("default").get(4100, 2), 0);
 
     env.mode = GameMode::Intermission;
     intermission.selection = {{5, true}, {0, false}};

@@ -8,6 +8,7 @@
 #include "story/talk_lines.h"
 #include "support/memory_limit.h"
 #include "units/chara.h"
+#include "units/item_object.h"
 #include "units/level_cap.h"
 
 namespace {
@@ -289,31 +290,72 @@ TEST_F(TalkTest, JumpsContinueAfterTheLabelAndAMissingLabelAtLineZero) {
     EXPECT_EQ(talk->message, "start\nlanded");
 }
 
+// The item-obtained lines: each makes the whole message (the system's own,
+// so the save button ignores it), names its speaker, gives its item and
+// consumes the line after it.
 TEST_F(TalkTest, ItemObtainedLinesConsumeTheLineAfterThem) {
-    script("t", {"＠？お金", "not read", "after"});
-    services.vars[100] = 500;
-    talk->start("t", "");
-    talk->runScript();
-    EXPECT_EQ(talk->message, "　\n　　500円を入手！");
-    EXPECT_TRUE(talk->systemMessageShown);
-    EXPECT_EQ(talk->speaker, 69);
-    EXPECT_EQ(talk->currentLine, 2);
-    talk->runScript();
-    EXPECT_EQ(talk->message, "after");
+    const int item = 1;
+    const std::string name = ItemObject(item, 0, 0, 0, 0, false).displayName().c_str();
+    struct Case {
+        const char* line;
+        int var100;
+        std::string text;
+        int obtained;  // items given
+    };
+    const Case cases[] = {
+        {"＠？お金", 500, "500円を入手！", 0},
+        {"＠？アイテム", item, "「" + name + "」を入手！", 1},
+        {"＠？潜在", item, "潜在能力「" + name + "」を入手！", 1},
+        {"＠潜在、0", 0, "潜在能力「" + name + "」を入手！", 1},  // item of variables 201 and 191
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        services.vars[100] = c.var100;
+        services.vars[201] = 0;
+        services.vars[191] = item;
+        player.bags = {};
+        script("t", {"start", "", c.line, "not read", "after"});
+        talk->start("t", "");
+        talk->runScript();
+        EXPECT_FALSE(talk->systemMessageShown);
+        talk->runScript();
+        EXPECT_EQ(talk->message, ("　\n　　" + c.text).c_str());
+        EXPECT_TRUE(talk->systemMessageShown);
+        EXPECT_EQ(talk->speaker, 69);
+        EXPECT_EQ(talk->currentLine, 4);
+        int held = 0;
+        for (const auto& bag : player.bags) held += static_cast<int>(bag.size());
+        EXPECT_EQ(held, c.obtained);
+        talk->runScript();
+        EXPECT_EQ(talk->message, "after");
+        EXPECT_FALSE(talk->systemMessageShown);
+    }
 }
 
 TEST_F(TalkTest, VariableCommandsOutsideTheTableAreIgnoredWithAnError) {
-    script("t", {"＠変数、5,7", "＠変数、1024,1", "＠変数、-1,1", "＠変数で終了、2000", "＠潜在、900", "text"});
+    script("t", {"＠変数、5,7", "＠変数、1024,1", "＠変数、-1,1", "＠変数で終了、2000", "＠潜在、900", "＠変数、0,4",
+                 "＠変数、1023,9", "text"});
     beginLog();
     talk->start("t", "");
     talk->runScript();
     const std::string log = endLog();
     EXPECT_EQ(services.vars[5], 7);
+    EXPECT_EQ(services.vars[0], 4);  // the first and the last variable are in the table
+    EXPECT_EQ(services.vars[1023], 9);
     EXPECT_EQ(talk->message, "text");
     EXPECT_EQ(talk->closeCountdown, 0);
     size_t errors = 0;
     for (size_t at = log.find("[Error]"); at != std::string::npos; at = log.find("[Error]", at + 1)) ++errors;
     EXPECT_EQ(errors, 4u) << log;
+
+    // A variable of 1 (any value but 0) closes the talk in the next frame;
+    // the rest of the message is still read.
+    script("t", {"＠変数、6,1", "＠変数で終了、6", "text"});
+    talk->start("t", "");
+    talk->runScript();
+    EXPECT_EQ(talk->message, "text");
+    EXPECT_EQ(talk->endState, TalkEndClose);
+    EXPECT_EQ(talk->closeCountdown, 1);
 }
 
 namespace {
