@@ -17,7 +17,6 @@
 
 #include "database/database.h"
 #include "database/items.h"
-#include "database/latent_items.h"
 #include "database/name_tables.h"
 #include "engine/game_services.h"
 #include "engine/game_vars.h"
@@ -747,14 +746,6 @@ TEST_P(TalkCommand, ChangesWhatItNames) {
              EXPECT_EQ(talk().message, Zorel::String("　\n　　潜在能力「") + itemData(painkiller).name + "」を入手！");
              next();
              EXPECT_EQ(talk().message, "m");
-             // Three values: an item drawn from the pool of category and rank
-             // (written rank first) with the seed.
-             const int drawn = drawRandomLatent("Heal", "C", 12345);
-             ASSERT_NE(drawn, fallbackLatentItem);
-             const int drawnBefore = itemCount(player(), drawn);
-             play({"＠潜在、C,Heal,12345", "skipped", "m"});
-             EXPECT_EQ(itemCount(player(), drawn), drawnBefore + 1);
-             EXPECT_EQ(talk().message, Zorel::String("　\n　　潜在能力「") + itemData(drawn).name + "」を入手！");
          }},
         {"＠？潜在、＠？アイテム、＠？お金",
          [&] {

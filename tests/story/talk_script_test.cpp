@@ -3,6 +3,7 @@
 #include <array>
 #include <fstream>
 
+#include "database/latent_items.h"
 #include "engine/csv.h"
 #include "story/talk_fixture.h"
 #include "story/talk_lines.h"
@@ -288,6 +289,44 @@ TEST_F(TalkTest, JumpsContinueAfterTheLabelAndAMissingLabelAtLineZero) {
     talk->runScript();
     EXPECT_NE(endLog().find("[Error]\t存在しないラベル*none"), std::string::npos);
     EXPECT_EQ(talk->message, "start\nlanded");
+
+    // Over the map the jump lands on the label's own line, which ends the talk.
+    setMode(5);
+    script("t", {"*a", "start", "＠ジャンプ、*b", "skipped", "*b", "landed"});
+    talk->start("t", "*a");
+    talk->runScript();
+    EXPECT_EQ(talk->message, "start");
+    EXPECT_EQ(talk->endState, TalkEndClose);
+    EXPECT_EQ(talk->closeCountdown, 1);
+}
+
+// The two finale lines: the scenario, the medal and the hidden window, and
+// for the third part the stage options of map 35 as well.
+TEST_F(TalkTest, FinaleLinesSetTheScenarioAwardTheMedalAndHideTheWindow) {
+    struct Case {
+        const char* line;
+        std::vector<std::string> calls;
+        int medal;
+    };
+    const Case cases[] = {
+        {"＠第2部最終話演出", {"scenario 1 26"}, 49},
+        {"＠第3部最終話演出", {"scenario 2 35", "map options 35"}, 66},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        script("t", {c.line, "m"});
+        talk->start("t", "");
+        calls.calls.clear();
+        player.medals = {};
+        talk->runScript();
+        std::vector<std::string> made;
+        for (const std::string& call : calls.calls)
+            if (call.rfind("scenario", 0) == 0 || call.rfind("map options", 0) == 0) made.push_back(call);
+        EXPECT_EQ(made, c.calls);
+        EXPECT_TRUE(player.hasMedal(c.medal));
+        EXPECT_TRUE(talk->windowForcedHidden);
+        EXPECT_EQ(talk->message, "m");
+    }
 }
 
 // The item-obtained lines: each makes the whole message (the system's own,
@@ -296,6 +335,9 @@ TEST_F(TalkTest, JumpsContinueAfterTheLabelAndAMissingLabelAtLineZero) {
 TEST_F(TalkTest, ItemObtainedLinesConsumeTheLineAfterThem) {
     const int item = 1;
     const std::string name = ItemObject(item, 0, 0, 0, 0, false).displayName().c_str();
+    const int drawn = drawRandomLatent("Heal", "C", 12345);  // rank, category and seed written in the line
+    ASSERT_NE(drawn, fallbackLatentItem);
+    const std::string drawnName = ItemObject(drawn, 0, 0, 0, 0, false).displayName().c_str();
     struct Case {
         const char* line;
         int var100;
@@ -307,6 +349,7 @@ TEST_F(TalkTest, ItemObtainedLinesConsumeTheLineAfterThem) {
         {"＠？アイテム", item, "「" + name + "」を入手！", 1},
         {"＠？潜在", item, "潜在能力「" + name + "」を入手！", 1},
         {"＠潜在、0", 0, "潜在能力「" + name + "」を入手！", 1},  // item of variables 201 and 191
+        {"＠潜在、C,Heal,12345", 0, "潜在能力「" + drawnName + "」を入手！", 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
