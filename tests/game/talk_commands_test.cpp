@@ -540,6 +540,13 @@ TEST_P(TalkCommand, ChangesWhatItNames) {
              play({"＠BGM、School_day", "m"});
              EXPECT_EQ(Zorel::playbackState().currentBgm, schoolDay);
              EXPECT_TRUE(soundPlaying(Zorel::soundTables().bgmTable[size_t(schoolDay)]));
+             // With a position the track plays from there; without one, from the top.
+             const Zorel::Sound& track = Zorel::soundTables().bgmTable[size_t(schoolDay)];
+             play({"＠BGM、School_day,1000", "m", "", "＠フェードアウト、0", "＠BGM、School_day", "n"});
+             EXPECT_GE(platform::GetSoundPlaySample(track.kitHandle()), track.frequency);
+             next();
+             EXPECT_TRUE(soundPlaying(track));
+             EXPECT_LT(platform::GetSoundPlaySample(track.kitHandle()), track.frequency / 2);
          }},
         {"＠フェードアウト",
          [&] {
