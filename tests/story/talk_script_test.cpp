@@ -508,6 +508,37 @@ TEST_F(TalkTest, EndingZeroReturnsToTheTitle) {
     }
 }
 
+// "＠背景演出": the numbers with an image set start the cross-fade, those of
+// the particle effects (102 to 104) put out every particle, 105 lowers the
+// window again; a number without a set only names the effect.
+TEST_F(TalkTest, BackgroundEffectLinesStartTheirImageSets) {
+    struct Case {
+        int n;
+        bool fades;
+        bool clearsParticles;
+        bool raised;
+    };
+    const Case cases[] = {
+        {99, false, false, true}, {100, true, false, true}, {101, false, false, true}, {102, true, true, true},
+        {103, true, true, true},  {104, true, true, true},  {105, true, false, false}, {106, false, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.n);
+        script("t", {"＠背景演出、" + std::to_string(c.n), "m"});
+        talk->start("t", "");
+        for (TalkParticle& particle : talk->particles) particle.active = true;
+        talk->raisedWindow = true;
+        talk->runScript();
+        EXPECT_EQ(talk->backgroundEffect, c.n);
+        EXPECT_EQ(talk->backgroundEffectFrames, 0);
+        EXPECT_EQ(talk->backgroundFade, c.fades ? 64 : 0);
+        int active = 0;
+        for (const TalkParticle& particle : talk->particles) active += particle.active ? 1 : 0;
+        EXPECT_EQ(active, c.clearsParticles ? 0 : 256);
+        EXPECT_EQ(talk->raisedWindow, c.raised);
+    }
+}
+
 // A latent item whose variables make a number past the int range is held at
 // the largest item number.
 TEST_F(TalkTest, ALatentItemNumberPastTheIntRangeIsHeld) {
