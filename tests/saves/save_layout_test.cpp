@@ -90,6 +90,19 @@ TEST_F(SaveLayoutTest, TicketCountersSaveAsTheGameHoldsThem) {
     for (int k = 0; k < 4; ++k) EXPECT_EQ(block.get(SaveLayout::tickets + k, 1), player.tickets[size_t(k)]) << k;
 }
 
+// Only a party member of side 0 is a reference in the war part: one that
+// stands on another side is written in full.
+TEST_F(SaveLayoutTest, APartyMemberOnAnotherSideIsWrittenInFullOnTheMap) {
+    buildGoldenState();
+    second->side = 1;
+    GameSaveData block = blockOf("default");
+    second->side = 0;  // the party's again, so that the map does not delete it too
+    EXPECT_TRUE(looksLikeReference(block, 18096));  // member 0
+    EXPECT_FALSE(looksLikeReference(block, 20144));
+    EXPECT_EQ(block.get(20144, 2), 1);
+    EXPECT_EQ(block.get(20144 + 9, 1), 1);
+}
+
 TEST_F(SaveLayoutTest, StageSaveOnTheWarMapHasNoSceneBlockAndNoTurn) {
     buildGoldenState();
     GameSaveData block = blockOf("__stagesave");

@@ -256,16 +256,37 @@ TEST_F(SaveLoadTest, TheSuspendSaveIsDeletedAfterItLoads) {
 }
 
 TEST_F(SaveLoadTest, VariableTwentyOneRisesAboveEveryKeyThatCameBack) {
-    ItemObject keyed = item(1);
-    keyed.key = 300;
-    player.obtainItem(keyed, false);
-    CChara* sayuri = member(0);
-    sayuri->armor = ItemObject(1001, 0, 0, 0, 0, false);
-    sayuri->armor.key = 301;
-    env.vars[21] = 301;  // stored as 45
+    struct Case {
+        int itemKey;
+        int armourKey;
+    };
+    for (const Case& c : {Case{300, 301}, Case{302, 301}}) {  // the highest on a member, then in the stock
+        SCOPED_TRACE(c.itemKey);
+        player.reset();
+        ItemObject keyed = item(1);
+        keyed.key = c.itemKey;
+        player.obtainItem(keyed, false);
+        CChara* sayuri = member(0);
+        sayuri->armor = ItemObject(1001, 0, 0, 0, 0, false);
+        sayuri->armor.key = c.armourKey;
+        env.vars[21] = 301;  // stored as 45
+        ASSERT_TRUE(saves.saveGame("default", 0));
+        ASSERT_TRUE(saves.loadGame("default", 0));
+        EXPECT_GE(env.vars[21], std::max(c.itemKey, c.armourKey));
+    }
+}
+
+// The equipment sets come back without the empty places of their slots.
+TEST_F(SaveLoadTest, EquipmentSetsComeBackWithoutEmptyEntries) {
+    player.equipmentSets[3][1] = {11, 12};
+    player.equipmentSets[18][3] = {7};
     ASSERT_TRUE(saves.saveGame("default", 0));
+    player.equipmentSets[3][1].clear();
+    player.equipmentSets[18][3].clear();
     ASSERT_TRUE(saves.loadGame("default", 0));
-    EXPECT_GE(env.vars[21], 301);
+    EXPECT_EQ(player.equipmentSets[3][1], (std::vector<int>{11, 12}));
+    EXPECT_EQ(player.equipmentSets[18][3], std::vector<int>{7});
+    EXPECT_TRUE(player.equipmentSets[3][0].empty());
 }
 
 TEST_F(SaveLoadTest, AnEnemyOfCharacterIdTwoHundredFiftyFiveIsNoPartyReference) {

@@ -199,23 +199,29 @@ TEST_F(SaveScreen, TheAutomaticFoldersCannotBeSavedInto) {
     }
 }
 
-// Load on an empty slot asks nothing; the first slot of the first page loads
-// like any other, and becomes the last used slot.
+// Load on an empty slot asks nothing; a slot that loads becomes the last
+// used one, and the first slot of the first page loads like any other.
 TEST_F(SaveScreen, LoadAsksOnlyForAFilledSlotAndSlotZeroLoads) {
     files.saved[0] = SaveSlotSummary{0, 10, 0, 100, 0};
+    files.saved[3] = SaveSlotSummary{0, 10, 0, 100, 0};
     files.lastSlot = 5;
     CSave screen(files);
     screen.open("", 40, 40, true, true, true);
     frame(screen, slotX(1) + 140, slotY(1) + 200, 1);
     EXPECT_FALSE(dialogState().open);
-    frame(screen, slotX(0) + 140, slotY(0) + 200, 1);
-    ASSERT_TRUE(dialogState().open);
-    answer(0);
-    frame(screen);
-    EXPECT_EQ(files.lastSlot, 0);
-    for (int i = 0; i < 16; ++i) frame(screen);
-    EXPECT_FALSE(screen.isOpen);
-    EXPECT_EQ(files.calls, std::vector<std::string>{"load default 0"});
+    for (int slot : {3, 0}) {
+        SCOPED_TRACE(slot);
+        screen.open("", 40, 40, true, true, true);
+        frame(screen, slotX(slot) + 140, slotY(slot) + 200, 1);
+        ASSERT_TRUE(dialogState().open);
+        answer(0);
+        frame(screen);
+        EXPECT_EQ(files.lastSlot, slot);
+        for (int i = 0; i < 16; ++i) frame(screen);
+        EXPECT_FALSE(screen.isOpen);
+        EXPECT_EQ(files.calls.back(), "load default " + std::to_string(slot));
+    }
+    EXPECT_EQ(files.calls.size(), 2u);
 }
 
 TEST_F(SaveScreen, ARightClickClosesAfterTheFadeWhenClosingIsAllowed) {
