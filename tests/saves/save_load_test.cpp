@@ -119,7 +119,7 @@ TEST_F(SaveLoadTest, ATalkLineOutsideItsScriptIsRefused) {
 
 TEST_F(SaveLoadTest, IntermissionComesBackWithItsSortieSelection) {
     env.mode = GameMode::Intermission;
-    intermission.selection = {{5, true}, {0, false}, {2, true}};
+    intermission.selection = {{5, true}, {0, false}, {2, true}, {300, true}};  // an id takes two bytes
     member(0);
     ASSERT_TRUE(saves.saveGame("default", 0));
     intermission.selection.clear();
@@ -127,7 +127,8 @@ TEST_F(SaveLoadTest, IntermissionComesBackWithItsSortieSelection) {
     ASSERT_TRUE(saves.loadGame("default", 0));
     EXPECT_EQ(env.mode, GameMode::Intermission);
     EXPECT_EQ(intermission.entered, 1);
-    EXPECT_EQ(intermission.selection, (std::vector<std::pair<int, bool>>{{5, true}, {0, false}, {2, true}}));
+    EXPECT_EQ(intermission.selection,
+              (std::vector<std::pair<int, bool>>{{5, true}, {0, false}, {2, true}, {300, true}}));
 }
 
 TEST_F(SaveLoadTest, WarComesBackWithTheSamePartyObjectsOnTheMap) {

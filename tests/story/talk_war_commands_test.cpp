@@ -208,18 +208,22 @@ TEST_F(TalkWarCommandsTest, UnitCommandsFindTheirUnits) {
     CChara* sayuri = addUnit(0, 0);
     CChara* enemyA = addUnit(116, 1);
     CChara* enemyB = addUnit(1, 1);
+    CChara* third = addUnit(2, 2);  // a third side's unit is no enemy
     const int before = enemyA->aiMode;
+    const int thirdBefore = third->aiMode;
     run({"＠AI", "Soldier1,Attack,1"});
     EXPECT_EQ(enemyA->aiMode, before) << "three values do nothing";
     run({"＠AI", "All,Stay"});
     EXPECT_EQ(enemyA->aiMode, getAiTypeId("Stay"));
     EXPECT_EQ(enemyB->aiMode, getAiTypeId("Stay"));
+    EXPECT_EQ(third->aiMode, thirdBefore);
     run({"＠HP", "Sayuri,7"});
     EXPECT_EQ(sayuri->hp, 7);
     run({"＠HP", "Norvi,1"});  // nobody of that character: nothing
     run({"＠全員UID", "boss"});
     EXPECT_EQ(enemyA->uid, Zorel::String("boss"));
     EXPECT_EQ(sayuri->uid, Zorel::String(""));
+    EXPECT_EQ(third->uid, Zorel::String(""));
     run({"＠ボス開始"});
     EXPECT_TRUE(war->bossStarted);
     run({"＠カメラ", "3,4"});
