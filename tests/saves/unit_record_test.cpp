@@ -64,23 +64,18 @@ TEST_F(UnitRecordTest, FieldsKeepOrLoseWhatTheFormatSays) {
              EXPECT_EQ(u.growthPoints[1], 0);
              EXPECT_EQ(u.statBonus[2], 0);
          }},
-        {"state value -5 as 0xFFFB and back", 1, 0,
+        {"state values -5 and -1001 as 0xFFFB and 64535 and back, a state of one turn too", 1, 0,
          [](CChara& u) {
              u.states[8] = {-5, 3};
+             u.states[9] = {-1001, 1};
          },
          [](const GameSaveData& b, const CChara& u) {
              EXPECT_EQ(b.get(at + 256 + 3 * 8 + 1, 2), 0xFFFB);
              EXPECT_EQ(u.stateTurns(8), 3);
              EXPECT_EQ(u.stateValue(8), -5);
-         }},
-        {"a state of one turn and value -1001 (stored 64535) comes back", 1, 0,
-         [](CChara& u) {
-             u.states[8] = {-1001, 1};
-         },
-         [](const GameSaveData& b, const CChara& u) {
-             EXPECT_EQ(b.get(at + 256 + 3 * 8 + 1, 2), 64535);
-             EXPECT_EQ(u.stateTurns(8), 1);
-             EXPECT_EQ(u.stateValue(8), -1001);
+             EXPECT_EQ(b.get(at + 256 + 3 * 9 + 1, 2), 64535);
+             EXPECT_EQ(u.stateTurns(9), 1);
+             EXPECT_EQ(u.stateValue(9), -1001);
          }},
         {"state value -2000 comes back as 63536", 1, 0,
          [](CChara& u) {
