@@ -82,6 +82,20 @@ TEST_F(TalkWarCommandsTest, TerrainBreaksAtScriptCellsCountedFromTheBottom) {
     EXPECT_EQ(grid.broken[cellIndex(21, 28)], 0);
 }
 
+// "＠地形破壊セット" breaks every cell of its terrain, the grid's last column
+// and row included, and no other cell.
+TEST_F(TalkWarCommandsTest, TheTerrainSetBreaksEveryCellOfItsTerrain) {
+    openStage(48, 48);
+    CMap& grid = war->grid();
+    const std::pair<int, int> sand[] = {{0, 0}, {47, 47}, {47, 3}, {20, 0}};
+    for (const auto& [x, y] : sand) grid.tileIds[cellIndex(x, y)] = getTerrainId("Sand");
+    ASSERT_TRUE(run({"＠地形破壊セット", "Sand"}));
+    for (const auto& [x, y] : sand) EXPECT_EQ(grid.broken[cellIndex(x, y)], 1) << x << ", " << y;
+    int broken = 0;
+    for (int i = 0; i < 48 * 48; ++i) broken += grid.broken[size_t(i)];
+    EXPECT_EQ(broken, 4);
+}
+
 TEST_F(TalkWarCommandsTest, ScriptedFightOfAMemberAndANewEnemy) {
     party({0, 1});
     ASSERT_TRUE(run({"＠バトル", "0", "Hyakka,7"}));
@@ -230,6 +244,11 @@ TEST_F(TalkWarCommandsTest, UnitCommandsFindTheirUnits) {
     EXPECT_EQ(war->targetMarkers.size(), 1u);
     run({"＠ターゲットクリア"});
     EXPECT_TRUE(war->targetMarkers.empty());
+    // Recovery is for the player's side only.
+    sayuri->hp = third->hp = 1;
+    run({"＠回復"});
+    EXPECT_GT(sayuri->hp, 1);
+    EXPECT_EQ(third->hp, 1);
     run({"＠勝利"});
     EXPECT_TRUE(war->forcedVictory);
     EXPECT_FALSE(run({"＠背景", "x"})) << "not a war command";
