@@ -238,10 +238,30 @@ TEST_F(TalkWarCommandsTest, UnitCommandsFindTheirUnits) {
     EXPECT_EQ(enemyA->uid, Zorel::String("boss"));
     EXPECT_EQ(sayuri->uid, Zorel::String(""));
     EXPECT_EQ(third->uid, Zorel::String(""));
+    run({"＠UID", "Sayuri,hero"});
+    EXPECT_EQ(sayuri->uid, Zorel::String("hero"));
+    // States: turns, then value.
+    const int venom = getStateId("Venom");
+    run({"＠状態", "Sayuri,Venom,3,10"});
+    EXPECT_GT(sayuri->stateTurns(venom), 0);
+    EXPECT_EQ(sayuri->stateValue(venom), 10);
+    run({"＠状態敵全員", "Venom,2,5"});
+    EXPECT_GT(enemyB->stateTurns(venom), 0);
+    EXPECT_EQ(enemyB->stateValue(venom), 5);
+    EXPECT_EQ(third->stateTurns(venom), 0);
     run({"＠ボス開始"});
     EXPECT_TRUE(war->bossStarted);
     run({"＠カメラ", "3,4"});
-    EXPECT_EQ(war->targetMarkers.size(), 1u);
+    ASSERT_EQ(war->targetMarkers.size(), 1u);
+    EXPECT_EQ(war->targetMarkers[0].x, 3);
+    EXPECT_EQ(war->targetMarkers[0].y, 4);
+    enemyB->x = 5 * 64;  // the marker goes on the character's cell
+    enemyB->y = 9 * 64;
+    run({"＠カメラ", "Hyakka"});
+    ASSERT_EQ(war->targetMarkers.size(), 2u);
+    EXPECT_EQ(war->targetMarkers[1].x, 5);
+    EXPECT_EQ(war->targetMarkers[1].y, 9);
+    war->targetMarkers.pop_back();
     run({"＠ターゲットクリア"});
     EXPECT_TRUE(war->targetMarkers.empty());
     // Recovery is for the player's side only.
