@@ -225,7 +225,7 @@ TEST_F(TalkWarCommandsTest, UnitCommandsFindTheirUnits) {
     CChara* third = addUnit(2, 2);  // a third side's unit is no enemy
     const int before = enemyA->aiMode;
     const int thirdBefore = third->aiMode;
-    run({"＠AI", "Soldier1,Attack,1"});
+    run({"＠AI", "Soldier1,Guard,1"});  // a mode the unit does not have
     EXPECT_EQ(enemyA->aiMode, before) << "three values do nothing";
     run({"＠AI", "All,Stay"});
     EXPECT_EQ(enemyA->aiMode, getAiTypeId("Stay"));
