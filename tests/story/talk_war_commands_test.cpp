@@ -269,6 +269,11 @@ TEST_F(TalkWarCommandsTest, UnitCommandsFindTheirUnits) {
     run({"＠回復"});
     EXPECT_GT(sayuri->hp, 1);
     EXPECT_EQ(third->hp, 1);
+    // A check that finds the map lost does not win it.
+    war->loseConditions = {{static_cast<int>(WinLoseType::Turn), "1"}};
+    war->turn = 5;
+    run({"＠勝敗チェック"});
+    EXPECT_NE(war->currentPhase(), WarPhase::Victory);
     run({"＠勝利"});
     EXPECT_TRUE(war->forcedVictory);
     EXPECT_FALSE(run({"＠背景", "x"})) << "not a war command";
