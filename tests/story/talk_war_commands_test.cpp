@@ -96,6 +96,18 @@ TEST_F(TalkWarCommandsTest, TheTerrainSetBreaksEveryCellOfItsTerrain) {
     EXPECT_EQ(broken, 4);
 }
 
+// "＠陣" centres its formation (two cells each way) on the script cell.
+TEST_F(TalkWarCommandsTest, AFormationIsCentredOnItsScriptCell) {
+    openStage(20, 20);  // offsets 14: script cell (2, 2) is grid cell (16, 31)
+    ASSERT_TRUE(run({"＠陣", "2,2,Fire"}));
+    CMap& grid = war->grid();
+    const int fire = getFieldAttributeId("Fire");
+    for (const auto& [x, y] : {std::pair{16, 31}, {16, 29}, {16, 33}, {14, 31}, {18, 31}})
+        EXPECT_EQ(grid.overlayKind(x, y), fire) << x << ", " << y;
+    for (const auto& [x, y] : {std::pair{16, 28}, {16, 34}, {13, 31}, {19, 31}})
+        EXPECT_NE(grid.overlayKind(x, y), fire) << x << ", " << y;
+}
+
 TEST_F(TalkWarCommandsTest, ScriptedFightOfAMemberAndANewEnemy) {
     party({0, 1});
     ASSERT_TRUE(run({"＠バトル", "0", "Hyakka,7"}));
