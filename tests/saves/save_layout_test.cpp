@@ -96,7 +96,7 @@ TEST_F(SaveLayoutTest, APartyMemberOnAnotherSideIsWrittenInFullOnTheMap) {
     buildGoldenState();
     second->side = 1;
     GameSaveData block = blockOf("default");
-    second->side = 0;  // the party's again, so that the map does not delete it too
+    second->side = 0;                               // the party's again, so that the map does not delete it too
     EXPECT_TRUE(looksLikeReference(block, 18096));  // member 0
     EXPECT_FALSE(looksLikeReference(block, 20144));
     EXPECT_EQ(block.get(20144, 2), 1);
