@@ -61,7 +61,7 @@ TEST_F(ResolveHitTest, GutsKeepsOneHpOnlyAboveItsShare) {
     struct Case {
         int hp;
         int after;
-    } cases[] = {{share, 1}, {share - 1, 0}, {1, 0}};
+    } cases[] = {{share, 1}, {share - 1, 0}, {1, 0}, {dmg, 1}};  // a hit of exactly the HP left is held too
     for (const Case& c : cases) {
         if (c.hp > dmg) continue;
         t.setHp(c.hp);
@@ -446,6 +446,186 @@ TEST_F(HitReactionTest, AbsorbAttriCodeAndUnreachableRetaliation) {
          }},
         {"NoAttackCounter in reach", [](CChara&, CChara& t) { setAbility(t, "NoAttackCounter", 50); },
          [](const CChara& a, const CChara&, int) { EXPECT_EQ(a.hp, a.maxHp()); }},
+    });
+}
+
+// The states a normal attack carries: any weapon for the weapon states, a
+// weapon whose least range is 1 for the close-weapon states.
+TEST_F(HitReactionTest, WeaponStatesOfTheNormalAttack) {
+    struct Carried {
+        const char* ability;
+        const char* state;
+    };
+    static constexpr Carried weaponStates[] = {
+        {"StateVenom", "Venom"}, {"StateBurn", "Burn"},   {"StateSeal", "Seal"},     {"StateTerror", "Terror"},
+        {"StateDizzy", "Dizzy"}, {"StateStone", "Stone"}, {"StateFreeze", "Freeze"}, {"StateFatalvenom", "Fatalvenom"},
+    };
+    static constexpr Carried closeStates[] = {
+        {"Only1StateVenom", "Venom"},   {"Only1StateBurn", "Burn"},   {"Only1StateSeal", "Seal"},
+        {"Only1StateTerror", "Terror"}, {"Only1StateDizzy", "Dizzy"}, {"Only1StateStone", "Stone"},
+        {"Only1StateFreeze", "Freeze"},
+    };
+    constexpr int bow = 4;  // least range 2; the attacker's halberd has 1
+    auto withBow = [](CChara& a) {
+        a.weapon = ItemObject(bow, 0, 0, 0, 0, false);
+        ASSERT_EQ(a.weaponMinRange(), 2);
+    };
+    std::vector<ReactionCase> cases;
+    for (const Carried& c : weaponStates)
+        cases.push_back({c.ability,
+                         [c, withBow](CChara& a, CChara&) {
+                             withBow(a);
+                             setAbility(a, c.ability, 1);
+                         },
+                         [c](const CChara&, const CChara& t, int) { EXPECT_NE(turnsOf(t, c.state), 0); }});
+    for (const Carried& c : closeStates) {
+        cases.push_back({c.ability, [c](CChara& a, CChara&) { setAbility(a, c.ability, 1); },
+                         [c](const CChara& a, const CChara& t, int) {
+                             ASSERT_EQ(a.weaponMinRange(), 1);
+                             EXPECT_NE(turnsOf(t, c.state), 0);
+                         }});
+        cases.push_back({c.ability,
+                         [c, withBow](CChara& a, CChara&) {
+                             withBow(a);
+                             setAbility(a, c.ability, 1);
+                         },
+                         [c](const CChara&, const CChara& t, int) { EXPECT_EQ(turnsOf(t, c.state), 0) << "bow"; }});
+    }
+    // IgnoreStateGuardRemelon passes the target's guard, except a boss's.
+    auto guarded = [](bool remelon, bool boss) {
+        return [remelon, boss](CChara& a, CChara& t) {
+            setAbility(a, "Only1StateVenom", 1);
+            setAbility(a, "IgnoreStateGuardRemelon", remelon ? 1 : 0);
+            setAbility(t, "StateGuard", 1);
+            t.boss = boss;
+        };
+    };
+    auto venom = [](bool given) {
+        return [given](const CChara&, const CChara& t, int) { EXPECT_EQ(turnsOf(t, "Venom") != 0, given); };
+    };
+    cases.push_back({"guarded", guarded(false, false), venom(false)});
+    cases.push_back({"IgnoreStateGuardRemelon", guarded(true, false), venom(true)});
+    cases.push_back({"IgnoreStateGuardRemelon on a boss", guarded(true, true), venom(false)});
+    run(cases);
+}
+
+// NearDam and CriNearDam strike the opposed units within two cells of the
+// target with a share of the damage, never the target itself.
+TEST_F(HitReactionTest, NeighbourDamageSparesTheTarget) {
+    CChara* next = nullptr;    // opposed, one cell from T
+    CChara* twoOff = nullptr;  // opposed, two cells from T
+    CChara* beyond = nullptr;  // opposed, three cells from T
+    CChara* ally = nullptr;    // on A's side, next to T
+    int dmg = 0;
+    auto around = [&](const char* ability, bool critical) {
+        return [&, ability, critical](CChara& a, CChara& t) {
+            setAbility(a, ability, 50);
+            dmg = a.calcDamage(-1, t, {.initiator = true, .critical = critical});
+            next = &unit(2, 7, 5, 1);
+            twoOff = &unit(2, 6, 7, 1);
+            beyond = &unit(2, 9, 5, 1);
+            ally = &unit(2, 6, 4, 0);
+        };
+    };
+    auto lost = [](const CChara* u) { return u->maxHp() - u->hp; };
+    auto struck = [&](bool neighbours) {
+        return [&, neighbours](const CChara&, const CChara& t, int dealt) {
+            ASSERT_GT(dmg, 1);
+            EXPECT_EQ(dealt, dmg);
+            EXPECT_EQ(lost(&t), dmg) << "the target is not struck again";
+            EXPECT_EQ(lost(next), neighbours ? dmg / 2 : 0);
+            EXPECT_EQ(lost(twoOff), neighbours ? dmg / 2 : 0);
+            EXPECT_EQ(lost(beyond), 0);
+            EXPECT_EQ(lost(ally), 0);
+        };
+    };
+    run({
+        {"NearDam", around("NearDam", false), struck(true)},
+        {"CriNearDam, critical", around("CriNearDam", true), struck(true), -1, 1, 1, true},
+        {"CriNearDam, not critical", around("CriNearDam", false), struck(false)},
+    });
+}
+
+// Each attribute counter answers a hit of its own attribute only.
+TEST_F(HitReactionTest, AttributeCountersAnswerTheirOwnAttribute) {
+    struct Counter {
+        const char* ability;
+        int skill;  // an Attack or Magic skill of that attribute
+    };
+    static constexpr Counter counters[] = {{"FireCounter", 2},    {"WaterCounter", 12},  {"WindCounter", 13},
+                                           {"GroundCounter", 14}, {"PoisonCounter", 15}, {"LightCounter", 1},
+                                           {"DarkCounter", 16}};
+    constexpr size_t count = std::size(counters);
+    std::vector<ReactionCase> cases;
+    for (size_t i = 0; i < count; ++i) {
+        const char* ability = counters[i].ability;
+        auto arrange = [ability](CChara&, CChara& t) { setAbility(t, ability, 50); };
+        cases.push_back({ability, arrange,
+                         [](const CChara& a, const CChara&, int dealt) {
+                             ASSERT_GT(dealt, 1);
+                             EXPECT_EQ(a.maxHp() - a.hp, dealt / 2);
+                         },
+                         counters[i].skill});
+        cases.push_back({ability, arrange,
+                         [](const CChara& a, const CChara&, int dealt) {
+                             ASSERT_GT(dealt, 0);
+                             EXPECT_EQ(a.hp, a.maxHp()) << "another attribute";
+                         },
+                         counters[(i + 1) % count].skill});
+    }
+    run(cases);
+}
+
+// NoOverDam cancels a hit whose damage reaches its value; the attacker's
+// drain takes no more than the HP the target had.
+TEST_F(HitReactionTest, DamageCapsAndDrain) {
+    int dmg = 0;
+    auto noOverDam = [&](int above) {
+        return [&, above](CChara& a, CChara& t) {
+            dmg = a.calcDamage(-1, t, {.initiator = true});
+            setAbility(t, "NoOverDam", dmg + above);
+        };
+    };
+    auto drain = [](bool state, int percent, int targetHp) {
+        return [state, percent, targetHp](CChara& a, CChara& t) {
+            if (state)
+                a.addState(stateIds["Absorb"], 3, percent);
+            else
+                setAbility(a, "AbsorbHP", percent);
+            a.setHp(1);
+            if (targetHp > 0) t.setHp(targetHp);
+        };
+    };
+    auto healedBy = [](int gain) {
+        return [gain](const CChara& a, const CChara& t, int) {
+            EXPECT_EQ(t.hp, 0);
+            EXPECT_EQ(a.hp, 1 + gain);
+        };
+    };
+    run({
+        {"NoOverDam at the damage", noOverDam(0),
+         [&](const CChara&, const CChara& t, int dealt) {
+             ASSERT_GT(dmg, 0);
+             EXPECT_EQ(dealt, 0);
+             EXPECT_EQ(t.hp, t.maxHp());
+         }},
+        {"NoOverDam above the damage", noOverDam(1),
+         [&](const CChara&, const CChara& t, int dealt) {
+             EXPECT_EQ(dealt, dmg);
+             EXPECT_EQ(t.maxHp() - t.hp, dmg);
+         }},
+        {"AbsorbHP of a hit the target survives", drain(false, 50, 0),
+         [](const CChara& a, const CChara&, int dealt) {
+             ASSERT_GT(dealt, 1);
+             EXPECT_EQ(a.hp, 1 + dealt / 2);
+         }},
+        {"AbsorbHP takes at most the target's HP", drain(false, 100, 5), healedBy(5)},
+        {"Absorb state of a hit the target survives", drain(true, 50, 0),
+         [](const CChara& a, const CChara&, int dealt) {
+             ASSERT_GT(dealt, 1);
+             EXPECT_EQ(a.hp, 1 + dealt / 2);
+         }},
+        {"Absorb state takes at most the target's HP", drain(true, 100, 5), healedBy(5)},
     });
 }
 

@@ -328,30 +328,34 @@ TEST_F(EffectCodeTest, StatesOnTheTarget) {
     run(cases);
 }
 
+// Each draw picks the entry the generator's next value gives: one of the
+// seven attributes, one of the six ailments.
 TEST_F(EffectCodeTest, RandomEffectsDrawFromTheirTables) {
     const char* ailments[] = {"Venom", "Burn", "Stone", "Freeze", "Terror", "Seal"};
+    skillRandom().seed(83);
+    uint32_t drawn = 0;
+    auto draw = [&drawn](Units&, Units&, Scene&) {
+        Zorel::RandomGen next = skillRandom();
+        drawn = next.step();
+    };
     std::set<int> attributesSeen;
     std::set<std::string> statesSeen;
     std::vector<EffectCase> cases;
     for (int i = 0; i < 40; ++i) {
-        cases.push_back({"AttriRandom", {}, 1, nullptr, [&](auto&, auto& t, auto&, int) {
-                             EXPECT_GE(valueOf(t, "Attri"), 1);
-                             EXPECT_LE(valueOf(t, "Attri"), 7);
+        cases.push_back({"AttriRandom", {}, 1, draw, [&](auto&, auto& t, auto&, int) {
+                             EXPECT_EQ(valueOf(t, "Attri"), 1 + static_cast<int>(drawn % 7));
                              attributesSeen.insert(valueOf(t, "Attri"));
                          }});
-        cases.push_back({"RandomState", {}, 1, nullptr, [&](auto&, auto& t, auto&, int) {
-                             int given = 0;
+        cases.push_back({"RandomState", {}, 1, draw, [&](auto&, auto& t, auto&, int) {
+                             const char* expected = ailments[drawn % 6];
                              for (const char* state : ailments)
-                                 if (turnsOf(t, state) != 0) {
-                                     ++given;
-                                     statesSeen.insert(state);
-                                 }
-                             EXPECT_EQ(given, 1);
+                                 EXPECT_EQ(turnsOf(t, state) != 0, state == expected) << state;
+                             statesSeen.insert(expected);
                          }});
     }
     run(cases);
-    EXPECT_GT(attributesSeen.size(), 1u);
-    EXPECT_GT(statesSeen.size(), 1u);
+    EXPECT_EQ(attributesSeen.size(), 7u);
+    EXPECT_EQ(statesSeen.size(), 6u);
 }
 
 TEST_F(EffectCodeTest, StatesOnTheAttacker) {
@@ -397,6 +401,24 @@ TEST_F(EffectCodeTest, StatesOnTheAttacker) {
          [](auto& a, auto& t, auto&, int) {
              EXPECT_EQ(a.copiedUnit, &t);
              EXPECT_EQ(turnsOf(a, "StatusCopy"), 3);
+         }},
+        // RepeatDam: a running state of value 0 starts the cycle again, a
+        // value outside it is left alone.
+        {"RepeatDam",
+         {},
+         1,
+         [](Units& a, Units&, Scene&) { a.addState(stateIds["RepeatDam"], 3, 0); },
+         [](auto& a, auto&, auto&, int) {
+             EXPECT_EQ(valueOf(a, "RepeatDam"), 1);
+             EXPECT_EQ(turnsOf(a, "RepeatDam"), 2);
+         }},
+        {"RepeatDam",
+         {},
+         1,
+         [](Units& a, Units&, Scene&) { a.addState(stateIds["RepeatDam"], 3, 5); },
+         [](auto& a, auto&, auto&, int) {
+             EXPECT_EQ(valueOf(a, "RepeatDam"), 5);
+             EXPECT_EQ(turnsOf(a, "RepeatDam"), 3);
          }},
     };
     run(cases);
@@ -475,6 +497,15 @@ TEST_F(EffectCodeTest, HpAndMp) {
          [](auto& a, auto&, auto&, int result) {
              ASSERT_GT(result, 0);
              EXPECT_EQ(a.hp, a.maxHp() - result / 2);
+         },
+         attackSkill},
+        {"ReturnDamage",
+         {50},
+         1,
+         [](Units& a, Units&, Scene&) { a.setHp(1); },
+         [](auto& a, auto&, auto&, int result) {
+             ASSERT_GE(result, 2);
+             EXPECT_EQ(a.hp, 0);  // lethal
          },
          attackSkill},
     };
