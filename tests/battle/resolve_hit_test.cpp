@@ -346,6 +346,20 @@ TEST_F(HitReactionTest, EquipmentBreaksOnACriticalHit) {
          -1, 1, 1, true, true},
         {"CriBreakArmor without a critical", [](CChara& a, CChara&) { setAbility(a, "CriBreakArmor", 1); },
          [](const CChara&, const CChara& t, int) { EXPECT_FALSE(t.armor.isEmpty()); }},
+        {"CriBreakWeapon", [](CChara& a, CChara&) { setAbility(a, "CriBreakWeapon", 1); },
+         [](const CChara& a, const CChara& t, int) {
+             EXPECT_TRUE(t.weapon.isEmpty());
+             EXPECT_FALSE(a.weapon.isEmpty());
+         },
+         -1, 1, 1, true},
+        // NormalAttackBreak costs the attacker its own weapon, on a normal attack only.
+        {"NormalAttackBreak", [](CChara& a, CChara&) { setAbility(a, "NormalAttackBreak", 1); },
+         [](const CChara& a, const CChara& t, int) {
+             EXPECT_TRUE(a.weapon.isEmpty());
+             EXPECT_FALSE(t.weapon.isEmpty());
+         }},
+        {"NormalAttackBreak, skill", [](CChara& a, CChara&) { setAbility(a, "NormalAttackBreak", 1); },
+         [](const CChara& a, const CChara&, int) { EXPECT_FALSE(a.weapon.isEmpty()); }, 3},
     });
 }
 
@@ -414,6 +428,7 @@ TEST_F(HitReactionTest, GravityReachesOpposedNeighboursOnly) {
           [&](CChara& a, CChara&) {
               setAbility(a, "NearGravityAttack", 10);
               plain = &unit(2, 7, 5, 1);
+              plain->setHp(plain->maxHp() / 2);  // the share is of the maximum
               boss = &unit(2, 6, 6, 1);
               boss->addState(stateIds["SimbolBoss"], 5, 0);
               immune = &unit(2, 6, 4, 1);
@@ -421,11 +436,18 @@ TEST_F(HitReactionTest, GravityReachesOpposedNeighboursOnly) {
               friendly = &unit(2, 5, 6, 1);  // not next to T
           },
           [&](const CChara&, const CChara&, int) {
-              EXPECT_EQ(plain->maxHp() - plain->hp, plain->maxHp() * 10 / 100);
+              EXPECT_EQ(plain->maxHp() / 2 - plain->hp, plain->maxHp() * 10 / 100);
               EXPECT_EQ(boss->maxHp() - boss->hp, static_cast<int>(boss->maxHp() * 10 / 100.0 * 0.5));
               EXPECT_EQ(immune->hp, immune->maxHp());
               EXPECT_EQ(friendly->hp, friendly->maxHp());
-          }}});
+          }},
+         {"NearGravityAttack on a fallen neighbour",
+          [&](CChara& a, CChara&) {
+              setAbility(a, "NearGravityAttack", 10);
+              plain = &unit(2, 7, 5, 1);
+              plain->setHp(0);
+          },
+          [&](const CChara&, const CChara&, int) { EXPECT_EQ(plain->hp, 0); }}});
 }
 
 TEST_F(HitReactionTest, AbsorbAttriCodeAndUnreachableRetaliation) {
@@ -510,12 +532,14 @@ TEST_F(HitReactionTest, WeaponStatesOfTheNormalAttack) {
 }
 
 // NearDam and CriNearDam strike the opposed units within two cells of the
-// target with a share of the damage, never the target itself.
+// target with a share of the damage, never the target itself;
+// NearStateAllDown reaches the same units and the target.
 TEST_F(HitReactionTest, NeighbourDamageSparesTheTarget) {
     CChara* next = nullptr;    // opposed, one cell from T
     CChara* twoOff = nullptr;  // opposed, two cells from T
     CChara* beyond = nullptr;  // opposed, three cells from T
     CChara* ally = nullptr;    // on A's side, next to T
+    CChara* fallen = nullptr;  // opposed at 0 HP, two cells from T
     int dmg = 0;
     auto around = [&](const char* ability, bool critical) {
         return [&, ability, critical](CChara& a, CChara& t) {
@@ -525,6 +549,9 @@ TEST_F(HitReactionTest, NeighbourDamageSparesTheTarget) {
             twoOff = &unit(2, 6, 7, 1);
             beyond = &unit(2, 9, 5, 1);
             ally = &unit(2, 6, 4, 0);
+            fallen = &unit(2, 5, 6, 1);
+            fallen->setHp(0);
+            for (CChara* u : {next, twoOff, beyond, ally, fallen}) u->turnStartPending = false;
         };
     };
     auto lost = [](const CChara* u) { return u->maxHp() - u->hp; };
@@ -537,17 +564,29 @@ TEST_F(HitReactionTest, NeighbourDamageSparesTheTarget) {
             EXPECT_EQ(lost(twoOff), neighbours ? dmg / 2 : 0);
             EXPECT_EQ(lost(beyond), 0);
             EXPECT_EQ(lost(ally), 0);
+            EXPECT_EQ(fallen->hp, 0);
         };
     };
+    auto allDown = [](const CChara* u) { return std::pair{turnsOf(*u, "AllDown"), valueOf(*u, "AllDown")}; };
     run({
         {"NearDam", around("NearDam", false), struck(true)},
         {"CriNearDam, critical", around("CriNearDam", true), struck(true), -1, 1, 1, true},
         {"CriNearDam, not critical", around("CriNearDam", false), struck(false)},
+        {"NearStateAllDown", around("NearStateAllDown", false),
+         [&](const CChara&, const CChara& t, int) {
+             EXPECT_EQ(allDown(&t), std::pair(3, 50));
+             EXPECT_EQ(allDown(next), std::pair(3, 50));
+             EXPECT_EQ(allDown(twoOff), std::pair(3, 50));
+             EXPECT_EQ(turnsOf(*beyond, "AllDown"), 0);
+             EXPECT_EQ(turnsOf(*ally, "AllDown"), 0);
+             EXPECT_EQ(turnsOf(*fallen, "AllDown"), 0);
+         }},
     });
 }
 
-// Each attribute counter answers a hit of its own attribute only.
-TEST_F(HitReactionTest, AttributeCountersAnswerTheirOwnAttribute) {
+// Each attribute counter answers a hit of its own attribute only; the
+// AllCounter state answers every hit while it runs.
+TEST_F(HitReactionTest, RetaliationByAttributeAndState) {
     struct Counter {
         const char* ability;
         int skill;  // an Attack or Magic skill of that attribute
@@ -573,6 +612,15 @@ TEST_F(HitReactionTest, AttributeCountersAnswerTheirOwnAttribute) {
                          },
                          counters[(i + 1) % count].skill});
     }
+    auto allCounter = [](int turns) {
+        return [turns](CChara&, CChara& t) { t.addState(stateIds["AllCounter"], turns, 30); };
+    };
+    cases.push_back({"AllCounter state", allCounter(2), [](const CChara& a, const CChara&, int dealt) {
+                         ASSERT_GT(dealt, 3);
+                         EXPECT_EQ(a.maxHp() - a.hp, dealt * 30 / 100);
+                     }});
+    cases.push_back({"AllCounter state ended", allCounter(0),
+                     [](const CChara& a, const CChara&, int) { EXPECT_EQ(a.hp, a.maxHp()); }});
     run(cases);
 }
 
