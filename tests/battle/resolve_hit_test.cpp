@@ -82,9 +82,16 @@ TEST_F(ResolveHitTest, DamageVoiceByHpLeft) {
     CChara& a = unit(1, 5, 5, 0);
     CChara& t = unit(0, 6, 5, 1);
     int dmg = hitOf(a, t);
+    // A maximum of whole hundreds puts the thresholds on exact HP values: a
+    // negative decrease raises it to the next hundred.
+    t.addState(stateIds["MaxHPDec"], 99, t.maxHp() % 100 - 100);
     int maxHp = t.maxHp();
+    ASSERT_EQ(maxHp % 100, 0);
     int third = firstHpAtShare(maxHp, 0.33f);
     int twoThirds = firstHpAtShare(maxHp, 0.66f);
+    ASSERT_EQ(third, maxHp / 100 * 33);
+    ASSERT_EQ(twoThirds, maxHp / 100 * 66);
+    ASSERT_LE(twoThirds + dmg, maxHp);
     struct Case {
         int left;
         const char* voice;
@@ -105,6 +112,9 @@ TEST_F(ResolveHitTest, DamageVoiceByHpLeft) {
     sounds.played.clear();
     CSkill::resolveHit(&a, &t, -1, {.critical = true, .quick = true});
     EXPECT_EQ(sounds.played, std::vector<std::string>{"se15"});
+    sounds.played.clear();
+    CSkill::resolveHit(&a, &t, -1, {.quick = true});
+    EXPECT_EQ(sounds.played, std::vector<std::string>{"se1"});
 }
 
 TEST_F(ResolveHitTest, NullifiedDamageStillGivesWeaponStates) {
