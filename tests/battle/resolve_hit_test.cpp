@@ -53,19 +53,24 @@ protected:
 TEST_F(ResolveHitTest, GutsKeepsOneHpOnlyAboveItsShare) {
     CChara& a = unit(1, 5, 5, 0);
     CChara& t = unit(0, 6, 5, 1);
+    // A maximum of whole hundreds puts the shares on exact HP values: a
+    // negative decrease raises it to the next hundred.
+    t.addState(stateIds["MaxHPDec"], 99, t.maxHp() % 100 - 100);
+    ASSERT_EQ(t.maxHp() % 100, 0);
     int dmg = hitOf(a, t);
-    ASSERT_GT(dmg, 0);
-    setAbility(t, "Guts", 10);
-    int share = (t.maxHp() + 9) / 10;  // the smallest HP at or above 10 %
+    int share = t.maxHp() / 10;  // 10 %
     ASSERT_GE(dmg, share) << dmg;
     struct Case {
-        int hp;
-        int after;
-    } cases[] = {{share, 1}, {share - 1, 0}, {1, 0}, {dmg, 1}};  // a hit of exactly the HP left is held too
+        int guts, hp, after;
+    } cases[] = {
+        {10, share, 1}, {10, share - 1, 0}, {10, dmg, 1},  // a hit of exactly the HP left is held too
+        {1, 2, 1},      {1, 1, 0},                         // 2 HP at least, and 2 is 1 % of a maximum of 200 or less
+    };
+    ASSERT_LE(t.maxHp(), 200);
     for (const Case& c : cases) {
-        if (c.hp > dmg) continue;
+        setAbility(t, "Guts", c.guts);
         t.setHp(c.hp);
-        SCOPED_TRACE(c.hp);
+        SCOPED_TRACE(testing::Message() << "Guts " << c.guts << " at " << c.hp);
         EXPECT_EQ(CSkill::resolveHit(&a, &t, -1, {.quick = true}), c.hp - c.after);
         EXPECT_EQ(t.hp, c.after);
     }
