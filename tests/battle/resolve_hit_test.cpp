@@ -1,6 +1,7 @@
 // One hit of a fight: damage, healing, sounds and the abilities' reactions.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <functional>
 #include <memory>
 
@@ -420,8 +421,9 @@ TEST_F(HitReactionTest, OnceGutsUsesUpTheSlotsThatHoldIt) {
           [](CChara& a, CChara& t) {
               setAbility(t, "Guts", 10);
               setAbility(t, "OnceGuts", 1);
-              ASSERT_GE(t.awakeSlotCount(3), 2);
-              t.awakeSlots.at(3, 1).effects = {ItemEffect{.code = abilityIds["OnceGuts"], .value = 1}};
+              ASSERT_EQ(t.awakeSlotCount(3), 3);
+              for (int i : {0, 2, 3})  // slot 3 lies beyond the unit's count
+                  t.awakeSlots.at(3, i).effects = {ItemEffect{.code = abilityIds["OnceGuts"], .value = 1}};
               int dmg = a.calcDamage(-1, t, {.initiator = true});
               int share = (t.maxHp() + 9) / 10;
               ASSERT_GE(dmg, share);
@@ -429,8 +431,8 @@ TEST_F(HitReactionTest, OnceGutsUsesUpTheSlotsThatHoldIt) {
           },
           [](const CChara&, const CChara& t, int) {
               EXPECT_EQ(t.hp, 1);
-              EXPECT_FALSE(t.slotUsedUp[3][0]);
-              EXPECT_TRUE(t.slotUsedUp[3][1]);
+              EXPECT_EQ((std::array{t.slotUsedUp[3][0], t.slotUsedUp[3][1], t.slotUsedUp[3][2], t.slotUsedUp[3][3]}),
+                        (std::array{true, false, true, false}));
           }}});
 }
 
@@ -689,6 +691,18 @@ TEST_F(HitReactionTest, DamageCapsAndDrain) {
              EXPECT_EQ(a.hp, 1 + dealt / 2);
          }},
         {"Absorb state takes at most the target's HP", drain(true, 100, 5), healedBy(5)},
+        // ReturnDamage costs the attacker a share of the damage, never its last HP.
+        {"ReturnDamage", [](CChara& a, CChara&) { setAbility(a, "ReturnDamage", 50); },
+         [](const CChara& a, const CChara&, int dealt) {
+             ASSERT_GT(dealt, 1);
+             EXPECT_EQ(a.maxHp() - a.hp, dealt / 2);
+         }},
+        {"ReturnDamage at 1 HP",
+         [](CChara& a, CChara&) {
+             setAbility(a, "ReturnDamage", 50);
+             a.setHp(1);
+         },
+         [](const CChara& a, const CChara&, int) { EXPECT_EQ(a.hp, 1); }},
     });
 }
 
