@@ -502,21 +502,64 @@ TEST_F(ExchangeRulesTest, AUseCountedSkillSpendsAUseNotMp) {
     EXPECT_EQ(a.mp, 10);
 }
 
+// The target strikes first only within its reach (the counter skill's, else
+// its weapon's), without NoSensei on either side and without a partner.
 TEST_F(ExchangeRulesTest, APreemptiveAnswerUsesTheCounterSkillsOwnReach) {
-    constexpr int farSkill = 9;  // reach 2..4
+    static constexpr int farSkill = 9;  // reach 2..4
+    constexpr int bow = 2;              // reach 2..3
     struct Case {
+        const char* name;
         int tx;
+        int counterSkill;
         bool first;
-    } cases[] = {{6, false}, {7, true}, {9, true}, {10, false}};
+        std::function<void(CChara& a, CChara& t, FightSupport& support)> arrange;
+    };
+    auto firstState = [](CChara&, CChara& t, FightSupport&) { t.addState(stateIds["First"], 2, 0); };
+    auto withBow = [firstState](CChara& a, CChara& t, FightSupport& support) {
+        firstState(a, t, support);
+        t.weapon = ItemObject(bow, 0, 0, 0, 0, false);
+    };
+    auto noSensei = [firstState](bool onTarget) {
+        return [firstState, onTarget](CChara& a, CChara& t, FightSupport& support) {
+            firstState(a, t, support);
+            setAbility(onTarget ? t : a, "NoSensei", 1);
+        };
+    };
+    CChara* partner = nullptr;
+    const Case cases[] = {
+        {"skill, too near", 6, farSkill, false, firstState},
+        {"skill, nearest", 7, farSkill, true, firstState},
+        {"skill, farthest", 9, farSkill, true, firstState},
+        {"skill, too far", 10, farSkill, false, firstState},
+        {"bow, too near", 6, -1, false, withBow},
+        {"bow, in reach", 7, -1, true, withBow},
+        {"RevFirst", 7, farSkill, true,
+         [](CChara&, CChara&, FightSupport&) {
+             skillEffectRecords()[farSkill] = {{code("RevFirst"), {}}};
+         }},
+        {"without a reason", 7, farSkill, false, nullptr},
+        {"without a reason, third-party striker on the left", 7, farSkill, false,
+         [](CChara& a, CChara&, FightSupport&) { a.side = 2; }},
+        {"NoSensei on the target", 7, farSkill, false, noSensei(true)},
+        {"NoSensei on the striker", 7, farSkill, false, noSensei(false)},
+        {"with a partner", 7, farSkill, false,
+         [&](CChara& a, CChara& t, FightSupport& support) {
+             firstState(a, t, support);
+             support.partner = partner;
+         }},
+    };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.tx);
+        SCOPED_TRACE(c.name);
         CChara& a = unit(0, 5, 5, 0);
         CChara& t = unit(1, c.tx, 5, 1);
-        t.addState(stateIds["First"], 2, 0);
-        battle->start(&a, {&t}, &noSupport, -1, {.counterSkill = farSkill});
+        partner = &unit(1, 4, 5, 0);
+        FightSupport support;
+        if (c.arrange) c.arrange(a, t, support);
+        battle->start(&a, {&t}, &support, -1, {.counterSkill = c.counterSkill});
         EXPECT_EQ(battle->attackerIndex, c.first ? 1 : 0);
-        EXPECT_EQ(battle->skill, c.first ? farSkill : -1);
+        EXPECT_EQ(battle->skill, c.first ? c.counterSkill : -1);
         battle->stop();
+        skillEffectRecords()[farSkill].clear();
         scene.units.clear();
         war.all.clear();
     }
@@ -527,17 +570,22 @@ TEST_F(ExchangeRulesTest, StateClearAtTheStartOfAStrike) {
         const char* ability;
         int skill;
         bool strikerKeeps, targetKeeps;
+        bool onPartner = false;  // the ability is the coupling partner's
     } cases[] = {{"StateClear", -1, false, false},
                  {"StateEnemyClear", -1, true, false},
-                 {"StateClear", 40, true, true}};  // a heal clears nothing
+                 {"StateClear", 40, true, true},  // a heal clears nothing
+                 {"StateClear", 43, false, false, true}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.ability);
+        SCOPED_TRACE(testing::Message() << c.ability << (c.onPartner ? " of the partner" : ""));
         CChara& a = unit(0, 5, 5, 0);
         CChara& t = unit(1, 6, 5, c.skill == 40 ? 0 : 1);
-        setAbility(a, c.ability, 1);
+        CChara& partner = unit(1, 4, 5, 0);
+        setAbility(c.onPartner ? partner : a, c.ability, 1);
         a.addState(stateIds["AtkUp"], 2, 5);
         t.addState(stateIds["DefDown"], 2, 5);
-        battle->start(&a, {&t}, &noSupport, c.skill, {.noCounter = true});
+        FightSupport support;
+        if (c.onPartner) support.partner = &partner;
+        battle->start(&a, {&t}, &support, c.skill, {.noCounter = true});
         EXPECT_EQ(turnsOf(a, "AtkUp") != 0, c.strikerKeeps);
         EXPECT_EQ(turnsOf(t, "DefDown") != 0, c.targetKeeps);
         battle->stop();

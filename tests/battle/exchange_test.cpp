@@ -48,21 +48,30 @@ TEST_F(FightTest, AnExchangeHitsAfterTheOpeningAndEndsOnceAfterItsCountdown) {
 }
 
 TEST_F(FightTest, QuickDisplayStartsLateAndEndsAfterOneFrame) {
+    constexpr int noAnime = 5;  // a character with chara.csv "noanime"
     struct Case {
         const char* name;
         int skill;
         const char* setting;
+        int strikerChara = 0;
+        int targetChara = 0;
+        int strikerSide = 0;  // an enemy striker stands in slot 1
     };
-    const Case cases[] = {
-        {"skill 601", 601, nullptr}, {"heal", 40, nullptr}, {"animeOff", -1, "animeOff"}, {"noanime", -2, nullptr}};
+    const Case cases[] = {{"skill 601", 601, nullptr},
+                          {"heal", 40, nullptr},
+                          {"support", 20, nullptr},
+                          {"animeOff", -1, "animeOff"},
+                          {"noanime target", -1, nullptr, 0, noAnime},
+                          {"noanime striker", -1, nullptr, noAnime, 0},
+                          {"noanime enemy striker", -1, nullptr, noAnime, 0, 1}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         war.ends.clear();
         if (c.setting) Zorel::gameServices().setting(c.setting) = 1;
-        CChara& a = unit(0, 5, 5, 0);
-        CChara& t = unit(c.skill == -2 ? 5 : 0, 6, 5, 1);
+        CChara& a = unit(c.strikerChara, 5, 5, c.strikerSide);
+        CChara& t = unit(c.targetChara, 6, 5, 1 - c.strikerSide);
         FightSupport none;
-        battle->start(&a, {&t}, &none, c.skill == -2 ? -1 : c.skill, {.noCounter = true});
+        battle->start(&a, {&t}, &none, c.skill, {.noCounter = true});
         EXPECT_TRUE(battle->quick);
         EXPECT_EQ(battle->sequenceFrames, 28);
         platform::testing::ClearDrawLog();
