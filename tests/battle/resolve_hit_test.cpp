@@ -380,6 +380,15 @@ TEST_F(HitReactionTest, EquipmentBreaksOnACriticalHit) {
 }
 
 TEST_F(HitReactionTest, MpAndInstantDeath) {
+    // KillLeastHP 50 against a target left `above` HP over half its maximum.
+    auto killLeastHp = [](int above) {
+        return [above](CChara& a, CChara& t) {
+            setAbility(a, "KillLeastHP", 50);
+            t.addState(stateIds["MaxHPDec"], 99, t.maxHp() % 100 - 100);
+            ASSERT_EQ(t.maxHp() % 100, 0);
+            t.setHp(t.maxHp() / 2 + above + a.calcDamage(-1, t, {.initiator = true}));
+        };
+    };
     run({
         {"DecRevPhysicMPExt takes MP by the damage",
          [](CChara&, CChara& t) {
@@ -405,14 +414,10 @@ TEST_F(HitReactionTest, MpAndInstantDeath) {
              t.setMp(0);
          },
          [](const CChara&, const CChara& t, int) { EXPECT_EQ(t.mp, 0); }},
-        {"KillLeastHP at or below its share",
-         [](CChara& a, CChara& t) {
-             setAbility(a, "KillLeastHP", 50);
-             t.setHp(a.calcDamage(-1, t, {.initiator = true}) + 1);
-         },
-         [](const CChara&, const CChara& t, int) { EXPECT_EQ(t.hp, 0); }},
-        {"KillLeastHP above its share", [](CChara& a, CChara&) { setAbility(a, "KillLeastHP", 1); },
-         [](const CChara&, const CChara& t, int) { EXPECT_GT(t.hp, 0); }},
+        // A maximum of whole hundreds puts half of it on an exact HP value.
+        {"KillLeastHP at its share", killLeastHp(0), [](const CChara&, const CChara& t, int) { EXPECT_EQ(t.hp, 0); }},
+        {"KillLeastHP above its share", killLeastHp(1),
+         [](const CChara&, const CChara& t, int) { EXPECT_EQ(t.hp, t.maxHp() / 2 + 1); }},
     });
 }
 
@@ -467,12 +472,24 @@ TEST_F(HitReactionTest, GravityReachesOpposedNeighboursOnly) {
           [&](const CChara&, const CChara&, int) { EXPECT_EQ(plain->hp, 0); }}});
 }
 
-TEST_F(HitReactionTest, AbsorbAttriCodeAndUnreachableRetaliation) {
+TEST_F(HitReactionTest, DamageStepCodesAndUnreachableRetaliation) {
     constexpr int attackSkill = 3;
-    skillEffectRecords()[attackSkill] = {{skillEffectIds["AbsorbAttri"], {}}};
+    skillEffectRecords()[attackSkill] = {{skillEffectIds["AbsorbAttri"], {}}, {skillEffectIds["MHPDam"], {}}};
     run({
         {"AbsorbAttri code", [](CChara&, CChara& t) { t.addState(stateIds["Attri"], 3, 5); },
          [](const CChara& a, const CChara&, int) { EXPECT_EQ(valueOf(a, "Attri"), 5); }, attackSkill},
+        {"AbsorbAttri code without an attribute", nullptr,
+         [](const CChara& a, const CChara& t, int) {
+             ASSERT_EQ(t.attribute(), 0);
+             EXPECT_EQ(turnsOf(a, "Attri"), 0);
+         },
+         attackSkill},
+        {"MHPDam code", nullptr,
+         [](const CChara&, const CChara& t, int dealt) {
+             ASSERT_GT(dealt, 0);
+             EXPECT_EQ(valueOf(t, "MaxHPDec"), dealt);
+         },
+         attackSkill},
         // NoAttackCounter answers only a striker its weapon cannot reach.
         {"NoAttackCounter out of reach",
          [](CChara& a, CChara& t) {
@@ -486,6 +503,117 @@ TEST_F(HitReactionTest, AbsorbAttriCodeAndUnreachableRetaliation) {
         {"NoAttackCounter in reach", [](CChara&, CChara& t) { setAbility(t, "NoAttackCounter", 50); },
          [](const CChara& a, const CChara&, int) { EXPECT_EQ(a.hp, a.maxHp()); }},
     });
+}
+
+// The tables of states the abilities give: debuffs to the target for three
+// turns, the target's curses and debuffs back at the attacker, the support
+// buffs of a Heal or Support skill for one turn.
+TEST_F(HitReactionTest, StateTablesOfTheAbilities) {
+    struct Given {
+        const char* ability;
+        const char* state;
+    };
+    static constexpr Given debuffs[] = {
+        {"StateAllDown", "AllDown"},   {"StateAtkDown", "AtkDown"},   {"StateDefDown", "DefDown"},
+        {"StateMatkDown", "MatkDown"}, {"StateMdefDown", "MdefDown"}, {"StateLukDown", "LukDown"},
+        {"StateLinkDown", "LinkDown"},
+    };
+    static constexpr Given curses[] = {
+        {"RevVenom", "Venom"}, {"RevBurn", "Burn"},     {"RevDizzy", "Dizzy"}, {"RevTerror", "Terror"},
+        {"RevStone", "Stone"}, {"RevFreeze", "Freeze"}, {"RevSeal", "Seal"},
+    };
+    static constexpr Given revDebuffs[] = {
+        {"RevStateAtkDown", "AtkDown"},   {"RevStateDefDown", "DefDown"}, {"RevStateMatkDown", "MatkDown"},
+        {"RevStateMdefDown", "MdefDown"}, {"RevStateLukDown", "LukDown"}, {"RevStateLinkDown", "LinkDown"},
+        {"RevStateAllDown", "AllDown"},
+    };
+    static constexpr Given supports[] = {
+        {"SupportAtk", "AtkUp"},   {"SupportDef", "DefUp"}, {"SupportMatk", "MatkUp"},
+        {"SupportMdef", "MdefUp"}, {"SupportLuk", "LukUp"}, {"SupportLink", "LinkUp"},
+    };
+    constexpr int attackSkill = 3;
+    constexpr int supportSkill = 20;
+    std::vector<ReactionCase> cases;
+    auto owned = [](bool byTarget, const char* ability) {
+        return [byTarget, ability](CChara& a, CChara& t) { setAbility(byTarget ? t : a, ability, 7); };
+    };
+    for (const Given& g : debuffs)
+        cases.push_back({g.ability, owned(false, g.ability),
+                         [g](const CChara&, const CChara& t, int) {
+                             EXPECT_EQ(turnsOf(t, g.state), 3);
+                             EXPECT_EQ(valueOf(t, g.state), 7);
+                         },
+                         attackSkill});
+    for (const Given& g : curses)
+        cases.push_back({g.ability, owned(true, g.ability),
+                         [g](const CChara& a, const CChara&, int) { EXPECT_NE(turnsOf(a, g.state), 0); }, attackSkill});
+    for (const Given& g : revDebuffs)
+        cases.push_back({g.ability, owned(true, g.ability),
+                         [g](const CChara& a, const CChara&, int) { EXPECT_EQ(valueOf(a, g.state), 7); }, attackSkill});
+    for (const Given& g : supports)
+        cases.push_back({g.ability, owned(false, g.ability),
+                         [g](const CChara& a, const CChara&, int) {
+                             EXPECT_EQ(turnsOf(a, g.state), 1);
+                             EXPECT_EQ(valueOf(a, g.state), 7);
+                         },
+                         supportSkill, 1, 0});
+    // Curses need a living target and an attacker without NoCurse.
+    auto cursing = [](int targetHp, bool noCurse) {
+        return [targetHp, noCurse](CChara& a, CChara& t) {
+            setAbility(t, "RevVenom", 1);
+            setAbility(t, "RevDecHP", 5);
+            setAbility(a, "NoCurse", noCurse ? 1 : 0);
+            if (targetHp > 0) t.setHp(targetHp);
+        };
+    };
+    cases.push_back({"curses of a fallen target", cursing(1, false), [](const CChara& a, const CChara& t, int) {
+                         ASSERT_EQ(t.hp, 0);
+                         EXPECT_EQ(turnsOf(a, "Venom"), 0);
+                         EXPECT_EQ(a.hp, a.maxHp());
+                     }});
+    cases.push_back({"curses against NoCurse", cursing(0, true), [](const CChara& a, const CChara&, int) {
+                         EXPECT_EQ(turnsOf(a, "Venom"), 0);
+                         EXPECT_EQ(a.hp, a.maxHp());
+                     }});
+    // The target's answers in emotion, HP and MP, and the attacker's drain of them.
+    cases.push_back({"RevEP, RevDecHP, RevDecMP",
+                     [](CChara& a, CChara& t) {
+                         setAbility(t, "RevEP", 30);
+                         setAbility(t, "RevDecHP", 5);
+                         setAbility(t, "RevDecMP", 4);
+                         t.setEmotion(80);
+                         a.setMp(10);
+                     },
+                     [](const CChara& a, const CChara& t, int) {
+                         EXPECT_EQ(t.emotion, 100);
+                         EXPECT_EQ(a.maxHp() - a.hp, 5);
+                         EXPECT_EQ(a.mp, 6);
+                     }});
+    cases.push_back({"RevDecHP at 1 HP",
+                     [](CChara& a, CChara& t) {
+                         setAbility(t, "RevDecHP", 5);
+                         a.setHp(1);
+                     },
+                     [](const CChara& a, const CChara&, int) { EXPECT_EQ(a.hp, 1); }});
+    cases.push_back({"DecEPAttack, DecMPAttack",
+                     [](CChara& a, CChara& t) {
+                         setAbility(a, "DecEPAttack", 30);
+                         setAbility(a, "DecMPAttack", 4);
+                         t.setEmotion(20);
+                         t.setMp(10);
+                         a.setMp(10);
+                     },
+                     [](const CChara& a, const CChara& t, int) {
+                         EXPECT_EQ(t.emotion, 0);
+                         EXPECT_EQ(t.mp, 6);
+                         EXPECT_EQ(a.mp, 10);
+                     }});
+    cases.push_back({"DamNoDamState", [](CChara&, CChara& t) { setAbility(t, "DamNoDamState", 6); },
+                     [](const CChara&, const CChara& t, int) {
+                         EXPECT_EQ(turnsOf(t, "RevDamDown"), 1);
+                         EXPECT_EQ(valueOf(t, "RevDamDown"), 6);
+                     }});
+    run(cases);
 }
 
 // The states a normal attack carries: any weapon for the weapon states, a
@@ -638,6 +766,15 @@ TEST_F(HitReactionTest, RetaliationByAttributeAndState) {
                      }});
     cases.push_back({"AllCounter state ended", allCounter(0),
                      [](const CChara& a, const CChara&, int) { EXPECT_EQ(a.hp, a.maxHp()); }});
+    cases.push_back({"a fallen target does not answer",
+                     [](CChara&, CChara& t) {
+                         setAbility(t, "AllCounter", 50);
+                         t.setHp(1);
+                     },
+                     [](const CChara& a, const CChara& t, int) {
+                         ASSERT_EQ(t.hp, 0);
+                         EXPECT_EQ(a.hp, a.maxHp());
+                     }});
     run(cases);
 }
 
@@ -663,7 +800,9 @@ TEST_F(HitReactionTest, DamageCapsAndDrain) {
     };
     auto healedBy = [](int gain) {
         return [gain](const CChara& a, const CChara& t, int) {
-            EXPECT_EQ(t.hp, 0);
+            if (gain > 0) {
+                EXPECT_EQ(t.hp, 0);
+            }
             EXPECT_EQ(a.hp, 1 + gain);
         };
     };
@@ -691,6 +830,7 @@ TEST_F(HitReactionTest, DamageCapsAndDrain) {
              EXPECT_EQ(a.hp, 1 + dealt / 2);
          }},
         {"Absorb state takes at most the target's HP", drain(true, 100, 5), healedBy(5)},
+        {"AbsorbHP, skill", drain(false, 100, 0), healedBy(0), 3},
         // ReturnDamage costs the attacker a share of the damage, never its last HP.
         {"ReturnDamage", [](CChara& a, CChara&) { setAbility(a, "ReturnDamage", 50); },
          [](const CChara& a, const CChara&, int dealt) {
