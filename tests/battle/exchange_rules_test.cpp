@@ -502,6 +502,34 @@ TEST_F(ExchangeRulesTest, AUseCountedSkillSpendsAUseNotMp) {
     EXPECT_EQ(a.mp, 10);
 }
 
+// A sequence costs the striker the skill's MP with its cost abilities; a
+// skill, not the normal attack, ends UseMPExtOnce.
+TEST_F(ExchangeRulesTest, ASequenceCostsTheSkillsMp) {
+    constexpr int lightSkill = 1;  // 8 MP
+    struct Case {
+        const char* name;
+        int skill;
+        bool costUp, once;
+        int mpLeft;
+        bool onceLeft;
+    } cases[] = {{"skill", lightSkill, false, false, 12, false},
+                 {"UseMPExt", lightSkill, true, false, 8, false},
+                 {"UseMPExtOnce, skill", lightSkill, false, true, 12, false},
+                 {"UseMPExtOnce, normal attack", -1, false, true, 20, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CChara& a = unit(0, 5, 5, 0);
+        CChara& t = unit(1, 6, 5, 1);
+        a.setMp(20);
+        if (c.costUp) setAbility(a, "UseMPExt", 50);
+        if (c.once) a.addState(stateIds["UseMPExtOnce"], 2, 0);
+        battle->start(&a, {&t}, &noSupport, c.skill, {.noCounter = true});
+        EXPECT_EQ(a.mp, c.mpLeft);
+        EXPECT_EQ(turnsOf(a, "UseMPExtOnce") != 0, c.onceLeft);
+        battle->stop();
+    }
+}
+
 // The target strikes first only within its reach (the counter skill's, else
 // its weapon's), without NoSensei on either side and without a partner.
 TEST_F(ExchangeRulesTest, APreemptiveAnswerUsesTheCounterSkillsOwnReach) {

@@ -158,19 +158,29 @@ TEST_F(FightTest, StartPicksTheCutinKind) {
         int emotion;
         int cutinOff;
         int kind;
+        const char* ability = nullptr;  // NoCri of the striker or NoRevCri of the target
+        bool critical = true;
     };
-    const Case cases[] = {{0, 100, 0, 1}, {84, 0, 0, 6}, {84, 100, 1, 0}, {0, 0, 0, 0}};
+    const Case cases[] = {{0, 100, 0, 1},
+                          {84, 0, 0, 6, nullptr, false},
+                          {84, 100, 1, 0},
+                          {0, 0, 0, 0, nullptr, false},
+                          {0, 99, 0, 0, nullptr, false},
+                          {0, 100, 0, 0, "NoCri", false},
+                          {0, 100, 0, 0, "NoRevCri", false}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.chara * 1000 + c.emotion + c.cutinOff);
+        SCOPED_TRACE(testing::Message() << c.chara << " " << c.emotion << " " << c.cutinOff << " "
+                                        << (c.ability ? c.ability : ""));
         Zorel::gameServices().setting("cutinOff") = c.cutinOff;
         CChara& a = unit(c.chara, 5, 5, 0);
         CChara& t = unit(0, 6, 5, 1);
         a.setEmotion(c.emotion);
+        if (c.ability) setAbility(std::string(c.ability) == "NoCri" ? a : t, c.ability, 1);
         FightSupport none;
         battle->start(&a, {&t}, &none, -1, {.noCounter = true});
         EXPECT_EQ(battle->cutinType, c.kind);
-        EXPECT_EQ(battle->firstCritical, c.emotion == 100);
-        EXPECT_EQ(a.battler->trailOn, c.emotion == 100);
+        EXPECT_EQ(battle->firstCritical, c.critical);
+        EXPECT_EQ(a.battler->trailOn, c.critical);
     }
 }
 
