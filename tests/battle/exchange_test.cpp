@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 #include "fight_fixture.h"
 
@@ -189,6 +190,7 @@ TEST_F(FightTest, StateCopyTakesEveryStateSlotUpTo191) {
     CChara& t = unit(0, 6, 5, 1);
     setAbility(a, "StateCopy", 1);
     t.states[191] = {7, 3};
+    t.states[190] = {4, 1};  // one turn left is copied too
     CChara& given = unit(0, 9, 9, 0);
     given.addState(191, 3, 7);
     ASSERT_GT(given.stateTurns(191), 0);
@@ -196,6 +198,65 @@ TEST_F(FightTest, StateCopyTakesEveryStateSlotUpTo191) {
     battle->start(&a, {&t}, &none, -1, {.noCounter = true});
     EXPECT_EQ(a.stateTurns(191), given.stateTurns(191));
     EXPECT_EQ(a.stateValue(191), given.stateValue(191));
+    EXPECT_EQ(a.stateValue(190), 4);
+    EXPECT_NE(a.stateTurns(190), 0);
+}
+
+// A player unit's normal attack from two cells or more uses the long motion.
+TEST_F(FightTest, LongMotionByDistanceAndSide) {
+    struct Case {
+        int side, tx, skill;
+        bool longMotion;
+    } cases[] = {{0, 6, -1, false}, {0, 7, -1, true}, {1, 7, -1, false}, {2, 7, -1, false}, {0, 7, 3, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "side " << c.side << " at " << c.tx << " skill " << c.skill);
+        CChara& a = unit(0, 5, 5, c.side);
+        CChara& t = unit(0, c.tx, 5, c.side == 1 ? 0 : 1);
+        EXPECT_EQ(CBattle::usesLongMotion(&a, &t, c.skill), c.longMotion);
+    }
+}
+
+// At the end of a fight each living side unit gains emotion by its luck,
+// scaled by EPExt (and IsTerrorEPExt, which also lets a terrified unit gain).
+TEST_F(FightTest, EmotionAtTheEndOfAFight) {
+    struct Case {
+        const char* name;
+        int skill;
+        std::function<void(CChara& a, CChara& t)> arrange;
+        double strikerFactor, targetFactor;  // 0: no gain
+    };
+    auto striker = [](const char* ability, int value) {
+        return [ability, value](CChara& a, CChara&) { setAbility(a, ability, value); };
+    };
+    const Case cases[] = {
+        {"plain", -1, nullptr, 1.0, 1.0},
+        {"NoEmotion on the right", -1, [](CChara&, CChara& t) { setAbility(t, "NoEmotion", 1); }, 0, 0},
+        {"support", 20, nullptr, 0, 0},
+        {"fallen target", -1, [](CChara&, CChara& t) { t.setHp(1); }, 1.0, 0},
+        {"StopEmotion", -1, [](CChara& a, CChara&) { a.addState(stateIds["StopEmotion"], 2, 0); }, 0, 1.0},
+        {"Terror", -1, [](CChara& a, CChara&) { a.addState(stateIds["Terror"], 2, 0); }, 0, 1.0},
+        {"Terror with IsTerrorEPExt", -1,
+         [](CChara& a, CChara&) {
+             a.addState(stateIds["Terror"], 2, 0);
+             setAbility(a, "IsTerrorEPExt", 50);
+         },
+         1.5, 1.0},
+        {"EPExt", -1, striker("EPExt", 100), 2.0, 1.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        war.ends.clear();
+        CChara& a = unit(0, 5, 5, 0);
+        CChara& t = unit(1, 6, 5, c.skill == 20 ? 0 : 1);
+        a.turnStartPending = t.turnStartPending = false;
+        if (c.arrange) c.arrange(a, t);
+        FightSupport none;
+        battle->start(&a, {&t}, &none, c.skill, {.noCounter = true});
+        run(400);
+        ASSERT_EQ(war.ends.size(), 1u);
+        EXPECT_EQ(a.emotion, static_cast<int>(a.lukTotal() * c.strikerFactor));
+        EXPECT_EQ(t.emotion, static_cast<int>(t.lukTotal() * c.targetFactor));
+    }
 }
 
 TEST_F(FightTest, TheRandomGeneratorIsReseededFromTheMillisecondTimer) {
