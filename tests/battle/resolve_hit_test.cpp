@@ -608,6 +608,8 @@ TEST_F(HitReactionTest, StateTablesOfTheAbilities) {
                          EXPECT_EQ(t.mp, 6);
                          EXPECT_EQ(a.mp, 10);
                      }});
+    cases.push_back({"NearGravityState", owned(false, "NearGravityState"),
+                     [](const CChara&, const CChara& t, int) { EXPECT_EQ(turnsOf(t, "NextTurnNearGravity"), 1); }});
     cases.push_back({"DamNoDamState", [](CChara&, CChara& t) { setAbility(t, "DamNoDamState", 6); },
                      [](const CChara&, const CChara& t, int) {
                          EXPECT_EQ(turnsOf(t, "RevDamDown"), 1);
