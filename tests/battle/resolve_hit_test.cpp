@@ -290,6 +290,12 @@ TEST_F(HitReactionTest, StatesGivenAndStackedByAbilities) {
         {"FireAttackStateDefDown with a light skill",
          [](CChara& a, CChara&) { setAbility(a, "FireAttackStateDefDown", 4); },
          [](const CChara&, const CChara& t, int) { EXPECT_EQ(turnsOf(t, "DefDown"), 0); }, lightAttack},
+        {"FireAttackStateDefDown, normal attack of a fire unit",
+         [](CChara& a, CChara&) {
+             setAbility(a, "FireAttackStateDefDown", 4);
+             a.addState(stateIds["Attri"], 3, 1);
+         },
+         [](const CChara&, const CChara& t, int) { EXPECT_EQ(valueOf(t, "DefDown"), 4); }},
         {"FireAttackStateDefDown with AttackAttriFire",
          [](CChara& a, CChara&) {
              setAbility(a, "FireAttackStateDefDown", 4);
@@ -342,6 +348,10 @@ TEST_F(HitReactionTest, OneShotStatesEndWithTheHit) {
          }},
         {"DamExtOnce of the attacker", [](CChara& a, CChara&) { a.addState(stateIds["DamExtOnce"], 2, 30); },
          [](const CChara& a, const CChara&, int) { EXPECT_EQ(turnsOf(a, "DamExtOnce"), 0); }},
+        {"DamExtOnce of the attacker, magic", [](CChara& a, CChara&) { a.addState(stateIds["DamExtOnce"], 2, 30); },
+         [](const CChara& a, const CChara&, int) { EXPECT_EQ(turnsOf(a, "DamExtOnce"), 0); }, 2},
+        {"DamExtOnce of the attacker, heal", [](CChara& a, CChara&) { a.addState(stateIds["DamExtOnce"], 2, 30); },
+         [](const CChara& a, const CChara&, int) { EXPECT_EQ(turnsOf(a, "DamExtOnce"), 2); }, 40, 1, 0},
     });
 }
 
@@ -616,6 +626,60 @@ TEST_F(HitReactionTest, StateTablesOfTheAbilities) {
                          EXPECT_EQ(valueOf(t, "RevDamDown"), 6);
                      }});
     run(cases);
+}
+
+// A heal: ReturnHeal gives the healer a share of the amount, NoHeal blocks
+// it unless the skill has ForceHeal; only Attack and Magic hits count as
+// the attacker's hits and as the war map's last fight skill.
+TEST_F(HitReactionTest, HealsAndTheHitRecord) {
+    static constexpr int healSkill = 40;
+    auto hurt = [](CChara& a, CChara& t) {
+        a.setHp(1);
+        t.setHp(1);
+    };
+    auto noHeal = [](CChara&, CChara& t) {
+        t.setHp(1);
+        t.addState(stateIds["NoHeal"], 2, 0);
+    };
+    auto recorded = [this](int hits, int skill) {
+        return [this, hits, skill](const CChara& a, const CChara&, int) {
+            EXPECT_EQ(a.hitCount, hits);
+            EXPECT_EQ(scene.lastSkillNo, skill);
+        };
+    };
+    run({
+        {"ReturnHeal",
+         [hurt](CChara& a, CChara& t) {
+             hurt(a, t);
+             setAbility(a, "ReturnHeal", 50);
+         },
+         [](const CChara& a, const CChara& t, int dealt) {
+             ASSERT_LT(dealt, -1);
+             EXPECT_EQ(t.hp, 1 - dealt);
+             EXPECT_EQ(a.hp, 1 + a.healAmount(healSkill, t) / 2);
+         },
+         healSkill, 1, 0},
+        {"NoHeal", noHeal,
+         [](const CChara&, const CChara& t, int dealt) {
+             EXPECT_EQ(dealt, 0);
+             EXPECT_EQ(t.hp, 1);
+         },
+         healSkill, 1, 0},
+        {"NoHeal against ForceHeal",
+         [noHeal](CChara& a, CChara& t) {
+             noHeal(a, t);
+             skillEffectRecords()[healSkill] = {{skillEffectIds["ForceHeal"], {}}};
+         },
+         [](const CChara&, const CChara& t, int dealt) {
+             skillEffectRecords()[healSkill].clear();
+             ASSERT_LT(dealt, 0);
+             EXPECT_EQ(t.hp, 1 - dealt);
+         },
+         healSkill, 1, 0},
+        {"hits of a skill", nullptr, recorded(2, 3), 3, 2},
+        {"hits of a magic skill", nullptr, recorded(1, 2), 2},
+        {"a heal", [this](CChara&, CChara&) { scene.lastSkillNo = -1; }, recorded(0, -1), healSkill, 1, 0},
+    });
 }
 
 // The states a normal attack carries: any weapon for the weapon states, a
