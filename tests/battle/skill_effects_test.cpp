@@ -1,7 +1,9 @@
 // The skill's own effect codes at the end of a hit.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <set>
@@ -142,6 +144,9 @@ TEST_F(SkillEffectTest, FreeCellSearchOrderAndLimit) {
     tried.clear();
     findCellAround(0, 0, record);
     EXPECT_EQ(tried.back(), (GridCell{0, 47}));  // (0, +47) is the last on-grid direction at distance 47
+    tried.clear();
+    findCellAround(47, 47, record);
+    EXPECT_TRUE(std::all_of(tried.begin(), tried.end(), [](GridCell c) { return c.x <= 47 && c.y <= 47; }));
     EXPECT_EQ(findCellAround(0, 0, [](int x, int y) { return x == 47 && y == 47; }), (GridCell{47, 47}));
 }
 
@@ -632,11 +637,14 @@ TEST_F(EffectCodeTest, OverlaysAroundTheAimedCell) {
     std::vector<EffectCase> cases;
     for (const Kind& k : kinds)
         cases.push_back({k.code, {}, 1, nullptr, [k](auto&, auto&, auto& scene, int) {
-                             EXPECT_EQ(scene.grid.overlayKind(20, 20), k.kind);
-                             EXPECT_EQ(scene.grid.overlayKind(18, 20), k.kind);
-                             EXPECT_EQ(scene.grid.overlayKind(21, 21), k.kind);
-                             EXPECT_EQ(scene.grid.overlayTurns(20, 22), 3);
-                             EXPECT_EQ(scene.grid.overlayKind(22, 21), -1);
+                             // Every cell within two of (20, 20), none beyond.
+                             for (int dx = -3; dx <= 3; ++dx)
+                                 for (int dy = -3; dy <= 3; ++dy) {
+                                     bool near = std::abs(dx) + std::abs(dy) <= 2;
+                                     SCOPED_TRACE(testing::Message() << dx << ", " << dy);
+                                     EXPECT_EQ(scene.grid.overlayKind(20 + dx, 20 + dy), near ? k.kind : -1);
+                                     EXPECT_EQ(scene.grid.overlayTurns(20 + dx, 20 + dy), near ? 3 : 0);
+                                 }
                          }});
     // At the grid's corner the cells off the grid are skipped.
     cases.push_back({"AreaDark",
@@ -783,6 +791,13 @@ TEST_F(EffectCodeTest, ForcedMoves) {
          blockNextToAttacker,
          [](auto&, auto& t, auto&, int) {
              EXPECT_EQ(cellOf(t), (GridCell{6, 5}));
+         }},
+        {"TargetToMyForce",
+         {0},
+         1,
+         [this](Units&, Units&, Scene&) { unit(2, 6, 5, 1); },
+         [](auto&, auto& t, auto&, int) {
+             EXPECT_EQ(cellOf(t), (GridCell{6, 6}));
          }},
         {"TargetToMyForce",
          {1},
