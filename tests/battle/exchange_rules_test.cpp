@@ -21,10 +21,12 @@ bool started(const RecordingWar& war, const char* effect) {
 }
 
 // Skill 3 is an Attack skill without effects; skill 10 a Fire Magic skill
-// cast with the "Skill" motion; skill 11 an Attack skill with its own effect.
+// cast with the "Skill" motion; skill 11 an Attack skill with its own effect;
+// skill 20 a Support skill.
 constexpr int attackSkill = 3;
 constexpr int castSkill = 10;
 constexpr int sweepSkill = 11;
+constexpr int supportSkill = 20;
 
 class ExchangeRulesTest : public FightTest {
 protected:
@@ -87,6 +89,14 @@ TEST_F(ExchangeRulesTest, DeferredEffectsOfTheApproachAndTheHit) {
          {{code("Distruction"), {}}},
          [](CChara& a, CChara&, RecordingWar&) { setAbility(a, "DistructionNoDeath", 1); },
          [](const CChara& a, const CChara&, const CChara&, const RecordingWar&) { EXPECT_EQ(a.hp, 1); }},
+        {"Distruction, DistructionNoDeath at 2 HP",
+         attackSkill,
+         {{code("Distruction"), {}}},
+         [](CChara& a, CChara&, RecordingWar&) {
+             setAbility(a, "DistructionNoDeath", 1);
+             a.setHp(2);
+         },
+         [](const CChara& a, const CChara&, const CChara&, const RecordingWar&) { EXPECT_EQ(a.hp, 1); }},
         {"AirKnock",
          -1,
          {},
@@ -96,6 +106,16 @@ TEST_F(ExchangeRulesTest, DeferredEffectsOfTheApproachAndTheHit) {
          },
          [](const CChara&, const CChara& t, const CChara&, const RecordingWar&) {
              EXPECT_EQ((GridCell{t.tileX(), t.tileY()}), (GridCell{7, 5}));  // away from the striker
+         }},
+        {"AirKnock, support skill",
+         supportSkill,
+         {},
+         [](CChara&, CChara& t, RecordingWar& war) {
+             t.addState(stateIds["AirKnock"], 2, 0);
+             war.knockBackOpen = true;
+         },
+         [](const CChara&, const CChara& t, const CChara&, const RecordingWar&) {
+             EXPECT_EQ((GridCell{t.tileX(), t.tileY()}), (GridCell{6, 5}));
          }},
         {"AirKnock, cell closed",
          -1,
