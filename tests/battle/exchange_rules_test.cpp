@@ -177,6 +177,17 @@ TEST_F(ExchangeRulesTest, DeferredEffectsOfTheApproachAndTheHit) {
          [](const CChara&, const CChara&, const CChara&, const RecordingWar& war) {
              EXPECT_EQ(war.turnEndRequests, 1);
          }},
+        {"RevDamTurnEnd without damage",
+         -1,
+         {},
+         [](CChara&, CChara& t, RecordingWar&) {
+             setAbility(t, "RevDamTurnEnd", 1);
+             setAbility(t, "NoOverDam", 1);
+         },
+         [](const CChara&, const CChara& t, const CChara&, const RecordingWar& war) {
+             ASSERT_EQ(t.hp, 5000);
+             EXPECT_EQ(war.turnEndRequests, 0);
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -442,16 +453,18 @@ TEST_F(ExchangeRulesTest, GravityStrikesAfterTheHitOfANormalAttack) {
         bool noGravity;
         bool quick;
         bool expected;
+        int targetSide = 1;
     } cases[] = {{"gravity", -1, false, false, true},
                  {"gravity, quick", -1, false, true, true},
                  {"NoGravity", -1, true, false, false},
-                 {"skill", attackSkill, false, false, false}};
+                 {"skill", attackSkill, false, false, false},
+                 {"a friend", -1, false, false, false, 2}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         war = RecordingWar();
         Zorel::gameServices().setting("animeOff") = c.quick ? 1 : 0;
         CChara& a = unit(0, 5, 5, 0);
-        CChara& t = unit(1, 6, 5, 1);
+        CChara& t = unit(1, 6, 5, c.targetSide);
         setAbility(a, "Gravity", 50);
         if (c.noGravity) setAbility(t, "NoGravity", 1);
         battle->start(&a, {&t}, &noSupport, c.skill, {.noCounter = true});
