@@ -382,6 +382,11 @@ TEST_F(EffectCodeTest, StatesOnTheAttacker) {
          1,
          running("AtkUp"),
          [](auto& a, auto&, auto&, int) { EXPECT_EQ(valueOf(a, "AtkUp"), 8); }},
+        {"ChainAtkUp",
+         {4, 5},
+         1,
+         [](Units& a, Units&, Scene&) { a.addState(stateIds["AtkUp"], 0, 3); },  // ended
+         [](auto& a, auto&, auto&, int) { EXPECT_EQ(valueOf(a, "AtkUp"), 5); }},
         {"ChainMatkUp",
          {2, 6},
          1,
