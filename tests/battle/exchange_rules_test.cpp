@@ -319,6 +319,7 @@ TEST_F(ExchangeRulesTest, KillRewards) {
         int total;
         int targetHp;
         std::function<void(const CChara& a, const CChara& t, const RecordingWar& war)> check;
+        int targetSide = 1;
     };
     const Case cases[] = {
         {"KillNormalHealMP",
@@ -421,15 +422,33 @@ TEST_F(ExchangeRulesTest, KillRewards) {
          7,
          5000,
          [](const CChara& a, const CChara&, const RecordingWar&) { EXPECT_EQ(turnsOf(a, "DamUp"), 0); }},
+        {"ForceKill, support skill",
+         supportSkill,
+         {},
+         "ForceKill",
+         1,
+         5000,
+         [](const CChara& a, const CChara&, const RecordingWar&) { EXPECT_EQ(turnsOf(a, "DamUp"), 0); }},
+        {"a fallen friend gives nothing",
+         -1,
+         {},
+         "KillStateDamUp",
+         7,
+         1,
+         [](const CChara& a, const CChara& t, const RecordingWar&) {
+             ASSERT_EQ(t.hp, 0);
+             EXPECT_EQ(turnsOf(a, "DamUp"), 0);
+         },
+         2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         war = RecordingWar();
         CChara& a = unit(0, 5, 5, 0, 1);
-        CChara& t = unit(1, 6, 5, 1, c.targetHp);
+        CChara& t = unit(1, 6, 5, c.targetSide, c.targetHp);
         a.setMp(0);
         if (c.ability) setAbility(a, c.ability, c.total);
-        if (std::string(c.name) == "ForceKill") setAbility(a, "KillStateDamUp", 7);
+        if (std::string(c.name).starts_with("ForceKill")) setAbility(a, "KillStateDamUp", 7);
         skillEffectRecords()[attackSkill] = c.effects;
         fight(a, {&t}, c.skill);
         c.check(a, t, war);

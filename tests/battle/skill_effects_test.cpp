@@ -540,6 +540,14 @@ TEST_F(EffectCodeTest, KeyHelpsOnlyPlayerTargets) {
          }},
         {"Key",
          {},
+         2,
+         keyAbilities,
+         [](auto& a, auto& t, auto&, int) {
+             EXPECT_EQ(t.hp, 1);
+             EXPECT_EQ(turnsOf(a, "DamUp"), 0);
+         }},
+        {"Key",
+         {},
          1,
          keyAbilities,
          [](auto& a, auto& t, auto&, int) {
