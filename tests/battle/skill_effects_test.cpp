@@ -713,6 +713,14 @@ TEST_F(EffectCodeTest, AreaPowerOnOverlays) {
         {"AreaPower",
          {},
          2,
+         overlay(3),
+         [](auto&, auto& t, auto&, int) {
+             EXPECT_EQ(valueOf(t, "AllUp"), 3);
+             EXPECT_EQ(turnsOf(t, "AllDown"), 0);
+         }},
+        {"AreaPower",
+         {},
+         2,
          overlay(0),
          [](auto&, auto& t, auto&, int) {
              EXPECT_EQ(turnsOf(t, "AllUp"), 0);
