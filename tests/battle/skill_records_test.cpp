@@ -147,6 +147,8 @@ TEST_F(SkillRecordTest, Descriptions) {
               "スキル使用後、対象に毒状態を付与（98ターン・「毒」状態：毒に侵された）");
     venom.turns = 99;
     EXPECT_EQ(buildSkillDescription(1, {venom}, {}), "スキル使用後、対象に毒状態を付与（永続）");
+    // the "スキル使用後、" prefix only for effects whose "prefix" is 1
+    EXPECT_EQ(buildSkillDescription(0, {}, {{97, {}}, {10, {}}}), "倒れた味方を蘇生\nスキル使用後、属性を解除");
     // the Summon format from data: its %n stays literal
     EXPECT_EQ(getSkillDescription(44), "夜を%n召喚（最大2体）");
 }
