@@ -276,6 +276,43 @@ TEST_F(ExchangeRulesTest, DamageFromAFallenUnit) {
              s.setHp(200);
          },
          900, 199, 0, 0},
+        {"Guts at exactly the HP left",
+         [](CChara& f, CChara& s, CChara&, CChara&) {
+             setAbility(f, "DeadHPDam", 100);
+             setAbility(s, "Guts", 10);
+             s.setHp(200);
+         },
+         200, 199, 0, 0},
+        // -1: down to 1 HP. A maximum of whole hundreds puts 10 % on an exact HP value.
+        {"Guts at exactly its share",
+         [](CChara& f, CChara& s, CChara&, CChara&) {
+             setAbility(f, "DeadHPDam", 100);
+             setAbility(s, "Guts", 10);
+             s.addState(stateIds["MaxHPDec"], 99, s.maxHp() % 100 - 100);
+             s.setHp(s.maxHp() / 10);
+         },
+         900, -1, 0, 0},
+        {"DeadHPDam fells the survivor",
+         [](CChara& f, CChara& s, CChara&, CChara&) {
+             setAbility(f, "DeadHPDam", 100);
+             s.setHp(100);
+         },
+         300, 100, 0, 0},
+        // The half-HP friend counts only on the fallen unit's side, and only
+        // when the fallen unit has no DeadHPDam of its own.
+        {"HalfHPAllFriendDeadHPDam on the other side",
+         [](CChara&, CChara& s, CChara&, CChara&) {
+             setAbility(s, "HalfHPAllFriendDeadHPDam", 1);
+             s.setHp(s.maxHp() / 2);
+         },
+         300, 0, 0, 0},
+        {"HalfHPAllFriendDeadHPDam with DeadHPDam",
+         [](CChara& f, CChara&, CChara&, CChara& enemy) {
+             setAbility(f, "DeadHPDam", 50);
+             setAbility(enemy, "HalfHPAllFriendDeadHPDam", 1);
+             enemy.setHp(enemy.maxHp() / 2);
+         },
+         300, 150, 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -286,7 +323,11 @@ TEST_F(ExchangeRulesTest, DamageFromAFallenUnit) {
         if (c.arrange) c.arrange(fallen, survivor, ally, enemy);
         int s = survivor.hp, al = ally.hp, e = enemy.hp;
         battle->applyDeathDamage(&survivor, &fallen, c.hpBefore);
-        EXPECT_EQ(s - survivor.hp, c.survivorLoss);
+        if (c.survivorLoss < 0) {
+            EXPECT_EQ(survivor.hp, 1);
+        } else {
+            EXPECT_EQ(s - survivor.hp, c.survivorLoss);
+        }
         EXPECT_EQ(al - ally.hp, c.allyLoss);
         EXPECT_EQ(e - enemy.hp, c.enemyLoss);
         EXPECT_EQ(fallen.hp, 0);
