@@ -73,7 +73,10 @@ TEST_F(SkillEffectTest, LaterOverlayCodeWinsAndRemovalClearsOnlyTheAimedCellAtRa
     EXPECT_EQ(spawning.grid.overlayKind(2, 0), 3);
     EXPECT_EQ(spawning.grid.overlayTurns(1, 1), 3);
     EXPECT_EQ(spawning.grid.overlayKind(2, 1), -1);  // distance 3
-    hit(a, t, {{code("AreaRemove"), {}}});           // rangemax 0
+    hit(a, t, {{code("AreaBurn"), {}}, {code("AreaWaterTerrain"), {}}});
+    EXPECT_EQ(spawning.grid.overlayKind(0, 0), 9);  // WaterTerrain comes after Burn
+    hit(a, t, {{code("AreaWater"), {}}});
+    hit(a, t, {{code("AreaRemove"), {}}});  // rangemax 0
     EXPECT_EQ(spawning.grid.overlayKind(0, 0), -1);
     EXPECT_EQ(spawning.grid.overlayKind(1, 0), 3);
 }
@@ -82,10 +85,14 @@ TEST_F(SkillEffectTest, RepeatDamCycles) {
     CChara& a = unit(0, 5, 5, 0);
     CChara& t = unit(1, 6, 5, 1);
     int id = stateIds["RepeatDam"];
+    a.turnStartPending = false;
     hit(a, t, {{code("RepeatDam"), {}}});
     EXPECT_EQ(a.stateValue(id), 1);
+    EXPECT_EQ(a.stateTurns(id), 2);
+    a.states[static_cast<size_t>(id)].turns = 1;  // running on its last turn
     hit(a, t, {{code("RepeatDam"), {}}});
     EXPECT_EQ(a.stateValue(id), 2);
+    EXPECT_EQ(a.stateTurns(id), 2);
     hit(a, t, {{code("RepeatDam"), {}}});
     EXPECT_EQ(a.stateTurns(id), 0);
 }
@@ -923,6 +930,38 @@ TEST_F(EffectCodeTest, PushAndChangeRespectNoForceMove) {
          [](auto&, auto& t, auto&, int) {
              EXPECT_EQ(cellOf(t), (GridCell{6, 5}));
          }},
+        {"Push",
+         {},
+         1,
+         [this](Units&, Units& t, Scene&) {
+             t.warpToTile(6, 5, 0);
+             unit(2, 7, 5, 1);
+         },
+         [](auto&, auto& t, auto&, int) {
+             EXPECT_EQ(cellOf(t), (GridCell{6, 5}));  // the cell beyond is taken
+         }},
+        // PushAttack pushes with the normal attack only.
+        {"Cure",
+         {},
+         1,
+         [](Units& a, Units& t, Scene&) {
+             t.warpToTile(6, 5, 0);
+             setAbility(a, "PushAttack", 1);
+         },
+         [](auto&, auto& t, auto&, int) {
+             EXPECT_EQ(cellOf(t), (GridCell{7, 5}));
+         },
+         -1},
+        {"Cure",
+         {},
+         1,
+         [](Units& a, Units& t, Scene&) {
+             t.warpToTile(6, 5, 0);
+             setAbility(a, "PushAttack", 1);
+         },
+         [](auto&, auto& t, auto&, int) {
+             EXPECT_EQ(cellOf(t), (GridCell{6, 5}));
+         }},
         {"Change",
          {},
          1,
@@ -994,9 +1033,9 @@ TEST_F(EffectCodeTest, CureTerrainAroundTheTargetAndEmotion) {
         {"EmotionUp",
          {},
          0,
-         [](Units&, Units& t, Scene&) { t.setEmotion(70); },
+         [](Units&, Units& t, Scene&) { t.setEmotion(20); },
          [](auto&, auto& t, auto&, int) {
-             EXPECT_EQ(t.emotion, 100);
+             EXPECT_EQ(t.emotion, 70);
              EXPECT_EQ(startedUnitEffects, std::vector<std::string>{"EmotionUP"});
          }},
     };
