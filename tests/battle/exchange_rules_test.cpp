@@ -250,6 +250,11 @@ TEST_F(ExchangeRulesTest, DamageFromAFallenUnit) {
         int hpBefore;
         int survivorLoss, allyLoss, enemyLoss;
     };
+    auto gutsAt200 = [](CChara& f, CChara& s, CChara&, CChara&) {
+        setAbility(f, "DeadHPDam", 100);
+        setAbility(s, "Guts", 10);
+        s.setHp(200);
+    };
     const Case cases[] = {
         {"DeadHPDam", [](CChara& f, CChara&, CChara&, CChara&) { setAbility(f, "DeadHPDam", 50); }, 300, 150, 0, 0},
         {"nothing", nullptr, 300, 0, 0, 0},
@@ -269,20 +274,8 @@ TEST_F(ExchangeRulesTest, DamageFromAFallenUnit) {
         // Every living unit off the enemy side.
         {"AllDeadHPDam", [](CChara& f, CChara&, CChara&, CChara&) { setAbility(f, "AllDeadHPDam", 20); }, 300, 60, 60,
          0},
-        {"Guts",
-         [](CChara& f, CChara& s, CChara&, CChara&) {
-             setAbility(f, "DeadHPDam", 100);
-             setAbility(s, "Guts", 10);
-             s.setHp(200);
-         },
-         900, 199, 0, 0},
-        {"Guts at exactly the HP left",
-         [](CChara& f, CChara& s, CChara&, CChara&) {
-             setAbility(f, "DeadHPDam", 100);
-             setAbility(s, "Guts", 10);
-             s.setHp(200);
-         },
-         200, 199, 0, 0},
+        {"Guts", gutsAt200, 900, 199, 0, 0},
+        {"Guts at exactly the HP left", gutsAt200, 200, 199, 0, 0},
         // -1: down to 1 HP. A maximum of whole hundreds puts 10 % on an exact HP value.
         {"Guts at exactly its share",
          [](CChara& f, CChara& s, CChara&, CChara&) {

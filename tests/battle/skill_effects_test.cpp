@@ -907,6 +907,10 @@ TEST_F(EffectCodeTest, PushAndChangeRespectNoForceMove) {
         t.warpToTile(6, 5, 0);
         setAbility(t, "NoForceMove", 1);
     };
+    auto pushAttack = [](Units& a, Units& t, Scene&) {
+        t.warpToTile(6, 5, 0);
+        setAbility(a, "PushAttack", 1);
+    };
     std::vector<EffectCase> cases = {
         // One step on, in the direction from A to T.
         {"Push",
@@ -944,10 +948,7 @@ TEST_F(EffectCodeTest, PushAndChangeRespectNoForceMove) {
         {"Cure",
          {},
          1,
-         [](Units& a, Units& t, Scene&) {
-             t.warpToTile(6, 5, 0);
-             setAbility(a, "PushAttack", 1);
-         },
+         pushAttack,
          [](auto&, auto& t, auto&, int) {
              EXPECT_EQ(cellOf(t), (GridCell{7, 5}));
          },
@@ -955,10 +956,7 @@ TEST_F(EffectCodeTest, PushAndChangeRespectNoForceMove) {
         {"Cure",
          {},
          1,
-         [](Units& a, Units& t, Scene&) {
-             t.warpToTile(6, 5, 0);
-             setAbility(a, "PushAttack", 1);
-         },
+         pushAttack,
          [](auto&, auto& t, auto&, int) {
              EXPECT_EQ(cellOf(t), (GridCell{6, 5}));
          }},
