@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <map>
 #include <new>
 #include <unordered_set>
 
@@ -257,6 +258,7 @@ int DatArchive::close() {
     open_ = inMemory_ = callerImage_ = keepScrambled_ = unscrambledInPlace_ = false;
     damaged_ = false;
     overBudget_.clear();
+    openWalkSteps_ = 0;
     return 0;
 }
 
@@ -545,40 +547,117 @@ void DatArchive::makeFileKey(uint64_t dirRecord, const DatFileEntry& entry, DatK
 
 uint64_t datExpansionLimit(uint64_t storedLength) { return std::max(alwaysExpandable, storedLength * maxExpansion); }
 
-// Walks every folder once from the root and hands the archive's allowance to
-// the entries that grow past maxExpansion times their stored bytes, in the
-// order met; an entry reached from two folders is counted once.
+namespace {
+
+// The entries a walk has met, as runs of entry numbers (offset / fileEntrySize)
+// kept apart by the offset's remainder, since a record need not start on a
+// whole entry. A run of N records that all list the same N entries costs a
+// step or two per record instead of N.
+class MetEntries {
+public:
+    // Offers each entry number of [first, end) not met before to `visit`, in
+    // order, until it answers false; marks what it accepted as met. Returns
+    // the steps taken.
+    template <class Visit>
+    uint64_t walk(uint64_t remainder, uint64_t first, uint64_t end, Visit&& visit) {
+        uint64_t steps = 0;
+        uint64_t at = first;
+        auto next = runs_.upper_bound({remainder, at});
+        if (next != runs_.begin()) {
+            auto before = std::prev(next);
+            if (before->first.first == remainder && before->second > at) at = before->second;
+        }
+        while (at < end) {
+            next = runs_.lower_bound({remainder, at});
+            const bool runAhead = next != runs_.end() && next->first.first == remainder;
+            const uint64_t gapEnd = runAhead ? std::min(end, next->first.second) : end;
+            for (; at < gapEnd; ++at) {
+                ++steps;
+                if (!visit(at)) return steps + mark(remainder, first, at);
+            }
+            if (at < end) {  // a run met before: pass over it whole
+                ++steps;
+                at = next->second;
+            }
+        }
+        return steps + mark(remainder, first, std::min(at, end));
+    }
+
+private:
+    // Joins [first, end) with the runs it touches; returns the runs joined.
+    uint64_t mark(uint64_t remainder, uint64_t first, uint64_t end) {
+        if (first >= end) return 0;
+        uint64_t joined = 0;
+        auto at = runs_.lower_bound({remainder, first});
+        if (at != runs_.begin()) {
+            auto before = std::prev(at);
+            if (before->first.first == remainder && before->second >= first) at = before;
+        }
+        while (at != runs_.end() && at->first.first == remainder && at->first.second <= end) {
+            first = std::min(first, at->first.second);
+            end = std::max(end, at->second);
+            at = runs_.erase(at);
+            ++joined;
+        }
+        runs_.emplace(std::make_pair(remainder, first), end);
+        return joined;
+    }
+
+    std::map<std::pair<uint64_t, uint64_t>, uint64_t> runs_;  // (remainder, first) -> end
+};
+
+}  // namespace
+
+// Depth first from the folder; a folder is queued only the first time an
+// entry names it, and an entry listed by several records is read once.
+uint64_t DatArchive::forEachFile(uint64_t dirRecord, const FileVisit& visit) const {
+    uint64_t steps = 0;
+    // No record lists more entries than the table holds: the count is cut
+    // there, so entry numbers never wrap.
+    const uint64_t mostEntries = table_.size() / fileEntrySize + 1;
+    std::vector<uint64_t> pending{dirRecord};
+    std::unordered_set<uint64_t> queued{dirRecord};
+    MetEntries met;
+    while (!pending.empty()) {
+        const uint64_t dir = pending.back();
+        pending.pop_back();
+        ++steps;
+        DatDirRecord record;
+        if (!dirAt(dir, record)) continue;
+        const uint64_t remainder = record.firstEntry % fileEntrySize;
+        const uint64_t first = record.firstEntry / fileEntrySize;
+        steps += met.walk(remainder, first, first + std::min(record.count, mostEntries), [&](uint64_t number) {
+            const uint64_t offset = number * fileEntrySize + remainder;
+            DatFileEntry e;
+            if (!entryAt(offset, e)) return false;  // the rest of the record is past the table
+            if (!e.isDirectory()) {
+                visit(dir, offset, e);
+            } else if (queued.insert(e.dataOffset).second) {
+                pending.push_back(e.dataOffset);
+            }
+            return true;
+        });
+    }
+    return steps;
+}
+
+// Hands the archive's allowance to the entries that grow past maxExpansion
+// times their stored bytes, in the order the walk from the root meets them.
 void DatArchive::shareExpansionBudget() {
     overBudget_.clear();
     uint64_t allowance = alwaysExpandable;
-    std::vector<uint64_t> pending{0};
-    std::unordered_set<uint64_t> seenFolders, seenEntries;
-    while (!pending.empty()) {
-        uint64_t dir = pending.back();
-        pending.pop_back();
-        if (!seenFolders.insert(dir).second) continue;
-        DatDirRecord record;
-        if (!dirAt(dir, record)) continue;
-        for (uint64_t i = 0; i < record.count; ++i) {
-            const uint64_t offset = record.firstEntry + i * fileEntrySize;
-            DatFileEntry e;
-            if (!entryAt(offset, e)) break;
-            if (e.isDirectory()) {
-                pending.push_back(e.dataOffset);
-                continue;
-            }
-            if (!(e.lzCompressed() || e.huffmanCoded())) continue;
-            const uint64_t stored = datStoredLayout(e, header_.huffmanKb).storedLength;
-            const uint64_t own = stored > UINT64_MAX / maxExpansion ? UINT64_MAX : stored * maxExpansion;
-            if (e.size <= own || !seenEntries.insert(offset).second) continue;
-            const uint64_t past = e.size - own;
-            if (past <= allowance) {
-                allowance -= past;
-            } else {
-                overBudget_.insert(offset);
-            }
+    openWalkSteps_ = forEachFile(0, [&](uint64_t, uint64_t offset, const DatFileEntry& e) {
+        if (!(e.lzCompressed() || e.huffmanCoded())) return;
+        const uint64_t stored = datStoredLayout(e, header_.huffmanKb).storedLength;
+        const uint64_t own = stored > UINT64_MAX / maxExpansion ? UINT64_MAX : stored * maxExpansion;
+        if (e.size <= own) return;
+        const uint64_t past = e.size - own;
+        if (past <= allowance) {
+            allowance -= past;
+        } else {
+            overBudget_.insert(offset);
         }
-    }
+    });
 }
 
 DatStatus DatArchive::decodeContents(const DatFileRef& file, const uint8_t* key, std::vector<uint8_t>& contents) const {
@@ -631,34 +710,21 @@ DatStatus DatArchive::decodeContents(const DatFileRef& file, const uint8_t* key,
 }
 
 // XORs every file below a folder with its key, in place in the image; done
-// once to unscramble an in-memory archive and once more to restore it.
+// once to unscramble an in-memory archive and once more to restore it. Both
+// walks meet the files in the same order, each once, so the second undoes
+// the first even in a table whose records share entries.
 void DatArchive::xorAllFiles(uint64_t dirRecord) {
     if (image_ == nullptr) return;
-    std::vector<uint64_t> pending{dirRecord};
-    std::unordered_set<uint64_t> seen;
-    while (!pending.empty()) {
-        uint64_t dir = pending.back();
-        pending.pop_back();
-        if (!seen.insert(dir).second) continue;  // a folder loop
-        DatDirRecord record;
-        if (!dirAt(dir, record)) continue;
-        for (uint64_t i = 0; i < record.count; ++i) {
-            DatFileEntry e;
-            if (!entryAt(record.firstEntry + i * fileEntrySize, e)) break;
-            if (e.isDirectory()) {
-                pending.push_back(e.dataOffset);
-                continue;
-            }
-            if (e.size == 0) continue;
-            DatStoredLayout layout = datStoredLayout(e, header_.huffmanKb);
-            if (!fits(header_.dataStart, e.dataOffset, totalSize_) ||
-                !fits(header_.dataStart + e.dataOffset, layout.storedLength, totalSize_))
-                continue;
-            DatKey key;
-            makeFileKey(dir, e, key);
-            datKeyXor(image_ + header_.dataStart + e.dataOffset, layout.storedLength, e.size, key);
-        }
-    }
+    forEachFile(dirRecord, [&](uint64_t dir, uint64_t, const DatFileEntry& e) {
+        if (e.size == 0) return;
+        DatStoredLayout layout = datStoredLayout(e, header_.huffmanKb);
+        if (!fits(header_.dataStart, e.dataOffset, totalSize_) ||
+            !fits(header_.dataStart + e.dataOffset, layout.storedLength, totalSize_))
+            return;
+        DatKey key;
+        makeFileKey(dir, e, key);
+        datKeyXor(image_ + header_.dataStart + e.dataOffset, layout.storedLength, e.size, key);
+    });
 }
 
 int DatArchive::decodeAllFiles(uint64_t dirRecord) {

@@ -4,6 +4,7 @@
 // Every record offset read from the table is checked against the block, so a
 // damaged archive answers "not found" instead of reading astray.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -87,6 +88,15 @@ public:
     // True when the entry at that file-table offset grows past maxExpansion
     // times its stored bytes by more than the archive's allowance has left.
     bool pastExpansionBudget(uint64_t entryOffset) const { return overBudget_.count(entryOffset) != 0; }
+    // The steps the walk over the folders took when the archive opened.
+    uint64_t openWalkSteps() const { return openWalkSteps_; }
+
+    // Calls `visit` for every file below a folder, each file entry once
+    // however many folder records list it, and returns the steps taken:
+    // records read, entries read, and runs of entries passed over as met
+    // before. The steps are bounded by the size of the table.
+    using FileVisit = std::function<void(uint64_t dirRecord, uint64_t entryOffset, const DatFileEntry& entry)>;
+    uint64_t forEachFile(uint64_t dirRecord, const FileVisit& visit) const;
 
     // Checked views of the table block.
     bool dirAt(uint64_t offset, DatDirRecord& out) const;
@@ -126,6 +136,7 @@ private:
     bool unscrambledInPlace_ = false;
     bool damaged_ = false;
     std::unordered_set<uint64_t> overBudget_;  // entry offsets refused for their growth
+    uint64_t openWalkSteps_ = 0;
 };
 
 // How far entries may grow from their stored bytes. The codecs could unpack a

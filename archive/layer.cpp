@@ -4,6 +4,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <unordered_set>
 #include <vector>
 
 #include "archive/archive.h"
@@ -20,6 +21,8 @@ constexpr uint32_t handleMark = 0xF0000000u;
 constexpr uint32_t slotMask = 0x0FFFFFFFu;
 constexpr int findMark = 0x08000000;
 constexpr uint32_t platformCode = 932;
+// Names of archives that did not open kept at once; past it they start over.
+constexpr size_t maxFailedArchives = 4096;
 
 struct CacheEntry {
     int references = 0;
@@ -47,6 +50,10 @@ struct Layer {
     std::string settingsKeyText;  // read when the layer starts
     std::vector<CacheEntry> cache = std::vector<CacheEntry>(maxCachedArchives);
     int cacheUsed = 0;
+    // Archive names that did not open, under the key text they were tried
+    // with: not tried again until the cache lets its unused archives go.
+    std::unordered_set<std::string> failed;
+    std::string failedKey;
     std::string lastName;
     size_t lastPrefix = 0;
     int lastIndex = -1;
@@ -88,6 +95,7 @@ void releaseReference(int index) {
 
 void releaseUnusedLocked() {
     Layer& l = layer();
+    l.failed.clear();
     for (int i = 0; i < maxCachedArchives; ++i) {
         CacheEntry& e = l.cache[size_t(i)];
         if (!e.archive || e.references > 0) continue;
@@ -172,12 +180,19 @@ int openArchiveLocked(const char* name, int hint) {
             return i;
         }
     }
+    std::string key = effectiveKeyLocked();
+    if (key != l.failedKey) {
+        l.failed.clear();
+        l.failedKey = key;
+    }
+    if (l.failed.count(name) != 0) return -1;
     if (l.cacheUsed >= maxCachedArchives) releaseUnusedLocked();
     if (l.cacheUsed >= maxCachedArchives) return -1;
     auto archive = std::make_unique<DatArchive>();
-    std::string key = effectiveKeyLocked();
     if (archive->openFile(name, key.c_str()) != 0) {
         if (archive->damaged()) logText(std::string("アーカイブファイルが壊れています: ") + name + "\n");
+        if (l.failed.size() >= maxFailedArchives) l.failed.clear();
+        l.failed.insert(name);
         return -1;
     }
     for (int i = 0; i < maxCachedArchives; ++i) {
@@ -463,6 +478,8 @@ const platform::ArchiveFileOps fileOps = {
 };
 
 }  // namespace
+
+const platform::ArchiveFileOps& datFileOps() { return fileOps; }
 
 void datInstallFileLayer() { platform::SetArchiveFileOps(&fileOps); }
 

@@ -3,10 +3,17 @@
 // in data/chara.dat (with the set extension) when that archive exists, and
 // opened as a loose file otherwise. Handles are slot numbers with the top
 // four bits set; 0 means failure.
+//
+// Opened archives stay in a cache until it lets its unused ones go
+// (datReleaseUnusedArchives, the start and end of the layer, a full cache).
+// Until then an archive name that did not open (missing, damaged, or not an
+// archive under the key text in use) is not tried again: the archives the
+// layer sees stay as they were when it first looked.
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
+#include "platform/file.h"
 #include "platform/types.h"
 
 namespace archive {
@@ -48,6 +55,8 @@ int datDirTerminate();
 std::string datKeyTextFromSettings();
 std::string datEffectiveKeyText();
 
+// The layer's 14 operations as the platform's file functions call them.
+const platform::ArchiveFileOps& datFileOps();
 // Registers the layer with the platform's file functions.
 void datInstallFileLayer();
 

@@ -131,6 +131,7 @@ std::string sourceDir() { return \"${PROJECT_SOURCE_DIR}\"; }
 std::string testData() { return \"${PROJECT_SOURCE_DIR}/tests/data\"; }
 std::string buildDir() { return \"${CMAKE_BINARY_DIR}\"; }
 std::string demoDir() { return \"$<$<TARGET_EXISTS:demo_data>:${ZOREL_DEMO_DIR}>\"; }
+std::string developerDemoDir() { return \"$<$<TARGET_EXISTS:demo_data>:${ZOREL_DEVELOPER_DEMO_DIR}>\"; }
 std::string demoFont() { return \"${ZOREL_DEMO_FONT}\"; }
 
 std::string builtProgram(std::string_view target) {

@@ -25,7 +25,9 @@ void Csv::clear() {
     size = 0;
 }
 
-void Csv::load(const String& path) {
+void Csv::load(const String& path) { read(path, 0); }
+
+void Csv::read(const String& path, int headerRows) {
     clear();
     try {
         // The size comes from the one read, so a file that changes on disk
@@ -38,7 +40,7 @@ void Csv::load(const String& path) {
         buffer[bytes.size()] = '\0';
         size = static_cast<int>(bytes.size());
         bytes = Bytes();
-        if (!parse())
+        if (!parse(static_cast<size_t>(maxRows) + static_cast<size_t>(headerRows)))
             String("The table %s has more than %d rows; the rest is not read", path.c_str(), maxRows).logError();
     } catch (const std::bad_alloc&) {
         clear();
@@ -47,7 +49,7 @@ void Csv::load(const String& path) {
 }
 
 // One pass over the text, writing NUL bytes in place of the separators.
-bool Csv::parse() {
+bool Csv::parse(size_t rowLimit) {
     char* text = buffer.get();
     char* end = text + size;
     rowStarts.reserve(reservedRows);
@@ -70,7 +72,7 @@ bool Csv::parse() {
             // A line whose only field is empty stores no field.
             if (fieldOffsets.size() != lineFields || *fieldStart != '\0')
                 fieldOffsets.push_back(static_cast<uint32_t>(fieldStart - text));
-            if (rowStarts.size() == static_cast<size_t>(maxRows)) {
+            if (rowStarts.size() == rowLimit) {
                 fieldOffsets.resize(lineFields);
                 return false;
             }
@@ -108,7 +110,7 @@ void Csv::removeFirstRow() {
 }
 
 void DB::load(const String& path) {
-    Csv::load(path);
+    read(path, 1);  // the header line is no data row
     columnIndex.clear();
     rowIndex.clear();
     if (rowStarts.empty()) return;

@@ -7,7 +7,8 @@
 // The rows are kept as offsets into the text, so what a table holds is
 // bounded by its file: at most one field per separator byte, and an empty
 // line (a row with one empty field) takes no field at all. A table keeps at
-// most maxRows rows; the lines past them are dropped with an error line.
+// most maxRows rows, a keyed table maxRows data rows besides its header; the
+// lines past them are dropped with an error line.
 #include <cstdint>
 #include <memory>
 #include <unordered_map>
@@ -33,6 +34,10 @@ public:
     int rowCount() const { return static_cast<int>(rowStarts.size()); }
 
 protected:
+    // Replaces the content by the parsed file, keeping `headerRows` lines
+    // more than maxRows.
+    void read(const String& path, int headerRows);
+
     // The text of field `column` of row `row`, or the empty text when the row
     // is shorter (tables are expected to be full, but data may be broken).
     const char* field(int row, int column) const;
@@ -55,8 +60,8 @@ protected:
     size_t storedFields(int row) const;
 
 private:
-    // False when the text held more rows than maxRows (those were dropped).
-    bool parse();
+    // False when the text held more rows than `rowLimit` (those were dropped).
+    bool parse(size_t rowLimit);
 };
 
 // A table whose columns are named by its header line and whose rows are keyed

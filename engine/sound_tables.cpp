@@ -1,7 +1,9 @@
 #include "engine/sound_tables.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 
 #include "engine/constants.h"
@@ -83,36 +85,66 @@ void loadEffects() {
             soundTables().seTable[j] = loadSound(soundPath + cell(Table::Se, j, "fname"), false, 1.0f);
 }
 
-// One voice file: from the newer voice folder when it is there, else from the older one.
-String voiceFile(const String& stem, const char* separator, int number) {
-    String file("%s%s%s%02d.wav", voice2Path.c_str(), stem.c_str(), separator, number);
-    if (fileSize(file) == -1) file = String("%s%s%s%02d.wav", voicePath.c_str(), stem.c_str(), separator, number);
-    return file;
-}
-
-// The voices loaded so far by file: a file named again, in the same cell or
-// elsewhere, shares the sound (and its kit handle) already loaded instead of
-// being read and decoded once more.
+// The voices loaded so far, by the file name looked for in the newer voice
+// folder: a name met again, in the same cell or elsewhere, shares the sound
+// (and its kit handle) already loaded, and is neither looked for in the
+// folders nor read and decoded once more.
 using LoadedVoices = std::unordered_map<std::string, Sound>;
 
-Sound loadVoice(LoadedVoices& loaded, const String& path, float factor) {
-    auto found = loaded.find(path);
-    if (found == loaded.end()) found = loaded.emplace(path, loadSound(path, false, 1.0f)).first;
+// One voice file: from the newer voice folder when it is there, else from the older one.
+Sound loadVoice(LoadedVoices& loaded, const String& stem, const char* separator, int number, float factor) {
+    const String newer("%s%s%s%02d.wav", voice2Path.c_str(), stem.c_str(), separator, number);
+    auto found = loaded.find(newer);
+    if (found == loaded.end()) {
+        const String file = fileSize(newer) != -1
+                                ? newer
+                                : String("%s%s%s%02d.wav", voicePath.c_str(), stem.c_str(), separator, number);
+        found = loaded.emplace(newer, loadSound(file, false, 1.0f)).first;
+    }
     Sound voice = found->second;
     voice.volumeFactor = factor;
     return voice;
 }
 
-void loadVoiceRow(LoadedVoices& loaded, int row) {
+// The "|"-separated pieces of a cell as String::split gives them, at most
+// maxVoicePieces of them; `cut` gets the number of pieces left out.
+std::vector<String> voicePieces(const String& cellText, size_t& cut) {
+    std::vector<String> pieces;
+    cut = 0;
+    const std::string_view text(cellText.c_str());
+    size_t start = 0;
+    auto take = [&](size_t end) {
+        if (pieces.size() < static_cast<size_t>(maxVoicePieces))
+            pieces.emplace_back(std::string(text.substr(start, end - start)));
+        else
+            ++cut;
+    };
+    for (size_t found; (found = text.find('|', start)) != std::string_view::npos; start = found + 1) take(found);
+    if (start < text.size()) take(text.size());
+    return pieces;
+}
+
+// Cells cut to maxVoicePieces are logged one by one up to this many, then
+// counted in one line at the end of the table.
+constexpr int loggedCutCells = 8;
+
+void loadVoiceRow(LoadedVoices& loaded, int row, int& cutCells) {
     const int set = soundDatabase->voiceSetId(cell(Table::Voice, row, "id"));
     const String stem = cell(Table::Voice, row, "name");
     const float factor = percentFactor(cell(Table::Voice, row, "ext").toInt());
     const char* separator = cell(Table::Voice, row, "oldfile").toInt() == 1 ? "" : "-";
     for (int category = 0; category < csvVoiceCategoryCount; ++category) {
+        size_t cut = 0;
+        const std::vector<String> pieces = voicePieces(cell(Table::Voice, row, categoryNames[category]), cut);
+        if (cut > 0 && ++cutCells <= loggedCutCells)
+            String("voice.csv row %d, column %s: %zu voices past the first %d are not read", row,
+                   categoryNames[category], cut, maxVoicePieces)
+                .logWarn();
         std::vector<int> list;
-        for (const String& piece : cell(Table::Voice, row, categoryNames[category]).split("|")) {
+        list.reserve(pieces.size());
+        for (const String& piece : pieces) {
             list.push_back(static_cast<int>(soundTables().voiceTable.size()));
-            soundTables().voiceTable.push_back(loadVoice(loaded, voiceFile(stem, separator, piece.toInt()), factor));
+            soundTables().voiceTable.push_back(loadVoice(loaded, stem, separator, piece.toInt(), factor));
         }
         soundTables().voiceIndex[set].lists[category] = std::move(list);
     }
@@ -123,8 +155,13 @@ void loadVoices() {
     soundTables().voiceTable.push_back(loadSound("dummy", false, 1.0f));  // no file: plays nothing
     const int count = rows(Table::Voice);
     LoadedVoices loaded;
+    int cutCells = 0;
     for (int row = 0; row < count; ++row)
-        if (present(Table::Voice, row)) loadVoiceRow(loaded, row);
+        if (present(Table::Voice, row)) loadVoiceRow(loaded, row, cutCells);
+    if (cutCells > loggedCutCells)
+        String("voice.csv: %d cells in all held more than %d voices; the rest of each is not read", cutCells,
+               maxVoicePieces)
+            .logWarn();
 }
 
 }  // namespace

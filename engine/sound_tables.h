@@ -70,6 +70,11 @@ void setSoundDatabase(SoundDatabase* database);
 // the bound is not loaded, with a warning, and plays nothing.
 constexpr int64_t soundTablesMemoryLimit = int64_t(1536) << 20;
 
+// The voices one voice.csv cell may list. A character has a few dozen voices
+// of a category at most, and the file number takes two digits, so a stem
+// names 100 files; the pieces past the bound are not read, with a warning.
+constexpr int maxVoicePieces = 100;
+
 void loadSoundTables();
 void setBgmLoopPoints();
 void loadDlcVoices(String name);

@@ -6,7 +6,6 @@
 
 #include "database/items.h"
 #include "database/name_tables.h"
-#include "engine/file.h"
 #include "game/scene_slot.h"
 #include "game/wiring.h"
 #include "platform/file.h"
@@ -50,18 +49,16 @@ private:
 
 // A suspend save that failed to load would be offered again at every
 // Continue and keep the player from the load screen: it goes under a name
-// the game never reads, kept for a person to look at.
+// the game never reads, kept for a person to look at. A rename moves it
+// whole or not at all, whatever its size; when it cannot be moved it stays
+// where it is, and the failure's dialog has told the player already.
 void setAsideSuspendSave() {
     const Zorel::String path = suspendSavePath();
     const Zorel::String setAside = suspendSetAsidePath();
-    const Zorel::Bytes bytes = Zorel::readFile(path);
-    if (platform::fs::WriteFileCreateAlways(setAside.c_str(), bytes.data(), bytes.size())) {
+    if (platform::fs::RenameFile(path.c_str(), setAside.c_str()))
         Zorel::String("読み込めない中断データ %s を %s に移しました", path.c_str(), setAside.c_str()).logWarn();
-    } else {
+    else
         Zorel::String("読み込めない中断データ %s を %s に移せませんでした", path.c_str(), setAside.c_str()).logError();
-    }
-    if (!platform::fs::DeleteFile(path.c_str()))
-        Zorel::String("読み込めない中断データ %s を消せませんでした", path.c_str()).logError();
 }
 
 // The save screen's view of the save files and of its own state.

@@ -86,7 +86,7 @@ void CTitle::reset() {
     if (parts.campaign) parts.campaign->hideTip();
     state = previousState = introFrames = stateFrames = hoverSince = transitionFrames = 0;
     lastHover = -1;
-    awaitingResume = false;
+    awaitingResume = loadScreenPending = false;
     gameEnv->vars[10] = 0;
     ++mainMenuRequest;
     ++rankMenuRequest;
@@ -115,6 +115,7 @@ void CTitle::closeMenu(CDiaMenu* menu, int item) {
 void CTitle::update() {
     if (introFrames == 0) Zorel::playBgm(titleBgm, 0, true);
     if (awaitingResume) handleResumeAnswer();
+    if (loadScreenPending && !dialogState().open) openLoadScreenAfterFailedResume();
     mainMenu->update();
     rankMenu->update();
     if (introFrames < introEnd) {
@@ -145,16 +146,21 @@ void CTitle::handleResumeAnswer() {
         Zorel::playSe(numberOf(SoundEffect::Ok));
         Zorel::fadeOutBgm(0);
         awaitingResume = false;
-        if (!parts.saves->loadSuspendSave()) openLoadScreenAfterFailedResume();
+        if (!parts.saves->loadSuspendSave()) {
+            // The failure's dialog stands over the title as it was, its
+            // music back; the load screen comes after the dialog.
+            Zorel::playBgm(titleBgm, 0, true);
+            loadScreenPending = true;
+        }
     } else if (dialogState().result == 1) {
         awaitingResume = false;
     }
 }
 
-// The failure has its dialog and the suspend save is out of the way: the
-// title goes on as a Continue without one, its music back.
+// The failure has been answered: the title goes on as a Continue without a
+// suspend save.
 void CTitle::openLoadScreenAfterFailedResume() {
-    Zorel::playBgm(titleBgm, 0, true);
+    loadScreenPending = false;
     setState(static_cast<int>(TitleState::Waiting));
     parts.saves->openForLoading();
     closeMenu(mainMenu.get(), 1);

@@ -33,6 +33,9 @@ public:
     int transitionTarget = 0;
     int transitionFrames = 0;
     bool awaitingResume = false;
+    // A suspend save failed to load: the load screen opens once its failure
+    // dialog has been answered.
+    bool loadScreenPending = false;
     int state = 0;
     int previousState = 0;
     int stateFrames = 0;

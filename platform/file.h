@@ -97,6 +97,11 @@ bool WriteFileCreateAlways(const char* path, const void* data, size_t size);
 // or relative to the working folder, taken as given.
 bool WriteUserFile(const char* path, const void* data, size_t size);
 bool DeleteFile(const char* path);
+// Gives a file another name in the game folder, whole or not at all: a file
+// already at the new name is replaced; when it cannot be moved (a folder
+// stands at the new name, another disk) it stays where it was. Refuses
+// absolute paths and ".." components.
+bool RenameFile(const char* from, const char* to);
 
 // Why the calling thread's last write (WriteFileCreateAlways or
 // WriteUserFile) failed; None after one that succeeded.

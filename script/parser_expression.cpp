@@ -143,6 +143,9 @@ void Parser::parseConditional(const variable& code, bool leftCompiled) {
         skip->SetJump(emit::count(code) - start);
     }
     if (peek() == '?') {
+        // Each conditional nests the next in its operands: it takes one level
+        // of the nesting bound, as parentheses do.
+        if (!enter()) return;
         consume();
         OpCode* skipFirst = emit::jump<V::JRF>(code);
         int firstStart = emit::count(code);
@@ -157,6 +160,7 @@ void Parser::parseConditional(const variable& code, bool leftCompiled) {
         }
         parseConditional(code, false);
         skipSecond->SetJump(emit::count(code) - secondStart);
+        leave();
     }
 }
 

@@ -317,16 +317,28 @@ Scope* Scope::finishClone(Scope* copy) const {
     if (heldCount_ != 0) const_cast<Scope*>(this)->moveHeldOut();
     layOutLocals();
     if (locals_) copy->locals_ = cloneCell(locals_);
-    if (parent) copy->parent = parent->clone();
     copy->position = position;
+    copy->depth = depth;
+    return copy;
+}
+
+// The chain is copied one link at a time, outward, as the destructor deletes
+// it: a thread suspended however deep takes no C++ call per scope.
+Scope* Scope::clone() const {
+    Scope* copy = cloneAlone();
+    Scope* last = copy;
+    for (const Scope* link = parent; link; link = link->parent) {
+        last->parent = link->cloneAlone();
+        last = last->parent;
+    }
     return copy;
 }
 
 // ---------------------------------------------------------------- blocks and loops
 
-Scope* AnonymousScope::clone() const { return finishClone(new AnonymousScope(code, nullptr)); }
+Scope* AnonymousScope::cloneAlone() const { return finishClone(new AnonymousScope(code, nullptr)); }
 
-Scope* LoopScope::clone() const { return finishClone(new LoopScope(code, restart, nullptr)); }
+Scope* LoopScope::cloneAlone() const { return finishClone(new LoopScope(code, restart, nullptr)); }
 
 Scope* LoopScope::onBreak() { return leaveBlock<LoopScope>(); }
 
@@ -345,7 +357,7 @@ FunctionScope::FunctionScope(Code* body, Cell* functionCell, Scope* enclosing)
 
 FunctionScope::~FunctionScope() { release(function); }
 
-Scope* FunctionScope::clone() const { return finishClone(new FunctionScope(code, function, nullptr)); }
+Scope* FunctionScope::cloneAlone() const { return finishClone(new FunctionScope(code, function, nullptr)); }
 
 Scope* FunctionScope::onReturn() { return leave(); }
 
@@ -393,7 +405,7 @@ MethodScope::~MethodScope() {
     if (bound) release(bound);
 }
 
-Scope* MethodScope::clone() const { return finishClone(new MethodScope(code, function, bound, nullptr)); }
+Scope* MethodScope::cloneAlone() const { return finishClone(new MethodScope(code, function, bound, nullptr)); }
 
 // The constructor's result is the new instance, put where its frame value is.
 Scope* ConstructorScope::endOfCode(PSLVM& machine) {

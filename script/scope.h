@@ -31,7 +31,8 @@ inline bool mayRunWhenReleased(Cell* cell) {
 
 class variable::Variable::Scope : public Pooled {
 public:
-    Scope(Code* body, Scope* enclosing) : parent(enclosing), code(body), serial(++lastSerial) {
+    Scope(Code* body, Scope* enclosing)
+        : parent(enclosing), code(body), depth(enclosing ? enclosing->depth + 1 : 1), serial(++lastSerial) {
         code->retain();  // takes a reference to the code
     }
     virtual ~Scope();  // deletes the parent chain as well
@@ -40,7 +41,10 @@ public:
 
     // A copy of the whole chain with deep copies of the locals (used when a
     // thread is copied).
-    virtual Scope* clone() const = 0;
+    Scope* clone() const;
+    // A copy of this scope alone, of the same kind (a method scope for a
+    // constructor scope), without parent.
+    virtual Scope* cloneAlone() const = 0;
     // The name among the locals, outward through the enclosing blocks and
     // loops up to the function scope, which also looks in the function
     // object's members (a method or constructor scope first in its bound
@@ -190,6 +194,9 @@ public:
     Scope* parent;
     Code* code;
     int position = 0;
+    // How many scopes the chain holds from this one outward (1 for a scope
+    // without parent); what PSLVM::maxDepth bounds.
+    int depth;
     // Unique for the program's run (scope memory is reused, so an address
     // does not tell two scopes apart), and rising: a scope made later has a
     // greater serial. lastSerial is the latest one given.
@@ -253,7 +260,7 @@ protected:
     // Empties the locals object for reuse or lets it go; notes in `code` the
     // home size its table ended with.
     static void retireLocals(Cell* cell, Code* code);
-    // Copies position, locals and (cloned) parent into a fresh copy.
+    // Copies position, depth and locals into a fresh copy.
     Scope* finishClone(Scope* copy) const;
 
 private:
@@ -322,14 +329,14 @@ private:
 class variable::Variable::AnonymousScope final : public Scope {
 public:
     using Scope::Scope;
-    Scope* clone() const override;
+    Scope* cloneAlone() const override;
     Scope* endOfCode(PSLVM&) override { return leaveBlock<AnonymousScope>(); }
 };
 
 class variable::Variable::LoopScope final : public Scope {
 public:
     LoopScope(Code* code, int restartPosition, Scope* parent) : Scope(code, parent), restart(restartPosition) {}
-    Scope* clone() const override;
+    Scope* cloneAlone() const override;
     Scope* endOfCode(PSLVM&) override { return leaveBlock<LoopScope>(); }
     Scope* onBreak() override;
     Scope* onContinue() override;
@@ -347,7 +354,7 @@ public:
         reach = Reach::Function;
     }
     ~FunctionScope() override;
-    Scope* clone() const override;
+    Scope* cloneAlone() const override;
     Scope* onReturn() override;
     Scope* onBreak() override;
     Scope* onContinue() override;
@@ -377,7 +384,7 @@ public:
     // `bound` may be null: a method whose object is gone runs unbound.
     MethodScope(Code* code, Cell* function, Cell* bound, Scope* parent);
     ~MethodScope() override;
-    Scope* clone() const override;
+    Scope* cloneAlone() const override;
 
     Cell* bound;  // one reference held, or null
 };

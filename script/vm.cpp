@@ -1,6 +1,7 @@
 #include "script/vm.h"
 
 #include <cstdio>
+#include <new>
 
 #include "script/ops/fast_paths.h"
 #include "script/ops/opcode.h"
@@ -9,6 +10,7 @@
 #include "script/tokenizer.h"
 #include "script/values/base.h"
 #include "script/values/object.h"
+#include "script/values/thread.h"
 
 namespace PSL {
 
@@ -24,7 +26,55 @@ PSLVM::~PSLVM() {
         std::snprintf(count, sizeof count, "%u", stack.length);
         report(Message::StackRemained, count);
     }
+    endRun();
     countVacantSlots();
+}
+
+namespace {
+// Ends every suspended thread whose machine runs over `global` (restarting it
+// on nothing, which ends its machine): such a machine holds the global object,
+// so a thread the object holds would keep it alive for ever, and the
+// collector does not look into machines. Ending one may end the last hold on
+// others, and a destructor run by it may start new ones, so the walk goes on
+// until a round finds none (for a few rounds).
+void endThreadsOver(Cell* global) {
+    for (int round = 0; round < 8; ++round) {
+        bool ended = false;
+        for (CellList::Block* block = Pool::instance().cells().firstBlock(); block; block = block->next) {
+            for (Cell& cell : block->cells) {
+                if (!cell.value || cell.value->typeCode() != int(TypeCode::Thread)) continue;
+                PSLVM* machine = static_cast<variable::Variable::vThread*>(cell.value)->machine;
+                if (!machine || machine->global.cell() != global) continue;
+                // Held here while its machine goes: that machine may hold the
+                // thread's last other reference.
+                const variable thread = variable::shared(&cell);
+                const variable nothing(TypeCode::Nil);
+                substituteInto(&cell, nothing.cell());
+                ended = true;
+            }
+        }
+        if (!ended) return;
+    }
+}
+}  // namespace
+
+void PSLVM::dropRun() {
+    delete current;
+    current = nullptr;
+    while (stack.length > 0) drop();
+}
+
+void PSLVM::endRun() {
+    dropRun();
+    if (!forThread && poolAlive && global.cell() != Pool::instance().sharedGlobalCell()) {
+        endThreadsOver(global.cell());
+    }
+}
+
+bool PSLVM::callTooDeep() {
+    if (!current || current->depth < maxDepth) return false;
+    std::printf("runtime warning : script calls nested more than %d deep\n", maxDepth);
+    return true;
 }
 
 void PSLVM::countVacantSlots() {
@@ -179,6 +229,18 @@ Cell* ops::Name::ownHeld(const Scope& scope) {
 // same scope except a spent step bound at JMP. Every other instruction
 // takes its Exec.
 void PSLVM::run() {
+    try {
+        runUntilStopped();
+    } catch (const std::bad_alloc&) {
+        // Whatever the failed step had made is let go with the rest; what it
+        // had not finished is dropped.
+        report(Message::OutOfMemory, nullptr);
+        dropRun();
+        push(variable(TypeCode::Nil));
+    }
+}
+
+void PSLVM::runUntilStopped() {
     using V = variable::Variable;
     using vBase = V::vBase;
     while (Scope* scope = current) {
@@ -469,7 +531,8 @@ void PSLVM::run() {
                 Code* code = callee->value->shape() == vBase::Shape::Object
                                  ? static_cast<V::vObject*>(callee->value)->code
                                  : nullptr;
-                const bool enters = code && code->numberBody().empty();
+                // (Past the machine's depth CALL's own way refuses the call.)
+                const bool enters = code && code->numberBody().empty() && scope->depth < maxDepth;
                 if (enters) {
                     retain(callee);
                 } else {
@@ -691,6 +754,7 @@ void PSLVM::run() {
                                 ops::workOutNumberCall(*this, callee, code, &argument, 1, 2)) {
                                 continue;
                             }
+                            if (scope->depth >= maxDepth) break;  // refused by CALL's own way
                             // The argument stays on the stack; the scope takes the callee's slot's reference.
                             ops::enterOneArgumentCall(*this, code, takeSecondCell());
                             if (stepsSpent()) return;
@@ -740,6 +804,7 @@ void PSLVM::report(Message message, const char* text) {
         "runtime error : pop empty stack\n",
         "runtime warning : declared identidier %s already exist, over write\n",
         "runtime warning : undefined member name %s\n",
+        "runtime error : out of memory, the run ends\n",
     };
     if (message == Message::Redeclared) return;  // kept in the table, never printed
     variable::string position;

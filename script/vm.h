@@ -102,8 +102,24 @@ public:
     variable lookup(const variable::string& name);
 
     // Runs until no scope is left or an instruction yields; the caller tells
-    // the two apart by `current`.
+    // the two apart by `current`. Memory running out on the way ends the run:
+    // the error is reported, the scopes and the stack are let go, and nil is
+    // left on the stack as the run's result.
     void run();
+
+    // Calls nest at most this deep, counting every scope of the machine's
+    // chain (the blocks and loops the calls are made from too). A call that
+    // would go deeper gives nil, with a warning line, and the caller goes on;
+    // runs nested on the C++ stack have a bound of their own (NestedRun).
+    static constexpr int maxDepth = 100000;
+    // Whether a call entered now would go past maxDepth; says so when it would.
+    bool callTooDeep();
+    // Ends what a run stopped part-way (a step bound, a yield) left on this
+    // machine: the scopes, then the stack. A machine over a global object of
+    // its own also ends the suspended threads over that object, which hold it
+    // through their machines, so that it goes when the machine does. The
+    // destructor does all of it.
+    void endRun();
 
     // Compiles a source text (named `name` in messages, first line 1, macros
     // of its own), makes the global object take the compiled unit (:=) and
@@ -124,6 +140,7 @@ public:
         PopEmpty,         // a pop from an empty stack
         Redeclared,       // a declaration of a name already declared (never printed)
         UndefinedMember,  // a member name the object lacks
+        OutOfMemory,      // memory ran out during a run, which ends
     };
     void report(Message message, const char* text);
     void report(Message message, const variable::string& text) { report(message, text.c_str()); }
@@ -151,8 +168,14 @@ public:
     variable global;
     VariableArray stack;
     Scope* current = nullptr;  // owns the whole chain
+    // Set on a thread's own machine, which shares its global object with the
+    // machine that started the thread.
+    bool forThread = false;
 
 private:
+    void runUntilStopped();
+    // The scopes, then the stack, let go.
+    void dropRun();
     variable popEmpty();
     // Slots above the top hold the shared empty value without counting a
     // reference to it, or nothing (slots the stack has not reached since it

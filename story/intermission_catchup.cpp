@@ -1,6 +1,8 @@
 // The catch-up levelling: once per scenario, at frame 63 of a visit, every
 // party member below the coming map's base level is levelled up to it one
 // level at a time, and one message lists what they learned on the way.
+#include <algorithm>
+
 #include "database/database.h"
 #include "database/items.h"
 #include "database/skills.h"
@@ -44,10 +46,18 @@ void CIntermission::catchUp() {
     Zorel::String message;
     for (CChara* member : player.party) {
         const int n = baseLevel - member->level;
+        if (n <= 0) continue;
+        // A level-up leaves HP and MP as they are. The party entered the
+        // intermission rested, at its maxima, and stays so: what the levels
+        // add to the maxima is added to HP and MP too, so that the sortie
+        // shows the figures the map will start from.
+        const int hpBefore = member->maxHp(), mpBefore = member->maxMp();
         for (int i = 0; i < n; ++i) {
             member->levelUp(1);
             message += learnedAt(*member, member->level);
         }
+        member->hp += std::max(0, member->maxHp() - hpBefore);
+        member->mp += std::max(0, member->maxMp() - mpBefore);
     }
     if (!message.empty()) {
         const int scenario = scenarioId();

@@ -272,7 +272,14 @@ constexpr int latentItemVar = 201;
 constexpr int latentBaseVar = 191;
 
 int clearSpeaker() { return getCharadicId("Clear"); }
-int moneySpeaker() { return gameDatabase().cutin.get(69, "nameno").toInt(); }
+// The plate of the found-treasure messages is that of the stand-picture row 69.
+// Without that row the message names no speaker: a missing row would read
+// as the table's first row and put its character's name over the message.
+constexpr int treasureSpeakerRow = 69;
+int moneySpeaker() {
+    const Zorel::DB& cutin = gameDatabase().cutin;
+    return cutin.hasRow(treasureSpeakerRow) ? cutin.get(treasureSpeakerRow, "nameno").toInt() : -1;
+}
 
 TalkFlow latentCommand(CTalk& talk, const Fields& fields) {
     const auto list = values(fields, 1);
@@ -450,7 +457,12 @@ void addFlowCommands(CTalk& talk) {
     });
     add("＠タイトル", [](CTalk& t, const Fields&) { return closeWith(t, TalkEndTitle, true); });
     add("＠変数で終了", endIfVariable);
-    add("＠セーブ", next([](CTalk& t, const Fields&) { t.extras().openSave(true); }));
+    // A save made from this screen resumes after the command: the screen that
+    // made the save is not part of it, and loading must not open it again.
+    add("＠セーブ", next([](CTalk& t, const Fields&) {
+            t.extras().openSave(true);
+            t.messageStartLine = t.currentLine + 1;
+        }));
     add("＠セーブ禁止", next([](CTalk& t, const Fields&) {
             t.saveForbidden = true;
             t.panMode = true;

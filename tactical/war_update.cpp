@@ -89,8 +89,12 @@ const char* const developerHelp =
 
 void CWar::update() {
     for (TargetMarker& marker : targetMarkers) ++marker.age;
-    // A talk over the map holds everything but the camera.
+    // A talk over the map holds everything but the camera, and a menu that
+    // was closing when the talk began: the command menu closes with the wait
+    // that opens a treasure, and would otherwise stay drawn under the talk.
     if (talk().isActive()) {
+        for (CDiaMenu* menu : {warMenu.get(), previewMenu.get(), commandMenu.get()})
+            if (menu->closeFrames > 0) menu->update();
         camera.step();
         clampCamera();
         return;

@@ -4,8 +4,9 @@
 // asks for, the sound tables), the wait for the loader thread, load phase 2
 // and the first frame of the title. The 64 frames the loading scene waits by
 // design are left out: the phases are called one after another, the way the
-// loading scene calls them. Each run starts and shuts down the whole kit; the
-// log goes to /dev/null as it would go to the console.
+// loading scene calls them. Each run starts and shuts down the whole kit. The
+// demo runs as a player gets it, without developer mode, so it logs nothing;
+// standard output goes to /dev/null all the same.
 #include <fcntl.h>
 #include <unistd.h>
 

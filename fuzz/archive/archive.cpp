@@ -3,6 +3,7 @@
 // file in it read to its end and seeked about.
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -47,6 +48,9 @@ void walk(const archive::DatArchive& a, const std::string& folder, int depth, in
 }
 
 void exercise(const archive::DatArchive& a) {
+    // The walk at open reads each entry once: within a few steps per byte of
+    // the table, however its records share their entries.
+    if (a.openWalkSteps() > 2 * uint64_t(a.header().tableSize) + 16) std::abort();
     int budget = 2000;
     walk(a, "", 0, budget);
     readWhole(a, "readme.txt");

@@ -2,6 +2,7 @@
 // header line, and every column the header names is read for the numbers of
 // the first field of every line, for numbers that are not there, and under a
 // name that is not there.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -53,6 +54,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<std::string> header;
     std::vector<int> numbers;
     splitLines(Zorel::fuzz::textOf(data, size), header, numbers);
+    // Every data line is a row, up to the bound; the header is none of them.
+    if (static_cast<size_t>(table.rowCount()) != std::min(numbers.size(), static_cast<size_t>(Zorel::Csv::maxRows)))
+        std::abort();
     numbers.insert(numbers.end(), {-1, 0, 1, 2147483647});
     header.push_back("no such column");
     size_t reads = 0;

@@ -11,11 +11,9 @@
 #include "script/gc.h"
 #include "script/host.h"
 #include "script/library/globals.h"
-#include "script/scope.h"
 #include "script/tokenizer.h"
 #include "script/values/base.h"
 #include "script/values/string_value.h"
-#include "script/values/thread.h"
 #include "script/vm.h"
 
 namespace {
@@ -54,34 +52,6 @@ PSL::variable shortRange(PSL::variable& argument) {
     return PSL::callValue(builtInRange(), argument);
 }
 
-// A suspended thread keeps its machine, and the machine keeps what its
-// scopes and stack hold: the global object, other threads. The collector
-// does not look into machines, so a suspended thread that the global object
-// holds, or two threads that resume each other and are left suspended, each
-// held only by the other's machine, would stay for ever. Before an input's
-// global object goes, every thread in the pool that still has a machine,
-// whoever holds it, is restarted on nothing, which ends its machine; ending
-// one may end the last hold on others, and a destructor run by it may start
-// new ones, so the walk goes on until a round finds none (for a few rounds).
-void endThreads() {
-    for (int round = 0; round < 8; ++round) {
-        bool ended = false;
-        for (PSL::CellList::Block* block = PSL::Pool::instance().cells().firstBlock(); block; block = block->next) {
-            for (PSL::Cell& cell : block->cells) {
-                if (!cell.value || cell.value->typeCode() != int(PSL::TypeCode::Thread)) continue;
-                if (!static_cast<PSL::variable::Variable::vThread*>(cell.value)->machine) continue;
-                // Held here while its machine goes: that machine may hold the
-                // thread's last other reference.
-                const PSL::variable thread = PSL::variable::shared(&cell);
-                const PSL::variable nothing(PSL::TypeCode::Nil);
-                PSL::substituteInto(&cell, nothing.cell());
-                ended = true;
-            }
-        }
-        if (!ended) return;
-    }
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -110,11 +80,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             machine.run();
             machine.pop();
         }
-        endThreads();
-        // What the run left behind goes before the global object does.
-        delete machine.current;
-        machine.current = nullptr;
-        while (machine.stack.length > 0) machine.pop();
+        // What the run left behind (its scopes, its stack and the suspended
+        // threads over this global object) goes before the global object does.
+        machine.endRun();
         machine.global = PSL::variable(PSL::TypeCode::Nil);
         builtInRange() = PSL::variable();
     }

@@ -93,9 +93,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (Zorel::soundTables().voiceTable.empty() || Zorel::soundTables().voiceTable.size() > 27 * (size + 1))
         std::abort();
     for (const auto& [set, lists] : Zorel::soundTables().voiceIndex)
-        for (const std::vector<int>& list : lists.lists)
+        for (const std::vector<int>& list : lists.lists) {
+            if (list.size() > static_cast<size_t>(Zorel::maxVoicePieces)) std::abort();  // a cell is cut at the bound
             for (int index : list)
                 if (index < 0 || static_cast<size_t>(index) >= Zorel::soundTables().voiceTable.size()) std::abort();
+        }
     if (Zorel::soundTables().seTable.size() != static_cast<size_t>(database.se.rowCount())) std::abort();
     // A row without its number loads nothing.
     for (size_t j = 0; j < Zorel::soundTables().seTable.size(); ++j)

@@ -87,6 +87,8 @@ namespace PSL::ops {
     if (!code->numberBody().empty() && workOutNumberCall(machine, callee, code, numbers, total, 3)) {
         return machine.current;
     }
+    // Past the machine's depth CALL's own way refuses the call.
+    if (machine.current && machine.current->depth >= PSLVM::maxDepth) return nullptr;
     const int after = list.after;
     const bool leavesList = list.leavesList;
     Scope* entered = new V::FunctionScope(code, callee, machine.current);

@@ -77,9 +77,15 @@ void vMethod::enterScope(PSLVM& machine) {
     machine.current = new variable::Variable::MethodScope(code, function, binding.cell(), machine.current);
 }
 
-// Without code the argument stays on the stack as the result.
+// Without code the argument stays on the stack as the result; a call past
+// the machine's depth gives nil in its place.
 void vMethod::call(PSLVM& machine, Cell*) {
-    if (function->value->getCode()) enterScope(machine);
+    if (!function->value->getCode()) return;
+    if (machine.callTooDeep()) {
+        machine.top() = variable(TypeCode::Nil);
+        return;
+    }
+    enterScope(machine);
 }
 
 variable& vMethod::invoke(variable& out, PSLVM& machine, const variable& argument, Cell*) {
@@ -88,7 +94,7 @@ variable& vMethod::invoke(variable& out, PSLVM& machine, const variable& argumen
         return out;
     }
     const NestedRun nested;
-    if (!nested.allowed()) {
+    if (!nested.allowed() || machine.callTooDeep()) {
         out = variable(TypeCode::Nil);
         return out;
     }

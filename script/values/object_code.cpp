@@ -70,10 +70,15 @@ void vObject::addLabel(const variable::string& name) {
 
 // ---------------------------------------------------------------- calls
 
-// The argument stays on the stack for the code's prologue to take.
+// The argument stays on the stack for the code's prologue to take; a call
+// past the machine's depth gives nil in its place.
 void vObject::call(PSLVM& machine, Cell* self) {
     if (!code) {
         vBase::call(machine, self);
+        return;
+    }
+    if (machine.callTooDeep()) {
+        machine.top() = variable(TypeCode::Nil);
         return;
     }
     machine.current = new variable::Variable::FunctionScope(code, self, machine.current);
@@ -85,7 +90,7 @@ variable& vObject::invoke(variable& out, PSLVM& machine, const variable& argumen
         return out;
     }
     const NestedRun nested;
-    if (!nested.allowed()) {
+    if (!nested.allowed() || machine.callTooDeep()) {
         out = variable(TypeCode::Nil);
         return out;
     }
@@ -125,6 +130,10 @@ Cell* vObject::makeInstance() {
 // With code, the prototype's code is the constructor: it runs with the
 // instance as its bound object and leaves the instance as its result.
 void vObject::instantiate(PSLVM& machine, Cell* self) {
+    if (code && machine.callTooDeep()) {
+        machine.push(variable(TypeCode::Nil));
+        return;
+    }
     variable instance = variable::adopted(makeInstance());
     if (!code) {
         machine.push(instance);
@@ -140,7 +149,7 @@ variable& vObject::invokeNoArg(variable& out, PSLVM& machine, Cell* self) {
         return out;
     }
     const NestedRun nested;
-    if (!nested.allowed()) {
+    if (!nested.allowed() || machine.callTooDeep()) {
         out = variable(TypeCode::Nil);
         return out;
     }

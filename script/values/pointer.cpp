@@ -1,6 +1,7 @@
 #include "script/values/pointer.h"
 
 #include <cstdint>
+#include <cstdio>
 
 #include "script/vm.h"
 
@@ -26,6 +27,37 @@ void vPointer::mark() {
     if (target_) markHeldCell(target_);
 }
 
+// A reference may refer to a cell that holds a reference itself (&p, a
+// cell given a reference with :=). Whatever is done through it is done to
+// the cell the chain ends at, the first one holding no reference or a
+// reference without target, as every reference on the way would pass it on.
+// The chain is followed here in a loop: a chain as long as memory allows
+// takes no C++ call per link. Stores never close a chain into a loop
+// (substituteInto refuses them); should one be met all the same, the
+// reference acts as one without target, with a warning line.
+Cell* vPointer::endOfChain() const {
+    Cell* cell = target_;
+    if (!cell) return nullptr;
+    // Brent's cycle check: `mark` stays put for a doubling number of links.
+    Cell* mark = cell;
+    unsigned long long power = 1, steps = 0;
+    while (cell->value->shape() == Shape::Pointer) {
+        Cell* next = static_cast<vPointer*>(cell->value)->target_;
+        if (!next) break;
+        cell = next;
+        if (cell == mark) {
+            std::printf("runtime warning : a reference cannot refer to itself\n");
+            return nullptr;
+        }
+        if (++steps == power) {
+            mark = cell;
+            power *= 2;
+            steps = 0;
+        }
+    }
+    return cell;
+}
+
 // p = &x retargets p; p = 5 stores 5 into x; a null pointer given a value
 // starts referring to that value's cell. substituteInto refuses a retarget
 // that would make p refer to itself.
@@ -36,7 +68,7 @@ variable::Variable::vBase* vPointer::substitute(Cell* right) {
         if (target_) retain(target_);
         if (former) release(former);
     } else if (target_) {
-        substituteInto(target_, right);
+        if (Cell* end = endOfChain()) substituteInto(end, right);
     } else {
         target_ = right;
         retain(target_);
@@ -48,9 +80,10 @@ variable::Variable::vBase* vPointer::substitute(Cell* right) {
 // ignores them and is neither greater nor less than anything.
 #define PSL_FORWARD_COMPOUND(member, symbol, binaryOp, compoundOp, tellsOwner) \
     void vPointer::member(Cell* right) {                                       \
-        if (!target_) return;                                                  \
-        target_->value->member(right);                                         \
-        if (tellsOwner) target_->value->setOwner(target_);                     \
+        Cell* end = endOfChain();                                              \
+        if (!end) return;                                                      \
+        end->value->member(right);                                             \
+        if (tellsOwner) end->value->setOwner(end);                             \
     }
 PSL_COMPOUND_OPERATORS(PSL_FORWARD_COMPOUND)
 #undef PSL_FORWARD_COMPOUND
@@ -64,55 +97,79 @@ bool vPointer::equal(Cell* right) {
 }
 
 bool vPointer::notEqual(Cell* right) { return !equal(right); }
-#define PSL_FORWARD_ORDERING(member, ...) \
-    bool vPointer::member(Cell* right) { return target_ && target_->value->member(right); }
+#define PSL_FORWARD_ORDERING(member, ...)        \
+    bool vPointer::member(Cell* right) {         \
+        Cell* end = endOfChain();                \
+        return end && end->value->member(right); \
+    }
 PSL_ORDERINGS(PSL_FORWARD_ORDERING)
 #undef PSL_FORWARD_ORDERING
 
 void vPointer::negate() {
-    if (target_) target_->value->negate();
+    if (Cell* end = endOfChain()) end->value->negate();
 }
 
-int vPointer::toInt() { return target_ ? target_->value->toInt() : 0; }
-double vPointer::toDouble() { return target_ ? target_->value->toDouble() : 0.0; }
+int vPointer::toInt() {
+    Cell* end = endOfChain();
+    return end ? end->value->toInt() : 0;
+}
+double vPointer::toDouble() {
+    Cell* end = endOfChain();
+    return end ? end->value->toDouble() : 0.0;
+}
 
 variable::string& vPointer::toString(variable::string& out) {
-    if (target_) return target_->value->toString(out);
+    if (Cell* end = endOfChain()) return end->value->toString(out);
     out = variable::string("[nullptr]");
     return out;
 }
 
-void* vPointer::toPointer() { return target_ ? target_->value->toPointer() : nullptr; }
-int vPointer::length() { return target_ ? target_->value->length() : 0; }
-bool vPointer::hasMember(const variable::string& name) { return target_ && target_->value->hasMember(name); }
+void* vPointer::toPointer() {
+    Cell* end = endOfChain();
+    return end ? end->value->toPointer() : nullptr;
+}
+int vPointer::length() {
+    Cell* end = endOfChain();
+    return end ? end->value->length() : 0;
+}
+bool vPointer::hasMember(const variable::string& name) {
+    Cell* end = endOfChain();
+    return end && end->value->hasMember(name);
+}
 
 Cell* vPointer::element(unsigned index) {
-    if (!target_) return nullptr;
-    Cell* found = target_->value->element(index);
-    return found ? found : target_;
+    Cell* end = endOfChain();
+    if (!end) return nullptr;
+    Cell* found = end->value->element(index);
+    return found ? found : end;
 }
 
 Cell* vPointer::member(const variable::string& name) {
-    if (!target_) return nullptr;
-    Cell* found = target_->value->member(name);
-    return found ? found : target_;
+    Cell* end = endOfChain();
+    if (!end) return nullptr;
+    Cell* found = end->value->member(name);
+    return found ? found : end;
 }
 
-Cell* vPointer::keys() { return target_ ? target_->value->keys() : newEmptyObjectCell(); }
+Cell* vPointer::keys() {
+    Cell* end = endOfChain();
+    return end ? end->value->keys() : newEmptyObjectCell();
+}
 
 bool vPointer::setMember(const variable::string& name, Cell* cell) {
-    return target_ && target_->value->setMember(name, cell);
+    Cell* end = endOfChain();
+    return end && end->value->setMember(name, cell);
 }
 
 void vPointer::eraseMember(const variable::string& name) {
-    if (target_) target_->value->eraseMember(name);
+    if (Cell* end = endOfChain()) end->value->eraseMember(name);
 }
 
 // Calling a null pointer makes a reference to the argument: ref(x) is &x.
 void vPointer::call(PSLVM& machine, Cell* self) {
     (void)self;
-    if (target_) {
-        target_->value->call(machine, target_);
+    if (Cell* end = endOfChain()) {
+        end->value->call(machine, end);
         return;
     }
     variable argument = machine.pop();
@@ -120,40 +177,46 @@ void vPointer::call(PSLVM& machine, Cell* self) {
 }
 
 void vPointer::instantiate(PSLVM& machine, Cell* self) {
-    if (target_) {
-        target_->value->instantiate(machine, target_);
+    if (Cell* end = endOfChain()) {
+        end->value->instantiate(machine, end);
         return;
     }
     machine.push(variable::adopted(cloneCell(self)));
 }
 
 variable& vPointer::invoke(variable& out, PSLVM& machine, const variable& argument, Cell* self) {
-    if (target_) return target_->value->invoke(out, machine, argument, target_);
+    if (Cell* end = endOfChain()) return end->value->invoke(out, machine, argument, end);
     return vBase::invoke(out, machine, argument, self);
 }
 
 variable& vPointer::invokeNoArg(variable& out, PSLVM& machine, Cell* self) {
-    if (target_) return target_->value->invokeNoArg(out, machine, target_);
+    if (Cell* end = endOfChain()) return end->value->invokeNoArg(out, machine, end);
     return vBase::invokeNoArg(out, machine, self);
 }
 
-int vPointer::codeLength() { return target_ ? target_->value->codeLength() : 0; }
-Code* vPointer::getCode() { return target_ ? target_->value->getCode() : nullptr; }
+int vPointer::codeLength() {
+    Cell* end = endOfChain();
+    return end ? end->value->codeLength() : 0;
+}
+Code* vPointer::getCode() {
+    Cell* end = endOfChain();
+    return end ? end->value->getCode() : nullptr;
+}
 
 void vPointer::addOpCode(Variable::OpCode* opcode) {
-    if (target_) {
-        target_->value->addOpCode(opcode);
+    if (Cell* end = endOfChain()) {
+        end->value->addOpCode(opcode);
     } else {
         vBase::addOpCode(opcode);
     }
 }
 
 void vPointer::addLabel(const variable::string& name) {
-    if (target_) target_->value->addLabel(name);
+    if (Cell* end = endOfChain()) end->value->addLabel(name);
 }
 
 void vPointer::writeCode(const variable::string& name, CodeBuffer& buffer) {
-    if (target_) target_->value->writeCode(name, buffer);
+    if (Cell* end = endOfChain()) end->value->writeCode(name, buffer);
 }
 
 // ---------------------------------------------------------------- vCPointer

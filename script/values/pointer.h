@@ -54,6 +54,10 @@ public:
     void writeCode(const variable::string& name, CodeBuffer& buffer) override;
 
 private:
+    // The cell a chain of references ends at (see pointer.cpp); null without
+    // a target.
+    Cell* endOfChain() const;
+
     Cell* target_;
 };
 

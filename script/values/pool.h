@@ -128,6 +128,8 @@ public:
     // other kept handles: the destructors it runs make machines of their own.
     variable* keepGlobalUntilExit(const variable& handle);
     variable::string* keepUntilExit(const variable::string& text);
+    // The shared global object's cell; null before it is made.
+    Cell* sharedGlobalCell() const { return global_ ? global_->cell() : nullptr; }
 
     Pool(const Pool&) = delete;
     Pool& operator=(const Pool&) = delete;

@@ -27,6 +27,7 @@ vBase* vThread::clone() const {
     auto* copy = new vThread(function);
     if (!machine) return copy;
     copy->machine = new PSLVM(machine->global);
+    copy->machine->forThread = true;
     if (machine->current) copy->machine->current = machine->current->clone();
     for (unsigned i = 0; i < machine->stack.length; ++i) copy->machine->push(machine->stack[i]);
     return copy;
@@ -77,6 +78,7 @@ Cell* vThread::member(const variable::string& name) {
 void vThread::start(PSLVM& caller) {
     if (machine) return;
     machine = new PSLVM(caller.global);
+    machine->forThread = true;
     function->value->call(*machine, function);
 }
 

@@ -332,6 +332,42 @@ TEST(ArchiveObject, FolderLoopsEndCleanly) {
     EXPECT_EQ(image, rootLoop);
 }
 
+// The walk at open reads each record and each entry once: an archive the
+// packer writes takes a step per folder record and per listed entry, and one
+// for each run of entries joined to the runs met before; n records that all list the same n folder entries take a few steps each, where
+// reading every listing took n * n (160,000 here; 4 * 10^8 and 2 GB at 20,000).
+TEST(ArchiveObject, TheWalkAtOpenReadsEachEntryOnce) {
+    const auto sample = fixtures::sampleFiles();  // 4 folder records listing 9 entries
+    archive::DatArchive plain;
+    ASSERT_TRUE(openPacked(plain, packer::pack(sample), nullptr, "plain"));
+    EXPECT_GE(plain.openWalkSteps(), 4u + 9u);
+    EXPECT_LE(plain.openWalkSteps(), 4u + 9u + 4u);
+
+    const Bytes table = fixtures::compressible(200000, 4);
+    const std::vector<File> files = {{"readme.txt", packer::toBytes("still here")}, {"a.csv", table, true, true}};
+    constexpr uint64_t n = 400;
+    const Bytes shared = packer::packSharedFolders(files, n, {.keyText = "Zorel01"});
+    archive::DatArchive a;
+    ASSERT_TRUE(openPacked(a, shared, "Zorel01", "shared"));
+    EXPECT_LE(a.openWalkSteps(), 4 * n);
+    EXPECT_GE(a.openWalkSteps(), n) << "x's listing is read";
+    Bytes back;
+    EXPECT_TRUE(fixtures::readAll(a, "a.csv", back));
+    EXPECT_EQ(back, table) << "the allowance was handed out";
+    EXPECT_TRUE(a.findFileEntry("x/x/x/readme.txt", nullptr) == false);
+    EXPECT_EQ(a.changeDirectory("x/x/x/x", true), 0) << "every record is a folder of its own";
+    a.close();
+
+    // In memory the files are unscrambled by the same walk and scrambled back on close.
+    Bytes image = shared;
+    ASSERT_EQ(a.openMemory(image.data(), image.size(), false, false, "Zorel01", nullptr), 0);
+    EXPECT_LE(a.openWalkSteps(), 4 * n);
+    EXPECT_TRUE(fixtures::readAll(a, "readme.txt", back));
+    EXPECT_EQ(back, packer::toBytes("still here"));
+    a.close();
+    EXPECT_EQ(image, shared);
+}
+
 TEST(ArchiveObject, RecordsPointingOutsideTheTableAreNotFound) {
     const auto files = fixtures::sampleFiles();
     // "readme.txt" is the first entry of the root, right after the root's own.

@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <functional>
 
 #include "archive/fixtures.h"
 #include "platform/file.h"
@@ -334,24 +336,107 @@ TEST_F(ArchiveLayer, PathsResolveToCachedArchivesReleasedWhenUnused) {
 }
 
 // The layer's current folder is the platform's: relative paths, archives
-// included, resolve against it; reading it back needs room for the name.
+// included, resolve against it; reading it back needs room for the name,
+// through the layer's own calls and through its table of operations alike.
 TEST_F(ArchiveLayer, TheCurrentFolderIsThePlatforms) {
     archiveAt("data/w.dat", {{"c.txt", packer::toBytes("here")}});
+    const platform::ArchiveFileOps& ops = archive::datFileOps();
     const std::string previous = platform::GetCurrentDir();
-    ASSERT_EQ(archive::datSetCurrentDir(root_.c_str()), 0);
-    char buffer[1024] = {};
-    EXPECT_EQ(archive::datGetCurrentDir(buffer, sizeof buffer), 0);
-    const std::string folder = buffer;
-    EXPECT_EQ(folder, platform::GetCurrentDir());
+    ASSERT_EQ(ops.setCurrentDir(root_.c_str()), 0);
+    const std::string folder = platform::GetCurrentDir();
     EXPECT_EQ(folder.substr(folder.size() - root_.size()), root_);
-    EXPECT_EQ(archive::datGetCurrentDir(buffer, int(folder.size())), -1) << "no room for the terminating NUL";
-    EXPECT_EQ(archive::datGetCurrentDir(buffer, -1), -1);
+
+    // Each way of reading the folder, with the room it is given: a name that
+    // does not fit with its terminating NUL is refused, and nothing is written.
+    using Read = std::function<int(char*, size_t)>;
+    const struct {
+        const char* what;
+        Read read;
+    } ways[] = {
+        {"datGetCurrentDir", [](char* b, size_t size) { return archive::datGetCurrentDir(b, int(size)); }},
+        {"the table, with a size", [&](char* b, size_t size) { return ops.getCurrentDirSized(b, size); }},
+    };
+    for (const auto& way : ways) {
+        for (const size_t room : {folder.size() + 1, folder.size() + 100, folder.size(), size_t(1), size_t(0)}) {
+            SCOPED_TRACE(std::string(way.what) + ", room " + std::to_string(room));
+            std::string buffer(folder.size() + 200, '#');
+            const bool fits = room > folder.size();
+            EXPECT_EQ(way.read(buffer.data(), room), fits ? 0 : -1);
+            if (fits) {
+                EXPECT_EQ(std::string(buffer.c_str()), folder);
+                EXPECT_EQ(buffer.find_first_not_of('#', folder.size() + 1), std::string::npos)
+                    << "written past the NUL";
+            } else {
+                EXPECT_EQ(buffer, std::string(buffer.size(), '#'));
+            }
+        }
+    }
+    EXPECT_EQ(archive::datGetCurrentDir(nullptr, 4096), -1);
+    EXPECT_EQ(archive::datGetCurrentDir(std::string(8, '#').data(), -1), -1);
+    std::string unsized(2048, '#');
+    EXPECT_EQ(ops.getCurrentDir(unsized.data()), 0) << "the table's call without a size";
+    EXPECT_EQ(std::string(unsized.c_str()), folder);
+
     int h = platform::FileOpenRead("data/w/c.txt");
     ASSERT_NE(h, 0);
     EXPECT_EQ(archive::datStreamInArchive(h), 1);
     platform::FileCloseRead(h);
-    EXPECT_EQ(archive::datSetCurrentDir("no_such_folder"), -1);
+    EXPECT_EQ(ops.setCurrentDir("no_such_folder"), -1);
+    EXPECT_EQ(platform::GetCurrentDir(), folder) << "a failed change leaves the folder";
+
+    // The call without a size writes into a buffer of 1024 bytes: a longer
+    // name is refused there, and read whole with a size that holds it.
+    std::string deep = root_;
+    while (deep.size() < 1100) deep += "/" + std::string(200, 'd');
+    std::filesystem::create_directories(deep);
+    ASSERT_EQ(archive::datSetCurrentDir(deep.c_str()), 0);
+    const std::string longFolder = platform::GetCurrentDir();
+    ASSERT_GT(longFolder.size(), 1100u);
+    std::string guarded(1024, '#');
+    guarded.append(2048, '!');  // past the 1024 bytes the call may use
+    EXPECT_EQ(ops.getCurrentDir(guarded.data()), -1);
+    EXPECT_EQ(guarded.find_first_not_of('#'), 1024u);
+    EXPECT_EQ(ops.getCurrentDirSized(guarded.data(), guarded.size()), 0);
+    EXPECT_EQ(std::string(guarded.c_str()), longFolder);
     ASSERT_EQ(archive::datSetCurrentDir(previous.c_str()), 0);
+}
+
+// An archive name that did not open is not tried again until the cache lets
+// its unused archives go: looking a file up costs no attempts to open the
+// archives on its path that are missing, and a damaged one is reported once.
+TEST_F(ArchiveLayer, ArchivesThatDidNotOpenAreNotTriedAgainUntilTheCacheLetsGo) {
+    // What a run remembers outlives it, and its files outlive the program:
+    // each run takes a fresh, empty folder.
+    static int runs = 0;
+    root_ += "_" + std::to_string(++runs);
+    std::filesystem::remove_all(fixtures::hostPath(root_));
+    looseAt("data/p/a.txt", "loose");
+    EXPECT_EQ(read("data/p/a.txt"), "loose");
+    archiveAt("data/p.dat", {{"a.txt", packer::toBytes("packed")}});
+    EXPECT_EQ(read("data/p/a.txt"), "loose") << "data/p.dat was missing when looked for";
+    archive::datReleaseUnusedArchives();
+    EXPECT_EQ(read("data/p/a.txt"), "packed");
+
+    Bytes damaged = packer::pack({{"a.txt", packer::toBytes("q")}}, {.keyText = "Zorel01"});
+    damaged.resize(damaged.size() - 4);  // the table runs to the end
+    fixtures::writeFile(at("data/q.dat"), damaged);
+    looseAt("data/q/a.txt", "loose q");
+    ::testing::internal::CaptureStderr();
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(read("data/q/a.txt"), "loose q");
+    EXPECT_EQ(platform::FileSizeByPath(at("data/q/a.txt").c_str()), 7);
+    const std::string log = ::testing::internal::GetCapturedStderr();
+    const size_t first = log.find("アーカイブファイルが壊れています");
+    EXPECT_NE(first, std::string::npos) << log;
+    EXPECT_EQ(log.find("アーカイブファイルが壊れています", first + 1), std::string::npos) << log;
+
+    // Another key text may open what this one did not.
+    archiveAt("data/k.dat", {{"a.txt", packer::toBytes("other key")}}, {.keyText = "Other01"});
+    looseAt("data/k/a.txt", "loose k");
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(read("data/k/a.txt"), "loose k");
+    platform::SetArchiveKey("Other01");
+    EXPECT_EQ(read("data/k/a.txt"), "other key");
+    ::testing::internal::GetCapturedStderr();
 }
 
 }  // namespace

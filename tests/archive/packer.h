@@ -37,6 +37,13 @@ struct Options {
 
 Bytes pack(const std::vector<File>& files, const Options& options = {});
 
+// A hostile table: `files` (at the root, in no folder) and one more folder,
+// "x", whose record lists n folder entries, each naming one of n further
+// records that all list those same n entries. Every record is valid on its
+// own and the table codes to little, but a walk that reads every listing
+// takes n * n steps.
+Bytes packSharedFolders(const std::vector<File>& files, uint64_t n, const Options& options = {});
+
 // Where the packer put things, for tests that patch an archive.
 struct Layout {
     uint64_t dataStart = 0;

@@ -411,6 +411,52 @@ Bytes pack(const std::vector<File>& files, const Options& o) {
     return out;
 }
 
+Bytes packSharedFolders(const std::vector<File>& files, uint64_t n, const Options& o) {
+    std::vector<File> withFolder = files;
+    withFolder.push_back({"x/s", toBytes("s")});
+    Options raw = o;
+    raw.tableRaw = true;
+    Bytes packed = pack(withFolder, raw);
+    const Layout l = layoutOf(packed);
+    const Bytes key = makeKey(keptKeyText(o));
+    Bytes table(packed.begin() + long(l.tableOffset), packed.end());
+    if (!o.noScramble) scramble(table.data(), table.size(), 0, key);
+
+    // Folders are numbered breadth first: the root's record, then x's.
+    constexpr uint64_t entrySize = 72, recordSize = 32, xRecord = 32;
+    const uint64_t records = (table.size() - l.dirTableOffset) / recordSize;
+    const uint64_t shared = l.dirTableOffset - l.fileTableOffset;  // the new entries, in the file table
+    const uint64_t xEntry = getU64(table, size_t(l.dirTableOffset + xRecord));
+    Bytes entries(table.begin() + long(l.fileTableOffset), table.begin() + long(l.dirTableOffset));
+    Bytes dirs(table.begin() + long(l.dirTableOffset), table.end());
+    const Bytes xEntryBytes(entries.begin() + long(xEntry), entries.begin() + long(xEntry + entrySize));
+    for (uint64_t i = 0; i < n; ++i) {
+        Bytes e = xEntryBytes;  // a folder of x's name
+        for (int b = 0; b < 8; ++b) e[size_t(40 + b)] = uint8_t(((records + i) * recordSize) >> (8 * b));
+        entries.insert(entries.end(), e.begin(), e.end());
+        putU64(dirs, shared + i * entrySize);
+        putU64(dirs, xRecord);
+        putU64(dirs, n);
+        putU64(dirs, shared);
+    }
+    for (int b = 0; b < 8; ++b) {
+        dirs[size_t(xRecord + 16 + b)] = uint8_t(n >> (8 * b));
+        dirs[size_t(xRecord + 24 + b)] = uint8_t(shared >> (8 * b));
+    }
+    Bytes out(packed.begin(), packed.begin() + long(l.tableOffset));
+    table.resize(size_t(l.fileTableOffset));
+    const uint64_t dirTableOffset = table.size() + entries.size();
+    table.insert(table.end(), entries.begin(), entries.end());
+    table.insert(table.end(), dirs.begin(), dirs.end());
+    for (int b = 0; b < 4; ++b) out[size_t(4 + b)] = uint8_t(table.size() >> (8 * b));
+    for (int b = 0; b < 8; ++b) out[size_t(32 + b)] = uint8_t(dirTableOffset >> (8 * b));
+    if (!o.tableRaw) out[44] = uint8_t(out[44] & ~2u);
+    Bytes stored = o.tableRaw ? table : huffmanEncode(lzEncode(table));
+    if (!o.noScramble) scramble(stored.data(), stored.size(), 0, key);
+    out.insert(out.end(), stored.begin(), stored.end());
+    return out;
+}
+
 Layout layoutOf(const Bytes& archive) {
     Layout l;
     l.tableSize =

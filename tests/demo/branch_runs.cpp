@@ -47,7 +47,7 @@ using demorun::Played;
 // A game folder of its own holding a copy of the playthrough's saves.
 struct CopiedGame {
     demorun::GameFolder folder;
-    explicit CopiedGame(const std::string& name) : folder(name, testsupport::demoDir()) {
+    explicit CopiedGame(const std::string& name) : folder(name, testsupport::developerDemoDir()) {
         std::error_code failed;
         fs::copy(playthroughGame / "save", folder.path() / "save", fs::copy_options::recursive, failed);
     }

@@ -63,14 +63,15 @@ bool dimmedRed(Colour pixel) {
     return pixel.r >= 30 && pixel.r <= 120 && pixel.g * 2 < pixel.r && pixel.b * 2 < pixel.r;
 }
 
-// A scratch game folder: the demo's data folder linked in, removed at the end.
+// A scratch game folder: the demo's data folder in developer mode (whose log
+// the tests read) linked in, removed at the end.
 class GameFolder {
 public:
     GameFolder() {
         std::string pattern = (fs::temp_directory_path() / "zorel-campaign-XXXXXX").string();
         if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot create " + pattern);
         root = pattern;
-        fs::create_directory_symlink(fs::path(testsupport::demoDir()) / "data", root / "data");
+        fs::create_directory_symlink(fs::path(testsupport::developerDemoDir()) / "data", root / "data");
     }
     ~GameFolder() {
         std::error_code ignored;

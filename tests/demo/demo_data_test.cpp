@@ -143,13 +143,36 @@ TEST(DemoData, ConfigurationAndGlobalScriptsAreThere) {
     for (const char* name : {"zorel.psl", "define.psl", "common.psl", "font.psl", "effect.psl"})
         EXPECT_TRUE(fs::is_regular_file(dataFolder / "psl" / name)) << name;
     const std::string config = readFile(dataFolder / "psl" / "zorel.psl");
-    for (const char* line : {"global dev = 1;", "global width = 1280;", "global height = 720;",
+    // The demo a player starts runs without developer mode.
+    for (const char* line : {"global dev = 0;", "global width = 1280;", "global height = 720;",
                              "global debugLoader = 1;", "global ver = 1;"})
         EXPECT_NE(config.find(line), std::string::npos) << line;
     // No server address is configured, so boot makes no network request.
     EXPECT_EQ(config.find("http"), std::string::npos);
     for (const char* absent : {"patcher.dat", "launcher.dat", "dlc1.dat"})
         EXPECT_FALSE(fs::exists(dataFolder / absent)) << absent;
+}
+
+// The developer's demo is the same data with the developer flag set: its
+// configuration script differs in that one line, and every other file is the
+// demo's own.
+TEST(DemoData, TheDeveloperFolderDiffersOnlyInTheDeveloperFlag) {
+    const fs::path developer = fs::path(testsupport::developerDemoDir()) / "data";
+    std::string expected = readFile(dataFolder / "psl" / "zorel.psl");
+    const size_t at = expected.find("global dev = 0;");
+    ASSERT_NE(at, std::string::npos);
+    expected.replace(at, 15, "global dev = 1;");
+    EXPECT_EQ(readFile(developer / "psl" / "zorel.psl"), expected);
+    size_t files = 0;
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(dataFolder)) {
+        if (!entry.is_regular_file()) continue;
+        const fs::path relative = fs::relative(entry.path(), dataFolder);
+        if (relative == fs::path("psl") / "zorel.psl") continue;
+        ASSERT_TRUE(fs::exists(developer / relative)) << relative;
+        EXPECT_TRUE(fs::equivalent(developer / relative, entry.path())) << relative;
+        ++files;
+    }
+    EXPECT_GT(files, 100u);
 }
 
 // The viewer's rule: a line that starts with a tab and a lower-case letter,
@@ -620,10 +643,12 @@ TEST(DemoData, EveryEffectRunsToItsEnd) {
 // Two generator runs from the same sources write the same files, byte for byte.
 TEST(DemoData, TwoGeneratorRunsGiveIdenticalBytes) {
     const fs::path again = fs::temp_directory_path() / ("zorel-demodata-" + std::to_string(getpid()));
+    const fs::path developer = again.string() + "-dev";
     fs::remove_all(again);
     ASSERT_EQ(run({testsupport::builtProgram("demodata"), sourceFolder.string(), again.string(),
-                   testsupport::builtProgram("fontsheet"), testsupport::demoFont()}),
+                   testsupport::builtProgram("fontsheet"), testsupport::demoFont(), developer.string()}),
               0);
+    fs::remove_all(developer);
     std::map<std::string, std::string> first, second;
     for (const fs::directory_entry& entry : fs::recursive_directory_iterator(dataFolder))
         if (entry.is_regular_file()) first[fs::relative(entry.path(), dataFolder).string()] = readFile(entry.path());
@@ -653,7 +678,7 @@ TEST(DemoData, NamesLeadingOutOfTheOutputFolderAreRefused) {
         table.replace(field, table.find_first_of(",\r\n", field) - field, name);
         std::ofstream(root / "source" / "db" / "se.csv", std::ios::binary) << table;
         EXPECT_EQ(run({testsupport::builtProgram("demodata"), (root / "source").string(), (root / "out").string(),
-                       testsupport::builtProgram("fontsheet"), testsupport::demoFont()}),
+                       testsupport::builtProgram("fontsheet"), testsupport::demoFont(), (root / "out-dev").string()}),
                   1)
             << name;
         EXPECT_FALSE(fs::exists(root / "out" / "data" / "escaped.wav")) << name;

@@ -16,9 +16,10 @@ namespace {
 using testsupport::Colour;
 using testsupport::GameRun;
 
-// One headless run of the game on the demo data for `frames` frames.
+// One headless run of the game on the demo data in developer mode (whose log
+// the tests read) for `frames` frames.
 GameRun runGame(int frames) {
-    return testsupport::runGame({testsupport::builtProgram("zorel"), testsupport::demoDir(), frames, ""});
+    return testsupport::runGame({testsupport::builtProgram("zorel"), testsupport::developerDemoDir(), frames, ""});
 }
 
 // A pixel of a picture in `colour` drawn at some opacity over black: the

@@ -355,7 +355,7 @@ const Playthrough& playthrough() {
         const fs::path folder = gameFolder();
         fs::remove_all(folder);
         fs::create_directories(folder);
-        fs::create_directory_symlink(fs::path(testsupport::demoDir()) / "data", folder / "data");
+        fs::create_directory_symlink(fs::path(testsupport::developerDemoDir()) / "data", folder / "data");
         Playthrough result = demorun::playInput(folder, readText(input));
         std::vector<const char*> screens;
         for (const Checkpoint& checkpoint : checkpoints) screens.push_back(checkpoint.screen);
@@ -432,7 +432,7 @@ TEST(ClosedWhileLoading, KeepsTheSavedSettings) {
     const fs::path folder = fs::temp_directory_path() / ("zorel-closed-loading-" + std::to_string(getpid()));
     fs::remove_all(folder);
     fs::create_directories(folder);
-    fs::create_directory_symlink(fs::path(testsupport::demoDir()) / "data", folder / "data");
+    fs::create_directory_symlink(fs::path(testsupport::developerDemoDir()) / "data", folder / "data");
     std::string saved(32, '\0');
     for (size_t i = 0; i < saved.size(); ++i) saved[i] = static_cast<char>(i % 3 == 0 ? 50 : 1);
     std::ofstream(folder / "config.dat", std::ios::binary) << saved;

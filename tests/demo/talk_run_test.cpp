@@ -37,7 +37,7 @@ const std::string toTheStory =
 constexpr int storyStart = 590;
 
 GameRun runGame(int frames, const std::string& input) {
-    return testsupport::runGame({testsupport::builtProgram("zorel"), testsupport::demoDir(), frames, input});
+    return testsupport::runGame({testsupport::builtProgram("zorel"), testsupport::developerDemoDir(), frames, input});
 }
 
 // The script's lines as the game reads them (Shift-JIS, CR LF).

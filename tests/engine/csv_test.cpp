@@ -133,7 +133,7 @@ TEST_F(CsvTest, RowsOfAHugeTableStayWithinItsFile) {
         std::string text;
         int rows;
     } cases[] = {
-        {"empty lines", "no,name\n" + std::string(bytes, '\n'), Zorel::Csv::maxRows - 1},
+        {"empty lines", "no,name\n" + std::string(bytes, '\n'), Zorel::Csv::maxRows},
         {"empty fields", "no,name\n" + std::string(bytes, ','), 0},
         {"comma lines",
          [] {
@@ -141,7 +141,7 @@ TEST_F(CsvTest, RowsOfAHugeTableStayWithinItsFile) {
              for (size_t i = 0; i < bytes / 2; ++i) text += ",\n";
              return text;
          }(),
-         Zorel::Csv::maxRows - 1},
+         Zorel::Csv::maxRows},
     };
     for (const auto& c : cases) {
         makeFile("huge.csv", c.text);
@@ -160,26 +160,35 @@ TEST_F(CsvTest, RowsOfAHugeTableStayWithinItsFile) {
     EXPECT_FALSE(gaps.hasRow(1));
 }
 
-// A table keeps at most maxRows rows, the header counted: the lines past
-// them are dropped, with an error line, rows of a number included.
+// A keyed table keeps at most maxRows data rows, its header besides them (a
+// plain table counts its header as a row): the lines past them are dropped,
+// with an error line, rows of a number included.
 TEST_F(CsvTest, RowsPastTheBoundAreDroppedWithAnError) {
     std::string text = "no,name\n1,a\n";
     text.append(size_t(Zorel::Csv::maxRows), '\n');
     text += "7,late\n";
     testing::internal::CaptureStdout();
     Zorel::DB& cut = table(text);
-    const std::string log = testing::internal::GetCapturedStdout();
-    EXPECT_EQ(cut.rowCount(), Zorel::Csv::maxRows - 1);
+    std::string log = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(cut.rowCount(), Zorel::Csv::maxRows);
     EXPECT_TRUE(cut.hasRow(1));
     EXPECT_FALSE(cut.hasRow(7));
     EXPECT_EQ(cut.get(7, "name"), "a");
     EXPECT_NE(log.find("[Error]\tThe table table.csv has more than 65536 rows"), std::string::npos) << log;
 
-    // Right at the bound nothing is cut and nothing is logged.
+    Zorel::Csv plain;
     testing::internal::CaptureStdout();
-    Zorel::DB& full = table("no,name\n" + std::string(size_t(Zorel::Csv::maxRows) - 2, '\n') + "7,last\n");
+    plain.load("table.csv");
+    log = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(plain.rowCount(), Zorel::Csv::maxRows);
+    EXPECT_NE(log.find("[Error]\tThe table table.csv has more than 65536 rows"), std::string::npos) << log;
+
+    // Right at the bound nothing is cut and nothing is logged: the last of
+    // exactly maxRows data rows is there.
+    testing::internal::CaptureStdout();
+    Zorel::DB& full = table("no,name\n" + std::string(size_t(Zorel::Csv::maxRows) - 1, '\n') + "7,last\n");
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
-    EXPECT_EQ(full.rowCount(), Zorel::Csv::maxRows - 1);
+    EXPECT_EQ(full.rowCount(), Zorel::Csv::maxRows);
     EXPECT_EQ(full.get(7, "name"), "last");
 }
 

@@ -2,8 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <string>
+
 #include "engine/csv.h"
 #include "engine/sound_test_fixture.h"
+#include "platform/file.h"
+#include "platform/rawfile.h"
 #include "tests/support/build_paths.h"
 
 namespace Zorel {
@@ -76,23 +81,23 @@ TEST_F(SoundTablesTest, VoiceCellsResolveToFilesOfBothVoiceFolders) {
 }
 
 // A file named again shares the sound already loaded: a cell naming one voice
-// 20,000 times used to read and decode it 20,000 times.
+// as often as a cell may used to read and decode it each time.
 TEST_F(SoundTablesTest, AVoiceFileNamedAgainSharesTheLoadedSound) {
     writeWav("data/voice2/r-01.wav", 22050, 7000);
     writeWav("data/voice2/r-02.wav", 11025);
     std::string many = "1";
-    for (int i = 1; i < 20000; ++i) many += "|1";
+    for (int i = 1; i < maxVoicePieces; ++i) many += "|1";
     database.voiceSets = {{"Rep", 4}, {"Loud", 5}};
     database.voice = {
         {{"id", "Rep"}, {"name", "r"}, {"attack", many}, {"win", "2|1|2"}},
         {{"id", "Loud"}, {"name", "r"}, {"ext", "150"}, {"damage1", "1|9"}},
     };
     loadSoundTables();
-    ASSERT_EQ(soundTables().voiceTable.size(), 1u + 20000 + 3 + 2);
+    ASSERT_EQ(soundTables().voiceTable.size(), 1u + maxVoicePieces + 3 + 2);
     const int first = soundTables().voiceTable[1].kitHandle();
     ASSERT_GE(first, 0);
     const auto& rep = soundTables().voiceIndex[4].lists;
-    ASSERT_EQ(rep[int(VoiceCategory::attack)].size(), 20000u);
+    ASSERT_EQ(rep[int(VoiceCategory::attack)].size(), size_t(maxVoicePieces));
     for (int index : rep[int(VoiceCategory::attack)]) ASSERT_EQ(soundTables().voiceTable[index].kitHandle(), first);
     const std::vector<int>& win = rep[int(VoiceCategory::win)];
     EXPECT_NE(soundTables().voiceTable[win[0]].kitHandle(), first);
@@ -106,6 +111,81 @@ TEST_F(SoundTablesTest, AVoiceFileNamedAgainSharesTheLoadedSound) {
     EXPECT_FLOAT_EQ(soundTables().voiceTable[loud[0]].volumeFactor, 1.5f);
     EXPECT_FLOAT_EQ(soundTables().voiceTable[1].volumeFactor, 1.0f);
     EXPECT_EQ(soundTables().voiceTable[loud[1]].kitHandle(), -1) << "r-09.wav does not exist";
+}
+
+// Counts the files opened through the kit's file functions while installed
+// as their archive reader; every file is a loose one.
+std::map<std::string, int> opened;
+const platform::ArchiveFileOps countingOps = {
+    [](const char* path, int option, int async) {
+        ++opened[path];
+        return platform::RawFileOpen(path, option, async);
+    },
+    platform::RawFileClose,
+    platform::RawFileTell,
+    platform::RawFileSeek,
+    [](void* buffer, int64_t size, int64_t count, int handle) -> int64_t {
+        return platform::RawFileRead(buffer, size * count, handle) / size;
+    },
+    platform::RawFileEof,
+    platform::RawFileIsIdle,
+    [](int) { return 0; },
+    platform::SetCurrentDir,
+    [](char* buffer) { return platform::GetCurrentDir(buffer, 1024); },
+    [](char* buffer, size_t size) { return platform::GetCurrentDir(buffer, size); },
+    platform::RawFindFirst,
+    platform::RawFindNext,
+    platform::RawFindClose,
+};
+
+// Each voice file name is looked for in the voice folders once, however often
+// the cells name it (a cell of a million pieces took two lookups through the
+// file layer each, minutes at start), and a cell is read up to maxVoicePieces
+// pieces, the rest cut with a warning: each cut cell logged up to eight, then
+// one line for them all.
+TEST_F(SoundTablesTest, EachVoiceFileIsLookedForOnceAndACellIsCutAtTheBound) {
+    writeWav("data/voice2/x-01.wav", 22050);
+    writeWav("data/voice/x-02.wav", 11025);
+    std::string alternating = "1";
+    for (int i = 1; i < 20000; ++i) alternating += i % 2 ? "|2" : "|1";
+    const std::string justPast = alternating.substr(0, 2 * maxVoicePieces + 1);  // one piece more than the bound
+    database.voiceSets = {{"Xia", 5}};
+    database.voice = {{{"id", "Xia"}, {"name", "x"}, {"attack", alternating}, {"win", "2|1|3"}}};
+    for (int row = 1; row < 10; ++row) database.voice.push_back({{"id", "Yon"}, {"name", "x"}, {"other", justPast}});
+
+    opened.clear();
+    platform::SetArchiveFileOps(&countingOps);
+    platform::SetUseArchives(1);
+    testing::internal::CaptureStdout();
+    loadSoundTables();
+    const std::string log = testing::internal::GetCapturedStdout();
+    platform::SetUseArchives(0);
+    platform::SetArchiveFileOps(nullptr);
+
+    EXPECT_EQ(opened["data/voice2/x-01.wav"], 2) << "looked for, then loaded";
+    EXPECT_EQ(opened["data/voice2/x-02.wav"], 1) << "looked for";
+    EXPECT_EQ(opened["data/voice/x-02.wav"], 1) << "loaded";
+    EXPECT_EQ(opened["data/voice2/x-03.wav"], 1);
+    EXPECT_EQ(opened["data/voice/x-03.wav"], 1);
+
+    const auto& x = soundTables().voiceIndex[5].lists;
+    const std::vector<int>& attack = x[int(VoiceCategory::attack)];
+    ASSERT_EQ(attack.size(), size_t(maxVoicePieces));
+    EXPECT_EQ(soundTables().voiceTable[attack[0]].frequency, 22050);
+    EXPECT_EQ(soundTables().voiceTable[attack[maxVoicePieces - 1]].frequency, 11025) << "the pieces kept are the first";
+    EXPECT_EQ(x[int(VoiceCategory::win)].size(), 3u);
+    EXPECT_EQ(soundTables().voiceIndex[0].lists[int(VoiceCategory::other)].size(), size_t(maxVoicePieces));
+    EXPECT_EQ(soundTables().voiceTable.size(), 1u + maxVoicePieces + 3 + 9 * maxVoicePieces);
+
+    EXPECT_NE(log.find("[Warn]\tvoice.csv row 0, column attack: 19900 voices past the first 100 are not read"),
+              std::string::npos)
+        << log;
+    size_t cellLines = 0;
+    for (size_t at = log.find("[Warn]\tvoice.csv row"); at != std::string::npos;
+         at = log.find("[Warn]\tvoice.csv row", at + 1))
+        ++cellLines;
+    EXPECT_EQ(cellLines, 8u) << log;
+    EXPECT_NE(log.find("[Warn]\tvoice.csv: 10 cells in all held more than 100 voices"), std::string::npos) << log;
 }
 
 // Every spelling of one file shares one decoded copy: voice stems and effect

@@ -1,5 +1,6 @@
 #pragma once
-// The real game in process on a copy of the demo folder: started as the
+// The real game in process on a copy of the demo folder (in developer mode,
+// its log on, unless a test asks for the player's demo): started as the
 // program starts it and run through the frame loop one frame at a time, with
 // the mouse and keys the test sets, up to the title's main menu. Tests read
 // the game's state after each frame and the pixels of the frame shown.
@@ -9,6 +10,7 @@
 #include <initializer_list>
 #include <cstdlib>
 #include <filesystem>
+#include <string>
 #include <vector>
 
 #include "game/game.h"
@@ -69,6 +71,9 @@ inline CWar& openMap(const GameParts& parts, int scenario) {
 
 class GameLoopRun : public ::testing::Test {
 protected:
+    // The demo in developer mode unless a test names the one a player runs
+    // (testsupport::demoDir()).
+    explicit GameLoopRun(const std::string& demo = testsupport::developerDemoDir()) : folder(demo) {}
     // Changes to the run's copy of the demo folder before the game loads it.
     virtual void prepare() {}
     void SetUp() override {
@@ -187,7 +192,7 @@ protected:
                                    std::filesystem::copy_options::overwrite_existing);
     }
 
-    testsupport::DemoFolder folder{testsupport::demoDir()};
+    testsupport::DemoFolder folder;
     GameWiring wiring;
     int mouseX = 0, mouseY = 0;
     bool left = false, right = false;
@@ -200,6 +205,7 @@ protected:
 // a frame is drawn only when the test asks to look at one.
 class UpdateOnlyRun : public GameLoopRun {
 protected:
+    using GameLoopRun::GameLoopRun;
     // The mixer's samples of one frame (44,100 a second).
     static constexpr int mixFrameSamples = 44100 / 60;
 

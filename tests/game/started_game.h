@@ -1,6 +1,7 @@
 #pragma once
-// The game wired and started on a copy of the demo data, headless, run to its
-// title; its frame work ends at the test's end.
+// The game wired and started on a copy of the demo data in developer mode
+// (its log on), headless, run to its title; its frame work ends at the test's
+// end.
 #include <gtest/gtest.h>
 
 #include "game/startup.h"
@@ -30,6 +31,6 @@ protected:
 
     const GameParts& parts() const { return wiring.parts; }
 
-    testsupport::DemoFolder folder{testsupport::demoDir()};
+    testsupport::DemoFolder folder{testsupport::developerDemoDir()};
     GameWiring wiring;
 };

@@ -233,7 +233,8 @@ TEST_P(TalkCommand, ChangesWhatItNames) {
          }},
         {"＠背景白黒化",
          [&] {
-             play({"＠背景、school", "＠背景白黒化、1", "m", "", "＠背景白黒化、0", "n"});
+             play({"＠背景、school", "＠背景白黒化、1", "m", "", "＠背景白黒化、0", "n", "", "＠背景白黒化、1", "o", "",
+                   "＠背景白黒化、2", "p"});
              EXPECT_TRUE(talk().monochrome);
              run(70);
              look();
@@ -245,6 +246,11 @@ TEST_P(TalkCommand, ChangesWhatItNames) {
              bool coloured = false;
              for (int x : {100, 400, 700, 1000}) coloured = coloured || !grey(x, 200);
              EXPECT_TRUE(coloured);
+             // Any text but "1" switches it off.
+             next();
+             EXPECT_TRUE(talk().monochrome);
+             next();
+             EXPECT_FALSE(talk().monochrome);
          }},
         {"＠背景演出",
          [&] {
@@ -477,12 +483,18 @@ TEST_P(TalkCommand, ChangesWhatItNames) {
          }},
         {"＠強制会話消去",
          [&] {
-             play({"＠強制会話消去、1", "m", "", "＠強制会話消去、0", "n"});
+             play({"＠強制会話消去、1", "m", "", "＠強制会話消去、0", "n", "", "＠強制会話消去、1", "o", "",
+                   "＠強制会話消去、2", "p"});
              EXPECT_TRUE(talk().windowForcedHidden);
              EXPECT_EQ(windowOpacity(loggedFrame()), 0);
              next();
              EXPECT_FALSE(talk().windowForcedHidden);
              EXPECT_EQ(windowOpacity(loggedFrame()), 192);
+             // Any value but 1 shows the window again.
+             next();
+             EXPECT_TRUE(talk().windowForcedHidden);
+             next();
+             EXPECT_FALSE(talk().windowForcedHidden);
          }},
         // ---- waits: how the window fades 4 frames in and 4 frames before the end ----
         {"＠ウェイト、＠ウェイトin、＠ウェイトout、＠ウェイトinout、＠ウェイトno、＠キャラウェイト",
@@ -528,6 +540,13 @@ TEST_P(TalkCommand, ChangesWhatItNames) {
              play({"＠BGM、School_day", "m"});
              EXPECT_EQ(Zorel::playbackState().currentBgm, schoolDay);
              EXPECT_TRUE(soundPlaying(Zorel::soundTables().bgmTable[size_t(schoolDay)]));
+             // With a position the track plays from there; without one, from the top.
+             const Zorel::Sound& track = Zorel::soundTables().bgmTable[size_t(schoolDay)];
+             play({"＠BGM、School_day,1000", "m", "", "＠フェードアウト、0", "＠BGM、School_day", "n"});
+             EXPECT_GE(platform::GetSoundPlaySample(track.kitHandle()), track.frequency);
+             next();
+             EXPECT_TRUE(soundPlaying(track));
+             EXPECT_LT(platform::GetSoundPlaySample(track.kitHandle()), track.frequency / 2);
          }},
         {"＠フェードアウト",
          [&] {
@@ -682,11 +701,15 @@ TEST_P(TalkCommand, ChangesWhatItNames) {
         {"＠追加",
          [&] {
              newParty();
+             toastState().queue.clear();
              play({"＠追加、Norvi", "m"});
              const CChara* joined = memberOf(player(), norvi);
              ASSERT_NE(joined, nullptr);
              EXPECT_EQ(joined->level, gameDatabase().chara.get(norvi, "deflv").toInt());
+             EXPECT_EQ(joined->side, 0);
              EXPECT_EQ(player().party.size(), 3u);
+             // The join toast is of kind 2, which the toasts do not show.
+             EXPECT_TRUE(toastState().queue.empty());
          }},
         {"＠離脱",
          [&] {

@@ -3,6 +3,7 @@
 // the load screen opens, so the other saves stay within reach; a difficulty
 // menu closed before it appeared never appears afterwards.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -10,6 +11,7 @@
 #include <iterator>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "game_loop_run.h"
 #include "saves/save_files.h"
@@ -37,6 +39,12 @@ void writeBytes(const char* path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
 }
 
+// The file's number on its disk: a file moved keeps it, a copy gets another.
+ino_t fileNumber(const char* path) {
+    struct stat info {};
+    return stat(path, &info) == 0 ? info.st_ino : 0;
+}
+
 class TitleMenus : public gamerun::GameLoopRun {
 protected:
     const GameParts& parts() const { return wiring.parts; }
@@ -47,6 +55,21 @@ protected:
     // Frames until the main menu's close has played out.
     void untilTheMainMenuIsGone() {
         ASSERT_TRUE(runUntil([&] { return !title().mainMenu->visible; }, 60));
+    }
+    // The frame on a 40-pixel lattice around the dialog's box in the middle,
+    // away from the menu's diamonds and the heroine (which a hover or a fade
+    // may change): the title's back and logo.
+    std::vector<Colour> aroundTheDialog() {
+        std::vector<Colour> probes;
+        for (int y = 20; y < 720; y += 40)
+            for (int x = 20; x < 1280; x += 40)
+                if (y < 220 || x > 820 || (x > 560 && y > 470)) probes.push_back(pixel(x, y));
+        return probes;
+    }
+    static int changedProbes(const std::vector<Colour>& before, const std::vector<Colour>& after) {
+        int n = 0;
+        for (size_t i = 0; i < before.size(); ++i) n += near(before[i], after[i], 8) ? 0 : 1;
+        return n;
     }
     bool drawsAnyOf(const std::vector<platform::testing::DrawRecord>& log, const CDiaMenu& menu) {
         for (const Zorel::Sprite& cell : menu.cells)
@@ -79,9 +102,15 @@ TEST_P(DamagedSuspend, FailsOnceThenGoesAsideAndTheLoadScreenOpens) {
     const std::string damaged = damage.apply(bytesOf(suspendFile));
     writeBytes(suspendFile, damaged);
 
+    const ino_t damagedFile = fileNumber(suspendFile);
     click(continueX, continueY);
     ASSERT_TRUE(dialogState().open);
     ASSERT_EQ(dialogState().buttonKind, 2) << "the resume question";
+    // The title under the question, once the dialog has faded in.
+    run(20);
+    look();
+    const std::vector<Colour> titleUnderDialog = aroundTheDialog();
+    keepShot((std::string("suspend_") + damage.name + "_question.png").c_str());
     testing::internal::CaptureStdout();
     clickButton(1);
     const std::string log = testing::internal::GetCapturedStdout();
@@ -95,17 +124,26 @@ TEST_P(DamagedSuspend, FailsOnceThenGoesAsideAndTheLoadScreenOpens) {
         << log;
     EXPECT_FALSE(fs::exists(suspendFile));
     EXPECT_EQ(bytesOf(setAsideFile), damaged) << "the set-aside file keeps what was there";
+    EXPECT_EQ(fileNumber(setAsideFile), damagedFile) << "moved, not copied";
     EXPECT_EQ(gameEnv->mode, GameMode::Title);
 
+    // One screen at a time: under the failure the title as it was under the
+    // question, its main menu still there, and no load screen yet.
     run(20);
     look();
     keepShot((std::string("suspend_") + damage.name + "_dialog.png").c_str());
+    EXPECT_FALSE(parts().saves->isOpen());
+    EXPECT_TRUE(title().mainMenu->visible);
+    EXPECT_LE(changedProbes(titleUnderDialog, aroundTheDialog()), 2) << "the title changed under the dialog";
+    EXPECT_FALSE(near(pixel(208, 200), {64, 64, 64}, 12)) << "the load screen's slot under the dialog";
+
     clickButton(0);
     EXPECT_FALSE(dialogState().open);
     untilTheMainMenuIsGone();
     EXPECT_TRUE(parts().saves->isOpen()) << "the load screen after the dialog";
     EXPECT_EQ(title().state, static_cast<int>(TitleState::Waiting));
     run(30);
+    EXPECT_FALSE(drawsAnyOf(loggedFrame(), *title().mainMenu));
     look();
     keepShot((std::string("suspend_") + damage.name + "_load_screen.png").c_str());
     // The load screen's empty first slot where the title's picture was.
@@ -145,6 +183,39 @@ INSTANTIATE_TEST_SUITE_P(Kinds, DamagedSuspend,
                                            Damage{"BytesFlipped", flipped, "壊れています"},
                                            Damage{"PlainPng", plainPng, "セーブデータがありません"}),
                          [](const ::testing::TestParamInfo<Damage>& info) { return std::string(info.param.name); });
+
+// A folder stands where the damaged save would go: the save cannot be moved,
+// so it stays as it was, bytes and all, and the player is told and still
+// reaches the load screen.
+TEST_F(TitleMenus, ASuspendSaveThatCannotBeMovedStaysAndTheLoadScreenStillOpens) {
+    gamerun::newParty(parts(), {0, 1});
+    parts().saves->saveGame(defaultSaveFolder, suspendSlot);
+    const std::string damaged = cutShort(bytesOf(suspendFile));
+    writeBytes(suspendFile, damaged);
+    fs::create_directories(fs::path(setAsideFile) / "kept");
+
+    click(continueX, continueY);
+    ASSERT_EQ(dialogState().buttonKind, 2) << "the resume question";
+    testing::internal::CaptureStdout();
+    clickButton(1);
+    const std::string log = testing::internal::GetCapturedStdout();
+    ASSERT_TRUE(dialogState().open);
+    EXPECT_EQ(dialogState().text.find("ロードに失敗しました。"), 0u) << dialogState().text.c_str();
+    EXPECT_NE(
+        log.find("[Error]\t読み込めない中断データ save/suspend.png を save/suspend_damaged.png に移せませんでした"),
+        std::string::npos)
+        << log;
+    EXPECT_EQ(bytesOf(suspendFile), damaged) << "the save stays as it was";
+    EXPECT_TRUE(fs::is_directory(fs::path(setAsideFile) / "kept")) << "the folder in the way stays as it was";
+
+    clickButton(0);
+    untilTheMainMenuIsGone();
+    ASSERT_TRUE(parts().saves->isOpen()) << "the load screen after the dialog";
+    run(30);
+    look();
+    keepShot("suspend_not_moved_load_screen.png");
+    EXPECT_TRUE(near(pixel(208, 200), {64, 64, 64}, 12));
+}
 
 // ---- A menu closed before it appeared -------------------------------------------
 

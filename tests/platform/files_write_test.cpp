@@ -87,6 +87,40 @@ TEST_F(FileWrites, AFailedWriteSaysWhy) {
     EXPECT_EQ(fs::LastWriteFailure(), fs::WriteFailure::None);
 }
 
+// A move gives the file its new name whole, the same file on the disk,
+// replacing a file of that name; a folder in the way, a missing file or a
+// folder to move leaves everything as it was.
+TEST_F(FileWrites, AMoveRenamesTheFileWholeOrLeavesItWhereItWas) {
+    makeFile("save/suspend.png", "the damaged save");
+    struct stat before {};
+    ASSERT_EQ(stat("save/suspend.png", &before), 0);
+    ASSERT_EQ(platform::FileSizeByPath("save/suspend_damaged.png"), -1);
+    EXPECT_TRUE(fs::RenameFile("save\\suspend.png", "save/suspend_damaged.png"));
+    EXPECT_EQ(namesIn("save"), std::vector<std::string>{"suspend_damaged.png"});
+    struct stat after {};
+    ASSERT_EQ(stat("save/suspend_damaged.png", &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(platform::FileSizeByPath("save/suspend_damaged.png"), 16);
+    EXPECT_EQ(platform::FileSizeByPath("save/suspend.png"), -1);
+
+    makeFile("save/suspend.png", "another");
+    EXPECT_TRUE(fs::RenameFile("save/suspend.png", "save/suspend_damaged.png"));
+    EXPECT_EQ(readWhole("save/suspend_damaged.png"), "another");
+
+    makeFile("save/suspend.png", "kept");
+    std::filesystem::remove("save/suspend_damaged.png");
+    std::filesystem::create_directories("save/suspend_damaged.png/inside");
+    EXPECT_FALSE(fs::RenameFile("save/suspend.png", "save/suspend_damaged.png"));
+    EXPECT_EQ(readWhole("save/suspend.png"), "kept");
+    EXPECT_TRUE(std::filesystem::is_directory("save/suspend_damaged.png/inside"));
+    EXPECT_FALSE(fs::RenameFile("save/missing.png", "save/other.png"));
+    EXPECT_FALSE(fs::RenameFile("save/suspend_damaged.png", "save/moved"));
+    EXPECT_TRUE(std::filesystem::is_directory("save/suspend_damaged.png/inside"));
+    EXPECT_FALSE(fs::RenameFile(nullptr, "save/x.png"));
+    EXPECT_FALSE(fs::RenameFile("save/suspend.png", nullptr));
+    EXPECT_EQ(readWhole("save/suspend.png"), "kept");
+}
+
 // Every call that creates, writes or deletes refuses names that leave the
 // game folder: absolute paths and ".." components, with either separator and
 // after Shift-JIS trail bytes (0x5C inside a double-byte character is not a
@@ -111,6 +145,10 @@ TEST_F(FileWrites, NothingOutsideTheGameFolderIsCreatedWrittenOrDeleted) {
             EXPECT_EQ(file, nullptr) << path << " " << mode;
             if (file) std::fclose(file);
         }
+        makeFile("data/inside.txt", "in");
+        EXPECT_FALSE(fs::RenameFile(path.c_str(), "data/moved.txt")) << path;
+        EXPECT_FALSE(fs::RenameFile("data/inside.txt", path.c_str())) << path;
+        EXPECT_EQ(readWhole("data/inside.txt"), "in") << path;
         EXPECT_EQ(readWhole(absolute), "keep") << path;
         std::filesystem::remove(victim);
         EXPECT_FALSE(fs::MakeDirectory(path.c_str())) << path;

@@ -184,6 +184,33 @@ TEST_F(Gallery, MedalsUnlockCardsAndMovies) {
     EXPECT_EQ(gallery.cardList, (std::vector<int>{0, 1, 14}));
 }
 
+// Each medal of the unlock table alone, then all of them together: the
+// cards and movies each appends, in the table's order.
+TEST_F(Gallery, EachMedalUnlocksItsOwnCardsAndMovies) {
+    struct Row {
+        int medal;
+        std::vector<int> cards;
+        std::vector<int> movies;
+    };
+    const Row rows[] = {
+        {0, {0, 1}, {0}}, {4, {5, 2}, {}}, {6, {4}, {}},      {8, {8, 3}, {}}, {12, {19}, {}}, {15, {16}, {}},
+        {17, {7, 6}, {}}, {19, {14}, {}},  {21, {12}, {}},    {23, {11}, {}},  {25, {13}, {}}, {27, {15}, {}},
+        {29, {18}, {}},   {33, {17}, {1}}, {35, {10, 9}, {}}, {41, {}, {2}},   {50, {}, {3}},  {69, {}, {4}},
+    };
+    CGallery gallery(player, host, music);
+    for (const Row& r : rows) {
+        player.medals = {};
+        hold({r.medal});
+        gallery.open();
+        EXPECT_EQ(gallery.cardList, r.cards) << "medal " << r.medal;
+        EXPECT_EQ(gallery.movieList, r.movies) << "medal " << r.medal;
+    }
+    for (const Row& r : rows) hold({r.medal});
+    gallery.open();
+    EXPECT_EQ(gallery.cardList, (std::vector<int>{0, 1, 5, 2, 4, 8, 3, 16, 7, 6, 14, 12, 11, 13, 15, 18, 17, 10, 9}));
+    EXPECT_EQ(gallery.movieList, (std::vector<int>{0, 1, 2, 3, 4}));
+}
+
 TEST_F(Gallery, AMovieRowPlaysTheMovieOfItsTitle) {
     hold({0, 41, 69});
     CGallery gallery(player, host, music);

@@ -42,6 +42,9 @@ TEST(SaveScramble, PositionsCountFromTheBlockStartAndPrefixesUnscramble) {
     scrambleSaveBytes(zeros);
     EXPECT_EQ(uint8_t(zeros[1] - zeros[0]), 1);
     EXPECT_EQ(uint8_t(zeros[2] - zeros[0]), 2);
+    // The pair of constants is the one every save written so far was made
+    // with: another pair would leave them unreadable.
+    EXPECT_EQ(zeros, (Zorel::Bytes{0xE4, 0xE5, 0xE6}));
     Zorel::Bytes plain(600);
     for (size_t i = 0; i < plain.size(); ++i) plain[i] = static_cast<uint8_t>(i * 7 + 3);
     Zorel::Bytes scrambled = plain;
@@ -114,6 +117,20 @@ TEST_F(SaveFilesTest, SlotHeadersShowSavesEmptySlotsAndDamagedFiles) {
     }
     ASSERT_TRUE(saves.saveGame("__stagesave", 1));
     EXPECT_EQ(readSlotHeader("__stagesave", 1).kind, 3);
+    // In the stage folder every slot reads as a stage save, whatever its kind byte.
+    fs::copy_file("save/default/09.png", "save/__stagesave/04.png");
+    EXPECT_EQ(readSlotHeader("__stagesave", 4).kind, 3);
+    EXPECT_EQ(readSlotHeader("default", 9).kind, 0);
+
+    // A war save shows its turn; a play time past two bytes shows whole.
+    env.mode = GameMode::War;
+    war.turnNo = 300;
+    env.frameCount = 216000;
+    ASSERT_TRUE(saves.saveGame("default", 13));
+    readSlotHeaders(headers);
+    EXPECT_EQ(headers[5].kind, 2);
+    EXPECT_EQ(headers[5].turn, 300);
+    EXPECT_EQ(headers[5].playTime, 216000);
 }
 
 // A save chunk placed after IEND is no part of the picture: the slot shows

@@ -90,6 +90,19 @@ TEST_F(SaveLayoutTest, TicketCountersSaveAsTheGameHoldsThem) {
     for (int k = 0; k < 4; ++k) EXPECT_EQ(block.get(SaveLayout::tickets + k, 1), player.tickets[size_t(k)]) << k;
 }
 
+// Only a party member of side 0 is a reference in the war part: one that
+// stands on another side is written in full.
+TEST_F(SaveLayoutTest, APartyMemberOnAnotherSideIsWrittenInFullOnTheMap) {
+    buildGoldenState();
+    second->side = 1;
+    GameSaveData block = blockOf("default");
+    second->side = 0;                               // the party's again, so that the map does not delete it too
+    EXPECT_TRUE(looksLikeReference(block, 18096));  // member 0
+    EXPECT_FALSE(looksLikeReference(block, 20144));
+    EXPECT_EQ(block.get(20144, 2), 1);
+    EXPECT_EQ(block.get(20144 + 9, 1), 1);
+}
+
 TEST_F(SaveLayoutTest, StageSaveOnTheWarMapHasNoSceneBlockAndNoTurn) {
     buildGoldenState();
     GameSaveData block = blockOf("__stagesave");
@@ -126,9 +139,12 @@ TEST_F(SaveLayoutTest, TalkAndIntermissionSceneBlocks) {
     EXPECT_EQ(talkBlock.get(4176 + 128 + 32, 1), 1);
     EXPECT_EQ(talkBlock.get(4176 + 128 + 64, 1), 2);
     EXPECT_EQ(talkBlock.get(4176 + 128 + 65, 2), 0xFFEC);
+    EXPECT_EQ(talkBlock.get(4176 + 128 + 67, 2), 640);
     EXPECT_EQ(talkBlock.get(4176 + 128 + 69, 2), 90);
     music.track = -1;
     EXPECT_EQ(blockOf("default").get(4100, 2), 0xFFFF);
+    music.track = 0;  // the first track is a track
+    EXPECT_EQ(blockOf("default").get(4100, 2), 0);
 
     env.mode = GameMode::Intermission;
     intermission.selection = {{5, true}, {0, false}};

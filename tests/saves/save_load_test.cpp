@@ -78,6 +78,12 @@ TEST_F(SaveLoadTest, TalkComesBackAtItsMessageWithPortraitsBackgroundAndMusic) {
     EXPECT_EQ(env.vars[41], 255);
     EXPECT_EQ(env.strVars[3], "name");
     EXPECT_TRUE(std::filesystem::exists("save/default/02.png"));
+
+    // A talk saved without music starts none.
+    music.track = -1;
+    ASSERT_TRUE(saves.saveGame("default", 2));
+    ASSERT_TRUE(saves.loadGame("default", 2));
+    EXPECT_EQ(music.track, -1);
 }
 
 // The line a talk save resumes at must lie in its script (line 0 up to its
@@ -113,7 +119,7 @@ TEST_F(SaveLoadTest, ATalkLineOutsideItsScriptIsRefused) {
 
 TEST_F(SaveLoadTest, IntermissionComesBackWithItsSortieSelection) {
     env.mode = GameMode::Intermission;
-    intermission.selection = {{5, true}, {0, false}, {2, true}};
+    intermission.selection = {{5, true}, {0, false}, {2, true}, {300, true}};  // an id takes two bytes
     member(0);
     ASSERT_TRUE(saves.saveGame("default", 0));
     intermission.selection.clear();
@@ -121,7 +127,8 @@ TEST_F(SaveLoadTest, IntermissionComesBackWithItsSortieSelection) {
     ASSERT_TRUE(saves.loadGame("default", 0));
     EXPECT_EQ(env.mode, GameMode::Intermission);
     EXPECT_EQ(intermission.entered, 1);
-    EXPECT_EQ(intermission.selection, (std::vector<std::pair<int, bool>>{{5, true}, {0, false}, {2, true}}));
+    EXPECT_EQ(intermission.selection,
+              (std::vector<std::pair<int, bool>>{{5, true}, {0, false}, {2, true}, {300, true}}));
 }
 
 TEST_F(SaveLoadTest, WarComesBackWithTheSamePartyObjectsOnTheMap) {
@@ -146,6 +153,7 @@ TEST_F(SaveLoadTest, WarComesBackWithTheSamePartyObjectsOnTheMap) {
     EXPECT_EQ(war.tiles[MemoryWar::idx(7, 1)], 6);
     EXPECT_EQ(war.overlays[MemoryWar::idx(3, 3)], 2);
     EXPECT_EQ(war.overlayTurnsLeft[MemoryWar::idx(3, 3)], 5);
+    EXPECT_EQ(war.overlays[MemoryWar::idx(0, 0)], -1);  // a cell without one gets none
     EXPECT_EQ(war.texts[0], "勝利");
     EXPECT_EQ(war.texts[3], "注意");
     EXPECT_EQ(war.wins, (std::vector<SavedCondition>{{3, "Boss"}}));
@@ -153,6 +161,68 @@ TEST_F(SaveLoadTest, WarComesBackWithTheSamePartyObjectsOnTheMap) {
     EXPECT_EQ(war.phase, 5);
     EXPECT_EQ(war.focused, war.list[0]);
     EXPECT_EQ(war.playerEvents, 0);  // a manual save does not refire "*player"
+}
+
+// A pair of condition texts (entries 0 and 2, 1 and 3) comes back only when
+// both are there, and only then are the map's own conditions replaced by the
+// saved ones.
+TEST_F(SaveLoadTest, ConditionTextsComeBackOnlyAsWholePairs) {
+    using Texts = std::array<Zorel::String, 4>;
+    struct Case {
+        Texts saved;
+        Texts loaded;
+        bool replaced;
+    };
+    const Case cases[] = {
+        {{"勝利", "", "補足", ""}, {"勝利", "b", "補足", "d"}, true},
+        {{"勝利", "敗北", "", "注意"}, {"a", "敗北", "c", "注意"}, true},
+        {{"勝利", "", "", ""}, {"a", "b", "c", "d"}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.saved[0]) + "/" + c.saved[1] + "/" + c.saved[2] + "/" + c.saved[3]);
+        war.clearUnits();
+        player.reset();
+        warState();
+        war.texts = c.saved;
+        ASSERT_TRUE(saves.saveGame("default", 1));
+        war.texts = {"a", "b", "c", "d"};  // what the map's own data set up
+        war.wins = {{9, "map"}};
+        war.losses = {};
+        ASSERT_TRUE(saves.loadGame("default", 1));
+        EXPECT_EQ(war.texts, c.loaded);
+        EXPECT_EQ(war.wins,
+                  (std::vector<SavedCondition>{c.replaced ? SavedCondition{3, "Boss"} : SavedCondition{9, "map"}}));
+        EXPECT_EQ(war.losses.size(), c.replaced ? 2u : 0u);
+    }
+}
+
+// Every item comes back into the bag of its type with its enchantments, red
+// name, favourite mark and instance key; the bag counts tell how many follow.
+TEST_F(SaveLoadTest, ItemsComeBackIntoTheirBagsWithAllTheyCarry) {
+    ItemObject weapon(1, 11, 0, 0, 12, true);
+    weapon.favMark = 3;
+    weapon.key = 7;
+    player.obtainItem(weapon, false);
+    player.obtainItem(item(1001), false);
+    player.obtainItem(item(8005), false);
+    player.obtainItem(item(8005), false);
+    const auto before = player.bags;
+    ASSERT_TRUE(saves.saveGame("default", 0));
+    ASSERT_TRUE(saves.loadGame("default", 0));
+    for (size_t b = 0; b < before.size(); ++b) {
+        ASSERT_EQ(player.bags[b].size(), before[b].size()) << "bag " << b;
+        for (size_t i = 0; i < before[b].size(); ++i) {
+            SCOPED_TRACE("bag " + std::to_string(b) + " item " + std::to_string(i));
+            const ItemObject& was = before[b][i];
+            const ItemObject& is = player.bags[b][i];
+            EXPECT_EQ(is.itemId, was.itemId);
+            EXPECT_EQ(is.enchant, was.enchant);
+            EXPECT_EQ(is.redName, was.redName);
+            EXPECT_EQ(is.favMark, was.favMark);
+            EXPECT_EQ(is.key, was.key);
+        }
+    }
+    EXPECT_TRUE(player.bags[0].at(0).redName);
 }
 
 TEST_F(SaveLoadTest, ATurnSaveFiresThePlayerEventAgain) {
@@ -187,16 +257,37 @@ TEST_F(SaveLoadTest, TheSuspendSaveIsDeletedAfterItLoads) {
 }
 
 TEST_F(SaveLoadTest, VariableTwentyOneRisesAboveEveryKeyThatCameBack) {
-    ItemObject keyed = item(1);
-    keyed.key = 300;
-    player.obtainItem(keyed, false);
-    CChara* sayuri = member(0);
-    sayuri->armor = ItemObject(1001, 0, 0, 0, 0, false);
-    sayuri->armor.key = 301;
-    env.vars[21] = 301;  // stored as 45
+    struct Case {
+        int itemKey;
+        int armourKey;
+    };
+    for (const Case& c : {Case{300, 301}, Case{302, 301}}) {  // the highest on a member, then in the stock
+        SCOPED_TRACE(c.itemKey);
+        player.reset();
+        ItemObject keyed = item(1);
+        keyed.key = c.itemKey;
+        player.obtainItem(keyed, false);
+        CChara* sayuri = member(0);
+        sayuri->armor = ItemObject(1001, 0, 0, 0, 0, false);
+        sayuri->armor.key = c.armourKey;
+        env.vars[21] = 301;  // stored as 45
+        ASSERT_TRUE(saves.saveGame("default", 0));
+        ASSERT_TRUE(saves.loadGame("default", 0));
+        EXPECT_GE(env.vars[21], std::max(c.itemKey, c.armourKey));
+    }
+}
+
+// The equipment sets come back without the empty places of their slots.
+TEST_F(SaveLoadTest, EquipmentSetsComeBackWithoutEmptyEntries) {
+    player.equipmentSets[3][1] = {11, 12};
+    player.equipmentSets[18][3] = {7};
     ASSERT_TRUE(saves.saveGame("default", 0));
+    player.equipmentSets[3][1].clear();
+    player.equipmentSets[18][3].clear();
     ASSERT_TRUE(saves.loadGame("default", 0));
-    EXPECT_GE(env.vars[21], 301);
+    EXPECT_EQ(player.equipmentSets[3][1], (std::vector<int>{11, 12}));
+    EXPECT_EQ(player.equipmentSets[18][3], std::vector<int>{7});
+    EXPECT_TRUE(player.equipmentSets[3][0].empty());
 }
 
 TEST_F(SaveLoadTest, AnEnemyOfCharacterIdTwoHundredFiftyFiveIsNoPartyReference) {

@@ -137,8 +137,10 @@ TEST_F(SaveScreen, CaptionsAndDetails) {
     EXPECT_EQ(saveSlotCaption({2, 10, 0, 0, 0}), "第三部第十話 港の灯");
     EXPECT_EQ(saveSlotCaption({2, 40, 0, 0, 0}), "外伝 夏の浜辺");
     EXPECT_EQ(saveSlotCaption({0, 10, 0, 0, 0}), "第十話 港の灯");
+    EXPECT_EQ(saveSlotCaption({2, 36, 0, 0, 0}), saveSlotCaption({0, 36, 0, 0, 0}));  // from 36 on, no part name
     EXPECT_EQ(saveSlotDetails({2, 10, 0, 216000, 0}), "01:00:00 ヒロイック");
     EXPECT_EQ(saveSlotDetails({2, 10, 3, 216000 + 61 * 60 + 59, 1}), "01:01:01 タクティカル3ターン");
+    EXPECT_EQ(saveSlotDetails({2, 10, 1, 59, 0}), "00:00:00 ヒロイック1ターン");
     EXPECT_EQ(saveTabWidth(1), 1120);
     EXPECT_EQ(saveTabWidth(0), 0);
 }
@@ -189,10 +191,37 @@ TEST_F(SaveScreen, ARefusedLoadLeavesTheScreenOpenAndTheGameAsItWas) {
 
 TEST_F(SaveScreen, TheAutomaticFoldersCannotBeSavedInto) {
     CSave screen(files);
-    screen.open("__stagesave", 40, 40, true, true, true);
-    frame(screen, slotX(0) + 10, slotY(0) + 200, 1);
-    EXPECT_TRUE(files.calls.empty());
+    for (const char* folder : {"__stagesave", "__turnsave"}) {
+        screen.open(folder, 40, 40, true, true, true);
+        frame(screen, slotX(0) + 10, slotY(0) + 200, 1);
+        EXPECT_TRUE(files.calls.empty()) << folder;
+        EXPECT_FALSE(dialogState().open) << folder;
+    }
+}
+
+// Load on an empty slot asks nothing; a slot that loads becomes the last
+// used one, and the first slot of the first page loads like any other.
+TEST_F(SaveScreen, LoadAsksOnlyForAFilledSlotAndSlotZeroLoads) {
+    files.saved[0] = SaveSlotSummary{0, 10, 0, 100, 0};
+    files.saved[3] = SaveSlotSummary{0, 10, 0, 100, 0};
+    files.lastSlot = 5;
+    CSave screen(files);
+    screen.open("", 40, 40, true, true, true);
+    frame(screen, slotX(1) + 140, slotY(1) + 200, 1);
     EXPECT_FALSE(dialogState().open);
+    for (int slot : {3, 0}) {
+        SCOPED_TRACE(slot);
+        screen.open("", 40, 40, true, true, true);
+        frame(screen, slotX(slot) + 140, slotY(slot) + 200, 1);
+        ASSERT_TRUE(dialogState().open);
+        answer(0);
+        frame(screen);
+        EXPECT_EQ(files.lastSlot, slot);
+        for (int i = 0; i < 16; ++i) frame(screen);
+        EXPECT_FALSE(screen.isOpen);
+        EXPECT_EQ(files.calls.back(), "load default " + std::to_string(slot));
+    }
+    EXPECT_EQ(files.calls.size(), 2u);
 }
 
 TEST_F(SaveScreen, ARightClickClosesAfterTheFadeWhenClosingIsAllowed) {

@@ -61,7 +61,7 @@ TEST_F(SystemSaveTest, EveryGameSaveWritesTheSystemSaveFirst) {
 
 TEST_F(SystemSaveTest, ValuesComeBackWithTheirLimits) {
     saveScreenState().folder = "default";
-    saveScreenState().lastPage = 2;
+    saveScreenState().lastPage = 3;  // the screen opens on the page of the slot, not this one
     saveScreenState().lastSlot = 17;
     env.maxScenario = 300;
     env.storyFlags = {true, false, false, true, false};
@@ -79,7 +79,7 @@ TEST_F(SystemSaveTest, ValuesComeBackWithTheirLimits) {
     itemCatalogue().favourites.fill(0);
     ASSERT_TRUE(loadSystemData(player));
     EXPECT_EQ(saveScreenState().folder, "default");
-    EXPECT_EQ(saveScreenState().lastPage, 2);
+    EXPECT_EQ(saveScreenState().lastPage, 3);
     EXPECT_EQ(saveScreenState().lastSlot, 17);
     EXPECT_EQ(saveScreenState().currentPage, 2);  // the page of the last slot
     EXPECT_EQ(env.maxScenario, 44);

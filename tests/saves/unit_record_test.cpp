@@ -39,9 +39,9 @@ TEST_F(UnitRecordTest, FieldsKeepOrLoseWhatTheFormatSays) {
              EXPECT_EQ(u.level, 50);
              EXPECT_EQ(u.exp, 0);
          }},
-        {"level 12 keeps its experience", 0, 0,
+        {"level 49 keeps its experience", 0, 0,
          [](CChara& u) {
-             u.level = 12;
+             u.level = 49;
              u.exp = 77;
          },
          [](const GameSaveData&, const CChara& u) { EXPECT_EQ(u.exp, 77); }},
@@ -64,14 +64,18 @@ TEST_F(UnitRecordTest, FieldsKeepOrLoseWhatTheFormatSays) {
              EXPECT_EQ(u.growthPoints[1], 0);
              EXPECT_EQ(u.statBonus[2], 0);
          }},
-        {"state value -5 as 0xFFFB and back", 1, 0,
+        {"state values -5 and -1001 as 0xFFFB and 64535 and back, a state of one turn too", 1, 0,
          [](CChara& u) {
              u.states[8] = {-5, 3};
+             u.states[9] = {-1001, 1};
          },
          [](const GameSaveData& b, const CChara& u) {
              EXPECT_EQ(b.get(at + 256 + 3 * 8 + 1, 2), 0xFFFB);
              EXPECT_EQ(u.stateTurns(8), 3);
              EXPECT_EQ(u.stateValue(8), -5);
+             EXPECT_EQ(b.get(at + 256 + 3 * 9 + 1, 2), 64535);
+             EXPECT_EQ(u.stateTurns(9), 1);
+             EXPECT_EQ(u.stateValue(9), -1001);
          }},
         {"state value -2000 comes back as 63536", 1, 0,
          [](CChara& u) {
@@ -131,6 +135,7 @@ TEST_F(UnitRecordTest, FieldsKeepOrLoseWhatTheFormatSays) {
              u.turnCount = 70000;
              u.rematch = true;
              u.actionEnded = true;
+             u.summoned = true;
          },
          [](const GameSaveData&, const CChara& u) {
              EXPECT_EQ(u.parent, "parent-text-long");
@@ -140,7 +145,94 @@ TEST_F(UnitRecordTest, FieldsKeepOrLoseWhatTheFormatSays) {
              EXPECT_EQ(u.turnCount, 70000);
              EXPECT_TRUE(u.rematch);
              EXPECT_TRUE(u.actionEnded);
+             EXPECT_TRUE(u.summoned);
+             EXPECT_FALSE(u.alerted);
              EXPECT_FALSE(u.turnStartPending);
+         }},
+        // Every field its own value, so that two fields swapped, a field at
+        // the wrong offset or a flag read the wrong way shows.
+        {"every other field at its offset and back", 1, 0,
+         [](CChara& u) {
+             u.reserved = {1234, 2345, 67};
+             u.mp = 23;
+             u.emotion = 81;
+             u.weapon = ItemObject(1, 11, 12, 0, 0, true);
+             u.weapon.favMark = 2;
+             u.weapon.key = 345;
+             u.armor = ItemObject(1001, 0, 0, 0, 0, false);
+             u.armor.favMark = 5;
+             u.armor.key = 346;
+             u.awakeSlots.at(1, 2) = ItemObject(8005, 0, 0, 0, 0, false);
+             u.awakeSlots.at(1, 2).favMark = 4;
+             u.awakeSlots.at(1, 2).key = 456;
+             u.awakeSlots.at(1, 1) = ItemObject();
+             u.slotUsedUp[1][2] = true;
+             u.sight = 5;
+             u.activeTurn = 3;
+             u.escapePercent = 40;
+             // Flags next to each other differ.
+             u.boss = u.done = u.guest = u.resurrectUsed = u.extraAction = true;
+             u.aiMode = 6;
+             u.turnStartX = 7;
+             u.turnStartY = 8;
+             u.hitCount = 9;
+             u.keySkillCount = 10;
+         },
+         [](const GameSaveData& b, const CChara& u) {
+             struct Byte {
+                 int offset, width, value;
+             };
+             const Byte stored[] = {
+                 {2, 2, 1234},        {4, 2, 2345},          {6, 1, 67},
+                 {12, 2, 23},         {14, 1, 81},           {39, 2, 1},
+                 {41, 2, 11},         {43, 2, 12},           {49, 1, 1},
+                 {50, 2, 1001},       {60 + 2 * 7, 2, 8005}, {60 + 2 * 6, 2, 0xFFFF},
+                 {108 + 7, 1, 1},     {108 + 6, 1, 0},       {138, 1, 5},
+                 {139, 1, 3},         {140, 1, 40},          {173, 1, 1},
+                 {174, 1, 0},         {175, 1, 6},           {176, 1, 1},
+                 {177, 1, 0},         {178, 1, 1},           {179, 1, 0},
+                 {180, 1, 1},         {181, 1, 0},           {182, 2, 7},
+                 {184, 2, 8},         {186, 2, 9},           {190, 1, 10},
+                 {197, 1, 1},         {198, 1, 2},           {199, 2, 345},
+                 {201, 1, 5},         {202, 2, 346},         {204, 1, 0},
+                 {832 + 3 * 7, 1, 4}, {833 + 3 * 7, 2, 456},
+             };
+             for (const Byte& s : stored) EXPECT_EQ(b.get(at + s.offset, s.width), s.value) << "offset " << s.offset;
+             EXPECT_EQ(u.reserved, (std::array<int, 3>{0, 2345, 67}));  // the first is not read back
+             EXPECT_EQ(u.mp, 23);
+             EXPECT_EQ(u.savedMp, 23);
+             EXPECT_EQ(u.emotion, 81);
+             EXPECT_EQ(u.weapon.itemId, 1);
+             EXPECT_EQ(u.weapon.enchant, (std::array<int, 4>{11, 12, 0, 0}));
+             EXPECT_FALSE(u.weapon.redName);
+             EXPECT_EQ(u.weapon.favMark, 2);
+             EXPECT_EQ(u.weapon.key, 345);
+             EXPECT_EQ(u.armor.favMark, 5);
+             EXPECT_EQ(u.armor.key, 346);
+             EXPECT_EQ(u.awakeSlots.at(1, 2).itemId, 8005);
+             EXPECT_EQ(u.awakeSlots.at(1, 2).favMark, 4);
+             EXPECT_EQ(u.awakeSlots.at(1, 2).key, 456);
+             EXPECT_TRUE(u.awakeSlots.at(1, 1).isEmpty());
+             EXPECT_TRUE(u.slotUsedUp[1][2]);
+             EXPECT_FALSE(u.slotUsedUp[1][1]);
+             EXPECT_EQ(u.sight, 5);
+             EXPECT_EQ(u.activeTurn, 3);
+             EXPECT_EQ(u.escapePercent, 40);
+             EXPECT_TRUE(u.boss);
+             EXPECT_FALSE(u.summoned);
+             EXPECT_TRUE(u.guest);
+             EXPECT_FALSE(u.alerted);
+             EXPECT_TRUE(u.resurrectUsed);
+             EXPECT_FALSE(u.rematch);
+             EXPECT_TRUE(u.extraAction);
+             EXPECT_FALSE(u.attacked);
+             EXPECT_TRUE(u.done);
+             EXPECT_FALSE(u.actionEnded);
+             EXPECT_EQ(u.aiMode, 6);
+             EXPECT_EQ(u.turnStartX, 7);
+             EXPECT_EQ(u.turnStartY, 8);
+             EXPECT_EQ(u.hitCount, 9);
+             EXPECT_EQ(u.keySkillCount, 10);
          }},
     };
     for (const RecordCase& c : cases) {

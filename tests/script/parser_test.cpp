@@ -212,6 +212,19 @@ TEST(ParserTest, DeepNestingIsACompileErrorNotACrash) {
             for (int i = 0; i < 10000; ++i) chain += " = x";
             return chain + ";";
         }(),
+        // Conditionals nested in their middle and in their last operands.
+        [] {
+            std::string chain = "x = ";
+            for (int i = 0; i < 10000; ++i) chain += "1 ? ";
+            chain += "1";
+            for (int i = 0; i < 10000; ++i) chain += " : 0";
+            return chain + ";";
+        }(),
+        [] {
+            std::string chain = "y = ";
+            for (int i = 0; i < 10000; ++i) chain += "x == " + std::to_string(i) + " ? " + std::to_string(i) + " : ";
+            return chain + "0;";
+        }(),
     };
     for (const std::string& source : sources) {
         Compiled compiled = compileText(source);
@@ -223,6 +236,10 @@ TEST(ParserTest, DeepNestingIsACompileErrorNotACrash) {
     Compiled fine = compileText(std::string(100, '(') + "1" + std::string(100, ')') + ";");
     EXPECT_EQ(fine.errors, 0) << fine.output;
     EXPECT_EQ(body(fine.function), "POP; PUSH_INT 1");
+    std::string cases = "y = ";
+    for (int i = 0; i < 200; ++i) cases += "x == " + std::to_string(i) + " ? " + std::to_string(i) + " : ";
+    Compiled chained = compileText(cases + "0;");
+    EXPECT_EQ(chained.errors, 0) << chained.output.substr(0, 200);
 }
 
 // Macro expansion past its budget fails the compile with one line of its

@@ -154,6 +154,46 @@ TEST(Scopes, CloneCopiesTheChainAndTheLocals) {
     machine.pop();
 }
 
+// A chain as deep as a thread may be suspended in (a million scopes here) is
+// copied and deleted without one C++ call per scope; the copy has the same
+// kinds and positions, and locals of its own.
+TEST(Scopes, CloneCopiesAChainOfAMillionScopes) {
+    using V = variable::Variable;
+    variable function = assemble("POP; PUSH_INT 1");
+    Code* code = function.value()->getCode();
+    constexpr int length = 1000000;
+    V::Scope* innermost = nullptr;
+    for (int i = 0; i < length; ++i) {
+        if (i % 2 == 0) {
+            innermost = new V::FunctionScope(code, function.cell(), innermost);
+        } else {
+            innermost = new V::LoopScope(code, 0, innermost);
+        }
+        innermost->position = i % 7;
+    }
+    innermost->declare(variable::string("n"), variable(5).cell(), nullptr);
+
+    V::Scope* copy = innermost->clone();
+    int links = 0;
+    bool same = true;
+    for (const V::Scope *from = innermost, *to = copy; from || to; from = from->parent, to = to->parent, ++links) {
+        if (!from || !to || from->position != to->position ||
+            (dynamic_cast<const V::LoopScope*>(from) != nullptr) !=
+                (dynamic_cast<const V::LoopScope*>(to) != nullptr)) {
+            same = false;
+            break;
+        }
+    }
+    EXPECT_TRUE(same);
+    EXPECT_EQ(links, length);
+    Cell* n = copy->find(variable::string("n"));
+    ASSERT_NE(n, nullptr);
+    EXPECT_NE(n, innermost->find(variable::string("n")));
+    EXPECT_EQ(text(variable::shared(n)), "5");
+    delete copy;
+    delete innermost;
+}
+
 // A block with no function around it (a scope without a parent) keeps what
 // is declared in it as its own locals, a declaration again re-points the
 // name, and a static has no function to live in: the declaration only leaves

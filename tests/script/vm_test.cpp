@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "script/values/object.h"
 #include "tests/script/assembler.h"
 #include "tests/script/value_testing.h"
+#include "tests/support/memory_limit.h"
 
 namespace PSL::testing {
 namespace {
@@ -854,6 +856,117 @@ TEST(Machine, NativeCallsLetGoOfTheirArgumentListsAsBefore) {
     EXPECT_EQ(GetCapturedStdout(),
               "gone2 gone1 91 121 79 [Object]  97gone4 [Object] 98gone5 [Object] 99gone6 [Object] gone3 ");
     for (const char* name : {"Pair", "make"}) globalObject().value()->eraseMember(variable::string(name));
+}
+
+// Calls nest down to the machine's bound in every way a script calls (a
+// function, one given numbers, a method, a constructor): the call that would
+// go deeper gives nil with a warning line, every level before it returns as
+// usual, and the run ends. Without the bound such a recursion runs until
+// memory runs out, which the limit here makes a failure. (Each call is
+// followed by a statement: a call that ends its function is a tail call,
+// which leaves no scope behind.)
+TEST(Machine, CallsNestDownToTheBoundAndTheRunGoesOn) {
+    const char* endless[] = {
+        "global deepest = 0; f(local n) { deepest = n; f(n + 1); n; } f(1);",
+        "global deepest = 0; k(local a, local b) { deepest = a; k(a + 1, b); a; } k(1, 2);",
+        "global deepest = 0; Walker() { go(local n) { deepest = n; go(n + 1); n; } } local w = new(Walker); w.go(1);",
+        "global deepest = 0; Deep() { deepest++; Deep inner; } Deep d;",
+    };
+    for (const char* source : endless) {
+        EXPECT_TRUE(support::RunsWithinMemory(512, [source] {
+            CaptureStdout();
+            PSLVM machine;
+            defineGlobals(machine);
+            defineLibraries(machine);
+            const bool ran = loadAndRun(machine, source);
+            const bool ended = machine.current == nullptr;
+            dropRun(machine);
+            const std::string output = GetCapturedStdout();
+            const int deepest = globalObject()["deepest"].value()->toInt();
+            const bool warned =
+                output.find("runtime warning : script calls nested more than 100000 deep\n") != std::string::npos;
+            // The chain also holds the top level's scope (and a block's).
+            const bool reached = deepest > 100000 - 10 && deepest <= 100000;
+            if (!(ran && ended && warned && reached))
+                std::fprintf(stderr, "deepest %d\n%.300s\n", deepest, output.c_str());
+            return ran && ended && warned && reached;
+        })) << source;
+    }
+}
+
+// Memory running out in a run (texts kept until none fits; a text doubled
+// each round) ends that run with an error line
+// and nil as its result; the memory its scopes held is let go, and the next
+// run goes on as usual.
+TEST(Machine, RunningOutOfMemoryEndsTheRunWithAnError) {
+    if (support::sanitizedAllocator) GTEST_SKIP() << "the sanitizer's allocator ends the process instead of throwing";
+    const char* greedy[] = {
+        "global texts = []; for (local i = 0; ; ++i) texts[i] = \"x\" * 40000000;",
+        "local s = \"xxxxxxxx\"; for (;;) s += s;",
+    };
+    for (const char* source : greedy) {
+        EXPECT_TRUE(support::RunsWithinMemory(400, [source] {
+            CaptureStdout();
+            PSLVM machine;
+            defineGlobals(machine);
+            defineLibraries(machine);
+            const bool ran = loadAndRun(machine, source);
+            const bool ended = machine.current == nullptr && machine.stack.length == 1;
+            const bool nil = machine.pop().type() == TypeCode::Nil;
+            globalObject().value()->eraseMember(variable::string("texts"));
+            const bool after = loadAndRun(machine, "global after = 6 * 7;") && machine.current == nullptr;
+            dropRun(machine);
+            const std::string output = GetCapturedStdout();
+            const bool reported = output.find("runtime error : out of memory, the run ends\n") != std::string::npos;
+            const bool next = after && globalObject()["after"].value()->toInt() == 42;
+            if (!(ran && ended && nil && reported && next)) std::fprintf(stderr, "%.300s\n", output.c_str());
+            return ran && ended && nil && reported && next;
+        })) << source;
+    }
+}
+
+// A machine over a global object of its own, its run stopped part-way,
+// lets that object go when it goes: a suspended thread the object holds
+// (whose machine holds the object) is ended with it, and everything the
+// object held is destroyed, each instance's destructor run once. The
+// destructors run over the shared global object, where they count.
+TEST(Machine, AMachineOverItsOwnGlobalsLetsThemGoWhenStoppedPartWay) {
+    struct Case {
+        const char* source;
+        long long steps;  // a bound on the run's steps, or -1
+    };
+    const Case cases[] = {
+        {"Box() { destructor() { gone++; } } global made = 1; global box = new(Box);"
+         "f() { yield 1; } global t = thread(f); t(0);",
+         -1},
+        {"Box() { destructor() { gone++; } } global made = 1; global box = new(Box);"
+         "f() { local mine = box; yield 1; } global t = thread(f); t(0); global u = t; u(0);",
+         -1},
+        {"Box() { destructor() { gone++; } } global made = 0; global list = [];"
+         "for (local i = 0; ; ++i) { list[i] = new(Box); made++; }",
+         20000},  // (stopped where a box may be made and not yet counted)
+    };
+    for (const Case& c : cases) {
+        setMember(globalObject(), "gone", variable(0));
+        int made = -1;
+        CaptureStdout();
+        {
+            PSLVM machine{variable()};
+            defineGlobals(machine);
+            defineLibraries(machine);
+            PSLVM::stepsBounded = c.steps >= 0;
+            PSLVM::stepsLeft = c.steps;
+            ASSERT_TRUE(loadAndRun(machine, c.source)) << c.source;
+            PSLVM::stepsBounded = false;
+            made = machine.global["made"].value()->toInt();
+        }
+        GetCapturedStdout();
+        EXPECT_GT(made, 0) << c.source;
+        const int gone = globalObject()["gone"].value()->toInt();
+        EXPECT_GE(gone, made) << c.source;
+        EXPECT_LE(gone, c.steps < 0 ? made : made + 1) << c.source;
+    }
+    globalObject().value()->eraseMember(variable::string("gone"));
 }
 
 // A native that keeps its argument list keeps it whole: the next list is a

@@ -3,11 +3,13 @@
 #include <array>
 #include <fstream>
 
+#include "database/latent_items.h"
 #include "engine/csv.h"
 #include "story/talk_fixture.h"
 #include "story/talk_lines.h"
 #include "support/memory_limit.h"
 #include "units/chara.h"
+#include "units/item_object.h"
 #include "units/level_cap.h"
 
 namespace {
@@ -287,33 +289,116 @@ TEST_F(TalkTest, JumpsContinueAfterTheLabelAndAMissingLabelAtLineZero) {
     talk->runScript();
     EXPECT_NE(endLog().find("[Error]\t存在しないラベル*none"), std::string::npos);
     EXPECT_EQ(talk->message, "start\nlanded");
+
+    // Over the map the jump lands on the label's own line, which ends the talk.
+    setMode(5);
+    script("t", {"*a", "start", "＠ジャンプ、*b", "skipped", "*b", "landed"});
+    talk->start("t", "*a");
+    talk->runScript();
+    EXPECT_EQ(talk->message, "start");
+    EXPECT_EQ(talk->endState, TalkEndClose);
+    EXPECT_EQ(talk->closeCountdown, 1);
 }
 
+// The two finale lines: the scenario, the medal and the hidden window, and
+// for the third part the stage options of map 35 as well.
+TEST_F(TalkTest, FinaleLinesSetTheScenarioAwardTheMedalAndHideTheWindow) {
+    struct Case {
+        const char* line;
+        std::vector<std::string> calls;
+        int medal;
+    };
+    const Case cases[] = {
+        {"＠第2部最終話演出", {"scenario 1 26"}, 49},
+        {"＠第3部最終話演出", {"scenario 2 35", "map options 35"}, 66},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        script("t", {c.line, "m"});
+        talk->start("t", "");
+        calls.calls.clear();
+        player.medals = {};
+        talk->runScript();
+        std::vector<std::string> made;
+        for (const std::string& call : calls.calls)
+            if (call.rfind("scenario", 0) == 0 || call.rfind("map options", 0) == 0) made.push_back(call);
+        EXPECT_EQ(made, c.calls);
+        EXPECT_TRUE(player.hasMedal(c.medal));
+        EXPECT_TRUE(talk->windowForcedHidden);
+        EXPECT_EQ(talk->message, "m");
+    }
+}
+
+// The item-obtained lines: each makes the whole message (the system's own,
+// so the save button ignores it), names its speaker, gives its item and
+// consumes the line after it.
 TEST_F(TalkTest, ItemObtainedLinesConsumeTheLineAfterThem) {
-    script("t", {"＠？お金", "not read", "after"});
-    services.vars[100] = 500;
-    talk->start("t", "");
-    talk->runScript();
-    EXPECT_EQ(talk->message, "　\n　　500円を入手！");
-    EXPECT_TRUE(talk->systemMessageShown);
-    EXPECT_EQ(talk->speaker, 69);
-    EXPECT_EQ(talk->currentLine, 2);
-    talk->runScript();
-    EXPECT_EQ(talk->message, "after");
+    const int item = 1;
+    const std::string name = ItemObject(item, 0, 0, 0, 0, false).displayName().c_str();
+    const int drawn = drawRandomLatent("Heal", "C", 12345);  // rank, category and seed written in the line
+    ASSERT_NE(drawn, fallbackLatentItem);
+    const std::string drawnName = ItemObject(drawn, 0, 0, 0, 0, false).displayName().c_str();
+    struct Case {
+        const char* line;
+        int var100;
+        std::string text;
+        int obtained;  // items given
+    };
+    const Case cases[] = {
+        {"＠？お金", 500, "500円を入手！", 0},
+        {"＠？アイテム", item, "「" + name + "」を入手！", 1},
+        {"＠？潜在", item, "潜在能力「" + name + "」を入手！", 1},
+        {"＠潜在、0", 0, "潜在能力「" + name + "」を入手！", 1},  // item of variables 201 and 191
+        {"＠潜在、C,Heal,12345", 0, "潜在能力「" + drawnName + "」を入手！", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        services.vars[100] = c.var100;
+        services.vars[201] = 0;
+        services.vars[191] = item;
+        player.bags = {};
+        script("t", {"start", "", c.line, "not read", "after"});
+        talk->start("t", "");
+        talk->runScript();
+        EXPECT_FALSE(talk->systemMessageShown);
+        talk->runScript();
+        EXPECT_EQ(talk->message, ("　\n　　" + c.text).c_str());
+        EXPECT_TRUE(talk->systemMessageShown);
+        EXPECT_EQ(talk->speaker, 69);
+        EXPECT_EQ(talk->currentLine, 4);
+        int held = 0;
+        for (const auto& bag : player.bags) held += static_cast<int>(bag.size());
+        EXPECT_EQ(held, c.obtained);
+        talk->runScript();
+        EXPECT_EQ(talk->message, "after");
+        EXPECT_FALSE(talk->systemMessageShown);
+    }
 }
 
 TEST_F(TalkTest, VariableCommandsOutsideTheTableAreIgnoredWithAnError) {
-    script("t", {"＠変数、5,7", "＠変数、1024,1", "＠変数、-1,1", "＠変数で終了、2000", "＠潜在、900", "text"});
+    script("t", {"＠変数、5,7", "＠変数、1024,1", "＠変数、-1,1", "＠変数で終了、2000", "＠潜在、900", "＠変数、0,4",
+                 "＠変数、1023,9", "text"});
     beginLog();
     talk->start("t", "");
     talk->runScript();
     const std::string log = endLog();
     EXPECT_EQ(services.vars[5], 7);
+    EXPECT_EQ(services.vars[0], 4);  // the first and the last variable are in the table
+    EXPECT_EQ(services.vars[1023], 9);
     EXPECT_EQ(talk->message, "text");
     EXPECT_EQ(talk->closeCountdown, 0);
     size_t errors = 0;
     for (size_t at = log.find("[Error]"); at != std::string::npos; at = log.find("[Error]", at + 1)) ++errors;
     EXPECT_EQ(errors, 4u) << log;
+
+    // A variable of 1 (any value but 0) closes the talk in the next frame;
+    // the rest of the message is still read.
+    script("t", {"＠変数、6,1", "＠変数で終了、6", "text"});
+    talk->start("t", "");
+    talk->runScript();
+    EXPECT_EQ(talk->message, "text");
+    EXPECT_EQ(talk->endState, TalkEndClose);
+    EXPECT_EQ(talk->closeCountdown, 1);
 }
 
 namespace {
@@ -420,6 +505,37 @@ TEST_F(TalkTest, EndingZeroReturnsToTheTitle) {
         const std::string log = endLog();
         EXPECT_EQ(talk->endState, TalkEndTitle) << c.line;
         EXPECT_EQ(countOf(log, "[Error]"), c.errors) << c.line << log;
+    }
+}
+
+// "＠背景演出": the numbers with an image set start the cross-fade, those of
+// the particle effects (102 to 104) put out every particle, 105 lowers the
+// window again; a number without a set only names the effect.
+TEST_F(TalkTest, BackgroundEffectLinesStartTheirImageSets) {
+    struct Case {
+        int n;
+        bool fades;
+        bool clearsParticles;
+        bool raised;
+    };
+    const Case cases[] = {
+        {99, false, false, true}, {100, true, false, true}, {101, false, false, true}, {102, true, true, true},
+        {103, true, true, true},  {104, true, true, true},  {105, true, false, false}, {106, false, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.n);
+        script("t", {"＠背景演出、" + std::to_string(c.n), "m"});
+        talk->start("t", "");
+        for (TalkParticle& particle : talk->particles) particle.active = true;
+        talk->raisedWindow = true;
+        talk->runScript();
+        EXPECT_EQ(talk->backgroundEffect, c.n);
+        EXPECT_EQ(talk->backgroundEffectFrames, 0);
+        EXPECT_EQ(talk->backgroundFade, c.fades ? 64 : 0);
+        int active = 0;
+        for (const TalkParticle& particle : talk->particles) active += particle.active ? 1 : 0;
+        EXPECT_EQ(active, c.clearsParticles ? 0 : 256);
+        EXPECT_EQ(talk->raisedWindow, c.raised);
     }
 }
 

@@ -82,6 +82,32 @@ TEST_F(TalkWarCommandsTest, TerrainBreaksAtScriptCellsCountedFromTheBottom) {
     EXPECT_EQ(grid.broken[cellIndex(21, 28)], 0);
 }
 
+// "＠地形破壊セット" breaks every cell of its terrain, the grid's last column
+// and row included, and no other cell.
+TEST_F(TalkWarCommandsTest, TheTerrainSetBreaksEveryCellOfItsTerrain) {
+    openStage(48, 48);
+    CMap& grid = war->grid();
+    const std::pair<int, int> sand[] = {{0, 0}, {47, 47}, {47, 3}, {20, 0}};
+    for (const auto& [x, y] : sand) grid.tileIds[cellIndex(x, y)] = getTerrainId("Sand");
+    ASSERT_TRUE(run({"＠地形破壊セット", "Sand"}));
+    for (const auto& [x, y] : sand) EXPECT_EQ(grid.broken[cellIndex(x, y)], 1) << x << ", " << y;
+    int broken = 0;
+    for (int i = 0; i < 48 * 48; ++i) broken += grid.broken[size_t(i)];
+    EXPECT_EQ(broken, 4);
+}
+
+// "＠陣" centres its formation (two cells each way) on the script cell.
+TEST_F(TalkWarCommandsTest, AFormationIsCentredOnItsScriptCell) {
+    openStage(20, 20);  // offsets 14: script cell (2, 2) is grid cell (16, 31)
+    ASSERT_TRUE(run({"＠陣", "2,2,Fire"}));
+    CMap& grid = war->grid();
+    const int fire = getFieldAttributeId("Fire");
+    for (const auto& [x, y] : {std::pair{16, 31}, {16, 29}, {16, 33}, {14, 31}, {18, 31}})
+        EXPECT_EQ(grid.overlayKind(x, y), fire) << x << ", " << y;
+    for (const auto& [x, y] : {std::pair{16, 28}, {16, 34}, {13, 31}, {19, 31}})
+        EXPECT_NE(grid.overlayKind(x, y), fire) << x << ", " << y;
+}
+
 TEST_F(TalkWarCommandsTest, ScriptedFightOfAMemberAndANewEnemy) {
     party({0, 1});
     ASSERT_TRUE(run({"＠バトル", "0", "Hyakka,7"}));
@@ -208,24 +234,58 @@ TEST_F(TalkWarCommandsTest, UnitCommandsFindTheirUnits) {
     CChara* sayuri = addUnit(0, 0);
     CChara* enemyA = addUnit(116, 1);
     CChara* enemyB = addUnit(1, 1);
+    CChara* third = addUnit(2, 2);  // a third side's unit is no enemy
     const int before = enemyA->aiMode;
-    run({"＠AI", "Soldier1,Attack,1"});
+    const int thirdBefore = third->aiMode;
+    run({"＠AI", "Soldier1,Guard,1"});  // a mode the unit does not have
     EXPECT_EQ(enemyA->aiMode, before) << "three values do nothing";
     run({"＠AI", "All,Stay"});
     EXPECT_EQ(enemyA->aiMode, getAiTypeId("Stay"));
     EXPECT_EQ(enemyB->aiMode, getAiTypeId("Stay"));
+    EXPECT_EQ(third->aiMode, thirdBefore);
     run({"＠HP", "Sayuri,7"});
     EXPECT_EQ(sayuri->hp, 7);
     run({"＠HP", "Norvi,1"});  // nobody of that character: nothing
     run({"＠全員UID", "boss"});
     EXPECT_EQ(enemyA->uid, Zorel::String("boss"));
     EXPECT_EQ(sayuri->uid, Zorel::String(""));
+    EXPECT_EQ(third->uid, Zorel::String(""));
+    run({"＠UID", "Sayuri,hero"});
+    EXPECT_EQ(sayuri->uid, Zorel::String("hero"));
+    // States: turns, then value.
+    const int venom = getStateId("Venom");
+    run({"＠状態", "Sayuri,Venom,3,10"});
+    EXPECT_GT(sayuri->stateTurns(venom), 0);
+    EXPECT_EQ(sayuri->stateValue(venom), 10);
+    run({"＠状態敵全員", "Venom,2,5"});
+    EXPECT_GT(enemyB->stateTurns(venom), 0);
+    EXPECT_EQ(enemyB->stateValue(venom), 5);
+    EXPECT_EQ(third->stateTurns(venom), 0);
     run({"＠ボス開始"});
     EXPECT_TRUE(war->bossStarted);
     run({"＠カメラ", "3,4"});
-    EXPECT_EQ(war->targetMarkers.size(), 1u);
+    ASSERT_EQ(war->targetMarkers.size(), 1u);
+    EXPECT_EQ(war->targetMarkers[0].x, 3);
+    EXPECT_EQ(war->targetMarkers[0].y, 4);
+    enemyB->x = 5 * 64;  // the marker goes on the character's cell
+    enemyB->y = 9 * 64;
+    run({"＠カメラ", "Hyakka"});
+    ASSERT_EQ(war->targetMarkers.size(), 2u);
+    EXPECT_EQ(war->targetMarkers[1].x, 5);
+    EXPECT_EQ(war->targetMarkers[1].y, 9);
+    war->targetMarkers.pop_back();
     run({"＠ターゲットクリア"});
     EXPECT_TRUE(war->targetMarkers.empty());
+    // Recovery is for the player's side only.
+    sayuri->hp = third->hp = 1;
+    run({"＠回復"});
+    EXPECT_GT(sayuri->hp, 1);
+    EXPECT_EQ(third->hp, 1);
+    // A check that finds the map lost does not win it.
+    war->loseConditions = {{static_cast<int>(WinLoseType::Turn), "1"}};
+    war->turn = 5;
+    run({"＠勝敗チェック"});
+    EXPECT_NE(war->currentPhase(), WarPhase::Victory);
     run({"＠勝利"});
     EXPECT_TRUE(war->forcedVictory);
     EXPECT_FALSE(run({"＠背景", "x"})) << "not a war command";

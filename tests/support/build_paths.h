@@ -13,7 +13,10 @@ std::string sourceDir();  // the checkout's root
 std::string testData();   // tests/data in the checkout
 std::string buildDir();   // the build's root
 std::string demoDir();    // the demo's working folder the build writes; "" in a build without the demo data
-std::string demoFont();   // the font the demo data's sheets are drawn from
+// The same demo in developer mode (its log on, the developer keys and
+// screens): what the game's runs play, since they read the log.
+std::string developerDemoDir();
+std::string demoFont();  // the font the demo data's sheets are drawn from
 
 // The file of a program the build makes, by target name ("zorel", "pslrun",
 // ...); "" when this build does not make it or the name is not one of

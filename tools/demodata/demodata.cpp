@@ -1,12 +1,15 @@
 // demodata: builds the demo's data folder from the sources in demo/.
 //
-//   demodata SOURCE OUT FONTSHEET FONT.ttf
+//   demodata SOURCE OUT FONTSHEET FONT.ttf DEVELOPER
 //
 // SOURCE is the demo folder of the repository, OUT the game's working folder
 // (build/demo); OUT/data is removed and written again, and whatever else OUT
-// holds (saves, settings) is left alone. The tables and scripts are turned
-// from UTF-8 into Shift-JIS; tables keep their LF line ends, scripts and talk
-// files get CR LF. The stage's terrain layer is written as Base64, the
+// holds (saves, settings) is left alone. The demo plays as a player gets it,
+// without developer mode. DEVELOPER (build/demo-dev) is the working folder of
+// the same demo in developer mode, which the tests play: its data/ links to
+// every file of OUT/data but the configuration script, whose copy sets
+// `dev = 1`. The tables and scripts are turned from UTF-8 into Shift-JIS;
+// tables keep their LF line ends, scripts and talk files get CR LF. The stage's terrain layer is written as Base64, the
 // pictures are drawn, the sounds synthesized, and the glyph sheets rendered
 // by FONTSHEET from FONT.ttf and packed into the font atlas. The characters
 // of the demo's texts that no coded sheet holds fill the font's extra sheet,
@@ -281,6 +284,25 @@ void writeScripts(const fs::path& source, const fs::path& data, const std::map<s
     }
 }
 
+// The developer's data folder: links to the demo's folders and scripts, and
+// the configuration script with the developer flag set.
+void writeDeveloperData(const fs::path& data, const fs::path& developerData) {
+    const std::string playerLine = "global dev = 0;", developerLine = "global dev = 1;";
+    std::string config = readFile(data / "psl" / "zorel.psl");
+    const size_t at = config.find(playerLine);
+    if (at == std::string::npos) throw Failure("the configuration script has no line \"" + playerLine + "\"");
+    config.replace(at, playerLine.size(), developerLine);
+    fs::remove_all(developerData);
+    fs::create_directories(developerData / "psl");
+    const fs::path target = fs::absolute(data);
+    for (const fs::directory_entry& entry : fs::directory_iterator(target))
+        if (entry.path().filename() != "psl") fs::create_symlink(entry.path(), developerData / entry.path().filename());
+    for (const fs::directory_entry& entry : fs::directory_iterator(target / "psl"))
+        if (entry.path().filename() != "zorel.psl")
+            fs::create_symlink(entry.path(), developerData / "psl" / entry.path().filename());
+    writeFile(developerData / "psl" / "zorel.psl", config);
+}
+
 void writeTalkFiles(const fs::path& source, const fs::path& data) {
     for (const fs::path& file : filesIn(source / "scenario", ".txt"))
         writeFile(data / "scenario" / file.filename(), toShiftJis(withCrLf(readFile(file)), file));
@@ -408,11 +430,11 @@ void writeSounds(const fs::path& source, const fs::path& data) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 5) {
-        std::fprintf(stderr, "usage: demodata SOURCE OUT FONTSHEET FONT.ttf\n");
+    if (argc != 6) {
+        std::fprintf(stderr, "usage: demodata SOURCE OUT FONTSHEET FONT.ttf DEVELOPER\n");
         return 2;
     }
-    const fs::path source = argv[1], out = argv[2], fontsheet = argv[3], ttf = argv[4];
+    const fs::path source = argv[1], out = argv[2], fontsheet = argv[3], ttf = argv[4], developer = argv[5];
     const fs::path data = out / "data";
     try {
         fs::remove_all(data);
@@ -435,6 +457,7 @@ int main(int argc, char** argv) {
         writeWarPictures(data, pen);
         writeExtras(data, pen);
         writeSounds(source, data);
+        writeDeveloperData(data, developer / "data");
     } catch (const std::exception& error) {
         std::fprintf(stderr, "demodata: %s\n", error.what());
         return 1;

@@ -1,10 +1,11 @@
-// Folder creation, whole-file writes and deletion on loose files.
+// Folder creation, whole-file writes, moves and deletion on loose files.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <string>
 
 #include "platform/file.h"
@@ -122,6 +123,19 @@ bool DeleteFile(const char* path) {
     const bool deleted = unlink(host->c_str()) == 0;
     impl::InvalidateFolderOf(*host);
     return deleted;
+}
+
+bool RenameFile(const char* from, const char* to) {
+    auto source = impl::ResolveGameWritePath(from, "a file move");
+    auto target = impl::ResolveGameWritePath(to, "a file move");
+    if (!source || !target) return false;
+    struct stat info;
+    if (stat(source->c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
+    const bool moved = rename(source->c_str(), target->c_str()) == 0;
+    impl::InvalidateFolderOf(*source);
+    impl::InvalidateFolderOf(*target);
+    if (moved) syncFolder(impl::ParentOf(*target));
+    return moved;
 }
 
 }  // namespace fs
