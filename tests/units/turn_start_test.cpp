@@ -371,6 +371,21 @@ TEST_F(TurnStartTest, TreasureOpensOnceForThePartyOnly) {
     EXPECT_EQ(talks.back(), "tre *item");
 }
 
+TEST_F(TurnStartTest, TreasureTextIsMoneyFromItsFirstDigitElseAnItemName) {
+    struct Case {
+        int tile;
+        int found;
+        const char* talk;
+    };
+    scene.scenario = 1;  // hatena3 "900", hatena4 "atk1"
+    for (const Case& c : {Case{15, 900, "tre *money"}, Case{32, itemIds["Atk1"], "tre *item"}}) {
+        scene.grid.setTile(4, 4, c.tile);
+        unit(4, 4).checkTileEvents();
+        EXPECT_EQ(scene.var(100), c.found) << c.tile;
+        EXPECT_EQ(talks.back(), c.talk) << c.tile;
+    }
+}
+
 TEST_F(TurnStartTest, LatentTreasurePassesItsPiecesInOrderWithAFixedSeed) {
     scene.scenario = 0;
     scene.var(801) = 2000;
