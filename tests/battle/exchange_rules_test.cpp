@@ -21,10 +21,12 @@ bool started(const RecordingWar& war, const char* effect) {
 }
 
 // Skill 3 is an Attack skill without effects; skill 10 a Fire Magic skill
-// cast with the "Skill" motion; skill 11 an Attack skill with its own effect.
+// cast with the "Skill" motion; skill 11 an Attack skill with its own effect;
+// skill 20 a Support skill.
 constexpr int attackSkill = 3;
 constexpr int castSkill = 10;
 constexpr int sweepSkill = 11;
+constexpr int supportSkill = 20;
 
 class ExchangeRulesTest : public FightTest {
 protected:
@@ -87,6 +89,14 @@ TEST_F(ExchangeRulesTest, DeferredEffectsOfTheApproachAndTheHit) {
          {{code("Distruction"), {}}},
          [](CChara& a, CChara&, RecordingWar&) { setAbility(a, "DistructionNoDeath", 1); },
          [](const CChara& a, const CChara&, const CChara&, const RecordingWar&) { EXPECT_EQ(a.hp, 1); }},
+        {"Distruction, DistructionNoDeath at 2 HP",
+         attackSkill,
+         {{code("Distruction"), {}}},
+         [](CChara& a, CChara&, RecordingWar&) {
+             setAbility(a, "DistructionNoDeath", 1);
+             a.setHp(2);
+         },
+         [](const CChara& a, const CChara&, const CChara&, const RecordingWar&) { EXPECT_EQ(a.hp, 1); }},
         {"AirKnock",
          -1,
          {},
@@ -96,6 +106,16 @@ TEST_F(ExchangeRulesTest, DeferredEffectsOfTheApproachAndTheHit) {
          },
          [](const CChara&, const CChara& t, const CChara&, const RecordingWar&) {
              EXPECT_EQ((GridCell{t.tileX(), t.tileY()}), (GridCell{7, 5}));  // away from the striker
+         }},
+        {"AirKnock, support skill",
+         supportSkill,
+         {},
+         [](CChara&, CChara& t, RecordingWar& war) {
+             t.addState(stateIds["AirKnock"], 2, 0);
+             war.knockBackOpen = true;
+         },
+         [](const CChara&, const CChara& t, const CChara&, const RecordingWar&) {
+             EXPECT_EQ((GridCell{t.tileX(), t.tileY()}), (GridCell{6, 5}));
          }},
         {"AirKnock, cell closed",
          -1,
@@ -156,6 +176,17 @@ TEST_F(ExchangeRulesTest, DeferredEffectsOfTheApproachAndTheHit) {
          [](CChara&, CChara& t, RecordingWar&) { setAbility(t, "RevDamTurnEnd", 1); },
          [](const CChara&, const CChara&, const CChara&, const RecordingWar& war) {
              EXPECT_EQ(war.turnEndRequests, 1);
+         }},
+        {"RevDamTurnEnd without damage",
+         -1,
+         {},
+         [](CChara&, CChara& t, RecordingWar&) {
+             setAbility(t, "RevDamTurnEnd", 1);
+             setAbility(t, "NoOverDam", 1);
+         },
+         [](const CChara&, const CChara& t, const CChara&, const RecordingWar& war) {
+             ASSERT_EQ(t.hp, 5000);
+             EXPECT_EQ(war.turnEndRequests, 0);
          }},
     };
     for (const Case& c : cases) {
@@ -219,6 +250,11 @@ TEST_F(ExchangeRulesTest, DamageFromAFallenUnit) {
         int hpBefore;
         int survivorLoss, allyLoss, enemyLoss;
     };
+    auto gutsAt200 = [](CChara& f, CChara& s, CChara&, CChara&) {
+        setAbility(f, "DeadHPDam", 100);
+        setAbility(s, "Guts", 10);
+        s.setHp(200);
+    };
     const Case cases[] = {
         {"DeadHPDam", [](CChara& f, CChara&, CChara&, CChara&) { setAbility(f, "DeadHPDam", 50); }, 300, 150, 0, 0},
         {"nothing", nullptr, 300, 0, 0, 0},
@@ -238,13 +274,38 @@ TEST_F(ExchangeRulesTest, DamageFromAFallenUnit) {
         // Every living unit off the enemy side.
         {"AllDeadHPDam", [](CChara& f, CChara&, CChara&, CChara&) { setAbility(f, "AllDeadHPDam", 20); }, 300, 60, 60,
          0},
-        {"Guts",
+        {"Guts", gutsAt200, 900, 199, 0, 0},
+        {"Guts at exactly the HP left", gutsAt200, 200, 199, 0, 0},
+        // -1: down to 1 HP. A maximum of whole hundreds puts 10 % on an exact HP value.
+        {"Guts at exactly its share",
          [](CChara& f, CChara& s, CChara&, CChara&) {
              setAbility(f, "DeadHPDam", 100);
              setAbility(s, "Guts", 10);
-             s.setHp(200);
+             s.addState(stateIds["MaxHPDec"], 99, s.maxHp() % 100 - 100);
+             s.setHp(s.maxHp() / 10);
          },
-         900, 199, 0, 0},
+         900, -1, 0, 0},
+        {"DeadHPDam fells the survivor",
+         [](CChara& f, CChara& s, CChara&, CChara&) {
+             setAbility(f, "DeadHPDam", 100);
+             s.setHp(100);
+         },
+         300, 100, 0, 0},
+        // The half-HP friend counts only on the fallen unit's side, and only
+        // when the fallen unit has no DeadHPDam of its own.
+        {"HalfHPAllFriendDeadHPDam on the other side",
+         [](CChara&, CChara& s, CChara&, CChara&) {
+             setAbility(s, "HalfHPAllFriendDeadHPDam", 1);
+             s.setHp(s.maxHp() / 2);
+         },
+         300, 0, 0, 0},
+        {"HalfHPAllFriendDeadHPDam with DeadHPDam",
+         [](CChara& f, CChara&, CChara&, CChara& enemy) {
+             setAbility(f, "DeadHPDam", 50);
+             setAbility(enemy, "HalfHPAllFriendDeadHPDam", 1);
+             enemy.setHp(enemy.maxHp() / 2);
+         },
+         300, 150, 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -255,7 +316,11 @@ TEST_F(ExchangeRulesTest, DamageFromAFallenUnit) {
         if (c.arrange) c.arrange(fallen, survivor, ally, enemy);
         int s = survivor.hp, al = ally.hp, e = enemy.hp;
         battle->applyDeathDamage(&survivor, &fallen, c.hpBefore);
-        EXPECT_EQ(s - survivor.hp, c.survivorLoss);
+        if (c.survivorLoss < 0) {
+            EXPECT_EQ(survivor.hp, 1);
+        } else {
+            EXPECT_EQ(s - survivor.hp, c.survivorLoss);
+        }
         EXPECT_EQ(al - ally.hp, c.allyLoss);
         EXPECT_EQ(e - enemy.hp, c.enemyLoss);
         EXPECT_EQ(fallen.hp, 0);
@@ -288,6 +353,7 @@ TEST_F(ExchangeRulesTest, KillRewards) {
         int total;
         int targetHp;
         std::function<void(const CChara& a, const CChara& t, const RecordingWar& war)> check;
+        int targetSide = 1;
     };
     const Case cases[] = {
         {"KillNormalHealMP",
@@ -390,15 +456,33 @@ TEST_F(ExchangeRulesTest, KillRewards) {
          7,
          5000,
          [](const CChara& a, const CChara&, const RecordingWar&) { EXPECT_EQ(turnsOf(a, "DamUp"), 0); }},
+        {"ForceKill, support skill",
+         supportSkill,
+         {},
+         "ForceKill",
+         1,
+         5000,
+         [](const CChara& a, const CChara&, const RecordingWar&) { EXPECT_EQ(turnsOf(a, "DamUp"), 0); }},
+        {"a fallen friend gives nothing",
+         -1,
+         {},
+         "KillStateDamUp",
+         7,
+         1,
+         [](const CChara& a, const CChara& t, const RecordingWar&) {
+             ASSERT_EQ(t.hp, 0);
+             EXPECT_EQ(turnsOf(a, "DamUp"), 0);
+         },
+         2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         war = RecordingWar();
         CChara& a = unit(0, 5, 5, 0, 1);
-        CChara& t = unit(1, 6, 5, 1, c.targetHp);
+        CChara& t = unit(1, 6, 5, c.targetSide, c.targetHp);
         a.setMp(0);
         if (c.ability) setAbility(a, c.ability, c.total);
-        if (std::string(c.name) == "ForceKill") setAbility(a, "KillStateDamUp", 7);
+        if (std::string(c.name).starts_with("ForceKill")) setAbility(a, "KillStateDamUp", 7);
         skillEffectRecords()[attackSkill] = c.effects;
         fight(a, {&t}, c.skill);
         c.check(a, t, war);
@@ -422,16 +506,18 @@ TEST_F(ExchangeRulesTest, GravityStrikesAfterTheHitOfANormalAttack) {
         bool noGravity;
         bool quick;
         bool expected;
+        int targetSide = 1;
     } cases[] = {{"gravity", -1, false, false, true},
                  {"gravity, quick", -1, false, true, true},
                  {"NoGravity", -1, true, false, false},
-                 {"skill", attackSkill, false, false, false}};
+                 {"skill", attackSkill, false, false, false},
+                 {"a friend", -1, false, false, false, 2}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         war = RecordingWar();
         Zorel::gameServices().setting("animeOff") = c.quick ? 1 : 0;
         CChara& a = unit(0, 5, 5, 0);
-        CChara& t = unit(1, 6, 5, 1);
+        CChara& t = unit(1, 6, 5, c.targetSide);
         setAbility(a, "Gravity", 50);
         if (c.noGravity) setAbility(t, "NoGravity", 1);
         battle->start(&a, {&t}, &noSupport, c.skill, {.noCounter = true});
@@ -502,21 +588,92 @@ TEST_F(ExchangeRulesTest, AUseCountedSkillSpendsAUseNotMp) {
     EXPECT_EQ(a.mp, 10);
 }
 
-TEST_F(ExchangeRulesTest, APreemptiveAnswerUsesTheCounterSkillsOwnReach) {
-    constexpr int farSkill = 9;  // reach 2..4
+// A sequence costs the striker the skill's MP with its cost abilities; a
+// skill, not the normal attack, ends UseMPExtOnce.
+TEST_F(ExchangeRulesTest, ASequenceCostsTheSkillsMp) {
+    constexpr int lightSkill = 1;  // 8 MP
     struct Case {
-        int tx;
-        bool first;
-    } cases[] = {{6, false}, {7, true}, {9, true}, {10, false}};
+        const char* name;
+        int skill;
+        bool costUp, once;
+        int mpLeft;
+        bool onceLeft;
+    } cases[] = {{"skill", lightSkill, false, false, 12, false},
+                 {"UseMPExt", lightSkill, true, false, 8, false},
+                 {"UseMPExtOnce, skill", lightSkill, false, true, 12, false},
+                 {"UseMPExtOnce, normal attack", -1, false, true, 20, true}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.tx);
+        SCOPED_TRACE(c.name);
+        CChara& a = unit(0, 5, 5, 0);
+        CChara& t = unit(1, 6, 5, 1);
+        a.setMp(20);
+        if (c.costUp) setAbility(a, "UseMPExt", 50);
+        if (c.once) a.addState(stateIds["UseMPExtOnce"], 2, 0);
+        battle->start(&a, {&t}, &noSupport, c.skill, {.noCounter = true});
+        EXPECT_EQ(a.mp, c.mpLeft);
+        EXPECT_EQ(turnsOf(a, "UseMPExtOnce") != 0, c.onceLeft);
+        battle->stop();
+    }
+}
+
+// The target strikes first only within its reach (the counter skill's, else
+// its weapon's), without NoSensei on either side and without a partner.
+TEST_F(ExchangeRulesTest, APreemptiveAnswerUsesTheCounterSkillsOwnReach) {
+    static constexpr int farSkill = 9;  // reach 2..4
+    constexpr int bow = 2;              // reach 2..3
+    struct Case {
+        const char* name;
+        int tx;
+        int counterSkill;
+        bool first;
+        std::function<void(CChara& a, CChara& t, FightSupport& support)> arrange;
+    };
+    auto firstState = [](CChara&, CChara& t, FightSupport&) { t.addState(stateIds["First"], 2, 0); };
+    auto withBow = [firstState](CChara& a, CChara& t, FightSupport& support) {
+        firstState(a, t, support);
+        t.weapon = ItemObject(bow, 0, 0, 0, 0, false);
+    };
+    auto noSensei = [firstState](bool onTarget) {
+        return [firstState, onTarget](CChara& a, CChara& t, FightSupport& support) {
+            firstState(a, t, support);
+            setAbility(onTarget ? t : a, "NoSensei", 1);
+        };
+    };
+    CChara* partner = nullptr;
+    const Case cases[] = {
+        {"skill, too near", 6, farSkill, false, firstState},
+        {"skill, nearest", 7, farSkill, true, firstState},
+        {"skill, farthest", 9, farSkill, true, firstState},
+        {"skill, too far", 10, farSkill, false, firstState},
+        {"bow, too near", 6, -1, false, withBow},
+        {"bow, in reach", 7, -1, true, withBow},
+        {"RevFirst", 7, farSkill, true,
+         [](CChara&, CChara&, FightSupport&) {
+             skillEffectRecords()[farSkill] = {{code("RevFirst"), {}}};
+         }},
+        {"without a reason", 7, farSkill, false, nullptr},
+        {"without a reason, third-party striker on the left", 7, farSkill, false,
+         [](CChara& a, CChara&, FightSupport&) { a.side = 2; }},
+        {"NoSensei on the target", 7, farSkill, false, noSensei(true)},
+        {"NoSensei on the striker", 7, farSkill, false, noSensei(false)},
+        {"with a partner", 7, farSkill, false,
+         [&](CChara& a, CChara& t, FightSupport& support) {
+             firstState(a, t, support);
+             support.partner = partner;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         CChara& a = unit(0, 5, 5, 0);
         CChara& t = unit(1, c.tx, 5, 1);
-        t.addState(stateIds["First"], 2, 0);
-        battle->start(&a, {&t}, &noSupport, -1, {.counterSkill = farSkill});
+        partner = &unit(1, 4, 5, 0);
+        FightSupport support;
+        if (c.arrange) c.arrange(a, t, support);
+        battle->start(&a, {&t}, &support, -1, {.counterSkill = c.counterSkill});
         EXPECT_EQ(battle->attackerIndex, c.first ? 1 : 0);
-        EXPECT_EQ(battle->skill, c.first ? farSkill : -1);
+        EXPECT_EQ(battle->skill, c.first ? c.counterSkill : -1);
         battle->stop();
+        skillEffectRecords()[farSkill].clear();
         scene.units.clear();
         war.all.clear();
     }
@@ -527,17 +684,22 @@ TEST_F(ExchangeRulesTest, StateClearAtTheStartOfAStrike) {
         const char* ability;
         int skill;
         bool strikerKeeps, targetKeeps;
+        bool onPartner = false;  // the ability is the coupling partner's
     } cases[] = {{"StateClear", -1, false, false},
                  {"StateEnemyClear", -1, true, false},
-                 {"StateClear", 40, true, true}};  // a heal clears nothing
+                 {"StateClear", 40, true, true},  // a heal clears nothing
+                 {"StateClear", 43, false, false, true}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.ability);
+        SCOPED_TRACE(testing::Message() << c.ability << (c.onPartner ? " of the partner" : ""));
         CChara& a = unit(0, 5, 5, 0);
         CChara& t = unit(1, 6, 5, c.skill == 40 ? 0 : 1);
-        setAbility(a, c.ability, 1);
+        CChara& partner = unit(1, 4, 5, 0);
+        setAbility(c.onPartner ? partner : a, c.ability, 1);
         a.addState(stateIds["AtkUp"], 2, 5);
         t.addState(stateIds["DefDown"], 2, 5);
-        battle->start(&a, {&t}, &noSupport, c.skill, {.noCounter = true});
+        FightSupport support;
+        if (c.onPartner) support.partner = &partner;
+        battle->start(&a, {&t}, &support, c.skill, {.noCounter = true});
         EXPECT_EQ(turnsOf(a, "AtkUp") != 0, c.strikerKeeps);
         EXPECT_EQ(turnsOf(t, "DefDown") != 0, c.targetKeeps);
         battle->stop();

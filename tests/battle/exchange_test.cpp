@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 #include "fight_fixture.h"
 
@@ -48,21 +49,30 @@ TEST_F(FightTest, AnExchangeHitsAfterTheOpeningAndEndsOnceAfterItsCountdown) {
 }
 
 TEST_F(FightTest, QuickDisplayStartsLateAndEndsAfterOneFrame) {
+    constexpr int noAnime = 5;  // a character with chara.csv "noanime"
     struct Case {
         const char* name;
         int skill;
         const char* setting;
+        int strikerChara = 0;
+        int targetChara = 0;
+        int strikerSide = 0;  // an enemy striker stands in slot 1
     };
-    const Case cases[] = {
-        {"skill 601", 601, nullptr}, {"heal", 40, nullptr}, {"animeOff", -1, "animeOff"}, {"noanime", -2, nullptr}};
+    const Case cases[] = {{"skill 601", 601, nullptr},
+                          {"heal", 40, nullptr},
+                          {"support", 20, nullptr},
+                          {"animeOff", -1, "animeOff"},
+                          {"noanime target", -1, nullptr, 0, noAnime},
+                          {"noanime striker", -1, nullptr, noAnime, 0},
+                          {"noanime enemy striker", -1, nullptr, noAnime, 0, 1}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         war.ends.clear();
         if (c.setting) Zorel::gameServices().setting(c.setting) = 1;
-        CChara& a = unit(0, 5, 5, 0);
-        CChara& t = unit(c.skill == -2 ? 5 : 0, 6, 5, 1);
+        CChara& a = unit(c.strikerChara, 5, 5, c.strikerSide);
+        CChara& t = unit(c.targetChara, 6, 5, 1 - c.strikerSide);
         FightSupport none;
-        battle->start(&a, {&t}, &none, c.skill == -2 ? -1 : c.skill, {.noCounter = true});
+        battle->start(&a, {&t}, &none, c.skill, {.noCounter = true});
         EXPECT_TRUE(battle->quick);
         EXPECT_EQ(battle->sequenceFrames, 28);
         platform::testing::ClearDrawLog();
@@ -149,19 +159,29 @@ TEST_F(FightTest, StartPicksTheCutinKind) {
         int emotion;
         int cutinOff;
         int kind;
+        const char* ability = nullptr;  // NoCri of the striker or NoRevCri of the target
+        bool critical = true;
     };
-    const Case cases[] = {{0, 100, 0, 1}, {84, 0, 0, 6}, {84, 100, 1, 0}, {0, 0, 0, 0}};
+    const Case cases[] = {{0, 100, 0, 1},
+                          {84, 0, 0, 6, nullptr, false},
+                          {84, 100, 1, 0},
+                          {0, 0, 0, 0, nullptr, false},
+                          {0, 99, 0, 0, nullptr, false},
+                          {0, 100, 0, 0, "NoCri", false},
+                          {0, 100, 0, 0, "NoRevCri", false}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.chara * 1000 + c.emotion + c.cutinOff);
+        SCOPED_TRACE(testing::Message() << c.chara << " " << c.emotion << " " << c.cutinOff << " "
+                                        << (c.ability ? c.ability : ""));
         Zorel::gameServices().setting("cutinOff") = c.cutinOff;
         CChara& a = unit(c.chara, 5, 5, 0);
         CChara& t = unit(0, 6, 5, 1);
         a.setEmotion(c.emotion);
+        if (c.ability) setAbility(std::string(c.ability) == "NoCri" ? a : t, c.ability, 1);
         FightSupport none;
         battle->start(&a, {&t}, &none, -1, {.noCounter = true});
         EXPECT_EQ(battle->cutinType, c.kind);
-        EXPECT_EQ(battle->firstCritical, c.emotion == 100);
-        EXPECT_EQ(a.battler->trailOn, c.emotion == 100);
+        EXPECT_EQ(battle->firstCritical, c.critical);
+        EXPECT_EQ(a.battler->trailOn, c.critical);
     }
 }
 
@@ -170,6 +190,7 @@ TEST_F(FightTest, StateCopyTakesEveryStateSlotUpTo191) {
     CChara& t = unit(0, 6, 5, 1);
     setAbility(a, "StateCopy", 1);
     t.states[191] = {7, 3};
+    t.states[190] = {4, 1};  // one turn left is copied too
     CChara& given = unit(0, 9, 9, 0);
     given.addState(191, 3, 7);
     ASSERT_GT(given.stateTurns(191), 0);
@@ -177,6 +198,65 @@ TEST_F(FightTest, StateCopyTakesEveryStateSlotUpTo191) {
     battle->start(&a, {&t}, &none, -1, {.noCounter = true});
     EXPECT_EQ(a.stateTurns(191), given.stateTurns(191));
     EXPECT_EQ(a.stateValue(191), given.stateValue(191));
+    EXPECT_EQ(a.stateValue(190), 4);
+    EXPECT_NE(a.stateTurns(190), 0);
+}
+
+// A player unit's normal attack from two cells or more uses the long motion.
+TEST_F(FightTest, LongMotionByDistanceAndSide) {
+    struct Case {
+        int side, tx, skill;
+        bool longMotion;
+    } cases[] = {{0, 6, -1, false}, {0, 7, -1, true}, {1, 7, -1, false}, {2, 7, -1, false}, {0, 7, 3, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "side " << c.side << " at " << c.tx << " skill " << c.skill);
+        CChara& a = unit(0, 5, 5, c.side);
+        CChara& t = unit(0, c.tx, 5, c.side == 1 ? 0 : 1);
+        EXPECT_EQ(CBattle::usesLongMotion(&a, &t, c.skill), c.longMotion);
+    }
+}
+
+// At the end of a fight each living side unit gains emotion by its luck,
+// scaled by EPExt (and IsTerrorEPExt, which also lets a terrified unit gain).
+TEST_F(FightTest, EmotionAtTheEndOfAFight) {
+    struct Case {
+        const char* name;
+        int skill;
+        std::function<void(CChara& a, CChara& t)> arrange;
+        double strikerFactor, targetFactor;  // 0: no gain
+    };
+    auto striker = [](const char* ability, int value) {
+        return [ability, value](CChara& a, CChara&) { setAbility(a, ability, value); };
+    };
+    const Case cases[] = {
+        {"plain", -1, nullptr, 1.0, 1.0},
+        {"NoEmotion on the right", -1, [](CChara&, CChara& t) { setAbility(t, "NoEmotion", 1); }, 0, 0},
+        {"support", 20, nullptr, 0, 0},
+        {"fallen target", -1, [](CChara&, CChara& t) { t.setHp(1); }, 1.0, 0},
+        {"StopEmotion", -1, [](CChara& a, CChara&) { a.addState(stateIds["StopEmotion"], 2, 0); }, 0, 1.0},
+        {"Terror", -1, [](CChara& a, CChara&) { a.addState(stateIds["Terror"], 2, 0); }, 0, 1.0},
+        {"Terror with IsTerrorEPExt", -1,
+         [](CChara& a, CChara&) {
+             a.addState(stateIds["Terror"], 2, 0);
+             setAbility(a, "IsTerrorEPExt", 50);
+         },
+         1.5, 1.0},
+        {"EPExt", -1, striker("EPExt", 100), 2.0, 1.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        war.ends.clear();
+        CChara& a = unit(0, 5, 5, 0);
+        CChara& t = unit(1, 6, 5, c.skill == 20 ? 0 : 1);
+        a.turnStartPending = t.turnStartPending = false;
+        if (c.arrange) c.arrange(a, t);
+        FightSupport none;
+        battle->start(&a, {&t}, &none, c.skill, {.noCounter = true});
+        run(400);
+        ASSERT_EQ(war.ends.size(), 1u);
+        EXPECT_EQ(a.emotion, static_cast<int>(a.lukTotal() * c.strikerFactor));
+        EXPECT_EQ(t.emotion, static_cast<int>(t.lukTotal() * c.targetFactor));
+    }
 }
 
 TEST_F(FightTest, TheRandomGeneratorIsReseededFromTheMillisecondTimer) {

@@ -1,6 +1,7 @@
 // One hit of a fight: damage, healing, sounds and the abilities' reactions.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <functional>
 #include <memory>
 
@@ -53,19 +54,24 @@ protected:
 TEST_F(ResolveHitTest, GutsKeepsOneHpOnlyAboveItsShare) {
     CChara& a = unit(1, 5, 5, 0);
     CChara& t = unit(0, 6, 5, 1);
+    // A maximum of whole hundreds puts the shares on exact HP values: a
+    // negative decrease raises it to the next hundred.
+    t.addState(stateIds["MaxHPDec"], 99, t.maxHp() % 100 - 100);
+    ASSERT_EQ(t.maxHp() % 100, 0);
     int dmg = hitOf(a, t);
-    ASSERT_GT(dmg, 0);
-    setAbility(t, "Guts", 10);
-    int share = (t.maxHp() + 9) / 10;  // the smallest HP at or above 10 %
+    int share = t.maxHp() / 10;  // 10 %
     ASSERT_GE(dmg, share) << dmg;
     struct Case {
-        int hp;
-        int after;
-    } cases[] = {{share, 1}, {share - 1, 0}, {1, 0}};
+        int guts, hp, after;
+    } cases[] = {
+        {10, share, 1}, {10, share - 1, 0}, {10, dmg, 1},  // a hit of exactly the HP left is held too
+        {1, 2, 1},      {1, 1, 0},                         // 2 HP at least, and 2 is 1 % of a maximum of 200 or less
+    };
+    ASSERT_LE(t.maxHp(), 200);
     for (const Case& c : cases) {
-        if (c.hp > dmg) continue;
+        setAbility(t, "Guts", c.guts);
         t.setHp(c.hp);
-        SCOPED_TRACE(c.hp);
+        SCOPED_TRACE(testing::Message() << "Guts " << c.guts << " at " << c.hp);
         EXPECT_EQ(CSkill::resolveHit(&a, &t, -1, {.quick = true}), c.hp - c.after);
         EXPECT_EQ(t.hp, c.after);
     }
@@ -82,9 +88,16 @@ TEST_F(ResolveHitTest, DamageVoiceByHpLeft) {
     CChara& a = unit(1, 5, 5, 0);
     CChara& t = unit(0, 6, 5, 1);
     int dmg = hitOf(a, t);
+    // A maximum of whole hundreds puts the thresholds on exact HP values: a
+    // negative decrease raises it to the next hundred.
+    t.addState(stateIds["MaxHPDec"], 99, t.maxHp() % 100 - 100);
     int maxHp = t.maxHp();
+    ASSERT_EQ(maxHp % 100, 0);
     int third = firstHpAtShare(maxHp, 0.33f);
     int twoThirds = firstHpAtShare(maxHp, 0.66f);
+    ASSERT_EQ(third, maxHp / 100 * 33);
+    ASSERT_EQ(twoThirds, maxHp / 100 * 66);
+    ASSERT_LE(twoThirds + dmg, maxHp);
     struct Case {
         int left;
         const char* voice;
@@ -105,6 +118,9 @@ TEST_F(ResolveHitTest, DamageVoiceByHpLeft) {
     sounds.played.clear();
     CSkill::resolveHit(&a, &t, -1, {.critical = true, .quick = true});
     EXPECT_EQ(sounds.played, std::vector<std::string>{"se15"});
+    sounds.played.clear();
+    CSkill::resolveHit(&a, &t, -1, {.quick = true});
+    EXPECT_EQ(sounds.played, std::vector<std::string>{"se1"});
 }
 
 TEST_F(ResolveHitTest, NullifiedDamageStillGivesWeaponStates) {
@@ -274,6 +290,12 @@ TEST_F(HitReactionTest, StatesGivenAndStackedByAbilities) {
         {"FireAttackStateDefDown with a light skill",
          [](CChara& a, CChara&) { setAbility(a, "FireAttackStateDefDown", 4); },
          [](const CChara&, const CChara& t, int) { EXPECT_EQ(turnsOf(t, "DefDown"), 0); }, lightAttack},
+        {"FireAttackStateDefDown, normal attack of a fire unit",
+         [](CChara& a, CChara&) {
+             setAbility(a, "FireAttackStateDefDown", 4);
+             a.addState(stateIds["Attri"], 3, 1);
+         },
+         [](const CChara&, const CChara& t, int) { EXPECT_EQ(valueOf(t, "DefDown"), 4); }},
         {"FireAttackStateDefDown with AttackAttriFire",
          [](CChara& a, CChara&) {
              setAbility(a, "FireAttackStateDefDown", 4);
@@ -326,6 +348,10 @@ TEST_F(HitReactionTest, OneShotStatesEndWithTheHit) {
          }},
         {"DamExtOnce of the attacker", [](CChara& a, CChara&) { a.addState(stateIds["DamExtOnce"], 2, 30); },
          [](const CChara& a, const CChara&, int) { EXPECT_EQ(turnsOf(a, "DamExtOnce"), 0); }},
+        {"DamExtOnce of the attacker, magic", [](CChara& a, CChara&) { a.addState(stateIds["DamExtOnce"], 2, 30); },
+         [](const CChara& a, const CChara&, int) { EXPECT_EQ(turnsOf(a, "DamExtOnce"), 0); }, 2},
+        {"DamExtOnce of the attacker, heal", [](CChara& a, CChara&) { a.addState(stateIds["DamExtOnce"], 2, 30); },
+         [](const CChara& a, const CChara&, int) { EXPECT_EQ(turnsOf(a, "DamExtOnce"), 2); }, 40, 1, 0},
     });
 }
 
@@ -346,10 +372,33 @@ TEST_F(HitReactionTest, EquipmentBreaksOnACriticalHit) {
          -1, 1, 1, true, true},
         {"CriBreakArmor without a critical", [](CChara& a, CChara&) { setAbility(a, "CriBreakArmor", 1); },
          [](const CChara&, const CChara& t, int) { EXPECT_FALSE(t.armor.isEmpty()); }},
+        {"CriBreakWeapon", [](CChara& a, CChara&) { setAbility(a, "CriBreakWeapon", 1); },
+         [](const CChara& a, const CChara& t, int) {
+             EXPECT_TRUE(t.weapon.isEmpty());
+             EXPECT_FALSE(a.weapon.isEmpty());
+         },
+         -1, 1, 1, true},
+        // NormalAttackBreak costs the attacker its own weapon, on a normal attack only.
+        {"NormalAttackBreak", [](CChara& a, CChara&) { setAbility(a, "NormalAttackBreak", 1); },
+         [](const CChara& a, const CChara& t, int) {
+             EXPECT_TRUE(a.weapon.isEmpty());
+             EXPECT_FALSE(t.weapon.isEmpty());
+         }},
+        {"NormalAttackBreak, skill", [](CChara& a, CChara&) { setAbility(a, "NormalAttackBreak", 1); },
+         [](const CChara& a, const CChara&, int) { EXPECT_FALSE(a.weapon.isEmpty()); }, 3},
     });
 }
 
 TEST_F(HitReactionTest, MpAndInstantDeath) {
+    // KillLeastHP 50 against a target left `above` HP over half its maximum.
+    auto killLeastHp = [](int above) {
+        return [above](CChara& a, CChara& t) {
+            setAbility(a, "KillLeastHP", 50);
+            t.addState(stateIds["MaxHPDec"], 99, t.maxHp() % 100 - 100);
+            ASSERT_EQ(t.maxHp() % 100, 0);
+            t.setHp(t.maxHp() / 2 + above + a.calcDamage(-1, t, {.initiator = true}));
+        };
+    };
     run({
         {"DecRevPhysicMPExt takes MP by the damage",
          [](CChara&, CChara& t) {
@@ -375,14 +424,10 @@ TEST_F(HitReactionTest, MpAndInstantDeath) {
              t.setMp(0);
          },
          [](const CChara&, const CChara& t, int) { EXPECT_EQ(t.mp, 0); }},
-        {"KillLeastHP at or below its share",
-         [](CChara& a, CChara& t) {
-             setAbility(a, "KillLeastHP", 50);
-             t.setHp(a.calcDamage(-1, t, {.initiator = true}) + 1);
-         },
-         [](const CChara&, const CChara& t, int) { EXPECT_EQ(t.hp, 0); }},
-        {"KillLeastHP above its share", [](CChara& a, CChara&) { setAbility(a, "KillLeastHP", 1); },
-         [](const CChara&, const CChara& t, int) { EXPECT_GT(t.hp, 0); }},
+        // A maximum of whole hundreds puts half of it on an exact HP value.
+        {"KillLeastHP at its share", killLeastHp(0), [](const CChara&, const CChara& t, int) { EXPECT_EQ(t.hp, 0); }},
+        {"KillLeastHP above its share", killLeastHp(1),
+         [](const CChara&, const CChara& t, int) { EXPECT_EQ(t.hp, t.maxHp() / 2 + 1); }},
     });
 }
 
@@ -391,8 +436,9 @@ TEST_F(HitReactionTest, OnceGutsUsesUpTheSlotsThatHoldIt) {
           [](CChara& a, CChara& t) {
               setAbility(t, "Guts", 10);
               setAbility(t, "OnceGuts", 1);
-              ASSERT_GE(t.awakeSlotCount(3), 2);
-              t.awakeSlots.at(3, 1).effects = {ItemEffect{.code = abilityIds["OnceGuts"], .value = 1}};
+              ASSERT_EQ(t.awakeSlotCount(3), 3);
+              for (int i : {0, 2, 3})  // slot 3 lies beyond the unit's count
+                  t.awakeSlots.at(3, i).effects = {ItemEffect{.code = abilityIds["OnceGuts"], .value = 1}};
               int dmg = a.calcDamage(-1, t, {.initiator = true});
               int share = (t.maxHp() + 9) / 10;
               ASSERT_GE(dmg, share);
@@ -400,8 +446,8 @@ TEST_F(HitReactionTest, OnceGutsUsesUpTheSlotsThatHoldIt) {
           },
           [](const CChara&, const CChara& t, int) {
               EXPECT_EQ(t.hp, 1);
-              EXPECT_FALSE(t.slotUsedUp[3][0]);
-              EXPECT_TRUE(t.slotUsedUp[3][1]);
+              EXPECT_EQ((std::array{t.slotUsedUp[3][0], t.slotUsedUp[3][1], t.slotUsedUp[3][2], t.slotUsedUp[3][3]}),
+                        (std::array{true, false, true, false}));
           }}});
 }
 
@@ -414,6 +460,7 @@ TEST_F(HitReactionTest, GravityReachesOpposedNeighboursOnly) {
           [&](CChara& a, CChara&) {
               setAbility(a, "NearGravityAttack", 10);
               plain = &unit(2, 7, 5, 1);
+              plain->setHp(plain->maxHp() / 2);  // the share is of the maximum
               boss = &unit(2, 6, 6, 1);
               boss->addState(stateIds["SimbolBoss"], 5, 0);
               immune = &unit(2, 6, 4, 1);
@@ -421,19 +468,38 @@ TEST_F(HitReactionTest, GravityReachesOpposedNeighboursOnly) {
               friendly = &unit(2, 5, 6, 1);  // not next to T
           },
           [&](const CChara&, const CChara&, int) {
-              EXPECT_EQ(plain->maxHp() - plain->hp, plain->maxHp() * 10 / 100);
+              EXPECT_EQ(plain->maxHp() / 2 - plain->hp, plain->maxHp() * 10 / 100);
               EXPECT_EQ(boss->maxHp() - boss->hp, static_cast<int>(boss->maxHp() * 10 / 100.0 * 0.5));
               EXPECT_EQ(immune->hp, immune->maxHp());
               EXPECT_EQ(friendly->hp, friendly->maxHp());
-          }}});
+          }},
+         {"NearGravityAttack on a fallen neighbour",
+          [&](CChara& a, CChara&) {
+              setAbility(a, "NearGravityAttack", 10);
+              plain = &unit(2, 7, 5, 1);
+              plain->setHp(0);
+          },
+          [&](const CChara&, const CChara&, int) { EXPECT_EQ(plain->hp, 0); }}});
 }
 
-TEST_F(HitReactionTest, AbsorbAttriCodeAndUnreachableRetaliation) {
+TEST_F(HitReactionTest, DamageStepCodesAndUnreachableRetaliation) {
     constexpr int attackSkill = 3;
-    skillEffectRecords()[attackSkill] = {{skillEffectIds["AbsorbAttri"], {}}};
+    skillEffectRecords()[attackSkill] = {{skillEffectIds["AbsorbAttri"], {}}, {skillEffectIds["MHPDam"], {}}};
     run({
         {"AbsorbAttri code", [](CChara&, CChara& t) { t.addState(stateIds["Attri"], 3, 5); },
          [](const CChara& a, const CChara&, int) { EXPECT_EQ(valueOf(a, "Attri"), 5); }, attackSkill},
+        {"AbsorbAttri code without an attribute", nullptr,
+         [](const CChara& a, const CChara& t, int) {
+             ASSERT_EQ(t.attribute(), 0);
+             EXPECT_EQ(turnsOf(a, "Attri"), 0);
+         },
+         attackSkill},
+        {"MHPDam code", nullptr,
+         [](const CChara&, const CChara& t, int dealt) {
+             ASSERT_GT(dealt, 0);
+             EXPECT_EQ(valueOf(t, "MaxHPDec"), dealt);
+         },
+         attackSkill},
         // NoAttackCounter answers only a striker its weapon cannot reach.
         {"NoAttackCounter out of reach",
          [](CChara& a, CChara& t) {
@@ -446,6 +512,403 @@ TEST_F(HitReactionTest, AbsorbAttriCodeAndUnreachableRetaliation) {
          }},
         {"NoAttackCounter in reach", [](CChara&, CChara& t) { setAbility(t, "NoAttackCounter", 50); },
          [](const CChara& a, const CChara&, int) { EXPECT_EQ(a.hp, a.maxHp()); }},
+    });
+}
+
+// The tables of states the abilities give: debuffs to the target for three
+// turns, the target's curses and debuffs back at the attacker, the support
+// buffs of a Heal or Support skill for one turn.
+TEST_F(HitReactionTest, StateTablesOfTheAbilities) {
+    struct Given {
+        const char* ability;
+        const char* state;
+    };
+    static constexpr Given debuffs[] = {
+        {"StateAllDown", "AllDown"},   {"StateAtkDown", "AtkDown"},   {"StateDefDown", "DefDown"},
+        {"StateMatkDown", "MatkDown"}, {"StateMdefDown", "MdefDown"}, {"StateLukDown", "LukDown"},
+        {"StateLinkDown", "LinkDown"},
+    };
+    static constexpr Given curses[] = {
+        {"RevVenom", "Venom"}, {"RevBurn", "Burn"},     {"RevDizzy", "Dizzy"}, {"RevTerror", "Terror"},
+        {"RevStone", "Stone"}, {"RevFreeze", "Freeze"}, {"RevSeal", "Seal"},
+    };
+    static constexpr Given revDebuffs[] = {
+        {"RevStateAtkDown", "AtkDown"},   {"RevStateDefDown", "DefDown"}, {"RevStateMatkDown", "MatkDown"},
+        {"RevStateMdefDown", "MdefDown"}, {"RevStateLukDown", "LukDown"}, {"RevStateLinkDown", "LinkDown"},
+        {"RevStateAllDown", "AllDown"},
+    };
+    static constexpr Given supports[] = {
+        {"SupportAtk", "AtkUp"},   {"SupportDef", "DefUp"}, {"SupportMatk", "MatkUp"},
+        {"SupportMdef", "MdefUp"}, {"SupportLuk", "LukUp"}, {"SupportLink", "LinkUp"},
+    };
+    constexpr int attackSkill = 3;
+    constexpr int supportSkill = 20;
+    std::vector<ReactionCase> cases;
+    auto owned = [](bool byTarget, const char* ability) {
+        return [byTarget, ability](CChara& a, CChara& t) { setAbility(byTarget ? t : a, ability, 7); };
+    };
+    for (const Given& g : debuffs)
+        cases.push_back({g.ability, owned(false, g.ability),
+                         [g](const CChara&, const CChara& t, int) {
+                             EXPECT_EQ(turnsOf(t, g.state), 3);
+                             EXPECT_EQ(valueOf(t, g.state), 7);
+                         },
+                         attackSkill});
+    for (const Given& g : curses)
+        cases.push_back({g.ability, owned(true, g.ability),
+                         [g](const CChara& a, const CChara&, int) { EXPECT_NE(turnsOf(a, g.state), 0); }, attackSkill});
+    for (const Given& g : revDebuffs)
+        cases.push_back({g.ability, owned(true, g.ability),
+                         [g](const CChara& a, const CChara&, int) { EXPECT_EQ(valueOf(a, g.state), 7); }, attackSkill});
+    for (const Given& g : supports)
+        cases.push_back({g.ability, owned(false, g.ability),
+                         [g](const CChara& a, const CChara&, int) {
+                             EXPECT_EQ(turnsOf(a, g.state), 1);
+                             EXPECT_EQ(valueOf(a, g.state), 7);
+                         },
+                         supportSkill, 1, 0});
+    // Curses need a living target and an attacker without NoCurse.
+    auto cursing = [](int targetHp, bool noCurse) {
+        return [targetHp, noCurse](CChara& a, CChara& t) {
+            setAbility(t, "RevVenom", 1);
+            setAbility(t, "RevDecHP", 5);
+            setAbility(a, "NoCurse", noCurse ? 1 : 0);
+            if (targetHp > 0) t.setHp(targetHp);
+        };
+    };
+    cases.push_back({"curses of a fallen target", cursing(1, false), [](const CChara& a, const CChara& t, int) {
+                         ASSERT_EQ(t.hp, 0);
+                         EXPECT_EQ(turnsOf(a, "Venom"), 0);
+                         EXPECT_EQ(a.hp, a.maxHp());
+                     }});
+    cases.push_back({"curses against NoCurse", cursing(0, true), [](const CChara& a, const CChara&, int) {
+                         EXPECT_EQ(turnsOf(a, "Venom"), 0);
+                         EXPECT_EQ(a.hp, a.maxHp());
+                     }});
+    // The target's answers in emotion, HP and MP, and the attacker's drain of them.
+    cases.push_back({"RevEP, RevDecHP, RevDecMP",
+                     [](CChara& a, CChara& t) {
+                         setAbility(t, "RevEP", 30);
+                         setAbility(t, "RevDecHP", 5);
+                         setAbility(t, "RevDecMP", 4);
+                         t.setEmotion(80);
+                         a.setMp(10);
+                     },
+                     [](const CChara& a, const CChara& t, int) {
+                         EXPECT_EQ(t.emotion, 100);
+                         EXPECT_EQ(a.maxHp() - a.hp, 5);
+                         EXPECT_EQ(a.mp, 6);
+                     }});
+    cases.push_back({"RevDecHP at 1 HP",
+                     [](CChara& a, CChara& t) {
+                         setAbility(t, "RevDecHP", 5);
+                         a.setHp(1);
+                     },
+                     [](const CChara& a, const CChara&, int) { EXPECT_EQ(a.hp, 1); }});
+    cases.push_back({"DecEPAttack, DecMPAttack",
+                     [](CChara& a, CChara& t) {
+                         setAbility(a, "DecEPAttack", 30);
+                         setAbility(a, "DecMPAttack", 4);
+                         t.setEmotion(20);
+                         t.setMp(10);
+                         a.setMp(10);
+                     },
+                     [](const CChara& a, const CChara& t, int) {
+                         EXPECT_EQ(t.emotion, 0);
+                         EXPECT_EQ(t.mp, 6);
+                         EXPECT_EQ(a.mp, 10);
+                     }});
+    cases.push_back({"NearGravityState", owned(false, "NearGravityState"),
+                     [](const CChara&, const CChara& t, int) { EXPECT_EQ(turnsOf(t, "NextTurnNearGravity"), 1); }});
+    cases.push_back({"DamNoDamState", [](CChara&, CChara& t) { setAbility(t, "DamNoDamState", 6); },
+                     [](const CChara&, const CChara& t, int) {
+                         EXPECT_EQ(turnsOf(t, "RevDamDown"), 1);
+                         EXPECT_EQ(valueOf(t, "RevDamDown"), 6);
+                     }});
+    run(cases);
+}
+
+// A heal: ReturnHeal gives the healer a share of the amount, NoHeal blocks
+// it unless the skill has ForceHeal; only Attack and Magic hits count as
+// the attacker's hits and as the war map's last fight skill.
+TEST_F(HitReactionTest, HealsAndTheHitRecord) {
+    static constexpr int healSkill = 40;
+    auto hurt = [](CChara& a, CChara& t) {
+        a.setHp(1);
+        t.setHp(1);
+    };
+    auto noHeal = [](CChara&, CChara& t) {
+        t.setHp(1);
+        t.addState(stateIds["NoHeal"], 2, 0);
+    };
+    auto recorded = [this](int hits, int skill) {
+        return [this, hits, skill](const CChara& a, const CChara&, int) {
+            EXPECT_EQ(a.hitCount, hits);
+            EXPECT_EQ(scene.lastSkillNo, skill);
+        };
+    };
+    run({
+        {"ReturnHeal",
+         [hurt](CChara& a, CChara& t) {
+             hurt(a, t);
+             setAbility(a, "ReturnHeal", 50);
+         },
+         [](const CChara& a, const CChara& t, int dealt) {
+             ASSERT_LT(dealt, -1);
+             EXPECT_EQ(t.hp, 1 - dealt);
+             EXPECT_EQ(a.hp, 1 + a.healAmount(healSkill, t) / 2);
+         },
+         healSkill, 1, 0},
+        {"NoHeal", noHeal,
+         [](const CChara&, const CChara& t, int dealt) {
+             EXPECT_EQ(dealt, 0);
+             EXPECT_EQ(t.hp, 1);
+         },
+         healSkill, 1, 0},
+        {"NoHeal against ForceHeal",
+         [noHeal](CChara& a, CChara& t) {
+             noHeal(a, t);
+             skillEffectRecords()[healSkill] = {{skillEffectIds["ForceHeal"], {}}};
+         },
+         [](const CChara&, const CChara& t, int dealt) {
+             skillEffectRecords()[healSkill].clear();
+             ASSERT_LT(dealt, 0);
+             EXPECT_EQ(t.hp, 1 - dealt);
+         },
+         healSkill, 1, 0},
+        {"hits of a skill", nullptr, recorded(2, 3), 3, 2},
+        {"hits of a magic skill", nullptr, recorded(1, 2), 2},
+        {"a heal", [this](CChara&, CChara&) { scene.lastSkillNo = -1; }, recorded(0, -1), healSkill, 1, 0},
+    });
+}
+
+// The states a normal attack carries: any weapon for the weapon states, a
+// weapon whose least range is 1 for the close-weapon states.
+TEST_F(HitReactionTest, WeaponStatesOfTheNormalAttack) {
+    struct Carried {
+        const char* ability;
+        const char* state;
+    };
+    static constexpr Carried weaponStates[] = {
+        {"StateVenom", "Venom"}, {"StateBurn", "Burn"},   {"StateSeal", "Seal"},     {"StateTerror", "Terror"},
+        {"StateDizzy", "Dizzy"}, {"StateStone", "Stone"}, {"StateFreeze", "Freeze"}, {"StateFatalvenom", "Fatalvenom"},
+    };
+    static constexpr Carried closeStates[] = {
+        {"Only1StateVenom", "Venom"},   {"Only1StateBurn", "Burn"},   {"Only1StateSeal", "Seal"},
+        {"Only1StateTerror", "Terror"}, {"Only1StateDizzy", "Dizzy"}, {"Only1StateStone", "Stone"},
+        {"Only1StateFreeze", "Freeze"},
+    };
+    constexpr int bow = 4;  // least range 2; the attacker's halberd has 1
+    auto withBow = [](CChara& a) {
+        a.weapon = ItemObject(bow, 0, 0, 0, 0, false);
+        ASSERT_EQ(a.weaponMinRange(), 2);
+    };
+    std::vector<ReactionCase> cases;
+    for (const Carried& c : weaponStates)
+        cases.push_back({c.ability,
+                         [c, withBow](CChara& a, CChara&) {
+                             withBow(a);
+                             setAbility(a, c.ability, 1);
+                         },
+                         [c](const CChara&, const CChara& t, int) { EXPECT_NE(turnsOf(t, c.state), 0); }});
+    for (const Carried& c : closeStates) {
+        cases.push_back({c.ability, [c](CChara& a, CChara&) { setAbility(a, c.ability, 1); },
+                         [c](const CChara& a, const CChara& t, int) {
+                             ASSERT_EQ(a.weaponMinRange(), 1);
+                             EXPECT_NE(turnsOf(t, c.state), 0);
+                         }});
+        cases.push_back({c.ability,
+                         [c, withBow](CChara& a, CChara&) {
+                             withBow(a);
+                             setAbility(a, c.ability, 1);
+                         },
+                         [c](const CChara&, const CChara& t, int) { EXPECT_EQ(turnsOf(t, c.state), 0) << "bow"; }});
+    }
+    // IgnoreStateGuardRemelon passes the target's guard, except a boss's.
+    auto guarded = [](bool remelon, bool boss) {
+        return [remelon, boss](CChara& a, CChara& t) {
+            setAbility(a, "Only1StateVenom", 1);
+            setAbility(a, "IgnoreStateGuardRemelon", remelon ? 1 : 0);
+            setAbility(t, "StateGuard", 1);
+            t.boss = boss;
+        };
+    };
+    auto venom = [](bool given) {
+        return [given](const CChara&, const CChara& t, int) { EXPECT_EQ(turnsOf(t, "Venom") != 0, given); };
+    };
+    cases.push_back({"guarded", guarded(false, false), venom(false)});
+    cases.push_back({"IgnoreStateGuardRemelon", guarded(true, false), venom(true)});
+    cases.push_back({"IgnoreStateGuardRemelon on a boss", guarded(true, true), venom(false)});
+    run(cases);
+}
+
+// NearDam and CriNearDam strike the opposed units within two cells of the
+// target with a share of the damage, never the target itself;
+// NearStateAllDown reaches the same units and the target.
+TEST_F(HitReactionTest, NeighbourDamageSparesTheTarget) {
+    CChara* next = nullptr;    // opposed, one cell from T
+    CChara* twoOff = nullptr;  // opposed, two cells from T
+    CChara* beyond = nullptr;  // opposed, three cells from T
+    CChara* ally = nullptr;    // on A's side, next to T
+    CChara* fallen = nullptr;  // opposed at 0 HP, two cells from T
+    int dmg = 0;
+    auto around = [&](const char* ability, bool critical) {
+        return [&, ability, critical](CChara& a, CChara& t) {
+            setAbility(a, ability, 50);
+            dmg = a.calcDamage(-1, t, {.initiator = true, .critical = critical});
+            next = &unit(2, 7, 5, 1);
+            twoOff = &unit(2, 6, 7, 1);
+            beyond = &unit(2, 9, 5, 1);
+            ally = &unit(2, 6, 4, 0);
+            fallen = &unit(2, 5, 6, 1);
+            fallen->setHp(0);
+            for (CChara* u : {next, twoOff, beyond, ally, fallen}) u->turnStartPending = false;
+        };
+    };
+    auto lost = [](const CChara* u) { return u->maxHp() - u->hp; };
+    auto struck = [&](bool neighbours) {
+        return [&, neighbours](const CChara&, const CChara& t, int dealt) {
+            ASSERT_GT(dmg, 1);
+            EXPECT_EQ(dealt, dmg);
+            EXPECT_EQ(lost(&t), dmg) << "the target is not struck again";
+            EXPECT_EQ(lost(next), neighbours ? dmg / 2 : 0);
+            EXPECT_EQ(lost(twoOff), neighbours ? dmg / 2 : 0);
+            EXPECT_EQ(lost(beyond), 0);
+            EXPECT_EQ(lost(ally), 0);
+            EXPECT_EQ(fallen->hp, 0);
+        };
+    };
+    auto allDown = [](const CChara* u) { return std::pair{turnsOf(*u, "AllDown"), valueOf(*u, "AllDown")}; };
+    run({
+        {"NearDam", around("NearDam", false), struck(true)},
+        {"CriNearDam, critical", around("CriNearDam", true), struck(true), -1, 1, 1, true},
+        {"CriNearDam, not critical", around("CriNearDam", false), struck(false)},
+        {"NearStateAllDown", around("NearStateAllDown", false),
+         [&](const CChara&, const CChara& t, int) {
+             EXPECT_EQ(allDown(&t), std::pair(3, 50));
+             EXPECT_EQ(allDown(next), std::pair(3, 50));
+             EXPECT_EQ(allDown(twoOff), std::pair(3, 50));
+             EXPECT_EQ(turnsOf(*beyond, "AllDown"), 0);
+             EXPECT_EQ(turnsOf(*ally, "AllDown"), 0);
+             EXPECT_EQ(turnsOf(*fallen, "AllDown"), 0);
+         }},
+    });
+}
+
+// Each attribute counter answers a hit of its own attribute only; the
+// AllCounter state answers every hit while it runs.
+TEST_F(HitReactionTest, RetaliationByAttributeAndState) {
+    struct Counter {
+        const char* ability;
+        int skill;  // an Attack or Magic skill of that attribute
+    };
+    static constexpr Counter counters[] = {{"FireCounter", 2},    {"WaterCounter", 12},  {"WindCounter", 13},
+                                           {"GroundCounter", 14}, {"PoisonCounter", 15}, {"LightCounter", 1},
+                                           {"DarkCounter", 16}};
+    constexpr size_t count = std::size(counters);
+    std::vector<ReactionCase> cases;
+    for (size_t i = 0; i < count; ++i) {
+        const char* ability = counters[i].ability;
+        auto arrange = [ability](CChara&, CChara& t) { setAbility(t, ability, 50); };
+        cases.push_back({ability, arrange,
+                         [](const CChara& a, const CChara&, int dealt) {
+                             ASSERT_GT(dealt, 1);
+                             EXPECT_EQ(a.maxHp() - a.hp, dealt / 2);
+                         },
+                         counters[i].skill});
+        cases.push_back({ability, arrange,
+                         [](const CChara& a, const CChara&, int dealt) {
+                             ASSERT_GT(dealt, 0);
+                             EXPECT_EQ(a.hp, a.maxHp()) << "another attribute";
+                         },
+                         counters[(i + 1) % count].skill});
+    }
+    auto allCounter = [](int turns) {
+        return [turns](CChara&, CChara& t) { t.addState(stateIds["AllCounter"], turns, 30); };
+    };
+    cases.push_back({"AllCounter state", allCounter(2), [](const CChara& a, const CChara&, int dealt) {
+                         ASSERT_GT(dealt, 3);
+                         EXPECT_EQ(a.maxHp() - a.hp, dealt * 30 / 100);
+                     }});
+    cases.push_back({"AllCounter state ended", allCounter(0),
+                     [](const CChara& a, const CChara&, int) { EXPECT_EQ(a.hp, a.maxHp()); }});
+    cases.push_back({"a fallen target does not answer",
+                     [](CChara&, CChara& t) {
+                         setAbility(t, "AllCounter", 50);
+                         t.setHp(1);
+                     },
+                     [](const CChara& a, const CChara& t, int) {
+                         ASSERT_EQ(t.hp, 0);
+                         EXPECT_EQ(a.hp, a.maxHp());
+                     }});
+    run(cases);
+}
+
+// NoOverDam cancels a hit whose damage reaches its value; the attacker's
+// drain takes no more than the HP the target had.
+TEST_F(HitReactionTest, DamageCapsAndDrain) {
+    int dmg = 0;
+    auto noOverDam = [&](int above) {
+        return [&, above](CChara& a, CChara& t) {
+            dmg = a.calcDamage(-1, t, {.initiator = true});
+            setAbility(t, "NoOverDam", dmg + above);
+        };
+    };
+    auto drain = [](bool state, int percent, int targetHp) {
+        return [state, percent, targetHp](CChara& a, CChara& t) {
+            if (state)
+                a.addState(stateIds["Absorb"], 3, percent);
+            else
+                setAbility(a, "AbsorbHP", percent);
+            a.setHp(1);
+            if (targetHp > 0) t.setHp(targetHp);
+        };
+    };
+    auto healedBy = [](int gain) {
+        return [gain](const CChara& a, const CChara& t, int) {
+            if (gain > 0) {
+                EXPECT_EQ(t.hp, 0);
+            }
+            EXPECT_EQ(a.hp, 1 + gain);
+        };
+    };
+    run({
+        {"NoOverDam at the damage", noOverDam(0),
+         [&](const CChara&, const CChara& t, int dealt) {
+             ASSERT_GT(dmg, 0);
+             EXPECT_EQ(dealt, 0);
+             EXPECT_EQ(t.hp, t.maxHp());
+         }},
+        {"NoOverDam above the damage", noOverDam(1),
+         [&](const CChara&, const CChara& t, int dealt) {
+             EXPECT_EQ(dealt, dmg);
+             EXPECT_EQ(t.maxHp() - t.hp, dmg);
+         }},
+        {"AbsorbHP of a hit the target survives", drain(false, 50, 0),
+         [](const CChara& a, const CChara&, int dealt) {
+             ASSERT_GT(dealt, 1);
+             EXPECT_EQ(a.hp, 1 + dealt / 2);
+         }},
+        {"AbsorbHP takes at most the target's HP", drain(false, 100, 5), healedBy(5)},
+        {"Absorb state of a hit the target survives", drain(true, 50, 0),
+         [](const CChara& a, const CChara&, int dealt) {
+             ASSERT_GT(dealt, 1);
+             EXPECT_EQ(a.hp, 1 + dealt / 2);
+         }},
+        {"Absorb state takes at most the target's HP", drain(true, 100, 5), healedBy(5)},
+        {"AbsorbHP, skill", drain(false, 100, 0), healedBy(0), 3},
+        // ReturnDamage costs the attacker a share of the damage, never its last HP.
+        {"ReturnDamage", [](CChara& a, CChara&) { setAbility(a, "ReturnDamage", 50); },
+         [](const CChara& a, const CChara&, int dealt) {
+             ASSERT_GT(dealt, 1);
+             EXPECT_EQ(a.maxHp() - a.hp, dealt / 2);
+         }},
+        {"ReturnDamage at 1 HP",
+         [](CChara& a, CChara&) {
+             setAbility(a, "ReturnDamage", 50);
+             a.setHp(1);
+         },
+         [](const CChara& a, const CChara&, int) { EXPECT_EQ(a.hp, 1); }},
     });
 }
 

@@ -1,7 +1,9 @@
 // The skill's own effect codes at the end of a hit.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <set>
@@ -71,7 +73,10 @@ TEST_F(SkillEffectTest, LaterOverlayCodeWinsAndRemovalClearsOnlyTheAimedCellAtRa
     EXPECT_EQ(spawning.grid.overlayKind(2, 0), 3);
     EXPECT_EQ(spawning.grid.overlayTurns(1, 1), 3);
     EXPECT_EQ(spawning.grid.overlayKind(2, 1), -1);  // distance 3
-    hit(a, t, {{code("AreaRemove"), {}}});           // rangemax 0
+    hit(a, t, {{code("AreaBurn"), {}}, {code("AreaWaterTerrain"), {}}});
+    EXPECT_EQ(spawning.grid.overlayKind(0, 0), 9);  // WaterTerrain comes after Burn
+    hit(a, t, {{code("AreaWater"), {}}});
+    hit(a, t, {{code("AreaRemove"), {}}});  // rangemax 0
     EXPECT_EQ(spawning.grid.overlayKind(0, 0), -1);
     EXPECT_EQ(spawning.grid.overlayKind(1, 0), 3);
 }
@@ -80,10 +85,14 @@ TEST_F(SkillEffectTest, RepeatDamCycles) {
     CChara& a = unit(0, 5, 5, 0);
     CChara& t = unit(1, 6, 5, 1);
     int id = stateIds["RepeatDam"];
+    a.turnStartPending = false;
     hit(a, t, {{code("RepeatDam"), {}}});
     EXPECT_EQ(a.stateValue(id), 1);
+    EXPECT_EQ(a.stateTurns(id), 2);
+    a.states[static_cast<size_t>(id)].turns = 1;  // running on its last turn
     hit(a, t, {{code("RepeatDam"), {}}});
     EXPECT_EQ(a.stateValue(id), 2);
+    EXPECT_EQ(a.stateTurns(id), 2);
     hit(a, t, {{code("RepeatDam"), {}}});
     EXPECT_EQ(a.stateTurns(id), 0);
 }
@@ -142,6 +151,9 @@ TEST_F(SkillEffectTest, FreeCellSearchOrderAndLimit) {
     tried.clear();
     findCellAround(0, 0, record);
     EXPECT_EQ(tried.back(), (GridCell{0, 47}));  // (0, +47) is the last on-grid direction at distance 47
+    tried.clear();
+    findCellAround(47, 47, record);
+    EXPECT_TRUE(std::all_of(tried.begin(), tried.end(), [](GridCell c) { return c.x <= 47 && c.y <= 47; }));
     EXPECT_EQ(findCellAround(0, 0, [](int x, int y) { return x == 47 && y == 47; }), (GridCell{47, 47}));
 }
 
@@ -328,30 +340,34 @@ TEST_F(EffectCodeTest, StatesOnTheTarget) {
     run(cases);
 }
 
+// Each draw picks the entry the generator's next value gives: one of the
+// seven attributes, one of the six ailments.
 TEST_F(EffectCodeTest, RandomEffectsDrawFromTheirTables) {
     const char* ailments[] = {"Venom", "Burn", "Stone", "Freeze", "Terror", "Seal"};
+    skillRandom().seed(83);
+    uint32_t drawn = 0;
+    auto draw = [&drawn](Units&, Units&, Scene&) {
+        Zorel::RandomGen next = skillRandom();
+        drawn = next.step();
+    };
     std::set<int> attributesSeen;
     std::set<std::string> statesSeen;
     std::vector<EffectCase> cases;
     for (int i = 0; i < 40; ++i) {
-        cases.push_back({"AttriRandom", {}, 1, nullptr, [&](auto&, auto& t, auto&, int) {
-                             EXPECT_GE(valueOf(t, "Attri"), 1);
-                             EXPECT_LE(valueOf(t, "Attri"), 7);
+        cases.push_back({"AttriRandom", {}, 1, draw, [&](auto&, auto& t, auto&, int) {
+                             EXPECT_EQ(valueOf(t, "Attri"), 1 + static_cast<int>(drawn % 7));
                              attributesSeen.insert(valueOf(t, "Attri"));
                          }});
-        cases.push_back({"RandomState", {}, 1, nullptr, [&](auto&, auto& t, auto&, int) {
-                             int given = 0;
+        cases.push_back({"RandomState", {}, 1, draw, [&](auto&, auto& t, auto&, int) {
+                             const char* expected = ailments[drawn % 6];
                              for (const char* state : ailments)
-                                 if (turnsOf(t, state) != 0) {
-                                     ++given;
-                                     statesSeen.insert(state);
-                                 }
-                             EXPECT_EQ(given, 1);
+                                 EXPECT_EQ(turnsOf(t, state) != 0, state == expected) << state;
+                             statesSeen.insert(expected);
                          }});
     }
     run(cases);
-    EXPECT_GT(attributesSeen.size(), 1u);
-    EXPECT_GT(statesSeen.size(), 1u);
+    EXPECT_EQ(attributesSeen.size(), 7u);
+    EXPECT_EQ(statesSeen.size(), 6u);
 }
 
 TEST_F(EffectCodeTest, StatesOnTheAttacker) {
@@ -373,6 +389,11 @@ TEST_F(EffectCodeTest, StatesOnTheAttacker) {
          1,
          running("AtkUp"),
          [](auto& a, auto&, auto&, int) { EXPECT_EQ(valueOf(a, "AtkUp"), 8); }},
+        {"ChainAtkUp",
+         {4, 5},
+         1,
+         [](Units& a, Units&, Scene&) { a.addState(stateIds["AtkUp"], 0, 3); },  // ended
+         [](auto& a, auto&, auto&, int) { EXPECT_EQ(valueOf(a, "AtkUp"), 5); }},
         {"ChainMatkUp",
          {2, 6},
          1,
@@ -397,6 +418,24 @@ TEST_F(EffectCodeTest, StatesOnTheAttacker) {
          [](auto& a, auto& t, auto&, int) {
              EXPECT_EQ(a.copiedUnit, &t);
              EXPECT_EQ(turnsOf(a, "StatusCopy"), 3);
+         }},
+        // RepeatDam: a running state of value 0 starts the cycle again, a
+        // value outside it is left alone.
+        {"RepeatDam",
+         {},
+         1,
+         [](Units& a, Units&, Scene&) { a.addState(stateIds["RepeatDam"], 3, 0); },
+         [](auto& a, auto&, auto&, int) {
+             EXPECT_EQ(valueOf(a, "RepeatDam"), 1);
+             EXPECT_EQ(turnsOf(a, "RepeatDam"), 2);
+         }},
+        {"RepeatDam",
+         {},
+         1,
+         [](Units& a, Units&, Scene&) { a.addState(stateIds["RepeatDam"], 3, 5); },
+         [](auto& a, auto&, auto&, int) {
+             EXPECT_EQ(valueOf(a, "RepeatDam"), 5);
+             EXPECT_EQ(turnsOf(a, "RepeatDam"), 3);
          }},
     };
     run(cases);
@@ -477,6 +516,15 @@ TEST_F(EffectCodeTest, HpAndMp) {
              EXPECT_EQ(a.hp, a.maxHp() - result / 2);
          },
          attackSkill},
+        {"ReturnDamage",
+         {50},
+         1,
+         [](Units& a, Units&, Scene&) { a.setHp(1); },
+         [](auto& a, auto&, auto&, int result) {
+             ASSERT_GE(result, 2);
+             EXPECT_EQ(a.hp, 0);  // lethal
+         },
+         attackSkill},
     };
     run(cases);
 }
@@ -496,6 +544,14 @@ TEST_F(EffectCodeTest, KeyHelpsOnlyPlayerTargets) {
              EXPECT_EQ(t.hp, 8);
              EXPECT_EQ(valueOf(a, "DamUp"), 4);
              EXPECT_EQ(turnsOf(a, "DamUp"), 3);
+         }},
+        {"Key",
+         {},
+         2,
+         keyAbilities,
+         [](auto& a, auto& t, auto&, int) {
+             EXPECT_EQ(t.hp, 1);
+             EXPECT_EQ(turnsOf(a, "DamUp"), 0);
          }},
         {"Key",
          {},
@@ -601,11 +657,14 @@ TEST_F(EffectCodeTest, OverlaysAroundTheAimedCell) {
     std::vector<EffectCase> cases;
     for (const Kind& k : kinds)
         cases.push_back({k.code, {}, 1, nullptr, [k](auto&, auto&, auto& scene, int) {
-                             EXPECT_EQ(scene.grid.overlayKind(20, 20), k.kind);
-                             EXPECT_EQ(scene.grid.overlayKind(18, 20), k.kind);
-                             EXPECT_EQ(scene.grid.overlayKind(21, 21), k.kind);
-                             EXPECT_EQ(scene.grid.overlayTurns(20, 22), 3);
-                             EXPECT_EQ(scene.grid.overlayKind(22, 21), -1);
+                             // Every cell within two of (20, 20), none beyond.
+                             for (int dx = -3; dx <= 3; ++dx)
+                                 for (int dy = -3; dy <= 3; ++dy) {
+                                     bool near = std::abs(dx) + std::abs(dy) <= 2;
+                                     SCOPED_TRACE(testing::Message() << dx << ", " << dy);
+                                     EXPECT_EQ(scene.grid.overlayKind(20 + dx, 20 + dy), near ? k.kind : -1);
+                                     EXPECT_EQ(scene.grid.overlayTurns(20 + dx, 20 + dy), near ? 3 : 0);
+                                 }
                          }});
     // At the grid's corner the cells off the grid are skipped.
     cases.push_back({"AreaDark",
@@ -654,6 +713,14 @@ TEST_F(EffectCodeTest, AreaPowerOnOverlays) {
          {},
          0,
          overlay(1),
+         [](auto&, auto& t, auto&, int) {
+             EXPECT_EQ(valueOf(t, "AllUp"), 3);
+             EXPECT_EQ(turnsOf(t, "AllDown"), 0);
+         }},
+        {"AreaPower",
+         {},
+         2,
+         overlay(3),
          [](auto&, auto& t, auto&, int) {
              EXPECT_EQ(valueOf(t, "AllUp"), 3);
              EXPECT_EQ(turnsOf(t, "AllDown"), 0);
@@ -754,6 +821,13 @@ TEST_F(EffectCodeTest, ForcedMoves) {
              EXPECT_EQ(cellOf(t), (GridCell{6, 5}));
          }},
         {"TargetToMyForce",
+         {0},
+         1,
+         [this](Units&, Units&, Scene&) { unit(2, 6, 5, 1); },
+         [](auto&, auto& t, auto&, int) {
+             EXPECT_EQ(cellOf(t), (GridCell{6, 6}));
+         }},
+        {"TargetToMyForce",
          {1},
          1,
          unmovable,
@@ -833,6 +907,10 @@ TEST_F(EffectCodeTest, PushAndChangeRespectNoForceMove) {
         t.warpToTile(6, 5, 0);
         setAbility(t, "NoForceMove", 1);
     };
+    auto pushAttack = [](Units& a, Units& t, Scene&) {
+        t.warpToTile(6, 5, 0);
+        setAbility(a, "PushAttack", 1);
+    };
     std::vector<EffectCase> cases = {
         // One step on, in the direction from A to T.
         {"Push",
@@ -853,6 +931,32 @@ TEST_F(EffectCodeTest, PushAndChangeRespectNoForceMove) {
          {},
          1,
          unmovableNext,
+         [](auto&, auto& t, auto&, int) {
+             EXPECT_EQ(cellOf(t), (GridCell{6, 5}));
+         }},
+        {"Push",
+         {},
+         1,
+         [this](Units&, Units& t, Scene&) {
+             t.warpToTile(6, 5, 0);
+             unit(2, 7, 5, 1);
+         },
+         [](auto&, auto& t, auto&, int) {
+             EXPECT_EQ(cellOf(t), (GridCell{6, 5}));  // the cell beyond is taken
+         }},
+        // PushAttack pushes with the normal attack only.
+        {"Cure",
+         {},
+         1,
+         pushAttack,
+         [](auto&, auto& t, auto&, int) {
+             EXPECT_EQ(cellOf(t), (GridCell{7, 5}));
+         },
+         -1},
+        {"Cure",
+         {},
+         1,
+         pushAttack,
          [](auto&, auto& t, auto&, int) {
              EXPECT_EQ(cellOf(t), (GridCell{6, 5}));
          }},
@@ -927,9 +1031,9 @@ TEST_F(EffectCodeTest, CureTerrainAroundTheTargetAndEmotion) {
         {"EmotionUp",
          {},
          0,
-         [](Units&, Units& t, Scene&) { t.setEmotion(70); },
+         [](Units&, Units& t, Scene&) { t.setEmotion(20); },
          [](auto&, auto& t, auto&, int) {
-             EXPECT_EQ(t.emotion, 100);
+             EXPECT_EQ(t.emotion, 70);
              EXPECT_EQ(startedUnitEffects, std::vector<std::string>{"EmotionUP"});
          }},
     };

@@ -25,9 +25,10 @@ TEST_F(SkillRecordTest, StateEntriesTakeNumbersByPositionAfterAnySideKeyword) {
         int turns, value;
         bool toAttacker;
     } cases[] = {
-        {"Venom'3'20'attacker", 3, 20, true},
-        {"Venom'attacker'3'20", 3, 20, true},
-        {"Venom'3'attacker'20", 3, 20, true},
+        {"Venom'4'20'attacker", 4, 20, true},
+        {"Venom'attacker'4'20", 4, 20, true},
+        {"Venom'4'attacker'20", 4, 20, true},
+        {"Venom'target'4'20", 4, 20, false},
         {"Venom'attacker'3'target", 3, 10, false},  // a later keyword wins
         {"Venom", 3, 10, false},                    // state.csv defaults
         {"Venom'attacker", 3, 10, true},
@@ -140,6 +141,14 @@ TEST_F(SkillRecordTest, Descriptions) {
               "スキル使用後、対象に毒状態を付与（3ターン・「毒」状態：毒に侵された）\n"
               "スキル使用後、自分に火傷状態を付与（3ターン・「火傷」状態：火傷を負った）\n"
               "スキル使用後、属性を解除");
+    // 99 turns read as lasting, any other count as turns
+    SkillStateEntry venom{stateIds["Venom"], false, 98, 5};
+    EXPECT_EQ(buildSkillDescription(0, {venom}, {}),
+              "スキル使用後、対象に毒状態を付与（98ターン・「毒」状態：毒に侵された）");
+    venom.turns = 99;
+    EXPECT_EQ(buildSkillDescription(1, {venom}, {}), "スキル使用後、対象に毒状態を付与（永続）");
+    // the "スキル使用後、" prefix only for effects whose "prefix" is 1
+    EXPECT_EQ(buildSkillDescription(0, {}, {{97, {}}, {10, {}}}), "倒れた味方を蘇生\nスキル使用後、属性を解除");
     // the Summon format from data: its %n stays literal
     EXPECT_EQ(getSkillDescription(44), "夜を%n召喚（最大2体）");
 }

@@ -89,13 +89,61 @@ TEST_F(WarEventTest, DifficultyIsReadOnlyFromExactlyTwoTurnParameters) {
     EXPECT_EQ(fire(0, 0).size(), 0u) << "normal only, and the difficulty is hard";
 }
 
+TEST_F(WarEventTest, DifficultyLettersEitherCase) {
+    struct Case {
+        const char* header;
+        bool onNormal, onHard;
+    };
+    const Case cases[] = {
+        {"*warstart", true, true},     {"*warstart(n)", true, false}, {"*warstart(N)", true, false},
+        {"*warstart(h)", false, true}, {"*warstart(H)", false, true},
+    };
+    for (const Case& c : cases) {
+        parse({c.header});
+        campaign.level = 0;
+        EXPECT_EQ(fire(0, 1).size(), c.onNormal ? 1u : 0u) << c.header << " on normal";
+        campaign.level = 1;
+        EXPECT_EQ(fire(0, 1).size(), c.onHard ? 1u : 0u) << c.header << " on hard";
+    }
+}
+
 TEST_F(WarEventTest, APositionEventFiresOnceAndSetsItsSwitch) {
     parse({"*pos(4,5,6,7,20)"});
     EXPECT_TRUE(fire(pos, 1, "", -1, "", 3, 5).empty());
     EXPECT_TRUE(fire(pos, 1, "", -1, "", 5, 8).empty());
+    EXPECT_TRUE(fire(pos, 1, "", -1, "", 5, 4).empty());
+    EXPECT_TRUE(fire(pos, 1, "", -1, "", 7, 6).empty());
     EXPECT_EQ(fire(pos, 1, "", -1, "", 6, 7).size(), 1u);
     EXPECT_EQ(game.var(20), 1);
     EXPECT_TRUE(fire(pos, 2, "", -1, "", 5, 6).empty()) << "its switch is set";
+}
+
+TEST_F(WarEventTest, PositionHeadersWithoutASwitchOrWithADifficulty) {
+    parse({"*pos(1,1,2,2,30,h)", "*pos(4,5,6,7)"});
+    campaign.level = 0;
+    EXPECT_TRUE(fire(pos, 1, "", -1, "", 1, 1).empty()) << "hard only";
+    EXPECT_EQ(fire(pos, 1, "", -1, "", 5, 6), std::vector<Zorel::String>{"*pos(4,5,6,7)"});
+    EXPECT_EQ(fire(pos, 2, "", -1, "", 4, 7), std::vector<Zorel::String>{"*pos(4,5,6,7)"}) << "no switch: again";
+    campaign.level = 1;
+    EXPECT_EQ(fire(pos, 2, "", -1, "", 2, 2), std::vector<Zorel::String>{"*pos(1,1,2,2,30,h)"});
+    EXPECT_EQ(game.var(30), 1);
+}
+
+TEST_F(WarEventTest, FallAndFightEndHeadersReadTheirDifficultyThird) {
+    parse({"*battleend(boss,5,h)", "*dead(x,-1,n)"});
+    campaign.level = 0;
+    EXPECT_TRUE(fire(7, 1, "boss").empty());
+    EXPECT_EQ(fire(dead, 1, "x"), std::vector<Zorel::String>{"*dead(x,-1,n)"});
+    campaign.level = 1;
+    EXPECT_EQ(fire(7, 1, "boss"), std::vector<Zorel::String>{"*battleend(boss,5,h)"});
+    EXPECT_TRUE(fire(dead, 1, "x").empty());
+}
+
+TEST_F(WarEventTest, AnEmptyUidMatchesAnyUnitAndSwitchZeroIsAVariable) {
+    parse({"*dead(,0)"});
+    EXPECT_EQ(fire(dead, 1, "anyone").size(), 1u);
+    EXPECT_EQ(game.var(0), 1);
+    EXPECT_TRUE(fire(dead, 1, "anyone").empty()) << "switch 0 is set";
 }
 
 TEST_F(WarEventTest, ShortHeadersAreReportedAndDeclareNothing) {

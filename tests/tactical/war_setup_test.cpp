@@ -149,6 +149,22 @@ TEST_F(WarSetupTest, FriendBonusesAddUpInListOrder) {
     EXPECT_EQ(war->sideBonus(SideStat::Link, 1), 0);
 }
 
+// Each Friend...Up ability raises its own row, FriendAllUp every row, each
+// share of a LINK total of 33 truncated.
+TEST_F(WarSetupTest, EachFriendAbilityRaisesItsOwnRow) {
+    openStage(10, 10);
+    CChara* unit = addMember(sayuri, 1, 1);
+    unit->coupleBonus[5] += 33 - (unit->link() + unit->linkBonus());
+    ASSERT_EQ(unit->link() + unit->linkBonus(), 33);
+    const std::pair<const char*, int> abilities[] = {{"FriendAtkUp", 10},  {"FriendMatkUp", 20}, {"FriendDefUp", 30},
+                                                     {"FriendMdefUp", 40}, {"FriendLukUp", 50},  {"FriendAllUp", 3}};
+    for (auto [name, value] : abilities) unit->abilityTotals[abilityIds[name]] = value;
+    war->addFriendSideBonus(unit);
+    const std::pair<SideStat, int> rows[] = {{SideStat::Atk, 4},   {SideStat::Matk, 7}, {SideStat::Def, 10},
+                                             {SideStat::Mdef, 14}, {SideStat::Luk, 17}, {SideStat::Link, 0}};
+    for (auto [stat, expected] : rows) EXPECT_EQ(war->sideBonus(stat, 0), expected) << static_cast<int>(stat);
+}
+
 // The conditions on a hand-made map: x 0..19, y 0..11, goals on (10, 5) and
 // (11, 5).
 class WarConditionTest : public WarTest {
@@ -186,6 +202,13 @@ TEST_F(WarConditionTest, DefeatBeatsVictoryAndEmptyListsNeverEnd) {
     win({c(WinLoseType::AllDeath)});
     lose({c(WinLoseType::AllDeath)});
     EXPECT_EQ(check(), -1) << "the last units of both sides fell together";
+    win({});
+    lose({c(WinLoseType::AllDeath), c(WinLoseType::Turn, "99")});
+    EXPECT_EQ(check(), -1) << "any defeat condition of the list";
+    lose({c(WinLoseType::Turn, "99"), c(WinLoseType::AllDeath)});
+    EXPECT_EQ(war->heldLoseCondition(), static_cast<int>(WinLoseType::AllDeath)) << "the first that holds";
+    war->turn = 100;
+    EXPECT_EQ(war->heldLoseCondition(), static_cast<int>(WinLoseType::Turn));
 }
 
 TEST_F(WarConditionTest, DeathOnScenario18WaitsForTurn11) {
@@ -206,6 +229,13 @@ TEST_F(WarConditionTest, AreaConditions) {
     CChara* away = addMember(hyakka, 2, 2);
     win({c(WinLoseType::AllArea)});
     EXPECT_EQ(check(), 0) << "one of two on a goal";
+    std::swap(war->units[0], war->units[1]);
+    EXPECT_EQ(check(), 0) << "one of two on a goal, the last listed";
+    win({c(WinLoseType::Area)});
+    EXPECT_EQ(check(), 1) << "the first listed on a goal";
+    std::swap(war->units[0], war->units[1]);
+    EXPECT_EQ(check(), 1) << "the last listed on a goal";
+    win({c(WinLoseType::AllArea)});
     away->x = 11 * 64 + 32;
     away->y = 5 * 64 + 32;
     EXPECT_EQ(check(), 1);
@@ -213,12 +243,20 @@ TEST_F(WarConditionTest, AreaConditions) {
     onGoal->x = away->x = 32;
     EXPECT_EQ(check(), 0);
     CChara* enemy = addUnit(student1, 10, 5, 1);
+    EXPECT_EQ(check(), 0) << "an enemy on a goal wins nothing";
+    lose({c(WinLoseType::Area)});
+    addUnit(student2, 3, 3, 1);
+    EXPECT_EQ(check(), -1) << "the first listed enemy on a goal";
+    lose({});
     win({c(WinLoseType::CharaToutatu, "Student1")});
     EXPECT_EQ(check(), 1) << "any side reaches";
     lose({c(WinLoseType::Area)});
     EXPECT_EQ(check(), -1);
     enemy->summoned = true;
     EXPECT_EQ(check(), 1) << "an uncounted enemy takes no goal, but still reaches for CharaToutatu";
+    enemy->summoned = false;
+    enemy->abilityTotals[abilityIds["NoExist"]] = 1;
+    EXPECT_EQ(check(), 1) << "a NoExist enemy is not counted either";
 }
 
 TEST_F(WarConditionTest, AllAreaWithoutPlayerUnitsIsFalse) {
@@ -236,6 +274,11 @@ TEST_F(WarConditionTest, SearchHoldsOnlyAsTheFirstDefeatCondition) {
     EXPECT_EQ(check(), -1);
     war->units.back()->x = 5 * 64 + 32;  // distance 5
     EXPECT_EQ(check(), 0);
+    CChara* third = addUnit(student2, 2, 3, 2);
+    EXPECT_EQ(check(), 0) << "a third-side unit next to the party is no enemy";
+    third->side = 1;
+    third->summoned = true;
+    EXPECT_EQ(check(), -1) << "an uncounted enemy still finds the party";
 }
 
 TEST_F(WarConditionTest, NamelessAndOutOfTableCharasReadNothing) {
@@ -259,6 +302,12 @@ TEST_F(WarConditionTest, MpLooksAtEnemiesAndTheThirdSideOnly) {
     EXPECT_EQ(check(), 0);
     enemy->mp = 6;
     EXPECT_EQ(check(), 1);
+    CChara* third = addUnit(student2, 6, 5, 2);
+    third->mp = 7;
+    win({c(WinLoseType::MP, "Student2")});
+    EXPECT_EQ(check(), 0) << "a third-side unit's MP is recorded";
+    third->mp = 6;
+    EXPECT_EQ(check(), 1);
 }
 
 TEST_F(WarConditionTest, CountsLossesVariablesAndTheFight) {
@@ -279,6 +328,7 @@ TEST_F(WarConditionTest, CountsLossesVariablesAndTheFight) {
         {c(WinLoseType::NPCDeath, "0"), false, 0},     {c(WinLoseType::Burn, "3"), false, -1},
         {c(WinLoseType::Burn, "4"), false, 0},         {c(WinLoseType::Yakusoku), true, 0},
         {c(WinLoseType::VelkDeath), false, 0},         {c(WinLoseType::Turn, "abc"), true, 1},
+        {c(WinLoseType::Turn, "1"), false, 0},         {c(WinLoseType::Turn, "0"), false, -1},
     };
     for (const Case& test : cases) {
         win(test.inWinList ? std::vector<WarCondition>{test.condition} : std::vector<WarCondition>{});
@@ -303,6 +353,8 @@ TEST_F(WarConditionTest, ExtraWinConditions) {
     EXPECT_FALSE(war->exWinHolds());
     enemy->summoned = true;
     EXPECT_FALSE(war->exWinHolds()) << "every enemy in the list counts";
+    enemy->side = 2;
+    EXPECT_TRUE(war->exWinHolds()) << "a third-side unit is no enemy";
     war->exWinType = static_cast<int>(WinLoseType::Turn);
     war->exWinParam = "5";
     war->turn = 5;
@@ -375,8 +427,10 @@ TEST_F(WarConditionTest, ExtraWinConditionsByKind) {
 TEST_F(WarConditionTest, BreakRockEmiSetsunaAndTheLostFight) {
     CChara* member = addMember(sayuri, 1, 1);
     win({c(WinLoseType::BreakRock)});
-    for (int v : {113, 114, 115}) game.var(v) = 1;
-    EXPECT_EQ(check(), 0) << "three rocks of four";
+    for (int missing : {113, 114, 115, 116}) {
+        for (int v : {113, 114, 115, 116}) game.var(v) = v == missing ? 0 : 1;
+        EXPECT_EQ(check(), 0) << "three rocks of four, variable " << missing << " still 0";
+    }
     game.var(116) = 1;
     EXPECT_EQ(check(), 1);
 
@@ -384,10 +438,13 @@ TEST_F(WarConditionTest, BreakRockEmiSetsunaAndTheLostFight) {
     CChara* setsuna = addUnit(78, 5, 5, 1);
     CChara* emi = addUnit(79, 6, 5, 1);
     EXPECT_EQ(check(), 0);
+    emi->summoned = true;
+    EXPECT_EQ(check(), 0) << "Setsuna still stands; an uncounted Emi is no longer on the map";
+    emi->summoned = false;
     war->deleteUnit(setsuna);
     EXPECT_EQ(check(), 0) << "Emi still stands";
     emi->summoned = true;
-    EXPECT_EQ(check(), 1) << "an uncounted Emi is no longer on the map";
+    EXPECT_EQ(check(), 1);
 
     win({});
     lose({c(WinLoseType::Death, "EnemyEmi")});

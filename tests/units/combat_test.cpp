@@ -51,6 +51,8 @@ protected:
         scene.units = {a.get(), t.get()};
         others.clear();
         scene.turn = 1;
+        scene.lastSkillNo = -1;
+        scene.lossCounts = {};
     }
     // Another unit of the target's character on the war list.
     CChara& addUnit(int x, int y, int side, int chara = targetChara) {
@@ -121,6 +123,22 @@ TEST_F(CombatTest, DamageTermsAgainstTheBaseline) {
         bool counter = false;      // the attacker strikes back
         bool multiAttack = false;  // the fight scene's multi-attack flag
     };
+    // The neighbourhood terms, one power of two each, so the sum names the
+    // counts: the attacker (5, 5) and the target (6, 5) count themselves as
+    // friends and each other as foes.
+    auto nearAttackerTerms = [&] {
+        set(*a, "NearNoFriendDamUp", 1);
+        set(*a, "NearManyFriendDamUp", 2);
+        set(*a, "Near2FriendDamUp", 4);
+        set(*a, "NearNoEnemyDamUp", 8);
+        set(*a, "NearManyEnemyDamUp", 16);
+    };
+    auto nearTargetTerms = [&] {
+        set(*t, "NearManyFriendRevDamUp", 1);
+        set(*t, "NearNoFriendRevDamUp", 2);
+        set(*t, "NearNoEnemyRevDamUp", 4);
+        set(*t, "NearManyEnemyRevDamUp", 8);
+    };
     const Term terms[] = {
         {"baseline weapon hit", [] {}, normal, 50},
         {"baseline physical skill", [] {}, physical, 55},
@@ -144,6 +162,134 @@ TEST_F(CombatTest, DamageTermsAgainstTheBaseline) {
              addUnit(20, 20, 0, charaIds["Hanabi"]);
          },
          physical, 0},
+        // Early outcomes on both sides of their conditions.
+        {"NoSkillDam against a skill", [&] { state(*t, "NoSkillDam", 2, 0); }, physical, 0},
+        {"FixDam 12 with a weapon hit", [&] { set(*a, "FixDam", 12); }, normal, 12},
+        {"FixDam 12 with a skill", [&] { set(*a, "FixDam", 12); }, physical, 55},
+        {"LeastMyHPKill against fewer HP",
+         [&] {
+             effects(physical, {effect("LeastMyHPKill")});
+             t->hp = 99;
+         },
+         physical, 99},
+        {"LeastMyHPKill against as many HP", [&] { effects(physical, {effect("LeastMyHPKill")}); }, physical, 55},
+        {"TerrorKill against a terrified target",
+         [&] {
+             effects(physical, {effect("TerrorKill")});
+             state(*t, "Terror", 2, 0);
+         },
+         physical, 100},
+        {"TerrorKill against a calm target", [&] { effects(physical, {effect("TerrorKill")}); }, physical, 55},
+        {"DizzyKill against a dizzy target",
+         [&] {
+             effects(physical, {effect("DizzyKill")});
+             state(*t, "Dizzy", 2, 0);
+         },
+         physical, 100},
+        {"DizzyKill against a terrified target",
+         [&] {
+             effects(physical, {effect("DizzyKill")});
+             state(*t, "Terror", 2, 0);
+         },
+         physical, 55},
+        {"NoLastSkillDam against the last used skill",
+         [&] {
+             state(*t, "NoLastSkillDam", 2, 0);
+             scene.lastSkillNo = physical;
+         },
+         physical, 0},
+        {"NoLastSkillDam against another skill",
+         [&] {
+             state(*t, "NoLastSkillDam", 2, 0);
+             scene.lastSkillNo = 1;
+         },
+         physical, 55},
+        // Defence percentages: +100 doubles the defence term of 10.
+        {"DamMdefPer state 100 on magic", [&] { state(*a, "DamMdefPer", 2, 100); }, fireMagic, 60},
+        {"CriDamDefPer 100 on a critical magic hit", [&] { set(*a, "CriDamDefPer", 100); }, fireMagic, 90, true},
+        {"CriDamDefPer 100 on a critical weapon hit", [&] { set(*a, "CriDamDefPer", 100); }, normal, 60, true},
+        {"NormalDamDefPer 100 on magic", [&] { set(*a, "NormalDamDefPer", 100); }, fireMagic, 70},
+        {"NormalDamDefPer 100 on a weapon hit", [&] { set(*a, "NormalDamDefPer", 100); }, normal, 40},
+        {"NormalDamDefPer 100 on a physical skill", [&] { set(*a, "NormalDamDefPer", 100); }, physical, 55},
+        {"DamDefPer 100 on a weapon hit", [&] { set(*a, "DamDefPer", 100); }, normal, 40},
+        {"UseDef makes magic strike DEF 4",
+         [&] {
+             getCharaData(targetChara).def = {4, 0, 0};
+             effects(fireMagic, {effect("UseDef")});
+         },
+         fireMagic, 76},
+        {"DamDefPer state 100 on a weapon hit", [&] { state(*a, "DamDefPer", 2, 100); }, normal, 40},
+        {"NoWeaponDamDefPer 100 without a weapon", [&] { set(*a, "NoWeaponDamDefPer", 100); }, normal, 40},
+        {"NoWeaponDamDefPer 100 with a weapon of value 10",
+         [&] {
+             a->weapon = ItemObject(itemIds["Hanyousouken"], 0, 0, 0, 0, false);
+             set(*a, "NoWeaponDamDefPer", 100);
+         },
+         normal, 60},
+        // Which stat strikes: DEF 30, MDEF 35 of the attacker; Sasakama on it swaps each pair.
+        {"MagicAttack leaves a physical skill against DEF",
+         [&] {
+             set(*a, "MagicAttack", 1);
+             getCharaData(targetChara).mdef = {4, 0, 0};
+         },
+         physical, 55},
+        {"UseDefAttack effect strikes with DEF 30",
+         [&] {
+             getCharaData(attackerChara).def = {30, 0, 0};
+             effects(physical, {effect("UseDefAttack")});
+         },
+         physical, 25},
+        {"UseDefAttack under Sasakama strikes with ATK 60",
+         [&] {
+             getCharaData(attackerChara).def = {30, 0, 0};
+             set(*a, "UseDefAttack", 1);
+             state(*a, "Sasakama", 2, 0);
+         },
+         normal, 50},
+        {"Sakasama under Sasakama strikes with MDEF 35",
+         [&] {
+             getCharaData(attackerChara).mdef = {35, 0, 0};
+             set(*a, "Sakasama", 1);
+             state(*a, "Sasakama", 2, 0);
+         },
+         normal, 25},
+        {"Sasakama strikes with DEF 30",
+         [&] {
+             getCharaData(attackerChara).def = {30, 0, 0};
+             state(*a, "Sasakama", 2, 0);
+         },
+         normal, 20},
+        {"UseMdef makes a physical skill strike MDEF 4",
+         [&] {
+             getCharaData(targetChara).mdef = {4, 0, 0};
+             effects(physical, {effect("UseMdef")});
+         },
+         physical, 61},
+        {"EnemyAtkAttack strikes with the target's ATK 30",
+         [&] {
+             getCharaData(targetChara).atk = {30, 0, 0};
+             state(*a, "EnemyAtkAttack", 2, 0);
+         },
+         normal, 20},
+        {"EnemyAtkPlusAttack adds the target's ATK 30",
+         [&] {
+             getCharaData(targetChara).atk = {30, 0, 0};
+             state(*a, "EnemyAtkPlusAttack", 2, 0);
+         },
+         normal, 80},
+        // The first flat terms, each a different power of two: 50 + 1 + 2 + 4 + 8 - 16 - 32.
+        {"RevDamUp, DamUp, their states, RevDamDown and DamDown",
+         [&] {
+             set(*t, "RevDamUp", 1);
+             set(*a, "DamUp", 2);
+             state(*t, "RevDamUp", 2, 4);
+             state(*a, "DamUp", 2, 8);
+             state(*t, "RevDamDown", 2, 16);
+             state(*a, "DamDown", 2, 32);
+         },
+         normal, 17},
+        {"DefExt -300 leaves the defence percentage at 0", [&] { effects(physical, {effect("DefExt", -300)}); },
+         physical, 65},
         // Stats: all four, the least defence, base stats under IgnoreStateUp.
         {"AllStatusDamUp physical: 140 + 5 - 40", [&] { effects(physical, {effect("AllStatusDamUp")}); }, physical,
          105},
@@ -174,7 +320,18 @@ TEST_F(CombatTest, DamageTermsAgainstTheBaseline) {
              set(*a, "UseLeastDefMdef", 1);
          },
          fireMagic, 76},
-        {"UseLink attacks with LINK 10", [&] { effects(physical, {effect("UseLink")}); }, physical, 5},
+        {"UseLink attacks with the attacker's LINK 30",
+         [&] {
+             getCharaData(attackerChara).link = {30, 0, 0};
+             effects(physical, {effect("UseLink")});
+         },
+         physical, 25},
+        {"HPDam attacks with the target's 40 HP",
+         [&] {
+             t->hp = 40;
+             effects(physical, {effect("HPDam")});
+         },
+         physical, 35},
         // Friends' link shares: NearFriendDamUp x LINK / 100.
         {"NearFriendDamUp 50 of an ally within 2 cells", [&] { set(addUnit(5, 7, 0), "NearFriendDamUp", 50); }, normal,
          55},
@@ -182,6 +339,564 @@ TEST_F(CombatTest, DamageTermsAgainstTheBaseline) {
         {"NearFriendDamUp of the attacker itself", [&] { set(*a, "NearFriendDamUp", 50); }, normal, 50},
         {"NearFriendRevDamUp 50 of the target's ally", [&] { set(addUnit(8, 5, 1), "NearFriendRevDamUp", 50); }, normal,
          45},
+        // Flat terms on both sides of their conditions; where a pair of
+        // abilities answers one condition, the first adds 1 and the second 2.
+        {"HPMaxDamUp / HPDecDamUp, attacker at full HP",
+         [&] {
+             set(*a, "HPMaxDamUp", 1);
+             set(*a, "HPDecDamUp", 2);
+         },
+         normal, 51},
+        {"HPMaxDamUp / HPDecDamUp, wounded attacker",
+         [&] {
+             set(*a, "HPMaxDamUp", 1);
+             set(*a, "HPDecDamUp", 2);
+             a->hp = 99;
+         },
+         normal, 52},
+        {"HPMaxDamUp / HPDecDamUp, wounded attacker with ForceHPMax",
+         [&] {
+             set(*a, "HPMaxDamUp", 1);
+             set(*a, "HPDecDamUp", 2);
+             set(*a, "ForceHPMax", 1);
+             a->hp = 99;
+         },
+         normal, 51},
+        {"DoDamUp / DoneDamUp, starting the exchange",
+         [&] {
+             set(*a, "DoDamUp", 1);
+             set(*a, "DoneDamUp", 2);
+         },
+         normal, 51},
+        {"DoDamUp / DoneDamUp, on a counter",
+         [&] {
+             set(*a, "DoDamUp", 1);
+             set(*a, "DoneDamUp", 2);
+         },
+         normal, 52, false, true},
+        {"WeakDamUp / StrongDamUp at equal levels",
+         [&] {
+             set(*a, "WeakDamUp", 1);
+             set(*a, "StrongDamUp", 2);
+         },
+         normal, 50},
+        {"WeakDamUp / StrongDamUp against a higher level",
+         [&] {
+             set(*a, "WeakDamUp", 1);
+             set(*a, "StrongDamUp", 2);
+             t->level = 2;
+         },
+         normal, 51},
+        {"WeakDamUp / StrongDamUp against a lower level",
+         [&] {
+             set(*a, "WeakDamUp", 1);
+             set(*a, "StrongDamUp", 2);
+             a->level = 2;
+         },
+         normal, 52},
+        {"HigherAtkDamUp / LowerAtkDamUp, ATK 60 against 10",
+         [&] {
+             set(*a, "HigherAtkDamUp", 1);
+             set(*a, "LowerAtkDamUp", 2);
+         },
+         normal, 51},
+        {"HigherAtkDamUp / LowerAtkDamUp, equal ATK 10: 10 - 10",
+         [&] {
+             getCharaData(attackerChara).atk = {10, 0, 0};
+             set(*a, "HigherAtkDamUp", 1);
+             set(*a, "LowerAtkDamUp", 2);
+         },
+         normal, 0},
+        {"HigherAtkDamUp / LowerAtkDamUp against ATK 70",
+         [&] {
+             getCharaData(targetChara).atk = {70, 0, 0};
+             set(*a, "HigherAtkDamUp", 1);
+             set(*a, "LowerAtkDamUp", 2);
+         },
+         normal, 52},
+        {"HPMPMaxDamUp 4 at full HP and exactly half MP",
+         [&] {
+             set(*a, "HPMPMaxDamUp", 4);
+             a->mp = 25;
+         },
+         normal, 54},
+        {"HPMPMaxDamUp 4 below half MP",
+         [&] {
+             set(*a, "HPMPMaxDamUp", 4);
+             a->mp = 24;
+         },
+         normal, 50},
+        {"HPMPMaxDamUp 4 with full MP, wounded",
+         [&] {
+             set(*a, "HPMPMaxDamUp", 4);
+             a->hp = 99;
+         },
+         normal, 50},
+        {"DeadFriendDamUpEvery 3 with two of the attacker's side lost",
+         [&] {
+             set(*a, "DeadFriendDamUpEvery", 3);
+             scene.lossCounts = {2, 5, 0};
+         },
+         normal, 56},
+        {"SkillDamUp 4 with a skill", [&] { set(*a, "SkillDamUp", 4); }, physical, 59},
+        {"SkillDamUp 4 with a weapon hit", [&] { set(*a, "SkillDamUp", 4); }, normal, 50},
+        {"DecrementHPDamUp with 30 HP lost",
+         [&] {
+             effects(physical, {effect("DecrementHPDamUp")});
+             a->hp = 70;
+         },
+         physical, 85},
+        {"HPMaxRevDamUp / HPDecRevDamUp, target at full HP",
+         [&] {
+             set(*t, "HPMaxRevDamUp", 1);
+             set(*t, "HPDecRevDamUp", 2);
+         },
+         normal, 51},
+        {"HPMaxRevDamUp / HPDecRevDamUp, wounded target",
+         [&] {
+             set(*t, "HPMaxRevDamUp", 1);
+             set(*t, "HPDecRevDamUp", 2);
+             t->hp = 99;
+         },
+         normal, 52},
+        {"DoRevDamUp / DoneRevDamUp, starting the exchange",
+         [&] {
+             set(*t, "DoRevDamUp", 1);
+             set(*t, "DoneRevDamUp", 2);
+         },
+         normal, 52},
+        {"DoRevDamUp / DoneRevDamUp, on a counter",
+         [&] {
+             set(*t, "DoRevDamUp", 1);
+             set(*t, "DoneRevDamUp", 2);
+         },
+         normal, 51, false, true},
+        {"terrain DEF 10 under the target with TerrainExt 50",
+         [&] {
+             scene.grid.tileDefence[2] = 10;
+             scene.grid.setTile(6, 5, 2);
+             set(*t, "TerrainExt", 50);
+         },
+         normal, 35},
+        {"RematchDamUp 1 and RematchRevDamUp 2 in a rematch",
+         [&] {
+             set(*a, "RematchDamUp", 1);
+             set(*t, "RematchRevDamUp", 2);
+             a->rematch = true;
+         },
+         normal, 53},
+        {"RematchDamUp 1 and RematchRevDamUp 2 without a rematch",
+         [&] {
+             set(*a, "RematchDamUp", 1);
+             set(*t, "RematchRevDamUp", 2);
+         },
+         normal, 50},
+        {"HPMPMaxRevDamUp 4, target at full HP and exactly half MP",
+         [&] {
+             set(*t, "HPMPMaxRevDamUp", 4);
+             t->mp = 25;
+         },
+         normal, 54},
+        {"HPMPMaxRevDamUp 4, target below half MP",
+         [&] {
+             set(*t, "HPMPMaxRevDamUp", 4);
+             t->mp = 24;
+         },
+         normal, 50},
+        {"NoMoveRevDamUp 4, target on its turn-start cell (6, 5)",
+         [&] {
+             set(*t, "NoMoveRevDamUp", 4);
+             t->turnStartX = 6;
+             t->turnStartY = 5;
+         },
+         normal, 54},
+        {"NoMoveRevDamUp 4, target moved from (6, 6)",
+         [&] {
+             set(*t, "NoMoveRevDamUp", 4);
+             t->turnStartX = 6;
+             t->turnStartY = 6;
+         },
+         normal, 50},
+        {"TurnDamUp 2 on turn 3",
+         [&] {
+             set(*a, "TurnDamUp", 2);
+             scene.turn = 3;
+         },
+         normal, 56},
+        {"MagicDamUp 4 with magic", [&] { set(*a, "MagicDamUp", 4); }, fireMagic, 74},
+        {"MagicDamUp 4 with a weapon hit", [&] { set(*a, "MagicDamUp", 4); }, normal, 50},
+        {"KillDamUpEvery with 4 kills: + 8",
+         [&] {
+             set(*a, "KillDamUpEvery", 1);
+             state(*a, "KillCount", 99, 4);
+         },
+         normal, 58},
+        {"KillDamUpEvery with 15 kills: + 20 at most",
+         [&] {
+             set(*a, "KillDamUpEvery", 1);
+             state(*a, "KillCount", 99, 15);
+         },
+         normal, 70},
+        {"TerrainDamUp / NoTerrainDamUp, attacker on a healing cell",
+         [&] {
+             scene.grid.tileHeal[3] = 5;
+             scene.grid.setTile(5, 5, 3);
+             set(*a, "TerrainDamUp", 1);
+             set(*a, "NoTerrainDamUp", 2);
+         },
+         normal, 51},
+        {"TerrainDamUp / NoTerrainDamUp on plain ground, the target on a healing cell",
+         [&] {
+             scene.grid.tileHeal[3] = 5;
+             scene.grid.setTile(6, 5, 3);
+             set(*a, "TerrainDamUp", 1);
+             set(*a, "NoTerrainDamUp", 2);
+         },
+         normal, 52},
+        {"TerrainRevDamUp / NoTerrainRevDamUp, target in a Sanctuary",
+         [&] {
+             scene.grid.setOverlay(6, 5, fieldAttributeIds["Sanctuary"], 2);
+             set(*t, "TerrainRevDamUp", 1);
+             set(*t, "NoTerrainRevDamUp", 2);
+         },
+         normal, 51},
+        {"TerrainRevDamUp / NoTerrainRevDamUp, target on plain ground",
+         [&] {
+             set(*t, "TerrainRevDamUp", 1);
+             set(*t, "NoTerrainRevDamUp", 2);
+         },
+         normal, 52},
+        {"AbleRevDamUp / NoRevDamUp, the target can strike back (NearRev)",
+         [&] {
+             set(*t, "NearRev", 1);
+             set(*a, "AbleRevDamUp", 1);
+             set(*a, "NoRevDamUp", 2);
+         },
+         normal, 51},
+        {"AbleRevDamUp / NoRevDamUp, the target cannot (NoMyRev)",
+         [&] {
+             set(*t, "NoMyRev", 1);
+             set(*a, "AbleRevDamUp", 1);
+             set(*a, "NoRevDamUp", 2);
+         },
+         normal, 52},
+        {"NearFriendDamUp of an enemy within 2 cells", [&] { set(addUnit(5, 7, 1), "NearFriendDamUp", 50); }, normal,
+         50},
+        {"NearFriendRevDamUp of the target itself", [&] { set(*t, "NearFriendRevDamUp", 50); }, normal, 50},
+        {"NearFriendDamUp effect with one ally within 2 cells: x 1.2",
+         [&] {
+             effects(physical, {effect("NearFriendDamUp")});
+             addUnit(5, 7, 0);
+         },
+         physical, 66},
+        // Friends and foes near each unit.
+        {"near the attacker: 1 friend, 1 foe", nearAttackerTerms, normal, 50 + 1 + 8},
+        {"near the attacker: 2 friends",
+         [&] {
+             nearAttackerTerms();
+             addUnit(5, 7, 0);
+         },
+         normal, 50 + 4 + 8},
+        {"near the attacker: 3 friends",
+         [&] {
+             nearAttackerTerms();
+             for (auto [x, y] : {std::pair{5, 7}, {4, 5}}) addUnit(x, y, 0);
+         },
+         normal, 50 + 8},
+        {"near the attacker: 4 friends",
+         [&] {
+             nearAttackerTerms();
+             for (auto [x, y] : {std::pair{5, 7}, {4, 5}, {5, 4}}) addUnit(x, y, 0);
+         },
+         normal, 50 + 2 + 8},
+        {"near the attacker: 4 friends under ForceNoFriend",
+         [&] {
+             nearAttackerTerms();
+             set(*a, "ForceNoFriend", 1);
+             for (auto [x, y] : {std::pair{5, 7}, {4, 5}, {5, 4}}) addUnit(x, y, 0);
+         },
+         normal, 50 + 1 + 8},
+        {"near the attacker: no foe, the target 3 cells away",
+         [&] {
+             nearAttackerTerms();
+             t->x = 8 * 64 + 32;
+         },
+         normal, 50 + 1},
+        {"near the attacker: 2 foes, one of the third side",
+         [&] {
+             nearAttackerTerms();
+             addUnit(4, 5, 2);
+         },
+         normal, 50 + 1},
+        {"near the attacker: 3 foes",
+         [&] {
+             nearAttackerTerms();
+             for (auto [x, y] : {std::pair{4, 5}, {5, 3}}) addUnit(x, y, 1);
+         },
+         normal, 50 + 1 + 16},
+        {"near the target: 1 friend, 1 foe", nearTargetTerms, normal, 50 + 2 + 4},
+        {"near the target: 3 friends, a fourth 3 cells away",
+         [&] {
+             nearTargetTerms();
+             for (auto [x, y] : {std::pair{8, 5}, {7, 6}, {9, 5}}) addUnit(x, y, 1);
+         },
+         normal, 50 + 4},
+        {"near the target: 4 friends",
+         [&] {
+             nearTargetTerms();
+             for (auto [x, y] : {std::pair{8, 5}, {7, 6}, {6, 7}}) addUnit(x, y, 1);
+         },
+         normal, 50 + 1 + 4},
+        {"near the target: 4 friends under ForceNoFriend",
+         [&] {
+             nearTargetTerms();
+             set(*t, "ForceNoFriend", 1);
+             for (auto [x, y] : {std::pair{8, 5}, {7, 6}, {6, 7}}) addUnit(x, y, 1);
+         },
+         normal, 50 + 2 + 4},
+        {"near the target: 2 foes",
+         [&] {
+             nearTargetTerms();
+             addUnit(7, 6, 0);
+         },
+         normal, 50 + 2},
+        {"near the target: 3 foes, one of the third side",
+         [&] {
+             nearTargetTerms();
+             addUnit(7, 6, 0);
+             addUnit(8, 5, 2);
+         },
+         normal, 50 + 2 + 8},
+        {"AreaCrash with a Sanctuary under the attacker",
+         [&] {
+             scene.grid.setOverlay(5, 5, fieldAttributeIds["Sanctuary"], 2);
+             effects(physical, {effect("AreaCrash")});
+         },
+         physical, 82},
+        {"AreaCrash on bare ground", [&] { effects(physical, {effect("AreaCrash")}); }, physical, 55},
+        {"MyAttriSkillDamUp 4, fire magic of a Fire attacker",
+         [&] {
+             state(*a, "Attri", 2, 1);
+             set(*a, "MyAttriSkillDamUp", 4);
+         },
+         fireMagic, 74},
+        {"MyAttriSkillDamUp 4 with a weapon hit", [&] { set(*a, "MyAttriSkillDamUp", 4); }, normal, 50},
+        {"NearRevDamUp 1 / FarRevDamUp 2 next to the target",
+         [&] {
+             set(*t, "NearRevDamUp", 1);
+             set(*t, "FarRevDamUp", 2);
+         },
+         normal, 51},
+        {"NearRevDamUp 1 / FarRevDamUp 2 two cells from the target",
+         [&] {
+             set(*t, "NearRevDamUp", 1);
+             set(*t, "FarRevDamUp", 2);
+             t->x = 7 * 64 + 32;
+         },
+         normal, 52},
+        {"IsBurnDamUp 4 while burning",
+         [&] {
+             set(*a, "IsBurnDamUp", 4);
+             state(*a, "Burn", 2, 0);
+         },
+         normal, 54},
+        {"IsBurnDamUp 4 while poisoned",
+         [&] {
+             set(*a, "IsBurnDamUp", 4);
+             state(*a, "Venom", 2, 0);
+         },
+         normal, 35},
+        {"AtkDamUp adds ATK 60 / 2", [&] { effects(physical, {effect("AtkDamUp")}); }, physical, 85},
+        {"MatkDamUp adds MATK 40 / 2",
+         [&] {
+             getCharaData(attackerChara).matk = {40, 0, 0};
+             effects(physical, {effect("MatkDamUp")});
+         },
+         physical, 75},
+        {"EnemyAtkDamUp adds the target's ATK 30 / 2",
+         [&] {
+             getCharaData(targetChara).atk = {30, 0, 0};
+             effects(physical, {effect("EnemyAtkDamUp")});
+         },
+         physical, 70},
+        {"EnemyMatkDamUp adds the target's MATK 30 / 2",
+         [&] {
+             getCharaData(targetChara).matk = {30, 0, 0};
+             effects(physical, {effect("EnemyMatkDamUp")});
+         },
+         physical, 70},
+        {"AllMPDam adds the 20 MP left",
+         [&] {
+             effects(physical, {effect("AllMPDam")});
+             a->mp = 20;
+         },
+         physical, 75},
+        {"NoFireRevDamExt 20 on a hit of no attribute", [&] { set(*t, "NoFireRevDamExt", 20); }, normal, 60},
+        {"NoFireRevDamExt 20 on a Fire hit",
+         [&] {
+             set(*t, "NoFireRevDamExt", 20);
+             state(*a, "Attri", 2, 1);
+         },
+         normal, 50},
+        {"AttriDamUp, attacker of no attribute", [&] { effects(physical, {effect("AttriDamUp")}); }, physical, 55},
+        {"AttriDamUp, Fire attacker",
+         [&] {
+             effects(physical, {effect("AttriDamUp")});
+             state(*a, "Attri", 2, 1);
+         },
+         physical, 82},
+        {"ToBossDamExt 20 against a boss",
+         [&] {
+             state(*t, "SimbolBoss", 2, 0);
+             set(*a, "ToBossDamExt", 20);
+         },
+         normal, 60},
+        {"ToBossDamExt 20 of a boss against a plain unit",
+         [&] {
+             state(*a, "SimbolBoss", 2, 0);
+             set(*a, "ToBossDamExt", 20);
+         },
+         normal, 50},
+        // Factors of states and abilities on the side, kind and health they ask for.
+        {"DamExtOnce 20 on the attacker", [&] { state(*a, "DamExtOnce", 2, 20); }, normal, 60},
+        {"DamExtOnce 20 on the target", [&] { state(*t, "DamExtOnce", 2, 20); }, normal, 50},
+        {"RevDamExtOnceDown -20 on the target", [&] { state(*t, "RevDamExtOnceDown", 2, -20); }, normal, 40},
+        {"RevDamExtOnce 20 on the target", [&] { state(*t, "RevDamExtOnce", 2, 20); }, normal, 60},
+        {"MagicExt 20 on the target, magic", [&] { state(*t, "MagicExt", 2, 20); }, fireMagic, 84},
+        {"MagicExt 20 on the target, weapon hit", [&] { state(*t, "MagicExt", 2, 20); }, normal, 50},
+        {"PhysicExt 20 on the target, weapon hit", [&] { state(*t, "PhysicExt", 2, 20); }, normal, 60},
+        {"PhysicExt 20 on the target, magic", [&] { state(*t, "PhysicExt", 2, 20); }, fireMagic, 70},
+        {"RevDamExt 20 and the target's MyRevDamExt 100 on a counter",
+         [&] {
+             set(*a, "RevDamExt", 20);
+             set(*t, "MyRevDamExt", 100);
+         },
+         normal, 120, false, true},
+        {"RevDamExt 20 and the target's MyRevDamExt 100 starting the exchange",
+         [&] {
+             set(*a, "RevDamExt", 20);
+             set(*t, "MyRevDamExt", 100);
+         },
+         normal, 50},
+        {"MagicDamExt 20 / PhysicDamExt 100, magic",
+         [&] {
+             set(*t, "MagicDamExt", 20);
+             set(*t, "PhysicDamExt", 100);
+         },
+         fireMagic, 84},
+        {"MagicDamExt 20 / PhysicDamExt 100, weapon hit",
+         [&] {
+             set(*t, "MagicDamExt", 20);
+             set(*t, "PhysicDamExt", 100);
+         },
+         normal, 100},
+        {"MagicToDamExt 20, magic", [&] { set(*a, "MagicToDamExt", 20); }, fireMagic, 84},
+        {"MagicToDamExt 20, weapon hit", [&] { set(*a, "MagicToDamExt", 20); }, normal, 50},
+        {"HalfMagicDamExt 20 / HalfPhysicDamExt 100, target at exactly half HP, weapon hit",
+         [&] {
+             set(*t, "HalfMagicDamExt", 20);
+             set(*t, "HalfPhysicDamExt", 100);
+             t->hp = 50;
+         },
+         normal, 100},
+        {"HalfMagicDamExt 20 / HalfPhysicDamExt 100, target at exactly half HP, magic",
+         [&] {
+             set(*t, "HalfMagicDamExt", 20);
+             set(*t, "HalfPhysicDamExt", 100);
+             t->hp = 50;
+         },
+         fireMagic, 84},
+        {"HalfMagicDamExt 20 / HalfPhysicDamExt 100, target above half HP",
+         [&] {
+             set(*t, "HalfMagicDamExt", 20);
+             set(*t, "HalfPhysicDamExt", 100);
+             t->hp = 51;
+         },
+         normal, 50},
+        {"PhysicDamExtMP with 50 MP, weapon hit", [&] { set(*t, "PhysicDamExtMP", 1); }, normal, 75},
+        {"PhysicDamExtMP with 50 MP, magic", [&] { set(*t, "PhysicDamExtMP", 1); }, fireMagic, 70},
+        {"MyAttriSkillDamExt 20, fire magic of a Fire attacker",
+         [&] {
+             set(*a, "MyAttriSkillDamExt", 20);
+             state(*a, "Attri", 2, 1);
+         },
+         fireMagic, 84},
+        {"MyAttriSkillDamExt 20, a skill of no attribute from an attacker of none",
+         [&] { set(*a, "MyAttriSkillDamExt", 20); }, physical, 55},
+        {"DizzyUp while dizzy",
+         [&] {
+             effects(physical, {effect("DizzyUp")});
+             state(*a, "Dizzy", 2, 0);
+         },
+         physical, 110},
+        {"DizzyUp without Dizzy", [&] { effects(physical, {effect("DizzyUp")}); }, physical, 55},
+        {"StateUp with Burn and Freeze",
+         [&] {
+             effects(physical, {effect("StateUp")});
+             for (const char* ailment : {"Burn", "Freeze"}) state(*a, ailment, 2, 0);
+         },
+         physical, 66},
+        {"KeySkillDamExt 20 with a Key skill",
+         [&] {
+             effects(physical, {effect("Key")});
+             set(*a, "KeySkillDamExt", 20);
+         },
+         physical, 66},
+        {"KeySkillDamExt 20 with another skill", [&] { set(*a, "KeySkillDamExt", 20); }, physical, 55},
+        {"AllRevDamExt 20 of the target", [&] { set(*t, "AllRevDamExt", 20); }, normal, 60},
+        {"AllRevDamExt 20 of the attacker", [&] { set(*a, "AllRevDamExt", 20); }, normal, 50},
+        {"Spiral ability with a skill", [&] { set(*a, "Spiral", 1); }, physical, 55},
+        {"SkillRevDamExt 20 against a skill", [&] { set(*t, "SkillRevDamExt", 20); }, physical, 66},
+        {"SkillRevDamExt 20 against a weapon hit", [&] { set(*t, "SkillRevDamExt", 20); }, normal, 50},
+        {"VenomKill against a healthy target", [&] { effects(physical, {effect("VenomKill")}); }, physical, 55},
+        {"FriendHit 0 on side 0",
+         [&] {
+             effects(physical, {effect("FriendHit", 0)});
+             t->side = 0;
+         },
+         physical, 55},
+        {"Linkattack (a weapon-like hit of power 0) against NoCa -50", [&] { set(*t, "NoCa", -50); }, 1000, 25},
+        {"Linkattack with CouplingAttackDamExt 20", [&] { set(*a, "CouplingAttackDamExt", 20); }, 1000, 60},
+        {"NoKill against exactly 50 HP",
+         [&] {
+             set(*a, "NoKill", 1);
+             t->hp = 50;
+         },
+         normal, 49},
+        {"Least 40 with KeySkillLeastUp 60 on a Key skill: 60 - 5 = 5 lifted to 60",
+         [&] {
+             getCharaData(targetChara).def = {60, 0, 0};
+             effects(physical, {effect("Least", 40), effect("Key")});
+             set(*a, "KeySkillLeastUp", 60);
+         },
+         physical, 60},
+        {"Least 40 with KeySkillLeastUp 60 on another skill",
+         [&] {
+             getCharaData(targetChara).def = {60, 0, 0};
+             effects(physical, {effect("Least", 40)});
+             set(*a, "KeySkillLeastUp", 60);
+         },
+         physical, 40},
+        {"NearFriendDamUp effect under ForceNoFriend with two allies: x 1.1",
+         [&] {
+             effects(physical, {effect("NearFriendDamUp")});
+             set(*a, "ForceNoFriend", 1);
+             for (auto [x, y] : {std::pair{5, 7}, {4, 5}}) addUnit(x, y, 0);
+         },
+         physical, 60},
+        {"EmotionDamExt at emotion 100: x 1.5",
+         [&] {
+             effects(physical, {effect("EmotionDamExt")});
+             a->emotion = 100;
+         },
+         physical, 82},
+        {"NoEquipDamUp without weapon or armour", [&] { effects(physical, {effect("NoEquipDamUp")}); }, physical, 82},
+        {"NoEquipDamUp with an armour",
+         [&] {
+             effects(physical, {effect("NoEquipDamUp")});
+             a->armor = ItemObject(itemIds["Bandana"], 0, 0, 0, 0, false);
+         },
+         physical, 55},
         // Surrounded by allies.
         {"CrossFriendDamUp with side 0 on all four sides",
          [&] {
@@ -367,7 +1082,11 @@ TEST_F(CombatTest, DamageTermsAgainstTheBaseline) {
         // Who strikes with which stat.
         {"NoUnweakAttriDamExt 30 makes a neutral hit an advantage: defPct 80",
          [&] { set(*t, "NoUnweakAttriDamExt", 30); }, normal, 52},
-        {"BabelDamage against a target at half HP or more: a fifth of max HP", [&] { set(*a, "BabelDamage", 7); },
+        {"BabelDamage against a target at exactly half HP: a fifth of max HP",
+         [&] {
+             set(*a, "BabelDamage", 7);
+             t->hp = 50;
+         },
          normal, 20},
         {"BabelDamage against a target below half HP",
          [&] {
@@ -406,9 +1125,10 @@ TEST_F(CombatTest, DamageTermsAgainstTheBaseline) {
              state(*a, "StatusChange", 2, 0);
          },
          normal, 20},
-        {"UseEnemyAtk: the target's ATK 30 against its own DEF 10",
+        {"UseEnemyAtk: the target's ATK 30 against its own DEF 10, not the attacker's 20",
          [&] {
              getCharaData(targetChara).atk = {30, 0, 0};
+             getCharaData(attackerChara).def = {20, 0, 0};
              effects(physical, {effect("UseEnemyAtk")});
          },
          physical, 25},
@@ -422,10 +1142,10 @@ TEST_F(CombatTest, DamageTermsAgainstTheBaseline) {
          },
          physical, 81},
         // Counts of states and units.
-        {"StateNumRevDamUp 3 with two states on the attacker",
+        {"StateNumRevDamUp 3 with two states on the attacker, one in its last turn",
          [&] {
              set(*t, "StateNumRevDamUp", 3);
-             state(*a, "Seal", 2, 0);
+             state(*a, "Seal", 1, 0);
              state(*a, "AtkDown", 99, 0);
          },
          normal, 56},
@@ -436,6 +1156,12 @@ TEST_F(CombatTest, DamageTermsAgainstTheBaseline) {
              addUnit(22, 20, 0).hp = 26;
          },
          normal, 54},
+        {"FatalFriendCountDamUp 4 with the attacker itself at 25 % HP",
+         [&] {
+             set(*a, "FatalFriendCountDamUp", 4);
+             a->hp = 25;
+         },
+         normal, 50},
         {"NearManyFriendRevDamUp 5 with four of the target's side within 2",
          [&] {
              set(*t, "NearManyFriendRevDamUp", 5);
@@ -450,6 +1176,8 @@ TEST_F(CombatTest, DamageTermsAgainstTheBaseline) {
         {"a multi-attack hit is halved", [] {}, normal, 25, false, false, true},
         {"a multi-attack hit with NoMultiAttackDecExt", [&] { set(*a, "NoMultiAttackDecExt", 1); }, normal, 50, false,
          false, true},
+        {"a multi-attack hit with SplitDamage 2: split, not halved", [&] { set(*a, "SplitDamage", 2); }, normal, 25,
+         false, false, true},
         {"RevDamExt 20 on a counter", [&] { effects(physical, {effect("RevDamExt", 20)}); }, physical, 66, false, true},
         {"RevDamExt 20 when starting the exchange", [&] { effects(physical, {effect("RevDamExt", 20)}); }, physical,
          55},
@@ -492,6 +1220,96 @@ TEST_F(CombatTest, AttributeAdvantageLowersDefenceForPhysicalHitsOnly) {
     set(*t, "AttriWater", 1);
     EXPECT_FLOAT_EQ(a->attributeAffinity(-1, *t), 0.5f);
     EXPECT_EQ(hit(), 50);
+}
+
+// Every attacking attribute against every target attribute (None 0, Fire 1,
+// Water 2, Wind 3, Ground 4, Poison 5, Light 6, Dark 7): 0.5 where the
+// attacker is weak, 1.5 where it is strong, 1.0 elsewhere.
+TEST_F(CombatTest, AttributeTableOfEveryPair) {
+    //                                None Fire Water Wind Ground Poison Light Dark
+    static constexpr int weakAgainst[8] = {-1, 2, 3, 4, 1, 7, 5, 6};
+    static constexpr int strongAgainst[8] = {-1, 4, 1, 2, 3, 6, 7, 5};
+    for (int attacking = 0; attacking <= 7; ++attacking) {
+        for (int defending = 0; defending <= 7; ++defending) {
+            state(*a, "Attri", attacking == 0 ? 0 : 2, attacking);
+            state(*t, "Attri", defending == 0 ? 0 : 2, defending);
+            const float expected = defending == weakAgainst[attacking]     ? 0.5f
+                                   : defending == strongAgainst[attacking] ? 1.5f
+                                                                           : 1.0f;
+            EXPECT_FLOAT_EQ(a->attributeAffinity(-1, *t), expected) << attacking << " against " << defending;
+        }
+    }
+}
+
+// What changes the attacking attribute or the factor, each from a Fire
+// attacker against a Ground target (strong, 1.5) or a Water target (weak, 0.5).
+TEST_F(CombatTest, AttributeAffinityModifiers) {
+    constexpr int fire = 1, water = 2, ground = 4;
+    constexpr int fireMagic = 2;
+    struct Case {
+        const char* name;
+        int targetAttribute;
+        std::function<void()> setUp;
+        int skill;
+        float expected;
+    };
+    const Case cases[] = {
+        {"strong", ground, [] {}, -1, 1.5f},
+        {"weak", water, [] {}, -1, 0.5f},
+        {"AttackAttriNone", ground, [&] { set(*a, "AttackAttriNone", 1); }, -1, 1.0f},
+        {"AttackAttriFire turns a Water attacker to Fire, over AttackAttriNone", ground,
+         [&] {
+             state(*a, "Attri", 2, water);
+             set(*a, "AttackAttriNone", 1);
+             set(*a, "AttackAttriFire", 1);
+         },
+         -1, 1.5f},
+        {"a Water attacker against Ground", ground, [&] { state(*a, "Attri", 2, water); }, -1, 1.0f},
+        {"a fire skill of a Water attacker", ground, [&] { state(*a, "Attri", 2, water); }, fireMagic, 1.5f},
+        {"AttriReverse makes strong weak", ground, [&] { set(*a, "AttriReverse", 1); }, -1, 0.5f},
+        {"AttriReverse makes weak strong", water, [&] { set(*a, "AttriReverse", 1); }, -1, 1.5f},
+        {"NoUnweakAttriDamExt 30 on a weak hit", water, [&] { set(*t, "NoUnweakAttriDamExt", 30); }, -1, 1.3f},
+        {"NoUnweakAttriDamExt 30 on a strong hit", ground, [&] { set(*t, "NoUnweakAttriDamExt", 30); }, -1, 1.5f},
+        {"NoBadAttri on a weak hit", water, [&] { set(*a, "NoBadAttri", 1); }, -1, 1.0f},
+        {"IgnoreAttri on a weak hit", water, [&] { effects(fireMagic, {effect("IgnoreAttri")}); }, fireMagic, 1.0f},
+        {"AttriExt 10 on a weak hit", water, [&] { set(*a, "AttriExt", 10); }, -1, 0.4f},
+        {"AttriExt 10 and WeakAttriDamExt 20 on a strong hit", ground,
+         [&] {
+             set(*a, "AttriExt", 10);
+             set(*t, "WeakAttriDamExt", 20);
+         },
+         -1, 1.2f * 1.6f},
+    };
+    for (const Case& c : cases) {
+        resetBaseline();
+        state(*a, "Attri", 2, fire);
+        state(*t, "Attri", 2, c.targetAttribute);
+        c.setUp();
+        EXPECT_FLOAT_EQ(a->attributeAffinity(c.skill, *t), c.expected) << c.name;
+    }
+}
+
+// The attribute factors of each attribute, from a weapon hit of 50: the
+// attacker's factor on the target's attribute, the target's and the
+// attacker's factors on the attacking attribute, and on no attribute.
+TEST_F(CombatTest, AttributeFactorsOfEachAttribute) {
+    const char* const names[8] = {"None", "Fire", "Water", "Wind", "Ground", "Poison", "Light", "Dark"};
+    for (int k = 1; k <= 7; ++k) {
+        const std::string name = names[k];
+        resetBaseline();
+        state(*t, "Attri", 2, k);
+        set(*a, ("To" + name + "DamExt").c_str(), 20);
+        EXPECT_EQ(hit(), 60) << "To" << name << "DamExt against " << name;
+
+        resetBaseline();
+        state(*a, "Attri", 2, k);
+        set(*t, ("Rev" + name + "DamExt").c_str(), 20);
+        set(*a, (name + "DamExt").c_str(), 100);
+        EXPECT_EQ(hit(), 120) << "Rev" << name << "DamExt and " << name << "DamExt on a " << name << " hit";
+    }
+    resetBaseline();
+    set(*t, "RevNoneDamExt", 20);
+    EXPECT_EQ(hit(), 60) << "RevNoneDamExt on a hit of no attribute";
 }
 
 TEST_F(CombatTest, ColouredFloorsByTurn) {

@@ -52,6 +52,9 @@ TEST_F(StatsTest, MaxHpFollowsLevelDecreaseBonusAndAbility) {
     EXPECT_EQ(unit.maxHp(), 1 + 5 + 3) << "a decrease beyond the growth leaves 1 plus the bonuses";
     setState(unit, "MaxHPDec", 0, 500);
     EXPECT_EQ(unit.maxHp(), 191) << "a decrease that is not running does nothing";
+    unit.statBonus[1] = 7;
+    setAbility(unit, "MPUp", 3);
+    EXPECT_EQ(unit.maxMp(), 10 + 5 + 3);
 }
 
 TEST_F(StatsTest, StatusCopyTakesTheCopiedUnitsBaseStatsWhileItLives) {
@@ -89,6 +92,19 @@ TEST_F(StatsTest, CommonBonusAppliesAtHalfHpAndCountsFriends) {
     EXPECT_EQ(unit.commonBonus(), 0);
     unit.hp = 50;
     EXPECT_EQ(unit.commonBonus(), 5) << "50.5 >= 50";
+    setAbility(unit, "FewAllUp", 7);
+    unit.hp = 26;
+    EXPECT_EQ(unit.commonBonus(), 5) << "25.25 < 26";
+    unit.hp = 25;
+    EXPECT_EQ(unit.commonBonus(), 12) << "25.25 >= 25";
+    getCharaData(testChara).hp = {100, 0, 0};
+    unit.hp = 50;
+    EXPECT_EQ(unit.commonBonus(), 5) << "exactly half";
+    unit.hp = 25;
+    EXPECT_EQ(unit.commonBonus(), 12) << "exactly a quarter";
+    setAbility(unit, "FewAllUp", 0);
+    getCharaData(testChara).hp = {101, 0, 0};
+    unit.hp = 50;
     setAbility(unit, "ForceHPMax", 1);
     EXPECT_EQ(unit.commonBonus(), 0) << "ForceHPMax counts HP as full";
     setAbility(unit, "ForceHPMax", 0);
@@ -138,8 +154,8 @@ TEST_F(StatsTest, CommonBonusSumsItsTerms) {
     EXPECT_EQ(unit.commonBonus(), 2 + 5 + 4 - 1);
     setAbility(unit, "IsStateAllUp", 3);
     EXPECT_EQ(unit.commonBonus(), 10);
-    setState(unit, "Seal", 2, 0);
-    EXPECT_EQ(unit.commonBonus(), 13) << "any running ailment";
+    setState(unit, "Seal", 1, 0);
+    EXPECT_EQ(unit.commonBonus(), 13) << "any running ailment, in its last turn too";
 }
 
 TEST_F(StatsTest, LinkShareAndTheCommonBonusEnterTwice) {
@@ -171,17 +187,61 @@ TEST_F(StatsTest, BonusesAddSideTableStatesPartnersAndEquipment) {
     EXPECT_EQ(unit.atkBonus(), 3 + 2 + 6 + 7 + 16 - 1);
     EXPECT_EQ(unit.defBonus(), 4 + 5);
 
+    getCharaData(testChara).matk = {20, 0, 0};
     setState(unit, "AtkPlusMatk", 2, 50);
     setAbility(unit, "MatkPerAtkUp", 100);
-    EXPECT_EQ(unit.atkBonus(), 33 + 5 + 10) << "half and all of base MATK 10";
+    EXPECT_EQ(unit.atkBonus(), 33 + 10 + 20) << "half and all of base MATK 20";
+    setState(unit, "AtkPlusMatk", 0, 50);
+    EXPECT_EQ(unit.atkBonus(), 33 + 20) << "AtkPlusMatk counts only while it runs";
     setState(unit, "MatkPlusAtk", 2, 30);
-    EXPECT_EQ(unit.matkBonus(), 3);
+    EXPECT_EQ(unit.matkBonus(), 3) << "30 % of base ATK 10";
+    setState(unit, "MatkDown", 3, 1);
+    EXPECT_EQ(unit.matkBonus(), 2);
+}
+
+// Each bonus reads its own side row, ability, states and partner share: for
+// the stat of place m (ATK 1 .. LINK 6) they are m, 2m, 4m, 8m and the down
+// state 16m, so each bonus comes to -m.
+TEST_F(StatsTest, EachBonusReadsItsOwnTerms) {
+    CChara unit = makeUnit(2);
+    struct Row {
+        SideStat stat;
+        const char* up;
+        const char* down;
+        int (CChara::*bonus)() const;
+    };
+    const Row rows[] = {
+        {SideStat::Atk, "AtkUp", "AtkDown", &CChara::atkBonus},
+        {SideStat::Matk, "MatkUp", "MatkDown", &CChara::matkBonus},
+        {SideStat::Def, "DefUp", "DefDown", &CChara::defBonus},
+        {SideStat::Mdef, "MdefUp", "MdefDown", &CChara::mdefBonus},
+        {SideStat::Luk, "LukUp", "LukDown", &CChara::lukBonus},
+        {SideStat::Link, "LinkUp", "LinkDown", &CChara::linkBonus},
+    };
+    for (size_t i = 0; i < std::size(rows); ++i) {
+        const int m = static_cast<int>(i) + 1;
+        scene.sideBonusTable[static_cast<size_t>(rows[i].stat)][2] = m;
+        setAbility(unit, rows[i].up, 2 * m);
+        setState(unit, rows[i].up, 3, 4 * m);
+        unit.coupleBonus[i] = 8 * m;
+        setState(unit, rows[i].down, 3, 16 * m);
+    }
+    const int equipment[] = {unit.weapon.value(), 0, unit.armor.value(), 0, 0, 0};
+    for (size_t i = 0; i < std::size(rows); ++i)
+        EXPECT_EQ((unit.*rows[i].bonus)() - equipment[i], -static_cast<int>(i) - 1) << rows[i].up;
+    setAbility(unit, "AllUp", 100);
+    for (size_t i = 0; i < std::size(rows); ++i)
+        EXPECT_EQ((unit.*rows[i].bonus)() - equipment[i], 99 - static_cast<int>(i))
+            << "the common bonus, " << rows[i].up;
 }
 
 TEST_F(StatsTest, MoveBonusConditions) {
     CChara unit = makeUnit();
     unit.armor = ItemObject();
     EXPECT_EQ(unit.moveBonus(), 0);
+    setAbility(unit, "HalfMoveUp", 1);
+    EXPECT_EQ(unit.moveBonus(), 0) << "HalfMoveUp at full HP";
+    setAbility(unit, "HalfMoveUp", 0);
     setAbility(unit, "MaxHPMoveUp", 1);
     EXPECT_EQ(unit.moveBonus(), 1);
     unit.hp = 50;
@@ -190,6 +250,12 @@ TEST_F(StatsTest, MoveBonusConditions) {
     setAbility(unit, "NoArmorHalfHPMoveUp", 1);
     setAbility(unit, "DecHPMoveUp", 50);
     EXPECT_EQ(unit.moveBonus(), 3);
+    unit.armor = ItemObject(itemIds["Bandana"], 0, 0, 0, 0, false);
+    EXPECT_EQ(unit.moveBonus(), 2) << "NoArmorHalfHPMoveUp wants no armour";
+    unit.armor = ItemObject();
+    setAbility(unit, "DecHPMoveUp", 40);
+    EXPECT_EQ(unit.moveBonus(), 2) << "40 % of 100 is below 50 HP";
+    setAbility(unit, "DecHPMoveUp", 50);
     setAbility(unit, "HalfUpMPMoveUp", 1);
     unit.mp = unit.maxMp() / 2;
     EXPECT_EQ(unit.moveBonus(), 4);

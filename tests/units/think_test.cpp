@@ -281,6 +281,30 @@ TEST_F(ThinkTest, PatrolRouteByTurnWithoutLog) {
     EXPECT_EQ(lastPathCell(a), (GridCell{4, 15}));
 }
 
+// Every waypoint of every patrol route, one turn each, and the first again
+// once the route is done.
+TEST_F(ThinkTest, PatrolRoutesVisitTheirWaypointsInOrder) {
+    const std::vector<std::vector<GridCell>> routes = {
+        {{1, 16}, {4, 15}, {6, 17}, {5, 20}, {1, 20}},
+        {{8, 22}, {9, 25}, {13, 25}, {13, 21}, {10, 20}},
+        {{16, 20}, {19, 21}, {19, 25}, {15, 25}, {14, 22}},
+        {{16, 12}, {12, 12}, {11, 9}, {13, 7}, {17, 7}, {18, 10}},
+        {{13, 7}, {17, 7}, {18, 10}, {16, 12}, {12, 12}, {11, 9}},
+        {{13, 0}, {14, 3}, {13, 6}, {9, 6}, {9, 2}, {11, 0}, {14, 1}, {14, 5}, {11, 6}, {9, 4}, {9, 0}},
+        {{5, 4}, {4, 1}, {1, 2}, {1, 6}, {3, 8}, {7, 8}, {8, 5}},
+    };
+    for (size_t r = 0; r < routes.size(); ++r) {
+        const std::string mode = "S" + std::to_string(r + 1);
+        CChara& walker = enemy(30, 40, mode.c_str());
+        const auto n = static_cast<int>(routes[r].size());
+        for (int turn = 1; turn <= n + 1; ++turn) {
+            scene.turn = turn;
+            decide(walker);
+            EXPECT_EQ(lastPathCell(walker), routes[r][static_cast<size_t>((turn - 1) % n)]) << mode << " turn " << turn;
+        }
+    }
+}
+
 TEST_F(ThinkTest, MayuriCycle) {
     CChara& a = enemy(10, 10, "Mayuri1");
     scene.turn = 3;
@@ -322,6 +346,13 @@ TEST_F(ThinkTest, MioByDistance) {
     EXPECT_EQ(skillOut, 77);
     EXPECT_EQ(mio.warpTimer, 60);
     EXPECT_EQ(mio.warpTargetX, 15) << "next to the farthest unit within 5: its last free neighbour";
+    EXPECT_EQ(mio.warpTargetY, 11);
+
+    p.x = 16 * 64 + 32;  // 6 away: out of reach
+    unit(14, 10, 1);
+    unit(10, 14, 2);
+    decide(mio);
+    EXPECT_EQ(mio.warpTargetX, 14) << "two units 4 away: the first listed";
     EXPECT_EQ(mio.warpTargetY, 11);
 }
 
@@ -398,7 +429,7 @@ TEST_F(ThinkTest, ModesThatNarrowTheTargets) {
     // above, a healthy third-side unit on the right and a healthy party unit
     // below.
     for (const Case& c : {Case{"Default", {9, 10}}, Case{"RightOnly", {10, 9}}, Case{"OnlyUp", {10, 11}},
-                          Case{"Targetnpc", {11, 10}}}) {
+                          Case{"Targetnpc", {11, 10}}, Case{"Zouma", {11, 10}}}) {
         scene.units.clear();
         owned.clear();
         CChara& a = enemy(10, 10, c.mode);
@@ -424,6 +455,19 @@ TEST_F(ThinkTest, ModesThatNarrowTheTargets) {
     decide(npcOnly);
     EXPECT_NE(log.find("攻撃範囲に攻撃対象は居ない"), std::string::npos) << "party units are never counted";
     EXPECT_EQ(lastPathCell(npcOnly), (GridCell{14, 10})) << "the fallback heads for the third side";
+}
+
+TEST_F(ThinkTest, NorviModeValuesTheNorviCharaTenfold) {
+    for (auto [mode, expected] : {std::pair{"Default", GridCell{9, 10}}, std::pair{"Norvi", GridCell{11, 10}}}) {
+        scene.units.clear();
+        owned.clear();
+        CChara& a = enemy(10, 10, mode);
+        unit(9, 10, 0).hp = 10;
+        unit(11, 10, 0).charaId = charaIds["Norvi"];
+        AiDecision result = decide(a);
+        EXPECT_TRUE(result.acts) << mode;
+        EXPECT_EQ(result.target, expected) << mode;
+    }
 }
 
 }  // namespace
@@ -780,6 +824,20 @@ TEST_F(ThinkTest, MayuriCycleByTurnAndVariable120) {
         EXPECT_EQ(skillOut, skillIds[c.skill]) << name;
         EXPECT_EQ(result.target, c.target) << name;
     }
+
+    // Each enemy is measured to its nearest party unit; the first of equals wins.
+    scene.units.clear();
+    owned.clear();
+    scene.turn = 3;
+    scene.var(120) = 0;
+    CChara& mayuri = enemy(10, 10, "Mayuri1");
+    unit(14, 10, 0);
+    unit(0, 10, 0);
+    unit(17, 10, 1);  // 3 from (14, 10), 17 from (0, 10)
+    unit(5, 10, 1);   // 9 and 5
+    unit(11, 10, 1);  // 3 and 11
+    EXPECT_EQ(decide(mayuri).target, (GridCell{17, 10}));
+    EXPECT_EQ(skillOut, skillIds["Sanctus"]);
 }
 
 TEST_F(ThinkTest, MioCloseUpAndDemWithoutTheParty) {

@@ -439,6 +439,13 @@ TEST_F(TurnStartTest, AFriendWithNearFriendAbsorbHpDrainsTheUnitStartingItsTurn)
     source.hp = 3;
     source.onTurnStart();
     EXPECT_EQ(source.hp, 1) << "turn-start damage never kills";
+
+    source.hp = 80;
+    drainer.hp = 60;
+    drainer.coupleBonus[5] = 10;  // the drainer's LINK 20 counts, not the source's 10
+    source.onTurnStart();
+    EXPECT_EQ(source.hp, 70);
+    EXPECT_EQ(drainer.hp, 70);
 }
 
 TEST_F(TurnStartTest, FatalVenomSpreads) {
@@ -655,6 +662,114 @@ TEST_F(TurnStartTest, NearNoFriendStateAllUpForALoneUnit) {
         EXPECT_EQ(turnsOf(u, "AllUp"), c.raised ? 1 : 0) << c.name;
         EXPECT_EQ(u.stateValue(stateIds["AllUp"]), c.raised ? 4 : 0) << c.name;
     }
+}
+
+// One unit per rule, each checked by what its turn start leaves: HP, MP,
+// emotion and states.
+TEST_F(TurnStartTest, OwnTermsAndTheirBoundaries) {
+    CChara& hpDec = unit(2, 2);
+    set(hpDec, "HPDec", 1);
+    CChara& regene = unit(2, 20);
+    regene.hp = 50;
+    set(regene, "Regene", 1);
+    CChara& mp = unit(2, 30);
+    set(mp, "MPRegene", 2);
+    set(mp, "MPDec", 7);
+    CChara& charge = unit(2, 40);
+    charge.emotion = 95;
+    set(charge, "ChargeEP", 10);
+    CChara& own = unit(20, 2);
+    set(own, "MyBurn", 1);
+    set(own, "MyDizzy", 1);
+    set(own, "MyVenom", 1);
+    state(own, "Venom", 3);
+    CChara& ownRunning = unit(20, 10);
+    set(ownRunning, "MyBurn", 1);
+    set(ownRunning, "MyDizzy", 1);
+    state(ownRunning, "Burn", 3);
+    state(ownRunning, "Dizzy", 3);
+    CChara& attri = unit(20, 20);
+    set(attri, "AttriChange", 1);
+    for (CChara* u : {&hpDec, &regene, &mp, &charge, &own, &ownRunning, &attri}) u->onTurnStart();
+    EXPECT_EQ(hpDec.hp, 79) << "a damage of 1";
+    EXPECT_EQ(regene.hp, 51) << "a healing of 1";
+    EXPECT_EQ(mp.mp, 45) << "MPRegene 2 - MPDec 7";
+    EXPECT_EQ(charge.emotion, 100);
+    EXPECT_EQ(turnsOf(own, "Burn"), 1);
+    EXPECT_EQ(turnsOf(own, "Dizzy"), 1);
+    EXPECT_EQ(turnsOf(own, "Venom"), 2) << "a running Venom is not renewed";
+    EXPECT_EQ(turnsOf(ownRunning, "Burn"), 2);
+    EXPECT_EQ(turnsOf(ownRunning, "Dizzy"), 2);
+    EXPECT_EQ(attri.stateValue(stateIds["Attri"]), 2) << "turn 1: 1 mod 7 + 1";
+}
+
+// Poison, burns, regeneration and the terrain, each on its own unit.
+TEST_F(TurnStartTest, PoisonRegenerationAndTerrainExceptions) {
+    scene.grid.setTile(30, 2, 35);  // Magma
+    scene.grid.setTile(30, 4, 35);
+    scene.grid.setTile(30, 6, 53);  // Bird
+    CChara& wounded = unit(2, 2);
+    wounded.hp = 40;
+    state(wounded, "Venom", 3);
+    CChara& venomRegene = unit(2, 4);
+    venomRegene.hp = 50;
+    state(venomRegene, "Venom", 3);
+    set(venomRegene, "IsVenomRegene", 4);
+    CChara& idleRegene = unit(2, 6);
+    idleRegene.hp = 50;
+    set(idleRegene, "IsVenomRegene", 4);
+    CChara& burnImmune = unit(2, 8);
+    state(burnImmune, "Burn", 3);
+    set(burnImmune, "NoVenomBurnStatusDown", 1);
+    CChara& spentRegene = unit(2, 10);
+    spentRegene.hp = 50;
+    state(spentRegene, "Regene", 0, 5);
+    CChara& magma = unit(30, 2);
+    CChara& magmaProof = unit(30, 4);
+    set(magmaProof, "NoTerrain", 1);
+    CChara& flyer = unit(30, 6);
+    state(flyer, "SimbolFly", 3);
+    for (CChara* u : {&wounded, &venomRegene, &idleRegene, &burnImmune, &spentRegene, &magma, &magmaProof, &flyer})
+        u->onTurnStart();
+    EXPECT_EQ(wounded.hp, 30) << "an eighth of max HP, not of HP";
+    EXPECT_EQ(venomRegene.hp, 54) << "IsVenomRegene: no poison damage, 4 regenerated";
+    EXPECT_EQ(idleRegene.hp, 50) << "IsVenomRegene regenerates only while poisoned";
+    EXPECT_EQ(burnImmune.hp, 80);
+    EXPECT_EQ(spentRegene.hp, 50) << "a Regene state that does not run heals nothing";
+    EXPECT_EQ(magma.hp, 75);
+    EXPECT_EQ(magmaProof.hp, 80);
+    EXPECT_EQ(turnsOf(flyer, "SimbolFly"), 2) << "a Bird cell does not shorten a running flight";
+}
+
+// The auras of a unit of side 1 at (10, 10) on its neighbours, and what the
+// neighbours' abilities take from it.
+TEST_F(TurnStartTest, AuraSidesAndReaches) {
+    CChara& source = unit(10, 10, 1);
+    set(source, "NearFreeze", 1);
+    set(source, "FarCharaStateAllDown", 3);
+    CChara& foe = unit(11, 10, 0);
+    set(foe, "NearCharaHPDec", 3);
+    CChara& ally = unit(9, 10, 1);
+    CChara& third = unit(10, 9, 1);
+    third.side = 2;
+    CChara& fiveAway = unit(15, 10, 0);
+    set(fiveAway, "NearEnemyHPDec", 2);
+    CChara& sixAway = unit(10, 16, 0);
+    set(sixAway, "NearEnemyHPDec", 4);
+    source.onTurnStart();
+    EXPECT_GT(turnsOf(foe, "Freeze"), 0);
+    EXPECT_EQ(turnsOf(foe, "Stone"), 0);
+    EXPECT_EQ(turnsOf(ally, "Freeze"), 0);
+    EXPECT_GT(turnsOf(third, "Freeze"), 0) << "side 2 is of the other group";
+    EXPECT_EQ(fiveAway.stateValue(stateIds["AllDown"]), 3) << "five cells away";
+    EXPECT_EQ(sixAway.stateValue(stateIds["AllDown"]), 0);
+    EXPECT_EQ(source.hp, 80 - 3 - 2) << "NearCharaHPDec of the neighbour and NearEnemyHPDec within five";
+
+    CChara& party = unit(30, 30, 0);
+    set(party, "NearFreeze", 1);
+    CChara& guest = unit(31, 30, 2);
+    party.onTurnStart();
+    EXPECT_EQ(turnsOf(guest, "Freeze"), 0) << "side 2 is of the party's group";
 }
 
 }  // namespace
