@@ -736,6 +736,18 @@ TEST_F(ExchangeRulesTest, APreemptiveAnswerUsesTheCounterSkillsOwnReach) {
              firstState(a, t, support);
              support.partner = partner;
          }},
+        // The First ability by HP; ForceHPMax counts the HP as full.
+        {"First at its share of HP", 7, farSkill, true,
+         [](CChara&, CChara& t, FightSupport&) {
+             setAbility(t, "First", 50);
+             t.setHp(t.maxHp() / 2);
+         }},
+        {"First at its share of HP, ForceHPMax", 7, farSkill, false,
+         [](CChara&, CChara& t, FightSupport&) {
+             setAbility(t, "First", 50);
+             setAbility(t, "ForceHPMax", 1);
+             t.setHp(t.maxHp() / 2);
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
