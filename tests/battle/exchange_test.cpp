@@ -101,6 +101,7 @@ TEST_F(FightTest, ATargetInReachAnswersOnceAndTheCounterNeverCounters) {
     CChara& a = unit(0, 5, 5, 0);
     CChara& t = unit(0, 6, 5, 1);
     FightSupport none;
+    war.companionTrack = true;
     battle->start(&a, {&t}, &none, -1, {});
     run(121);
     ASSERT_EQ(battle->phase, static_cast<int>(ExchangePhase::CounterStart));
@@ -122,6 +123,29 @@ TEST_F(FightTest, ATargetInReachAnswersOnceAndTheCounterNeverCounters) {
     EXPECT_EQ(battle->phase, closing) << "and is not answered";
     run(40);
     EXPECT_EQ(war.ends.size(), 1u);
+    EXPECT_EQ(war.crossFades, 1) << "the companion track at the exchange's start, not at the counter";
+}
+
+// A skill that reaches the whole map (range 99) on fast forward waits one
+// frame after its hit instead of the usual wait.
+TEST_F(FightTest, AFarReachingSkillOnFastForwardWaitsOneFrameAfterTheHit) {
+    struct Case {
+        int skill;  // 17 reaches 99, 18 reaches 98
+        bool fastForward;
+        int waitAfterTheHit;
+    } cases[] = {{17, true, 0}, {17, false, 59}, {18, true, 59}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.skill << (c.fastForward ? ", fast forward" : ""));
+        war.fastForward = c.fastForward;
+        CChara& a = unit(0, 5, 5, 0);
+        CChara& t = unit(0, 6, 5, 1);
+        FightSupport none;
+        battle->start(&a, {&t}, &none, c.skill, {.noCounter = true});
+        for (int i = 0; i < 300 && battle->phase != static_cast<int>(ExchangePhase::Aftermath); ++i) run(1);
+        ASSERT_EQ(battle->phase, static_cast<int>(ExchangePhase::Aftermath));
+        EXPECT_EQ(battle->waitTimer, c.waitAfterTheHit);
+        run(400);
+    }
 }
 
 TEST_F(FightTest, NoCounterOutOfReachOrWhenDeclined) {
@@ -197,7 +221,10 @@ TEST_F(FightTest, StartPicksTheCutinKind) {
                           {0, 0, 0, 0, nullptr, false},
                           {0, 99, 0, 0, nullptr, false},
                           {0, 100, 0, 0, "NoCri", false},
-                          {0, 100, 0, 0, "NoRevCri", false}};
+                          {0, 100, 0, 0, "NoRevCri", false},
+                          // A "cutinOff" other than 0 and 1 keeps the skill's own kind.
+                          {0, 100, 2, 0},
+                          {84, 0, 2, 0, nullptr, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.chara << " " << c.emotion << " " << c.cutinOff << " "
                                         << (c.ability ? c.ability : ""));

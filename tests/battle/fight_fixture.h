@@ -19,12 +19,12 @@
 struct RecordingWar : FightWar {
     void onBattleEnd(bool quick) override { ends.push_back(quick); }
     void focusUnit(CChara*, int) override {}
-    bool isFastForward() const override { return false; }
+    bool isFastForward() const override { return fastForward; }
     void recordFallenUnit(CChara* unit) override { fallen.push_back(unit); }
     std::vector<CChara*> units() const override { return all; }
     int horizon() const override { return horizonValue; }
-    bool fightUsesCompanionTrack() const override { return false; }
-    void crossFadeToCompanion() override {}
+    bool fightUsesCompanionTrack() const override { return companionTrack; }
+    void crossFadeToCompanion() override { ++crossFades; }
     void requestRepeatTurn() override { ++repeatTurnRequests; }
     void requestTurnEnd() override { ++turnEndRequests; }
     bool canKnockBackInto(int, int) const override { return knockBackOpen; }
@@ -36,6 +36,9 @@ struct RecordingWar : FightWar {
     void playVoice(int, const Zorel::String& category, int) override { voices.push_back(category); }
 
     std::vector<bool> ends;
+    bool fastForward = false;
+    bool companionTrack = false;
+    int crossFades = 0;
     std::vector<CChara*> fallen;
     std::vector<CChara*> all;
     std::vector<int> items;
