@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "fight_fixture.h"
 
@@ -238,6 +240,48 @@ TEST_F(FightTest, StartPicksTheCutinKind) {
         EXPECT_EQ(battle->cutinType, c.kind);
         EXPECT_EQ(battle->firstCritical, c.critical);
         EXPECT_EQ(a.battler->trailOn, c.critical);
+    }
+}
+
+// A cut-in holds the approach for its kind's wait; the cut-in voice and the
+// skill's voice come at their kind's delays.
+TEST_F(FightTest, CutinWaitsAndVoiceDelays) {
+    struct Case {
+        const char* name;
+        int skill;  // 11 plain, 19 / 21 / 22 with cut-in kind 4 / 5 / 2, voice gap 12
+        int emotion;
+        int kind;
+        int wait;
+        std::vector<std::pair<std::string, int>> voices;
+    };
+    const Case cases[] = {
+        {"critical", 11, 100, 1, 128, {{"cutin", 30}, {"EX", 158}}},
+        {"kind 2", 22, 0, 2, 128, {{"skill1", 45}}},
+        {"kind 4", 19, 0, 4, 160, {{"skill1", 42}}},
+        {"kind 5", 21, 0, 5, 370, {{"skill1", 0}}},
+        {"none: the approach goes on at once", 11, 0, 0, 0, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CChara& a = unit(0, 5, 5, 0);
+        CChara& t = unit(0, 6, 5, 1);
+        a.setEmotion(c.emotion);
+        FightSupport none;
+        battle->start(&a, {&t}, &none, c.skill, {.noCounter = true});
+        ASSERT_EQ(battle->cutinType, c.kind);
+        war.voices.clear();
+        war.voiceDelays.clear();
+        for (int i = 0; i < 100 && battle->phase == static_cast<int>(ExchangePhase::Opening); ++i) run(1);
+        ASSERT_NE(battle->phase, static_cast<int>(ExchangePhase::Opening));
+        if (c.kind != 0) {
+            ASSERT_EQ(battle->phase, static_cast<int>(ExchangePhase::Approach));
+            EXPECT_EQ(battle->waitTimer, c.wait - 1) << "the frame that set it counts";
+            std::vector<std::pair<std::string, int>> voices;
+            for (size_t i = 0; i < war.voices.size(); ++i)
+                voices.emplace_back(war.voices[i].c_str(), war.voiceDelays[i]);
+            EXPECT_EQ(voices, c.voices);
+        }
+        battle->stop();
     }
 }
 

@@ -33,9 +33,13 @@ struct RecordingWar : FightWar {
     void startEffect(const Zorel::String& name, int, int, int, int, int, bool) override { effects.push_back(name); }
     bool effectsRunning() const override { return false; }
     void playSe(int n) override { sounds.push_back(n); }
-    void playVoice(int, const Zorel::String& category, int) override { voices.push_back(category); }
+    void playVoice(int, const Zorel::String& category, int delay) override {
+        voices.push_back(category);
+        voiceDelays.push_back(delay);
+    }
 
     std::vector<bool> ends;
+    std::vector<int> voiceDelays;  // beside voices
     bool fastForward = false;
     bool companionTrack = false;
     int crossFades = 0;
