@@ -640,6 +640,41 @@ TEST_F(ExchangeRulesTest, EachOfSeveralTargetsGetsTheSkillsEffect) {
     EXPECT_LT(t2.hp, hp2);
 }
 
+// A striker at full emotion strikes its first hit critically; the critical
+// hit empties the emotion, so a follow-up strike and the next of several
+// targets (each drawn at its hit) are no longer critical.
+TEST_F(ExchangeRulesTest, OnlyTheFirstStrikeTakesTheOpeningsCritical) {
+    struct Case {
+        const char* name;
+        int targets;
+        int skill;
+    } cases[] = {{"a double attack", 1, -1}, {"two targets", 2, sweepSkill}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        war = RecordingWar();
+        CChara& a = unit(0, 5, 5, 0);
+        std::vector<CChara*> targets{&unit(1, 6, 5, 1)};
+        if (c.targets == 2) targets.push_back(&unit(1, 5, 6, 1));
+        setAbility(a, "DoubleAttack", c.targets == 1 ? 1 : 0);
+        a.setEmotion(100);
+        battle->start(&a, targets, &noSupport, c.skill, {.noCounter = true});
+        ASSERT_EQ(battle->firstCritical, c.targets == 1) << "several targets draw at each hit";
+        int hp = 0;
+        for (CChara* t : targets) hp += t->hp;
+        std::vector<bool> criticals;
+        for (int i = 0; i < 1500 && war.ends.empty(); ++i) {
+            run(1);
+            int now = 0;
+            for (CChara* t : targets) now += t->hp;
+            if (now != hp) criticals.push_back(battle->critical);
+            hp = now;
+        }
+        EXPECT_EQ(criticals, (std::vector<bool>{true, false}));
+        scene.units.clear();
+        war.all.clear();
+    }
+}
+
 TEST_F(ExchangeRulesTest, StepDirection) {
     struct Case {
         int direction, x, y;
