@@ -451,12 +451,14 @@ TEST_P(TalkCommand, ChangesWhatItNames) {
          }},
         {"＠視点",
          [&] {
+             // Without a third value the zoom reads as 0, as any missing number.
              struct View {
                  const char* where;
                  float x, y, zoom;
              };
-             for (const View& v : {View{"左", -90, -60, 1.5f}, View{"中央", 0, -60, 1.5f}, View{"右", 90, -60, 1.5f},
-                                   View{"30,-20,2", 30, -20, 2.0f}, View{"普通", 0, 0, 1.0f}}) {
+             for (const View& v :
+                  {View{"左", -90, -60, 1.5f}, View{"中央", 0, -60, 1.5f}, View{"右", 90, -60, 1.5f},
+                   View{"30,-20,2", 30, -20, 2.0f}, View{"30,-20", 30, -20, 0.0f}, View{"普通", 0, 0, 1.0f}}) {
                  SCOPED_TRACE(v.where);
                  play({std::string("＠視点、") + v.where, "m"});
                  run(60);

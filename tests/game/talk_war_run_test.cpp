@@ -160,6 +160,25 @@ const WarRow rows[] = {
          EXPECT_LE(std::abs(spawned->tileX() - gx) + std::abs(spawned->tileY() - gy), 2) << "nearby";
          EXPECT_EQ(guard->tileX(), gx);
      }},
+    {"ForcedReserveGroupOnATakenCellGoesToAFreeOneNearby",
+     [](TalkWarRun& t) {
+         // Once the group stands on its cell, calling it again plainly places
+         // nothing; the forced call places it anew on a free cell next to it.
+         t.play({"＠増援、guard1"});
+         CChara* first = t.byUid("guard1");
+         ASSERT_NE(first, nullptr);
+         const int gx = first->tileX(), gy = first->tileY();
+         const size_t before = t.war->units.size();
+         t.play({"＠増援、guard1"});
+         EXPECT_EQ(t.war->units.size(), before);
+         t.play({"＠強制増援、guard1"});
+         ASSERT_EQ(t.war->units.size(), before + 1);
+         CChara* second = t.war->units.back();
+         EXPECT_EQ(second->uid, "guard1");
+         EXPECT_FALSE(second->tileX() == gx && second->tileY() == gy);
+         EXPECT_LE(std::abs(second->tileX() - gx) + std::abs(second->tileY() - gy), 2) << "nearby";
+         EXPECT_EQ(first->tileX(), gx);
+     }},
     {"Uid",
      [](TalkWarRun& t) {
          t.play({"＠UID、Hyakka,hero"});

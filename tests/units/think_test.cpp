@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "database/name_tables.h"
+#include "engine/game_vars.h"
 #include "engine/log.h"
 #include "units/chara.h"
 #include "units/chara_data.h"
@@ -178,7 +179,7 @@ TEST_F(ThinkTest, ModeNoDoesNothingSilently) {
 
 TEST_F(ThinkTest, RetreatingHealerStaysWhereItIs) {
     CChara& a = enemy(5, 5);
-    a.skills = {4};  // a Heal skill
+    a.skills = {4};  // a heal on its own side  // a Heal skill
     a.escapePercent = 50;
     a.hp = 10;
     unit(6, 5, 0);
@@ -194,7 +195,7 @@ TEST_F(ThinkTest, RetreatingHealerStaysWhereItIs) {
 // is taken in 64 bits, so the wounded unit still retreats.
 TEST_F(ThinkTest, AHugeEscapePercentStillRetreats) {
     CChara& a = enemy(5, 5);
-    a.skills = {4};
+    a.skills = {4};  // a heal on its own side
     a.escapePercent = 20000000;
     a.hp = a.maxHp();
     unit(6, 5, 0);
@@ -238,7 +239,7 @@ TEST_F(ThinkTest, NoPatternWorthTakingMeansNoWalkAndNoAction) {
     // worth) and itself at full HP (worth 0).
     scene.var(16) = 1;  // couple skills usable
     CChara& a = enemy(5, 5);
-    a.skills = {4};
+    a.skills = {4};  // a heal on its own side
     a.abilityTotals[static_cast<size_t>(abilityIds["Gravity"])] = 1;
     CChara& ally = unit(6, 5, 1);
     ally.hp = ally.maxHp() + 50;
@@ -360,6 +361,7 @@ TEST_F(ThinkTest, KougaAndHanabiThresholds) {
     CChara& kouga = enemy(10, 10, "Kouga");
     kouga.skills = {skillIds["Shineaura"]};
     unit(30, 30, 0);
+    unit(14, 10, 0);  // within the aura's reach from Kouga, beyond its weapon's
     struct Case {
         const char* mode;
         int skill;
@@ -564,6 +566,20 @@ TEST_F(ThinkTest, TargetnearFollowsTheSideOfTheNearestNonEnemy) {
         EXPECT_TRUE(result.acts);
         EXPECT_EQ(result.target, c.thirdSideTargeted ? c.thirdSide : c.party);
     }
+    // Out of reach of everything: the walk heads for the nearest third-side
+    // unit, even past a nearer ally its support skill could aim at.
+    scene.units.clear();
+    owned.clear();
+    CChara& a = enemy(10, 10, "Targetnear");
+    a.skills = {4};  // a heal on its own side
+    unit(18, 10, 1);
+    unit(20, 10, 2);
+    unit(10, 25, 0);
+    scene.var(numberOf(GameVar::CoupleSkills)) = 2;  // offers the couple heal
+    AiDecision result = decide(a);
+    scene.var(numberOf(GameVar::CoupleSkills)) = 0;
+    EXPECT_FALSE(result.acts);
+    EXPECT_EQ(lastPathCell(a), (GridCell{20, 10}));
 }
 
 // --- Mode rules ---

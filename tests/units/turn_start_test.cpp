@@ -1,3 +1,4 @@
+#include <array>
 #include <memory>
 #include <set>
 #include <string>
@@ -105,6 +106,13 @@ TEST_F(TurnStartTest, DeathTileHalvesHpUnlessFlying) {
     state(flyer, "SimbolFly", 2);
     flyer.onTurnStart();
     EXPECT_EQ(flyer.hp, 37);
+
+    CChara& winged = unit(5, 5);
+    winged.hp = 37;
+    set(winged, "Fly", 1);
+    winged.onTurnStart();
+    EXPECT_EQ(winged.hp, 37) << "Fly lifts the unit over the cell of this turn start";
+    EXPECT_EQ(turnsOf(winged, "SimbolFly"), 0) << "and for no longer";
 }
 
 TEST_F(TurnStartTest, SanctuaryHealsFiveAndTerrainExtDoubles) {
@@ -159,6 +167,8 @@ TEST_F(TurnStartTest, BombExpiryKillsAndBlastsNeighbours) {
     CChara& summon = unit(9, 10);
     summon.summoned = true;
     CChara& far = unit(12, 10);
+    CChara& fallen = unit(10, 9);
+    fallen.hp = 0;
     state(bomb, "EnemyBomb", 1);
     bomb.onTurnStart();
     EXPECT_EQ(bomb.hp, 0);
@@ -169,6 +179,7 @@ TEST_F(TurnStartTest, BombExpiryKillsAndBlastsNeighbours) {
     EXPECT_EQ(summon.hp, 80);
     EXPECT_EQ(turnsOf(summon, "AllDown"), 0);
     EXPECT_EQ(far.hp, 80);
+    EXPECT_EQ(turnsOf(fallen, "AllDown"), 0) << "a unit at 0 HP is passed over";
     EXPECT_EQ(effects, std::vector<Zorel::String>{"Nuclear"});
 }
 
@@ -176,9 +187,12 @@ TEST_F(TurnStartTest, GravityBurstHitsOnlyTheOwnSideGroup) {
     CChara& core = unit(10, 10, 1);
     CChara& ally = unit(11, 10, 1);
     CChara& foe = unit(10, 11, 0);
+    CChara& summon = unit(9, 10, 1);
+    summon.summoned = true;
     core.gravityBurst();
     EXPECT_EQ(ally.hp, 40);
     EXPECT_EQ(foe.hp, 80);
+    EXPECT_EQ(summon.hp, 80);
 }
 
 TEST_F(TurnStartTest, AurasReachTheirDistances) {
@@ -242,6 +256,13 @@ TEST_F(TurnStartTest, SummonsCallTheScene) {
     EXPECT_EQ(scene.spawns[1].level, 37);
     EXPECT_TRUE(scene.spawns[1].search);
     EXPECT_FALSE(scene.spawns[1].fromParty);
+
+    scene.units.pop_back();  // with no star on the map all three are placed
+    u.onTurnStart();
+    ASSERT_EQ(scene.spawns.size(), 5u);
+    EXPECT_EQ(scene.spawns[3].charaId, charaIds["Star2"]);
+    EXPECT_EQ(scene.spawns[3].x, 26);
+    EXPECT_EQ(scene.spawns[3].y, 15);
 }
 
 // --- Warp tiles ---
@@ -272,6 +293,22 @@ TEST_F(TurnStartTest, WarpTileGoesToTheLastPairedCell) {
     EXPECT_TRUE(plain.turnStartPending);
 }
 
+TEST_F(TurnStartTest, EveryWarpTileLeadsToItsPartner) {
+    const std::array<std::array<int, 2>, 8> pairs = {
+        {{16, 20}, {17, 21}, {18, 22}, {19, 23}, {24, 28}, {25, 29}, {26, 30}, {27, 31}}};
+    // Each warp tile once, in the column of its own number.
+    for (const auto& pair : pairs)
+        for (int tile : pair) scene.grid.setTile(tile, 40, tile);
+    for (const auto& pair : pairs) {
+        for (size_t i = 0; i < 2; ++i) {
+            CChara& u = unit(pair[i], 40);
+            u.useWarpTile();
+            EXPECT_EQ(u.warpTargetX, pair[1 - i]) << "from tile " << pair[i];
+            EXPECT_EQ(u.warpTargetY, 40);
+        }
+    }
+}
+
 // --- End of action ---
 
 TEST_F(TurnStartTest, TrapTriggerPoisonsUnitsOnTrapCells) {
@@ -282,7 +319,9 @@ TEST_F(TurnStartTest, TrapTriggerPoisonsUnitsOnTrapCells) {
     CChara& onVenomTrap = unit(20, 20, 1);
     CChara& onSealTrap = unit(21, 20, 1);
     CChara& elsewhere = unit(30, 30, 1);
+    elsewhere.rangeGrid = {};
     stepper.checkTileEvents();
+    EXPECT_NE(elsewhere.rangeGrid[31][30], 0) << "every unit's range is built anew";
     EXPECT_GT(turnsOf(onVenomTrap, "Venom"), 0);
     EXPECT_GT(turnsOf(onSealTrap, "Seal"), 0);
     EXPECT_EQ(turnsOf(elsewhere, "Venom"), 0);
@@ -297,6 +336,7 @@ TEST_F(TurnStartTest, VenomCellHalvesHpAndPoisons) {
     u.checkTileEvents();
     EXPECT_EQ(u.hp, 21);
     EXPECT_GT(turnsOf(u, "Venom"), 0);
+    EXPECT_TRUE(scene.rangeRequests.empty()) << "ranges are refreshed only when asked";
 }
 
 TEST_F(TurnStartTest, TreasureOpensOnceForThePartyOnly) {
@@ -305,6 +345,9 @@ TEST_F(TurnStartTest, TreasureOpensOnceForThePartyOnly) {
     CChara& enemy = unit(4, 4, 1);
     enemy.checkTileEvents();
     EXPECT_EQ(scene.grid.tileAt(4, 4), 13) << "an enemy never opens a treasure";
+    EXPECT_TRUE(talks.empty());
+    unit(4, 4, 2).checkTileEvents();
+    EXPECT_EQ(scene.grid.tileAt(4, 4), 13) << "nor does a third-side unit";
     EXPECT_TRUE(talks.empty());
 
     CChara& member = unit(4, 4);
@@ -328,6 +371,21 @@ TEST_F(TurnStartTest, TreasureOpensOnceForThePartyOnly) {
     EXPECT_EQ(talks.back(), "tre *item");
 }
 
+TEST_F(TurnStartTest, TreasureTextIsMoneyFromItsFirstDigitElseAnItemName) {
+    struct Case {
+        int tile;
+        int found;
+        const char* talk;
+    };
+    scene.scenario = 1;  // hatena3 "900", hatena4 "atk1"
+    for (const Case& c : {Case{15, 900, "tre *money"}, Case{32, itemIds["Atk1"], "tre *item"}}) {
+        scene.grid.setTile(4, 4, c.tile);
+        unit(4, 4).checkTileEvents();
+        EXPECT_EQ(scene.var(100), c.found) << c.tile;
+        EXPECT_EQ(talks.back(), c.talk) << c.tile;
+    }
+}
+
 TEST_F(TurnStartTest, LatentTreasurePassesItsPiecesInOrderWithAFixedSeed) {
     scene.scenario = 0;
     scene.var(801) = 2000;
@@ -343,6 +401,12 @@ TEST_F(TurnStartTest, LatentTreasurePassesItsPiecesInOrderWithAFixedSeed) {
     int first = scene.var(100);
     member.checkTileEvents();
     EXPECT_EQ(scene.var(100), first) << "the same seed draws the same item";
+
+    scene.scenario = 1;  // hatena1 "Heal-B"
+    scene.var(801) = 5;
+    scene.grid.setTile(4, 4, 13);
+    member.checkTileEvents();
+    EXPECT_EQ(scene.var(100), drawRandomLatent("Heal", "B", 69u * 69u * 69u + 1u));
 }
 
 TEST_F(TurnStartTest, TreasureBitsOfLateScenariosStayInsideTheVariables) {
@@ -535,6 +599,22 @@ TEST_F(TurnStartTest, CountdownExpiries) {
         EXPECT_EQ(scene.var(700), c.enemyFires) << c.state;
         scene.units.clear();
     }
+    // States whose end changes the abilities or the range: Seal recounts the
+    // abilities (the hand-set total is dropped), MoveEnd rebuilds the range.
+    CChara& sealed = unit(10, 10, 1);
+    set(sealed, "Regene", 9);
+    sealed.rangeGrid = {};
+    state(sealed, "Seal", 1);
+    sealed.onTurnStart();
+    EXPECT_EQ(sealed.total(Ability::Regene), 0);
+    EXPECT_EQ(sealed.rangeGrid[11][10], 0);
+    CChara& stopped = unit(10, 10, 1);
+    stopped.rangeGrid = {};
+    state(stopped, "MoveEnd", 1);
+    stopped.onTurnStart();
+    EXPECT_NE(stopped.rangeGrid[11][10], 0);
+    scene.units.clear();
+
     // One more turn to go: nothing happens yet.
     CChara& waiting = unit(10, 10, 1);
     state(waiting, "Hunger", 2);
