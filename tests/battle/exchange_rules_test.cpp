@@ -675,6 +675,38 @@ TEST_F(ExchangeRulesTest, OnlyTheFirstStrikeTakesTheOpeningsCritical) {
     }
 }
 
+// The skill's impact effect carries the critical flag of the hit; several
+// targets are taken one after another after a wait (31 frames when quick).
+TEST_F(ExchangeRulesTest, TheImpactOfAStrikeAndTheWaitBeforeTheNextTarget) {
+    for (int emotion : {100, 0}) {
+        SCOPED_TRACE(emotion);
+        war = RecordingWar();
+        CChara& a = unit(0, 5, 5, 0);
+        CChara& t = unit(1, 6, 5, 1);
+        a.setEmotion(emotion);
+        fight(a, {&t}, sweepSkill);
+        auto sweep = std::find(war.effects.begin(), war.effects.end(), "Sweep");
+        ASSERT_NE(sweep, war.effects.end());
+        EXPECT_EQ(war.effectValues[static_cast<size_t>(sweep - war.effects.begin())], emotion == 100 ? 1 : 0);
+        scene.units.clear();
+        war.all.clear();
+    }
+    for (bool quick : {true, false}) {
+        SCOPED_TRACE(quick ? "quick" : "full");
+        Zorel::gameServices().setting("animeOff") = quick ? 1 : 0;
+        CChara& a = unit(0, 5, 5, 0);
+        CChara& t1 = unit(1, 6, 5, 1);
+        CChara& t2 = unit(1, 5, 6, 1);
+        battle->start(&a, {&t1, &t2}, &noSupport, sweepSkill, {.noCounter = true});
+        for (int i = 0; i < 300 && battle->phase != static_cast<int>(ExchangePhase::NextTarget); ++i) run(1);
+        ASSERT_EQ(battle->phase, static_cast<int>(ExchangePhase::NextTarget));
+        EXPECT_EQ(battle->waitTimer, (quick ? 31 : 60) - 1) << "the frame that set it counts";
+        run(400);
+        scene.units.clear();
+        war.all.clear();
+    }
+}
+
 TEST_F(ExchangeRulesTest, StepDirection) {
     struct Case {
         int direction, x, y;

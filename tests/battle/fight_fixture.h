@@ -30,7 +30,10 @@ struct RecordingWar : FightWar {
     bool canKnockBackInto(int, int) const override { return knockBackOpen; }
     int difficulty() const override { return difficultyValue; }
     void obtainItem(int itemId) override { items.push_back(itemId); }
-    void startEffect(const Zorel::String& name, int, int, int, int, int, bool) override { effects.push_back(name); }
+    void startEffect(const Zorel::String& name, int, int, int, int, int value, bool) override {
+        effects.push_back(name);
+        effectValues.push_back(value);
+    }
     bool effectsRunning() const override { return false; }
     void playSe(int n) override { sounds.push_back(n); }
     void playVoice(int, const Zorel::String& category, int delay) override {
@@ -39,7 +42,8 @@ struct RecordingWar : FightWar {
     }
 
     std::vector<bool> ends;
-    std::vector<int> voiceDelays;  // beside voices
+    std::vector<int> voiceDelays;   // beside voices
+    std::vector<int> effectValues;  // beside effects
     bool fastForward = false;
     bool companionTrack = false;
     int crossFades = 0;
