@@ -42,6 +42,8 @@ TEST_F(SkillWindowTest, IconCellIsShiftedForCoupleSkills) {
     EXPECT_EQ(CSkill::iconIndex(42), 2);
     EXPECT_EQ(CSkill::iconIndex(43), 7);
     EXPECT_EQ(CSkill::iconIndex(4), -1);  // icon 6 of a couple skill: 11
+    EXPECT_EQ(CSkill::iconIndex(7), 9);   // the last cell
+    EXPECT_EQ(CSkill::iconIndex(8), -1);  // icon 10: past the cells
 }
 
 TEST_F(SkillWindowTest, HeightFromLineCounts) {
