@@ -65,10 +65,10 @@ TEST_F(SkillWindowTest, ScopeAndRangeValues) {
         const char* scope;
         const char* range;
     } cases[] = {
-        {44, "∞", "1"},  // scopemax 99, rangemax 0
-        {1, "1", "1"},   // scope 1-2 shown in three pieces
-        {3, "1", "1"},
-        {5, "1", "50"},
+        {44, "∞", "1"},                                   // scopemax 99, rangemax 0
+        {1, "1", "1"},                                    // scope 1-2 shown in three pieces
+        {3, "1", "1"},   {5, "1", "50"}, {17, "1", "∞"},  // rangemax 99 is the whole map
+        {18, "1", "99"},
     };
     for (const Case& c : cases) {
         std::vector<DetailText> texts = CSkill::detailWindowTexts(c.skill, nullptr, 100, 200);
