@@ -105,6 +105,13 @@ TEST_F(SkillEffectTest, ChangeSwapsUnitsOfOneSide) {
     hit(a, t, {{code("Change"), {}}});
     EXPECT_EQ((GridCell{a.tileX(), a.tileY()}), (GridCell{9, 7}));
     EXPECT_EQ((GridCell{t.tileX(), t.tileY()}), (GridCell{5, 5}));
+    // Outside skip mode both warps take 60 frames.
+    spawning.skipMode = false;
+    hit(a, t, {{code("Change"), {}}});
+    EXPECT_EQ(a.warpTimer, 60);
+    EXPECT_EQ(t.warpTimer, 60);
+    EXPECT_EQ((GridCell{a.warpTargetX, a.warpTargetY}), (GridCell{5, 5}));
+    EXPECT_EQ((GridCell{t.warpTargetX, t.warpTargetY}), (GridCell{9, 7}));
 }
 
 TEST_F(SkillEffectTest, RemoveEquipOnAnEnemyFillsTheBags) {
