@@ -329,6 +329,37 @@ TEST_F(ExchangeRulesTest, DamageFromAFallenUnit) {
     }
 }
 
+// In a fight the death damage is the fallen unit's share of its own HP
+// before the hit: the target's when the target falls, the striker's when
+// the striker falls by its own hit.
+TEST_F(ExchangeRulesTest, DeathDamageInAFightTakesTheFallenUnitsHpBeforeTheHit) {
+    struct Case {
+        const char* name;
+        bool strikerFalls;
+        int strikerHp, targetHp;
+        int strikerLoss, targetLoss;  // after the hit
+    } cases[] = {{"the target falls", false, 500, 3, 3, 0}, {"the striker falls", true, 40, 5000, 0, 40}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        war = RecordingWar();
+        CChara& a = unit(0, 5, 5, 0, c.strikerHp);
+        CChara& t = unit(1, 6, 5, 1, c.targetHp);
+        setAbility(c.strikerFalls ? a : t, "DeadHPDam", 100);
+        if (c.strikerFalls) setAbility(a, "Surcide", 1);
+        battle->start(&a, {&t}, &noSupport, -1, {.noCounter = true});
+        for (int i = 0; i < 200 && battle->phase != static_cast<int>(ExchangePhase::Aftermath); ++i) run(1);
+        ASSERT_EQ(battle->phase, static_cast<int>(ExchangePhase::Aftermath));
+        ASSERT_EQ(a.isDead(), c.strikerFalls);
+        ASSERT_EQ(t.isDead(), !c.strikerFalls);
+        int aHp = a.hp, tHp = t.hp;
+        for (int i = 0; i < 400 && war.ends.empty(); ++i) run(1);
+        EXPECT_EQ(aHp - a.hp, c.strikerLoss);
+        EXPECT_EQ(tHp - t.hp, c.targetLoss);
+        scene.units.clear();
+        war.all.clear();
+    }
+}
+
 TEST_F(ExchangeRulesTest, OnceGutsUsesUpTheSlotsThatHoldIt) {
     CChara& fallen = unit(1, 6, 5, 1, 0);
     CChara& survivor = unit(0, 5, 5, 0, 100);
@@ -492,6 +523,7 @@ TEST_F(ExchangeRulesTest, KillRewards) {
 TEST_F(ExchangeRulesTest, KillCountGrowsWithEachKill) {
     CChara& a = unit(0, 5, 5, 0);
     setAbility(a, "KillDamUpEvery", 1);
+    a.addState(stateIds["KillCount"], 0, 5);  // an ended count starts again at 1
     for (int kill = 1; kill <= 2; ++kill) {
         CChara& t = unit(1, 6, 5, 1, 1);
         fight(a, {&t}, -1);
@@ -507,20 +539,29 @@ TEST_F(ExchangeRulesTest, GravityStrikesAfterTheHitOfANormalAttack) {
         bool quick;
         bool expected;
         int targetSide = 1;
+        int gravity = 50;
+        bool simbolBoss = false;  // halves the share
+        bool assist = false;      // the assist comes only to a target still standing
     } cases[] = {{"gravity", -1, false, false, true},
                  {"gravity, quick", -1, false, true, true},
                  {"NoGravity", -1, true, false, false},
                  {"skill", attackSkill, false, false, false},
-                 {"a friend", -1, false, false, false, 2}};
+                 {"a friend", -1, false, false, false, 2},
+                 {"a symbol boss", -1, false, false, true, 1, 50, true},
+                 {"gravity, then the assist", -1, false, false, true, 1, 50, false, true},
+                 {"the whole HP fells the target, no assist", -1, false, false, true, 1, 100, false, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         war = RecordingWar();
         Zorel::gameServices().setting("animeOff") = c.quick ? 1 : 0;
         CChara& a = unit(0, 5, 5, 0);
         CChara& t = unit(1, 6, 5, c.targetSide);
-        setAbility(a, "Gravity", 50);
+        setAbility(a, "Gravity", c.gravity);
         if (c.noGravity) setAbility(t, "NoGravity", 1);
-        battle->start(&a, {&t}, &noSupport, c.skill, {.noCounter = true});
+        if (c.simbolBoss) t.addState(stateIds["SimbolBoss"], 99, 0);
+        FightSupport support;
+        if (c.assist) support.assist = &unit(1, 4, 5, 0);
+        battle->start(&a, {&t}, &support, c.skill, {.noCounter = true});
         ASSERT_EQ(battle->quick, c.quick);
         for (int i = 0; i < 200 && battle->phase != static_cast<int>(ExchangePhase::Aftermath); ++i) run(1);
         ASSERT_EQ(battle->phase, static_cast<int>(ExchangePhase::Aftermath));
@@ -528,9 +569,10 @@ TEST_F(ExchangeRulesTest, GravityStrikesAfterTheHitOfANormalAttack) {
         ASSERT_LT(afterHit, 5000) << "hit";
         while (battle->waitTimer > 1) run(1);
         run(1);
-        int gravity = static_cast<int>(50 * afterHit / 100.0 * t.gravityFactor());
+        int gravity = static_cast<int>(c.gravity * afterHit / 100.0 * (c.simbolBoss ? 0.5 : 1.0));
         EXPECT_EQ(t.hp, c.expected ? afterHit - gravity : afterHit);
         EXPECT_EQ(started(war, "Resshou"), c.expected);
+        EXPECT_EQ(battle->assistDone, c.assist && t.hp > 0);
         run(200);
     }
 }
@@ -554,6 +596,39 @@ TEST_F(ExchangeRulesTest, ADoubleAttackStrikesTwiceTheSecondTimeAsAFollowUp) {
     EXPECT_EQ(followUps, (std::vector<bool>{false, true}));
 }
 
+// RevDoubleAttack strikes twice only in the answer; NoArmorDoDoubleAttack
+// only when the unarmoured unit strikes first.
+TEST_F(ExchangeRulesTest, DoubleAttacksOfTheAnswerAndOfTheFirstStrike) {
+    struct Case {
+        const char* ability;
+        bool isCounter;
+        int hits;
+    } cases[] = {{"RevDoubleAttack", false, 1},
+                 {"RevDoubleAttack", true, 2},
+                 {"NoArmorDoDoubleAttack", false, 2},
+                 {"NoArmorDoDoubleAttack", true, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.ability << (c.isCounter ? ", answer" : ", first strike"));
+        war = RecordingWar();
+        CChara& a = unit(0, 5, 5, 0);
+        CChara& t = unit(1, 6, 5, 1);
+        a.armor = ItemObject();
+        setAbility(a, c.ability, 1);
+        battle->start(&a, {&t}, &noSupport, -1, {.isCounter = c.isCounter, .noCounter = true});
+        int hp = t.hp;
+        int hits = 0;
+        for (int i = 0; i < 400 && war.ends.empty(); ++i) {
+            run(1);
+            if (t.hp != hp) ++hits;
+            hp = t.hp;
+        }
+        EXPECT_EQ(battle->hitsTotal, c.hits);
+        EXPECT_EQ(hits, c.hits);
+        scene.units.clear();
+        war.all.clear();
+    }
+}
+
 TEST_F(ExchangeRulesTest, EachOfSeveralTargetsGetsTheSkillsEffect) {
     CChara& a = unit(0, 5, 5, 0);
     CChara& t1 = unit(1, 6, 5, 1);
@@ -563,6 +638,73 @@ TEST_F(ExchangeRulesTest, EachOfSeveralTargetsGetsTheSkillsEffect) {
     EXPECT_EQ(std::count(war.effects.begin(), war.effects.end(), "Sweep"), 2);
     EXPECT_LT(t1.hp, hp1);
     EXPECT_LT(t2.hp, hp2);
+}
+
+// A striker at full emotion strikes its first hit critically; the critical
+// hit empties the emotion, so a follow-up strike and the next of several
+// targets (each drawn at its hit) are no longer critical.
+TEST_F(ExchangeRulesTest, OnlyTheFirstStrikeTakesTheOpeningsCritical) {
+    struct Case {
+        const char* name;
+        int targets;
+        int skill;
+    } cases[] = {{"a double attack", 1, -1}, {"two targets", 2, sweepSkill}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        war = RecordingWar();
+        CChara& a = unit(0, 5, 5, 0);
+        std::vector<CChara*> targets{&unit(1, 6, 5, 1)};
+        if (c.targets == 2) targets.push_back(&unit(1, 5, 6, 1));
+        setAbility(a, "DoubleAttack", c.targets == 1 ? 1 : 0);
+        a.setEmotion(100);
+        battle->start(&a, targets, &noSupport, c.skill, {.noCounter = true});
+        ASSERT_EQ(battle->firstCritical, c.targets == 1) << "several targets draw at each hit";
+        int hp = 0;
+        for (CChara* t : targets) hp += t->hp;
+        std::vector<bool> criticals;
+        for (int i = 0; i < 1500 && war.ends.empty(); ++i) {
+            run(1);
+            int now = 0;
+            for (CChara* t : targets) now += t->hp;
+            if (now != hp) criticals.push_back(battle->critical);
+            hp = now;
+        }
+        EXPECT_EQ(criticals, (std::vector<bool>{true, false}));
+        scene.units.clear();
+        war.all.clear();
+    }
+}
+
+// The skill's impact effect carries the critical flag of the hit; several
+// targets are taken one after another after a wait (31 frames when quick).
+TEST_F(ExchangeRulesTest, TheImpactOfAStrikeAndTheWaitBeforeTheNextTarget) {
+    for (int emotion : {100, 0}) {
+        SCOPED_TRACE(emotion);
+        war = RecordingWar();
+        CChara& a = unit(0, 5, 5, 0);
+        CChara& t = unit(1, 6, 5, 1);
+        a.setEmotion(emotion);
+        fight(a, {&t}, sweepSkill);
+        auto sweep = std::find(war.effects.begin(), war.effects.end(), "Sweep");
+        ASSERT_NE(sweep, war.effects.end());
+        EXPECT_EQ(war.effectValues[static_cast<size_t>(sweep - war.effects.begin())], emotion == 100 ? 1 : 0);
+        scene.units.clear();
+        war.all.clear();
+    }
+    for (bool quick : {true, false}) {
+        SCOPED_TRACE(quick ? "quick" : "full");
+        Zorel::gameServices().setting("animeOff") = quick ? 1 : 0;
+        CChara& a = unit(0, 5, 5, 0);
+        CChara& t1 = unit(1, 6, 5, 1);
+        CChara& t2 = unit(1, 5, 6, 1);
+        battle->start(&a, {&t1, &t2}, &noSupport, sweepSkill, {.noCounter = true});
+        for (int i = 0; i < 300 && battle->phase != static_cast<int>(ExchangePhase::NextTarget); ++i) run(1);
+        ASSERT_EQ(battle->phase, static_cast<int>(ExchangePhase::NextTarget));
+        EXPECT_EQ(battle->waitTimer, (quick ? 31 : 60) - 1) << "the frame that set it counts";
+        run(400);
+        scene.units.clear();
+        war.all.clear();
+    }
 }
 
 TEST_F(ExchangeRulesTest, StepDirection) {
@@ -660,6 +802,18 @@ TEST_F(ExchangeRulesTest, APreemptiveAnswerUsesTheCounterSkillsOwnReach) {
          [&](CChara& a, CChara& t, FightSupport& support) {
              firstState(a, t, support);
              support.partner = partner;
+         }},
+        // The First ability by HP; ForceHPMax counts the HP as full.
+        {"First at its share of HP", 7, farSkill, true,
+         [](CChara&, CChara& t, FightSupport&) {
+             setAbility(t, "First", 50);
+             t.setHp(t.maxHp() / 2);
+         }},
+        {"First at its share of HP, ForceHPMax", 7, farSkill, false,
+         [](CChara&, CChara& t, FightSupport&) {
+             setAbility(t, "First", 50);
+             setAbility(t, "ForceHPMax", 1);
+             t.setHp(t.maxHp() / 2);
          }},
     };
     for (const Case& c : cases) {

@@ -4,6 +4,9 @@
 
 #include <algorithm>
 #include <functional>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "fight_fixture.h"
 
@@ -100,6 +103,7 @@ TEST_F(FightTest, ATargetInReachAnswersOnceAndTheCounterNeverCounters) {
     CChara& a = unit(0, 5, 5, 0);
     CChara& t = unit(0, 6, 5, 1);
     FightSupport none;
+    war.companionTrack = true;
     battle->start(&a, {&t}, &none, -1, {});
     run(121);
     ASSERT_EQ(battle->phase, static_cast<int>(ExchangePhase::CounterStart));
@@ -121,22 +125,73 @@ TEST_F(FightTest, ATargetInReachAnswersOnceAndTheCounterNeverCounters) {
     EXPECT_EQ(battle->phase, closing) << "and is not answered";
     run(40);
     EXPECT_EQ(war.ends.size(), 1u);
+    EXPECT_EQ(war.crossFades, 1) << "the companion track at the exchange's start, not at the counter";
+}
+
+// A skill that reaches the whole map (range 99) on fast forward waits one
+// frame after its hit instead of the usual wait.
+TEST_F(FightTest, AFarReachingSkillOnFastForwardWaitsOneFrameAfterTheHit) {
+    struct Case {
+        int skill;  // 17 reaches 99, 18 reaches 98
+        bool fastForward;
+        int waitAfterTheHit;
+    } cases[] = {{17, true, 0}, {17, false, 59}, {18, true, 59}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.skill << (c.fastForward ? ", fast forward" : ""));
+        war.fastForward = c.fastForward;
+        CChara& a = unit(0, 5, 5, 0);
+        CChara& t = unit(0, 6, 5, 1);
+        FightSupport none;
+        battle->start(&a, {&t}, &none, c.skill, {.noCounter = true});
+        for (int i = 0; i < 300 && battle->phase != static_cast<int>(ExchangePhase::Aftermath); ++i) run(1);
+        ASSERT_EQ(battle->phase, static_cast<int>(ExchangePhase::Aftermath));
+        EXPECT_EQ(battle->waitTimer, c.waitAfterTheHit);
+        run(400);
+    }
 }
 
 TEST_F(FightTest, NoCounterOutOfReachOrWhenDeclined) {
     struct Case {
+        const char* name;
         int targetX;
         bool noCounter;
+        bool answers;
+        std::function<void(CChara& a, CChara& t, FightSupport& support)> arrange = nullptr;
     };
-    for (Case c : {Case{8, false}, Case{6, true}}) {
-        SCOPED_TRACE(c.targetX);
+    // NoRev: no answer to a striker at or below that share of its HP.
+    auto noRevAt = [](int extra) {
+        return [extra](CChara& a, CChara&, FightSupport&) {
+            setAbility(a, "NoRev", 50);
+            a.setHp(a.maxHp() / 2 + extra);
+        };
+    };
+    const Case cases[] = {
+        {"in reach", 6, false, true},
+        {"out of reach", 8, false, false},
+        {"declined", 6, true, false},
+        {"NoRev at its share", 6, false, false, noRevAt(0)},
+        {"NoRev above its share", 6, false, true, noRevAt(1)},
+        {"a target of the striker's side", 6, false, false, [](CChara&, CChara& t, FightSupport&) { t.side = 0; }},
+        {"with a coupling partner", 6, false, false,
+         [this](CChara&, CChara&, FightSupport& support) { support.partner = &unit(0, 4, 5, 0); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        war.ends.clear();
         CChara& a = unit(0, 5, 5, 0);
         CChara& t = unit(0, c.targetX, 5, 1);
-        FightSupport none;
-        battle->start(&a, {&t}, &none, -1, {.noCounter = c.noCounter});
-        run(121);
-        EXPECT_EQ(battle->phase, closing);
-        EXPECT_EQ(battle->counterBannerTimer, 0);
+        FightSupport support;
+        if (c.arrange) c.arrange(a, t, support);
+        int hp = a.hp;
+        battle->start(&a, {&t}, &support, -1, {.noCounter = c.noCounter});
+        bool answered = false;
+        for (int i = 0; i < 600 && war.ends.empty(); ++i) {
+            run(1);
+            answered = answered || battle->phase == static_cast<int>(ExchangePhase::CounterStart);
+        }
+        EXPECT_EQ(war.ends.size(), 1u);
+        EXPECT_EQ(answered, c.answers);
+        EXPECT_EQ(a.hp < hp, c.answers) << "the striker's HP";
     }
 }
 
@@ -168,7 +223,10 @@ TEST_F(FightTest, StartPicksTheCutinKind) {
                           {0, 0, 0, 0, nullptr, false},
                           {0, 99, 0, 0, nullptr, false},
                           {0, 100, 0, 0, "NoCri", false},
-                          {0, 100, 0, 0, "NoRevCri", false}};
+                          {0, 100, 0, 0, "NoRevCri", false},
+                          // A "cutinOff" other than 0 and 1 keeps the skill's own kind.
+                          {0, 100, 2, 0},
+                          {84, 0, 2, 0, nullptr, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.chara << " " << c.emotion << " " << c.cutinOff << " "
                                         << (c.ability ? c.ability : ""));
@@ -182,6 +240,48 @@ TEST_F(FightTest, StartPicksTheCutinKind) {
         EXPECT_EQ(battle->cutinType, c.kind);
         EXPECT_EQ(battle->firstCritical, c.critical);
         EXPECT_EQ(a.battler->trailOn, c.critical);
+    }
+}
+
+// A cut-in holds the approach for its kind's wait; the cut-in voice and the
+// skill's voice come at their kind's delays.
+TEST_F(FightTest, CutinWaitsAndVoiceDelays) {
+    struct Case {
+        const char* name;
+        int skill;  // 11 plain, 19 / 21 / 22 with cut-in kind 4 / 5 / 2, voice gap 12
+        int emotion;
+        int kind;
+        int wait;
+        std::vector<std::pair<std::string, int>> voices;
+    };
+    const Case cases[] = {
+        {"critical", 11, 100, 1, 128, {{"cutin", 30}, {"EX", 158}}},
+        {"kind 2", 22, 0, 2, 128, {{"skill1", 45}}},
+        {"kind 4", 19, 0, 4, 160, {{"skill1", 42}}},
+        {"kind 5", 21, 0, 5, 370, {{"skill1", 0}}},
+        {"none: the approach goes on at once", 11, 0, 0, 0, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CChara& a = unit(0, 5, 5, 0);
+        CChara& t = unit(0, 6, 5, 1);
+        a.setEmotion(c.emotion);
+        FightSupport none;
+        battle->start(&a, {&t}, &none, c.skill, {.noCounter = true});
+        ASSERT_EQ(battle->cutinType, c.kind);
+        war.voices.clear();
+        war.voiceDelays.clear();
+        for (int i = 0; i < 100 && battle->phase == static_cast<int>(ExchangePhase::Opening); ++i) run(1);
+        ASSERT_NE(battle->phase, static_cast<int>(ExchangePhase::Opening));
+        if (c.kind != 0) {
+            ASSERT_EQ(battle->phase, static_cast<int>(ExchangePhase::Approach));
+            EXPECT_EQ(battle->waitTimer, c.wait - 1) << "the frame that set it counts";
+            std::vector<std::pair<std::string, int>> voices;
+            for (size_t i = 0; i < war.voices.size(); ++i)
+                voices.emplace_back(war.voices[i].c_str(), war.voiceDelays[i]);
+            EXPECT_EQ(voices, c.voices);
+        }
+        battle->stop();
     }
 }
 
@@ -332,13 +432,21 @@ TEST_F(FightTest, TheAssistStrikesOnceWithSkill1000) {
 }
 
 TEST_F(FightTest, AFallenEnemyGivesGrowthOnNormalOnlyAndTheStrikerCheers) {
-    for (int difficulty : {0, 1}) {
-        SCOPED_TRACE(difficulty);
-        war.difficultyValue = difficulty;
+    // Growth only on the normal difficulty, and never from a guest or a NoExp unit.
+    struct Case {
+        int difficulty;
+        const char* fallen;
+        bool grows;
+    } cases[] = {{0, "plain", true}, {1, "plain", false}, {0, "a guest", false}, {0, "NoExp", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.difficulty << ", " << c.fallen);
+        war.difficultyValue = c.difficulty;
         war.voices.clear();
         war.ends.clear();
         CChara& a = unit(0, 5, 5, 0);
         CChara& t = unit(1, 6, 5, 1, 1);
+        t.guest = std::string(c.fallen) == "a guest";
+        if (std::string(c.fallen) == "NoExp") setAbility(t, "NoExp", 1);
         std::array<int, 8> before = a.growthPoints;
         int kills = a.getKillCount();
         FightSupport none;
@@ -347,8 +455,7 @@ TEST_F(FightTest, AFallenEnemyGivesGrowthOnNormalOnlyAndTheStrikerCheers) {
         ASSERT_TRUE(t.isDead());
         EXPECT_EQ(a.getKillCount(), kills + 1);
         for (int k = 0; k < 8; ++k)
-            EXPECT_EQ(a.growthPoints[static_cast<size_t>(k)] - before[static_cast<size_t>(k)],
-                      difficulty == 0 ? k + 1 : 0)
+            EXPECT_EQ(a.growthPoints[static_cast<size_t>(k)] - before[static_cast<size_t>(k)], c.grows ? k + 1 : 0)
                 << k;
         EXPECT_NE(std::find(war.voices.begin(), war.voices.end(), "lose1"), war.voices.end());
         EXPECT_NE(std::find(war.voices.begin(), war.voices.end(), "win"), war.voices.end());
@@ -369,16 +476,25 @@ TEST_F(FightTest, AFallenPlayerUnitIsRecordedAndEndsTheFight) {
     EXPECT_EQ(war.ends.size(), 1u);
 }
 
+// The draw takes one of all sixteen entries: the scene's generator, seeded,
+// must give the entry of its next value.
 TEST_F(FightTest, KillGetItemDrawsFromTheRewardTable) {
-    CChara& a = unit(0, 5, 5, 0);
-    CChara& t = unit(1, 6, 5, 1, 1);
-    setAbility(a, "KillGetItem", 1);
-    FightSupport none;
-    battle->start(&a, {&t}, &none, -1, {.noCounter = true});
-    run(200);
-    ASSERT_EQ(war.items.size(), 1u);
-    EXPECT_NE(std::find(fightRewardItems.begin(), fightRewardItems.end(), war.items[0]), fightRewardItems.end());
-    EXPECT_NE(std::find(war.effects.begin(), war.effects.end(), "Zunda"), war.effects.end());
+    for (uint32_t seed = 1; seed <= 8; ++seed) {
+        SCOPED_TRACE(seed);
+        war.items.clear();
+        war.effects.clear();
+        CChara& a = unit(0, 5, 5, 0);
+        CChara& t = unit(1, 6, 5, 1, 1);
+        setAbility(a, "KillGetItem", 1);
+        FightSupport none;
+        battle->start(&a, {&t}, &none, -1, {.noCounter = true});
+        battle->random.seed(seed);
+        Zorel::RandomGen expected(seed);
+        run(200);
+        ASSERT_EQ(war.items.size(), 1u);
+        EXPECT_EQ(war.items[0], fightRewardItems[static_cast<size_t>(expected.next(0, 15))]);
+        EXPECT_NE(std::find(war.effects.begin(), war.effects.end(), "Zunda"), war.effects.end());
+    }
 }
 
 }  // namespace

@@ -19,23 +19,34 @@
 struct RecordingWar : FightWar {
     void onBattleEnd(bool quick) override { ends.push_back(quick); }
     void focusUnit(CChara*, int) override {}
-    bool isFastForward() const override { return false; }
+    bool isFastForward() const override { return fastForward; }
     void recordFallenUnit(CChara* unit) override { fallen.push_back(unit); }
     std::vector<CChara*> units() const override { return all; }
     int horizon() const override { return horizonValue; }
-    bool fightUsesCompanionTrack() const override { return false; }
-    void crossFadeToCompanion() override {}
+    bool fightUsesCompanionTrack() const override { return companionTrack; }
+    void crossFadeToCompanion() override { ++crossFades; }
     void requestRepeatTurn() override { ++repeatTurnRequests; }
     void requestTurnEnd() override { ++turnEndRequests; }
     bool canKnockBackInto(int, int) const override { return knockBackOpen; }
     int difficulty() const override { return difficultyValue; }
     void obtainItem(int itemId) override { items.push_back(itemId); }
-    void startEffect(const Zorel::String& name, int, int, int, int, int, bool) override { effects.push_back(name); }
+    void startEffect(const Zorel::String& name, int, int, int, int, int value, bool) override {
+        effects.push_back(name);
+        effectValues.push_back(value);
+    }
     bool effectsRunning() const override { return false; }
     void playSe(int n) override { sounds.push_back(n); }
-    void playVoice(int, const Zorel::String& category, int) override { voices.push_back(category); }
+    void playVoice(int, const Zorel::String& category, int delay) override {
+        voices.push_back(category);
+        voiceDelays.push_back(delay);
+    }
 
     std::vector<bool> ends;
+    std::vector<int> voiceDelays;   // beside voices
+    std::vector<int> effectValues;  // beside effects
+    bool fastForward = false;
+    bool companionTrack = false;
+    int crossFades = 0;
     std::vector<CChara*> fallen;
     std::vector<CChara*> all;
     std::vector<int> items;

@@ -26,12 +26,14 @@ struct SpawningScene : LocalWarScene {
                       const std::vector<ItemObject>& awake) override {
         LocalWarScene::spawnUnit(charaId, x, y, placement, level, side, weapon, armour, awake);
         spawnWeapons.push_back(weapon);
+        spawnArmours.push_back(armour);
         spawned.push_back(std::make_unique<CChara>(charaId, level, x, y, side));
         units.push_back(spawned.back().get());
         return spawned.back().get();
     }
     std::vector<std::unique_ptr<CChara>> spawned;
     std::vector<ItemObject> spawnWeapons;
+    std::vector<ItemObject> spawnArmours;
 };
 
 // Skill 20 is a Support skill without entries of its own; each test gives
@@ -103,6 +105,13 @@ TEST_F(SkillEffectTest, ChangeSwapsUnitsOfOneSide) {
     hit(a, t, {{code("Change"), {}}});
     EXPECT_EQ((GridCell{a.tileX(), a.tileY()}), (GridCell{9, 7}));
     EXPECT_EQ((GridCell{t.tileX(), t.tileY()}), (GridCell{5, 5}));
+    // Outside skip mode both warps take 60 frames.
+    spawning.skipMode = false;
+    hit(a, t, {{code("Change"), {}}});
+    EXPECT_EQ(a.warpTimer, 60);
+    EXPECT_EQ(t.warpTimer, 60);
+    EXPECT_EQ((GridCell{a.warpTargetX, a.warpTargetY}), (GridCell{5, 5}));
+    EXPECT_EQ((GridCell{t.warpTargetX, t.warpTargetY}), (GridCell{9, 7}));
 }
 
 TEST_F(SkillEffectTest, RemoveEquipOnAnEnemyFillsTheBags) {
@@ -157,12 +166,90 @@ TEST_F(SkillEffectTest, FreeCellSearchOrderAndLimit) {
     EXPECT_EQ(findCellAround(0, 0, [](int x, int y) { return x == 47 && y == 47; }), (GridCell{47, 47}));
 }
 
+// The draw takes one of all sixteen entries, the entries of 0 included, and
+// the party announces what it obtains.
 TEST_F(SkillEffectTest, RandomItemTableKeepsItemZero) {
     EXPECT_EQ(std::count(randomItemTable.begin(), randomItemTable.end(), 0), 5);
     EXPECT_EQ(randomItemTable[10], 8015);
     CChara& a = unit(0, 5, 5, 0);
     CChara& t = unit(1, 6, 5, 1);
-    hit(a, t, {{code("GetRandomItem"), {}}});
+    std::set<int> drawn;
+    for (uint32_t seed = 1; seed <= 12; ++seed) {
+        SCOPED_TRACE(seed);
+        party.bags = {};
+        party.notices = 0;
+        skillRandom().seed(seed);
+        Zorel::RandomGen next(seed);
+        hit(a, t, {{code("GetRandomItem"), {}}});
+        int item = randomItemTable[static_cast<size_t>(next.next(0, 15))];
+        drawn.insert(item);
+        std::vector<int> obtained;
+        for (const auto& bag : party.bags)
+            for (const ItemObject& o : bag) obtained.push_back(o.itemId);
+        EXPECT_EQ(obtained, std::vector<int>{item});
+        EXPECT_EQ(party.notices, 1);
+    }
+    EXPECT_GT(drawn.size(), 4u);
+}
+
+// Two codes of one skill act in the fixed order of the steps, whatever the
+// order of the skill's record.
+TEST_F(SkillEffectTest, CodesOfOneSkillActInTheStepOrder) {
+    struct Case {
+        const char* name;
+        SkillEffectList effects;
+        std::function<void(CChara& a, CChara& t)> arrange;
+        std::function<void(const CChara& a, const CChara& t)> check;
+    };
+    const char* ailments[] = {"Venom", "Burn", "Stone", "Freeze", "Terror", "Seal"};
+    const Case cases[] = {
+        {"the random ailment, then Cure",
+         {{code("Cure"), {}}, {code("RandomState"), {}}},
+         nullptr,
+         [&ailments](const CChara&, const CChara& t) {
+             for (const char* state : ailments) EXPECT_EQ(t.stateTurns(stateIds[state]), 0) << state;
+         }},
+        {"MPDam, then MPHeal on a target at full MP",
+         {{code("MPHeal"), {10, 0, 0, 0}}, {code("MPDam"), {10, 0, 0, 0}}},
+         [](CChara&, CChara& t) { t.setMp(t.maxMp()); },
+         [](const CChara&, const CChara& t) { EXPECT_EQ(t.mp, t.maxMp()); }},
+        {"MyHP, then HPChange",
+         {{code("HPChange"), {}}, {code("MyHP"), {7, 0, 0, 0}}},
+         [](CChara& a, CChara& t) {
+             a.setHp(100);
+             t.setHp(40);
+         },
+         [](const CChara& a, const CChara& t) {
+             EXPECT_EQ(a.hp, 40);
+             EXPECT_EQ(t.hp, 7);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        units.clear();
+        spawning.units.clear();
+        CChara& a = unit(0, 5, 5, 0);
+        CChara& t = unit(1, 6, 5, 1);
+        a.turnStartPending = false;
+        t.turnStartPending = false;
+        ASSERT_GT(t.maxMp(), 10);
+        if (c.arrange) c.arrange(a, t);
+        hit(a, t, c.effects);
+        c.check(a, t);
+    }
+}
+
+// A unit that aims a pulling code at itself stays where it stands.
+TEST_F(SkillEffectTest, APullOnTheUserItselfMovesNobody) {
+    for (const char* pull : {"TargetToMy", "TargetToMyForce"}) {
+        SCOPED_TRACE(pull);
+        units.clear();
+        spawning.units.clear();
+        CChara& a = unit(0, 5, 5, 0);
+        hit(a, a, {{code(pull), {0, 0, 0, 0}}});
+        a.finish();
+        EXPECT_EQ((GridCell{a.tileX(), a.tileY()}), (GridCell{5, 5}));
+    }
 }
 
 TEST_F(SkillEffectTest, HpEffectsIgnoreMaxHp) {
@@ -225,6 +312,7 @@ protected:
             spawning.spawns.clear();
             spawning.spawned.clear();
             spawning.spawnWeapons.clear();
+            spawning.spawnArmours.clear();
             spawning.grid = LocalMap();
             spawning.breakable.clear();
             spawning.brokenCells.clear();
@@ -762,10 +850,11 @@ TEST_F(EffectCodeTest, TerrainBreaksWithinThreeOfTheAimedCell) {
 
 TEST_F(EffectCodeTest, SummonsAndRevivals) {
     std::vector<EffectCase> cases = {
+        // The called units carry the caller's weapon but no armour.
         {"SummonEnemy",
          {},
          1,
-         nullptr,
+         [](Units& a, Units&, Scene&) { a.armor = ItemObject(8001, 0, 0, 0, 0, false); },
          [](auto& a, auto&, auto& scene, int) {
              ASSERT_EQ(scene.spawns.size(), 2u);
              for (size_t i = 0; i < 2; ++i) {
@@ -775,6 +864,7 @@ TEST_F(EffectCodeTest, SummonsAndRevivals) {
                  EXPECT_EQ((GridCell{scene.spawns[i].x, scene.spawns[i].y}), (GridCell{9, 9}));
                  EXPECT_TRUE(scene.spawns[i].search);
                  EXPECT_EQ(scene.spawnWeapons[i].itemId, a.weapon.itemId);
+                 EXPECT_TRUE(scene.spawnArmours[i].isEmpty());
              }
          }},
         {"Resurrect", {}, 0, nullptr, [](auto&, auto&, auto& scene, int) { EXPECT_EQ(scene.revivals, 1); }},
@@ -834,12 +924,14 @@ TEST_F(EffectCodeTest, ForcedMoves) {
          [](auto&, auto& t, auto&, int) {
              EXPECT_EQ(cellOf(t), (GridCell{9, 9}));
          }},
+        // p1 0 slides, 1 warps (a warp keeps its goal).
         {"MyToTarget",
          {0},
          1,
          nullptr,
          [](auto& a, auto&, auto&, int) {
              EXPECT_EQ(cellOf(a), (GridCell{10, 9}));
+             EXPECT_EQ((GridCell{a.warpTargetX, a.warpTargetY}), (GridCell{0, 0}));
          }},
         {"MyToTarget",
          {1},
@@ -847,6 +939,33 @@ TEST_F(EffectCodeTest, ForcedMoves) {
          unmovable,
          [](auto& a, auto&, auto&, int) {
              EXPECT_EQ(cellOf(a), (GridCell{10, 9}));
+             EXPECT_EQ((GridCell{a.warpTargetX, a.warpTargetY}), (GridCell{10, 9}));
+         }},
+        // No free cell anywhere: nobody moves.
+        {"TargetToMy",
+         {0},
+         1,
+         [](Units&, Units&, Scene& scene) {
+             scene.grid.tileCosts[7] = 99;
+             for (int x = 0; x < WarGrid::size; ++x)
+                 for (int y = 0; y < WarGrid::size; ++y) scene.grid.setTile(x, y, 7);
+         },
+         [](auto&, auto& t, auto&, int) {
+             EXPECT_EQ(cellOf(t), (GridCell{9, 9}));
+         }},
+        // A map of 10 x 10 in the middle of the grid (cells 19..28): beside
+        // A on its right edge only the cells inside the map count.
+        {"TargetToMyForce",
+         {0},
+         1,
+         [](Units& a, Units& t, Scene& scene) {
+             scene.grid.width = 10;
+             scene.grid.height = 10;
+             a.warpToTile(28, 20, 0);
+             t.warpToTile(25, 25, 0);
+         },
+         [](auto&, auto& t, auto&, int) {
+             EXPECT_EQ(cellOf(t), (GridCell{28, 21}));
          }},
         {"Warp",
          {},
@@ -994,6 +1113,7 @@ TEST_F(EffectCodeTest, ASummonedUnitGetsTheCallersPowerUp) {
          [](auto&, auto&, auto& scene, int) {
              ASSERT_EQ(scene.spawned.size(), 1u);
              const CChara& summoned = *scene.spawned[0];
+             EXPECT_TRUE(scene.spawns[0].search);
              EXPECT_EQ(turnsOf(summoned, "AllUp"), 99);
              EXPECT_EQ(valueOf(summoned, "AllUp"), 6);
              EXPECT_TRUE(summoned.summoned);

@@ -126,8 +126,9 @@ TEST_F(SkillRecordTest, RecordsFillTheSharedEffectTableAndParamsReadTheFirstEntr
     EXPECT_EQ(getSkillEffectParam(44, skillEffectIds["Summon"], 1), 2);
     EXPECT_EQ(getSkillEffectParam(44, skillEffectIds["Summon"], 4), 0);
     EXPECT_EQ(getSkillEffectParam(44, skillEffectIds["Warp"], 0), 0);
-    skillEffectRecords()[9999] = {{7, {1, 0, 0, 0}}, {7, {2, 0, 0, 0}}};
+    skillEffectRecords()[9999] = {{7, {1, 0, 0, 4}}, {7, {2, 0, 0, 0}}};
     EXPECT_EQ(getSkillEffectParam(9999, 7, 0), 1);
+    EXPECT_EQ(getSkillEffectParam(9999, 7, 3), 4);       // the fourth, the last there is
     EXPECT_TRUE(getSkillRecord(123456).states.empty());  // inserted empty
     EXPECT_TRUE(CSkill::records().contains(123456));
 }
@@ -147,6 +148,12 @@ TEST_F(SkillRecordTest, Descriptions) {
               "スキル使用後、対象に毒状態を付与（98ターン・「毒」状態：毒に侵された）");
     venom.turns = 99;
     EXPECT_EQ(buildSkillDescription(1, {venom}, {}), "スキル使用後、対象に毒状態を付与（永続）");
+    // the state's own turns and value where the entry gives none
+    venom = {stateIds["Venom"], false, stateDefault, stateDefault};
+    EXPECT_EQ(buildSkillDescription(0, {venom}, {}),
+              "スキル使用後、対象に毒状態を付与（3ターン・「毒」状態：毒に侵された）");
+    // an invincible state: its line alone, no turns
+    EXPECT_EQ(buildSkillDescription(0, {{90, false, 3, 0}}, {}), "スキル使用後、対象に無敵状態");
     // the "スキル使用後、" prefix only for effects whose "prefix" is 1
     EXPECT_EQ(buildSkillDescription(0, {}, {{97, {}}, {10, {}}}), "倒れた味方を蘇生\nスキル使用後、属性を解除");
     // the Summon format from data: its %n stays literal
@@ -165,6 +172,8 @@ TEST_F(SkillRecordTest, FallenUnitLineOfSkill67) {
     EXPECT_TRUE(getSkillDescription(67).ends_with("\n対象キャラ　無し"));
     scene.fallenChara = 1;
     EXPECT_TRUE(getSkillDescription(67).ends_with("\n対象キャラ　ヒャッカ"));
+    scene.fallenChara = 0;  // character 0 is a unit too
+    EXPECT_TRUE(getSkillDescription(67).ends_with("\n対象キャラ　サユリ"));
     EXPECT_EQ(getSkillDescription(42).find("対象キャラ"), std::string::npos);
 }
 

@@ -42,6 +42,8 @@ TEST_F(SkillWindowTest, IconCellIsShiftedForCoupleSkills) {
     EXPECT_EQ(CSkill::iconIndex(42), 2);
     EXPECT_EQ(CSkill::iconIndex(43), 7);
     EXPECT_EQ(CSkill::iconIndex(4), -1);  // icon 6 of a couple skill: 11
+    EXPECT_EQ(CSkill::iconIndex(7), 9);   // the last cell
+    EXPECT_EQ(CSkill::iconIndex(8), -1);  // icon 10: past the cells
 }
 
 TEST_F(SkillWindowTest, HeightFromLineCounts) {
@@ -63,10 +65,10 @@ TEST_F(SkillWindowTest, ScopeAndRangeValues) {
         const char* scope;
         const char* range;
     } cases[] = {
-        {44, "∞", "1"},  // scopemax 99, rangemax 0
-        {1, "1", "1"},   // scope 1-2 shown in three pieces
-        {3, "1", "1"},
-        {5, "1", "50"},
+        {44, "∞", "1"},                                   // scopemax 99, rangemax 0
+        {1, "1", "1"},                                    // scope 1-2 shown in three pieces
+        {3, "1", "1"},   {5, "1", "50"}, {17, "1", "∞"},  // rangemax 99 is the whole map
+        {18, "1", "99"},
     };
     for (const Case& c : cases) {
         std::vector<DetailText> texts = CSkill::detailWindowTexts(c.skill, nullptr, 100, 200);
