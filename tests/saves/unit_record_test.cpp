@@ -276,6 +276,30 @@ TEST_F(UnitRecordTest, AnEnemyKeepsItsOwnAndExtraSkillsOnceEach) {
     EXPECT_EQ(reread->skills, (std::vector<int>{1, 2, 900}));
 }
 
+// A record written elsewhere may hold extra-skill ids for a player unit: they
+// are read for the other sides only.
+TEST_F(UnitRecordTest, ExtraSkillIdsOfAPlayerRecordAreNotRead) {
+    struct Case {
+        int side;
+        std::vector<int> added;
+    };
+    const Case cases[] = {{0, {}}, {1, {500, 501}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.side);
+        std::unique_ptr<CChara> unit(SaveTest::unit(0, 1, 1, c.side));
+        GameSaveData block;
+        writeUnitBlock(block, *unit, at);
+        for (int j = 0; j < 8; ++j) block.put(at + 224 + 2 * j, 2, 0);
+        std::unique_ptr<CChara> without(readUnitBlock(block, at, 0));
+        block.put(at + 224, 2, 500);
+        block.put(at + 224 + 2 * 7, 2, 501);
+        std::unique_ptr<CChara> with(readUnitBlock(block, at, 0));
+        std::vector<int> expected = without->skills;
+        expected.insert(expected.end(), c.added.begin(), c.added.end());
+        EXPECT_EQ(with->skills, expected);
+    }
+}
+
 TEST_F(UnitRecordTest, AReferenceIsOnlyAZeroRecordOfAKnownMember) {
     CChara* zero = member(0);
     std::unique_ptr<CChara> shadow(SaveTest::unit(255, 2, 2, 1));  // its record begins 255, 0

@@ -97,6 +97,9 @@ protected:
     void wheel();
     // Frames until the first message shows (the lead-in).
     void leadIn();
+    // Starts the script "q", "", line, after... and clicks once past the
+    // question, so that the line is read; returns the log of that click.
+    std::string readAfterQuestion(const std::string& line, const std::vector<std::string>& after);
 
     Zorel::LocalGameServices services;
     TalkCallLog calls;

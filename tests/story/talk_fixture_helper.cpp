@@ -128,3 +128,14 @@ void TalkTest::wheel() {
 void TalkTest::leadIn() {
     while (talk->frameCount <= 65 && talk->active) frame();
 }
+
+std::string TalkTest::readAfterQuestion(const std::string& line, const std::vector<std::string>& after) {
+    std::vector<std::string> lines = {"q", "", line};
+    lines.insert(lines.end(), after.begin(), after.end());
+    script("t", lines);
+    talk->start("t", "");
+    leadIn();
+    beginLog();
+    click();
+    return endLog();
+}

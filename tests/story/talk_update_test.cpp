@@ -107,25 +107,33 @@ TEST_F(TalkTest, TwoChoicesShowBarsAndAClickGoesToTheLabel) {
 }
 
 TEST_F(TalkTest, ThreeChoiceFieldsShowOneBarWithAnError) {
-    script("t", {"q", "", "＠選択肢、A、B、*a", "*a", "a"});
-    talk->start("t", "");
-    leadIn();
-    beginLog();
-    click();
-    EXPECT_NE(endLog().find("[Error]\t選択肢の数がおかしい"), std::string::npos);
+    EXPECT_NE(readAfterQuestion("＠選択肢、A、B、*a", {"*a", "a"}).find("[Error]\t選択肢の数がおかしい"),
+              std::string::npos);
     ASSERT_TRUE(talk->choicesShown);
     ASSERT_EQ(talk->choiceButtons.size(), 1u);
     EXPECT_EQ(talk->choiceLabels[0], "B");
 }
 
+TEST_F(TalkTest, OneTextAndOneLabelShowOneBarThatWaitsForItsClick) {
+    EXPECT_EQ(readAfterQuestion("＠選択肢、Go、*go", {"not a choice", "", "*go", "went"}).find("選択肢の数がおかしい"),
+              std::string::npos);
+    ASSERT_TRUE(talk->choicesShown);
+    ASSERT_EQ(talk->choiceButtons.size(), 1u);
+    EXPECT_EQ(talk->choiceButtons[0].y, 270);
+    EXPECT_EQ(talk->choiceLabels[0], "*go");
+    EXPECT_EQ(talk->message, "q");
+    click();  // beside the bar
+    ctrlFrame();
+    EXPECT_TRUE(talk->choicesShown);
+    EXPECT_EQ(talk->message, "q");
+    click(640, 270);
+    EXPECT_FALSE(talk->choicesShown);
+    EXPECT_EQ(talk->message, "went");
+}
+
 TEST_F(TalkTest, AChoiceLineWithoutAWholePairIsSkippedWithAnError) {
     for (const char* line : {"＠選択肢", "＠選択肢、A"}) {
-        script("t", {"q", "", line, "shown next"});
-        talk->start("t", "");
-        leadIn();
-        beginLog();
-        click();
-        const std::string log = endLog();
+        const std::string log = readAfterQuestion(line, {"shown next"});
         EXPECT_NE(log.find("[Error]\t選択肢の数がおかしい"), std::string::npos) << line;
         EXPECT_FALSE(talk->choicesShown) << line;
         EXPECT_EQ(talk->message, "shown next") << line;
