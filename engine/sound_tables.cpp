@@ -138,6 +138,9 @@ void loadVoiceRow(LoadedVoices& loaded, int row, int& cutCells) {
     const String stem = cell(Table::Voice, row, "name");
     const float factor = percentFactor(cell(Table::Voice, row, "ext").toInt());
     const char* separator = cell(Table::Voice, row, "oldfile").toInt() == 1 ? "" : "-";
+    // A row's file names differ only in their number: each number's name is
+    // formed and looked up once a row.
+    std::unordered_map<int, int> rowEntries;
     for (int category = 0; category < csvVoiceCategoryCount; ++category) {
         size_t cut = 0;
         const std::vector<String> pieces = voicePieces(cell(Table::Voice, row, categoryNames[category]), cut);
@@ -147,7 +150,11 @@ void loadVoiceRow(LoadedVoices& loaded, int row, int& cutCells) {
                 .logWarn();
         std::vector<int> list;
         list.reserve(pieces.size());
-        for (const String& piece : pieces) list.push_back(voiceEntry(loaded, stem, separator, piece.toInt(), factor));
+        for (const String& piece : pieces) {
+            const auto [entry, added] = rowEntries.try_emplace(piece.toInt(), 0);
+            if (added) entry->second = voiceEntry(loaded, stem, separator, entry->first, factor);
+            list.push_back(entry->second);
+        }
         soundTables().voiceIndex[set].lists[category] = std::move(list);
     }
 }
