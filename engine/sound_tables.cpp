@@ -85,25 +85,30 @@ void loadEffects() {
             soundTables().seTable[j] = loadSound(soundPath + cell(Table::Se, j, "fname"), false, 1.0f);
 }
 
-// The voices loaded so far, by the file name looked for in the newer voice
-// folder: a name met again, in the same cell or elsewhere, shares the sound
-// (and its kit handle) already loaded, and is neither looked for in the
-// folders nor read and decoded once more.
-using LoadedVoices = std::unordered_map<std::string, Sound>;
+// The voices loaded so far: their entry in the voice table, by the file name
+// looked for in the newer voice folder. Every piece naming a file, in the same
+// cell or elsewhere, shares its one entry (and its kit handle), so the table
+// grows with the files named, not with the pieces; a name met again is neither
+// looked for in the folders nor read and decoded once more.
+using LoadedVoices = std::unordered_map<std::string, int>;
 
-// One voice file: from the newer voice folder when it is there, else from the older one.
-Sound loadVoice(LoadedVoices& loaded, const String& stem, const char* separator, int number, float factor) {
+// The entry of one voice file: from the newer voice folder when it is there,
+// else from the older one. A kit handle has one volume, and the volumes are
+// set entry by entry in table order, so a file named by rows of different
+// corrections plays at the one of the row that named it last: the entry keeps
+// that row's factor.
+int voiceEntry(LoadedVoices& loaded, const String& stem, const char* separator, int number, float factor) {
+    std::vector<Sound>& table = soundTables().voiceTable;
     const String newer("%s%s%s%02d.wav", voice2Path.c_str(), stem.c_str(), separator, number);
-    auto found = loaded.find(newer);
-    if (found == loaded.end()) {
-        const String file = fileSize(newer) != -1
-                                ? newer
-                                : String("%s%s%s%02d.wav", voicePath.c_str(), stem.c_str(), separator, number);
-        found = loaded.emplace(newer, loadSound(file, false, 1.0f)).first;
+    const auto [found, added] = loaded.try_emplace(newer.c_str(), static_cast<int>(table.size()));
+    if (!added) {
+        table[found->second].volumeFactor = factor;
+        return found->second;
     }
-    Sound voice = found->second;
-    voice.volumeFactor = factor;
-    return voice;
+    const String file =
+        fileSize(newer) != -1 ? newer : String("%s%s%s%02d.wav", voicePath.c_str(), stem.c_str(), separator, number);
+    table.push_back(loadSound(file, false, factor));
+    return found->second;
 }
 
 // The "|"-separated pieces of a cell as String::split gives them, at most
@@ -133,6 +138,9 @@ void loadVoiceRow(LoadedVoices& loaded, int row, int& cutCells) {
     const String stem = cell(Table::Voice, row, "name");
     const float factor = percentFactor(cell(Table::Voice, row, "ext").toInt());
     const char* separator = cell(Table::Voice, row, "oldfile").toInt() == 1 ? "" : "-";
+    // A row's file names differ only in their number: each number's name is
+    // formed and looked up once a row.
+    std::unordered_map<int, int> rowEntries;
     for (int category = 0; category < csvVoiceCategoryCount; ++category) {
         size_t cut = 0;
         const std::vector<String> pieces = voicePieces(cell(Table::Voice, row, categoryNames[category]), cut);
@@ -143,8 +151,9 @@ void loadVoiceRow(LoadedVoices& loaded, int row, int& cutCells) {
         std::vector<int> list;
         list.reserve(pieces.size());
         for (const String& piece : pieces) {
-            list.push_back(static_cast<int>(soundTables().voiceTable.size()));
-            soundTables().voiceTable.push_back(loadVoice(loaded, stem, separator, piece.toInt(), factor));
+            const auto [entry, added] = rowEntries.try_emplace(piece.toInt(), 0);
+            if (added) entry->second = voiceEntry(loaded, stem, separator, entry->first, factor);
+            list.push_back(entry->second);
         }
         soundTables().voiceIndex[set].lists[category] = std::move(list);
     }

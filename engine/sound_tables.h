@@ -42,7 +42,9 @@ struct SoundTables {
     std::vector<Sound> bgmTable;
     std::vector<int> bgmVolumePercents;
     std::vector<Sound> seTable;
-    std::vector<Sound> voiceTable;  // entry 0 is the dummy voice
+    // Entry 0 is the dummy voice; then one entry per voice file voice.csv names,
+    // shared by every piece naming it, and the downloadable voices.
+    std::vector<Sound> voiceTable;
     std::unordered_map<int, VoiceCategoryLists> voiceIndex;
     bool streamModeOn = false;
 };

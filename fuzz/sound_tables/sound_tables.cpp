@@ -2,12 +2,14 @@
 // NUL byte, then se.csv (without a NUL the input is voice.csv alone). The
 // voice cells name numbered files of two voice sets, the effect cells file
 // names of the sound folder. Every list must point into the voice table, and
-// the table holds at most one entry per cell piece.
+// the table holds one entry per file the cells name, however often they name
+// it: at most one per distinct name, and no two entries share a loaded sound.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -58,6 +60,21 @@ public:
     int voiceSetId(const Zorel::String& name) override { return name == "B" ? 2 : name == "A" ? 1 : 0; }
 };
 
+// The voice file names the table's cells can name, every piece counted (the
+// loader reads fewer when it cuts a cell): stem, separator and number.
+size_t distinctVoiceNames(TableDatabase& database) {
+    std::set<std::string> names;
+    for (int row = 0; row < database.voice.rowCount(); ++row) {
+        if (!database.voice.hasRow(row)) continue;
+        const Zorel::String stem = database.voice.get(row, "name");
+        const char* separator = database.voice.get(row, "oldfile").toInt() == 1 ? "" : "-";
+        for (int category = 0; category < Zorel::csvVoiceCategoryCount; ++category)
+            for (const Zorel::String& piece : database.voice.get(row, Zorel::voiceCategoryName(category)).split("|"))
+                names.insert(Zorel::String("%s%s%02d", stem.c_str(), separator, piece.toInt()).c_str());
+    }
+    return names.size();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -88,10 +105,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     database.se.load("se.csv");
     Zorel::setSoundDatabase(&database);
     Zorel::loadSoundTables();
-    // Each entry comes from one piece of one of a row's 26 cells: at most a
-    // piece per byte of the cell, and a row takes at least one byte.
-    if (Zorel::soundTables().voiceTable.empty() || Zorel::soundTables().voiceTable.size() > 27 * (size + 1))
-        std::abort();
+    // The dummy, then an entry per distinct file name: pieces naming a file
+    // again share its entry, and with it its kit handle.
+    const std::vector<Zorel::Sound>& voices = Zorel::soundTables().voiceTable;
+    if (voices.empty() || voices.size() > 1 + distinctVoiceNames(database)) std::abort();
+    std::set<int> handles;
+    for (const Zorel::Sound& voice : voices)
+        if (voice.kitHandle() != -1 && !handles.insert(voice.kitHandle()).second) std::abort();
     for (const auto& [set, lists] : Zorel::soundTables().voiceIndex)
         for (const std::vector<int>& list : lists.lists) {
             if (list.size() > static_cast<size_t>(Zorel::maxVoicePieces)) std::abort();  // a cell is cut at the bound

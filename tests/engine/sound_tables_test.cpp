@@ -93,7 +93,7 @@ TEST_F(SoundTablesTest, AVoiceFileNamedAgainSharesTheLoadedSound) {
         {{"id", "Loud"}, {"name", "r"}, {"ext", "150"}, {"damage1", "1|9"}},
     };
     loadSoundTables();
-    ASSERT_EQ(soundTables().voiceTable.size(), 1u + maxVoicePieces + 3 + 2);
+    ASSERT_EQ(soundTables().voiceTable.size(), 4u) << "the dummy, r-01, r-02 and the missing r-09";
     const int first = soundTables().voiceTable[1].kitHandle();
     ASSERT_GE(first, 0);
     const auto& rep = soundTables().voiceIndex[4].lists;
@@ -105,12 +105,47 @@ TEST_F(SoundTablesTest, AVoiceFileNamedAgainSharesTheLoadedSound) {
     EXPECT_EQ(soundTables().voiceTable[win[1]].kitHandle(), first);
     EXPECT_EQ(soundTables().voiceTable[win[0]].frequency, 11025);
 
-    // Another row's file is the same sound with that row's volume correction.
+    // Another row naming the file shares its entry; the handle has one volume,
+    // and it is the correction of the row that named the file last.
     const std::vector<int>& loud = soundTables().voiceIndex[5].lists[int(VoiceCategory::damage1)];
-    EXPECT_EQ(soundTables().voiceTable[loud[0]].kitHandle(), first);
+    EXPECT_EQ(loud[0], rep[int(VoiceCategory::attack)][0]);
     EXPECT_FLOAT_EQ(soundTables().voiceTable[loud[0]].volumeFactor, 1.5f);
-    EXPECT_FLOAT_EQ(soundTables().voiceTable[1].volumeFactor, 1.0f);
+    applyVolumes(100, 100, 40);
+    EXPECT_EQ(state(soundTables().voiceTable[1]).volume, 153) << "102 at 1.5";
     EXPECT_EQ(soundTables().voiceTable[loud[1]].kitHandle(), -1) << "r-09.wav does not exist";
+}
+
+// Rows naming the same few files, as many as a table may hold, take an entry
+// per file: a cell's list holds the shared entries, repeats and order as the
+// cell writes them, so a file named more often is drawn more often. Each piece
+// used to take an entry of its own (26 cells x 100 pieces x 65,536 rows).
+TEST_F(SoundTablesTest, RowsNamingTheSameFilesShareAnEntryPerFile) {
+    writeWav("data/voice2/x-01.wav", 22050);
+    writeWav("data/voice/x-02.wav", 11025);
+    const std::string cell = "1|2|1|3|1|2|1|3|1|2";  // x-03 is nowhere
+    const std::vector<int> entries = {1, 2, 1, 3, 1, 2, 1, 3, 1, 2};
+    database.voiceSets = {{"A", 1}, {"B", 2}, {"C", 3}};
+    for (int row = 0; row < 30; ++row) {
+        FakeSoundDatabase::Row line = {{"id", std::string(1, char('A' + row % 3))}, {"name", "x"}};
+        line["ext"] = row % 2 ? "150" : "50";  // the last row: 150
+        for (int category = 0; category < csvVoiceCategoryCount; ++category) line[voiceCategoryName(category)] = cell;
+        database.voice.push_back(line);
+    }
+    loadSoundTables();
+
+    ASSERT_EQ(soundTables().voiceTable.size(), 4u) << "the dummy and three files, not 30 x 26 x 10 pieces";
+    EXPECT_EQ(soundTables().voiceTable[1].frequency, 22050);
+    EXPECT_EQ(soundTables().voiceTable[2].frequency, 11025);
+    EXPECT_EQ(soundTables().voiceTable[3].kitHandle(), -1);
+    for (int set : {1, 2, 3})
+        for (int category = 0; category < csvVoiceCategoryCount; ++category)
+            ASSERT_EQ(soundTables().voiceIndex[set].lists[category], entries) << set << " " << category;
+    EXPECT_EQ(getVoice("win", 2, 3).kitHandle(), -1);
+    EXPECT_EQ(getVoice("win", 2, 4).kitHandle(), soundTables().voiceTable[1].kitHandle());
+    EXPECT_FLOAT_EQ(soundTables().voiceTable[1].volumeFactor, 1.5f);
+    applyVolumes(100, 100, 40);
+    EXPECT_EQ(state(soundTables().voiceTable[1]).volume, 153);
+    EXPECT_EQ(state(soundTables().voiceTable[2]).volume, 153);
 }
 
 // Counts the files opened through the kit's file functions while installed
@@ -175,7 +210,7 @@ TEST_F(SoundTablesTest, EachVoiceFileIsLookedForOnceAndACellIsCutAtTheBound) {
     EXPECT_EQ(soundTables().voiceTable[attack[maxVoicePieces - 1]].frequency, 11025) << "the pieces kept are the first";
     EXPECT_EQ(x[int(VoiceCategory::win)].size(), 3u);
     EXPECT_EQ(soundTables().voiceIndex[0].lists[int(VoiceCategory::other)].size(), size_t(maxVoicePieces));
-    EXPECT_EQ(soundTables().voiceTable.size(), 1u + maxVoicePieces + 3 + 9 * maxVoicePieces);
+    EXPECT_EQ(soundTables().voiceTable.size(), 4u) << "the dummy, x-01, x-02 and x-03";
 
     EXPECT_NE(log.find("[Warn]\tvoice.csv row 0, column attack: 19900 voices past the first 100 are not read"),
               std::string::npos)
@@ -287,7 +322,8 @@ TEST_F(SoundTablesTest, ALaterRowOfTheSameSetReplacesEachList) {
         {{"id", "Same"}, {"name", "b"}, {"attack", "2"}},
     };
     loadSoundTables();
-    EXPECT_EQ(soundTables().voiceIndex[3].lists[int(VoiceCategory::attack)], (std::vector<int>{3}));
+    EXPECT_EQ(soundTables().voiceIndex[3].lists[int(VoiceCategory::attack)], (std::vector<int>{2}))
+        << "a-01 named twice is entry 1, b-02 entry 2";
     EXPECT_TRUE(soundTables().voiceIndex[3].lists[int(VoiceCategory::win)].empty());
 }
 
