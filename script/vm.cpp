@@ -36,8 +36,10 @@ namespace {
 // so a thread the object holds would keep it alive for ever, and the
 // collector does not look into machines. Ending one may end the last hold on
 // others, and a destructor run by it may start new ones, so the walk goes on
-// until a round finds none (for a few rounds).
-void endThreadsOver(Cell* global) {
+// until a round finds none (for a few rounds). It runs in the machine's
+// destructor: when memory is too short for the nil the threads are given,
+// they are left as they are (the teardown at exit frees their blocks).
+void endThreadsOver(Cell* global, Cell* nothing) {
     for (int round = 0; round < 8; ++round) {
         bool ended = false;
         for (CellList::Block* block = Pool::instance().cells().firstBlock(); block; block = block->next) {
@@ -48,12 +50,18 @@ void endThreadsOver(Cell* global) {
                 // Held here while its machine goes: that machine may hold the
                 // thread's last other reference.
                 const variable thread = variable::shared(&cell);
-                const variable nothing(TypeCode::Nil);
-                substituteInto(&cell, nothing.cell());
+                substituteInto(&cell, nothing);
                 ended = true;
             }
         }
         if (!ended) return;
+    }
+}
+void endThreadsOver(Cell* global) {
+    try {
+        const variable nothing(TypeCode::Nil);
+        endThreadsOver(global, nothing.cell());
+    } catch (const std::bad_alloc&) {
     }
 }
 }  // namespace
@@ -236,7 +244,18 @@ void PSLVM::run() {
         // had not finished is dropped.
         report(Message::OutOfMemory, nullptr);
         dropRun();
+        pushResultAfterRunningOut();
+    }
+}
+
+// Nil, made from what the run let go of; should even that fail, the shared
+// empty value, in a slot the stack has (it has held at least the run's
+// argument), so that nothing leaves the run.
+void PSLVM::pushResultAfterRunningOut() {
+    try {
         push(variable(TypeCode::Nil));
+    } catch (const std::bad_alloc&) {
+        if (stack.capacity > stack.length) push(vacant_);
     }
 }
 

@@ -174,6 +174,7 @@ public:
 
 private:
     void runUntilStopped();
+    void pushResultAfterRunningOut();
     // The scopes, then the stack, let go.
     void dropRun();
     variable popEmpty();

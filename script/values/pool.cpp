@@ -180,18 +180,27 @@ namespace {
 // Members those methods define go the same way, for a few rounds; whatever
 // is left goes with the object once the handle holds an empty object
 // instead, so that a destructor run by then finds no globals rather than a
-// freed object.
+// freed object. This runs at exit, which nothing may leave: with no memory
+// for the list of names the members go with the object at once, and with none
+// for the empty object the handle holds the shared empty value instead.
 void releaseGlobals(variable& global) {
-    for (int round = 0; round < 4 && global.value()->memberCount() > 0; ++round) {
-        const variable names = variable::adopted(global.value()->keys());
-        for (int i = 0, n = names.value()->length(); i < n; ++i) {
-            variable::string name;
-            names.value()->element(unsigned(i))->value->toString(name);
-            global.value()->eraseMember(name);
+    try {
+        for (int round = 0; round < 4 && global.value()->memberCount() > 0; ++round) {
+            const variable names = variable::adopted(global.value()->keys());
+            for (int i = 0, n = names.value()->length(); i < n; ++i) {
+                variable::string name;
+                names.value()->element(unsigned(i))->value->toString(name);
+                global.value()->eraseMember(name);
+            }
         }
+    } catch (const std::bad_alloc&) {
     }
     const variable last = global;
-    global = variable();
+    try {
+        global = variable();
+    } catch (const std::bad_alloc&) {
+        global = emptyValue();
+    }
 }
 }  // namespace
 

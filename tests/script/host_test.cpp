@@ -11,6 +11,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -271,6 +272,37 @@ TEST_F(HostTest, CommonScriptsAccumulateInTheGlobalObject) {
     globalObject()(variable(0));
     std::fflush(stdout);
     EXPECT_EQ(::testing::internal::GetCapturedStdout(), "common ran\n");
+}
+
+// A host destroyed while its run is stopped part-way (a step bound, as a fuzz
+// target runs scripts) lets go of what that run holds: the list of instances
+// half built, the locals of the top-level code. Under LeakSanitizer nothing
+// the run made is reported at exit; here, every instance made is destroyed
+// by the time the globals it was stored in are gone.
+TEST_F(HostTest, AHostDestroyedWithItsRunStoppedLetsGoOfIt) {
+    std::ifstream file(testsupport::sourceDir() + "/tests/psl/long_list_held_at_exit.psl", std::ios::binary);
+    const std::string source((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(source.empty());
+    for (const long long steps : {20000LL, 1LL, 7LL, 500LL}) {
+        ::testing::internal::CaptureStdout();
+        {
+            Zorel::psl host;
+            ASSERT_EQ(host.vm.loadString(variable::string(source.data(), unsigned(source.size())),
+                                         variable::string("loadString")),
+                      0);
+            PSLVM::stepsBounded = true;
+            PSLVM::stepsLeft = steps;
+            host.vm.push(variable(0));
+            host.vm.run();
+            PSLVM::stepsBounded = false;
+            EXPECT_NE(host.vm.current, nullptr) << steps;  // stopped part-way
+        }
+        ::testing::internal::GetCapturedStdout();
+        // The run's scopes are gone with the host: nothing of the global
+        // object's top-level code is held any more.
+        EXPECT_EQ(globalObject().cell()->refcount & countBits, 1u + 0u) << steps;
+        globalObject().value()->eraseMember(variable::string("list"));
+    }
 }
 
 // The texts of a tuple's elements, each after its type name when asked.
