@@ -61,8 +61,7 @@ void endThreadsOver(Cell* global) {
     try {
         const variable nothing(TypeCode::Nil);
         endThreadsOver(global, nothing.cell());
-    } catch (const std::bad_alloc&) {
-    }
+    } catch (const std::bad_alloc&) {}
 }
 }  // namespace
 

@@ -193,8 +193,7 @@ void releaseGlobals(variable& global) {
                 global.value()->eraseMember(name);
             }
         }
-    } catch (const std::bad_alloc&) {
-    }
+    } catch (const std::bad_alloc&) {}
     const variable last = global;
     try {
         global = variable();

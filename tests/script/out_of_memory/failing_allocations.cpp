@@ -16,6 +16,9 @@
 #include <new>
 #include <string>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "script/library/globals.h"
 #include "script/values/base.h"
 #include "script/vm.h"
@@ -98,7 +101,7 @@ Outcome runFailing(const char* source, long long before, int failures) {
         machine.push(variable(0));
         allocationsSeen = 0;
         allocationsBeforeFailing = before;
-        failuresLeft = failures;
+        failuresLeft = before < 0 ? 0 : failures;
         armed = true;
         machine.run();
         machine.pop();
@@ -141,28 +144,63 @@ const char* const holderScripts[] = {
     "f() { local mine = new(Holder); yield 1; } global t = thread(f); t(0);",
 };
 
+// What a run in a process of its own found, sent back through a pipe.
+struct Report {
+    Outcome failed;
+    bool afterWorks = false;
+};
+
+// Runs the source failing as runFailing does, then once more without
+// failing, in a process of its own: each starts as cold as a program's
+// first run, its pool and lists still to be made, so that the allocation
+// points are those of a first run. The process then ends through exit, as
+// a program does, with its exit-time teardown. False when it did not end
+// with status 0 (an abort is a signal).
+bool runInChild(const char* source, long long before, int failures, Report& report) {
+    int channel[2];
+    if (::pipe(channel) != 0) return false;
+    std::fflush(stdout);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(channel[0]);
+        Report found;
+        found.failed = runFailing(source, before, failures);
+        const Outcome after = runFailing(source, 0, 0);
+        found.afterWorks = !after.ranOutOfMemory && after.made > 0 && after.gone == after.made;
+        const ssize_t written = ::write(channel[1], &found, sizeof found);
+        std::exit(written == ssize_t(sizeof found) ? 0 : 1);
+    }
+    ::close(channel[1]);
+    const ssize_t read = child > 0 ? ::read(channel[0], &report, sizeof report) : 0;
+    ::close(channel[0]);
+    int status = 0;
+    if (child <= 0 || ::waitpid(child, &status, 0) != child) return false;
+    return read == ssize_t(sizeof report) && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
 // Every allocation point of each script, failed alone and as the first of
-// four in a row: the program lives on, no destructor runs twice, a
-// run that ran out says so, and the next run works.
+// four in a row: the program lives on to its exit, no destructor runs twice,
+// a run that ran out says so, and the next run works.
 TEST(OutOfMemory, EveryAllocationOfARunWithDestructorMethodsMayFail) {
     for (const char* source : holderScripts) {
-        const Outcome whole = runFailing(source, 0, 0);
-        ASSERT_FALSE(whole.ranOutOfMemory) << source;
-        ASSERT_GT(whole.made, 0) << source;
-        EXPECT_EQ(whole.gone, whole.made) << source;
-        ASSERT_GT(whole.allocations, 0) << source;
+        Report whole;
+        ASSERT_TRUE(runInChild(source, -1, 0, whole)) << source;
+        ASSERT_FALSE(whole.failed.ranOutOfMemory) << source;
+        ASSERT_GT(whole.failed.made, 0) << source;
+        EXPECT_EQ(whole.failed.gone, whole.failed.made) << source;
+        ASSERT_GT(whole.failed.allocations, 0) << source;
         int endedRuns = 0;
         for (const int failures : {1, 4}) {
-            for (long long k = 0; k < whole.allocations; ++k) {
-                const Outcome failed = runFailing(source, k, failures);
+            for (long long k = 0; k < whole.failed.allocations; ++k) {
+                Report report;
+                ASSERT_TRUE(runInChild(source, k, failures, report))
+                    << source << "\nfailing allocation " << k << " x" << failures;
                 // (An instance whose constructor ran out before counting it
                 // is counted as it goes.)
-                ASSERT_LE(failed.gone, failed.made + 1)
+                EXPECT_LE(report.failed.gone, report.failed.made + 1)
                     << source << "\nfailing allocation " << k << " x" << failures;
-                if (failed.ranOutOfMemory) ++endedRuns;
-                const Outcome after = runFailing(source, 0, 0);
-                ASSERT_FALSE(after.ranOutOfMemory) << source << "\nafter failing allocation " << k;
-                ASSERT_EQ(after.gone, after.made) << source << "\nafter failing allocation " << k;
+                EXPECT_TRUE(report.afterWorks) << source << "\nafter failing allocation " << k << " x" << failures;
+                if (report.failed.ranOutOfMemory) ++endedRuns;
             }
         }
         EXPECT_GT(endedRuns, 0) << source;  // the failures reached the runs
