@@ -36,10 +36,9 @@ namespace {
 // so a thread the object holds would keep it alive for ever, and the
 // collector does not look into machines. Ending one may end the last hold on
 // others, and a destructor run by it may start new ones, so the walk goes on
-// until a round finds none (for a few rounds). It runs in the machine's
-// destructor: when memory is too short for the nil the threads are given,
-// they are left as they are (the teardown at exit frees their blocks).
-void endThreadsOver(Cell* global, Cell* nothing) {
+// until a round finds none (for a few rounds).
+bool endThreadsOver(Cell* global, Cell* nothing) {
+    bool endedAny = false;
     for (int round = 0; round < 8; ++round) {
         bool ended = false;
         for (CellList::Block* block = Pool::instance().cells().firstBlock(); block; block = block->next) {
@@ -51,19 +50,23 @@ void endThreadsOver(Cell* global, Cell* nothing) {
                 // thread's last other reference.
                 const variable thread = variable::shared(&cell);
                 substituteInto(&cell, nothing);
-                ended = true;
+                ended = endedAny = true;
             }
         }
-        if (!ended) return;
+        if (!ended) break;
     }
-}
-void endThreadsOver(Cell* global) {
-    try {
-        const variable nothing(TypeCode::Nil);
-        endThreadsOver(global, nothing.cell());
-    } catch (const std::bad_alloc&) {}
+    return endedAny;
 }
 }  // namespace
+
+bool PSLVM::endThreadsOver(Cell* global) {
+    try {
+        const variable nothing(TypeCode::Nil);
+        return PSL::endThreadsOver(global, nothing.cell());
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+}
 
 void PSLVM::dropRun() {
     delete current;

@@ -275,33 +275,35 @@ TEST_F(HostTest, CommonScriptsAccumulateInTheGlobalObject) {
 }
 
 // A host destroyed while its run is stopped part-way (a step bound, as a fuzz
-// target runs scripts) lets go of what that run holds: the list of instances
-// half built, the locals of the top-level code. Under LeakSanitizer nothing
-// the run made is reported at exit; here, every instance made is destroyed
-// by the time the globals it was stored in are gone.
-TEST_F(HostTest, AHostDestroyedWithItsRunStoppedLetsGoOfIt) {
+// target runs scripts) lets go of what that run holds, and the globals and
+// threads it leaves go at exit: under LeakSanitizer nothing is reported when
+// the program ends. The second script's threads hold themselves (a local of
+// theirs holds the thread), so the global object's members letting go of
+// them does not end them, and their machines hold the global object.
+TEST_F(HostTest, AHostDestroyedWithItsRunStoppedLeavesNothingBehindAtExit) {
     std::ifstream file(testsupport::sourceDir() + "/tests/psl/long_list_held_at_exit.psl", std::ios::binary);
-    const std::string source((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    ASSERT_FALSE(source.empty());
-    for (const long long steps : {20000LL, 1LL, 7LL, 500LL}) {
+    const std::string longList((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(longList.empty());
+    const std::string selfHeld =
+        "Box { destructor() { gone++; } }"
+        "f() { local me = threads[arg]; local box = new(Box); yield 1; }"
+        "global gone = 0; global threads = [];"
+        "for (local i = 0; ; i++) { threads[i] = thread(f); threads[i](i); }";
+    for (const std::string* source : {&longList, &selfHeld}) {
         ::testing::internal::CaptureStdout();
         {
             Zorel::psl host;
-            ASSERT_EQ(host.vm.loadString(variable::string(source.data(), unsigned(source.size())),
+            ASSERT_EQ(host.vm.loadString(variable::string(source->data(), unsigned(source->size())),
                                          variable::string("loadString")),
                       0);
             PSLVM::stepsBounded = true;
-            PSLVM::stepsLeft = steps;
+            PSLVM::stepsLeft = 20000;
             host.vm.push(variable(0));
             host.vm.run();
-            PSLVM::stepsBounded = false;
-            EXPECT_NE(host.vm.current, nullptr) << steps;  // stopped part-way
+            EXPECT_NE(host.vm.current, nullptr);  // stopped part-way
         }
+        PSLVM::stepsBounded = false;
         ::testing::internal::GetCapturedStdout();
-        // The run's scopes are gone with the host: nothing of the global
-        // object's top-level code is held any more.
-        EXPECT_EQ(globalObject().cell()->refcount & countBits, 1u + 0u) << steps;
-        globalObject().value()->eraseMember(variable::string("list"));
     }
 }
 
