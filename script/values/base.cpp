@@ -184,11 +184,16 @@ void markHeldCell(Cell* held) {
 void markReachableFrom(Cell* cell) {
     std::vector<Cell*>& pending = cellsToMark();
     const std::size_t first = pending.size();
-    markHeldCell(cell);
-    while (pending.size() > first) {
-        Cell* next = pending.back();
-        pending.pop_back();
-        next->value->mark();
+    try {
+        markHeldCell(cell);
+        while (pending.size() > first) {
+            Cell* next = pending.back();
+            pending.pop_back();
+            next->value->mark();
+        }
+    } catch (...) {
+        pending.resize(first);  // the marking is given up whole (see collectGarbage)
+        throw;
     }
 }
 

@@ -151,6 +151,12 @@ const char* const holderScripts[] = {
     "local cur = first;"
     "for (local i = 0; i < 200; i++) { cur.next = new(Holder); cur = cur.next; }"
     "f() { local mine = new(Holder); yield 1; } global t = thread(f); t(0);",
+    // Holders in rings that only a collection frees, collected twice.
+    "Holder() { made++; destructor() { local t = [1, 2, 3]; local s = \"z\" * 40; gone++; } }"
+    "for (local i = 0; i < 150; i++) { local h = new(Holder); h.me = h; h.list = [h, h]; }"
+    "GarbageCollection();"
+    "local ring = new(Holder); ring.next = new(Holder); ring.next.next = ring; ring = 0;"
+    "GarbageCollection();",
 };
 
 // What a run in a process of its own found, sent back through a pipe.
@@ -175,7 +181,8 @@ bool runInChild(const char* source, long long before, int failures, Report& repo
         Report found;
         found.failed = runFailing(source, before, failures);
         const Outcome after = runFailing(source, 0, 0);
-        found.afterWorks = !after.ranOutOfMemory && after.made > 0 && after.gone == after.made;
+        // (Its collections also free the rings the failed run left.)
+        found.afterWorks = !after.ranOutOfMemory && after.made > 0 && after.gone >= after.made;
         const ssize_t written = ::write(channel[1], &found, sizeof found);
         std::exit(written == ssize_t(sizeof found) ? 0 : 1);
     }
