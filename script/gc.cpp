@@ -1,6 +1,7 @@
 #include "script/gc.h"
 
 #include <cstdint>
+#include <new>
 #include <unordered_map>
 #include <vector>
 
@@ -113,11 +114,20 @@ void countHeldCell(Cell* held) {
 void collectGarbage(CellList& cells) {
     bindingsChanged();  // values move between cells below
     Cell* root = globalObject().cell();
-    if (!reachable(*root)) markFrom(*root);
-
-    markTried(cells);
-    markHeldFromOutside(cells, countHeldByTried(cells));
-    std::vector<Cell*> garbage = takeGarbage(cells);
+    // Memory running out while the marks are set gives the collection up:
+    // the marks go (counts carrying them would never reach zero), nothing
+    // is freed, and the run that asked for it ends as it does on running out.
+    std::vector<Cell*> garbage;
+    try {
+        if (!reachable(*root)) markFrom(*root);
+        markTried(cells);
+        markHeldFromOutside(cells, countHeldByTried(cells));
+        garbage = takeGarbage(cells);
+    } catch (const std::bad_alloc&) {
+        heldByTried = nullptr;
+        clearMarks(cells);
+        throw;
+    }
     clearMarks(cells);
     freeGarbage(cells, garbage);
 

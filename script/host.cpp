@@ -83,7 +83,18 @@ std::unordered_map<Zorel::String, Zorel::Bytes, psl::PathHash> psl::cache;
 
 void psl::destroyCache() { cache = {}; }
 
+namespace {
+// The name of the global that names the host's machine, made with the first
+// host and kept until exit: the destructor, which nothing may leave, makes
+// no new text.
+const PSL::variable::string& thisName() {
+    static const PSL::variable::string* text = PSL::Pool::instance().keepUntilExit(PSL::variable::string("this"));
+    return *text;
+}
+}  // namespace
+
 psl::psl() {
+    thisName();
     PSL::defineGlobals(vm);
     PSL::defineLibraries(vm);
     std::setlocale(LC_ALL, "");
@@ -92,7 +103,7 @@ psl::psl() {
 
 psl::~psl() {
     using vCPointer = PSL::variable::Variable::vCPointer;
-    PSL::Cell* self = vm.global.value()->findMember(PSL::variable::string("this"));
+    PSL::Cell* self = vm.global.value()->findMember(thisName());
     if (!self || self->value->typeCode() != int(PSL::TypeCode::CPointer)) return;
     auto* pointer = static_cast<vCPointer*>(self->value);
     if (pointer->pointer == &vm) pointer->pointer = nullptr;
@@ -115,7 +126,7 @@ void psl::load(const Zorel::String& file) {
     }
     setSwitches(true);
     PSL::variable& global = vm.global;
-    global.value()->setMember(PSL::variable::string("this"), PSL::variable(static_cast<void*>(&vm)).cell());
+    global.value()->setMember(thisName(), PSL::variable(static_cast<void*>(&vm)).cell());
     PSL::variable bind = PSL::variable::adopted(PSL::newCell(new PSL::BindNativeValue(bindNative, PSL::variable(""))));
     global.value()->setMember(PSL::variable::string("bind"), bind.cell());
     if (vm.current) {

@@ -37,7 +37,8 @@ namespace {
 // collector does not look into machines. Ending one may end the last hold on
 // others, and a destructor run by it may start new ones, so the walk goes on
 // until a round finds none (for a few rounds).
-void endThreadsOver(Cell* global) {
+bool endThreadsOver(Cell* global, Cell* nothing) {
+    bool endedAny = false;
     for (int round = 0; round < 8; ++round) {
         bool ended = false;
         for (CellList::Block* block = Pool::instance().cells().firstBlock(); block; block = block->next) {
@@ -48,15 +49,24 @@ void endThreadsOver(Cell* global) {
                 // Held here while its machine goes: that machine may hold the
                 // thread's last other reference.
                 const variable thread = variable::shared(&cell);
-                const variable nothing(TypeCode::Nil);
-                substituteInto(&cell, nothing.cell());
-                ended = true;
+                substituteInto(&cell, nothing);
+                ended = endedAny = true;
             }
         }
-        if (!ended) return;
+        if (!ended) break;
     }
+    return endedAny;
 }
 }  // namespace
+
+bool PSLVM::endThreadsOver(Cell* global) {
+    try {
+        const variable nothing(TypeCode::Nil);
+        return PSL::endThreadsOver(global, nothing.cell());
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+}
 
 void PSLVM::dropRun() {
     delete current;
@@ -236,7 +246,18 @@ void PSLVM::run() {
         // had not finished is dropped.
         report(Message::OutOfMemory, nullptr);
         dropRun();
+        pushResultAfterRunningOut();
+    }
+}
+
+// Nil, made from what the run let go of; should even that fail, the shared
+// empty value, in a slot the stack has (it has held at least the run's
+// argument), so that nothing leaves the run.
+void PSLVM::pushResultAfterRunningOut() {
+    try {
         push(variable(TypeCode::Nil));
+    } catch (const std::bad_alloc&) {
+        if (stack.capacity > stack.length) push(vacant_);
     }
 }
 

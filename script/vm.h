@@ -120,6 +120,11 @@ public:
     // through their machines, so that it goes when the machine does. The
     // destructor does all of it.
     void endRun();
+    // Ends every suspended thread whose machine runs over that global object
+    // (see endRun); true when there was one. It runs in destructors and at
+    // exit: when memory is too short for the nil the threads are given, they
+    // are left as they are.
+    static bool endThreadsOver(Cell* global);
 
     // Compiles a source text (named `name` in messages, first line 1, macros
     // of its own), makes the global object take the compiled unit (:=) and
@@ -174,6 +179,7 @@ public:
 
 private:
     void runUntilStopped();
+    void pushResultAfterRunningOut();
     // The scopes, then the stack, let go.
     void dropRun();
     variable popEmpty();

@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdio>
+#include <new>
 #include <vector>
 
+#include "script/nesting.h"
 #include "script/ops/opcode.h"
 #include "script/values/number.h"
 #include "script/values/object.h"
@@ -78,8 +80,21 @@ void destroyCell(Cell* cell) {
 void releaseLast(Cell* cell) {
     std::vector<Cell*>& doomed = doomedCells();
     if (destroyingValue) {
-        doomed.push_back(cell);  // the one reference left is the list's
-        return;
+        try {
+            doomed.push_back(cell);  // the one reference left is the list's
+            return;
+        } catch (const std::bad_alloc&) {
+            // Releases happen in C++ destructors, which nothing may leave:
+            // with no memory for a longer list the cell is released here and
+            // now, as a release of its own, unless the stack is running short
+            // (a chain of such releases each as memory ran out), where it is
+            // left as it is until exit, when its block is freed.
+            if (!stackHasRoom()) return;
+            destroyingValue = false;
+            releaseLast(cell);
+            destroyingValue = true;
+            return;
+        }
     }
     // A destructor method run below may release values of its own: those
     // are taken, whole, by that release, above `first`.
@@ -169,11 +184,16 @@ void markHeldCell(Cell* held) {
 void markReachableFrom(Cell* cell) {
     std::vector<Cell*>& pending = cellsToMark();
     const std::size_t first = pending.size();
-    markHeldCell(cell);
-    while (pending.size() > first) {
-        Cell* next = pending.back();
-        pending.pop_back();
-        next->value->mark();
+    try {
+        markHeldCell(cell);
+        while (pending.size() > first) {
+            Cell* next = pending.back();
+            pending.pop_back();
+            next->value->mark();
+        }
+    } catch (...) {
+        pending.resize(first);  // the marking is given up whole (see collectGarbage)
+        throw;
     }
 }
 

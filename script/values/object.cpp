@@ -1,5 +1,7 @@
 #include "script/values/object.h"
 
+#include <new>
+
 #include "script/code.h"
 #include "script/nesting.h"
 #include "script/values/tuple.h"
@@ -73,6 +75,10 @@ void vObject::mark() {
 }
 
 // Runs a "destructor" method once, on a machine of its own, then drops it.
+// It runs as values are released, in C++ destructors among others, so
+// nothing may leave it: memory running out while the method's run is made
+// ready (its scope, its argument) ends that run as running out during it
+// would, and the value goes on its way.
 void vObject::beforeDelete() {
     if (members.entries() == 0) return;
     static const uint32_t destructorHash = MemberTable::hash(destructorName());
@@ -83,8 +89,12 @@ void vObject::beforeDelete() {
     variable method = variable::shared(destructor);
     {
         PSLVM machine;
-        variable result;
-        method.value()->invoke(result, machine, variable(), method.cell());
+        try {
+            variable result;
+            method.value()->invoke(result, machine, variable(), method.cell());
+        } catch (const std::bad_alloc&) {
+            machine.report(PSLVM::Message::OutOfMemory, nullptr);
+        }
     }
     members.erase(destructorName());
 }

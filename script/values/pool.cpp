@@ -10,6 +10,7 @@
 
 #include "script/values/number.h"
 #include "script/values/string.h"
+#include "script/vm.h"
 
 namespace PSL {
 
@@ -180,18 +181,31 @@ namespace {
 // Members those methods define go the same way, for a few rounds; whatever
 // is left goes with the object once the handle holds an empty object
 // instead, so that a destructor run by then finds no globals rather than a
-// freed object.
+// freed object. This runs at exit, which nothing may leave: with no memory
+// for the list of names the members go with the object at once, and with none
+// for the empty object the handle holds the shared empty value instead.
 void releaseGlobals(variable& global) {
-    for (int round = 0; round < 4 && global.value()->memberCount() > 0; ++round) {
-        const variable names = variable::adopted(global.value()->keys());
-        for (int i = 0, n = names.value()->length(); i < n; ++i) {
-            variable::string name;
-            names.value()->element(unsigned(i))->value->toString(name);
-            global.value()->eraseMember(name);
+    try {
+        for (int round = 0; round < 4; ++round) {
+            const bool members = global.value()->memberCount() > 0;
+            const variable names = variable::adopted(global.value()->keys());
+            for (int i = 0, n = names.value()->length(); i < n; ++i) {
+                variable::string name;
+                names.value()->element(unsigned(i))->value->toString(name);
+                global.value()->eraseMember(name);
+            }
+            // Threads still suspended are held by something besides the
+            // globals (by themselves, through a local of theirs), and their
+            // machines hold the global object.
+            if (!PSLVM::endThreadsOver(global.cell()) && !members) break;
         }
-    }
+    } catch (const std::bad_alloc&) {}
     const variable last = global;
-    global = variable();
+    try {
+        global = variable();
+    } catch (const std::bad_alloc&) {
+        global = emptyValue();
+    }
 }
 }  // namespace
 

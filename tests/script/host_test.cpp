@@ -11,6 +11,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -271,6 +272,39 @@ TEST_F(HostTest, CommonScriptsAccumulateInTheGlobalObject) {
     globalObject()(variable(0));
     std::fflush(stdout);
     EXPECT_EQ(::testing::internal::GetCapturedStdout(), "common ran\n");
+}
+
+// A host destroyed while its run is stopped part-way (a step bound, as a fuzz
+// target runs scripts) lets go of what that run holds, and the globals and
+// threads it leaves go at exit: under LeakSanitizer nothing is reported when
+// the program ends. The second script's threads hold themselves (a local of
+// theirs holds the thread), so the global object's members letting go of
+// them does not end them, and their machines hold the global object.
+TEST_F(HostTest, AHostDestroyedWithItsRunStoppedLeavesNothingBehindAtExit) {
+    std::ifstream file(testsupport::sourceDir() + "/tests/psl/long_list_held_at_exit.psl", std::ios::binary);
+    const std::string longList((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(longList.empty());
+    const std::string selfHeld =
+        "Box { destructor() { gone++; } }"
+        "f() { local me = threads[arg]; local box = new(Box); yield 1; }"
+        "global gone = 0; global threads = [];"
+        "for (local i = 0; ; i++) { threads[i] = thread(f); threads[i](i); }";
+    for (const std::string* source : {&longList, &selfHeld}) {
+        ::testing::internal::CaptureStdout();
+        {
+            Zorel::psl host;
+            ASSERT_EQ(host.vm.loadString(variable::string(source->data(), unsigned(source->size())),
+                                         variable::string("loadString")),
+                      0);
+            PSLVM::stepsBounded = true;
+            PSLVM::stepsLeft = 20000;
+            host.vm.push(variable(0));
+            host.vm.run();
+            EXPECT_NE(host.vm.current, nullptr);  // stopped part-way
+        }
+        PSLVM::stepsBounded = false;
+        ::testing::internal::GetCapturedStdout();
+    }
 }
 
 // The texts of a tuple's elements, each after its type name when asked.
