@@ -203,21 +203,24 @@ TEST(FileKeys, AFolderThatIsItsOwnParentEndsTheKeyAtTheDepthLimit) {
     const uint64_t parent = layout.dirTableOffset + 32 + 8;
     for (int b = 0; b < 8; ++b) {
         const uint64_t at = parent + uint64_t(b);
-        packed[size_t(layout.tableOffset + at)] = uint8_t((32 >> (8 * b)) ^ key[at % 7]);
+        packed[size_t(layout.tableOffset + at)] = uint8_t((uint64_t(32) >> (8 * b)) ^ key[at % 7]);
     }
+    packer::writeFile("own_parent.dat", packed);
     for (bool inMemory : {false, true}) {
         SCOPED_TRACE(inMemory ? "in memory" : "from the file");
-        packer::writeFile("own_parent.dat", packed);
         Bytes image = packed;
         archive::DatArchive a;
+        // In memory every file is unscrambled at open (the empty ones need no
+        // key), from the file f.txt's key is made as it opens.
         ASSERT_EQ(inMemory ? a.openMemory(image.data(), image.size(), false, false, keyText.c_str(), nullptr)
                            : a.openFile("own_parent.dat", keyText.c_str()),
                   0);
-        const uint64_t names = a.namesChecked();
         archive::DatStream stream;
-        stream.open(&a, "x/f.txt");
-        // The root's entries to find x, x's one entry, then the key's names.
-        EXPECT_LE(a.namesChecked() - names, files.size() + 1 + archive::maxFolderDepth + 1);
+        EXPECT_EQ(stream.open(&a, "x/f.txt"), 0);
+        // Finding x and f.txt, then f.txt's name for its key and x's once
+        // a level up to the depth limit.
+        EXPECT_GE(a.namesChecked(), 2 + 1 + archive::maxFolderDepth);
+        EXPECT_LE(a.namesChecked(), 2 + 1 + archive::maxFolderDepth + 1);
         if (inMemory) {
             a.close();
             EXPECT_EQ(image, packed) << "scrambled back as it was";
