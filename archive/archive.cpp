@@ -738,18 +738,27 @@ DatStatus DatArchive::decodeContents(const DatFileRef& file, const uint8_t* key,
 // XORs every file below a folder with its key, in place in the image; done
 // once to unscramble an in-memory archive and once more to restore it. Both
 // walks meet the files in the same order, each once, so the second undoes
-// the first even in a table whose records share entries.
+// the first even in a table whose records share entries. Stored bytes that
+// two entries claim are XORed for the first of them only: a sound archive
+// stores every file apart, and a pass then reads each byte of the image at
+// most once however many entries point into one file's bytes.
 void DatArchive::xorAllFiles(uint64_t dirRecord) {
     if (image_ == nullptr) return;
+    std::map<uint64_t, uint64_t> done;  // start -> end of the stored bytes XORed, apart from one another
     forEachFile(dirRecord, [&](uint64_t dir, uint64_t, const DatFileEntry& e) {
         if (e.size == 0) return;
         DatStoredLayout layout = datStoredLayout(e, header_.huffmanKb);
         if (!fits(header_.dataStart, e.dataOffset, totalSize_) ||
-            !fits(header_.dataStart + e.dataOffset, layout.storedLength, totalSize_))
+            !fits(header_.dataStart + e.dataOffset, layout.storedLength, totalSize_) || layout.storedLength == 0)
             return;
+        const uint64_t start = header_.dataStart + e.dataOffset, end = start + layout.storedLength;
+        const auto after = done.lower_bound(start);
+        if ((after != done.end() && after->first < end) || (after != done.begin() && std::prev(after)->second > start))
+            return;
+        done.emplace_hint(after, start, end);
         DatKey key;
         makeFileKey(dir, e, key);
-        datKeyXor(image_ + header_.dataStart + e.dataOffset, layout.storedLength, e.size, key);
+        datKeyXor(image_ + start, layout.storedLength, e.size, key);
     });
 }
 

@@ -27,9 +27,10 @@ uint64_t amount(const char* text) {
 }
 
 int usage() {
-    std::fputs("usage: archive_hostile zero-table SIZE OUT [KEYTEXT]\n"
-               "       archive_hostile shared-name ENTRIES TAIL OUT [KEYTEXT]\n",
-               stderr);
+    std::fputs(
+        "usage: archive_hostile zero-table SIZE OUT [KEYTEXT]\n"
+        "       archive_hostile shared-name ENTRIES TAIL OUT [KEYTEXT]\n",
+        stderr);
     return 2;
 }
 

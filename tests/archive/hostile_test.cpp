@@ -18,6 +18,15 @@ using fixtures::Bytes;
 
 uint64_t storedTableOf(const Bytes& packed) { return packed.size() - packer::layoutOf(packed).tableOffset; }
 
+// Sets a u64 of a packed archive's raw table block, scrambled with the key
+// of that key text from the block's start.
+void patchTable(Bytes& packed, uint64_t at, uint64_t value, const std::string& keyText) {
+    const Bytes key = packer::makeKey(keyText);
+    const uint64_t tableOffset = packer::layoutOf(packed).tableOffset;
+    for (uint64_t b = 0; b < 8; ++b)
+        packed[size_t(tableOffset + at + b)] = uint8_t((value >> (8 * b)) ^ key[(at + b) % 7]);
+}
+
 // Opened from its file and from memory: 0 when both open, -1 when both are
 // refused as damaged; anything else fails the test.
 int openBothWays(const Bytes& packed, const char* name) {
@@ -197,14 +206,8 @@ TEST(FileKeys, AFolderThatIsItsOwnParentEndsTheKeyAtTheDepthLimit) {
     for (int i = 0; i < 1000; ++i) files.push_back({"filler" + std::to_string(i) + ".txt", {}});
     const std::string keyText = "Zorel01";
     Bytes packed = packer::pack(files, {.keyText = keyText, .tableRaw = true});
-    const packer::Layout layout = packer::layoutOf(packed);
-    const Bytes key = packer::makeKey(keyText);
     // x's record is the second; its parent field (offset 8) names itself.
-    const uint64_t parent = layout.dirTableOffset + 32 + 8;
-    for (int b = 0; b < 8; ++b) {
-        const uint64_t at = parent + uint64_t(b);
-        packed[size_t(layout.tableOffset + at)] = uint8_t((uint64_t(32) >> (8 * b)) ^ key[at % 7]);
-    }
+    patchTable(packed, packer::layoutOf(packed).dirTableOffset + 32 + 8, 32, keyText);
     packer::writeFile("own_parent.dat", packed);
     for (bool inMemory : {false, true}) {
         SCOPED_TRACE(inMemory ? "in memory" : "from the file");
@@ -225,6 +228,34 @@ TEST(FileKeys, AFolderThatIsItsOwnParentEndsTheKeyAtTheDepthLimit) {
             a.close();
             EXPECT_EQ(image, packed) << "scrambled back as it was";
         }
+    }
+}
+
+// Two file entries that point at the same stored bytes: unscrambling the
+// image in memory XORs those bytes once, for the first entry, which then
+// reads back as packed; the second does not undo it with its own key. Each
+// byte of the image is XORed at most once a pass, and closing puts the
+// caller's image back as it was.
+TEST(UnscramblingInMemory, StoredBytesThatTwoEntriesShareAreUnscrambledOnce) {
+    const std::string keyText = "Zorel01";
+    Bytes packed = packer::pack({{"a.txt", packer::toBytes("first file")}, {"b.txt", packer::toBytes("other file")}},
+                                {.keyText = keyText, .tableRaw = true});
+    // The root's entry, then a.txt's and b.txt's; b.txt's data offset
+    // (entry offset 40) becomes a.txt's, 0.
+    patchTable(packed, packer::layoutOf(packed).fileTableOffset + 2 * 72 + 40, 0, keyText);
+    packer::writeFile("shared_bytes.dat", packed);
+    for (bool wholeFile : {false, true}) {
+        SCOPED_TRACE(wholeFile ? "read whole into memory" : "a caller's image");
+        Bytes image = packed;
+        archive::DatArchive a;
+        ASSERT_EQ(wholeFile ? a.openFileToMemory("shared_bytes.dat", keyText.c_str(), false)
+                            : a.openMemory(image.data(), image.size(), false, false, keyText.c_str(), nullptr),
+                  0);
+        Bytes back;
+        ASSERT_TRUE(fixtures::readAll(a, "a.txt", back));
+        EXPECT_EQ(back, packer::toBytes("first file"));
+        a.close();
+        EXPECT_EQ(image, packed);
     }
 }
 
