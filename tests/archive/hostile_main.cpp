@@ -2,6 +2,7 @@
 // measured with, from the test packer's writers.
 //   archive_hostile zero-table SIZE OUT [KEYTEXT]
 //   archive_hostile shared-name ENTRIES TAIL OUT [KEYTEXT]
+//   archive_hostile shared-files N OUT [KEYTEXT]
 // SIZE and TAIL take a K, M or G suffix (binary units).
 #include <cstdio>
 #include <cstdlib>
@@ -29,7 +30,8 @@ uint64_t amount(const char* text) {
 int usage() {
     std::fputs(
         "usage: archive_hostile zero-table SIZE OUT [KEYTEXT]\n"
-        "       archive_hostile shared-name ENTRIES TAIL OUT [KEYTEXT]\n",
+        "       archive_hostile shared-name ENTRIES TAIL OUT [KEYTEXT]\n"
+        "       archive_hostile shared-files N OUT [KEYTEXT]\n",
         stderr);
     return 2;
 }
@@ -50,6 +52,10 @@ int main(int argc, char** argv) {
         if (argc == 6) options.keyText = argv[5];
         archive = packer::packSharedName(amount(argv[2]), amount(argv[3]), packer::toBytes("readme\n"), options);
         out = argv[4];
+    } else if (kind == "shared-files" && (argc == 4 || argc == 5)) {
+        if (argc == 5) options.keyText = argv[4];
+        archive = packer::packSharedFiles({{"top.txt", packer::toBytes("top\n")}}, amount(argv[2]), options);
+        out = argv[3];
     } else {
         return usage();
     }
