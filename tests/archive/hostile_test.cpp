@@ -97,9 +97,10 @@ TEST(TableBlock, ARefusedTableIsNeverAllocated) {
 // packed into one, has a table far inside the bound: it draws nothing from
 // the allowance and decodes to a few times its stored bytes.
 TEST(TableBlock, TheWholeDemoPackedIntoOneArchiveIsFarInsideTheBound) {
-    if (testsupport::demoDir().empty()) GTEST_SKIP() << "a build without the demo data";
-    std::vector<packer::File> files;
     const std::filesystem::path data = testsupport::demoDir() + "/data";
+    if (testsupport::demoDir().empty() || !std::filesystem::is_directory(data))
+        GTEST_SKIP() << "a build without the demo data, or before it is written";
+    std::vector<packer::File> files;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(data)) {
         if (!entry.is_regular_file()) continue;
         files.push_back({.path = std::filesystem::relative(entry.path(), data).string(),
