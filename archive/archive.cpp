@@ -228,6 +228,9 @@ bool DatArchive::loadTable(const uint8_t* head, const uint8_t* storedIn, uint64_
         if (uint64_t(header_.tableSize) > lz.size() * lzMaxRatio) return false;
         int64_t measured = datMeasureLz(lz.data(), lz.size());
         if (measured < 0 || uint64_t(measured) > header_.tableSize) return false;
+        if (uint64_t(measured) > datTableLimit(stored.size())) return false;
+        const uint64_t own = stored.size() * maxExpansion;
+        tableDrawn_ = uint64_t(measured) > own ? uint64_t(measured) - own : 0;
         table_.assign(size_t(measured), 0);
         int64_t n = datDecodeLz(lz.data(), lz.size(), table_.data(), table_.size());
         if (n < 0) return false;
@@ -259,6 +262,9 @@ int DatArchive::close() {
     damaged_ = false;
     overBudget_.clear();
     openWalkSteps_ = 0;
+    tableDrawn_ = 0;
+    namesChecked_ = 0;
+    nameBytesRead_ = 0;
     return 0;
 }
 
@@ -304,25 +310,42 @@ bool DatArchive::entryAt(uint64_t offset, DatFileEntry& out) const {
 
 bool DatArchive::nameAt(uint64_t offset, const uint8_t*& upper, uint16_t& units, uint16_t& parity,
                         const char*& written) const {
-    uint64_t size = table_.size();
+    const uint64_t size = table_.size();
     if (!fits(offset, 4, size)) return false;
     const uint8_t* p = table_.data() + offset;
     units = readU16(p);
     parity = readU16(p + 2);
-    uint64_t writtenAt = offset + 4 + uint64_t(units) * 4;
-    if (writtenAt >= size) return false;
-    if (std::memchr(table_.data() + writtenAt, 0, size - writtenAt) == nullptr) return false;
+    const uint64_t field = uint64_t(units) * 4;
+    if (!fits(offset + 4, field, size)) return false;
+    const uint64_t longest = std::min<uint64_t>(field, DatNameKey::maxName + 1);
+    const uint64_t length = strnlen(reinterpret_cast<const char*>(p + 4), size_t(longest));
+    const uint64_t writtenAt = offset + 4 + field;
+    namesChecked_.fetch_add(1, std::memory_order_relaxed);
+    nameBytesRead_.fetch_add(4 + std::min(length + 1, longest), std::memory_order_relaxed);
+    if (length == field || length > DatNameKey::maxName || !fits(writtenAt, length + 1, size)) return false;
+    const uint8_t* name = table_.data() + writtenAt;
+    nameBytesRead_.fetch_add(length + 1, std::memory_order_relaxed);
+    if (name[length] != 0 || std::memchr(name, 0, length) != nullptr) return false;
     upper = p + 4;
-    written = reinterpret_cast<const char*>(table_.data() + writtenAt);
+    written = reinterpret_cast<const char*>(name);
     return true;
 }
 
+// Names of another length or parity are passed over from the entry's head.
 bool DatArchive::matches(uint64_t nameOffset, const DatNameKey& key) const {
+    if (!fits(nameOffset, 4, table_.size())) return false;
+    const uint8_t* head = table_.data() + nameOffset;
+    if (readU16(head) != key.units || readU16(head + 2) != key.parity) {
+        namesChecked_.fetch_add(1, std::memory_order_relaxed);
+        nameBytesRead_.fetch_add(4, std::memory_order_relaxed);
+        return false;
+    }
     const uint8_t* upper;
     uint16_t units, parity;
     const char* written;
     if (!nameAt(nameOffset, upper, units, parity, written)) return false;
-    return units == key.units && parity == key.parity && std::memcmp(upper, key.bytes, size_t(units) * 4) == 0;
+    nameBytesRead_.fetch_add(uint64_t(units) * 4, std::memory_order_relaxed);
+    return std::memcmp(upper, key.bytes, size_t(units) * 4) == 0;
 }
 
 // ---- directory walk and lookup -----------------------------------------
@@ -521,7 +544,8 @@ int DatArchive::makeFileKeyString(uint64_t dirRecord, const DatFileEntry& entry,
     };
     append(entry);
     uint64_t dir = dirRecord;
-    uint64_t steps = table_.size() / dirRecordSize + 1;  // a looping parent chain ends here
+    // No sound folder lies deeper; a looping parent chain ends there.
+    uint64_t steps = maxFolderDepth;
     DatDirRecord record;
     while (text.size() < maxFileKeyText && steps-- > 0 && dirAt(dir, record) && record.parent != absent) {
         DatFileEntry self;
@@ -546,6 +570,8 @@ void DatArchive::makeFileKey(uint64_t dirRecord, const DatFileEntry& entry, DatK
 }
 
 uint64_t datExpansionLimit(uint64_t storedLength) { return std::max(alwaysExpandable, storedLength * maxExpansion); }
+
+uint64_t datTableLimit(uint64_t storedLength) { return storedLength * maxExpansion + alwaysExpandable; }
 
 namespace {
 
@@ -645,7 +671,7 @@ uint64_t DatArchive::forEachFile(uint64_t dirRecord, const FileVisit& visit) con
 // times their stored bytes, in the order the walk from the root meets them.
 void DatArchive::shareExpansionBudget() {
     overBudget_.clear();
-    uint64_t allowance = alwaysExpandable;
+    uint64_t allowance = alwaysExpandable - std::min(tableDrawn_, alwaysExpandable);
     openWalkSteps_ = forEachFile(0, [&](uint64_t, uint64_t offset, const DatFileEntry& e) {
         if (!(e.lzCompressed() || e.huffmanCoded())) return;
         const uint64_t stored = datStoredLayout(e, header_.huffmanKb).storedLength;
@@ -712,18 +738,27 @@ DatStatus DatArchive::decodeContents(const DatFileRef& file, const uint8_t* key,
 // XORs every file below a folder with its key, in place in the image; done
 // once to unscramble an in-memory archive and once more to restore it. Both
 // walks meet the files in the same order, each once, so the second undoes
-// the first even in a table whose records share entries.
+// the first even in a table whose records share entries. Stored bytes that
+// two entries claim are XORed for the first of them only: a sound archive
+// stores every file apart, and a pass then reads each byte of the image at
+// most once however many entries point into one file's bytes.
 void DatArchive::xorAllFiles(uint64_t dirRecord) {
     if (image_ == nullptr) return;
+    std::map<uint64_t, uint64_t> done;  // start -> end of the stored bytes XORed, apart from one another
     forEachFile(dirRecord, [&](uint64_t dir, uint64_t, const DatFileEntry& e) {
         if (e.size == 0) return;
         DatStoredLayout layout = datStoredLayout(e, header_.huffmanKb);
         if (!fits(header_.dataStart, e.dataOffset, totalSize_) ||
-            !fits(header_.dataStart + e.dataOffset, layout.storedLength, totalSize_))
+            !fits(header_.dataStart + e.dataOffset, layout.storedLength, totalSize_) || layout.storedLength == 0)
             return;
+        const uint64_t start = header_.dataStart + e.dataOffset, end = start + layout.storedLength;
+        const auto after = done.lower_bound(start);
+        if ((after != done.end() && after->first < end) || (after != done.begin() && std::prev(after)->second > start))
+            return;
+        done.emplace_hint(after, start, end);
         DatKey key;
         makeFileKey(dir, e, key);
-        datKeyXor(image_ + header_.dataStart + e.dataOffset, layout.storedLength, e.size, key);
+        datKeyXor(image_ + start, layout.storedLength, e.size, key);
     });
 }
 

@@ -3,6 +3,7 @@
 // the way to its stored bytes (streamed from the file, or a memory image).
 // Every record offset read from the table is checked against the block, so a
 // damaged archive answers "not found" instead of reading astray.
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -90,6 +91,16 @@ public:
     bool pastExpansionBudget(uint64_t entryOffset) const { return overBudget_.count(entryOffset) != 0; }
     // The steps the walk over the folders took when the archive opened.
     uint64_t openWalkSteps() const { return openWalkSteps_; }
+    // The decoded table block's size, and what it drew from the archive's
+    // allowance (see below).
+    uint64_t tableBytes() const { return table_.size(); }
+    uint64_t tableDrawn() const { return tableDrawn_; }
+    // The name entries checked and the bytes of them read since the archive
+    // opened, by lookups, searches and file keys. One check reads at most
+    // datNameCheckBytes; a lookup checks one name an entry of each record on
+    // its path, and a file key one a folder it lies in.
+    uint64_t namesChecked() const { return namesChecked_.load(std::memory_order_relaxed); }
+    uint64_t nameBytesRead() const { return nameBytesRead_.load(std::memory_order_relaxed); }
 
     // Calls `visit` for every file below a folder, each file entry once
     // however many folder records list it, and returns the steps taken:
@@ -102,6 +113,11 @@ public:
     bool dirAt(uint64_t offset, DatDirRecord& out) const;
     bool entryAt(uint64_t offset, DatFileEntry& out) const;
     // The name entry: upper-case field (zero-padded) and the name as written.
+    // False for an entry that is damaged: its upper-case name has no zero
+    // byte in its field or is longer than a name key holds (no lookup could
+    // match it), or its written name does not end where the upper-case name
+    // ends (the two differ only in the case of 'a'..'z'). The check reads the
+    // name once, never the table beyond it.
     bool nameAt(uint64_t offset, const uint8_t*& upper, uint16_t& units, uint16_t& parity, const char*& written) const;
 
 private:
@@ -137,7 +153,16 @@ private:
     bool damaged_ = false;
     std::unordered_set<uint64_t> overBudget_;  // entry offsets refused for their growth
     uint64_t openWalkSteps_ = 0;
+    uint64_t tableDrawn_ = 0;
+    mutable std::atomic<uint64_t> namesChecked_{0};
+    mutable std::atomic<uint64_t> nameBytesRead_{0};
 };
+
+// The most bytes one check of a name entry reads: its 4-byte head, the
+// upper-case name up to its zero byte and the written name as long (each at
+// most a name key's length and the zero), and a comparison with a key's
+// padded bytes.
+constexpr uint64_t datNameCheckBytes = 4 + 2 * (DatNameKey::maxName + 1) + (DatNameKey::maxName + 4);
 
 // How far entries may grow from their stored bytes. The codecs could unpack a
 // few hundred KB into gigabytes, which no file of the game needs. Any entry
@@ -148,9 +173,18 @@ private:
 // hundreds of MiB however many entries it holds. An entry past the bound, or
 // past what the allowance had left, is refused as damaged before anything is
 // decoded.
+//
+// The table block is bounded the same way, and first: it may decode to 64
+// times its stored bytes, and what it grows past that is drawn from the same
+// allowance, so the entries share what the table left. A table past the
+// whole allowance (a few hundred KB stored could otherwise declare gigabytes)
+// makes the archive damaged; it is measured before anything is allocated
+// for it. The packer's tables grow a few times at most.
 constexpr uint64_t alwaysExpandable = uint64_t(16) << 20;
 constexpr uint64_t maxExpansion = 64;
 uint64_t datExpansionLimit(uint64_t storedLength);
+// The largest table block that a stored block of that length may decode to.
+uint64_t datTableLimit(uint64_t storedLength);
 
 int datMakeFileKeyString(const DatArchive& archive, uint64_t dirRecord, const DatFileEntry& entry, char* out);
 // 0 on a match, -1 otherwise; '?' is one character, a run of '*' skips to the

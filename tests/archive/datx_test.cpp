@@ -1,6 +1,7 @@
 // The datx tool, run as a program.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <sys/wait.h>
 
@@ -74,6 +75,19 @@ TEST(Datx, DeeplyNestedFoldersStopAtTheDepthLimit) {
         else
             EXPECT_TRUE(out.ends_with("datx: the archive's folders nest deeper than 256 levels\n")) << out;
     }
+}
+
+// Records that all list the same file entries: each entry is listed once,
+// then the second listing of one is damage, so the output stays a line an
+// entry of the table instead of one per record and entry (n * n).
+TEST(Datx, AnEntryListedByTwoFoldersIsDamage) {
+    constexpr uint64_t n = 300;
+    fixtures::writeFile("datx_shared.dat", packer::packSharedFiles({{"top.txt", packer::toBytes("t")}}, n));
+    Outcome list = run("list datx_shared.dat");
+    EXPECT_EQ(list.status, 1);
+    const auto lines = uint64_t(std::count(list.out.begin(), list.out.end(), '\n'));
+    EXPECT_GE(lines, n) << "the first record's entries";
+    EXPECT_LE(lines, 2 * n + 4);
 }
 
 TEST(Datx, KeyTextFromTheEnvironmentWhenNoneIsGiven) {

@@ -43,6 +43,21 @@ Bytes pack(const std::vector<File>& files, const Options& options = {});
 // own and the table codes to little, but a walk that reads every listing
 // takes n * n steps.
 Bytes packSharedFolders(const std::vector<File>& files, uint64_t n, const Options& options = {});
+// The same folders, but the n records all list n copies of one file entry of
+// x ("s"): a listing that reads every record has n * n lines.
+Bytes packSharedFiles(const std::vector<File>& files, uint64_t n, const Options& options = {});
+
+// A table block of `size` zero bytes, which reads as an empty archive (the
+// root record at offset 0 lists nothing), LZ-coded at the longest match the
+// form has (8194 bytes from 3 stored bytes) and then Huffman-coded: a few
+// hundred KB stored for gigabytes decoded.
+Bytes packZeroTable(uint64_t size, const Options& options = {});
+
+// A root folder of `entries` file entries that all name one name record
+// ("A.BIN") whose written name runs on through `tail` more bytes without a
+// zero byte to the table's end, then one sound file, "readme.txt", holding
+// `readme`. Every lookup in the root meets all the shared entries first.
+Bytes packSharedName(uint64_t entries, uint64_t tail, const Bytes& readme, const Options& options = {});
 
 // Where the packer put things, for tests that patch an archive.
 struct Layout {

@@ -292,6 +292,35 @@ std::string keptKeyText(const Options& o) {
 
 }  // namespace
 
+namespace {
+
+// The 64-byte header of an archive whose table block is stored last.
+Bytes headerFor(uint64_t tableSize, uint64_t dataSize, uint64_t fileTableOffset, uint64_t dirTableOffset,
+                const Options& o) {
+    Bytes out;
+    putU16(out, 0x5844);
+    putU16(out, 8);
+    putU32(out, uint32_t(tableSize));
+    putU64(out, 64);
+    putU64(out, 64 + dataSize);
+    putU64(out, fileTableOffset);
+    putU64(out, dirTableOffset);
+    putU32(out, o.charCode);
+    putU32(out, (o.noScramble ? 1u : 0u) | (o.tableRaw ? 2u : 0u));
+    out.push_back(o.huffmanKb);
+    out.resize(64, 0);
+    return out;
+}
+
+// The stored form of a table block: raw or LZ then Huffman, then scrambled.
+Bytes storedTable(const Bytes& table, const Options& o) {
+    Bytes stored = o.tableRaw ? table : huffmanEncode(lzEncode(table));
+    if (!o.noScramble) scramble(stored.data(), stored.size(), 0, makeKey(keptKeyText(o)));
+    return stored;
+}
+
+}  // namespace
+
 Bytes pack(const std::vector<File>& files, const Options& o) {
     Node root;
     root.folder = true;
@@ -391,27 +420,18 @@ Bytes pack(const std::vector<File>& files, const Options& o) {
     table.insert(table.end(), entries.begin(), entries.end());
     uint64_t dirTableOffset = table.size();
     table.insert(table.end(), dirs.begin(), dirs.end());
-    Bytes storedTable = o.tableRaw ? table : huffmanEncode(lzEncode(table));
-    if (!o.noScramble) scramble(storedTable.data(), storedTable.size(), 0, makeKey(keptKeyText(o)));
-
-    Bytes out;
-    putU16(out, 0x5844);
-    putU16(out, 8);
-    putU32(out, uint32_t(table.size()));
-    putU64(out, 64);
-    putU64(out, 64 + data.size());
-    putU64(out, fileTableOffset);
-    putU64(out, dirTableOffset);
-    putU32(out, o.charCode);
-    putU32(out, (o.noScramble ? 1u : 0u) | (o.tableRaw ? 2u : 0u));
-    out.push_back(o.huffmanKb);
-    out.resize(64, 0);
+    const Bytes stored = storedTable(table, o);
+    Bytes out = headerFor(table.size(), data.size(), fileTableOffset, dirTableOffset, o);
     out.insert(out.end(), data.begin(), data.end());
-    out.insert(out.end(), storedTable.begin(), storedTable.end());
+    out.insert(out.end(), stored.begin(), stored.end());
     return out;
 }
 
-Bytes packSharedFolders(const std::vector<File>& files, uint64_t n, const Options& o) {
+namespace {
+
+// x lists n folder entries naming n further records, which all list the same
+// n entries: those folder entries, or n copies of x's file entry "s".
+Bytes packShared(const std::vector<File>& files, uint64_t n, const Options& o, bool shareFiles) {
     std::vector<File> withFolder = files;
     withFolder.push_back({"x/s", toBytes("s")});
     Options raw = o;
@@ -430,6 +450,8 @@ Bytes packSharedFolders(const std::vector<File>& files, uint64_t n, const Option
     Bytes entries(table.begin() + long(l.fileTableOffset), table.begin() + long(l.dirTableOffset));
     Bytes dirs(table.begin() + long(l.dirTableOffset), table.end());
     const Bytes xEntryBytes(entries.begin() + long(xEntry), entries.begin() + long(xEntry + entrySize));
+    const uint64_t sEntry = getU64(dirs, size_t(xRecord + 24));
+    const Bytes sEntryBytes(entries.begin() + long(sEntry), entries.begin() + long(sEntry + entrySize));
     for (uint64_t i = 0; i < n; ++i) {
         Bytes e = xEntryBytes;  // a folder of x's name
         for (int b = 0; b < 8; ++b) e[size_t(40 + b)] = uint8_t(((records + i) * recordSize) >> (8 * b));
@@ -437,8 +459,10 @@ Bytes packSharedFolders(const std::vector<File>& files, uint64_t n, const Option
         putU64(dirs, shared + i * entrySize);
         putU64(dirs, xRecord);
         putU64(dirs, n);
-        putU64(dirs, shared);
+        putU64(dirs, shareFiles ? shared + n * entrySize : shared);
     }
+    if (shareFiles)
+        for (uint64_t i = 0; i < n; ++i) entries.insert(entries.end(), sEntryBytes.begin(), sEntryBytes.end());
     for (int b = 0; b < 8; ++b) {
         dirs[size_t(xRecord + 16 + b)] = uint8_t(n >> (8 * b));
         dirs[size_t(xRecord + 24 + b)] = uint8_t(shared >> (8 * b));
@@ -451,8 +475,115 @@ Bytes packSharedFolders(const std::vector<File>& files, uint64_t n, const Option
     for (int b = 0; b < 4; ++b) out[size_t(4 + b)] = uint8_t(table.size() >> (8 * b));
     for (int b = 0; b < 8; ++b) out[size_t(32 + b)] = uint8_t(dirTableOffset >> (8 * b));
     if (!o.tableRaw) out[44] = uint8_t(out[44] & ~2u);
-    Bytes stored = o.tableRaw ? table : huffmanEncode(lzEncode(table));
-    if (!o.noScramble) scramble(stored.data(), stored.size(), 0, key);
+    const Bytes stored = storedTable(table, o);
+    out.insert(out.end(), stored.begin(), stored.end());
+    return out;
+}
+
+}  // namespace
+
+Bytes packSharedFolders(const std::vector<File>& files, uint64_t n, const Options& o) {
+    return packShared(files, n, o, false);
+}
+
+Bytes packSharedFiles(const std::vector<File>& files, uint64_t n, const Options& o) {
+    return packShared(files, n, o, true);
+}
+
+Bytes packZeroTable(uint64_t size, const Options& o) {
+    // A zero literal, then matches that each repeat the output so far: the
+    // element "escape, code, length byte" takes the previous distance plus
+    // one and copies 8194 bytes.
+    const uint8_t escape = 1;
+    Bytes lz;
+    putU32(lz, uint32_t(size));
+    putU32(lz, 0);
+    lz.push_back(escape);
+    uint64_t made = 0;
+    if (size > 0) {
+        lz.push_back(0);
+        made = 1;
+    }
+    auto match = [&](uint64_t length, bool previousDistance) {
+        const uint64_t l = length - 4;
+        const unsigned e = unsigned((l & 31) << 3) | (l >= 32 ? 4u : 0u) | (previousDistance ? 3u : 0u);
+        lz.push_back(escape);
+        lz.push_back(uint8_t(e >= escape ? e + 1 : e));
+        if (l >= 32) lz.push_back(uint8_t(l >> 5));
+        if (!previousDistance) lz.push_back(0);  // distance 1
+        made += length;
+    };
+    constexpr uint64_t longest = 8194;
+    while (size - made >= longest) match(longest, true);
+    if (size - made >= 4) match(size - made, false);
+    while (made < size) {
+        lz.push_back(0);
+        ++made;
+    }
+    setU32(lz, 4, uint32_t(lz.size()));
+    Bytes stored = huffmanEncode(lz);
+    if (!o.noScramble) scramble(stored.data(), stored.size(), 0, makeKey(keptKeyText(o)));
+    Options compressed = o;
+    compressed.tableRaw = false;
+    Bytes out = headerFor(size, 0, 0, 0, compressed);
+    out.insert(out.end(), stored.begin(), stored.end());
+    return out;
+}
+
+Bytes packSharedName(uint64_t entries, uint64_t tail, const Bytes& readme, const Options& o) {
+    constexpr uint64_t entrySize = 72;
+    Bytes names;
+    auto addName = [&](const std::string& name, bool terminated) {
+        const uint64_t at = names.size();
+        std::string u = upper(name);
+        uint16_t units = uint16_t(u.size() / 4 + 1);
+        uint32_t sum = 0;
+        for (char ch : u) sum += uint8_t(ch);
+        putU16(names, units);
+        putU16(names, uint16_t(sum));
+        Bytes padded(size_t(units) * 4, 0);
+        std::memcpy(padded.data(), u.data(), u.size());
+        names.insert(names.end(), padded.begin(), padded.end());
+        names.insert(names.end(), name.begin(), name.end());
+        if (terminated) {
+            names.push_back(0);
+            while (names.size() % 4) names.push_back(0);
+        }
+        return at;
+    };
+    const uint64_t rootName = addName("", true);
+    const uint64_t readmeName = addName("readme.txt", true);
+    const uint64_t fileTableOffset = names.size();
+    const uint64_t dirTableOffset = fileTableOffset + (entries + 2) * entrySize;
+    const uint64_t sharedName = dirTableOffset + 32;
+
+    Bytes data = readme;
+    if (!o.noScramble) scramble(data.data(), data.size(), readme.size(), makeKey(keptKeyText(o) + "README.TXT"));
+    Bytes table = names;
+    auto putEntry = [&](uint64_t name, uint64_t attributes, uint64_t dataOffset, uint64_t size) {
+        putU64(table, name);
+        putU64(table, attributes);
+        for (int i = 0; i < 3; ++i) putU64(table, 0);
+        putU64(table, dataOffset);
+        putU64(table, size);
+        putU64(table, ~0ull);
+        putU64(table, ~0ull);
+    };
+    putEntry(rootName, 0x10, 0, 0);
+    for (uint64_t i = 0; i < entries; ++i) putEntry(sharedName, 0x20, 0, 0);
+    putEntry(readmeName, 0x20, 0, readme.size());
+    putU64(table, 0);
+    putU64(table, ~0ull);
+    putU64(table, entries + 1);
+    putU64(table, entrySize);
+    names.clear();
+    addName("a.bin", false);
+    table.insert(table.end(), names.begin(), names.end());
+    table.insert(table.end(), size_t(tail), 'x');
+
+    Bytes out = headerFor(table.size(), data.size(), fileTableOffset, dirTableOffset, o);
+    out.insert(out.end(), data.begin(), data.end());
+    const Bytes stored = storedTable(table, o);
     out.insert(out.end(), stored.begin(), stored.end());
     return out;
 }

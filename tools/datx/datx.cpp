@@ -35,6 +35,8 @@ std::string toTerminal(const std::string& text, int code) {
 // Depth first in stored order: each folder's line comes before its contents.
 // The walk keeps its own stack of open folders, at most the archive's folder
 // depth, so a damaged or hostile table can neither loop nor exhaust the stack.
+// In a sound table every entry lies in one folder: an entry that a second
+// record lists again is damage, so the listing has a line an entry at most.
 struct OpenFolder {
     archive::DatDirRecord record;
     uint64_t next = 0;
@@ -43,6 +45,7 @@ struct OpenFolder {
 
 int list(DatArchive& a) {
     std::unordered_set<uint64_t> seen{0};
+    std::unordered_set<uint64_t> listed;
     std::vector<OpenFolder> stack(1);
     bool damaged = !a.dirAt(0, stack.back().record);
     while (!damaged && !stack.empty()) {
@@ -55,7 +58,8 @@ int list(DatArchive& a) {
         const uint8_t* upper;
         uint16_t units, parity;
         const char* written;
-        if (!a.entryAt(folder.record.firstEntry + folder.next++ * archive::fileEntrySize, e) ||
+        const uint64_t offset = folder.record.firstEntry + folder.next++ * archive::fileEntrySize;
+        if (!listed.insert(offset).second || !a.entryAt(offset, e) ||
             !a.nameAt(e.nameOffset, upper, units, parity, written)) {
             damaged = true;
             break;
