@@ -26,7 +26,7 @@ void writeSettings(const std::filesystem::path& folder, int useOldFont) {
     std::string bytes(configFileSize, '\0');
     for (size_t i = 0; i < settingTable.size(); ++i)
         bytes[i] = static_cast<char>(std::string(settingTable[i].key) == "useOldFont" ? useOldFont
-                                                                                     : settingTable[i].defaultValue);
+                                                                                      : settingTable[i].defaultValue);
     std::ofstream(folder / configFileName, std::ios::binary) << bytes;
 }
 

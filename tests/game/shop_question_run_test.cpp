@@ -28,8 +28,8 @@ const Colour shopDiamond = {120, 72, 24};
 TEST(ShopQuestionRun, TheShopMenuLeftJustBeforeSortieIsNotUnderTheQuestion) {
     const walkthrough::GameFolder earlyFolder("shop-question-early"), lateFolder("shop-question-late");
     const testsupport::GameRun early =
-        earlyFolder.play(earlySortie + questionShown + 1, walkthrough::inputUpTo(rightButton) + std::to_string(earlySortie) +
-                                                         " click 1056 573\n");
+        earlyFolder.play(earlySortie + questionShown + 1,
+                         walkthrough::inputUpTo(rightButton) + std::to_string(earlySortie) + " click 1056 573\n");
     const testsupport::GameRun late =
         lateFolder.play(walkthroughSortie + questionShown + 1, walkthrough::inputUpTo(walkthroughSortie));
     ASSERT_EQ(early.status, 0) << early.output;
