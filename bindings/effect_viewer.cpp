@@ -7,7 +7,6 @@
 #include "bindings/effect.h"
 #include "engine/file.h"
 #include "engine/game_services.h"
-#include "engine/text.h"
 #include "platform/draw.h"
 #include "platform/window.h"
 
@@ -112,7 +111,9 @@ void CEffect::drawViewer() {
     attackerImage.drawRota(in.mouseX, in.mouseY, 2.0f, 0.0f, false);
     targetImage.drawRota(originX, originY, 2.0f, 0.0f, false);
 
-    if (selectedIndex >= 0 && selectedIndex < int(effectNames.size())) {
-        drawTextAt(effectNames[size_t(selectedIndex)], "default", 8.0f, 8.0f, 0, -1);
-    }
+    // The name goes to the kit's debug text, drawn over the screen with its
+    // own font: it needs none of the fonts or styles the font script makes.
+    platform::DebugPrintClear();
+    if (selectedIndex >= 0 && selectedIndex < int(effectNames.size()))
+        platform::DebugPrintf("%s", effectNames[size_t(selectedIndex)].c_str());
 }

@@ -173,6 +173,10 @@ void CTitle::updateWaiting() {
 }
 
 void CTitle::updateMainMenu() {
+    // The difficulty menu may still be fading out after a right click; an
+    // entry that opens a dialog stops the title's updates, which would leave
+    // it frozen half-faded under the dialog.
+    if (mainMenu->clickResult >= 0) rankMenu->finishClose();
     switch (mainMenu->clickResult) {
     case 0:
         Zorel::playSe(numberOf(SoundEffect::Ok));

@@ -68,6 +68,12 @@ void CDiaMenu::close(int item) {
     closeFrames = item >= 0 ? fadeFrames : 8 * itemCount + fadeFrames;
 }
 
+void CDiaMenu::finishClose() {
+    if (closeFrames <= 0) return;
+    closeFrames = 0;
+    visible = false;
+}
+
 int CDiaMenu::closeLevel(int i) const {
     const int start = 8 * (itemCount - i);
     if (closeFrames >= start + fadeFrames) return fadeFrames;

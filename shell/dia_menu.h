@@ -35,6 +35,11 @@ public:
     // Starts the close animation: with an item, it grows and all fade over
     // 16 frames; with a negative number the items fade one by one.
     void close(int item);
+    // Ends a close that is still under way, as its last frame would: the
+    // menu is hidden. A menu that is not closing stays as it is. For an
+    // owner that is about to stop updating the menu (a dialog takes the
+    // frames), so that it is not left half-faded and frozen on the screen.
+    void finishClose();
     // This frame's result: an item index, -1 nothing, -2 right-button cancel,
     // -3 not running (hidden, inactive or closing).
     int getSelected() const { return clickResult; }

@@ -177,6 +177,10 @@ void CIntermission::updateMainMenu() {
 
 void CIntermission::chooseEntry(int entry) {
     CampaignShell& shell = links.shell;
+    // The shop menu may still be fading out after a right click; an entry
+    // that opens a question stops this scene's updates, which would leave
+    // it frozen half-faded under the dialog.
+    shopMenu->finishClose();
     auto leave = [this] {
         toPreview = false;
         leaveCountdown = leaveFrames;

@@ -179,8 +179,9 @@ private:
     void drawPanel();
     void drawStorageControls(int alpha);
     void drawTickets() const;
-    void drawRow(int row, const ItemListEntry& entry, bool selected);
-    void drawShopRow(int top, const ItemListEntry& entry, bool selected) const;
+    // A row's contents at the panel's content opacity `alpha`.
+    void drawRow(int row, const ItemListEntry& entry, bool selected, int alpha);
+    void drawShopRow(int top, const ItemListEntry& entry, bool selected, int alpha) const;
     // Catch-up.
     void catchUp();
     bool ticketsLeft() const;

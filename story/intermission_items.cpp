@@ -224,7 +224,8 @@ void CIntermission::drawPanel() {
         const int entry = listScroll->position + r;
         if (entry < 0 || entry >= size) break;
         Zorel::setDrawBlend(17, alpha);
-        drawRow(r, itemList[static_cast<size_t>(entry)], entry == hoveredEntry && listMode != ItemListMode::Storage);
+        drawRow(r, itemList[static_cast<size_t>(entry)], entry == hoveredEntry && listMode != ItemListMode::Storage,
+                alpha);
     }
     Zorel::setDrawBlend(17, alpha);
     listScroll->draw();
@@ -259,7 +260,7 @@ void CIntermission::drawStorageControls(int alpha) {
     Zorel::setDrawBlend(17, alpha);
 }
 
-void CIntermission::drawRow(int row, const ItemListEntry& entry, bool selected) {
+void CIntermission::drawRow(int row, const ItemListEntry& entry, bool selected, int alpha) {
     const int top = 120 + rowHeight * row;
     if (selected) {
         const float w =
@@ -274,7 +275,7 @@ void CIntermission::drawRow(int row, const ItemListEntry& entry, bool selected) 
     const bool storage = listMode == ItemListMode::Storage;
     drawTextBox(item.displayName(), selected ? "imItemNameSelect" : "imItemName", panelLeft + 56, top + 12,
                 storage ? 288 : 360, 0, 0);
-    if (listMode == ItemListMode::Shop) drawShopRow(top, entry, selected);
+    if (listMode == ItemListMode::Shop) drawShopRow(top, entry, selected, alpha);
     if (entry.owner) {
         const auto& party = player.party;
         auto found = std::find(party.begin(), party.end(), entry.owner);
@@ -283,9 +284,9 @@ void CIntermission::drawRow(int row, const ItemListEntry& entry, bool selected) 
     if (storage) {
         for (int k = 0; k < favouriteMarkCount; ++k) {
             const Zorel::PushRect& mark = favouriteAreas[static_cast<size_t>(row)][static_cast<size_t>(k)];
-            Zorel::setDrawBlend(17, item.favMark == k + 1 ? 255 : 128);
+            Zorel::setDrawBlend(17, item.favMark == k + 1 ? alpha : alpha * 128 / 255);
             getFavIcon(k).drawRota(mark.x, mark.y, 1.0f, 0.0f, false);
         }
-        Zorel::setDrawBlend(17, 255);
+        Zorel::setDrawBlend(17, alpha);
     }
 }

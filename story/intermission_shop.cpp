@@ -229,7 +229,7 @@ void CIntermission::drawTickets() const {
     }
 }
 
-void CIntermission::drawShopRow(int top, const ItemListEntry& entry, bool selected) const {
+void CIntermission::drawShopRow(int top, const ItemListEntry& entry, bool selected, int alpha) const {
     const ItemObject& item = *entry.item;
     ticketIcons[static_cast<size_t>(ticketKindOf(listType))].draw(1120, top, 1.0f, 0.0f, false);
     const bool lit = selected && hoverFrames >= 14;
@@ -238,11 +238,12 @@ void CIntermission::drawShopRow(int top, const ItemListEntry& entry, bool select
     const bool isNew = newItemIds.count(item.itemId) > 0;
     const bool leaving = leavingItemIds.count(item.itemId) > 0;
     if (isNew || leaving) {
+        // The marks pulse within the row's own opacity.
         const double pulse = std::sin(5.0 * frameCount * 3.14159265358979 / 180.0) * 128 + 128;
-        Zorel::setDrawBlend(17, std::clamp(static_cast<int>(pulse), 0, 255));
+        Zorel::setDrawBlend(17, std::clamp(static_cast<int>(pulse), 0, 255) * alpha / 255);
         if (isNew) newMarks[0].drawRota(712, top + 12, 1.0f, 0.0f, false);
         if (leaving) newMarks[1].drawRota(712, top + 12, 1.0f, 0.0f, false);
-        Zorel::setDrawBlend(17, 255);
+        Zorel::setDrawBlend(17, alpha);
     }
     if (entry.flag) drawTextAt("所持", selected ? "imItemHaveSelect" : "imItemHave", 710, top + 26, 0, -1);
 }

@@ -165,5 +165,32 @@ TEST_F(EffectViewerDrawTest, ScreenShowsTheBackgroundColour) {
     }
 }
 
+// The selected name is the kit's debug text, which draws with a font of its
+// own: no font script has run here, and the name still shows. Each frame
+// clears the text first, so it never piles up, and an empty list leaves none.
+TEST_F(EffectViewerDrawTest, TheSelectedNameIsTheKitsDebugTextAndOnlyThat) {
+    platform::DebugPrintClear();
+    platform::DebugPrintf("%s", "left over from before");
+    CEffect effect;
+    effect.effectNames = {"Magic", "FireBall", "Heal"};
+    effect.selectedIndex = 1;
+    effect.drawViewer();
+    effect.drawViewer();
+    EXPECT_EQ(pt::DebugLines(), (std::vector<std::string>{"FireBall"}));
+    effect.selectedIndex = 2;
+    effect.drawViewer();
+    EXPECT_EQ(pt::DebugLines(), (std::vector<std::string>{"Heal"}));
+
+    // A name with a percent sign is printed as it is, not read as a format.
+    effect.effectNames = {"Half%d%s"};
+    effect.selectedIndex = 0;
+    effect.drawViewer();
+    EXPECT_EQ(pt::DebugLines(), (std::vector<std::string>{"Half%d%s"}));
+
+    CEffect empty;
+    empty.drawViewer();
+    EXPECT_TRUE(pt::DebugLines().empty());
+}
+
 }  // namespace
 }  // namespace bindingstest

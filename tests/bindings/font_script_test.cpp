@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "bindings/effect.h"
 #include "bindings/natives.h"
@@ -101,8 +102,9 @@ TEST_F(FontScriptTest, FontScriptRegistersFontsAndStylesThatDraw) {
     expectEveryStyleDraws();
 }
 
-// The viewer names the selected effect in the style "default".
-TEST_F(FontScriptTest, ViewerWritesTheSelectedNameInTheDefaultStyle) {
+// The viewer names the selected effect in the kit's debug text, not with the
+// fonts: even with a style "default" registered it draws no glyph.
+TEST_F(FontScriptTest, ViewerWritesTheSelectedNameAsDebugTextNotInAStyle) {
     loadFont("gothic", 24, 24, false, 24, 32);
     registerStyle("default", "gothic", 20, 255, 255, 255);
     CEffect effect("no/such/effect.psl");
@@ -116,9 +118,12 @@ TEST_F(FontScriptTest, ViewerWritesTheSelectedNameInTheDefaultStyle) {
         return glyphs;
     };
     EXPECT_EQ(glyphDraws(), 0);  // nothing listed, nothing written
+    EXPECT_TRUE(pt::DebugLines().empty());
     effect.effectNames = {"Abc", "Slash"};
     effect.selectedIndex = 1;
-    EXPECT_GE(glyphDraws(), 5);
+    EXPECT_EQ(glyphDraws(), 0);
+    EXPECT_EQ(pt::DebugLines(), (std::vector<std::string>{"Slash"}));
+    platform::DebugPrintClear();
 }
 
 // The demo data folder's font script: every style it registers draws.

@@ -1,6 +1,6 @@
 #pragma once
 // The texts a frame of the real game draws, read back through the glyph
-// canvas: each text call's glyph pictures, its colour and where its glyphs
+// canvas: each text call's glyph pictures, its colour, its opacity and where its glyphs
 // landed. While a log is in place the texts are not drawn on the screen.
 #include <algorithm>
 #include <vector>
@@ -9,6 +9,7 @@
 #include "engine/sprite.h"
 #include "engine/string.h"
 #include "engine/text.h"
+#include "platform/draw.h"
 
 namespace gamerun {
 
@@ -18,6 +19,7 @@ public:
         std::vector<int> handles;
         int tint[3] = {255, 255, 255};
         float left = 1e9f, right = -1e9f, y = 0;
+        int opacity = 255;  // the blend parameter in force when the text began
     };
     GlyphLog() { setGlyphCanvas(this); }
     ~GlyphLog() override { setGlyphCanvas(nullptr); }
@@ -26,6 +28,8 @@ public:
 
     void getTint(int* r, int* g, int* b) override {
         texts.push_back({});
+        int mode = 0;
+        platform::GetBlendMode(&mode, &texts.back().opacity);
         *r = tint[0];
         *g = tint[1];
         *b = tint[2];

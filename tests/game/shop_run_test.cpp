@@ -15,6 +15,7 @@
 #include "story/player.h"
 #include "story/scenario.h"
 #include "story/talk.h"
+#include "database/item_icons.h"
 #include "units/item_object.h"
 
 namespace {
@@ -147,6 +148,68 @@ TEST_F(ShopRun, TheWeaponListShowsEachRowsNameAndPriceAndTheTickets) {
     log.reset();
     run(1);
     keepShot("shop_weapons.png");
+}
+
+// While the panel's contents fade in (panel frames 32 to 48), everything in
+// a row stands at the row's opacity: "所持" of an owned item as faint as
+// the item's name, the pulsing new marks and the storage's favourite marks
+// within it too, never at full strength over a faint row.
+TEST_F(ShopRun, AnOwnedLabelAndTheMarksFadeInWithTheirRow) {
+    struct Case {
+        const char* list;
+        int x, y;  // the shop menu's entry
+    };
+    for (const Case& c : {Case{"weapons", weaponsX, weaponsY}, Case{"storage", 451, 587}}) {
+        SCOPED_TRACE(c.list);
+        click(shopEntryX, shopEntryY);
+        run(16);
+        click(c.x, c.y);
+        ASSERT_NE(intermission().listMode, ItemListMode::None);
+        std::vector<ItemListEntry>& rows = intermission().itemList;
+        ASSERT_FALSE(rows.empty());
+        rows[0].flag = true;
+        rows[0].item->favMark = 2;
+        mouseX = 600;
+        mouseY = 700;
+        ASSERT_TRUE(runUntil([&] { return intermission().subModeFrames >= 35; }, 40));
+        ASSERT_LT(intermission().subModeFrames, 40);
+
+        std::optional<GlyphLog> log;
+        log.emplace();
+        const std::vector<platform::testing::DrawRecord> draws = loggedFrame();
+        const GlyphLog::Text* name = log->find(rows[0].item->displayName());
+        ASSERT_NE(name, nullptr);
+        EXPECT_GT(name->opacity, 0);
+        EXPECT_LT(name->opacity, 200) << "the row is not fading in";
+        if (intermission().listMode == ItemListMode::Shop) {
+            const GlyphLog::Text* owned = log->find("所持");
+            ASSERT_NE(owned, nullptr);
+            EXPECT_EQ(owned->opacity, name->opacity);
+            std::vector<platform::testing::DrawRecord> marks = of(draws, intermission().newMarks[0]);
+            for (const platform::testing::DrawRecord& mark : of(draws, intermission().newMarks[1]))
+                marks.push_back(mark);
+            ASSERT_FALSE(marks.empty()) << "no row of the list carries a mark";
+            for (const platform::testing::DrawRecord& mark : marks) EXPECT_LE(mark.param, name->opacity);
+        } else {
+            // Row 0's eight mark buttons (the filters above the rows use
+            // the same icons): its own mark at the row's opacity, the
+            // others at about half of it.
+            for (int k = 0; k < 8; ++k) {
+                for (const platform::testing::DrawRecord& icon : of(draws, getFavIcon(k))) {
+                    if (icon.args[1] < 120 || icon.args[1] >= 166) continue;
+                    if (k == 1)
+                        EXPECT_EQ(icon.param, name->opacity) << "mark " << k;
+                    else
+                        EXPECT_NEAR(icon.param, name->opacity / 2, 1) << "mark " << k;
+                }
+            }
+        }
+        log.reset();
+        rows[0].item->favMark = 0;
+        rightClick(640, 300);
+        run(80);
+        ASSERT_EQ(intermission().subMode, IntermissionScreen::Main);
+    }
 }
 
 }  // namespace

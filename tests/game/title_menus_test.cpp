@@ -284,4 +284,21 @@ TEST_F(TitleMenus, TheDifficultyMenuStillComesAfterItsDelayAndCanBeChosen) {
     EXPECT_EQ(parts().party->difficulty(), 1);
 }
 
+// The difficulty menu left with the right button and a main-menu entry that
+// opens a dialog (ギャラリー, not yet open: its notice) clicked as soon as the
+// main menu is back: the difficulty menu, still fading out, is gone, not
+// left frozen half-faded under the notice while the dialog holds the frames.
+TEST_F(TitleMenus, AnEntryChosenWhileTheDifficultyMenuFadesOutClosesIt) {
+    click(newGameX, newGameY);
+    run(80);
+    ASSERT_TRUE(title().rankMenu->visible);
+    rightClick(640, 360);
+    run(16);
+    ASSERT_GT(title().rankMenu->closeFrames, 0) << "the difficulty menu has finished fading already";
+    click(422, 440);
+    ASSERT_TRUE(dialogState().open);
+    EXPECT_FALSE(title().rankMenu->visible);
+    EXPECT_EQ(title().rankMenu->closeFrames, 0);
+}
+
 }  // namespace

@@ -30,16 +30,16 @@ inline std::string inputUpTo(int lastFrame) {
     return kept;
 }
 
-// A scratch game folder whose data/ is the developer demo's; removed with
-// the object.
+// A scratch game folder whose data/ is the developer demo's, or that of the
+// demo folder given (testsupport::demoDir(), the one a player runs); removed
+// with the object.
 class GameFolder {
 public:
-    explicit GameFolder(const std::string& name)
+    explicit GameFolder(const std::string& name, const std::string& demo = testsupport::developerDemoDir())
         : root(std::filesystem::temp_directory_path() / ("zorel-" + name + "-" + std::to_string(getpid()))) {
         std::filesystem::remove_all(root);
         std::filesystem::create_directories(root);
-        std::filesystem::create_directory_symlink(std::filesystem::path(testsupport::developerDemoDir()) / "data",
-                                                  root / "data");
+        std::filesystem::create_directory_symlink(std::filesystem::path(demo) / "data", root / "data");
     }
     ~GameFolder() {
         std::error_code ignored;
@@ -53,6 +53,9 @@ public:
     testsupport::GameRun play(int frames, const std::string& input) const {
         return testsupport::runGame({testsupport::builtProgram("zorel"), root.string(), frames, input});
     }
+
+    // The game folder itself, where the settings file and the saves go.
+    const std::filesystem::path& path() const { return root; }
 
     // The unscrambled block of a game save of the default folder, slot 1 up;
     // empty when the file cannot be read.

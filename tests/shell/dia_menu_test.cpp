@@ -133,6 +133,29 @@ TEST_F(DiaMenuTest, ClosingWithoutAChoiceFadesTheItemsInTurn) {
     }
 }
 
+// A close cut short ends as its last update would: hidden, nothing left to
+// fade, and shown again by a reset. A menu that is not closing, shown or
+// hidden, is left as it is.
+TEST_F(DiaMenuTest, FinishingACloseHidesTheMenuAtOnce) {
+    auto menu = fiveItems();
+    updates(*menu, 100);
+    menu->finishClose();
+    EXPECT_TRUE(menu->visible) << "not closing: stays";
+    menu->close(-1);
+    updates(*menu, 10);
+    menu->finishClose();
+    EXPECT_FALSE(menu->visible);
+    EXPECT_EQ(menu->closeFrames, 0);
+    updates(*menu, 1);
+    EXPECT_EQ(menu->getSelected(), -3);
+    menu->finishClose();
+    EXPECT_FALSE(menu->visible) << "hidden: stays";
+    menu->reset();
+    mouse(600, 300, true);
+    menu->update();
+    EXPECT_EQ(menu->getSelected(), 2) << "reset shows it again";
+}
+
 TEST_F(DiaMenuTest, PicturesOfAFadingClose) {
     auto menu = fiveItems();
     updates(*menu, 100);

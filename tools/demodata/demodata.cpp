@@ -11,7 +11,9 @@
 // `dev = 1`. The tables and scripts are turned from UTF-8 into Shift-JIS;
 // tables keep their LF line ends, scripts and talk files get CR LF. The stage's terrain layer is written as Base64, the
 // pictures are drawn, the sounds synthesized, and the glyph sheets rendered
-// by FONTSHEET from FONT.ttf and packed into the font atlas. The characters
+// by FONTSHEET from FONT.ttf and packed into the font atlas, each sheet also
+// kept as its own file beside it for the setting "useOldFont", which skips the
+// atlas. The characters
 // of the demo's texts that no coded sheet holds fill the font's extra sheet,
 // and the font script registers them. The same sources always give the same
 // bytes.
@@ -60,7 +62,8 @@ struct FontSpec {
 };
 constexpr FontSpec fonts[] = {{"gothic", 32, 28}};
 // Every sheet of the font goes into the font atlas, so the game cuts its
-// glyphs from one picture.
+// glyphs from one picture; the sheet files stay beside it, the same pixels,
+// for the setting "useOldFont", with which the game loads each from its file.
 constexpr const char* atlasSheets[] = {
     "gothic_han.png",   "gothic_kigou.png", "gothic_base.png",  "gothic_1sui1.png", "gothic_1sui2.png",
     "gothic_1sui3.png", "gothic_1sui4.png", "gothic_1sui5.png", "gothic_other.png",
@@ -257,7 +260,6 @@ void packAtlas(const fs::path& data) {
         xml += "    <sprite n=\"" + std::string(atlasSheets[i]) + "\" x=\"" + std::to_string(sheet.x) + "\" y=\"" +
                std::to_string(sheet.y) + "\" w=\"" + std::to_string(sheet.sheet.width) + "\" h=\"" +
                std::to_string(sheet.sheet.height) + "\"/>\n";
-        fs::remove(folder / atlasSheets[i]);
     }
     xml += "</TextureAtlas>\n";
     if (!writePng((folder / "atlus.png").string(), atlas)) throw Failure("cannot write the font atlas");
@@ -442,7 +444,7 @@ int main(int argc, char** argv) {
         writeTables(source, data);
         const std::string extra = extraCharacters(source);
         const std::map<std::string, std::string> widths = renderFonts(fontsheet, ttf, data, extra);
-        const GlyphSheetPen pen(data / "font");  // read before the atlas takes some of the sheets
+        const GlyphSheetPen pen(data / "font");
         writeTalkPictures(data);
         writeCampaignPictures(data);
         writeExtraPictures(data);

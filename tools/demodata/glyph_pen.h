@@ -1,6 +1,6 @@
 #pragma once
 // Words in the demo's pictures, drawn from the demo's glyph sheets of the
-// font "gothic" (rendered already, not yet packed into the font atlas).
+// font "gothic": the sheet files that fontsheet rendered.
 #include <filesystem>
 #include <string>
 #include <vector>
