@@ -240,6 +240,28 @@ std::string upper(const std::string& name) {
     return u;
 }
 
+// Appends a name entry (units, parity, the padded upper-case name, the name as
+// written) and gives its offset; a terminated entry ends in its zero byte and
+// is padded to four bytes, an unterminated one stops right after the name.
+uint64_t putNameEntry(Bytes& names, const std::string& name, bool terminated) {
+    const uint64_t at = names.size();
+    const std::string u = upper(name);
+    const uint16_t units = uint16_t(u.size() / 4 + 1);
+    uint32_t sum = 0;
+    for (char ch : u) sum += uint8_t(ch);
+    putU16(names, units);
+    putU16(names, uint16_t(sum));
+    Bytes padded(size_t(units) * 4, 0);
+    std::memcpy(padded.data(), u.data(), u.size());
+    names.insert(names.end(), padded.begin(), padded.end());
+    names.insert(names.end(), name.begin(), name.end());
+    if (terminated) {
+        names.push_back(0);
+        while (names.size() % 4) names.push_back(0);
+    }
+    return at;
+}
+
 struct Node {
     std::string name;
     bool folder = false;
@@ -347,21 +369,7 @@ Bytes pack(const std::vector<File>& files, const Options& o) {
 
     Bytes names, entries, dirs;
     std::map<const Node*, uint64_t> nameOffset;
-    auto addName = [&](const Node* n) {
-        nameOffset[n] = names.size();
-        std::string u = upper(n->name);
-        uint16_t units = uint16_t(u.size() / 4 + 1);
-        uint32_t sum = 0;
-        for (char ch : u) sum += uint8_t(ch);
-        putU16(names, units);
-        putU16(names, uint16_t(sum));
-        Bytes padded(size_t(units) * 4, 0);
-        std::memcpy(padded.data(), u.data(), u.size());
-        names.insert(names.end(), padded.begin(), padded.end());
-        names.insert(names.end(), n->name.begin(), n->name.end());
-        names.push_back(0);
-        while (names.size() % 4) names.push_back(0);
-    };
+    auto addName = [&](const Node* n) { nameOffset[n] = putNameEntry(names, n->name, true); };
     addName(&root);
     root.entryOffset = 0;
     constexpr uint64_t entrySize = 72;
@@ -533,24 +541,7 @@ Bytes packZeroTable(uint64_t size, const Options& o) {
 Bytes packSharedName(uint64_t entries, uint64_t tail, const Bytes& readme, const Options& o) {
     constexpr uint64_t entrySize = 72;
     Bytes names;
-    auto addName = [&](const std::string& name, bool terminated) {
-        const uint64_t at = names.size();
-        std::string u = upper(name);
-        uint16_t units = uint16_t(u.size() / 4 + 1);
-        uint32_t sum = 0;
-        for (char ch : u) sum += uint8_t(ch);
-        putU16(names, units);
-        putU16(names, uint16_t(sum));
-        Bytes padded(size_t(units) * 4, 0);
-        std::memcpy(padded.data(), u.data(), u.size());
-        names.insert(names.end(), padded.begin(), padded.end());
-        names.insert(names.end(), name.begin(), name.end());
-        if (terminated) {
-            names.push_back(0);
-            while (names.size() % 4) names.push_back(0);
-        }
-        return at;
-    };
+    auto addName = [&](const std::string& name, bool terminated) { return putNameEntry(names, name, terminated); };
     const uint64_t rootName = addName("", true);
     const uint64_t readmeName = addName("readme.txt", true);
     const uint64_t fileTableOffset = names.size();
