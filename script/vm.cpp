@@ -30,39 +30,33 @@ PSLVM::~PSLVM() {
     countVacantSlots();
 }
 
-namespace {
 // Ends every suspended thread whose machine runs over `global` (restarting it
 // on nothing, which ends its machine): such a machine holds the global object,
 // so a thread the object holds would keep it alive for ever, and the
 // collector does not look into machines. Ending one may end the last hold on
 // others, and a destructor run by it may start new ones, so the walk goes on
 // until a round finds none (for a few rounds).
-bool endThreadsOver(Cell* global, Cell* nothing) {
-    bool endedAny = false;
-    for (int round = 0; round < 8; ++round) {
-        bool ended = false;
-        for (CellList::Block* block = Pool::instance().cells().firstBlock(); block; block = block->next) {
-            for (Cell& cell : block->cells) {
-                if (!cell.value || cell.value->typeCode() != int(TypeCode::Thread)) continue;
-                PSLVM* machine = static_cast<variable::Variable::vThread*>(cell.value)->machine;
-                if (!machine || machine->global.cell() != global) continue;
-                // Held here while its machine goes: that machine may hold the
-                // thread's last other reference.
-                const variable thread = variable::shared(&cell);
-                substituteInto(&cell, nothing);
-                ended = endedAny = true;
-            }
-        }
-        if (!ended) break;
-    }
-    return endedAny;
-}
-}  // namespace
-
 bool PSLVM::endThreadsOver(Cell* global) {
     try {
         const variable nothing(TypeCode::Nil);
-        return PSL::endThreadsOver(global, nothing.cell());
+        bool endedAny = false;
+        for (int round = 0; round < 8; ++round) {
+            bool ended = false;
+            for (CellList::Block* block = Pool::instance().cells().firstBlock(); block; block = block->next) {
+                for (Cell& cell : block->cells) {
+                    if (!cell.value || cell.value->typeCode() != int(TypeCode::Thread)) continue;
+                    PSLVM* machine = static_cast<variable::Variable::vThread*>(cell.value)->machine;
+                    if (!machine || machine->global.cell() != global) continue;
+                    // Held here while its machine goes: that machine may hold
+                    // the thread's last other reference.
+                    const variable thread = variable::shared(&cell);
+                    substituteInto(&cell, nothing.cell());
+                    ended = endedAny = true;
+                }
+            }
+            if (!ended) break;
+        }
+        return endedAny;
     } catch (const std::bad_alloc&) {
         return false;
     }
