@@ -6,6 +6,7 @@
 #include "database/sound_effects.h"
 #include "battle/skill.h"
 #include "database/database.h"
+#include "database/items.h"
 #include "database/name_tables.h"
 #include "engine/angle.h"
 #include "engine/random.h"
@@ -67,7 +68,9 @@ void giveWeaponStates(CChara& a, CChara& t) {
     };
     for (const AbilityState& pair : weaponStates)
         if (abilityOf(a, pair.ability) != 0) give(t, pair.state, stateDefault, stateDefault, &a);
-    if (a.weaponMinRange() == 1) {
+    // A close weapon is one whose own least range is 1; a state that lets a
+    // bow strike next to its user does not make it one.
+    if (itemData(a.weapon.itemId).minscope == 1) {
         static constexpr AbilityState closeStates[] = {
             {Ability::Only1StateVenom, State::Venom},   {Ability::Only1StateBurn, State::Burn},
             {Ability::Only1StateSeal, State::Seal},     {Ability::Only1StateTerror, State::Terror},

@@ -90,12 +90,11 @@ namespace {
 
 bool isFree(int x, int y) { return warScene().isCellFree(x, y); }
 
+// Any cell of the stage, whatever its terrain, that no unit stands on. The
+// stage lies from cell (0, 0), as the loader puts it.
 bool isOpenMapCell(int x, int y) {
     WarScene& scene = warScene();
-    int left = (WarGrid::size - scene.mapWidth()) / 2;
-    int top = (WarGrid::size - scene.mapHeight()) / 2;
-    return x >= left && y >= top && x < left + scene.mapWidth() && y < top + scene.mapHeight() &&
-           !scene.unitAtCell(x, y);
+    return x < scene.mapWidth() && y < scene.mapHeight() && !scene.unitAtCell(x, y);
 }
 
 void moveUnit(CChara& unit, GridCell cell, int mode) {
@@ -149,7 +148,8 @@ void hpPerAtkUp(Hit& hit) {
 
 void allMpDamage(Hit& hit) { hit.a.setMp(0); }
 
-// Any side, protected or not.
+// Any side, protected or not. The abilities go with the items, as when a
+// weapon is broken: a stripped unit keeps no guard or counter of them.
 void removeEquipment(Hit& hit) {
     CChara& t = hit.t;
     partyStock().addToBag0(t.weapon);

@@ -723,6 +723,18 @@ TEST_F(HitReactionTest, WeaponStatesOfTheNormalAttack) {
                              setAbility(a, c.ability, 1);
                          },
                          [c](const CChara&, const CChara& t, int) { EXPECT_EQ(turnsOf(t, c.state), 0) << "bow"; }});
+        // NormalScopeUp lets the bow strike next to its user, yet the bow
+        // stays a weapon of least range 2.
+        cases.push_back({c.ability,
+                         [c, withBow](CChara& a, CChara&) {
+                             withBow(a);
+                             a.addState(State::NormalScopeUp, 3, 0, {.ignoreGuards = true, .quiet = true});
+                             ASSERT_EQ(a.weaponMinRange(), 1);
+                             setAbility(a, c.ability, 1);
+                         },
+                         [c](const CChara&, const CChara& t, int) {
+                             EXPECT_EQ(turnsOf(t, c.state), 0) << "bow under NormalScopeUp";
+                         }});
     }
     // IgnoreStateGuardRemelon passes the target's guard, except a boss's.
     auto guarded = [](bool remelon, bool boss) {

@@ -953,19 +953,19 @@ TEST_F(EffectCodeTest, ForcedMoves) {
          [](auto&, auto& t, auto&, int) {
              EXPECT_EQ(cellOf(t), (GridCell{9, 9}));
          }},
-        // A map of 10 x 10 in the middle of the grid (cells 19..28): beside
-        // A on its right edge only the cells inside the map count.
+        // A stage of 10 x 10 lies on cells 0..9 from the grid's corner:
+        // beside A on its right edge only the cells of the stage count.
         {"TargetToMyForce",
          {0},
          1,
          [](Units& a, Units& t, Scene& scene) {
              scene.grid.width = 10;
              scene.grid.height = 10;
-             a.warpToTile(28, 20, 0);
-             t.warpToTile(25, 25, 0);
+             a.warpToTile(9, 3, 0);
+             t.warpToTile(5, 5, 0);
          },
          [](auto&, auto& t, auto&, int) {
-             EXPECT_EQ(cellOf(t), (GridCell{28, 21}));
+             EXPECT_EQ(cellOf(t), (GridCell{9, 4}));
          }},
         {"Warp",
          {},

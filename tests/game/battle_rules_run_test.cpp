@@ -3,6 +3,7 @@
 // what a kill gives the party.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
 
 #include "battle/battle.h"
@@ -66,6 +67,32 @@ TEST_F(BattleRulesRun, AHitPullsTheTargetAndDrainsItsMpOnTheRealMap) {
     EXPECT_EQ(enemy->mp, 7);
     EXPECT_EQ((GridCell{enemy->tileX(), enemy->tileY()}), pulledTo);
     EXPECT_EQ(war.unitAtCell(pulledTo.x, pulledTo.y), enemy);
+}
+
+// S1_1 is 16 x 12 cells and lies from the grid's corner: a forced pull
+// brings the target beside the puller on that stage, not into the middle of
+// the 48 x 48 grid where no cell of the stage is.
+TEST_F(BattleRulesRun, AForcedPullLandsOnTheStage) {
+    CWar& war = openFirstMap();
+    ASSERT_LT(war.mapWidth(), WarGrid::size);
+    CChara* sayuri = war.firstUnitOfChara(0);
+    CChara* enemy = firstEnemy(war);
+    ASSERT_TRUE(sayuri && enemy);
+    enemy->setHp(9999);
+    skillEffectRecords()[fireBlade] = {{skillEffectIds["TargetToMyForce"], {0, 0, 0, 0}}};
+    GridCell pulledTo = findCellAround(sayuri->tileX(), sayuri->tileY(), [&](int x, int y) {
+        return x < war.mapWidth() && y < war.mapHeight() && !war.unitAtCell(x, y);
+    });
+    ASSERT_GE(pulledTo.x, 0);
+    ASSERT_LE(std::abs(pulledTo.x - sayuri->tileX()) + std::abs(pulledTo.y - sayuri->tileY()), 2);
+    fight(war, sayuri, enemy, fireBlade);
+    EXPECT_EQ((GridCell{enemy->tileX(), enemy->tileY()}), pulledTo);
+    EXPECT_LT(enemy->tileX(), war.mapWidth());
+    EXPECT_LT(enemy->tileY(), war.mapHeight());
+    war.camera.x = static_cast<float>(sayuri->pixelX());
+    war.camera.y = static_cast<float>(sayuri->pixelY());
+    run(1);
+    keepShot("forced_pull.png");
 }
 
 TEST_F(BattleRulesRun, AKillWithKillGetItemFillsThePartysBag) {
