@@ -4,7 +4,9 @@
 // after N frames; --shot saves the frame presented last as a PNG; --input
 // plays keys and mouse from a file (format in the README); --data names the
 // game folder. Paths may be absolute or relative to the folder the program
-// started in.
+// started in. The words that are left form the game's command line; start-up
+// accepts exactly one of "fullscreen", "window" and "steam", and anything
+// else ends the program silently with status 0, as the game does.
 #include <cstdio>
 #include <cstdlib>
 #include <csignal>
@@ -35,7 +37,9 @@ struct Options {
     std::string shot;
     std::string input;
     std::string data;
-    std::vector<std::string> words;
+    // The game's command line: the words that are not options, joined by
+    // blanks.
+    std::string commandLine;
 };
 
 bool readCount(const char* text, int& out) {
@@ -63,10 +67,11 @@ bool parse(int argc, char** argv, Options& o) {
         } else if (!std::strncmp(arg, "--", 2)) {
             return false;
         } else {
-            o.words.push_back(arg);
+            if (!o.commandLine.empty()) o.commandLine += ' ';
+            o.commandLine += arg;
         }
     }
-    return o.words.size() == 1 && readCommandLineWord(o.words[0].c_str()) != CommandLineWord::Refused;
+    return true;
 }
 
 int usage(const char* program) {
@@ -143,9 +148,10 @@ int main(int argc, char** argv) {
     Zorel::setLoopControl(control);
     {
         CFrameWork framework;
-        createGameEnv(options.words[0].c_str());
+        createGameEnv(options.commandLine.c_str());
         runMainLoop([&wiring] { return startUp(wiring.parts); });
-        if (!options.shot.empty()) {
+        // A refused command line opened no window: there is nothing to save.
+        if (!options.shot.empty() && platform::IsKitInitialized()) {
             platform::SelectDrawTarget(platform::kBackBuffer);
             if (platform::SaveDrawTargetPngToUserPath(0, 0, 1280, 720, options.shot.c_str()) != 0) {
                 std::fprintf(stderr, "zorel: the picture could not be written to %s\n", options.shot.c_str());

@@ -26,9 +26,24 @@ protected:
     }
 };
 
-TEST_F(ProgramTest, ARefusedCommandLineEndsWithStatusTwoAndOneUsageLine) {
-    for (const char* arguments :
-         {"Window", "'window '", "-window", "window steam", "", "--frames x window", "--bogus window", "--headless"}) {
+// The game's own command line is refused as the game refuses it: no window,
+// no message, status 0. Only the program's options, which the game does not
+// have, are answered with the usage line.
+TEST_F(ProgramTest, ARefusedCommandLineEndsSilentlyWithStatusZero) {
+    const fs::path shot = fs::temp_directory_path() / ("zorel-refused-" + std::to_string(getpid()) + ".png");
+    for (const char* arguments : {"Window", "'window '", "-window", "window steam", "", "--headless"}) {
+        SCOPED_TRACE(arguments);
+        std::string errors;
+        EXPECT_EQ(runProgram(std::string(arguments) + " --frames 4 --shot '" + shot.string() + "'", &errors), 0);
+        EXPECT_EQ(errors, "");
+        EXPECT_FALSE(fs::exists(shot));
+    }
+    EXPECT_FALSE(fs::exists("config.dat"));
+    EXPECT_FALSE(fs::exists("ss"));
+}
+
+TEST_F(ProgramTest, ABadOptionEndsWithStatusTwoAndOneUsageLine) {
+    for (const char* arguments : {"--frames x window", "--bogus window", "window --frames"}) {
         SCOPED_TRACE(arguments);
         std::string errors;
         EXPECT_EQ(runProgram(arguments, &errors), 2);
