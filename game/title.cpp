@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/game_vars.h"
+#include "database/name_tables.h"
 #include "database/sound_effects.h"
 #include "database/text_table.h"
 #include "engine/color.h"
@@ -322,6 +323,10 @@ int heroineStateOpacity(int state, int previousState, int stateFrames, int opaci
     return opacity;
 }
 
+// An interface text by its key's number: the rows of text.csv are fixed by
+// their numbers, whatever their "id" cells say.
+Zorel::String interfaceText(const char* key) { return textById(textKeyIds[key]); }
+
 }  // namespace
 
 // Eight passes: the heroine (n = 0, on top) and seven fainter copies trailing
@@ -375,7 +380,7 @@ void CTitle::drawDifficultyPanel(int width, int height) {
     if (s < 64) return;
     const int shown = transitionFrames > 0 ? parts.party->difficulty() : rankMenu->hoverIndex;
     if (shown < 0) {
-        drawText(textTables().byId["SelectRank"], "titleRankSelectBase", static_cast<float>(width - 48), 648, 2, 2, -1,
+        drawText(interfaceText("SelectRank"), "titleRankSelectBase", static_cast<float>(width - 48), 648, 2, 2, -1,
                  false, 0, false);
         return;
     }
@@ -383,14 +388,13 @@ void CTitle::drawDifficultyPanel(int width, int height) {
     setOpacity(static_cast<int>(e2 * 255));
     const float x = static_cast<float>(width - 64) + 16.0f * e2;
     const bool heroic = shown == 0;
-    drawText(textTables().byId["GameMode"], "titleRankSelectBase", x, 350, 2, 2, -1, false, 0, false);
-    drawText(textTables().byId[heroic ? "Heroic" : "Tactical"], "titleRankSelectHeader", x, 382, 2, 2, -1, false, 0,
-             false);
+    drawText(interfaceText("GameMode"), "titleRankSelectBase", x, 350, 2, 2, -1, false, 0, false);
+    drawText(interfaceText(heroic ? "Heroic" : "Tactical"), "titleRankSelectHeader", x, 382, 2, 2, -1, false, 0, false);
     drawTextLines(heroic ? "味方が戦闘不能になるたび救済アイテム入手\\nステータス経験値が有効\\n任意のターンまで時間を"
                            "巻き戻すことが可能"
                          : "勝利条件・敗北条件にやりごたえがある",
                   "titleRankSelectRule", x, 442);
-    drawTextLines(textTables().byId[heroic ? "HeroicComment" : "TacticalComment"], "titleRankSelectBase", x, 534);
+    drawTextLines(interfaceText(heroic ? "HeroicComment" : "TacticalComment"), "titleRankSelectBase", x, 534);
     fullOpacity();
 }
 
