@@ -215,14 +215,16 @@ private:
 constexpr uint64_t datNameCheckBytes = 4 + 2 * (DatNameKey::maxName + 1) + (DatNameKey::maxName + 4);
 
 // How far entries may grow from their stored bytes. The codecs could unpack a
-// few hundred KB into gigabytes, which no file of the game needs. Any entry
-// may expand to 64 times its stored length; what entries grow past that is
-// drawn from one allowance of 16 MiB for the whole archive, handed out in
-// the order of the folder walk when the archive opens, so no entry alone
-// grows past 16 MiB or 64 times, and a small archive cannot expand to
-// hundreds of MiB however many entries it holds. An entry past the bound, or
-// past what the allowance had left, is refused as damaged before anything is
-// decoded.
+// few hundred KB into gigabytes, which no file of the game needs. Each stored
+// byte is credited once: an entry whose stored bytes no entry before it
+// claimed may expand to 64 times its stored length; what entries grow past
+// that, and the whole size of an entry whose stored bytes overlap bytes
+// already credited, is drawn from one allowance of 16 MiB for the whole
+// archive, handed out in the order of the folder walk when the archive
+// opens. So no entry alone grows past 16 MiB or 64 times, and a small archive
+// cannot expand to hundreds of MiB however many entries it holds or however
+// many of them point at the same bytes. An entry past the bound, or past what
+// the allowance had left, is refused as damaged before anything is decoded.
 //
 // The table block is bounded first, on the bytes its coded stream used (not
 // whatever follows it to the end of the file): it may decode to 64 times
