@@ -389,7 +389,14 @@ size_t foldersOf(const char* path, uint32_t charCode) {
 // One search of the index and one check of the name entry found, whatever
 // the record lists.
 bool DatArchive::lookUp(uint64_t dir, const DatNameKey& key, bool folder, uint64_t& offset, DatFileEntry& e) const {
-    const auto name = nameIds_.find(std::string_view(reinterpret_cast<const char*>(key.bytes), size_t(key.units) * 4));
+    // The key in the form of a name entry's head and field, as the index
+    // keeps names.
+    char entry[4 + sizeof key.bytes];
+    const size_t field = size_t(key.units) * 4;
+    entry[0] = char(key.units & 0xFF), entry[1] = char(key.units >> 8);
+    entry[2] = char(key.parity & 0xFF), entry[3] = char(key.parity >> 8);
+    std::memcpy(entry + 4, key.bytes, field);
+    const auto name = nameIds_.find(std::string_view(entry, 4 + field));
     if (name == nameIds_.end()) return false;
     const uint32_t kind = folder ? 1 : 0;
     const auto at = std::lower_bound(byName_.begin(), byName_.end(), 0, [&](const NameSlot& slot, int) {
@@ -774,10 +781,11 @@ void DatArchive::shareExpansionBudget() {
         }
     };
 
-    // Names are told apart by their padded upper-case field, as a lookup
-    // compares them. A name whose unit count does not fit its length can
-    // never match a lookup; it is kept apart, by its upper-case name, only so
-    // that a record still lists it once.
+    // Names are told apart by their unit count, parity and padded upper-case
+    // field, all that a lookup compares, so the first entry of a name in a
+    // record is the one a scan of the record would match first. A name whose
+    // unit count does not fit its length can never match a lookup; it is kept
+    // apart, by its upper-case name, only so that a record lists it once.
     constexpr uint32_t noName = UINT32_MAX, unmatchable = 1u << 31;
     std::unordered_map<uint64_t, uint32_t> nameAtOffset;
     std::unordered_map<std::string_view, uint32_t> otherNames;
@@ -790,9 +798,10 @@ void DatArchive::shareExpansionBudget() {
         if (nameAt(nameOffset, upper, units, parity, written)) {
             const char* text = reinterpret_cast<const char*>(upper);
             const size_t length = strnlen(text, size_t(units) * 4);
+            const std::string_view head(reinterpret_cast<const char*>(table_.data() + nameOffset),
+                                        4 + size_t(units) * 4);
             if (units == length / 4 + 1)
-                at->second = nameIds_.try_emplace(std::string_view(text, size_t(units) * 4), uint32_t(nameIds_.size()))
-                                 .first->second;
+                at->second = nameIds_.try_emplace(head, uint32_t(nameIds_.size())).first->second;
             else
                 at->second =
                     unmatchable |

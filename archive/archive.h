@@ -188,9 +188,9 @@ private:
     uint64_t tableStored_ = 0;
     uint64_t creditedBytes_ = 0;
     mutable std::atomic<uint64_t> bytesDecoded_{0};
-    // The index the open walk builds: names by their upper-case bytes (views
-    // into the table), each record's first entry of a name and kind, and the
-    // record each entry met belongs to.
+    // The index the open walk builds: names by their head and upper-case
+    // field (views into the table), each record's first entry of a name and
+    // kind, and the record each entry met belongs to.
     struct NameSlot {
         uint64_t record;
         uint32_t name;
