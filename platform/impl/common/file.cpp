@@ -41,6 +41,15 @@ const ArchiveFileOps* router() { return useArchives.load() ? archiveOps.load() :
 // handles are positive. Reads follow the handle, not the current switch.
 const ArchiveFileOps* ownerOf(int handle) { return handle < 0 ? archiveOps.load() : nullptr; }
 
+// Opens through the reader with SizeQueryRunning true for the call alone.
+int openForSize(const ArchiveFileOps& ops, const char* path) {
+    struct Flag {
+        Flag() { sizeQuery = true; }
+        ~Flag() { sizeQuery = false; }
+    } flag;
+    return ops.open(path, 0, 0);
+}
+
 }  // namespace
 
 int64_t FileSizeByPath(const char* path) {
@@ -48,9 +57,7 @@ int64_t FileSizeByPath(const char* path) {
     if (const ArchiveFileOps* ops = router()) {
         // Open, seek to the end and tell: no byte of the file is read, so an
         // archive's file is found and checked but not decoded.
-        sizeQuery = true;
-        const int handle = ops->open(path, 0, 0);
-        sizeQuery = false;
+        const int handle = openForSize(*ops, path);
         if (handle == 0) return -1;
         int64_t size = ops->seek(handle, 0, 2) == 0 ? ops->tell(handle) : -1;
         ops->close(handle);
