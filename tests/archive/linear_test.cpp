@@ -23,13 +23,13 @@ namespace {
 using fixtures::Bytes;
 
 // The voice files a table of `rows` rows names, as the game forms them.
-std::vector<std::string> voiceNames(int rows) {
+std::vector<std::string> voiceFileNames(int rows) {
     std::vector<std::string> names;
     for (int r = 0; r < rows; ++r) names.push_back("s" + std::to_string(r) + "-01.wav");
     return names;
 }
 
-std::vector<std::string> listed(const archive::DatArchive& a, const std::string& pattern) {
+std::vector<std::string> listedNames(const archive::DatArchive& a, const std::string& pattern) {
     std::vector<std::string> names;
     platform::FindEntry entry;
     auto search = a.findFirst(pattern.c_str(), &entry);
@@ -52,7 +52,7 @@ TEST(Lookups, ALookupChecksOneNameAFolderWhateverTheRecordLists) {
     archive::DatArchive a;
     ASSERT_EQ(a.openFile("same_name.dat", ""), 0);
     uint64_t most = 0;
-    for (const std::string& name : voiceNames(50)) {
+    for (const std::string& name : voiceFileNames(50)) {
         const uint64_t before = a.namesChecked();
         EXPECT_FALSE(a.findFileEntry(name.c_str(), nullptr)) << name;
         most = std::max(most, a.namesChecked() - before);
@@ -76,8 +76,8 @@ TEST(Lookups, ARecordListsEachNameOnce) {
     packer::writeFile("same_script.dat", packed);
     archive::DatArchive a;
     ASSERT_EQ(a.openFile("same_script.dat", ""), 0);
-    EXPECT_EQ(listed(a, "*"), (std::vector<std::string>{"x.psl", "readme.txt", "."}));
-    EXPECT_EQ(listed(a, "*.PSL"), std::vector<std::string>{"x.psl"});
+    EXPECT_EQ(listedNames(a, "*"), (std::vector<std::string>{"x.psl", "readme.txt", "."}));
+    EXPECT_EQ(listedNames(a, "*.PSL"), std::vector<std::string>{"x.psl"});
     EXPECT_FALSE(a.listed(0, 2 * archive::fileEntrySize));
     EXPECT_TRUE(a.listed(0, archive::fileEntrySize));
 }
@@ -98,7 +98,7 @@ TEST(Lookups, AFolderListingItselfIsNotEnteredAndDeepPathsAreRefusedAtOnce) {
     EXPECT_FALSE(a.findFileEntry("d/d/y.wav", nullptr));
     EXPECT_EQ(a.changeDirectory("d/d", true), -1);
     EXPECT_FALSE(a.findFileEntry("d/x/y.wav", nullptr));
-    EXPECT_EQ(listed(a, "d/*"), (std::vector<std::string>{"y.wav", ".", ".."}));
+    EXPECT_EQ(listedNames(a, "d/*"), (std::vector<std::string>{"y.wav", ".", ".."}));
 
     std::string deep;
     for (size_t i = 0; i <= archive::maxFolderDepth; ++i) deep += "d/";
@@ -116,7 +116,7 @@ TEST(Lookups, AFolderListingItselfIsNotEnteredAndDeepPathsAreRefusedAtOnce) {
 // times the stored bytes and the allowance.
 TEST(Credit, StoredBytesThatManyEntriesShareAreCreditedOnce) {
     const Bytes contents = fixtures::compressible(1 << 20, 5);
-    const std::vector<std::string> names = voiceNames(64);
+    const std::vector<std::string> names = voiceFileNames(64);
     const Bytes packed = packer::packSharedStored(names, contents);
     const uint64_t stored = packer::lzEncode(contents).size();
     ASSERT_LT(contents.size(), stored * archive::maxExpansion) << "each entry alone is within its 64 times";
@@ -193,20 +193,21 @@ TEST(TableBlock, BytesAfterTheCodedStreamDoNotCountTowardTheTable) {
 // What a start does with a data folder through the file layer: a size query
 // and a read of every name a table forms, and a listing of a folder of
 // scripts; counted in name entries checked, bytes decoded and files listed.
-struct Work {
+struct StartWork {
     uint64_t names = 0;
     uint64_t decoded = 0;
     uint64_t listedFiles = 0;
     uint64_t found = 0;  // paths whose size query found the file
 };
 
-Work startWith(const std::string& folder, const std::vector<std::string>& paths, const std::string& listing) {
+StartWork startThroughTheLayer(const std::string& folder, const std::vector<std::string>& paths,
+                               const std::string& listing) {
     platform::SetUseArchives(1);
     platform::SetArchiveFileExtension("dat");
     platform::SetArchiveKey("Zorel01");
     archive::datInstallFileLayer();
     const uint64_t names = archive::datTotalNamesChecked(), decoded = archive::datTotalBytesDecoded();
-    Work work;
+    StartWork work;
     for (const std::string& path : paths) {
         const std::string full = folder + "/" + path;
         if (platform::FileSizeByPath(full.c_str()) < 0) continue;
@@ -235,7 +236,7 @@ Work startWith(const std::string& folder, const std::vector<std::string>& paths,
     return work;
 }
 
-struct Form {
+struct HostileForm {
     const char* what;
     // Writes the form at size n into the folder; gives the paths the start
     // reads and the pattern it lists ("" for none).
@@ -243,14 +244,14 @@ struct Form {
 };
 
 TEST(Linear, EachHostileFormCostsAStartLinearlyInItsSize) {
-    const Form forms[] = {
+    const HostileForm forms[] = {
         {"one name listed entry by entry, looked up by a voice table",
          [](const std::string& folder, int n) {
              fixtures::writeFile(
                  folder + "/data/voice2.dat",
                  packer::packSameName(uint64_t(n) * 25, "x.wav", packer::toBytes("r"), {.keyText = "Zorel01"}));
              std::vector<std::string> paths{"data/voice2/readme.txt"};
-             for (const std::string& name : voiceNames(n)) paths.push_back("data/voice2/" + name);
+             for (const std::string& name : voiceFileNames(n)) paths.push_back("data/voice2/" + name);
              return std::make_pair(paths, std::string());
          }},
         {"a folder listing itself, looked up at depth",
@@ -271,7 +272,7 @@ TEST(Linear, EachHostileFormCostsAStartLinearlyInItsSize) {
          }},
         {"one stored block behind every voice",
          [](const std::string& folder, int n) {
-             const std::vector<std::string> names = voiceNames(n);
+             const std::vector<std::string> names = voiceFileNames(n);
              fixtures::writeFile(folder + "/data/voice2.dat",
                                  packer::packSharedStored(names, fixtures::compressible(size_t(n) << 14, 7)));
              std::vector<std::string> paths;
@@ -284,19 +285,19 @@ TEST(Linear, EachHostileFormCostsAStartLinearlyInItsSize) {
                                  packer::packSharedName(uint64_t(n) * 25, uint64_t(n) << 8, packer::toBytes("r"),
                                                         {.keyText = "Zorel01"}));
              std::vector<std::string> paths{"data/voice2/readme.txt"};
-             for (const std::string& name : voiceNames(n)) paths.push_back("data/voice2/" + name);
+             for (const std::string& name : voiceFileNames(n)) paths.push_back("data/voice2/" + name);
              return std::make_pair(paths, std::string());
          }},
     };
     constexpr int n = 64;
-    for (const Form& form : forms) {
+    for (const HostileForm& form : forms) {
         SCOPED_TRACE(form.what);
-        Work at[2];
+        StartWork at[2];
         for (int k = 0; k < 2; ++k) {
             const std::string folder = "linear_" + std::to_string(&form - forms) + "_" + std::to_string(k);
             const auto [paths, listing] = form.build(folder, n << (2 * k));
             ::testing::internal::CaptureStderr();  // a line for each file refused as damaged
-            at[k] = startWith(folder, paths, listing);
+            at[k] = startThroughTheLayer(folder, paths, listing);
             ::testing::internal::GetCapturedStderr();
         }
         // Both sizes open and serve the file a sound archive would.
