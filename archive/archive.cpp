@@ -14,6 +14,9 @@ namespace archive {
 
 namespace {
 
+std::atomic<uint64_t> totalNamesChecked{0};
+std::atomic<uint64_t> totalBytesDecoded{0};
+
 // a + b <= limit without wrapping.
 bool fits(uint64_t a, uint64_t b, uint64_t limit) { return a <= limit && b <= limit - a; }
 
@@ -220,16 +223,22 @@ bool DatArchive::loadTable(const uint8_t* head, const uint8_t* storedIn, uint64_
     if (!noScramble_) datKeyXor(stored.data(), stored.size(), 0, key_);
     if (rawTable) {
         table_ = std::move(stored);
+        tableStored_ = table_.size();
     } else {
+        // The coded stream ends where its last bit lies: bytes after it (the
+        // rest of the file) are no part of the table and do not count toward
+        // what it may decode to.
         int64_t huffmanSize = datDecodeHuffman(stored.data(), stored.size(), nullptr, 0);
         if (huffmanSize < 0 || uint64_t(huffmanSize) > stored.size() * 8) return false;
         std::vector<uint8_t> lz(static_cast<size_t>(huffmanSize));
-        if (datDecodeHuffman(stored.data(), stored.size(), lz.data(), lz.size()) != huffmanSize) return false;
+        uint64_t used = 0;
+        if (datDecodeHuffman(stored.data(), stored.size(), lz.data(), lz.size(), &used) != huffmanSize) return false;
+        tableStored_ = used;
         if (uint64_t(header_.tableSize) > lz.size() * lzMaxRatio) return false;
         int64_t measured = datMeasureLz(lz.data(), lz.size());
         if (measured < 0 || uint64_t(measured) > header_.tableSize) return false;
-        if (uint64_t(measured) > datTableLimit(stored.size())) return false;
-        const uint64_t own = stored.size() * maxExpansion;
+        if (uint64_t(measured) > datTableLimit(used)) return false;
+        const uint64_t own = used * maxExpansion;
         tableDrawn_ = uint64_t(measured) > own ? uint64_t(measured) - own : 0;
         table_.assign(size_t(measured), 0);
         int64_t n = datDecodeLz(lz.data(), lz.size(), table_.data(), table_.size());
@@ -265,6 +274,12 @@ int DatArchive::close() {
     tableDrawn_ = 0;
     namesChecked_ = 0;
     nameBytesRead_ = 0;
+    tableStored_ = 0;
+    creditedBytes_ = 0;
+    bytesDecoded_ = 0;
+    nameIds_.clear();
+    byName_ = {};
+    owners_ = {};
     return 0;
 }
 
@@ -321,6 +336,7 @@ bool DatArchive::nameAt(uint64_t offset, const uint8_t*& upper, uint16_t& units,
     const uint64_t length = strnlen(reinterpret_cast<const char*>(p + 4), size_t(longest));
     const uint64_t writtenAt = offset + 4 + field;
     namesChecked_.fetch_add(1, std::memory_order_relaxed);
+    totalNamesChecked.fetch_add(1, std::memory_order_relaxed);
     nameBytesRead_.fetch_add(4 + std::min(length + 1, longest), std::memory_order_relaxed);
     if (length == field || length > DatNameKey::maxName || !fits(writtenAt, length + 1, size)) return false;
     const uint8_t* name = table_.data() + writtenAt;
@@ -337,6 +353,7 @@ bool DatArchive::matches(uint64_t nameOffset, const DatNameKey& key) const {
     const uint8_t* head = table_.data() + nameOffset;
     if (readU16(head) != key.units || readU16(head + 2) != key.parity) {
         namesChecked_.fetch_add(1, std::memory_order_relaxed);
+        totalNamesChecked.fetch_add(1, std::memory_order_relaxed);
         nameBytesRead_.fetch_add(4, std::memory_order_relaxed);
         return false;
     }
@@ -350,19 +367,60 @@ bool DatArchive::matches(uint64_t nameOffset, const DatNameKey& key) const {
 
 // ---- directory walk and lookup -----------------------------------------
 
+namespace {
+
+bool slotBefore(uint64_t record, uint32_t name, uint32_t folder, uint64_t otherRecord, uint32_t otherName,
+                uint32_t otherFolder) {
+    if (record != otherRecord) return record < otherRecord;
+    if (name != otherName) return name < otherName;
+    return folder < otherFolder;
+}
+
+// The folders a path walks through: one a separator.
+size_t foldersOf(const char* path, uint32_t charCode) {
+    size_t folders = 0;
+    for (const char* p = path; *p != '\0'; p += datCharLength(p, charCode))
+        if (isSeparator(*p)) ++folders;
+    return folders;
+}
+
+}  // namespace
+
+// One search of the index and one check of the name entry found, whatever
+// the record lists.
+bool DatArchive::lookUp(uint64_t dir, const DatNameKey& key, bool folder, uint64_t& offset, DatFileEntry& e) const {
+    // The key in the form of a name entry's head and field, as the index
+    // keeps names.
+    char entry[4 + sizeof key.bytes];
+    const size_t field = size_t(key.units) * 4;
+    entry[0] = char(key.units & 0xFF), entry[1] = char(key.units >> 8);
+    entry[2] = char(key.parity & 0xFF), entry[3] = char(key.parity >> 8);
+    std::memcpy(entry + 4, key.bytes, field);
+    const auto name = nameIds_.find(std::string_view(entry, 4 + field));
+    if (name == nameIds_.end()) return false;
+    const uint32_t kind = folder ? 1 : 0;
+    const auto at = std::lower_bound(byName_.begin(), byName_.end(), 0, [&](const NameSlot& slot, int) {
+        return slotBefore(slot.record, slot.name, slot.folder, dir, name->second, kind);
+    });
+    if (at == byName_.end() || at->record != dir || at->name != name->second || at->folder != kind || !at->enters)
+        return false;
+    offset = at->entry;
+    return entryAt(offset, e) && matches(e.nameOffset, key);
+}
+
+bool DatArchive::listed(uint64_t dirRecord, uint64_t entryOffset) const {
+    const auto at = std::lower_bound(owners_.begin(), owners_.end(), entryOffset,
+                                     [](const EntryOwner& owner, uint64_t entry) { return owner.entry < entry; });
+    return at != owners_.end() && at->entry == entryOffset && at->record == dirRecord && at->listed;
+}
+
 bool DatArchive::enter(uint64_t& dir, const DatNameKey& key) const {
-    DatDirRecord record;
-    if (!dirAt(dir, record)) return false;
-    for (uint64_t i = 0; i < record.count; ++i) {
-        DatFileEntry e;
-        if (!entryAt(record.firstEntry + i * fileEntrySize, e)) return false;
-        if (!e.isDirectory() || !matches(e.nameOffset, key)) continue;
-        DatDirRecord sub;
-        if (!dirAt(e.dataOffset, sub)) return false;
-        dir = e.dataOffset;
-        return true;
-    }
-    return false;
+    uint64_t offset;
+    DatFileEntry e;
+    DatDirRecord sub;
+    if (!lookUp(dir, key, true, offset, e) || !dirAt(e.dataOffset, sub)) return false;
+    dir = e.dataOffset;
+    return true;
 }
 
 int DatArchive::walk(const char* path, uint64_t& dir, DatNameKey* lastKey) const {
@@ -377,6 +435,9 @@ int DatArchive::walk(const char* path, uint64_t& dir, DatNameKey* lastKey) const
         dir = record.parent;
         return 0;
     }
+    // No folder lies deeper than the bound: a deeper path is refused before
+    // any of it is walked.
+    if (foldersOf(path, charCode_) > maxFolderDepth) return -1;
     const char* p = path;
     DatNameKey key;
     while (*p != '\0') {
@@ -423,17 +484,11 @@ bool DatArchive::findFileEntry(const char* path, DatFileRef* found) const {
     if (*last == '\0') return false;
     DatNameKey key;
     datMakeNameKey(last, charCode_, key);
-    DatDirRecord record;
-    if (!dirAt(dir, record)) return false;
-    for (uint64_t i = 0; i < record.count; ++i) {
-        uint64_t offset = record.firstEntry + i * fileEntrySize;
-        DatFileEntry e;
-        if (!entryAt(offset, e)) return false;
-        if (e.isDirectory() || !matches(e.nameOffset, key)) continue;
-        if (found != nullptr) *found = DatFileRef{offset, dir, e};
-        return true;
-    }
-    return false;
+    uint64_t offset;
+    DatFileEntry e;
+    if (!lookUp(dir, key, false, offset, e)) return false;
+    if (found != nullptr) *found = DatFileRef{offset, dir, e};
+    return true;
 }
 
 int DatArchive::getFileInfo(const char* path, uint64_t* position, uint64_t* size) const {
@@ -479,9 +534,10 @@ int DatArchive::findNext(DatSearch& search, platform::FindEntry* result) const {
         const uint8_t* upper;
         uint16_t units, parity;
         const char* written;
-        if (!entryAt(record.firstEntry + pos * fileEntrySize, e) ||
-            !nameAt(e.nameOffset, upper, units, parity, written))
-            return -1;
+        const uint64_t offset = record.firstEntry + pos * fileEntrySize;
+        if (!entryAt(offset, e)) return -1;
+        if (!listed(search.dirRecord, offset)) continue;  // a second entry of a name, or a loop
+        if (!nameAt(e.nameOffset, upper, units, parity, written)) return -1;
         if (datWildcardMatch(upperField(upper, units).c_str(), search.pattern.c_str(), charCode_) != 0) continue;
         std::string name = written;
         if (charCode_ != 932 && charCode_ != 1200 && charCode_ != 1201)
@@ -563,6 +619,9 @@ int datMakeFileKeyString(const DatArchive& archive, uint64_t dirRecord, const Da
     return archive.makeFileKeyString(dirRecord, entry, out);
 }
 
+uint64_t datTotalNamesChecked() { return totalNamesChecked.load(std::memory_order_relaxed); }
+uint64_t datTotalBytesDecoded() { return totalBytesDecoded.load(std::memory_order_relaxed); }
+
 void DatArchive::makeFileKey(uint64_t dirRecord, const DatFileEntry& entry, DatKey key) const {
     char text[fileKeyBuffer];
     int length = makeFileKeyString(dirRecord, entry, text);
@@ -571,7 +630,10 @@ void DatArchive::makeFileKey(uint64_t dirRecord, const DatFileEntry& entry, DatK
 
 uint64_t datExpansionLimit(uint64_t storedLength) { return std::max(alwaysExpandable, storedLength * maxExpansion); }
 
-uint64_t datTableLimit(uint64_t storedLength) { return storedLength * maxExpansion + alwaysExpandable; }
+uint64_t datTableLimit(uint64_t storedLength) {
+    return storedLength > (UINT64_MAX - tableAllowance) / maxExpansion ? UINT64_MAX
+                                                                       : storedLength * maxExpansion + tableAllowance;
+}
 
 namespace {
 
@@ -636,7 +698,7 @@ private:
 
 // Depth first from the folder; a folder is queued only the first time an
 // entry names it, and an entry listed by several records is read once.
-uint64_t DatArchive::forEachFile(uint64_t dirRecord, const FileVisit& visit) const {
+uint64_t DatArchive::walkEntries(uint64_t dirRecord, const EntryVisit& visit) const {
     uint64_t steps = 0;
     // No record lists more entries than the table holds: the count is cut
     // there, so entry numbers never wrap.
@@ -656,45 +718,147 @@ uint64_t DatArchive::forEachFile(uint64_t dirRecord, const FileVisit& visit) con
             const uint64_t offset = number * fileEntrySize + remainder;
             DatFileEntry e;
             if (!entryAt(offset, e)) return false;  // the rest of the record is past the table
-            if (!e.isDirectory()) {
-                visit(dir, offset, e);
-            } else if (queued.insert(e.dataOffset).second) {
-                pending.push_back(e.dataOffset);
-            }
+            const bool namesNewFolder = e.isDirectory() && queued.insert(e.dataOffset).second;
+            if (namesNewFolder) pending.push_back(e.dataOffset);
+            visit(dir, offset, e, namesNewFolder);
             return true;
         });
     }
     return steps;
 }
 
-// Hands the archive's allowance to the entries that grow past maxExpansion
-// times their stored bytes, in the order the walk from the root meets them.
+uint64_t DatArchive::forEachFile(uint64_t dirRecord, const FileVisit& visit) const {
+    return walkEntries(dirRecord, [&](uint64_t dir, uint64_t offset, const DatFileEntry& e, bool) {
+        if (!e.isDirectory()) visit(dir, offset, e);
+    });
+}
+
+// One walk from the root, when the archive opens, indexes every record's
+// names and hands out what the files may decode to.
+//
+// The index: each name entry is read once (many entries may name one), and
+// each record keeps the first entry of a name and kind; lookups then cost a
+// search of the index, not a record's entries.
+//
+// The allowance: every stored byte is credited once. A file whose stored
+// bytes no file met before claimed may decode to maxExpansion times them
+// (a raw file to its own length); what it grows past that, and the whole
+// size of a file whose stored bytes overlap bytes already credited, is drawn
+// from the archive's allowance, in the order the walk meets the files. A
+// file past what the allowance has left is refused before anything is
+// decoded. Stored bytes outside the archive credit nothing: such a file is
+// refused when it is read.
 void DatArchive::shareExpansionBudget() {
     overBudget_.clear();
+    nameIds_.clear();
+    byName_.clear();
+    owners_.clear();
+    creditedBytes_ = 0;
     uint64_t allowance = alwaysExpandable - std::min(tableDrawn_, alwaysExpandable);
-    openWalkSteps_ = forEachFile(0, [&](uint64_t, uint64_t offset, const DatFileEntry& e) {
-        if (!(e.lzCompressed() || e.huffmanCoded())) return;
+    std::map<uint64_t, uint64_t> credited;  // start -> end of stored bytes credited, apart from one another
+    auto credit = [&](uint64_t offset, const DatFileEntry& e) {
+        if (e.size == 0) return;  // nothing to decode
         const uint64_t stored = datStoredLayout(e, header_.huffmanKb).storedLength;
-        const uint64_t own = stored > UINT64_MAX / maxExpansion ? UINT64_MAX : stored * maxExpansion;
-        if (e.size <= own) return;
-        const uint64_t past = e.size - own;
+        if (!fits(header_.dataStart, e.dataOffset, totalSize_) ||
+            !fits(header_.dataStart + e.dataOffset, stored, totalSize_))
+            return;
+        const uint64_t start = header_.dataStart + e.dataOffset, end = start + stored;
+        const auto after = credited.lower_bound(start);
+        const bool apart = stored > 0 && (after == credited.end() || after->first >= end) &&
+                           (after == credited.begin() || std::prev(after)->second <= start);
+        uint64_t own = 0;
+        if (apart) {
+            credited.emplace_hint(after, start, end);
+            const bool coded = e.lzCompressed() || e.huffmanCoded();
+            own = !coded ? stored : stored > UINT64_MAX / maxExpansion ? UINT64_MAX : stored * maxExpansion;
+        }
+        const uint64_t past = e.size > own ? e.size - own : 0;
         if (past <= allowance) {
             allowance -= past;
+            creditedBytes_ += e.size;
         } else {
             overBudget_.insert(offset);
         }
+    };
+
+    // Names are told apart by their unit count, parity and padded upper-case
+    // field, all that a lookup compares, so the first entry of a name in a
+    // record is the one a scan of the record would match first. A name whose
+    // unit count does not fit its length can never match a lookup; it is kept
+    // apart, by its upper-case name, only so that a record lists it once.
+    constexpr uint32_t noName = UINT32_MAX, unmatchable = 1u << 31;
+    std::unordered_map<uint64_t, uint32_t> nameAtOffset;
+    std::unordered_map<std::string_view, uint32_t> otherNames;
+    auto nameOf = [&](uint64_t nameOffset) {
+        const auto [at, added] = nameAtOffset.try_emplace(nameOffset, noName);
+        if (!added) return at->second;
+        const uint8_t* upper;
+        uint16_t units, parity;
+        const char* written;
+        if (nameAt(nameOffset, upper, units, parity, written)) {
+            const char* text = reinterpret_cast<const char*>(upper);
+            const size_t length = strnlen(text, size_t(units) * 4);
+            const std::string_view head(reinterpret_cast<const char*>(table_.data() + nameOffset),
+                                        4 + size_t(units) * 4);
+            if (units == length / 4 + 1)
+                at->second = nameIds_.try_emplace(head, uint32_t(nameIds_.size())).first->second;
+            else
+                at->second =
+                    unmatchable |
+                    otherNames.try_emplace(std::string_view(text, length), uint32_t(otherNames.size())).first->second;
+        }
+        return at->second;
+    };
+    openWalkSteps_ = walkEntries(0, [&](uint64_t dir, uint64_t offset, const DatFileEntry& e, bool namesNewFolder) {
+        const uint32_t name = nameOf(e.nameOffset);
+        // An entry with a damaged name stays listed: a search ends there.
+        owners_.push_back({offset, dir, name == noName});
+        if (name != noName)
+            byName_.push_back({dir, name, e.isDirectory() ? 1u : 0u, offset, !e.isDirectory() || namesNewFolder});
+        if (!e.isDirectory()) credit(offset, e);
     });
+
+    // Entries ascend within a record, so the first of a name is the lowest.
+    std::sort(byName_.begin(), byName_.end(), [](const NameSlot& a, const NameSlot& b) {
+        if (a.record != b.record || a.name != b.name || a.folder != b.folder)
+            return slotBefore(a.record, a.name, a.folder, b.record, b.name, b.folder);
+        return a.entry < b.entry;
+    });
+    byName_.erase(std::unique(byName_.begin(), byName_.end(),
+                              [](const NameSlot& a, const NameSlot& b) {
+                                  return a.record == b.record && a.name == b.name && a.folder == b.folder;
+                              }),
+                  byName_.end());
+    byName_.shrink_to_fit();
+    std::sort(owners_.begin(), owners_.end(),
+              [](const EntryOwner& a, const EntryOwner& b) { return a.entry < b.entry; });
+    for (const NameSlot& slot : byName_) {
+        const auto at = std::lower_bound(owners_.begin(), owners_.end(), slot.entry,
+                                         [](const EntryOwner& owner, uint64_t entry) { return owner.entry < entry; });
+        if (at != owners_.end() && at->entry == slot.entry) at->listed = slot.enters;
+    }
+    // The counts are of the lookups', searches' and keys' work.
+    namesChecked_ = 0;
+    nameBytesRead_ = 0;
+}
+
+DatStatus DatArchive::checkStored(const DatFileRef& file) const {
+    const DatFileEntry& entry = file.entry;
+    const DatStoredLayout layout = datStoredLayout(entry, header_.huffmanKb);
+    if (!fits(header_.dataStart, entry.dataOffset, totalSize_) ||
+        !fits(header_.dataStart + entry.dataOffset, layout.storedLength, totalSize_) ||
+        (entry.huffmanCoded() && entry.huffmanSize > layout.storedLength))  // a wrapped sum
+        return DatStatus::Damaged;
+    if (entry.size > datExpansionLimit(layout.storedLength) || pastExpansionBudget(file.entryOffset))
+        return DatStatus::Damaged;
+    return DatStatus::Ok;
 }
 
 DatStatus DatArchive::decodeContents(const DatFileRef& file, const uint8_t* key, std::vector<uint8_t>& contents) const {
     const DatFileEntry& entry = file.entry;
     const uint64_t s = entry.size;
     DatStoredLayout layout = datStoredLayout(entry, header_.huffmanKb);
-    if (!fits(header_.dataStart, entry.dataOffset, totalSize_) ||
-        !fits(header_.dataStart + entry.dataOffset, layout.storedLength, totalSize_) ||
-        (entry.huffmanCoded() && entry.huffmanSize > layout.storedLength))  // a wrapped sum
-        return DatStatus::Damaged;
-    if (s > datExpansionLimit(layout.storedLength) || pastExpansionBudget(file.entryOffset)) return DatStatus::Damaged;
+    if (checkStored(file) != DatStatus::Ok) return DatStatus::Damaged;
     std::vector<uint8_t> stored(layout.storedLength);
     if (!readStored(entry.dataOffset, stored.data(), stored.size(), key, s)) return DatStatus::Damaged;
 
@@ -725,6 +889,8 @@ DatStatus DatArchive::decodeContents(const DatFileRef& file, const uint8_t* key,
     if (!entry.lzCompressed()) {
         if (afterHuffman.size() != s) return DatStatus::Damaged;
         contents = std::move(afterHuffman);
+        bytesDecoded_.fetch_add(s, std::memory_order_relaxed);
+        totalBytesDecoded.fetch_add(s, std::memory_order_relaxed);
         return DatStatus::Ok;
     }
     if (s > afterHuffman.size() * lzMaxRatio) return DatStatus::Damaged;
@@ -732,6 +898,8 @@ DatStatus DatArchive::decodeContents(const DatFileRef& file, const uint8_t* key,
     contents.assign(s, 0);
     if (datDecodeLz(afterHuffman.data(), afterHuffman.size(), contents.data(), contents.size()) != int64_t(s))
         return DatStatus::Damaged;
+    bytesDecoded_.fetch_add(s, std::memory_order_relaxed);
+    totalBytesDecoded.fetch_add(s, std::memory_order_relaxed);
     return DatStatus::Ok;
 }
 

@@ -9,6 +9,8 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -86,6 +88,9 @@ public:
     bool readStored(uint64_t offset, uint8_t* out, uint64_t length, const uint8_t* key, uint64_t keyPosition) const;
     // Turns a file's stored bytes back into its contents.
     DatStatus decodeContents(const DatFileRef& file, const uint8_t* key, std::vector<uint8_t>& contents) const;
+    // What decodeContents refuses before it reads anything: stored bytes
+    // outside the archive, growth past the bound or past the allowance.
+    DatStatus checkStored(const DatFileRef& file) const;
     // True when the entry at that file-table offset grows past maxExpansion
     // times its stored bytes by more than the archive's allowance has left.
     bool pastExpansionBudget(uint64_t entryOffset) const { return overBudget_.count(entryOffset) != 0; }
@@ -101,6 +106,25 @@ public:
     // its path, and a file key one a folder it lies in.
     uint64_t namesChecked() const { return namesChecked_.load(std::memory_order_relaxed); }
     uint64_t nameBytesRead() const { return nameBytesRead_.load(std::memory_order_relaxed); }
+
+    // The stored bytes the table block's coded stream used (what it is
+    // bounded by), and the raw table's size when it is stored raw.
+    uint64_t tableStored() const { return tableStored_; }
+    // What the open walk let the files decode to in all: each stored byte is
+    // credited once, so this is at most maxExpansion times the data area plus
+    // the allowance, however many entries point at the same bytes.
+    uint64_t creditedBytes() const { return creditedBytes_; }
+    // The bytes of contents decoded since the archive opened.
+    uint64_t bytesDecoded() const { return bytesDecoded_.load(std::memory_order_relaxed); }
+
+    // Whether a folder record lists that entry. The open walk indexes each
+    // record's entries by name once; an entry is listed by the record the
+    // walk met it in, and only the first entry of a name (and kind) there,
+    // and a folder entry only when it is the first to name its folder record
+    // (one that names the root, a folder met before or one of its own
+    // ancestors would make a loop). What is not listed is damage: lookups
+    // do not find it and searches pass it over.
+    bool listed(uint64_t dirRecord, uint64_t entryOffset) const;
 
     // Calls `visit` for every file below a folder, each file entry once
     // however many folder records list it, and returns the steps taken:
@@ -128,8 +152,13 @@ private:
     int walk(const char* path, uint64_t& dir, DatNameKey* lastKey) const;
     bool enter(uint64_t& dir, const DatNameKey& key) const;
     bool matches(uint64_t nameOffset, const DatNameKey& key) const;
+    // The entry a record lists under a name key, through the index.
+    bool lookUp(uint64_t dirRecord, const DatNameKey& key, bool folder, uint64_t& offset, DatFileEntry& e) const;
     void xorAllFiles(uint64_t dirRecord);
     void shareExpansionBudget();
+    using EntryVisit =
+        std::function<void(uint64_t dirRecord, uint64_t entryOffset, const DatFileEntry& entry, bool namesNewFolder)>;
+    uint64_t walkEntries(uint64_t dirRecord, const EntryVisit& visit) const;
     void fail();
 
     DatHeader header_;
@@ -156,6 +185,27 @@ private:
     uint64_t tableDrawn_ = 0;
     mutable std::atomic<uint64_t> namesChecked_{0};
     mutable std::atomic<uint64_t> nameBytesRead_{0};
+    uint64_t tableStored_ = 0;
+    uint64_t creditedBytes_ = 0;
+    mutable std::atomic<uint64_t> bytesDecoded_{0};
+    // The index the open walk builds: names by their head and upper-case
+    // field (views into the table), each record's first entry of a name and
+    // kind, and the record each entry met belongs to.
+    struct NameSlot {
+        uint64_t record;
+        uint32_t name;
+        uint32_t folder;
+        uint64_t entry;
+        bool enters;
+    };
+    struct EntryOwner {
+        uint64_t entry;
+        uint64_t record;
+        bool listed;
+    };
+    std::unordered_map<std::string_view, uint32_t> nameIds_;
+    std::vector<NameSlot> byName_;    // by record, name, kind
+    std::vector<EntryOwner> owners_;  // by entry offset
 };
 
 // The most bytes one check of a name entry reads: its 4-byte head, the
@@ -165,28 +215,40 @@ private:
 constexpr uint64_t datNameCheckBytes = 4 + 2 * (DatNameKey::maxName + 1) + (DatNameKey::maxName + 4);
 
 // How far entries may grow from their stored bytes. The codecs could unpack a
-// few hundred KB into gigabytes, which no file of the game needs. Any entry
-// may expand to 64 times its stored length; what entries grow past that is
-// drawn from one allowance of 16 MiB for the whole archive, handed out in
-// the order of the folder walk when the archive opens, so no entry alone
-// grows past 16 MiB or 64 times, and a small archive cannot expand to
-// hundreds of MiB however many entries it holds. An entry past the bound, or
-// past what the allowance had left, is refused as damaged before anything is
-// decoded.
+// few hundred KB into gigabytes, which no file of the game needs. Each stored
+// byte is credited once: an entry whose stored bytes no entry before it
+// claimed may expand to 64 times its stored length; what entries grow past
+// that, and the whole size of an entry whose stored bytes overlap bytes
+// already credited, is drawn from one allowance of 16 MiB for the whole
+// archive, handed out in the order of the folder walk when the archive
+// opens. So no entry alone grows past 16 MiB or 64 times, and a small archive
+// cannot expand to hundreds of MiB however many entries it holds or however
+// many of them point at the same bytes. An entry past the bound, or past what
+// the allowance had left, is refused as damaged before anything is decoded.
 //
-// The table block is bounded the same way, and first: it may decode to 64
-// times its stored bytes, and what it grows past that is drawn from the same
-// allowance, so the entries share what the table left. A table past the
-// whole allowance (a few hundred KB stored could otherwise declare gigabytes)
-// makes the archive damaged; it is measured before anything is allocated
-// for it. The packer's tables grow a few times at most.
+// The table block is bounded first, on the bytes its coded stream used (not
+// whatever follows it to the end of the file): it may decode to 64 times
+// them and one more MiB of its own. What it grows past the 64 times is drawn
+// from the archive's allowance, so the entries share what the table left. A
+// table past its bound makes the archive damaged; it is measured before
+// anything is allocated for it. The packer's tables of ordinary names grow
+// 4 to 12 times; names of hundreds of bytes sharing a long start grow up to
+// 40 times at 250 bytes and 66 at 500 (the longest a file system gives), so
+// the ratio stays that of the entries, and the MiB covers small tables,
+// whose coder headers weigh more than their names.
 constexpr uint64_t alwaysExpandable = uint64_t(16) << 20;
 constexpr uint64_t maxExpansion = 64;
+constexpr uint64_t tableAllowance = uint64_t(1) << 20;
 uint64_t datExpansionLimit(uint64_t storedLength);
 // The largest table block that a stored block of that length may decode to.
 uint64_t datTableLimit(uint64_t storedLength);
 
 int datMakeFileKeyString(const DatArchive& archive, uint64_t dirRecord, const DatFileEntry& entry, char* out);
+// The same counts as DatArchive's, summed over every archive the program
+// opened: name entries checked by lookups, searches and keys, and bytes of
+// contents decoded.
+uint64_t datTotalNamesChecked();
+uint64_t datTotalBytesDecoded();
 // 0 on a match, -1 otherwise; '?' is one character, a run of '*' skips to the
 // first occurrence of the pattern character after it.
 int datWildcardMatch(const char* name, const char* pattern, uint32_t charCode);

@@ -1,5 +1,6 @@
 #include "archive/decode.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "archive/format.h"
@@ -261,13 +262,14 @@ inline uint64_t loadLe64(const uint8_t* p) {
 
 }  // namespace
 
-int64_t datDecodeHuffman(const uint8_t* src, size_t srcSize, uint8_t* dest, size_t destCapacity) {
+int64_t datDecodeHuffman(const uint8_t* src, size_t srcSize, uint8_t* dest, size_t destCapacity, uint64_t* used) {
     if (src == nullptr) return -1;
     HuffmanHeader h;
     if (!readHuffmanHeader(src, srcSize, h)) return -1;
     if (h.decodedSize > INT64_MAX) return -1;
     if (dest == nullptr) return int64_t(h.decodedSize);
     if (h.decodedSize > destCapacity) return -1;
+    if (used != nullptr) *used = std::min<uint64_t>(h.codeStart, srcSize);
     if (h.decodedSize == 0) return 0;
     const uint8_t* code = src + h.codeStart;
     size_t codeBytes = srcSize > h.codeStart ? srcSize - h.codeStart : 0;
@@ -305,6 +307,7 @@ int64_t datDecodeHuffman(const uint8_t* src, size_t srcSize, uint8_t* dest, size
         }
         dest[out++] = uint8_t(node);
     }
+    if (used != nullptr) *used = h.codeStart + (pos + 7) / 8;
     return int64_t(count);
 }
 

@@ -21,6 +21,10 @@ bool datReadBits(const uint8_t* data, size_t size, size_t& byte, int& bit, int c
 // Lets a caller refuse a stream before allocating what its header claims.
 int64_t datMeasureLz(const uint8_t* src, size_t srcSize);
 int64_t datDecodeLz(const uint8_t* src, size_t srcSize, uint8_t* dest, size_t destCapacity);
-int64_t datDecodeHuffman(const uint8_t* src, size_t srcSize, uint8_t* dest, size_t destCapacity);
+// With `used`, a successful decode also tells how many bytes of the stream
+// it read: the header and the coded bits up to the whole byte the last one
+// lies in. Whatever follows is no part of the stream.
+int64_t datDecodeHuffman(const uint8_t* src, size_t srcSize, uint8_t* dest, size_t destCapacity,
+                         uint64_t* used = nullptr);
 
 }  // namespace archive

@@ -3,6 +3,8 @@
 #include <cstring>
 #include <new>
 
+#include "platform/file.h"
+
 namespace archive {
 
 int DatStream::open(const DatArchive* archive, const char* pathInside) {
@@ -13,25 +15,21 @@ int DatStream::open(const DatArchive* archive, const char* pathInside) {
         return -1;
     }
     archive_ = archive;
+    ref_ = ref;
     entry_ = ref.entry;
     noUnscramble_ = archive->plainStored();
     if (!noUnscramble_) archive->makeFileKey(ref.dirRecord, ref.entry, key_);
-    const uint8_t* key = noUnscramble_ ? nullptr : key_;
     if (entry_.size == 0) {
         status_ = DatStatus::Ok;  // nothing to decode, whatever is stored
     } else if (entry_.lzCompressed() || entry_.huffmanCoded()) {
-        try {
-            status_ = archive->decodeContents(ref, key, contents_);
-        } catch (const std::bad_alloc&) {
-            status_ = DatStatus::Damaged;  // more than memory allows: treated as a damaged entry
-        }
-        decoded_ = status_ == DatStatus::Ok;
+        decodeLater_ = platform::SizeQueryRunning();
+        status_ = decodeLater_ ? archive->checkStored(ref) : decode();
     } else {
         // The stored bytes must lie inside the archive: probe the last one.
         uint8_t probe;
         bool inside = entry_.dataOffset + entry_.size > entry_.dataOffset &&
                       archive->readStored(entry_.dataOffset + entry_.size - 1, &probe, 1, nullptr, 0);
-        status_ = inside ? DatStatus::Ok : DatStatus::Damaged;
+        status_ = inside && !archive->pastExpansionBudget(ref.entryOffset) ? DatStatus::Ok : DatStatus::Damaged;
     }
     if (status_ != DatStatus::Ok) {
         DatStatus failed = status_;
@@ -42,8 +40,21 @@ int DatStream::open(const DatArchive* archive, const char* pathInside) {
     return 0;
 }
 
+DatStatus DatStream::decode() {
+    DatStatus status;
+    try {
+        status = archive_->decodeContents(ref_, noUnscramble_ ? nullptr : key_, contents_);
+    } catch (const std::bad_alloc&) {
+        status = DatStatus::Damaged;  // more than memory allows: treated as a damaged entry
+    }
+    decoded_ = status == DatStatus::Ok;
+    decodeLater_ = false;
+    return status;
+}
+
 int64_t DatStream::read(void* buffer, uint64_t count) {
     if (archive_ == nullptr) return -1;
+    if (decodeLater_ && decode() != DatStatus::Ok) return -1;
     if (endOfFile_) return 0;
     if (position_ >= entry_.size) {
         endOfFile_ = true;
@@ -87,6 +98,8 @@ int DatStream::seek(int64_t offset, int origin) {
 
 int DatStream::close() {
     archive_ = nullptr;
+    ref_ = DatFileRef{};
+    decodeLater_ = false;
     entry_ = DatFileEntry{};
     contents_.clear();
     contents_.shrink_to_fit();

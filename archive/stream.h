@@ -10,7 +10,11 @@ namespace archive {
 
 class DatStream {
 public:
-    // 0, or -1 with status() telling not found from damaged.
+    // 0, or -1 with status() telling not found from damaged. A compressed or
+    // coded file is decoded whole here, unless the platform asks only for
+    // its size (platform::SizeQueryRunning): then its stored bytes are only
+    // checked against the archive's bounds, and it is decoded at the first
+    // read, if one comes.
     int open(const DatArchive* archive, const char* pathInside);
     // Bytes read: up to the end, then 0 once with the end-of-file flag set.
     int64_t read(void* buffer, uint64_t count);
@@ -23,7 +27,11 @@ public:
     DatStatus status() const { return status_; }
 
 private:
+    DatStatus decode();
+
     const DatArchive* archive_ = nullptr;
+    DatFileRef ref_;
+    bool decodeLater_ = false;
     DatFileEntry entry_;
     std::vector<uint8_t> contents_;
     bool decoded_ = false;

@@ -17,6 +17,10 @@ namespace platform {
 
 // Size in bytes, or -1 when the file is missing (folders count as missing).
 int64_t FileSizeByPath(const char* path);
+// True on the calling thread while FileSizeByPath has a file open through the
+// archive reader only to learn its size: the reader then takes the size its
+// table holds and need not decode the contents, of which nothing is read.
+bool SizeQueryRunning();
 
 // A read handle, or 0 when the file cannot be opened (the one call of the kit
 // that fails with 0; archive handles are negative as ints). Plain files are

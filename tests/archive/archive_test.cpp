@@ -327,7 +327,11 @@ TEST(ArchiveObject, FolderLoopsEndCleanly) {
     Bytes rootLoop = loop.done();
     image = rootLoop;
     ASSERT_EQ(a.openMemory(image.data(), image.size(), false, false, nullptr, nullptr), 0);
-    EXPECT_TRUE(a.findFileEntry("chara/chara/chara/readme.txt", nullptr));
+    // A folder that leads back to the root is damage: not entered, while the
+    // root's own files are still found.
+    EXPECT_FALSE(a.findFileEntry("chara/chara/chara/readme.txt", nullptr));
+    EXPECT_FALSE(a.findFileEntry("chara/readme.txt", nullptr));
+    EXPECT_TRUE(a.findFileEntry("readme.txt", nullptr));
     a.close();
     EXPECT_EQ(image, rootLoop);
 }
@@ -355,7 +359,10 @@ TEST(ArchiveObject, TheWalkAtOpenReadsEachEntryOnce) {
     EXPECT_TRUE(fixtures::readAll(a, "a.csv", back));
     EXPECT_EQ(back, table) << "the allowance was handed out";
     EXPECT_TRUE(a.findFileEntry("x/x/x/readme.txt", nullptr) == false);
-    EXPECT_EQ(a.changeDirectory("x/x/x/x", true), 0) << "every record is a folder of its own";
+    // x's first entry named x leads to a record of its own; that record's
+    // entries are x's (listed by x first), so it lists nothing.
+    EXPECT_EQ(a.changeDirectory("x/x", true), 0);
+    EXPECT_EQ(a.changeDirectory("x/x/x", true), -1);
     a.close();
 
     // In memory the files are unscrambled by the same walk and scrambled back on close.

@@ -78,15 +78,16 @@ TEST(Datx, DeeplyNestedFoldersStopAtTheDepthLimit) {
 }
 
 // Records that all list the same file entries: each entry is listed once,
-// then the second listing of one is damage, so the output stays a line an
-// entry of the table instead of one per record and entry (n * n).
+// then the second listing of one is damage, as is a second entry of one
+// name in a folder (x lists n folders named x), so the output stays a line
+// an entry of the table at most instead of one per record and entry (n * n).
 TEST(Datx, AnEntryListedByTwoFoldersIsDamage) {
     constexpr uint64_t n = 300;
     fixtures::writeFile("datx_shared.dat", packer::packSharedFiles({{"top.txt", packer::toBytes("t")}}, n));
     Outcome list = run("list datx_shared.dat");
     EXPECT_EQ(list.status, 1);
     const auto lines = uint64_t(std::count(list.out.begin(), list.out.end(), '\n'));
-    EXPECT_GE(lines, n) << "the first record's entries";
+    EXPECT_GE(lines, 2u) << "top.txt and x's first folder";
     EXPECT_LE(lines, 2 * n + 4);
 }
 

@@ -45,20 +45,21 @@ int openBothWays(const Bytes& packed, const char* name) {
 }
 
 // A table of zeros decodes to an empty archive: 64 MiB of them stored in a
-// few KB is far past what those bytes and the allowance explain, and the
-// archive is refused as damaged; 8 MiB of them is within the allowance and
-// opens, with the allowance it drew taken from what its entries may use.
+// few KB is far past what those bytes and the table's MiB explain, and the
+// archive is refused as damaged; 512 KiB of them is within the bound and
+// opens, with what it grew past 64 times its bytes taken from what its
+// entries may use.
 TEST(TableBlock, ATableDecodingPastItsBoundMakesTheArchiveDamaged) {
     const Bytes huge = packer::packZeroTable(uint64_t(64) << 20);
     ASSERT_LT(huge.size(), size_t(8) << 10);
     EXPECT_EQ(openBothWays(huge, "zero_table_huge.dat"), -1);
 
-    const Bytes within = packer::packZeroTable(uint64_t(8) << 20);
+    const Bytes within = packer::packZeroTable(uint64_t(512) << 10);
     ASSERT_EQ(openBothWays(within, "zero_table_within.dat"), 0);
     archive::DatArchive a;
     ASSERT_EQ(a.openFile("zero_table_within.dat", ""), 0);
-    EXPECT_EQ(a.tableBytes(), uint64_t(8) << 20);
-    EXPECT_EQ(a.tableDrawn(), (uint64_t(8) << 20) - storedTableOf(within) * archive::maxExpansion);
+    EXPECT_EQ(a.tableBytes(), uint64_t(512) << 10);
+    EXPECT_EQ(a.tableDrawn(), (uint64_t(512) << 10) - storedTableOf(within) * archive::maxExpansion);
     platform::FindEntry entry;
     auto search = a.findFirst("*", &entry);
     ASSERT_NE(search, nullptr);
@@ -68,8 +69,8 @@ TEST(TableBlock, ATableDecodingPastItsBoundMakesTheArchiveDamaged) {
 // The bound itself, found where a table of zeros decodes to exactly as much
 // as its stored bytes allow: that table opens, one byte more (which stores
 // in no more bytes) is refused.
-TEST(TableBlock, TheBoundIsSixtyFourTimesTheStoredBytesAndTheAllowance) {
-    uint64_t size = uint64_t(20) << 20;
+TEST(TableBlock, TheBoundIsSixtyFourTimesTheStoredBytesAndAMebibyte) {
+    uint64_t size = uint64_t(2) << 20;
     for (int round = 0; round < 8; ++round) size = archive::datTableLimit(storedTableOf(packer::packZeroTable(size)));
     const Bytes atBound = packer::packZeroTable(size);
     const Bytes past = packer::packZeroTable(size + 1);
@@ -77,7 +78,7 @@ TEST(TableBlock, TheBoundIsSixtyFourTimesTheStoredBytesAndTheAllowance) {
     ASSERT_LT(archive::datTableLimit(storedTableOf(past)), size + 1);
     EXPECT_EQ(openBothWays(atBound, "zero_table_at_bound.dat"), 0);
     EXPECT_EQ(openBothWays(past, "zero_table_past_bound.dat"), -1);
-    EXPECT_EQ(archive::datTableLimit(1000), 64000 + archive::alwaysExpandable);
+    EXPECT_EQ(archive::datTableLimit(1000), 64000 + archive::tableAllowance);
 }
 
 // A table of 1 GiB stored in about 100 KB is refused before anything of
@@ -121,12 +122,13 @@ TEST(TableBlock, TheWholeDemoPackedIntoOneArchiveIsFarInsideTheBound) {
 }
 
 // 2,000 file entries all name one name entry whose written name runs on
-// through 1 MiB to the table's end. A lookup reads each entry's name once and
-// no further than the name's own field: a fixed number of bytes an entry,
-// not the rest of the table, and the sound file after them is still found.
+// through 512 KiB to the table's end. That name is read once, when the
+// archive opens, and no further than its own field; it is damaged, so no
+// lookup compares it at all, and the sound file after the entries is still
+// found.
 TEST(NameEntries, ALookupReadsEachNameOnlyAsFarAsItsOwnField) {
     constexpr uint64_t entries = 2000;
-    const Bytes packed = packer::packSharedName(entries, uint64_t(1) << 20, packer::toBytes("readme\n"));
+    const Bytes packed = packer::packSharedName(entries, uint64_t(512) << 10, packer::toBytes("readme\n"));
     ASSERT_LT(packed.size(), size_t(16) << 10);
     packer::writeFile("shared_name.dat", packed);
     archive::DatArchive a;
@@ -138,10 +140,9 @@ TEST(NameEntries, ALookupReadsEachNameOnlyAsFarAsItsOwnField) {
         const bool found = stream.open(&a, path) == 0;
         EXPECT_EQ(found, std::string(path) == "readme.txt");
         const uint64_t checked = a.namesChecked() - names;
-        EXPECT_GE(checked, entries) << "every shared entry is compared";
-        EXPECT_LE(checked, entries + 2);
+        EXPECT_LE(checked, 2u) << "the name found, and the file's own for its key";
         EXPECT_LE(a.nameBytesRead() - bytes, checked * archive::datNameCheckBytes);
-        EXPECT_LE(a.nameBytesRead() - bytes, entries * 64) << "a short name costs a few bytes";
+        EXPECT_LE(a.nameBytesRead() - bytes, 64u) << "a short name costs a few bytes";
     }
     Bytes back;
     ASSERT_TRUE(fixtures::readAll(a, "readme.txt", back));

@@ -72,4 +72,20 @@ Layout layoutOf(const Bytes& archive);
 void writeFile(const std::string& path, const Bytes& data);
 Bytes readFile(const std::string& path);
 
+// A root folder of `entries` empty files that all name one name entry,
+// `name`, then the file "readme.txt" holding `readme`: a record that lists
+// one name entry by entry, which a lookup by scanning passes over whole.
+Bytes packSameName(uint64_t entries, const std::string& name, const Bytes& readme, const Options& options = {});
+// A folder "d" that lists `entries` folders all named "x" that lead back to
+// d, the file "y.wav" holding `contents`, and then itself: d/d/.../d/y.wav
+// and d/x/.../x/y.wav, at any depth, would name that file.
+Bytes packFolderListingItself(uint64_t entries, const Bytes& contents, const Options& options = {});
+// One file entry at the root for every name, all pointing at the same stored
+// bytes: `contents` LZ-coded once (with `lz` when given). Nothing is
+// scrambled, so every entry decodes to `contents`.
+Bytes packSharedStored(const std::vector<std::string>& names, const Bytes& contents, const Bytes& lz = {});
+// An LZ stream of `data` that grows 64 times and no more: runs of zeros as
+// matches of 256 bytes in 4, everything else as literals.
+Bytes lzEncodeRuns(const Bytes& data);
+
 }  // namespace packer

@@ -579,6 +579,111 @@ Bytes packSharedName(uint64_t entries, uint64_t tail, const Bytes& readme, const
     return out;
 }
 
+namespace {
+
+// A table written record by record: names first (the name table starts the
+// block), then the file entries, then the folder records.
+struct TableWriter {
+    Bytes names, entries, dirs;
+    uint64_t name(const std::string& text) { return putNameEntry(names, text, true); }
+    uint64_t entry(uint64_t nameOffset, bool folder, uint64_t dataOffset, uint64_t size, uint64_t lzSize = ~0ull) {
+        const uint64_t at = entries.size();
+        putU64(entries, nameOffset);
+        putU64(entries, folder ? 0x10 : 0x20);
+        for (int i = 0; i < 3; ++i) putU64(entries, 0);
+        putU64(entries, dataOffset);
+        putU64(entries, size);
+        putU64(entries, lzSize);
+        putU64(entries, ~0ull);
+        return at;
+    }
+    void record(uint64_t self, uint64_t parent, uint64_t count, uint64_t first) {
+        putU64(dirs, self);
+        putU64(dirs, parent);
+        putU64(dirs, count);
+        putU64(dirs, first);
+    }
+    Bytes archive(const Bytes& data, const Options& o) const {
+        Bytes table = names;
+        table.insert(table.end(), entries.begin(), entries.end());
+        table.insert(table.end(), dirs.begin(), dirs.end());
+        Bytes out = headerFor(table.size(), data.size(), names.size(), names.size() + entries.size(), o);
+        out.insert(out.end(), data.begin(), data.end());
+        const Bytes stored = storedTable(table, o);
+        out.insert(out.end(), stored.begin(), stored.end());
+        return out;
+    }
+};
+
+Bytes scrambledAs(Bytes data, const std::string& upperNames, const Options& o) {
+    if (!o.noScramble) scramble(data.data(), data.size(), data.size(), makeKey(keptKeyText(o) + upperNames));
+    return data;
+}
+
+}  // namespace
+
+Bytes packSameName(uint64_t entries, const std::string& name, const Bytes& readme, const Options& o) {
+    TableWriter t;
+    const uint64_t rootName = t.name(""), sharedName = t.name(name), readmeName = t.name("readme.txt");
+    t.entry(rootName, true, 0, 0);
+    for (uint64_t i = 0; i < entries; ++i) t.entry(sharedName, false, 0, 0);
+    t.entry(readmeName, false, 0, readme.size());
+    t.record(0, ~0ull, entries + 1, 72);
+    return t.archive(scrambledAs(readme, "README.TXT", o), o);
+}
+
+Bytes packFolderListingItself(uint64_t entries, const Bytes& contents, const Options& o) {
+    TableWriter t;
+    const uint64_t rootName = t.name(""), d = t.name("d"), x = t.name("x"), y = t.name("y.wav");
+    t.entry(rootName, true, 0, 0);
+    const uint64_t dEntry = t.entry(d, true, 32, 0);
+    for (uint64_t i = 0; i < entries; ++i) t.entry(x, true, 32, 0);
+    t.entry(y, false, 0, contents.size());
+    t.entry(d, true, 32, 0);  // d once more, inside d
+    t.record(0, ~0ull, 1, dEntry);
+    t.record(dEntry, 0, entries + 2, dEntry + 72);
+    return t.archive(scrambledAs(contents, "Y.WAVD", o), o);
+}
+
+Bytes packSharedStored(const std::vector<std::string>& names, const Bytes& contents, const Bytes& lz) {
+    const Bytes stored = lz.empty() ? lzEncode(contents) : lz;
+    TableWriter t;
+    const uint64_t rootName = t.name("");
+    std::vector<uint64_t> nameOffsets;
+    for (const std::string& n : names) nameOffsets.push_back(t.name(n));
+    t.entry(rootName, true, 0, 0);
+    for (uint64_t n : nameOffsets) t.entry(n, false, 0, contents.size(), stored.size());
+    t.record(0, ~0ull, names.size(), 72);
+    return t.archive(stored, {.noScramble = true});
+}
+
+Bytes lzEncodeRuns(const Bytes& data) {
+    const uint8_t escape = 1;
+    Bytes out;
+    putU32(out, uint32_t(data.size()));
+    putU32(out, 0);
+    out.push_back(escape);
+    size_t i = 0;
+    while (i < data.size()) {
+        size_t run = 0;
+        while (i > 0 && data[i - 1] == 0 && i + run < data.size() && data[i + run] == 0 && run < 256) ++run;
+        if (run == 256) {  // length 256 (252 past the 4): e = 252 & 31 << 3 | one more length byte | distance bytes 1
+            out.push_back(escape);
+            const unsigned e = (252u & 31) << 3 | 4u;
+            out.push_back(uint8_t(e >= escape ? e + 1 : e));
+            out.push_back(uint8_t(252 >> 5));
+            out.push_back(0);  // distance 1
+            i += run;
+            continue;
+        }
+        out.push_back(data[i]);
+        if (data[i] == escape) out.push_back(escape);
+        ++i;
+    }
+    setU32(out, 4, uint32_t(out.size()));
+    return out;
+}
+
 Layout layoutOf(const Bytes& archive) {
     Layout l;
     l.tableSize =

@@ -37,7 +37,10 @@ std::string toTerminal(const std::string& text, int code) {
 // depth, so a damaged or hostile table can neither loop nor exhaust the stack.
 // In a sound table every entry lies in one folder: an entry that a second
 // record lists again is damage, so the listing has a line an entry at most.
+// So is an entry the archive does not list (a second entry of one name in a
+// folder, a folder that leads back into the tree).
 struct OpenFolder {
+    uint64_t at = 0;
     archive::DatDirRecord record;
     uint64_t next = 0;
     std::string prefix;
@@ -59,7 +62,7 @@ int list(DatArchive& a) {
         uint16_t units, parity;
         const char* written;
         const uint64_t offset = folder.record.firstEntry + folder.next++ * archive::fileEntrySize;
-        if (!listed.insert(offset).second || !a.entryAt(offset, e) ||
+        if (!listed.insert(offset).second || !a.entryAt(offset, e) || !a.listed(folder.at, offset) ||
             !a.nameAt(e.nameOffset, upper, units, parity, written)) {
             damaged = true;
             break;
@@ -76,6 +79,7 @@ int list(DatArchive& a) {
             return 1;
         }
         OpenFolder inner;
+        inner.at = e.dataOffset;
         inner.prefix = path + "/";
         // A folder met twice is a loop in the table.
         damaged = !seen.insert(e.dataOffset).second || !a.dirAt(e.dataOffset, inner.record);
