@@ -238,16 +238,7 @@ CSkill::CSkill() {
 
 void CSkill::fillRangeGrid(RangeGrid& grid, int min, int max, int x, int y) { ::fillRangeGrid(grid, min, max, x, y); }
 
-std::vector<int> CSkill::usableSkills(int charaId) {
-    std::vector<int> list;
-    NameTable names = skillIds;
-    for (const auto& [name, skill] : names) {
-        if (skillKindOf(skill) == SkillKind::Equip) continue;
-        Zorel::String user = gameDatabase().skill.get(skill, "user");
-        if (isCharaName(user) && getSkillUser(skill) == charaId) list.push_back(skill);
-    }
-    return list;
-}
+std::vector<int> CSkill::usableSkills(int charaId) { return usableSkillsOf(charaId); }
 
 int CSkill::iconIndex(int skill) {
     int index = gameDatabase().skill.get(skill, "icon").toInt() + (skillHasCouple(skill) ? 5 : 0);

@@ -126,8 +126,8 @@ public:
     static std::unordered_map<int, SkillRecord>& records();
 
     static void fillRangeGrid(RangeGrid& grid, int min, int max, int x, int y);
-    // The skills whose "user" names the character, in table order (not
-    // sorted; the normal attack may appear twice).
+    // The skills the character can choose (`usableSkillsOf`), in table order
+    // (not sorted; the normal attack may appear twice).
     static std::vector<int> usableSkills(int charaId);
     // The cell of skill.png the skill's icon is: "icon", plus 5 for a couple
     // skill; -1 outside 0..9.

@@ -42,6 +42,16 @@ std::vector<int> getSkillCouplePartners(int skill) {
     return {charaIds[couple]};
 }
 
+std::vector<int> usableSkillsOf(int charaId) {
+    std::vector<int> found;
+    for (const auto& [name, skill] : skillIds) {
+        if (skillCell(skill, "no").toInt() != skill || skillKindOf(skill) == SkillKind::Equip) continue;
+        const Zorel::String user = skillCell(skill, "user");
+        if (isCharaName(user) && charaIds[user] == charaId) found.push_back(skill);
+    }
+    return found;
+}
+
 SkillEffectList& getSkillEffectList(int skill) { return skillEffectRecords()[skill]; }
 
 bool skillHasEffect(int skill, int effectCode) {

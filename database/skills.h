@@ -29,6 +29,13 @@ int getSkillRangeMax(int skill);
 bool skillHasCouple(int skill);
 // Empty without a partner, else the partner's character number.
 std::vector<int> getSkillCouplePartners(int skill);
+
+// The skills a character can choose: those whose "user" names the character,
+// in the skill table's order. Equip skills work through what the unit wears
+// and are left out, and so are numbers without a row of their own (they read
+// the first row's "user"). Both names of the normal attack can qualify, so a
+// number may come twice.
+std::vector<int> usableSkillsOf(int charaId);
 bool getSkillMove(int skill);
 Zorel::String getSkillEffectName(int skill);
 Zorel::String getSkillMotion(int skill);

@@ -130,10 +130,8 @@ Zorel::String systemSaveProblem(const Zorel::Bytes& bytes) {
     if (bytes.size() < static_cast<size_t>(systemSaveSize)) return "データが短すぎます";
     GameSaveData block(bytes);
     if (block.text(0, 5) != systemSaveMagic) return "システムセーブではありません";
-    const int version = block.get(At::version, 1);
-    const int gameVersion = gameEnv->version & 0xFF;
-    if (version != gameVersion)
-        return Zorel::String("バージョン %d のシステムセーブです (このゲームは %d)", version, gameVersion);
+    // The version byte is not looked at: the medals, endings and marks of a
+    // player survive an update, and the next save writes the running version.
     return {};
 }
 

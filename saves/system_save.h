@@ -19,9 +19,9 @@ constexpr const char* developerUserName = "Tandrix";
 
 // The plain block of the running state.
 Zorel::Bytes buildSystemSave(const CPlayer& player);
-// Why a plain block is no system save of this game: shorter than 8,192
-// bytes, without the magic "vssys", or of another game version (the low byte
-// of the configuration's "ver"). Empty for a sound block.
+// Why a plain block is no system save: shorter than 8,192 bytes or without
+// the magic "vssys". Empty for a sound block, whatever game version (byte 7)
+// wrote it.
 Zorel::String systemSaveProblem(const Zorel::Bytes& block);
 // Takes a plain block's values into the running state; a block with a
 // problem is refused (false, nothing changed).

@@ -24,6 +24,10 @@ namespace {
 constexpr int panelLeft = 688;
 constexpr int rowHeight = 46;
 
+// A favourite icon that is on (or, for a filter, hovered) is drawn at the
+// panel's opacity; one that is off at 128 of 255 of it.
+int favouriteIconOpacity(bool on, int alpha) { return on ? alpha : alpha * 128 / 255; }
+
 const char* const categoryLabels[] = {"武器", "防具", "潜在能力", "消耗品"};
 const char* const sortLabels[] = {"ＩＤ", "名前", "効果値", "属性", "スロット", "お気に入り"};
 
@@ -254,7 +258,7 @@ void CIntermission::drawStorageControls(int alpha) {
     }
     for (size_t k = 0; k < tabAreas[2].size(); ++k) {
         Zorel::PushRect& filter = tabAreas[2][k];
-        Zorel::setDrawBlend(17, favouriteFilter[k] || filter.isHover() ? alpha : alpha / 2);
+        Zorel::setDrawBlend(17, favouriteIconOpacity(favouriteFilter[k] || filter.isHover(), alpha));
         getFavIcon(static_cast<int>(k)).drawRota(filter.x, filter.y, 1.0f, 0.0f, false);
     }
     Zorel::setDrawBlend(17, alpha);
@@ -284,7 +288,7 @@ void CIntermission::drawRow(int row, const ItemListEntry& entry, bool selected, 
     if (storage) {
         for (int k = 0; k < favouriteMarkCount; ++k) {
             const Zorel::PushRect& mark = favouriteAreas[static_cast<size_t>(row)][static_cast<size_t>(k)];
-            Zorel::setDrawBlend(17, item.favMark == k + 1 ? alpha : alpha * 128 / 255);
+            Zorel::setDrawBlend(17, favouriteIconOpacity(item.favMark == k + 1, alpha));
             getFavIcon(k).drawRota(mark.x, mark.y, 1.0f, 0.0f, false);
         }
         Zorel::setDrawBlend(17, alpha);

@@ -56,6 +56,20 @@ void SpawnRecord::setEnchant(ItemObject& target, int slot, const Zorel::String& 
     target.rebuildEffects();
 }
 
+// A name the state table lacks is refused rather than read as state 0 (a
+// typo must not poison the unit): the unit gets no state, unless the object
+// named a valid one before, which stands.
+void SpawnRecord::setState(const Zorel::String& value) {
+    const Zorel::String cap = Zorel::capitalize(value);
+    if (stateIds.contains(cap)) {
+        state = stateIds[cap];
+        stateNamed = true;
+        return;
+    }
+    Zorel::String("unknown state %s", value.c_str()).logError();
+    if (!stateNamed) state = noState;
+}
+
 // Properties named "NN_name" are ordered by their prefix in the editor only.
 void SpawnRecord::applyProperty(Zorel::String name, const Zorel::String& value) {
     if (value.empty()) return;
@@ -95,17 +109,14 @@ void SpawnRecord::applyProperty(Zorel::String name, const Zorel::String& value) 
         npc = npc || value == "true";
     else if (name == "object")
         object = object || value == "true";
-    else if (name == "state") {
-        // A name the state table lacks is refused rather than read as state 0.
-        if (stateIds.contains(cap))
-            state = stateIds[cap];
-        else
-            Zorel::String("unknown state %s", value.c_str()).logError();
-    } else if (name == "stateTurn")
+    else if (name == "state")
+        setState(value);
+    else if (name == "stateTurn")
         stateTurn = value.toInt();
     else if (name == "stateParam")
         stateParam = value.toInt();
     else if (name == "dropItem") {
+        stateNamed = true;
         state = haveItemState;
         stateTurn = haveItemTurns;
         stateParam = itemIds[cap];

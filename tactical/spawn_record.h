@@ -16,6 +16,14 @@ struct SpawnRecord {
     // defaults a later "weapon" attribute builds on.
     void applyProperty(Zorel::String name, const Zorel::String& value);
 
+    // Whether placement gives the unit `state`: only with turns, and not when
+    // the state was named with a word the state table lacks.
+    bool givesState() const { return stateTurn != 0 && state != noState; }
+
+    // `state` after a "state" property the table lacks, with no state named
+    // before it: the unit gets no state, whatever "stateTurn" says.
+    static constexpr int noState = -1;
+
     int charaId = 0;
     int level = 0;
     int x = 0;
@@ -41,5 +49,9 @@ struct SpawnRecord {
 
 private:
     void setWeapon(const Zorel::String& value);
+    void setState(const Zorel::String& value);
+
+    // A "state" or "dropItem" property has named a state.
+    bool stateNamed = false;
     static void setEnchant(ItemObject& target, int slot, const Zorel::String& value);
 };

@@ -362,15 +362,17 @@ void CMap::loadObjects(Zorel::XML& xml, int baseLevel, const Zorel::String& path
                                object->Attribute("y")));
             continue;
         }
-        // A tile object's y is its bottom edge: one lying in row r has its
-        // bottom at 64 r + 64 or below.
-        if (*left < 0 || *bottom < cellPixels) {
-            skip(Zorel::String("lies %s the grid (x %s, y %s)", *left < 0 ? "left of" : "above", object->Attribute("x"),
-                               object->Attribute("y")));
+        // A cell is the pixel position divided by 64, truncated toward zero,
+        // so an object up to 63 pixels left of the edge still stands in
+        // column 0. A tile object's y is its bottom edge: one lying in row r
+        // has its bottom at 64 r + 64 or below.
+        const double column = std::trunc(*left / cellPixels);
+        const double row = std::trunc(*bottom / cellPixels) - 1;
+        if (column < 0 || row < 0) {
+            skip(Zorel::String("lies %s the grid (x %s, y %s)", column < 0 ? "left of" : "above",
+                               object->Attribute("x"), object->Attribute("y")));
             continue;
         }
-        const double column = std::floor(*left / cellPixels);
-        const double row = std::floor(*bottom / cellPixels) - 1;
         if (column >= width || row >= height) {
             skip(Zorel::String("lies %s the grid (x %s, y %s)", column >= width ? "right of" : "below",
                                object->Attribute("x"), object->Attribute("y")));

@@ -72,7 +72,7 @@ CChara* CWar::spawnPlacedUnit(int recordIndex, bool search) {
     unit->escapePercent = record.escape;
     unit->summoned = record.object;
     unit->emotion = record.emotion;
-    if (record.stateTurn != 0) unit->addState(record.state, record.stateTurn, record.stateParam);
+    if (record.givesState()) unit->addState(record.state, record.stateTurn, record.stateParam);
     for (size_t k = 0; k < record.awakeItems.size(); ++k) {
         if (!unit->equipAwakeItem(record.awakeItems[k]))
             Zorel::String("装備できない潜在能力がある 敵%dの%d", recordIndex, static_cast<int>(k)).logError();

@@ -460,9 +460,6 @@ private:
     int stoneSource = -1;
 };
 
-// The skill numbers whose skill.csv "user" names the character, ascending.
-std::vector<int> skillsUsedBy(int charaId);
-
 // Cells within two steps of (x, y), the cell included, that are water: a
 // closed river, a water terrain or a puddle overlay.
 int countWaterCellsNear(const MapQueries& map, int x, int y);

@@ -121,21 +121,10 @@ void CChara::returnEquipmentToStock() {
     }
 }
 
-std::vector<int> skillsUsedBy(int charaId) {
-    std::vector<int> found;
-    Zorel::DB& skill = gameDatabase().skill;
-    for (const auto& [key, number] : skillIds) {
-        if (skill.get(number, "no").toInt() != number) continue;  // no row of its own
-        Zorel::String user = skill.get(number, "user");
-        if (charaIds.contains(user) && charaIds[user] == charaId) found.push_back(number);
-    }
-    std::sort(found.begin(), found.end());
-    found.erase(std::unique(found.begin(), found.end()), found.end());
-    return found;
-}
-
 void CChara::refreshSkillLists() {
-    skills = skillsUsedBy(charaId);
+    skills = usableSkillsOf(charaId);
+    std::sort(skills.begin(), skills.end());
+    skills.erase(std::unique(skills.begin(), skills.end()), skills.end());
     personalItems = getCharaItems(charaId);
 }
 

@@ -169,7 +169,8 @@ void CChara::drawInfoWindow(InfoWindowOptions options) {
     if (expression == -1) expression = hpShown <= maxHpValue / 2 ? 2 : 0;
     const int l = showFace ? 0 : -96;
 
-    infoWindowImages[left ? 0 : 1].draw(left ? 0 : w - 600, 575, 1.0f, 0.0f, false);
+    // Without the face the backdrop moves left with the name and the gauges.
+    infoWindowImages[left ? 0 : 1].draw(byEdge(left, 0, w - 600) + l, 575, 1.0f, 0.0f, false);
     if (showFace) {
         const int face = hasAltVoice() ? data().faceno2 : data().faceno;
         if (expression >= 0 && expression <= 2 && face >= 0 && face < faceRowSize) {

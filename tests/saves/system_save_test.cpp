@@ -108,10 +108,9 @@ TEST_F(SystemSaveTest, MissingOrDamagedFilesChangeNothing) {
     EXPECT_EQ(saveScreenState().lastSlot, 9);
 }
 
-// A system save of another game or another version of this one is refused
-// whole, as a game save without its magic is.
-TEST_F(SystemSaveTest, AnotherMagicOrVersionIsRefused) {
-    env.version = 0x1203;
+// A system save of another game is refused whole, as a game save without
+// its magic is.
+TEST_F(SystemSaveTest, AnotherMagicIsRefused) {
     saveScreenState().lastSlot = 17;
     player.medals[0] = 1700000000;
     const Zorel::Bytes sound = buildSystemSave(player);
@@ -120,8 +119,7 @@ TEST_F(SystemSaveTest, AnotherMagicOrVersionIsRefused) {
         int offset;
         uint8_t value;
     };
-    const std::vector<Case> cases = {
-        {"magic", 0, 'V'}, {"magic end", 4, 0}, {"older version", 7, 0x02}, {"newer version", 7, 0x04}};
+    const std::vector<Case> cases = {{"magic", 0, 'V'}, {"magic end", 4, 0}};
     for (const Case& c : cases) {
         Zorel::Bytes block = sound;
         block[static_cast<size_t>(c.offset)] = c.value;
@@ -138,6 +136,64 @@ TEST_F(SystemSaveTest, AnotherMagicOrVersionIsRefused) {
     EXPECT_TRUE(systemSaveProblem(sound).empty());
     EXPECT_TRUE(applySystemSave(sound, player));
     EXPECT_EQ(saveScreenState().lastSlot, 17);
+}
+
+// After an update of the game ("ver" changed) the player's system save is
+// read whole, and the next save writes it back with the running version.
+TEST_F(SystemSaveTest, ASystemSaveOfAnotherVersionIsReadAndKeptByTheNextSave) {
+    std::filesystem::create_directories("save/second");
+    auto setState = [this] {
+        saveScreenState().folder = "second";
+        saveScreenState().lastSlot = 17;
+        env.maxScenario = 12;
+        env.storyFlags = {false, true, false, false, true};
+        player.medals[0] = 1700000000;
+        player.medals[69] = 1700000069;
+        itemCatalogue().favourites[4] = 1;
+    };
+    auto clearState = [this] {
+        saveScreenState().folder = "default";
+        saveScreenState().lastSlot = saveScreenState().currentPage = 0;
+        env.maxScenario = 0;
+        env.storyFlags = {};
+        player.medals = {};
+        itemCatalogue().favourites.fill(0);
+    };
+    auto expectState = [this](const std::string& when) {
+        EXPECT_EQ(saveScreenState().folder, "second") << when;
+        EXPECT_EQ(saveScreenState().lastSlot, 17) << when;
+        EXPECT_EQ(saveScreenState().currentPage, 2) << when;
+        EXPECT_EQ(env.maxScenario, 12) << when;
+        EXPECT_EQ(env.storyFlags, (std::array<bool, 5>{false, true, false, false, true})) << when;
+        EXPECT_EQ(player.medals[0], 1700000000) << when;
+        EXPECT_EQ(player.medals[69], 1700000069) << when;
+        EXPECT_EQ(itemCatalogue().favourites[4], 1) << when;
+    };
+    auto versionOnDisk = [] {
+        SaveChunk chunk = readSaveChunk(systemSavePath());
+        if (!chunk.ok()) return -1;
+        unscrambleSaveBytes(chunk.data);
+        return static_cast<int>(chunk.data[7]);
+    };
+    for (const int written : {1, 0x13}) {
+        const std::string version = " (written by version " + std::to_string(written) + ")";
+        clearState();
+        setState();
+        env.version = written;
+        ASSERT_TRUE(saveSystemData(player));
+        ASSERT_EQ(versionOnDisk(), written);
+
+        env.version = 2;
+        clearState();
+        ASSERT_TRUE(loadSystemData(player)) << version;
+        expectState("read" + version);
+
+        ASSERT_TRUE(saves.saveGame("default", 0));
+        EXPECT_EQ(versionOnDisk(), 2) << "written with the running version" << version;
+        clearState();
+        ASSERT_TRUE(loadSystemData(player));
+        expectState("after the next save" + version);
+    }
 }
 
 // save.png is refused from its size before it is read.

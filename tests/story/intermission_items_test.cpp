@@ -1,6 +1,10 @@
+#include "database/item_icons.h"
 #include "database/name_tables.h"
+#include "platform/image.h"
+#include "platform/testing_gfx.h"
 #include "shell/scroll.h"
 #include "story/campaign_fixture.h"
+#include "support/scoped.h"
 #include "units/chara.h"
 
 namespace {
@@ -112,6 +116,43 @@ TEST_F(StorageTest, MarksAndFilters) {
     EXPECT_TRUE(intermission->itemList[0].flag) << "Hanyousouken is owned";
     click(intermission->tabAreas[1][0]);  // a sort clears the filters
     EXPECT_EQ(listedIds().size(), 3u);
+}
+
+// A favourite icon that is off, in the filter row and in the rows' marks
+// alike, is drawn at opacity 128; one that is on (or a hovered filter) at
+// the panel's full opacity.
+TEST_F(StorageTest, FavouriteIconsThatAreOffAreDrawnAtHalfOpacity) {
+    Zorel::Sprite(&favs)[8] = itemIconSheets().favs;
+    const std::vector<Zorel::Sprite> saved(std::begin(favs), std::end(favs));
+    testsupport::ScopedUndo restore([&] {
+        std::copy(saved.begin(), saved.end(), std::begin(favs));
+        platform::testing::EnableDrawLog(false);
+    });
+    for (Zorel::Sprite& icon : favs) icon = Zorel::Sprite(platform::CreateRenderGraph(16, 16, 1), 16, 16);
+    player.obtainItem(item("Hanyousouken"), false);
+    openStorage();
+    player.bags[0][0].favMark = 3;
+    intermission->favouriteFilter[3] = true;
+    intermission->subModeFrames = 48;  // the panel has faded in
+    mouse(intermission->tabAreas[2][1].x, intermission->tabAreas[2][1].y, 0);
+    platform::testing::ClearDrawLog();
+    platform::testing::EnableDrawLog(true);
+    intermission->draw();
+    platform::testing::EnableDrawLog(false);
+
+    // Opacity of icon k drawn at height y, -1 when it was not drawn there.
+    auto opacityAt = [&](int k, int y) {
+        for (const platform::testing::DrawRecord& record : platform::testing::DrawLog())
+            if (record.image == favs[k].getHandle() && record.args.size() > 1 && record.args[1] == y)
+                return record.param;
+        return -1;
+    };
+    const int filterY = intermission->tabAreas[2][0].y, markY = intermission->favouriteAreas[0][0].y;
+    for (int k = 0; k < 8; ++k) {
+        SCOPED_TRACE(k);
+        EXPECT_EQ(opacityAt(k, filterY), k == 1 || k == 3 ? 255 : 128) << "filter 1 hovered, filter 3 on";
+        EXPECT_EQ(opacityAt(k, markY), k == 2 ? 255 : 128) << "the item has mark 3";
+    }
 }
 
 TEST_F(StorageTest, ScrollPositionStaysInRange) {

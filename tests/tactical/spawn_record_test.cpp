@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 #include "database/name_tables.h"
 #include "tactical/stage_fixture.h"
+#include "tactical/war_fixture.h"
 
 namespace {
 
@@ -147,6 +149,57 @@ TEST_F(SpawnRecordTest, PropertiesInOrder) {
         SpawnRecord record(student, 1, 1, 5);
         for (const auto& [name, value] : c.properties) record.applyProperty(name, value);
         c.check(record);
+    }
+}
+
+// A state word the state table lacks ("venon", a typo of venom) is refused:
+// the unit gets no state at all, whatever "stateTurn" says, and the log names
+// the word. A state the object named before it stands; one named after it
+// counts.
+class SpawnedStateTest : public WarTest {
+protected:
+    void SetUp() override {
+        WarTest::SetUp();
+        openStage(8, 8);
+    }
+};
+
+TEST_F(SpawnedStateTest, AnUnknownStateNameGivesNoStateAtSpawn) {
+    const int venom = stateIds["Venom"], burn = stateIds["Burn"];
+    struct Case {
+        const char* what;
+        std::vector<std::pair<const char*, const char*>> properties;
+        int givenState;  // -1: none
+    };
+    const std::vector<Case> cases = {
+        {"unknown name, then turns", {{"state", "venon"}, {"stateTurn", "3"}}, -1},
+        {"turns, then unknown name", {{"stateTurn", "3"}, {"state", "venon"}}, -1},
+        {"a valid name before stands", {{"state", "burn"}, {"stateTurn", "3"}, {"state", "venon"}}, burn},
+        {"a dropped item before stands", {{"dropItem", "hood"}, {"state", "venon"}}, stateIds["HaveItem"]},
+        {"a valid name after counts", {{"state", "venon"}, {"state", "venom"}, {"stateTurn", "3"}}, venom},
+        {"the typo's model", {{"state", "venom"}, {"stateTurn", "3"}}, venom},
+    };
+    for (size_t k = 0; k < cases.size(); ++k) {
+        const Case& c = cases[k];
+        SCOPED_TRACE(c.what);
+        SpawnRecord record(charaIds["Student1"], static_cast<int>(k), 0, 5);
+        const std::string written = StageFixture::logOf([&] {
+            for (const auto& [name, value] : c.properties) record.applyProperty(name, value);
+        });
+        const bool unknown = std::any_of(c.properties.begin(), c.properties.end(),
+                                         [](const auto& p) { return std::string(p.second) == "venon"; });
+        EXPECT_EQ(written.find("[Error]\tunknown state venon") != std::string::npos, unknown) << written;
+
+        war->grid().spawnRecords.push_back(record);
+        CChara* unit = war->spawnPlacedUnit(static_cast<int>(war->grid().spawnRecords.size()) - 1, false);
+        ASSERT_TRUE(unit);
+        for (int id = 0; id < stateSlotCount; ++id) {
+            if (id == c.givenState) continue;
+            EXPECT_EQ(unit->stateTurns(id), 0) << "state " << id;
+        }
+        if (c.givenState >= 0) {
+            EXPECT_GT(unit->stateTurns(c.givenState), 0);
+        }
     }
 }
 

@@ -225,8 +225,9 @@ const EditorStage editorStages[] = {
       "object on line 13 lies below the grid (x 64, y 256); skipped"}},
     {"object_left_above.tmx",
      true,
-     {"object on line 12 lies left of the grid (x -10, y 64); skipped",
-      "object on line 13 lies above the grid (x 64, y 40); skipped"}},
+     {"object on line 13 lies above the grid (x 64, y 40); skipped",
+      "object on line 16 lies left of the grid (x -64, y 128); skipped",
+      "object on line 17 lies above the grid (x 0, y -10); skipped"}},
     {"template_object.tmx",
      true,
      {"object on line 12 is a template instance; templates are not supported (detach it from its template); "
@@ -300,16 +301,25 @@ TEST_F(StageLoaderTest, MirroredTilesReadAsTheirTile) {
 }
 
 // Only objects outside the stage's cells (left of, above, right of or below
-// them) are skipped; the rest of the group still loads.
+// them) are skipped; the rest of the group still loads. A cell is the pixel
+// position divided by 64 truncated toward zero, so x -63..-1 is column 0.
 TEST_F(StageLoaderTest, ObjectsOutsideTheStageAreNotPlaced) {
-    for (const char* file : {"tiled/object_left_above.tmx", "tiled/object_right_below.tmx"}) {
-        SCOPED_TRACE(file);
-        StageFixture::writeStage("corpus", StageFixture::dataFile(file));
+    struct Case {
+        const char* file;
+        std::vector<std::pair<int, int>> cells;
+    };
+    const Case cases[] = {
+        {"tiled/object_left_above.tmx", {{0, 0}, {1, 1}, {0, 1}}},  // x -10, x 64, x -63; not x -64 nor y -10
+        {"tiled/object_right_below.tmx", {{1, 1}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        StageFixture::writeStage("corpus", StageFixture::dataFile(c.file));
         ASSERT_TRUE(load(90)) << log;
         EXPECT_TRUE(map.placementSlots.empty());
-        ASSERT_EQ(map.spawnRecords.size(), 1u);
-        EXPECT_EQ(map.spawnRecords[0].x, 1);
-        EXPECT_EQ(map.spawnRecords[0].y, 1);
+        std::vector<std::pair<int, int>> cells;
+        for (const SpawnRecord& record : map.spawnRecords) cells.emplace_back(record.x, record.y);
+        EXPECT_EQ(cells, c.cells);
     }
 }
 

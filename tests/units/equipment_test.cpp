@@ -1,3 +1,6 @@
+#include <algorithm>
+
+#include "database/database.h"
 #include "database/items.h"
 #include "database/name_tables.h"
 #include "units/chara.h"
@@ -174,7 +177,17 @@ TEST_F(EquipmentTest, LeavingThePartyReturnsEverythingButLock) {
 
 TEST_F(EquipmentTest, SkillAndPersonalLists) {
     CChara sayuri(charaIds["Sayuri"], 0, 0, 0, 0);
+    ASSERT_EQ(getSkillType(21), static_cast<int>(SkillKind::Equip));
+    ASSERT_EQ(gameDatabase().skill.get(21, "user"), Zorel::String("Sayuri"));
+    EXPECT_EQ(sayuri.skills, (std::vector<int>{1, 2, 4})) << "her Equip skill 21 is not one to choose";
+    sayuri.skills.clear();
+    sayuri.refreshSkillLists();
     EXPECT_EQ(sayuri.skills, (std::vector<int>{1, 2, 4}));
+    // Numbers without a row read the first row, whose "user" is "None": they
+    // are left out, while the normal attack counts under both of its names.
+    const std::vector<int> none = usableSkillsOf(charaIds["None"]);
+    EXPECT_EQ(std::count(none.begin(), none.end(), -1), 2);
+    for (int s : none) EXPECT_EQ(gameDatabase().skill.get(s, "no").toInt(), s) << "skill " << s << " has no row";
     EXPECT_EQ(sayuri.personalItems,
               (std::vector<int>{itemIds["Sayuri1"], itemIds["Sayuri2a"], itemIds["Sayuri2b"], itemIds["Sayuri2c"]}));
     CChara enemy(charaIds["Sayuri"], 0, 0, 0, 1);

@@ -108,11 +108,28 @@ TEST_F(InfoWindowTest, HpNumbersTakeThreeDigitsFromOneHundred) {
 
 TEST_F(InfoWindowTest, WithoutTheFaceEverythingMovesLeftButTheHover) {
     setMaxHp(30);
-    unit->drawInfoWindow({.leftSide = false, .faceExpression = -1, .showFace = false, .hpShown = -1});
-    auto name = drawnOnce(unit->name());
-    ASSERT_TRUE(name);
-    EXPECT_FLOAT_EQ(name->x, 850 - 96);
-    EXPECT_FLOAT_EQ(name->y, 616);
+    for (auto& backdrop : CChara::infoWindowImages) backdrop = picture(600, 145);
+    const int width = Zorel::getWindowWidth();
+    struct Case {
+        bool left;
+        int nameX;
+        int backdropX;
+    };
+    for (const Case& c : {Case{false, 850, width - 600}, Case{true, 120, 0}}) {
+        for (const bool showFace : {true, false}) {
+            const int l = showFace ? 0 : -96;
+            clearRecords();
+            unit->drawInfoWindow({.leftSide = c.left, .faceExpression = -1, .showFace = showFace, .hpShown = -1});
+            auto name = drawnOnce(unit->name());
+            ASSERT_TRUE(name) << c.left << showFace;
+            EXPECT_FLOAT_EQ(name->x, c.nameX + l) << c.left << showFace;
+            EXPECT_FLOAT_EQ(name->y, 616);
+            const auto backdrop = drawsOf(CChara::infoWindowImages[c.left ? 0 : 1]);
+            ASSERT_EQ(backdrop.size(), 1u) << c.left << showFace;
+            EXPECT_EQ(backdrop[0].args[0], c.backdropX + l) << c.left << showFace;
+            EXPECT_EQ(backdrop[0].args[1], 575);
+        }
+    }
 }
 
 TEST_F(InfoWindowTest, FiveStatesStepByTheWidthOfTheRowAndInvincibleOnesKeepTheirPlace) {
