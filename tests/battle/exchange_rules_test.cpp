@@ -949,6 +949,27 @@ TEST_F(ExchangeRulesTest, SkillVoicesAtTheStrike) {
     EXPECT_EQ(count("EX"), 0);
 }
 
+// A partner whose skill has no "voice2" is asked for no voice, neither with
+// the cut-in (the voices of the opening) nor without it (those of the strike).
+TEST_F(ExchangeRulesTest, APartnersEmptyVoiceIsNotAskedFor) {
+    constexpr int flurrySkill = 22;  // "voice" skill1, no "voice2", cut-in kind 2
+    auto count = [this](const char* name) { return std::count(war.voices.begin(), war.voices.end(), name); };
+    for (int cutinOff : {0, 1}) {
+        SCOPED_TRACE(cutinOff ? "without the cut-in" : "with the cut-in");
+        war = RecordingWar();
+        Zorel::gameServices().setting("cutinOff") = cutinOff;
+        CChara& a = unit(0, 5, 5, 0);
+        CChara& t = unit(1, 6, 5, 1, 50000);
+        CChara& partner = unit(1, 4, 5, 0);
+        FightSupport support;
+        support.partner = &partner;
+        fight(a, {&t}, flurrySkill, support);
+        EXPECT_EQ(battle->cutinType, cutinOff ? 0 : 2);
+        EXPECT_GE(count("skill1"), 1) << "the striker's voice";
+        EXPECT_EQ(count(""), 0) << "a voice without a name was asked for";
+    }
+}
+
 // The deferred effects run when an enemy target falls, but are dropped when
 // the last target to fall is a player or third-side unit.
 TEST_F(ExchangeRulesTest, DeferredEffectsAreDroppedWhenTheLastPlayerTargetFalls) {

@@ -43,12 +43,13 @@ protected:
         unit.x = static_cast<float>(x * 64);
         unit.y = static_cast<float>(y * 64);
     }
-    // Sayuri strikes the soldier from the cell left of it, as the map starts
-    // a fight, without a counter; frames until the fight is over.
-    void strike(int skill = -1) {
+    // Sayuri strikes the soldier from the cell left of it (with the coupling
+    // partner, if any), as the map starts a fight, without a counter; frames
+    // until the fight is over.
+    void strike(int skill = -1, CChara* partner = nullptr) {
         war().activeUnit = sayuri;
         war().targetUnit = guard;
-        war().fight().start(sayuri, {guard}, nullptr, nullptr, nullptr, skill, {.noCounter = true});
+        war().fight().start(sayuri, {guard}, partner, nullptr, nullptr, skill, {.noCounter = true});
         war().setPhase(WarPhase::Battle);
         ASSERT_TRUE(runUntil(
             [&] {
@@ -161,6 +162,40 @@ TEST_F(RepeatTurnRun, ASkillThatRepeatsTheTurnGivesThePartyItsTurnAgain) {
     EXPECT_FALSE(hyakka->done);
     EXPECT_FALSE(sayuri->done);
     EXPECT_FALSE(sayuri->attacked);
+}
+
+// Sayuri's coupling skill with Hyakka, as a copy whose "voice2" is empty
+// (added to the copy's skill table): the fight asks no voice of Hyakka, so
+// no error about a voice without a name is written.
+class EmptyPartnerVoiceRun : public FightWiringRun {
+protected:
+    static constexpr int quietCouple = 4;  // a skill the demo does not use
+    void prepare() override {
+        std::ofstream("data/db/skill.csv", std::ios::binary | std::ios::app)
+            << quietCouple
+            << ",Quiet,Attack,Enemy,None,300,0,1,1,1,0,0,Hyakka,1,Crash,slash,skill1,,6,,,4,Sayuri,quiet,4\n";
+        forgetQuietCouple();
+    }
+    void TearDown() override {
+        FightWiringRun::TearDown();
+        forgetQuietCouple();
+    }
+    static void forgetQuietCouple() {
+        CSkill::records().erase(quietCouple);
+        skillEffectRecords().erase(quietCouple);
+    }
+};
+
+TEST_F(EmptyPartnerVoiceRun, APartnerWithoutAVoiceIsNotAskedForOne) {
+    placeAt(*sayuri, guard->tileX() - 1, guard->tileY());
+    placeAt(*hyakka, guard->tileX(), guard->tileY() - 1);
+    sturdy(*guard);
+    const int hp = guard->hp;
+    testing::internal::CaptureStdout();
+    strike(quietCouple, hyakka);
+    const std::string log = testing::internal::GetCapturedStdout();
+    EXPECT_LT(guard->hp, hp) << "the coupling strike did not hit";
+    EXPECT_EQ(log.find("異常なボイスを選択"), std::string::npos) << log;
 }
 
 }  // namespace
