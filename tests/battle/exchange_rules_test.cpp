@@ -928,7 +928,9 @@ TEST_F(ExchangeRulesTest, AQuickAssistHopsTowardTheTarget) {
 }
 
 // Without a cut-in the skill's voices play at the strike: the striker's
-// "voice", the partner's "voice2"; "EX" plays two fixed voices instead.
+// "voice", the partner's "voice2"; "EX" plays two fixed voices instead. A
+// partner whose skill has no "voice2" is asked for no voice, neither at the
+// strike nor at a cut-in's opening.
 TEST_F(ExchangeRulesTest, SkillVoicesAtTheStrike) {
     auto count = [this](const char* name) { return std::count(war.voices.begin(), war.voices.end(), name); };
     CChara& a = unit(0, 5, 5, 0);
@@ -942,32 +944,22 @@ TEST_F(ExchangeRulesTest, SkillVoicesAtTheStrike) {
     EXPECT_EQ(count("skill2"), 1);
     EXPECT_EQ(std::count(war.effects.begin(), war.effects.end(), "Magic"), 2) << "the partner casts too";
 
-    war = RecordingWar();
-    fight(a, {&t}, sweepSkill);
-    EXPECT_EQ(count("other"), 1);
-    EXPECT_EQ(count("skill4"), 1);
-    EXPECT_EQ(count("EX"), 0);
-}
-
-// A partner whose skill has no "voice2" is asked for no voice, neither with
-// the cut-in (the voices of the opening) nor without it (those of the strike).
-TEST_F(ExchangeRulesTest, APartnersEmptyVoiceIsNotAskedFor) {
     constexpr int flurrySkill = 22;  // "voice" skill1, no "voice2", cut-in kind 2
-    auto count = [this](const char* name) { return std::count(war.voices.begin(), war.voices.end(), name); };
-    for (int cutinOff : {0, 1}) {
+    for (int cutinOff : {1, 0}) {
         SCOPED_TRACE(cutinOff ? "without the cut-in" : "with the cut-in");
         war = RecordingWar();
         Zorel::gameServices().setting("cutinOff") = cutinOff;
-        CChara& a = unit(0, 5, 5, 0);
-        CChara& t = unit(1, 6, 5, 1, 50000);
-        CChara& partner = unit(1, 4, 5, 0);
-        FightSupport support;
-        support.partner = &partner;
         fight(a, {&t}, flurrySkill, support);
         EXPECT_EQ(battle->cutinType, cutinOff ? 0 : 2);
         EXPECT_GE(count("skill1"), 1) << "the striker's voice";
         EXPECT_EQ(count(""), 0) << "a voice without a name was asked for";
     }
+
+    war = RecordingWar();
+    fight(a, {&t}, sweepSkill);
+    EXPECT_EQ(count("other"), 1);
+    EXPECT_EQ(count("skill4"), 1);
+    EXPECT_EQ(count("EX"), 0);
 }
 
 // The deferred effects run when an enemy target falls, but are dropped when
