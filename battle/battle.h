@@ -179,6 +179,7 @@ private:
     CChara* striker() const { return fighters[static_cast<size_t>(attackerIndex)]; }
     CChara* target() const { return fighters[static_cast<size_t>(1 - attackerIndex)]; }
     bool actorBusy(int slot) const;
+    void playVoice(int voiceSet, const Zorel::String& category, int delayFrames);
     void endFight();
     void updateOpening();
     void updateApproach();

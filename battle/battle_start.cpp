@@ -345,7 +345,13 @@ void CBattle::setActorMirrored(int slot, bool mirrored) {
 }
 
 void CBattle::playActorVoice(int slot, const Zorel::String& category) {
-    if (hasActor(slot) && war) war->playVoice(fighters[static_cast<size_t>(slot)]->voiceId(), category, 0);
+    if (hasActor(slot)) playVoice(fighters[static_cast<size_t>(slot)]->voiceId(), category, 0);
+}
+
+// Every voice of the fight passes here: a skill without a voice of some kind
+// (an empty "voice" or "voice2") plays nothing.
+void CBattle::playVoice(int voiceSet, const Zorel::String& category, int delayFrames) {
+    if (war && !category.empty()) war->playVoice(voiceSet, category, delayFrames);
 }
 
 bool CBattle::isCouplingPlayer() const { return fighters[3] && fighters[3]->side == 0; }

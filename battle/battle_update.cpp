@@ -117,22 +117,19 @@ void CBattle::updateOpening() {
     bool cutin = cutinType > 0 && a && !a->cutinName(0).empty() && !quick;
     if (cutin) {
         waitTimer = cutinType == 5 ? 370 : cutinType == 4 ? 160 : 128;
-        if (war) {
-            if (cutinType == 1 || cutinType == 6) war->playVoice(a->voiceId(), "cutin", 30);
-            Zorel::String voice = getSkillVoice(skill);
-            if (skill != -1 && !voice.empty()) {
-                int delay = 30;
-                if (cutinType == 1 || cutinType == 6)
-                    delay = 158;
-                else if (cutinType == 2)
-                    delay = 45;
-                else if (cutinType == 5)
-                    delay = 0;
-                else if (cutinType == 4)
-                    delay = 30 + getSkillVoiceGap(skill);
-                war->playVoice(a->voiceId(), voice, delay);
-            }
-            if (skill != -1 && fighters[2]) war->playVoice(fighters[2]->voiceId(), getSkillVoice2(skill), 0);
+        if (cutinType == 1 || cutinType == 6) playVoice(a->voiceId(), "cutin", 30);
+        if (skill != -1) {
+            int delay = 30;
+            if (cutinType == 1 || cutinType == 6)
+                delay = 158;
+            else if (cutinType == 2)
+                delay = 45;
+            else if (cutinType == 5)
+                delay = 0;
+            else if (cutinType == 4)
+                delay = 30 + getSkillVoiceGap(skill);
+            playVoice(a->voiceId(), getSkillVoice(skill), delay);
+            if (fighters[2]) playVoice(fighters[2]->voiceId(), getSkillVoice2(skill), 0);
         }
     } else {
         waitTimer = 0;
@@ -236,11 +233,11 @@ void CBattle::updateStrike() {
     if (skill != -1 && (cutinType < 1 || quick) && a && war) {
         Zorel::String voice = getSkillVoice(skill);
         if (voice == "EX") {
-            war->playVoice(1, "other", 0);
-            war->playVoice(26, "skill4", 90);
+            playVoice(1, "other", 0);
+            playVoice(26, "skill4", 90);
         } else if (!voice.empty()) {
-            war->playVoice(a->voiceId(), voice, cutinType == 4 ? getSkillVoiceGap(skill) : 0);
-            if (fighters[2]) war->playVoice(fighters[2]->voiceId(), getSkillVoice2(skill), 0);
+            playVoice(a->voiceId(), voice, cutinType == 4 ? getSkillVoiceGap(skill) : 0);
+            if (fighters[2]) playVoice(fighters[2]->voiceId(), getSkillVoice2(skill), 0);
         }
     }
     phase = static_cast<int>(ExchangePhase::Impact);
@@ -310,10 +307,8 @@ void CBattle::updateResolve() {
     if (farReach && t && war) war->focusUnit(t, fast ? 0 : 32);
     if (fighters[3]) {
         if (!quick && fighters[3]->battler) fighters[3]->battler->playMotion("Counter", 0, 0);
-        if (war) {
-            war->playVoice(fighters[3]->voiceId(), "ccounter", 0);
-            if (fighters[0]) war->playVoice(fighters[0]->voiceId(), "cguard", 90);
-        }
+        playVoice(fighters[3]->voiceId(), "ccounter", 0);
+        if (fighters[0]) playVoice(fighters[0]->voiceId(), "cguard", 90);
         phase = static_cast<int>(ExchangePhase::Guard);
         return;
     }
@@ -424,7 +419,7 @@ void CBattle::updateAftermath() {
             } else {
                 fighters[4]->setMapMotion(1, hopDirection(*fighters[4], *t));
             }
-            if (war) war->playVoice(fighters[4]->voiceId(), "cattack", 0);
+            playVoice(fighters[4]->voiceId(), "cattack", 0);
             phase = static_cast<int>(ExchangePhase::AssistSwing);
             return;
         }
@@ -485,7 +480,7 @@ void CBattle::aftermathSettle() {
         }
         if (stateRuns(*t, State::HaveItem) && war) war->obtainItem(t->valueOf(State::HaveItem));
         if (a) applyDeathDamage(a, t, targetHpBefore);
-        if (war) war->playVoice(t->voiceId(), "lose1", 0);
+        playVoice(t->voiceId(), "lose1", 0);
         if (t->side == 0 && war) war->recordFallenUnit(t);
         if (t->side != 1) {
             ++targetIndex;
@@ -506,7 +501,7 @@ void CBattle::aftermathSettle() {
             return;
         }
         runAfterEffects();
-        if (!fighters[3] && a && war) war->playVoice(a->voiceId(), "win", 0);
+        if (!fighters[3] && a) playVoice(a->voiceId(), "win", 0);
         endCountdown();
         phase = static_cast<int>(ExchangePhase::Closing);
         return;

@@ -329,7 +329,6 @@ public:
     void setConditionText(int index, const Zorel::String& text);
     // Whether the extra win condition holds (judged when the map is won).
     bool exWinHolds() const;
-    int heldLoseCondition() const;
 
     // ---- Map events (war_events.cpp) ---------------------------------------
     void parseMapEvents(int mapNumber);
@@ -359,9 +358,8 @@ public:
     bool removeDefeatedUnits(bool silent);
 
     // The phase machine's own state.
-    bool aiNoAction = false;           // the acting unit's decision was no action
-    bool enemyExtraTurnTaken = false;  // Baisoku: the enemy took its extra turn this round
-    int troopReturnPhase = 0;          // where the troop panel returns to
+    bool aiNoAction = false;   // the acting unit's decision was no action
+    int troopReturnPhase = 0;  // where the troop panel returns to
 
     // The phase handlers and their shared steps.
     void runPhase(bool allPlayerUnitsDone);
@@ -416,11 +414,9 @@ public:
     void endAiActionWithoutFight(CChara& unit);
     void updateCounterChoice();
     void updateCounterLook();
-    int rightClickCounter() const;
     void updateRoundEnd();
     void updateVictory();
     void updateDefeat();
-    Zorel::String defeatTalkLabel() const;
     CChara* firstUnitOfChara(int charaId) const;
     void addCoupleSkillPartners(int skill, std::array<CChara*, 3>& partners) const;
     void swapAfterAttack(CChara& attacker, CChara& target);

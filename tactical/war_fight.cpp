@@ -77,8 +77,11 @@ void CWar::updateAiSelect() {
     }
 }
 
-// The acting side has no unit left to move: the third side's turn, the
-// enemy's extra turn under Baisoku, or the end of the round.
+// The acting side has no unit left to move: the third side's turn or the end
+// of the round. Under Baisoku the next round starts with the enemy's turn
+// again; without a third side, whose turn hands the round back to the
+// player, the player does not move again until a talk event, a defeat or a
+// forced victory ends the map.
 void CWar::endSideTurn() {
     if (npcRound) {
         side = 0;
@@ -86,11 +89,7 @@ void CWar::endSideTurn() {
         setPhase(WarPhase::RoundEnd);
         return;
     }
-    // Baisoku gives the enemy one extra turn per round, then the round goes
-    // on to the player as usual.
-    bool extraTurn = stage->hasOption(MapOption::Baisoku) && !enemyExtraTurnTaken;
-    enemyExtraTurnTaken = extraTurn;
-    side = extraTurn ? 1 : 0;
+    side = stage->hasOption(MapOption::Baisoku) ? 1 : 0;
     bool thirdSide = std::any_of(units.begin(), units.end(), [](const CChara* u) { return u->side == 2; });
     if (thirdSide) {
         side = 2;
@@ -194,17 +193,19 @@ void CWar::updateCounterChoice() {
     } else {
         defender->declinedCounter = true;
     }
-    // The right button answers the list as well: hiding the list on it left
-    // the enemy's attack waiting for a choice the player could no longer see.
-    if (r >= 0 || r == -2) {
-        const int choice = r >= 0 ? entry(r) : rightClickCounter();
+    // A row clicked chooses; the right button chooses "no counter" only when
+    // the option "rightNorev" asks for it. Otherwise either button pressed
+    // off the rows hides the list so the player can look over the map.
+    const bool declinedByRightClick = r == -2 && setting("rightNorev") == 1;
+    if (r >= 0 || declinedByRightClick) {
+        const int choice = declinedByRightClick ? noCounterEntry : entry(r);
         if (choice != noCounterEntry) defender->counterSkill = choice;
         defender->declinedCounter = choice == noCounterEntry;
         listMenu->close();
         music().playSe(numberOf(SoundEffect::Cur));
         couplePartner = nullptr;
         startEnemyAttack();
-    } else if (leftPressed()) {
+    } else if (r == -2 || leftPressed()) {
         savedActiveUnit = activeUnit;
         savedTargetUnit = targetUnit;
         setPhase(WarPhase::CounterLook);
@@ -212,20 +213,13 @@ void CWar::updateCounterChoice() {
     }
 }
 
-// The counter of a right click on the list: none when the option "rightNorev"
-// says so, else the plain answer, the weapon where it reaches.
-int CWar::rightClickCounter() const {
-    if (setting("rightNorev") == 1) return noCounterEntry;
-    return std::find(counterSkills.begin(), counterSkills.end(), -1) != counterSkills.end() ? -1 : noCounterEntry;
-}
-
-// Looking over the map before choosing: either button on a cell without a
-// unit brings the list back, the right one on a unit opens its details.
+// Looking over the map before choosing: a left click on a cell without a
+// unit brings the list back, a right click on a unit opens its details.
 void CWar::updateCounterLook() {
     bool moved = scrollIfMenuScroll(false);
     hoverUnit();
     if (moved) return;
-    if ((leftPressed() || rightPressed()) && !activeUnit) {
+    if (leftPressed() && !activeUnit) {
         music().playSe(numberOf(SoundEffect::Cur));
         setPhase(WarPhase::CounterChoice);
         targetUnit = savedTargetUnit;
@@ -277,23 +271,11 @@ void CWar::updateVictory() {
     warEndTimer = warEndFrames;
 }
 
-// The label of "dead" that says why the map was lost: the fallen party
-// member's chara id, else the key of the defeat condition that holds (the
-// turn limit is "*Turn"); empty when neither is known.
-Zorel::String CWar::defeatTalkLabel() const {
-    if (lostCharaId != -1) return Zorel::String("*") + gameDatabase().chara.get(lostCharaId, "id");
-    const int type = heldLoseCondition();
-    if (type == 0) return Zorel::String();
-    for (const auto& [name, value] : winLoseTypeIds)
-        if (value == type && !name.empty()) return Zorel::String("*") + name;
-    return Zorel::String();
-}
-
 void CWar::updateDefeat() {
-    if (phaseTimer == 1) {
-        const Zorel::String label = defeatTalkLabel();
-        if (!label.empty()) talk().start("dead", label);
-    }
+    // The fallen party member's own line; a defeat with nobody fallen (a turn
+    // limit, say) ends without a talk.
+    if (phaseTimer == 1 && lostCharaId != -1)
+        talk().start("dead", Zorel::String("*") + gameDatabase().chara.get(lostCharaId, "id"));
     if (phaseTimer == 0 && warEndTimer == 0) {
         warEndMode = static_cast<int>(WarEndMode::ToTitle);
         warEndTimer = 1;

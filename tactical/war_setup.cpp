@@ -384,18 +384,6 @@ int CWar::checkVictory(CChara* a, CChara* b) const {
     return static_cast<int>(won ? WarOutcome::Victory : WarOutcome::Running);
 }
 
-// The first defeat condition that holds now (its WinLoseType), 0 for none:
-// what the defeat talk tells the player when nobody of the party fell.
-int CWar::heldLoseCondition() const {
-    const bool searchFirst =
-        !loseConditions.empty() && loseConditions.front().type == static_cast<int>(WinLoseType::Search);
-    const Census census = takeCensus(units, *stage, searchFirst);
-    const ConditionView view{units, *stage, nullptr, nullptr, turn, scenarioId(), lossCounts};
-    for (size_t i = 0; i < loseConditions.size(); ++i)
-        if (loseConditionHolds(loseConditions[i], i, census, view)) return loseConditions[i].type;
-    return 0;
-}
-
 bool CWar::enterOutcome(WarOutcome outcome) {
     if (outcome == WarOutcome::Running) return false;
     Zorel::String("war: %s on turn %d", outcome == WarOutcome::Defeat ? "defeat" : "victory", turn).logInfo();

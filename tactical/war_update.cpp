@@ -315,7 +315,6 @@ void CWar::updateBattleStart() {
     if (phaseTimer != 0) return;
     phaseTimer = turnStartFrames;
     setPhase(WarPhase::TurnStart);
-    enemyExtraTurnTaken = false;
     aiNoAction = false;
     fireMapEvent(static_cast<int>(MapEventType::WarStart), "", -1, "", -1, -1);
     if (usesFeifBgm() && !bossMusicHolds()) music().playPair(mapMusic("playerbgm"), mapMusic("enemybgm"));
@@ -368,7 +367,6 @@ void CWar::startPlayerTurn() {
         return;
     }
     ++turn;
-    enemyExtraTurnTaken = false;
     for (size_t i = 0; i < units.size(); ++i) unitTurnStart(*units[i]);
     bool anyDead = false;
     for (CChara* unit : units) anyDead = anyDead || unit->hp <= 0;

@@ -928,7 +928,9 @@ TEST_F(ExchangeRulesTest, AQuickAssistHopsTowardTheTarget) {
 }
 
 // Without a cut-in the skill's voices play at the strike: the striker's
-// "voice", the partner's "voice2"; "EX" plays two fixed voices instead.
+// "voice", the partner's "voice2"; "EX" plays two fixed voices instead. A
+// partner whose skill has no "voice2" is asked for no voice, neither at the
+// strike nor at a cut-in's opening.
 TEST_F(ExchangeRulesTest, SkillVoicesAtTheStrike) {
     auto count = [this](const char* name) { return std::count(war.voices.begin(), war.voices.end(), name); };
     CChara& a = unit(0, 5, 5, 0);
@@ -941,6 +943,17 @@ TEST_F(ExchangeRulesTest, SkillVoicesAtTheStrike) {
     EXPECT_EQ(count("skill1"), 1);
     EXPECT_EQ(count("skill2"), 1);
     EXPECT_EQ(std::count(war.effects.begin(), war.effects.end(), "Magic"), 2) << "the partner casts too";
+
+    constexpr int flurrySkill = 22;  // "voice" skill1, no "voice2", cut-in kind 2
+    for (int cutinOff : {1, 0}) {
+        SCOPED_TRACE(cutinOff ? "without the cut-in" : "with the cut-in");
+        war = RecordingWar();
+        Zorel::gameServices().setting("cutinOff") = cutinOff;
+        fight(a, {&t}, flurrySkill, support);
+        EXPECT_EQ(battle->cutinType, cutinOff ? 0 : 2);
+        EXPECT_GE(count("skill1"), 1) << "the striker's voice";
+        EXPECT_EQ(count(""), 0) << "a voice without a name was asked for";
+    }
 
     war = RecordingWar();
     fight(a, {&t}, sweepSkill);

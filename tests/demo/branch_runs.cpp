@@ -12,8 +12,8 @@
 // and the same broken wall.
 //
 // Defeat: the stage save of the second stage loaded, the stage played into
-// and its turn limit run out; the defeat talk says so, the defeat hands the
-// game back to the title, whose Continue still loads the saves that existed.
+// and its turn limit run out; the defeat hands the game back to the title,
+// whose Continue still loads the saves that existed.
 //
 // Ending: the stage save of the ending scenario loaded; its talk starts the
 // staff roll, which runs with its song to the last picture and returns to
@@ -131,8 +131,6 @@ const std::vector<Checkpoint> defeatCheckpoints = {
     {"the defeat's mask over the map in the fourth turn",
      {{800, 40, {38, 75, 157}, same, "a water cell, darkened by the mask"},
       {480, 560, {40, 56, 40}, same, "the backdrop beside the map"}}},
-    {"the defeat talk: the turn limit's line over the map",
-     {{640, 600, {18, 30, 66}, same, "the message window below the line"}}},
     {"the title after the defeat",
      {{640, 680, {64, 128, 192}, same, "the title's background"}, {1000, 300, {240, 64, 64}, same, "the logo"}}},
     {"Continue: the saves for loading, on the stage saves' page it used last",
@@ -158,7 +156,6 @@ const std::vector<std::string> defeatPassages = {
     "全エネミー動作終了、ターンエンド",
     "war: turn save 3",
     "全エネミー動作終了、ターンエンド",  // the third enemy turn ends: the fourth turn loses the stage
-    "talk dead line 4",                  // the turn limit's line
     "war: map ends, to the title",
     "scenario: set part 0, scenario 3",  // loaded again from the title
 };
@@ -205,7 +202,7 @@ TEST(Defeat, LosesTheStageAtTheFourthTurnAndGoesBackToTheTitle) {
     const std::string& log = defeatRun().run.output;
     EXPECT_EQ(demorun::missingPassage(log, defeatPassages), "") << log;
     EXPECT_EQ(log.find("war: turn save 4"), std::string::npos) << "the fourth turn lost the stage before its save";
-    EXPECT_EQ(log.find("存在しないラベル"), std::string::npos) << "nobody fell: the turn limit has a line of its own";
+    EXPECT_EQ(log.find("talk dead"), std::string::npos) << "nobody fell, so there is no defeat talk";
     EXPECT_EQ(log.find("war: map ends, cleared"), std::string::npos);
 }
 

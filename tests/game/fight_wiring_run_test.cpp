@@ -43,12 +43,13 @@ protected:
         unit.x = static_cast<float>(x * 64);
         unit.y = static_cast<float>(y * 64);
     }
-    // Sayuri strikes the soldier from the cell left of it, as the map starts
-    // a fight, without a counter; frames until the fight is over.
-    void strike(int skill = -1) {
+    // Sayuri strikes the soldier from the cell left of it (with the coupling
+    // partner, if any), as the map starts a fight, without a counter; frames
+    // until the fight is over.
+    void strike(int skill = -1, CChara* partner = nullptr) {
         war().activeUnit = sayuri;
         war().targetUnit = guard;
-        war().fight().start(sayuri, {guard}, nullptr, nullptr, nullptr, skill, {.noCounter = true});
+        war().fight().start(sayuri, {guard}, partner, nullptr, nullptr, skill, {.noCounter = true});
         war().setPhase(WarPhase::Battle);
         ASSERT_TRUE(runUntil(
             [&] {
@@ -126,28 +127,36 @@ TEST_F(FightWiringRun, AHitOnAUnitThatEndsTheTurnRefreshesTheParty) {
     EXPECT_EQ(hyakka->lastSkill, -1);
 }
 
-// A skill of Sayuri's that gives the party its turn again (added to the
-// copy's skill table): after the fight every unit may act again and the turn
-// starts over without counting up.
-class RepeatTurnRun : public FightWiringRun {
+// A fight on a copy of the demo whose skill table has one row more (a skill
+// number the demo does not use). The skill's records outlive a game in the
+// process: they are built again from the table, with and after the test.
+class AddedSkillRun : public FightWiringRun {
 protected:
-    static constexpr int againSkill = 3;  // a skill the demo does not use
+    AddedSkillRun(int skill, const char* row) : addedSkill(skill), addedRow(row) {}
     void prepare() override {
-        std::ofstream("data/db/skill.csv", std::ios::binary | std::ios::app)
-            << againSkill
-            << ",Again,Attack,Enemy,None,100,0,1,1,1,0,0,,0,Crash,attack,,,0,,RepeatTurn,0,Sayuri,again,0\n";
-        forgetAgainSkill();
+        std::ofstream("data/db/skill.csv", std::ios::binary | std::ios::app) << addedSkill << addedRow << "\n";
+        forgetAddedSkill();
     }
-    // The skill's records outlive a game in the process: they are built
-    // again from the table, with and after this test.
     void TearDown() override {
         FightWiringRun::TearDown();
-        forgetAgainSkill();
+        forgetAddedSkill();
     }
-    static void forgetAgainSkill() {
-        CSkill::records().erase(againSkill);
-        skillEffectRecords().erase(againSkill);
+    void forgetAddedSkill() const {
+        CSkill::records().erase(addedSkill);
+        skillEffectRecords().erase(addedSkill);
     }
+    const int addedSkill;
+    const char* const addedRow;  // the columns after "no"
+};
+
+// A skill of Sayuri's that gives the party its turn again: after the fight
+// every unit may act again and the turn starts over without counting up.
+class RepeatTurnRun : public AddedSkillRun {
+protected:
+    static constexpr int againSkill = 3;
+    RepeatTurnRun()
+        : AddedSkillRun(againSkill,
+                        ",Again,Attack,Enemy,None,100,0,1,1,1,0,0,,0,Crash,attack,,,0,,RepeatTurn,0,Sayuri,again,0") {}
 };
 
 TEST_F(RepeatTurnRun, ASkillThatRepeatsTheTurnGivesThePartyItsTurnAgain) {
@@ -161,6 +170,29 @@ TEST_F(RepeatTurnRun, ASkillThatRepeatsTheTurnGivesThePartyItsTurnAgain) {
     EXPECT_FALSE(hyakka->done);
     EXPECT_FALSE(sayuri->done);
     EXPECT_FALSE(sayuri->attacked);
+}
+
+// Sayuri's coupling skill with Hyakka, as a copy whose "voice2" is empty:
+// the fight asks no voice of Hyakka, so no error about a voice without a
+// name is written.
+class EmptyPartnerVoiceRun : public AddedSkillRun {
+protected:
+    static constexpr int quietCouple = 4;
+    EmptyPartnerVoiceRun()
+        : AddedSkillRun(quietCouple,
+                        ",Quiet,Attack,Enemy,None,300,0,1,1,1,0,0,Hyakka,1,Crash,slash,skill1,,6,,,4,Sayuri,quiet,4") {}
+};
+
+TEST_F(EmptyPartnerVoiceRun, APartnerWithoutAVoiceIsNotAskedForOne) {
+    placeAt(*sayuri, guard->tileX() - 1, guard->tileY());
+    placeAt(*hyakka, guard->tileX(), guard->tileY() - 1);
+    sturdy(*guard);
+    const int hp = guard->hp;
+    testing::internal::CaptureStdout();
+    strike(quietCouple, hyakka);
+    const std::string log = testing::internal::GetCapturedStdout();
+    EXPECT_LT(guard->hp, hp) << "the coupling strike did not hit";
+    EXPECT_EQ(log.find("異常なボイスを選択"), std::string::npos) << log;
 }
 
 }  // namespace

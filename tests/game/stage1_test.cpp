@@ -1,6 +1,7 @@
 // The demo's first stage, S1_1, in the real game on a copy of the demo
-// folder, played off the walkthrough's path: the enemy's attack answered with
-// the right button on the counter list, the stage lost when Sayuri falls (the
+// folder, played off the walkthrough's path: the right button on the enemy's
+// counter list (a look over the map, or no counter under "rightNorev"), the
+// stage lost when Sayuri falls (the
 // defeat talk, then the title), the title reached with F12 while a tip shows,
 // and the range marks and the cursor kept on the stage's own cells.
 #include <gtest/gtest.h>
@@ -62,7 +63,28 @@ protected:
             << "the enemy never attacked";
         run(4);  // the list takes its place
     }
-    void answerTheCounterListWithTheRightButton(int rightNorev, bool declined);
+    // Clicks the counter list's row of the entry (-1 the weapon, 1001 no counter).
+    void chooseCounter(int entry) {
+        const std::vector<int>& offered = war().counterSkills;
+        const auto row = std::find(offered.begin(), offered.end(), entry);
+        ASSERT_NE(row, offered.end()) << "the list does not offer " << entry;
+        const Zorel::PushRect& rect = war().listMenu->rows[size_t(row - offered.begin())];
+        mouseX = rect.x;
+        mouseY = rect.y;
+        run(2);
+        click(rect.x, rect.y);
+    }
+    // The play goes on after the enemy's attack: the player's next turn, or
+    // the victory when the counter felled the last enemy.
+    void playOnToTheNextTurn() {
+        ASSERT_TRUE(runUntil(
+            [&] {
+                const WarPhase phase = war().currentPhase();
+                return (war().getTurn() == 2 && phase == WarPhase::PlayerIdle) || phase == WarPhase::Victory;
+            },
+            6000))
+            << "stuck in phase " << static_cast<int>(war().currentPhase()) << " of turn " << war().getTurn();
+    }
     // Whether the frame drawn last laid the tip bar, a black band across the
     // bottom edge (read from the draw log: a frame read back from the screen
     // may be the one before).
@@ -87,10 +109,50 @@ protected:
     }
 };
 
-// The right button on the counter list answers it, whatever "rightNorev"
-// says: the enemy's attack is fought, and the turn goes on to the player.
-void Stage1Run::answerTheCounterListWithTheRightButton(int rightNorev, bool declined) {
-    Zorel::gameServices().setting("rightNorev") = rightNorev;
+// The right button on the counter list only hides it: the enemy's attack
+// waits with its attacker and target while the player looks over the map; a
+// left click on an empty spot brings the list back, and the weapon chosen
+// there starts the fight.
+TEST_F(Stage1Run, TheRightButtonOnTheCounterListHidesItToLookOverTheMap) {
+    Zorel::gameServices().setting("rightNorev") = 0;
+    openFirstStageToPlayer();
+    ASSERT_FALSE(HasFatalFailure());
+    endTurnUntilTheCounterList();
+    ASSERT_FALSE(HasFatalFailure());
+    CChara* attacker = war().activeUnit;
+    CChara* defender = war().targetUnit;
+    ASSERT_TRUE(attacker && defender);
+    const int hpBefore = defender->hp;
+
+    click(1000, 650, true);
+    run(100);
+    EXPECT_EQ(war().currentPhase(), WarPhase::CounterLook) << "the right button answered the list";
+    EXPECT_FALSE(war().listMenu->isOpen());
+    EXPECT_EQ(defender->hp, hpBefore);
+    EXPECT_EQ(war().savedActiveUnit, attacker);
+    EXPECT_EQ(war().savedTargetUnit, defender);
+    drawn();
+    keepShot("counter_list_hidden.png");
+
+    click(1000, 650);
+    EXPECT_EQ(war().currentPhase(), WarPhase::CounterChoice);
+    EXPECT_TRUE(war().listMenu->isOpen());
+    EXPECT_EQ(war().activeUnit, attacker);
+    EXPECT_EQ(war().targetUnit, defender);
+    run(4);
+    chooseCounter(-1);
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_EQ(war().currentPhase(), WarPhase::Battle) << "the attack did not start";
+    EXPECT_FALSE(defender->declinedCounter);
+    EXPECT_EQ(defender->counterSkill, -1);
+    playOnToTheNextTurn();
+    EXPECT_LT(defender->hp, hpBefore) << "the attack hit nobody";
+}
+
+// With the option that makes the right button decline, it declines, and the
+// enemy's attack is fought without a counter.
+TEST_F(Stage1Run, TheRightButtonDeclinesTheCounterUnderRightNorev) {
+    Zorel::gameServices().setting("rightNorev") = 1;
     openFirstStageToPlayer();
     ASSERT_FALSE(HasFatalFailure());
     endTurnUntilTheCounterList();
@@ -102,29 +164,10 @@ void Stage1Run::answerTheCounterListWithTheRightButton(int rightNorev, bool decl
     click(1000, 650, true);
     EXPECT_EQ(war().currentPhase(), WarPhase::Battle) << "the attack did not start";
     EXPECT_FALSE(war().listMenu->isOpen());
-    EXPECT_EQ(defender->declinedCounter, declined);
-    if (!declined) {
-        EXPECT_EQ(defender->counterSkill, -1);
-    }
-    // The play goes on: the player's next turn, or the victory when the
-    // counter felled the last enemy.
-    ASSERT_TRUE(runUntil(
-        [&] {
-            const WarPhase phase = war().currentPhase();
-            return (war().getTurn() == 2 && phase == WarPhase::PlayerIdle) || phase == WarPhase::Victory;
-        },
-        6000))
-        << "stuck in phase " << static_cast<int>(war().currentPhase()) << " of turn " << war().getTurn();
+    EXPECT_TRUE(defender->declinedCounter);
+    playOnToTheNextTurn();
     EXPECT_LT(defender->hp, hpBefore) << "the attack hit nobody";
 }
-
-// By default the right button answers with the weapon (the list's plain answer).
-TEST_F(Stage1Run, TheRightButtonOnTheCounterListLetsTheEnemyAttack) {
-    answerTheCounterListWithTheRightButton(0, false);
-}
-
-// With the option that makes the right button decline, it declines.
-TEST_F(Stage1Run, TheRightButtonDeclinesTheCounterUnderRightNorev) { answerTheCounterListWithTheRightButton(1, true); }
 
 // Sayuri falls to the guard's attack: the stage is lost, the defeat talk says
 // so with her line, and the game goes back to the title, where no tip of the
@@ -138,7 +181,7 @@ TEST_F(Stage1Run, LosingSayuriPlaysHerDefeatLineThenTheTitleWithoutTheTip) {
     testing::internal::CaptureStdout();
     endTurnUntilTheCounterList();
     ASSERT_EQ(war().targetUnit, sayuri) << "the guard goes for the weakest";
-    click(1000, 650, true);
+    chooseCounter(-1);
 
     ASSERT_TRUE(runUntil([&] { return talk().active && !talk().message.empty(); }, 3000)) << "no defeat talk";
     const std::string log = testing::internal::GetCapturedStdout();

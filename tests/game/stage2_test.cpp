@@ -307,9 +307,10 @@ TEST_F(Stage2Run, NoUnitCanMoveOffTheStage) {
     EXPECT_GT(reachable, 0) << "nobody can move at all";
 }
 
-// Three turns ended through the war menu: turn 4 starts lost, the defeat
-// talk says the turn limit has passed, and its click returns to the title.
-TEST_F(Stage2Run, EndingThreeTurnsLosesTheStageOnItsTurnLimitWithItsLineThenTheTitle) {
+// Three turns ended through the war menu: turn 4 starts lost. Nobody of the
+// party fell, so no talk plays: the defeat's mask stays over the map until
+// the game goes back to the title by itself.
+TEST_F(Stage2Run, EndingThreeTurnsLosesTheStageOnItsTurnLimitThenTheTitleWithoutATalk) {
     openStage();
     throughOpening();
     for (int turn = 1; turn <= 3; ++turn) {
@@ -325,24 +326,17 @@ TEST_F(Stage2Run, EndingThreeTurnsLosesTheStageOnItsTurnLimitWithItsLineThenTheT
     EXPECT_EQ(war().getTurn(), 4);
     EXPECT_EQ(war().checkVictory(nullptr, nullptr), -1);
     testing::internal::CaptureStdout();
-    const bool spoken = runUntil([&] { return gameEnv->talk->active && !gameEnv->talk->message.empty(); }, 1000);
+    bool talked = false;
+    const bool titled = runUntil(
+        [&] {
+            talked = talked || gameEnv->talk->active;
+            return gameEnv->mode == GameMode::Title;
+        },
+        1000);
     const std::string log = testing::internal::GetCapturedStdout();
-    ASSERT_TRUE(spoken) << "the turn limit passed without a word";
-    EXPECT_EQ(gameEnv->talk->scriptName, "dead");
-    EXPECT_EQ(gameEnv->talk->message,
-              "期限のターンが過ぎてしまった……。/目的を果たせないまま、部隊は退くしかなかった。");
-    EXPECT_EQ(log.find("存在しないラベル"), std::string::npos) << log;
-    run(60);
-    EXPECT_EQ(gameEnv->mode, GameMode::War) << "the map waits for the line to be read";
-    drawn();
-    keepShot("defeat_turn_limit.png");
-    // The message window over the defeat's mask, with the line written in it.
-    EXPECT_GT(brightPixels(280, 525, 1000, 565), 300);
-    for (int frame = 0; frame < 200 && gameEnv->mode != GameMode::Title; ++frame) {
-        if (gameEnv->talk->active) click(640, 360);
-        run(8);
-    }
-    EXPECT_EQ(gameEnv->mode, GameMode::Title);
+    ASSERT_TRUE(titled) << "the defeat never reached the title";
+    EXPECT_FALSE(talked) << "a talk played though nobody fell";
+    EXPECT_EQ(log.find("talk dead"), std::string::npos) << log;
 }
 
 // The won stage: its after-talk, the advance to the ending scenario (its

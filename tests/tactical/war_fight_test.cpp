@@ -2,6 +2,8 @@
 // victory and defeat sequences.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "database/database.h"
 #include "database/name_tables.h"
 #include "shell/menu.h"
@@ -63,18 +65,35 @@ TEST_F(FightPhaseTest, SummonedUnitsAreNeverPicked) {
     EXPECT_EQ(phase(), Phase::RoundEnd);
 }
 
-TEST_F(FightPhaseTest, BaisokuGivesTheEnemyOneExtraTurnPerRound) {
-    war->grid().options[static_cast<int>(MapOption::Baisoku)] = true;
-    addMember(0, 3, 3);
-    addUnit(100, 10, 3, 1);
-    startEnemyTurn();
-    ASSERT_TRUE(runUntil(Phase::PlayerIdle, 0));
-    EXPECT_EQ(turnStarts, (std::vector<int>{1, 0}));
-    // The next round again: two enemy turns, then the player's.
-    turnStarts.clear();
-    startEnemyTurn();
-    ASSERT_TRUE(runUntil(Phase::PlayerIdle, 0));
-    EXPECT_EQ(turnStarts, (std::vector<int>{1, 0}));
+// Under Baisoku the round ends with the enemy's turn again: without a third
+// side the player never gets a turn back, round after round; with one, the
+// third side's turn hands the round back to the player as usual.
+TEST_F(FightPhaseTest, UnderBaisokuTheEnemysTurnFollowsTheEnemysTurnUnlessAThirdSideMoves) {
+    for (bool thirdSide : {false, true}) {
+        SCOPED_TRACE(thirdSide ? "with a third side" : "without a third side");
+        restart();
+        openStage(20, 20);
+        turnStarts.clear();
+        war->grid().options[static_cast<int>(MapOption::Baisoku)] = true;
+        // Nobody stands within another's reach.
+        addMember(0, 0, 0);
+        addUnit(100, 10, 10, 1);
+        if (thirdSide) addUnit(101, 19, 19, 2);
+        war->turn = 1;
+        startEnemyTurn();
+        if (thirdSide) {
+            ASSERT_TRUE(runUntil(Phase::PlayerIdle, 0));
+            EXPECT_EQ(turnStarts, (std::vector<int>{2, 0}));
+            EXPECT_EQ(war->turn, 2);
+            continue;
+        }
+        // Several rounds go by (each about 200 frames), every one of them the enemy's.
+        EXPECT_FALSE(runUntil(Phase::PlayerIdle, 0, 1500)) << "the player got a turn";
+        ASSERT_GE(turnStarts.size(), 4u) << "the rounds did not go on";
+        EXPECT_EQ(std::count(turnStarts.begin(), turnStarts.end(), 1), static_cast<long>(turnStarts.size()))
+            << "a turn start of another side";
+        EXPECT_EQ(war->turn, 1) << "the player's turn started";
+    }
 }
 
 TEST_F(FightPhaseTest, TheThirdSideMovesAfterTheEnemy) {
@@ -111,7 +130,6 @@ protected:
         const auto& row = war->listMenu->rows[static_cast<size_t>(r)];
         frame({.x = row.x, .y = row.y, .left = true});
     }
-    void rightClickTheList(int rightNorev, const std::vector<int>& choices, bool noCounter);
     CChara* defender = nullptr;
     CChara* attacker = nullptr;
 };
@@ -131,27 +149,43 @@ TEST_F(CounterTest, TheNoCounterRowDeclines) {
     EXPECT_TRUE(fight->starts[0].noCounter);
 }
 
-// The right button on the list always answers it, so the enemy's attack
-// goes on: no counter under "rightNorev", else the weapon where it reaches.
-void CounterTest::rightClickTheList(int rightNorev, const std::vector<int>& choices, bool noCounter) {
-    game.settings["rightNorev"] = rightNorev;
-    war->counterSkills = choices;
-    war->listMenu->openSkillList("", war->counterSkills, 239, 102, defender, true);
-    defender->counterSkill = 7;
-    frame({.x = 1000, .y = 600});
-    frame({.x = 1000, .y = 600, .right = true});
-    ASSERT_EQ(fight->starts.size(), 1u);
-    EXPECT_EQ(fight->starts[0].noCounter, noCounter);
-    if (!noCounter) {
-        EXPECT_EQ(fight->starts[0].counterSkill, -1);
+// The right button on the list declines the counter when "rightNorev" is 1;
+// otherwise it only hides the list, with the attacker and the defender kept,
+// so that the player can look over the map before choosing.
+TEST_F(CounterTest, ARightClickDeclinesUnderRightNorevAndOtherwiseLooksOverTheMap) {
+    struct Case {
+        const char* what;
+        int rightNorev;
+        std::vector<int> choices;
+        bool declines;
+    };
+    const Case cases[] = {
+        {"rightNorev 1", 1, {-1, 1001}, true},
+        {"rightNorev 0, the weapon offered", 0, {-1, 1001}, false},
+        {"rightNorev 0, the weapon out of reach", 0, {1001}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        restart();  // the list open afresh
+        game.settings["rightNorev"] = c.rightNorev;
+        war->counterSkills = c.choices;
+        war->listMenu->openSkillList("", war->counterSkills, 239, 102, defender, true);
+        defender->counterSkill = 7;
+        frame({.x = 1000, .y = 600});
+        frame({.x = 1000, .y = 600, .right = true});
+        EXPECT_FALSE(war->listMenu->isOpen());
+        if (c.declines) {
+            ASSERT_EQ(fight->starts.size(), 1u);
+            EXPECT_TRUE(fight->starts[0].noCounter);
+            EXPECT_EQ(phase(), Phase::Battle);
+            continue;
+        }
+        EXPECT_TRUE(fight->starts.empty()) << "the enemy's attack started";
+        EXPECT_EQ(phase(), Phase::CounterLook);
+        EXPECT_EQ(war->savedActiveUnit, attacker);
+        EXPECT_EQ(war->savedTargetUnit, defender);
     }
-    EXPECT_EQ(phase(), Phase::Battle);
-    EXPECT_FALSE(war->listMenu->isOpen());
 }
-
-TEST_F(CounterTest, ARightClickDeclinesUnderRightNorev) { rightClickTheList(1, {-1, 1001}, true); }
-TEST_F(CounterTest, ARightClickOtherwiseAnswersWithTheWeapon) { rightClickTheList(0, {-1, 1001}, false); }
-TEST_F(CounterTest, ARightClickDeclinesWhereTheWeaponDoesNotReach) { rightClickTheList(0, {1001}, true); }
 
 TEST_F(CounterTest, AClickOutsideTheListBrowsesTheMapAndAnEmptyCellReturns) {
     frame({.x = 1000, .y = 600, .left = true});
@@ -166,11 +200,18 @@ TEST_F(CounterTest, AClickOutsideTheListBrowsesTheMapAndAnEmptyCellReturns) {
     EXPECT_TRUE(war->listMenu->isOpen());
 }
 
-TEST_F(CounterTest, ARightClickOnAnEmptyCellAlsoBringsTheListBack) {
-    frame({.x = 1000, .y = 600, .left = true});
+// While looking over the map only the left button on an empty cell brings
+// the list back: the right one there leaves the list hidden.
+TEST_F(CounterTest, ARightClickOnAnEmptyCellLeavesTheListHidden) {
+    frame({.x = 1000, .y = 600, .right = true});
     ASSERT_EQ(phase(), Phase::CounterLook);
     frame({.x = screenX(10), .y = screenY(10)});
     frame({.x = screenX(10), .y = screenY(10), .right = true});
+    EXPECT_EQ(phase(), Phase::CounterLook);
+    EXPECT_FALSE(war->listMenu->isOpen());
+    EXPECT_TRUE(fight->starts.empty());
+    frame({.x = screenX(10), .y = screenY(10)});
+    frame({.x = screenX(10), .y = screenY(10), .left = true});
     EXPECT_EQ(phase(), Phase::CounterChoice);
     EXPECT_TRUE(war->listMenu->isOpen());
     EXPECT_TRUE(fight->starts.empty());
@@ -262,10 +303,10 @@ TEST_F(OutcomeTest, DefeatPlaysTheFallenUnitsTalkThenReturnsToTheTitle) {
     EXPECT_EQ(screens.resets, 1);
 }
 
-// Every way of losing has its line in "dead": the fallen party member's own
-// label, else the label of the defeat condition that holds (the turn limit
-// is "*Turn"); a defeat that nothing explains starts no talk.
-TEST_F(OutcomeTest, TheDefeatTalkSaysWhyTheMapWasLost) {
+// Only a fallen party member has a line in "dead": a defeat with nobody
+// fallen (the turn limit passed, or a defeat forced by a talk) plays no talk
+// and returns to the title at the end of the defeat's frames.
+TEST_F(OutcomeTest, OnlyAFallenMembersDefeatPlaysATalk) {
     struct Case {
         const char* what;
         int lostCharaId;
@@ -275,7 +316,7 @@ TEST_F(OutcomeTest, TheDefeatTalkSaysWhyTheMapWasLost) {
     const Case cases[] = {
         {"Sayuri fell", 0, 2, "*Sayuri"},
         {"Sayuri fell on the last turn", 0, 4, "*Sayuri"},
-        {"the turn limit passed", -1, 4, "*Turn"},
+        {"the turn limit passed", -1, 4, nullptr},
         {"nothing holds", -1, 2, nullptr},
     };
     for (const Case& c : cases) {
@@ -292,6 +333,8 @@ TEST_F(OutcomeTest, TheDefeatTalkSaysWhyTheMapWasLost) {
         idle(120);
         if (!c.label) {
             EXPECT_TRUE(talk.starts.empty());
+            frame();
+            EXPECT_EQ(env->mode, GameMode::Title);
             continue;
         }
         ASSERT_EQ(talk.starts.size(), 1u);

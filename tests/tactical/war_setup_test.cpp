@@ -205,10 +205,6 @@ TEST_F(WarConditionTest, DefeatBeatsVictoryAndEmptyListsNeverEnd) {
     win({});
     lose({c(WinLoseType::AllDeath), c(WinLoseType::Turn, "99")});
     EXPECT_EQ(check(), -1) << "any defeat condition of the list";
-    lose({c(WinLoseType::Turn, "99"), c(WinLoseType::AllDeath)});
-    EXPECT_EQ(war->heldLoseCondition(), static_cast<int>(WinLoseType::AllDeath)) << "the first that holds";
-    war->turn = 100;
-    EXPECT_EQ(war->heldLoseCondition(), static_cast<int>(WinLoseType::Turn));
 }
 
 TEST_F(WarConditionTest, DeathOnScenario18WaitsForTurn11) {
