@@ -106,7 +106,8 @@ CChara* CWar::spawnUnit(int charaId, int x, int y, SpawnPlacement placement, int
     const auto [fromParty, search] = placement;
     // The member named may itself stand on the cell: it is already there.
     const CChara* occupant = unitAtCell(x, y);
-    const bool namedMember = fromParty && occupant && occupant->charaId == charaId && isListed(party().party(), occupant);
+    const bool namedMember =
+        fromParty && occupant && occupant->charaId == charaId && isListed(party().party(), occupant);
     if (occupant && !namedMember) {
         if (!search) return nullptr;
         GridCell cell = findFreeCellAround(x, y);
