@@ -197,9 +197,6 @@ public:
         scenario->cardTimer = 0;
         scenario->cardFade = 0;
     }
-    void hideTip() override {
-        if (scenario) scenario->hideTip();
-    }
     void setScenario(int part, int number) override {
         if (scenario) scenario->set(part, number);
     }

@@ -138,8 +138,6 @@ public:
     virtual void drawScenario() = 0;
     // No chapter advance or chapter card pending.
     virtual void clearScenarioTimers() = 0;
-    // The tip bar gone at once (the title has no tips).
-    virtual void hideTip() = 0;
     // Where a new game starts.
     virtual void setScenario(int part, int scenario) = 0;
 };

@@ -81,10 +81,10 @@ void CTitle::setState(int next) {
     hoverSince = 0;
 }
 
-// Every way back to the title comes here: a tip of the map or the story that
-// was still showing goes with the scene it belonged to.
+// Every way back to the title comes here. A tip of the map or the story that
+// is still showing is left alone: it slides out over the title when its time
+// ends.
 void CTitle::reset() {
-    if (parts.campaign) parts.campaign->hideTip();
     state = previousState = introFrames = stateFrames = hoverSince = transitionFrames = 0;
     lastHover = -1;
     awaitingResume = loadScreenPending = false;

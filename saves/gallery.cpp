@@ -198,9 +198,13 @@ void CGallery::update() {
 void CGallery::draw() {
     int w = 0, h = 0;
     clientSize(&w, &h);
-    whiteScreen(std::min(8 * frameCounter, 255));
+    // The page fades in from white over 32 frames, where the title's fade to
+    // white left off.
+    whiteScreen(255);
+    Zorel::setDrawBlend(17, std::min(8 * frameCounter, 255));
     Zorel::drawNineSlice(subWindowFrame().cells.data(), -4, -4, w + 8, h + 8);
     subWindowFrame().backs[1].draw(w - 384, h - 256, 1.0f, 0.0f, false);
+    Zorel::setDrawBlend(17, 255);
     if (frameCounter >= closeFrames) {
         for (const MenuEntry& entry : menuEntries) {
             Zorel::PushRect& button = menuAreas[size_t(entry.button)];

@@ -45,7 +45,6 @@ public:
     // Starts the current scenario's "after" talk from its first line.
     void startAfterTalk();
     void pickTip();
-    void hideTip() { tipTimer = 0; }
 
     // Cells of the current scenario's row.
     int getMapId() const;             // "map" through the map name table

@@ -19,6 +19,7 @@
 #include "tactical/war_input.h"
 #include "tactical/war_rules.h"
 #include "units/chara.h"
+#include "units/item_window.h"
 #include "units/party_stock.h"
 #include "units/unit_codes.h"
 
@@ -90,14 +91,11 @@ const char* selectVoice(const CChara& unit) {
     return "action1";
 }
 
+// The bag's items with their icons and detail windows, as the equipment
+// screen lists items.
 std::vector<MenuItem> bagMenuItems(const std::vector<ItemObject>& bag) {
     std::vector<MenuItem> items;
-    for (const ItemObject& item : bag) {
-        MenuItem entry;
-        entry.itemId = item.itemId;
-        entry.name = item.displayName();
-        items.push_back(entry);
-    }
+    for (const ItemObject& item : bag) items.push_back(itemMenuEntry(item));
     return items;
 }
 

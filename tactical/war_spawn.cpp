@@ -30,6 +30,22 @@ void placeOnCell(CChara& unit, int x, int y) {
 
 ItemObject namedItem(const Zorel::String& name) { return ItemObject(itemIds[name], 0, 0, 0, 0, false); }
 
+bool isListed(const std::vector<CChara*>& units, const CChara* unit) {
+    return std::find(units.begin(), units.end(), unit) != units.end();
+}
+
+// A party member already on the map is put on the named cell at once (a walk
+// under way ends there), and the units around the cell it left and the one
+// it reached take their reach again.
+void moveListedMember(CWar& war, CChara& member, int x, int y) {
+    const int fromX = member.tileX(), fromY = member.tileY();
+    if (fromX == x && fromY == y) return;
+    member.finish();
+    placeOnCell(member, x, y);
+    war.recomputeRangesNear(fromX, fromY, placedUnitReach);
+    war.recomputeRangesNear(x, y, placedUnitReach);
+}
+
 }  // namespace
 
 // The cells tried are the eight at each distance (the corners and the
@@ -88,7 +104,11 @@ CChara* CWar::spawnPlacedUnit(int recordIndex, bool search) {
 CChara* CWar::spawnUnit(int charaId, int x, int y, SpawnPlacement placement, int level, int unitSide,
                         const ItemObject& weapon, const ItemObject& armour, const std::vector<ItemObject>& awakeItems) {
     const auto [fromParty, search] = placement;
-    if (unitAtCell(x, y)) {
+    // The member named may itself stand on the cell: it is already there.
+    const CChara* occupant = unitAtCell(x, y);
+    const bool namedMember =
+        fromParty && occupant && occupant->charaId == charaId && isListed(party().party(), occupant);
+    if (occupant && !namedMember) {
         if (!search) return nullptr;
         GridCell cell = findFreeCellAround(x, y);
         if (cell.x < 0) return nullptr;
@@ -96,17 +116,22 @@ CChara* CWar::spawnUnit(int charaId, int x, int y, SpawnPlacement placement, int
         y = cell.y;
     }
     if (fromParty) {
-        // A member already on the map stays where it is.
+        // A member already on the map is not listed a second time; it moves
+        // to the cell and, like one placed, is the unit that the commands
+        // after the reinforcement adjust.
         CChara* placed = nullptr;
         for (CChara* member : party().party()) {
             if (member->charaId != charaId) continue;
-            if (std::find(units.begin(), units.end(), member) != units.end()) continue;
-            placeOnCell(*member, x, y);
-            units.push_back(member);
+            if (isListed(units, member)) {
+                moveListedMember(*this, *member, x, y);
+            } else {
+                placeOnCell(*member, x, y);
+                units.push_back(member);
+                member->resetForStage(true);
+                member->recalcAbilities();
+                member->computeRange(true);
+            }
             lastSpawned = member;
-            member->resetForStage(true);
-            member->recalcAbilities();
-            member->computeRange(true);
             placed = member;
         }
         return placed;

@@ -121,20 +121,11 @@ void eraseAt(int bagNumber, int position) {
     if (position >= 0 && position < static_cast<int>(bag.size())) bag.erase(bag.begin() + position);
 }
 
-MenuItem menuItemOf(const ItemObject& item) {
-    MenuItem entry;
-    entry.itemId = item.itemId;
-    entry.name = item.displayName();
-    entry.drawIcon = [item](int x, int y) { item.drawIcon(x, y, false); };
-    entry.drawDetail = [item](int x, int y) { drawItemDetailWindow(x, y, item); };
-    return entry;
-}
-
 // Opens the list of a slot: "外す" first, then the entries.
 void openList(CMenu& menu, int title, const std::vector<ItemObject>& entries, int x, int y,
               const std::vector<int>& rowStates) {
-    std::vector<MenuItem> rows{menuItemOf(ItemObject())};
-    for (const ItemObject& item : entries) rows.push_back(menuItemOf(item));
+    std::vector<MenuItem> rows{itemMenuEntry(ItemObject())};
+    for (const ItemObject& item : entries) rows.push_back(itemMenuEntry(item));
     menu.openEquipList(textById(title), rows, x, y);
     menu.setRowStates(rowStates);
 }

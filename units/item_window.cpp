@@ -6,6 +6,7 @@
 #include "database/text_table.h"
 #include "engine/text.h"
 #include "shell/dialog.h"
+#include "shell/menu.h"
 #include "units/chara.h"
 #include "units/window_drawing.h"
 
@@ -163,4 +164,13 @@ void drawItemDetailWindow(int x, int y, ItemObject item) {
         drawEquipment(item, m, x, y);
         break;
     }
+}
+
+MenuItem itemMenuEntry(const ItemObject& item) {
+    MenuItem entry;
+    entry.itemId = item.itemId;
+    entry.name = item.displayName();
+    entry.drawIcon = [item](int x, int y) { item.drawIcon(x, y, false); };
+    entry.drawDetail = [item](int x, int y) { drawItemDetailWindow(x, y, item); };
+    return entry;
 }

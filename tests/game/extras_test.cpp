@@ -201,6 +201,48 @@ TEST_F(ExtrasRun, TheGalleryShowsMedalsCardsMoviesAndMusic) {
     EXPECT_TRUE(near(pixel(1000, 540), {236, 226, 200}, 12));  // card.png's ground
 }
 
+// The title fades to white over 32 frames, and the gallery comes in from
+// that white over its own first 32: the centre of the screen, white when the
+// title leaves, darkens step by step to the page's frame, half way at the
+// gallery's 16th frame, with no cut between the two screens.
+TEST_F(ExtrasRun, TheGalleryFadesInFromTheTitlesWhite) {
+    gameEnv->player->medals[0] = 1700000000;
+    click(422, 440);
+    Colour lastOfTitle{0, 0, 0};
+    std::vector<Colour> gallery;  // the centre at gallery frame 0, 1, ...
+    for (int frame = 0; frame < 100 && gallery.size() < 41; ++frame) {
+        run(1);
+        const Colour centre = pixel(640, 360);
+        if (gameEnv->mode == GameMode::Title) {
+            lastOfTitle = centre;
+            continue;
+        }
+        ASSERT_EQ(gameEnv->mode, GameMode::Gallery);
+        ASSERT_EQ(gameEnv->gallery->frameCounter, int(gallery.size()));
+        gallery.push_back(centre);
+        if (gallery.size() == 17) keepShot("gallery_fading_in.png");
+    }
+    ASSERT_EQ(gallery.size(), 41u) << "the gallery never opened";
+    const Colour white{255, 255, 255};
+    EXPECT_TRUE(near(lastOfTitle, white, 12)) << "the title's last frame";
+    EXPECT_TRUE(near(gallery[0], white, 2)) << "the gallery's first frame";
+    const Colour page = gallery[40];
+    EXPECT_LT(page.r + page.g + page.b, 3 * 128) << "the page's frame is dark";
+    auto between = [&](int opacity) {
+        auto mix = [&](int top, int under) { return (top * opacity + under * (255 - opacity)) / 255; };
+        return Colour{mix(page.r, 255), mix(page.g, 255), mix(page.b, 255)};
+    };
+    EXPECT_TRUE(near(gallery[16], between(128), 4)) << "half way at frame 16";
+    EXPECT_TRUE(near(gallery[32], page, 2)) << "the page's own colour from frame 32";
+    // Then each frame darker by a step of 8 of 255 of the way at most.
+    Colour before = gallery[0];
+    for (size_t f = 1; f <= 32; ++f) {
+        EXPECT_LE(before.r - gallery[f].r, (255 - page.r) * 8 / 255 + 3) << "a cut at gallery frame " << f;
+        EXPECT_LE(gallery[f].r, before.r + 1) << "gallery frame " << f << " lightens";
+        before = gallery[f];
+    }
+}
+
 // Loudness (root mean square) of mixed sound.
 double loudness(const std::vector<float>& samples) {
     double sum = 0;

@@ -1,9 +1,9 @@
 // The demo's first stage, S1_1, in the real game on a copy of the demo
 // folder, played off the walkthrough's path: the right button on the enemy's
 // counter list (a look over the map, or no counter under "rightNorev"), the
-// stage lost when Sayuri falls (the
-// defeat talk, then the title), the title reached with F12 while a tip shows,
-// and the range marks and the cursor kept on the stage's own cells.
+// stage lost when Sayuri falls (the defeat talk, then the title), the title
+// reached with F12 while a tip shows (the tip runs out over the title), and the
+// range marks and the cursor kept on the stage's own cells.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -296,12 +296,14 @@ TEST_F(Stage1Run, TheCoupleCounterPickedInTheCounterListTurnsTheStrikeAside) {
     EXPECT_EQ(hyakka->stateTurns(numberOf(State::StopEmotion)), 3);
 }
 
-// F12 while the map's tip still shows: the title's first frame is clear.
-TEST_F(Stage1Run, F12LeavesTheTipOnTheMap) {
+// F12 while the map's tip still shows: the tip goes on over the title,
+// counting down from where it was, and slides away when its time ends.
+TEST_F(Stage1Run, TheTipCountsDownOverTheTitleAfterF12AndIsGoneWhenItsTimeEnds) {
     openFirstStageToPlayer();
     ASSERT_FALSE(HasFatalFailure());
     drawnLogged();
-    ASSERT_GT(gameEnv->scenario->tipTimer, 30) << "the turn's tip is up";
+    const int left = gameEnv->scenario->tipTimer;
+    ASSERT_GT(left, 30) << "the turn's tip is up";
     ASSERT_TRUE(tipBarDrawn());
     drawn();
     keepShot("tip_on_the_map.png");
@@ -309,8 +311,20 @@ TEST_F(Stage1Run, F12LeavesTheTipOnTheMap) {
     drawnLogged();
     keys[keyF12] = false;
     ASSERT_EQ(gameEnv->mode, GameMode::Title);
+    EXPECT_EQ(gameEnv->scenario->tipTimer, left - 2) << "one frame drawn on the map, one to the title";
+    EXPECT_TRUE(tipBarDrawn()) << "no tip bar on the title's first frame";
+    run(120);  // the title's intro
+    drawn();
+    keepShot("tip_over_the_title.png");
+    ASSERT_GT(gameEnv->scenario->tipTimer, 2);
+    run(gameEnv->scenario->tipTimer - 2);
+    drawnLogged();
+    EXPECT_EQ(gameEnv->scenario->tipTimer, 1);
+    EXPECT_TRUE(tipBarDrawn()) << "the tip's last frame";
+    drawnLogged();
     EXPECT_EQ(gameEnv->scenario->tipTimer, 0);
-    EXPECT_FALSE(tipBarDrawn()) << "the tip bar on the title's first frame";
+    EXPECT_FALSE(tipBarDrawn()) << "the tip bar outlives its time";
+    EXPECT_EQ(gameEnv->mode, GameMode::Title);
 }
 
 // Sayuri on the stage's last row but one: her reach runs past the bottom of

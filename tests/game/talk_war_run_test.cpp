@@ -179,6 +179,37 @@ const WarRow rows[] = {
          EXPECT_LE(std::abs(second->tileX() - gx) + std::abs(second->tileY() - gy), 2) << "nearby";
          EXPECT_EQ(first->tileX(), gx);
      }},
+    {"APartyMemberOnTheMapTakesTheLinesAfterItsReinforcement",
+     [](TalkWarRun& t) {
+         // Hyakka stands on the map already: the reinforcement that names her
+         // lists her no second time, moves her to its cell, and the lines
+         // after it act on her, not on the group placed before.
+         t.play({"＠増援、guard1"});
+         CChara* guard = t.byUid("guard1");
+         ASSERT_NE(guard, nullptr);
+         CChara* hyakka = t.unit("Hyakka");
+         int cx = -1, cy = -1;
+         for (int d = 2; d < 6 && cx < 0; ++d)
+             for (auto [dx, dy] : {std::pair{d, 0}, {-d, 0}, {0, d}, {0, -d}}) {
+                 const int x = hyakka->tileX() + dx, y = hyakka->tileY() + dy;
+                 if (cx < 0 && x >= 0 && y >= 0 && x < 16 && y < 12 && t.war->isCellFree(x, y)) {
+                     cx = x;
+                     cy = y;
+                 }
+             }
+         ASSERT_GE(cx, 0) << "no free cell near Hyakka";
+         const size_t before = t.war->units.size();
+         t.play({"＠増援、Hyakka,Default," + std::to_string(cx) + "," + std::to_string(cy) + ",Player",
+                 "＠アクティブターン、4", "＠AI、Nomove"});
+         EXPECT_EQ(t.war->units.size(), before);
+         EXPECT_EQ(std::count(t.war->units.begin(), t.war->units.end(), hyakka), 1);
+         EXPECT_EQ(hyakka->tileX(), cx);
+         EXPECT_EQ(hyakka->tileY(), cy);
+         EXPECT_EQ(hyakka->activeTurn, 4);
+         EXPECT_EQ(hyakka->aiMode, getAiTypeId("Nomove"));
+         EXPECT_NE(guard->activeTurn, 4) << "the group placed before";
+         EXPECT_NE(guard->aiMode, getAiTypeId("Nomove"));
+     }},
     {"Uid",
      [](TalkWarRun& t) {
          t.play({"＠UID、Hyakka,hero"});

@@ -1,13 +1,19 @@
 // The demo's first stage, S1_1, in the real game on a copy of the demo
 // folder: the unit detail screen opened over the war map with a right click
-// and closed with another, and the troop panel opened from the war menu,
-// both read from the frames the game draws.
+// and closed with another, the troop panel opened from the war menu, and the
+// item list of the command menu, all read from the frames the game draws.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <vector>
 
+#include "database/item_icons.h"
+#include "database/items.h"
 #include "game_loop_run.h"
+#include "glyph_log.h"
 #include "platform/testing_gfx.h"
+#include "shell/menu.h"
+#include "story/player.h"
 #include "story/talk.h"
 #include "tactical/war.h"
 #include "units/chara.h"
@@ -21,6 +27,9 @@ constexpr int emptySpotX = 640, emptySpotY = 600;
 constexpr int troopsX = 287, troopsY = 437;
 // The troop panel opened from the war menu: its top-left corner.
 constexpr int panelX = 240, panelY = 120;
+// The command menu's item entry, and the item list's top-left corner.
+constexpr int itemEntryX = 171, itemEntryY = 413;
+constexpr int listX = 144, listY = 240;
 
 class WarMapRun : public gamerun::UpdateOnlyRun {
 protected:
@@ -42,6 +51,8 @@ protected:
             if (war().unitAt(i)->side == 0) return war().unitAt(i);
         return nullptr;
     }
+    int screenX(const CChara& unit) { return unit.pixelX() + 640 - static_cast<int>(war().camera.x); }
+    int screenY(const CChara& unit) { return unit.pixelY() + 360 - static_cast<int>(war().camera.y); }
     // One drawn frame with its draw log.
     std::vector<DrawRecord> drawnLogged() {
         platform::testing::ClearDrawLog();
@@ -145,6 +156,66 @@ TEST_F(WarMapRun, TheTroopPanelOpensFromTheWarMenuOverTheMap) {
     click(20, 20, true);
     EXPECT_EQ(war().currentPhase(), WarPhase::PlayerIdle);
     EXPECT_TRUE(of(drawnLogged(), war().sideMarks[0]).empty());
+}
+
+// The command menu's item entry with two items in the war map's bag: the
+// list draws each row's icon beside its name, and the hovered item's detail
+// window beside the list, with the item's icon and description in it.
+TEST_F(WarMapRun, TheItemListShowsEachItemsIconAndTheHoveredItemsWindow) {
+    constexpr int painkiller = 8001, charm = 8017;
+    gameEnv->player->bag(3) = {ItemObject(painkiller, 0, 0, 0, 0, false), ItemObject(charm, 0, 0, 0, 0, false)};
+    CChara* unit = partyUnit();
+    ASSERT_NE(unit, nullptr);
+    click(screenX(*unit), screenY(*unit));
+    ASSERT_EQ(war().currentPhase(), WarPhase::UnitSelected);
+    click(screenX(*unit), screenY(*unit));  // a walk of length 0
+    ASSERT_TRUE(runUntil([&] { return war().currentPhase() == WarPhase::CommandMenu; }, 60));
+    run(30);  // the command menu's diamonds open
+    click(itemEntryX, itemEntryY);
+    ASSERT_EQ(war().currentPhase(), WarPhase::ItemMenu);
+    ASSERT_TRUE(war().listMenu->isOpen());
+
+    // The mouse on the second row, the charm; the list fades in and the
+    // highlight sweeps in.
+    const Zorel::PushRect& charmRow = war().listMenu->rows[1];
+    ASSERT_EQ(charmRow.x, listX + 147);
+    ASSERT_EQ(charmRow.y, listY + 77 + 45);
+    mouseX = charmRow.x;
+    mouseY = charmRow.y;
+    run(20);
+    const ItemIconSheets& icons = itemIconSheets();
+    const Zorel::Sprite& painkillerIcon = icons.items[size_t(itemData(painkiller).icon)];
+    const Zorel::Sprite& charmIcon = icons.items[size_t(itemData(charm).icon)];
+    ASSERT_NE(painkillerIcon.getHandle(), charmIcon.getHandle());
+    std::vector<DrawRecord> log;
+    const ItemObject charmItem(charm, 0, 0, 0, 0, false);
+    std::optional<gamerun::GlyphLog::Text> description;
+    bool painkillerWindow = false;
+    {
+        gamerun::GlyphLog texts;
+        log = drawnLogged();
+        if (const gamerun::GlyphLog::Text* found = texts.find(charmItem.descriptionText())) description = *found;
+        painkillerWindow = texts.find(ItemObject(painkiller, 0, 0, 0, 0, false).descriptionText()) != nullptr;
+    }
+    // Row r's icon: 48 x 48, centred 23 pixels into the row and on its middle.
+    auto iconAt = [](const std::vector<DrawRecord>& draws, int x, int y) {
+        for (const DrawRecord& r : draws)
+            if (r.args.size() >= 2 && r.args[0] == x && r.args[1] == y) return true;
+        return false;
+    };
+    const int iconX = listX + 147 - 140 + 23 - 24;
+    EXPECT_TRUE(iconAt(of(log, painkillerIcon), iconX, listY + 77 - 22 + 22 - 24)) << "no icon on the first row";
+    EXPECT_TRUE(iconAt(of(log, charmIcon), iconX, listY + 77 + 45 - 22 + 22 - 24)) << "no icon on the second row";
+    // The detail window beside the list: the charm's icon in its corner and
+    // its description below its name.
+    const int windowX = listX + 336, windowY = listY + 54;
+    EXPECT_TRUE(iconAt(of(log, charmIcon), windowX + 5, windowY + 5)) << "no detail window";
+    ASSERT_TRUE(description) << "the detail window has no description";
+    EXPECT_NEAR(description->left, windowX + 12, 8);
+    EXPECT_NEAR(description->y, windowY + 62, 20);
+    EXPECT_FALSE(painkillerWindow) << "the window of an item not hovered";
+    drawn();
+    gamerun::UpdateOnlyRun::keepShot("war_item_list.png");
 }
 
 }  // namespace

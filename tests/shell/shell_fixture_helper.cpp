@@ -184,7 +184,6 @@ public:
     void updateScenario() override { r.note("update.scenario"); }
     void drawScenario() override { r.note("draw.scenario"); }
     void clearScenarioTimers() override { r.note("f12.clearScenarioTimers"); }
-    void hideTip() override { r.note("campaign.hideTip"); }
     void setScenario(int part, int scenario) override {
         r.note("story.setScenario " + std::to_string(part) + " " + std::to_string(scenario));
     }

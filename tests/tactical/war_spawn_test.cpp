@@ -106,11 +106,46 @@ TEST_F(WarSpawnTest, DefaultLevelBringsThePartyMemberAsItIs) {
     EXPECT_EQ(war->lastSpawned, member);
 }
 
-TEST_F(WarSpawnTest, APartyMemberAlreadyOnTheMapIsNotPlacedAgain) {
+// A party member already on the map is not listed a second time. It moves to
+// the cell the reinforcement names and is the unit that the commands after
+// it adjust, not the unit placed before it.
+TEST_F(WarSpawnTest, APartyMemberAlreadyOnTheMapMovesAndTakesTheCommandsThatFollow) {
     CChara* member = addMember(hyakka, 2, 2);
-    EXPECT_EQ(war->spawnUnit(hyakka, 9, 9, {.fromParty = true}, 0, 0, ItemObject(), ItemObject(), {}), nullptr);
-    EXPECT_EQ(war->unitCount(), 1);
-    EXPECT_EQ(cellOf(member), (GridCell{2, 2}));
+    member->computeRange(true);
+    CChara* enemy = reinforce(5, 5, false);
+    ASSERT_NE(enemy, nullptr);
+    EXPECT_EQ(war->spawnFromScript({"Hyakka", "Default", "9", "9", "Player"}, false), member);
+    EXPECT_EQ(war->unitCount(), 2);
+    EXPECT_EQ(cellOf(member), (GridCell{9, 9}));
+    EXPECT_EQ(war->lastSpawned, member);
+    war->setSpawnedUnitActiveTurn(4);
+    EXPECT_EQ(member->activeTurn, 4);
+    EXPECT_EQ(enemy->activeTurn, 0);
+    // Its reach starts from the cell it was moved to.
+    UnitRangeGrid reach{};
+    member->copyRangeGrid(reach);
+    EXPECT_EQ(reach[9][9], 1);
+    EXPECT_EQ(reach[2][2], 0);
+
+    struct Case {
+        const char* x;
+        bool search;
+        CChara* expected;
+        GridCell cell;
+    };
+    const Case cases[] = {
+        {"9", false, member, {9, 9}},   // named on its own cell: it stays there
+        {"5", false, nullptr, {9, 9}},  // another unit's cell: nothing, as for any unit
+        {"5", true, member, {6, 5}},    // forced: the first free cell beside it
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "x " << c.x << (c.search ? " forced" : ""));
+        war->lastSpawned = enemy;
+        EXPECT_EQ(war->spawnFromScript({"Hyakka", "Default", c.x, c.x, "Player"}, c.search), c.expected);
+        EXPECT_EQ(war->lastSpawned, c.expected ? member : enemy);
+        EXPECT_EQ(cellOf(member), c.cell);
+        EXPECT_EQ(war->unitCount(), 2);
+    }
 }
 
 TEST_F(WarSpawnTest, TooFewScriptArgumentsAreReportedAndPlaceNothing) {
