@@ -64,13 +64,13 @@ void datReleaseUnusedArchives();
 // What the layer holds now, and the work its path resolution has done since
 // the program started.
 struct DatLayerCounts {
-    int archives = 0;            // in the cache, referred to or not
-    int unreferenced = 0;        // of them, kept though nothing refers to them
-    int descriptors = 0;         // archive files held open
-    uint64_t tableBytes = 0;     // decoded tables held
-    uint64_t archiveTries = 0;   // archive names looked for along paths
-    uint64_t folderChecks = 0;   // folders looked for along paths
-    uint64_t nameCharacters = 0; // characters of those names the layer made
+    int archives = 0;             // in the cache, referred to or not
+    int unreferenced = 0;         // of them, kept though nothing refers to them
+    int descriptors = 0;          // archive files held open
+    uint64_t tableBytes = 0;      // decoded tables held
+    uint64_t archiveTries = 0;    // archive names looked for along paths
+    uint64_t folderChecks = 0;    // folders looked for along paths
+    uint64_t nameCharacters = 0;  // characters of those names the layer made
 };
 DatLayerCounts datLayerCounts();
 int datDirInitialize();

@@ -140,12 +140,12 @@ public:
     // Runtime messages, printed to the standard output after the name of the
     // label nearest before the current position.
     enum class Message {
-        StackRemained,    // values left on the stack when the machine goes
-        Undeclared,       // a name nothing declares
-        PopEmpty,         // a pop from an empty stack
-        Redeclared,       // a declaration of a name already declared (never printed)
-        UndefinedMember,  // a member name the object lacks
-        OutOfMemory,      // memory ran out during a run, which ends
+        StackRemained,       // values left on the stack when the machine goes
+        Undeclared,          // a name nothing declares
+        PopEmpty,            // a pop from an empty stack
+        Redeclared,          // a declaration of a name already declared (never printed)
+        UndefinedMember,     // a member name the object lacks
+        OutOfMemory,         // memory ran out during a run, which ends
         DestructorsSkipped,  // destructor methods memory did not let run, in one release
     };
     void report(Message message, const char* text);

@@ -498,12 +498,12 @@ TEST_F(ArchiveLayer, FoldersAreTriedForArchivesAsFarAsTheyExist) {
         const char* path;
         const char* found;
     } cases[] = {
-        {"data/m/n/o.txt", "m, no folder m"},
-        {"music/sub/Z/f.txt", "z, under Music/Sub"},
-        {"data/a/x.txt", "a"},
-        {"data/a/b/c/d.txt", "<none>"},  // data/a.dat wins, and lacks it
-        {"data/q/r.txt", "loose r"},
-        {"data/none/none/none/n.txt", "<none>"},
+        {"data/m/n/o.txt", "m, no folder m"},         // no folder data/m
+        {"music/sub/Z/f.txt", "z, under Music/Sub"},  // the folders' names in another case
+        {"data/a/x.txt", "a"},                        // beside the folder data/a
+        {"data/a/b/c/d.txt", "<none>"},               // data/a.dat wins, and lacks it
+        {"data/q/r.txt", "loose r"},                  // no archive on the way
+        {"data/none/none/none/n.txt", "<none>"},      // no folder on the way
     };
     for (const auto& c : cases) EXPECT_EQ(read(c.path), c.found) << c.path;
 

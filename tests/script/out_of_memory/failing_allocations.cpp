@@ -87,8 +87,8 @@ struct Outcome {
     bool ranOutOfMemory = false;
     int made = 0;
     int gone = 0;
-    int runEndedLines = 0;        // "out of memory, the run ends"
-    int skippedLines = 0;         // "out of memory, N destructor methods skipped"
+    int runEndedLines = 0;         // "out of memory, the run ends"
+    int skippedLines = 0;          // "out of memory, N destructor methods skipped"
     long long skippedCounted = 0;  // the N of those lines, added up
 };
 
