@@ -283,6 +283,35 @@ int DatArchive::close() {
     return 0;
 }
 
+void DatArchive::releaseFile() {
+    std::lock_guard<std::mutex> lock(fileLock_);
+    if (file_ != 0) platform::RawFileClose(file_);
+    file_ = 0;
+}
+
+bool DatArchive::reopenFile() {
+    if (!open_ || inMemory_ || path_.empty()) return false;
+    std::lock_guard<std::mutex> lock(fileLock_);
+    if (file_ != 0) return true;
+    const int file = platform::RawFileOpen(path_.c_str(), 0, 0);
+    if (file == 0) return false;
+    uint8_t head[headerSize];
+    const DatHeader h = platform::RawFileSize(file) == int64_t(totalSize_) &&
+                                platform::RawFileRead(head, int64_t(headerSize), file) == int64_t(headerSize)
+                            ? DatHeader::parse(head)
+                            : DatHeader{};
+    const bool same = h.usable() && h.tableSize == header_.tableSize && h.dataStart == header_.dataStart &&
+                      h.tableOffset == header_.tableOffset && h.fileTableOffset == header_.fileTableOffset &&
+                      h.dirTableOffset == header_.dirTableOffset && h.charCode == header_.charCode &&
+                      h.flags == header_.flags && h.huffmanKb == header_.huffmanKb;
+    if (!same) {
+        platform::RawFileClose(file);
+        return false;
+    }
+    file_ = file;
+    return true;
+}
+
 bool DatArchive::readAt(uint64_t position, uint8_t* out, uint64_t length) const {
     if (!fits(position, length, totalSize_)) return false;
     if (length == 0) return true;

@@ -63,6 +63,13 @@ public:
     int close();
     int checkIdle() { return 1; }  // whole-file reads complete at once
     bool isOpen() const { return open_; }
+    // A streamed archive kept for later need not hold its file open:
+    // releaseFile lets the descriptor go and keeps the table; reopenFile opens
+    // the file again, and is false when it no longer opens or is no longer the
+    // archive whose table is kept (another size or header: it was replaced).
+    void releaseFile();
+    bool reopenFile();
+    bool holdsFile() const { return file_ != 0; }
     // Set when opening failed on a table that did not decode or check out.
     bool damaged() const { return damaged_; }
 

@@ -1,5 +1,6 @@
 #include "archive/layer.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -28,6 +29,7 @@ struct CacheEntry {
     int references = 0;
     std::unique_ptr<DatArchive> archive;
     std::string name;
+    uint64_t lastUse = 0;  // when nothing referred to it any more
 };
 
 struct OpenFile {
@@ -50,10 +52,20 @@ struct Layer {
     std::string settingsKeyText;  // read when the layer starts
     std::vector<CacheEntry> cache = std::vector<CacheEntry>(maxCachedArchives);
     int cacheUsed = 0;
+    // The archives nothing refers to and their tables' bytes.
+    int kept = 0;
+    uint64_t keptTableBytes = 0;
+    uint64_t useClock = 0;
     // Archive names that did not open, under the key text they were tried
-    // with: not tried again until the cache lets its unused archives go.
+    // with, and folders along paths that did not exist (kept with a
+    // separator at the end): not tried again until the cache lets its unused
+    // archives go. Folders that did exist, for as long.
     std::unordered_set<std::string> failed;
     std::string failedKey;
+    std::unordered_set<std::string> folders;
+    uint64_t archiveTries = 0;
+    uint64_t folderChecks = 0;
+    uint64_t nameCharacters = 0;
     std::string lastName;
     size_t lastPrefix = 0;
     int lastIndex = -1;
@@ -89,26 +101,80 @@ DatArchive* archiveAt(int index) {
     return layer().cache[size_t(index)].archive.get();
 }
 
-void releaseReference(int index) {
-    if (index >= 0 && index < maxCachedArchives) --layer().cache[size_t(index)].references;
+// Closes an archive nothing refers to and frees its entry.
+void dropEntryLocked(int index) {
+    Layer& l = layer();
+    CacheEntry& e = l.cache[size_t(index)];
+    --l.kept;
+    l.keptTableBytes -= e.archive->tableBytes();
+    e.archive.reset();
+    e.name.clear();
+    e.references = 0;
+    e.lastUse = 0;
+    --l.cacheUsed;
+    if (l.lastIndex == index) {
+        l.lastIndex = -1;
+        l.lastName.clear();
+        l.lastPrefix = 0;
+    }
 }
 
 void releaseUnusedLocked() {
     Layer& l = layer();
     l.failed.clear();
+    l.folders.clear();
     for (int i = 0; i < maxCachedArchives; ++i) {
         CacheEntry& e = l.cache[size_t(i)];
-        if (!e.archive || e.references > 0) continue;
-        e.archive.reset();
-        e.name.clear();
-        e.references = 0;
-        --l.cacheUsed;
-        if (l.lastIndex == i) {
-            l.lastIndex = -1;
-            l.lastName.clear();
-            l.lastPrefix = 0;
-        }
+        if (e.archive && e.references <= 0) dropEntryLocked(i);
     }
+}
+
+// Lets the archives unused longest go while those nothing refers to hold
+// more than the cache keeps.
+void trimKeptLocked() {
+    Layer& l = layer();
+    while (l.kept > maxKeptArchives || (l.kept > 0 && l.keptTableBytes > maxKeptTableBytes)) {
+        int oldest = -1;
+        for (int i = 0; i < maxCachedArchives; ++i) {
+            const CacheEntry& e = l.cache[size_t(i)];
+            if (!e.archive || e.references > 0) continue;
+            if (oldest < 0 || e.lastUse < l.cache[size_t(oldest)].lastUse) oldest = i;
+        }
+        if (oldest < 0) return;
+        dropEntryLocked(oldest);
+    }
+}
+
+// The last reference gone, the archive is kept without its file.
+void releaseReference(int index) {
+    if (index < 0 || index >= maxCachedArchives) return;
+    Layer& l = layer();
+    CacheEntry& e = l.cache[size_t(index)];
+    if (!e.archive || --e.references != 0) return;
+    e.archive->releaseFile();
+    e.lastUse = ++l.useClock;
+    ++l.kept;
+    l.keptTableBytes += e.archive->tableBytes();
+    trimKeptLocked();
+}
+
+// One more reference to a cached archive: one that was kept unused opens
+// its file again; when that fails (the file is gone or was replaced) the
+// entry goes and false tells the caller to open the archive anew.
+bool takeReferenceLocked(int index) {
+    Layer& l = layer();
+    CacheEntry& e = l.cache[size_t(index)];
+    if (e.references <= 0) {
+        if (!e.archive->reopenFile()) {
+            dropEntryLocked(index);
+            return false;
+        }
+        --l.kept;
+        l.keptTableBytes -= e.archive->tableBytes();
+        e.references = 0;
+    }
+    ++e.references;
+    return true;
 }
 
 void logText(const std::string& text) { platform::WriteKitLog(text.c_str()); }
@@ -169,17 +235,16 @@ std::string extensionInUse() {
 
 int openArchiveLocked(const char* name, int hint) {
     Layer& l = layer();
+    int cached = -1;
     if (hint >= 0 && hint < maxCachedArchives && l.cache[size_t(hint)].archive && l.cache[size_t(hint)].name == name) {
-        ++l.cache[size_t(hint)].references;
-        return hint;
-    }
-    for (int i = 0; i < maxCachedArchives; ++i) {
-        CacheEntry& e = l.cache[size_t(i)];
-        if (e.archive && e.name == name) {
-            ++e.references;
-            return i;
+        cached = hint;
+    } else {
+        for (int i = 0; i < maxCachedArchives && cached < 0; ++i) {
+            const CacheEntry& e = l.cache[size_t(i)];
+            if (e.archive && e.name == name) cached = i;
         }
     }
+    if (cached >= 0 && takeReferenceLocked(cached)) return cached;
     std::string key = effectiveKeyLocked();
     if (key != l.failedKey) {
         l.failed.clear();
@@ -215,26 +280,49 @@ std::string insideInArchiveCode(std::string inside, int index) {
     return platform::ConvertCharCode(inside, int(platformCode), int(code)).value_or(inside);
 }
 
+// Whether a folder along a path exists; the answer is kept as long as the
+// names of archives that did not open.
+bool folderExistsLocked(const std::string& folder) {
+    Layer& l = layer();
+    if (l.folders.count(folder) != 0) return true;
+    const std::string missing = folder + "/";
+    if (l.failed.count(missing) != 0) return false;
+    ++l.folderChecks;
+    const bool exists = platform::fs::IsDirectory(folder.c_str());
+    std::unordered_set<std::string>& into = exists ? l.folders : l.failed;
+    if (into.size() >= maxFailedArchives) into.clear();
+    into.insert(exists ? folder : missing);
+    return exists;
+}
+
+enum class Resolved { InArchive, Loose, Refused };
+
 // Finds the archive a path lies in: the outermost folder along the full path
 // for which "<FOLDER>.<EXT>" opens. Only folders inside the game folder (the
 // working folder) count, so an archive placed above it never stands in for
-// the game's own files; a path outside the game folder is a loose file.
-int resolveLocked(const char* path, int& cacheIndex, std::string& inside) {
+// the game's own files; a path outside the game folder is a loose file. The
+// folders are tried as far as they exist: an archive lies in its parent
+// folder, so past a folder that does not exist there is none to find. A path
+// longer or deeper than any the game's data can hold is refused.
+Resolved resolveLocked(const char* path, int& cacheIndex, std::string& inside) {
     Layer& l = layer();
     std::string full = platform::MakeFullPath(path);
     datUpperCase(full, platformCode);
     std::string game = platform::MakeFullPath(".");
     datUpperCase(game, platformCode);
     if (game.size() > 1) game += '/';  // the root folder already ends in one
-    if (full.size() <= game.size() || full.compare(0, game.size(), game) != 0) return -1;
+    if (full.size() <= game.size() || full.compare(0, game.size(), game) != 0) return Resolved::Loose;
     const size_t start = game.size();
+    if (full.size() - start > maxPathInside ||
+        size_t(std::count(full.begin() + long(start), full.end(), '/')) > maxFolderDepth)
+        return Resolved::Refused;
     if (l.lastIndex >= 0 && !l.lastName.empty() && l.lastPrefix > start && full.size() > l.lastPrefix &&
         full.compare(0, l.lastPrefix, l.lastName, 0, l.lastPrefix) == 0 && isSeparator(full[l.lastPrefix])) {
         int index = openArchiveLocked(l.lastName.c_str(), l.lastIndex);
         if (index >= 0) {
             cacheIndex = index;
             inside = insideInArchiveCode(full.substr(l.lastPrefix + 1), index);
-            return 0;
+            return Resolved::InArchive;
         }
     }
     const std::string extension = extensionInUse();
@@ -245,8 +333,11 @@ int resolveLocked(const char* path, int& cacheIndex, std::string& inside) {
             pos += datCharLength(full.c_str() + pos, platformCode);
             continue;
         }
-        if (pos == componentStart) return -1;  // an empty component
+        if (pos == componentStart) return Resolved::Loose;  // an empty component
+        if (componentStart > start && !folderExistsLocked(full.substr(0, componentStart - 1))) return Resolved::Loose;
         std::string candidate = full.substr(0, pos) + "." + extension;
+        ++l.archiveTries;
+        l.nameCharacters += candidate.size();
         int index = openArchiveLocked(candidate.c_str(), -1);
         if (index >= 0) {
             l.lastName = candidate;
@@ -254,12 +345,12 @@ int resolveLocked(const char* path, int& cacheIndex, std::string& inside) {
             l.lastIndex = index;
             cacheIndex = index;
             inside = insideInArchiveCode(full.substr(pos + 1), index);
-            return 0;
+            return Resolved::InArchive;
         }
         ++pos;
         componentStart = pos;
     }
-    return -1;
+    return Resolved::Loose;
 }
 
 }  // namespace
@@ -307,7 +398,24 @@ int datDirTerminate() {
 
 int datResolvePath(const char* path, int& cacheIndex, std::string& inside) {
     std::lock_guard<std::mutex> guard(layer().lock);
-    return resolveLocked(path, cacheIndex, inside);
+    return resolveLocked(path, cacheIndex, inside) == Resolved::InArchive ? 0 : -1;
+}
+
+DatLayerCounts datLayerCounts() {
+    Layer& l = layer();
+    std::lock_guard<std::mutex> guard(l.lock);
+    DatLayerCounts counts;
+    for (const CacheEntry& e : l.cache) {
+        if (!e.archive) continue;
+        ++counts.archives;
+        if (e.references <= 0) ++counts.unreferenced;
+        if (e.archive->holdsFile()) ++counts.descriptors;
+        counts.tableBytes += e.archive->tableBytes();
+    }
+    counts.archiveTries = l.archiveTries;
+    counts.folderChecks = l.folderChecks;
+    counts.nameCharacters = l.nameCharacters;
+    return counts;
 }
 
 // ---- open files --------------------------------------------------------
@@ -326,7 +434,9 @@ int datStreamOpen(const char* path, int option, int async) {
     auto record = std::make_unique<OpenFile>();
     int index;
     std::string inside;
-    if (resolveLocked(path, index, inside) == 0) {
+    const Resolved resolved = resolveLocked(path, index, inside);
+    if (resolved == Resolved::Refused) return 0;
+    if (resolved == Resolved::InArchive) {
         if (record->stream.open(archiveAt(index), inside.c_str()) == 0) {
             record->inArchive = true;
             record->cacheIndex = index;
@@ -424,7 +534,9 @@ int datFindFirst(const char* path, platform::FindEntry* result) {
     auto record = std::make_unique<FindRecord>();
     int index;
     std::string inside;
-    if (resolveLocked(path, index, inside) == 0) {
+    const Resolved resolved = resolveLocked(path, index, inside);
+    if (resolved == Resolved::Refused) return -1;
+    if (resolved == Resolved::InArchive) {
         record->search = archiveAt(index)->findFirst(inside.c_str(), result);
         if (!record->search) {
             releaseReference(index);

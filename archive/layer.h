@@ -9,6 +9,19 @@
 // Until then an archive name that did not open (missing, damaged, or not an
 // archive under the key text in use) is not tried again: the archives the
 // layer sees stay as they were when it first looked.
+//
+// What the cache keeps of archives nothing refers to any more is bounded,
+// whatever the data names: each keeps its table but not its file (the file
+// is opened again when the archive is used again, and an archive replaced on
+// disk meanwhile is opened anew), and past maxKeptArchives of them, or
+// maxKeptTableBytes of their tables, the ones unused longest go first.
+// Archives still referred to stay as they are.
+//
+// A path costs the layer its length: the folders along it are tried for an
+// archive only as far as they exist (an archive is a file in its parent
+// folder), and a path whose part inside the game folder is longer than
+// maxPathInside bytes, or has more than maxFolderDepth folders, is not found
+// at all.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -21,6 +34,9 @@ namespace archive {
 constexpr int maxOpenFiles = 32768;
 constexpr int maxCachedArchives = 4096;
 constexpr int maxFinds = 4096;
+constexpr int maxKeptArchives = 32;
+constexpr uint64_t maxKeptTableBytes = uint64_t(32) << 20;
+constexpr size_t maxPathInside = 1536;
 constexpr const char* defaultExtension = "DXA";
 constexpr const char* keyEnvironment = "ZOREL_ARCHIVE_KEY";
 constexpr const char* configFile = "zorel.cfg";
@@ -44,6 +60,19 @@ int datFindClose(int handle);
 int datResolvePath(const char* path, int& cacheIndex, std::string& inside);
 int datOpenArchiveCached(const char* name, int hint);
 void datReleaseUnusedArchives();
+
+// What the layer holds now, and the work its path resolution has done since
+// the program started.
+struct DatLayerCounts {
+    int archives = 0;             // in the cache, referred to or not
+    int unreferenced = 0;         // of them, kept though nothing refers to them
+    int descriptors = 0;          // archive files held open
+    uint64_t tableBytes = 0;      // decoded tables held
+    uint64_t archiveTries = 0;    // archive names looked for along paths
+    uint64_t folderChecks = 0;    // folders looked for along paths
+    uint64_t nameCharacters = 0;  // characters of those names the layer made
+};
+DatLayerCounts datLayerCounts();
 int datDirInitialize();
 int datDirTerminate();
 

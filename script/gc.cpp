@@ -91,6 +91,7 @@ void clearMarks(CellList& cells) {
 // value moves to a cell of its own and goes, its old cell holding a plain
 // int until the garbage's own references are released.
 void freeGarbage(CellList& cells, const std::vector<Cell*>& garbage) {
+    const Release oneRelease;
     for (Cell* cell : garbage) cell->value->beforeDelete();
 
     for (Cell* cell : garbage) {

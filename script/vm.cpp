@@ -238,7 +238,10 @@ void PSLVM::run() {
     } catch (const std::bad_alloc&) {
         // Whatever the failed step had made is let go with the rest; what it
         // had not finished is dropped.
-        report(Message::OutOfMemory, nullptr);
+        if (runsDestructor)
+            countSkippedDestructor();
+        else
+            report(Message::OutOfMemory, nullptr);
         dropRun();
         pushResultAfterRunningOut();
     }
@@ -811,8 +814,10 @@ void PSLVM::enterUnit(const variable& unit) {
     global.value()->call(*this, global.cell());
 }
 
-void PSLVM::report(Message message, const char* text) {
-    // "identidier" and "exist, over write" are spelled as the game prints them.
+namespace {
+
+// "identidier" and "exist, over write" are spelled as the game prints them.
+void printMessage(const char* position, PSLVM::Message message, const char* text) {
     static const char* const lines[] = {
         "runtime warning : %s stack remained when deleting env\n",
         "runtime warning : undeclared identidier %s\n",
@@ -820,12 +825,22 @@ void PSLVM::report(Message message, const char* text) {
         "runtime warning : declared identidier %s already exist, over write\n",
         "runtime warning : undefined member name %s\n",
         "runtime error : out of memory, the run ends\n",
+        "runtime error : out of memory, %s destructor methods skipped\n",
     };
-    if (message == Message::Redeclared) return;  // kept in the table, never printed
-    variable::string position;
-    if (current) position = current->code->labelBefore(current->position);
-    std::printf("%s : ", position.c_str());
+    if (message == PSLVM::Message::Redeclared) return;  // kept in the table, never printed
+    std::printf("%s : ", position);
     std::printf(lines[int(message)], text ? text : "");
 }
+
+}  // namespace
+
+void PSLVM::report(Message message, const char* text) {
+    if (message == Message::Redeclared) return;
+    variable::string position;
+    if (current) position = current->code->labelBefore(current->position);
+    printMessage(position.c_str(), message, text);
+}
+
+void PSLVM::reportOutsideRun(Message message, const char* text) { printMessage("", message, text); }
 
 }  // namespace PSL

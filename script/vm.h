@@ -140,14 +140,17 @@ public:
     // Runtime messages, printed to the standard output after the name of the
     // label nearest before the current position.
     enum class Message {
-        StackRemained,    // values left on the stack when the machine goes
-        Undeclared,       // a name nothing declares
-        PopEmpty,         // a pop from an empty stack
-        Redeclared,       // a declaration of a name already declared (never printed)
-        UndefinedMember,  // a member name the object lacks
-        OutOfMemory,      // memory ran out during a run, which ends
+        StackRemained,       // values left on the stack when the machine goes
+        Undeclared,          // a name nothing declares
+        PopEmpty,            // a pop from an empty stack
+        Redeclared,          // a declaration of a name already declared (never printed)
+        UndefinedMember,     // a member name the object lacks
+        OutOfMemory,         // memory ran out during a run, which ends
+        DestructorsSkipped,  // destructor methods memory did not let run, in one release
     };
     void report(Message message, const char* text);
+    // A message that belongs to no run: no label goes before it.
+    static void reportOutsideRun(Message message, const char* text);
     void report(Message message, const variable::string& text) { report(message, text.c_str()); }
 
     // An optional bound on how long scripts run, for tools that run text
@@ -176,6 +179,11 @@ public:
     // Set on a thread's own machine, which shares its global object with the
     // machine that started the thread.
     bool forThread = false;
+    // Set on the machine a destructor method runs on: memory running out
+    // there ends the run as anywhere, but is not reported on its own; the
+    // release the method ran in counts it with the others that could not run
+    // (countSkippedDestructor) and says so once.
+    bool runsDestructor = false;
 
 private:
     void runUntilStopped();

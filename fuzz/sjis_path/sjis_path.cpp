@@ -1,7 +1,7 @@
 // Game paths and texts at the platform boundary: Shift-JIS separators turned
 // into '/', conversion to UTF-8 and back, and the whole resolution of a game
 // path to a host path (in the scratch folder, which holds one file and one
-// folder for the case matching to find).
+// folder for the case matching to find), which costs the path's length.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -33,6 +33,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (!back) std::abort();  // every Shift-JIS text made here converts back
     }
     std::string path(text.substr(0, text.find('\0')));
+    const uint64_t written = platform::impl::ResolveCaseCharacters();
     (void)platform::impl::ResolveGamePath(path.c_str());
+    // A path costs its own length, however deep: each of its names is written
+    // once (as UTF-8, at most twice its Shift-JIS bytes), never the path so
+    // far again for each name past one that matches nothing.
+    if (platform::impl::ResolveCaseCharacters() - written > 2 * path.size() + 2) std::abort();
     return 0;
 }

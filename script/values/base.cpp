@@ -77,6 +77,31 @@ void destroyCell(Cell* cell) {
 
 }  // namespace
 
+namespace {
+
+int releasesUnderWay = 0;
+unsigned long long skippedDestructors = 0;
+
+void reportSkippedDestructors() {
+    if (skippedDestructors == 0) return;
+    char count[24];
+    std::snprintf(count, sizeof count, "%llu", skippedDestructors);
+    skippedDestructors = 0;
+    PSLVM::reportOutsideRun(PSLVM::Message::DestructorsSkipped, count);
+}
+
+}  // namespace
+
+void countSkippedDestructor() {
+    ++skippedDestructors;
+    if (releasesUnderWay == 0) reportSkippedDestructors();
+}
+
+Release::Release() { ++releasesUnderWay; }
+Release::~Release() {
+    if (--releasesUnderWay == 0) reportSkippedDestructors();
+}
+
 void releaseLast(Cell* cell) {
     std::vector<Cell*>& doomed = doomedCells();
     if (destroyingValue) {
@@ -98,6 +123,7 @@ void releaseLast(Cell* cell) {
     }
     // A destructor method run below may release values of its own: those
     // are taken, whole, by that release, above `first`.
+    const Release oneRelease;
     const std::size_t first = doomed.size();
     destroyCell(cell);
     while (doomed.size() > first) {

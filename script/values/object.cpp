@@ -89,11 +89,12 @@ void vObject::beforeDelete() {
     variable method = variable::shared(destructor);
     {
         PSLVM machine;
+        machine.runsDestructor = true;
         try {
             variable result;
             method.value()->invoke(result, machine, variable(), method.cell());
         } catch (const std::bad_alloc&) {
-            machine.report(PSLVM::Message::OutOfMemory, nullptr);
+            countSkippedDestructor();
         }
     }
     members.erase(destructorName());

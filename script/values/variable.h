@@ -194,6 +194,22 @@ inline void retain(Cell* cell) { ++cell->refcount; }
 // The last reference: runs beforeDelete, destroys the value and recycles the
 // cell (unless a destructor method kept the object alive).
 void releaseLast(Cell* cell);
+
+// A destructor method that memory did not let run (its run could not start,
+// or ran out) is counted, not reported on its own: the release it belongs to
+// says how many went so, in one line, when it ends; one outside any release
+// says so at once. When memory has run out that is every destructor method a
+// release meets, a line for each would be millions.
+void countSkippedDestructor();
+// One release, from the value let go to the last value it took with it;
+// releases nested inside it (those destructor methods make) belong to it.
+class Release {
+public:
+    Release();
+    ~Release();
+    Release(const Release&) = delete;
+    Release& operator=(const Release&) = delete;
+};
 // Drops one reference.
 inline void release(Cell* cell) {
     if (!poolAlive) return;

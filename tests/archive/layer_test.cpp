@@ -10,9 +10,13 @@
 #include <filesystem>
 #include <functional>
 
+#include <dirent.h>
+#include <sys/resource.h>
+
 #include "archive/fixtures.h"
 #include "platform/file.h"
 #include "platform/rawfile.h"
+#include "support/scoped.h"
 
 namespace {
 
@@ -318,8 +322,9 @@ TEST_F(ArchiveLayer, PathsResolveToCachedArchivesReleasedWhenUnused) {
         EXPECT_EQ(archive::datResolvePath(outside.c_str(), none, inside), -1) << outside;
     }
 
-    // An archive replaced on disk is still read from the one opened until the
-    // cache lets it go.
+    // An archive replaced on disk is still read from the one opened while
+    // something refers to it; one that nothing refers to holds no file, and
+    // is opened anew when it is asked for again.
     archiveAt("data/v.dat", {{"a.txt", packer::toBytes("first")}});
     EXPECT_EQ(read("data/v/a.txt"), "first");
     auto replace = [&](const char* path, const std::vector<File>& files) {
@@ -329,7 +334,7 @@ TEST_F(ArchiveLayer, PathsResolveToCachedArchivesReleasedWhenUnused) {
     };
     replace("data/v.dat", {{"a.txt", packer::toBytes("second")}});
     replace("data/r.dat", {{"sub/b.txt", packer::toBytes("replaced")}});
-    EXPECT_EQ(read("data/v/a.txt"), "first");
+    EXPECT_EQ(read("data/v/a.txt"), "second");
     archive::datReleaseUnusedArchives();
     EXPECT_EQ(read("data/v/a.txt"), "second");
     EXPECT_EQ(read("data/r/sub/b.txt"), "resolved") << "still referred to: kept open";
@@ -437,6 +442,125 @@ TEST_F(ArchiveLayer, ArchivesThatDidNotOpenAreNotTriedAgainUntilTheCacheLetsGo) 
     platform::SetArchiveKey("Other01");
     EXPECT_EQ(read("data/k/a.txt"), "other key");
     ::testing::internal::GetCapturedStderr();
+}
+
+int openDescriptors() {
+    int count = 0;
+    if (DIR* folder = opendir("/proc/self/fd")) {
+        while (readdir(folder) != nullptr) ++count;
+        closedir(folder);
+    }
+    return count - 3;  // ".", ".." and the listing's own
+}
+
+// Archives the game asks once each (a voice table naming one file in each of
+// hundreds) keep no file open once nothing refers to them: with a few dozen
+// descriptors to spare, every one of them answers, and the game's own files
+// still open after them.
+TEST_F(ArchiveLayer, ArchivesNothingRefersToHoldNoDescriptor) {
+    static int runs = 0;
+    root_ += "_" + std::to_string(++runs);
+    std::filesystem::remove_all(fixtures::hostPath(root_));
+    archiveAt("data/e/a0.dat", {{"y.txt", packer::toBytes("y")}});
+    constexpr int archives = 150;
+    for (int k = 1; k < archives; ++k)
+        std::filesystem::create_hard_link(at("data/e/a0.dat"), at("data/e/a" + std::to_string(k) + ".dat"));
+    looseAt("data/psl/font.psl", "font");
+    archive::datReleaseUnusedArchives();
+
+    rlimit previous{};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &previous), 0);
+    rlimit limited = previous;
+    limited.rlim_cur = rlim_t(openDescriptors() + 40);
+    ASSERT_LE(limited.rlim_cur, previous.rlim_cur);
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &limited), 0);
+    const testsupport::ScopedUndo restore([&previous] { setrlimit(RLIMIT_NOFILE, &previous); });
+    for (int k = 0; k < archives; ++k)
+        EXPECT_EQ(platform::FileSizeByPath(at("data/e/a" + std::to_string(k) + "/y.txt").c_str()), 1) << k;
+    EXPECT_EQ(read("data/psl/font.psl"), "font");
+    EXPECT_EQ(read("data/e/a0/y.txt"), "y");
+}
+
+// Archives are looked for along a path only as far as its folders exist (an
+// archive lies in its parent folder); which file a path finds stays the
+// same: the outermost folder with an archive, whatever the case of the
+// folders' names on disk.
+TEST_F(ArchiveLayer, FoldersAreTriedForArchivesAsFarAsTheyExist) {
+    static int runs = 0;
+    root_ += "_" + std::to_string(++runs);
+    std::filesystem::remove_all(fixtures::hostPath(root_));
+    archiveAt("data/m.dat", {{"n/o.txt", packer::toBytes("m, no folder m")}});
+    archiveAt("Music/Sub/z.dat", {{"f.txt", packer::toBytes("z, under Music/Sub")}});
+    archiveAt("data/a/b.dat", {{"c/d.txt", packer::toBytes("b")}});
+    archiveAt("data/a.dat", {{"x.txt", packer::toBytes("a")}});
+    looseAt("data/q/r.txt", "loose r");
+    const struct {
+        const char* path;
+        const char* found;
+    } cases[] = {
+        {"data/m/n/o.txt", "m, no folder m"},         // no folder data/m
+        {"music/sub/Z/f.txt", "z, under Music/Sub"},  // the folders' names in another case
+        {"data/a/x.txt", "a"},                        // beside the folder data/a
+        {"data/a/b/c/d.txt", "<none>"},               // data/a.dat wins, and lacks it
+        {"data/q/r.txt", "loose r"},                  // no archive on the way
+        {"data/none/none/none/n.txt", "<none>"},      // no folder on the way
+    };
+    for (const auto& c : cases) EXPECT_EQ(read(c.path), c.found) << c.path;
+
+    // Past the first folder that does not exist nothing more is looked for:
+    // the test's folder, data, q and none are the archive names.
+    std::string deep = "data/q/none";
+    for (int i = 0; i < 100; ++i) deep += "/d";
+    const archive::DatLayerCounts before = archive::datLayerCounts();
+    EXPECT_EQ(read(deep + "/s.wav"), "<none>");
+    const archive::DatLayerCounts after = archive::datLayerCounts();
+    EXPECT_LE(after.archiveTries - before.archiveTries, 4u);
+    EXPECT_LE(after.folderChecks - before.folderChecks, 4u);
+}
+
+// A path whose part inside the game folder is longer than a path inside an
+// archive may be, or that runs through more folders than an archive may
+// nest, is not found, at once: nothing is looked for along it.
+TEST_F(ArchiveLayer, PathsLongerOrDeeperThanTheBoundsAreNotFound) {
+    static int runs = 0;
+    root_ += "_" + std::to_string(++runs);
+    std::filesystem::remove_all(fixtures::hostPath(root_));
+    // Below the game folder a path starts with the test's folder.
+    const size_t rootPart = root_.size() + 1;
+    auto throughFolders = [](size_t folders) {
+        std::string path;
+        for (size_t i = 0; i < folders; ++i) path += "d/";
+        return path + "a.txt";
+    };
+    // A path of that many bytes below the game folder, in names of 200 bytes.
+    auto ofLength = [rootPart](size_t bytes) {
+        std::string path;
+        const size_t length = bytes - rootPart - 4;
+        while (path.size() + 201 < length) path += std::string(200, 'n') + "/";
+        path += std::string(length - path.size(), 'n');
+        return path + ".txt";
+    };
+    const struct {
+        std::string path;
+        bool found;
+    } cases[] = {
+        {throughFolders(archive::maxFolderDepth - 1), true},  // the test's folder is one more
+        {throughFolders(archive::maxFolderDepth), false},
+        {ofLength(archive::maxPathInside), true},
+        {ofLength(archive::maxPathInside + 1), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path.size());
+        const std::string path = at(c.path);
+        looseAt(c.path, "here");
+        ASSERT_TRUE(std::filesystem::exists(path));
+        const archive::DatLayerCounts before = archive::datLayerCounts();
+        EXPECT_EQ(read(c.path), c.found ? "here" : "<none>");
+        EXPECT_EQ(platform::FileSizeByPath(path.c_str()), c.found ? 4 : -1);
+        if (!c.found) {
+            EXPECT_EQ(archive::datLayerCounts().archiveTries, before.archiveTries);
+        }
+    }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <sys/vfs.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <ctime>
 #include <memory>
@@ -149,10 +150,17 @@ FolderCache& cache() {
     return *instance;
 }
 
-std::string join(const std::string& folder, std::string_view name) {
-    if (folder.empty()) return std::string(name);
-    if (folder.back() == '/') return folder + std::string(name);
-    return folder + "/" + std::string(name);
+std::atomic<uint64_t> caseCharacters{0};
+
+// Appends one name to a path in place, so that a long path costs its own
+// length once rather than a copy of the path so far for every name.
+void appendName(std::string& path, std::string_view name) {
+    if (!path.empty() && path.back() != '/') {
+        path += '/';
+        caseCharacters.fetch_add(1, std::memory_order_relaxed);
+    }
+    path.append(name);
+    caseCharacters.fetch_add(name.size(), std::memory_order_relaxed);
 }
 
 // The entry of the folder that stands for `component`: the exact name, else
@@ -185,6 +193,7 @@ std::optional<std::string> HostPath(std::string_view sjisPath) {
 std::string ResolveCase(const std::string& hostPath) {
     if (hostPath.empty() || exists(hostPath)) return hostPath;
     std::string resolved = hostPath[0] == '/' ? "/" : "";
+    resolved.reserve(hostPath.size());
     size_t start = resolved.size();
     bool matching = true;
     while (start <= hostPath.size()) {
@@ -194,18 +203,22 @@ std::string ResolveCase(const std::string& hostPath) {
         start = end + 1;
         if (component.empty()) continue;
         if (matching && component != "." && component != "..") {
+            // Past the first name that matches nothing no folder is listed
+            // again: the rest of the path stays as given.
             auto listing = cache().listing(resolved.empty() ? "." : resolved);
             const std::string* match = listing ? pick(*listing, component) : nullptr;
             if (match) {
-                resolved = join(resolved, *match);
+                appendName(resolved, *match);
                 continue;
             }
             matching = false;
         }
-        resolved = join(resolved, component);
+        appendName(resolved, component);
     }
     return resolved;
 }
+
+uint64_t ResolveCaseCharacters() { return caseCharacters.load(std::memory_order_relaxed); }
 
 std::optional<std::string> ResolveGamePath(const char* sjisPath) {
     if (!sjisPath) return std::nullopt;

@@ -2,6 +2,7 @@
 // Turning the game's paths into host paths: Shift-JIS-aware separators,
 // CP932 -> UTF-8, and case-insensitive matching of each component against the
 // folders (the data was made on a file system that ignores case).
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -17,6 +18,9 @@ std::optional<std::string> HostPath(std::string_view sjisPath);
 // by component, an exact match, or the first case-insensitive match in byte
 // order. Components past the first one that matches nothing stay as given.
 std::string ResolveCase(const std::string& hostPath);
+// The characters ResolveCase has written into the paths it made since the
+// program started: each name of a path once, however deep the path.
+uint64_t ResolveCaseCharacters();
 
 // HostPath followed by ResolveCase.
 std::optional<std::string> ResolveGamePath(const char* sjisPath);

@@ -87,7 +87,26 @@ struct Outcome {
     bool ranOutOfMemory = false;
     int made = 0;
     int gone = 0;
+    int runEndedLines = 0;         // "out of memory, the run ends"
+    int skippedLines = 0;          // "out of memory, N destructor methods skipped"
+    long long skippedCounted = 0;  // the N of those lines, added up
 };
+
+// Counts the out-of-memory lines of a run's output.
+void countOutOfMemoryLines(const std::string& output, Outcome& outcome) {
+    const std::string runEnds = "runtime error : out of memory, the run ends\n";
+    const std::string skipped = "runtime error : out of memory, ";
+    const std::string skippedEnd = " destructor methods skipped\n";
+    for (size_t at = output.find(runEnds); at != std::string::npos; at = output.find(runEnds, at + 1))
+        ++outcome.runEndedLines;
+    for (size_t at = output.find(skipped); at != std::string::npos; at = output.find(skipped, at + 1)) {
+        const size_t number = at + skipped.size();
+        const size_t end = output.find(skippedEnd, number);
+        if (end == std::string::npos || output.find('\n', number) < end) continue;
+        ++outcome.skippedLines;
+        outcome.skippedCounted += std::atoll(output.substr(number, end - number).c_str());
+    }
+}
 
 // Runs the source from the top on a machine over a global object of its own,
 // as the host runs a file, with the allocator armed from the run's start to
@@ -119,6 +138,7 @@ Outcome runFailing(const char* source, long long before, int failures) {
     outcome.allocations = allocationsSeen;
     const std::string output = GetCapturedStdout();
     outcome.ranOutOfMemory = output.find("runtime error : out of memory, the run ends\n") != std::string::npos;
+    countOutOfMemoryLines(output, outcome);
     outcome.made = globalInt("made");
     outcome.gone = globalInt("gone");
     return outcome;
@@ -221,6 +241,43 @@ TEST(OutOfMemory, EveryAllocationOfARunWithDestructorMethodsMayFail) {
         }
         EXPECT_GT(endedRuns, 0) << source;  // the failures reached the runs
     }
+}
+
+// Memory running out for good once a run has made a list of holders: the
+// run ends with its line, once, and the release of the list, where not one
+// destructor method can start, says in one line how many it skipped.
+TEST(OutOfMemory, DestructorMethodsSkippedInOneReleaseAreCountedInOneLine) {
+    constexpr int holders = 200;
+    const char* const source =
+        "Holder() { made++; destructor() { local t = [1, 2, 3]; gone++; } }"
+        "local list = [];"
+        "for (local i = 0; i < 200; i++) { list[i] = new(Holder); }"
+        "local s = \"z\" * 40;"
+        "s = s + s;";
+    Report whole;
+    ASSERT_TRUE(runInChild(source, -1, 0, whole));
+    ASSERT_EQ(whole.failed.made, holders);
+    ASSERT_EQ(whole.failed.gone, holders);
+    // The fewest allocations that let the run make every holder: from the
+    // next one on, every allocation fails.
+    long long low = 0, high = whole.failed.allocations;
+    while (low < high) {
+        const long long middle = (low + high) / 2;
+        Report report;
+        ASSERT_TRUE(runInChild(source, middle, 1 << 30, report)) << middle;
+        if (report.failed.made >= holders)
+            high = middle;
+        else
+            low = middle + 1;
+    }
+    Report report;
+    ASSERT_TRUE(runInChild(source, low, 1 << 30, report)) << low;
+    EXPECT_EQ(report.failed.made, holders);
+    EXPECT_EQ(report.failed.gone, 0) << "no destructor method could start";
+    EXPECT_EQ(report.failed.runEndedLines, 1);
+    EXPECT_EQ(report.failed.skippedLines, 1);
+    EXPECT_EQ(report.failed.skippedCounted, holders);
+    EXPECT_TRUE(report.afterWorks);
 }
 
 }  // namespace
