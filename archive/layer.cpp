@@ -437,7 +437,7 @@ int datStreamOpen(const char* path, int option, int async) {
     const Resolved resolved = resolveLocked(path, index, inside);
     if (resolved == Resolved::Refused) return 0;
     if (resolved == Resolved::InArchive) {
-        if (record->stream.open(archiveAt(index), inside.c_str()) == 0) {
+        if (record->stream.open(archiveAt(index), inside.c_str(), option == platform::openForSize) == 0) {
             record->inArchive = true;
             record->cacheIndex = index;
         } else {
@@ -447,7 +447,7 @@ int datStreamOpen(const char* path, int option, int async) {
         }
     }
     if (!record->inArchive) {
-        record->plain = platform::RawFileOpen(path, option, async);
+        record->plain = platform::RawFileOpen(path, 0, async);
         if (record->plain == 0) return 0;
     }
     l.files[size_t(slot)] = std::move(record);

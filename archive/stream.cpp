@@ -3,11 +3,9 @@
 #include <cstring>
 #include <new>
 
-#include "platform/file.h"
-
 namespace archive {
 
-int DatStream::open(const DatArchive* archive, const char* pathInside) {
+int DatStream::open(const DatArchive* archive, const char* pathInside, bool forSize) {
     close();
     DatFileRef ref;
     if (archive == nullptr || !archive->findFileEntry(pathInside, &ref)) {
@@ -22,7 +20,7 @@ int DatStream::open(const DatArchive* archive, const char* pathInside) {
     if (entry_.size == 0) {
         status_ = DatStatus::Ok;  // nothing to decode, whatever is stored
     } else if (entry_.lzCompressed() || entry_.huffmanCoded()) {
-        decodeLater_ = platform::SizeQueryRunning();
+        decodeLater_ = forSize;
         status_ = decodeLater_ ? archive->checkStored(ref) : decode();
     } else {
         // The stored bytes must lie inside the archive: probe the last one.

@@ -11,11 +11,10 @@ namespace archive {
 class DatStream {
 public:
     // 0, or -1 with status() telling not found from damaged. A compressed or
-    // coded file is decoded whole here, unless the platform asks only for
-    // its size (platform::SizeQueryRunning): then its stored bytes are only
-    // checked against the archive's bounds, and it is decoded at the first
-    // read, if one comes.
-    int open(const DatArchive* archive, const char* pathInside);
+    // coded file is decoded whole here, unless it is opened only for its size
+    // (`forSize`): then its stored bytes are only checked against the
+    // archive's bounds, and it is decoded at the first read, if one comes.
+    int open(const DatArchive* archive, const char* pathInside, bool forSize = false);
     // Bytes read: up to the end, then 0 once with the end-of-file flag set.
     int64_t read(void* buffer, uint64_t count);
     int seek(int64_t offset, int origin);  // origin 0 start, 1 current, 2 end

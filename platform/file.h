@@ -17,10 +17,6 @@ namespace platform {
 
 // Size in bytes, or -1 when the file is missing (folders count as missing).
 int64_t FileSizeByPath(const char* path);
-// True on the calling thread while FileSizeByPath has a file open through the
-// archive reader only to learn its size: the reader then takes the size its
-// table holds and need not decode the contents, of which nothing is read.
-bool SizeQueryRunning();
 
 // A read handle, or 0 when the file cannot be opened (the one call of the kit
 // that fails with 0; archive handles are negative as ints). Plain files are
@@ -60,9 +56,15 @@ int GetUseArchives();
 void SetArchiveFileExtension(const char* extension);
 void SetArchiveKey(const char* key);  // null: no key
 
+// The open option of a file opened only for its size (ArchiveFileOps::open).
+constexpr int openForSize = 1;
+
 // The archive reader's 14 operations, in this order. Handles are the
 // reader's own (0 = failed open); find entries use FindEntry.
 struct ArchiveFileOps {
+    // `option` is 0, or openForSize when the file is opened only to learn its
+    // size (FileSizeByPath): the reader then takes the size its table holds
+    // and decodes nothing until a read asks for bytes.
     int (*open)(const char* path, int option, int async);  // handle or 0
     int (*close)(int handle);                              // 0 / -1
     int64_t (*tell)(int handle);                           // position / -1

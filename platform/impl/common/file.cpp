@@ -32,7 +32,6 @@ ArchiveSettings& settings() {
 std::atomic<int> useArchives{0};
 std::atomic<int> asyncLoading{0};
 std::atomic<const ArchiveFileOps*> archiveOps{nullptr};
-thread_local bool sizeQuery = false;
 
 // The reader that opens and searches go to, or null for plain files.
 const ArchiveFileOps* router() { return useArchives.load() ? archiveOps.load() : nullptr; }
@@ -41,15 +40,6 @@ const ArchiveFileOps* router() { return useArchives.load() ? archiveOps.load() :
 // handles are positive. Reads follow the handle, not the current switch.
 const ArchiveFileOps* ownerOf(int handle) { return handle < 0 ? archiveOps.load() : nullptr; }
 
-// Opens through the reader with SizeQueryRunning true for the call alone.
-int openForSize(const ArchiveFileOps& ops, const char* path) {
-    struct Flag {
-        Flag() { sizeQuery = true; }
-        ~Flag() { sizeQuery = false; }
-    } flag;
-    return ops.open(path, 0, 0);
-}
-
 }  // namespace
 
 int64_t FileSizeByPath(const char* path) {
@@ -57,7 +47,7 @@ int64_t FileSizeByPath(const char* path) {
     if (const ArchiveFileOps* ops = router()) {
         // Open, seek to the end and tell: no byte of the file is read, so an
         // archive's file is found and checked but not decoded.
-        const int handle = openForSize(*ops, path);
+        const int handle = ops->open(path, openForSize, 0);
         if (handle == 0) return -1;
         int64_t size = ops->seek(handle, 0, 2) == 0 ? ops->tell(handle) : -1;
         ops->close(handle);
@@ -68,8 +58,6 @@ int64_t FileSizeByPath(const char* path) {
     if (!host || stat(host->c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return -1;
     return static_cast<int64_t>(info.st_size);
 }
-
-bool SizeQueryRunning() { return sizeQuery; }
 
 int FileOpenRead(const char* path, int async) {
     if (!path) return 0;
