@@ -7,12 +7,12 @@
 #include <vector>
 
 #include "archive/archive.h"
-#include "archive/layer.h"
 #include "archive/packer.h"
 #include "engine/sound_tables.h"
 #include "engine/sound_test_fixture.h"
 #include "platform/file.h"
 #include "platform/sound.h"
+#include "tests/support/archive_layer.h"
 
 namespace Zorel {
 namespace {
@@ -23,18 +23,11 @@ class ArchivedVoicesTest : public SoundTest {
 protected:
     void SetUp() override {
         SoundTest::SetUp();
-        platform::SetUseArchives(1);
-        platform::SetArchiveFileExtension("dat");
-        platform::SetArchiveKey("Zorel01");
-        archive::datInstallFileLayer();
-        archive::datReleaseUnusedArchives();
+        testsupport::startArchiveLayer();
     }
     void TearDown() override {
         SoundTest::TearDown();
-        archive::datReleaseUnusedArchives();
-        platform::SetUseArchives(0);
-        platform::SetArchiveKey(nullptr);
-        platform::SetArchiveFileOps(nullptr);
+        testsupport::stopArchiveLayer();
     }
 };
 
@@ -65,8 +58,8 @@ TEST_F(ArchivedVoicesTest, AFileNamedManyWaysIsReadAndDecodedOnce) {
     packer::Options options;
     options.keyText = "Zorel01";
     std::filesystem::create_directories("data");
-    packer::writeFile("data/voice2.dat", packer::pack({{"few-01.wav", shortWav, true}, {"many-01.wav", longWav, true}},
-                                                      options));
+    packer::writeFile("data/voice2.dat",
+                      packer::pack({{"few-01.wav", shortWav, true}, {"many-01.wav", longWav, true}}, options));
     const int few = 8, many = 4 * few;
     int set = 1;
     for (const auto& [stem, count] : {std::pair{"few", few}, std::pair{"many", many}})
