@@ -14,6 +14,7 @@
 #include "archive/layer.h"
 #include "platform/file.h"
 #include "platform/impl/common/paths.h"
+#include "tests/support/archive_layer.h"
 
 namespace {
 
@@ -45,18 +46,9 @@ protected:
         root_ = std::string("layer_linear_") + ::testing::UnitTest::GetInstance()->current_test_info()->name() + "_" +
                 std::to_string(++runs);
         std::filesystem::remove_all(root_);
-        platform::SetUseArchives(1);
-        platform::SetArchiveFileExtension("dat");
-        platform::SetArchiveKey("Zorel01");
-        archive::datInstallFileLayer();
-        archive::datReleaseUnusedArchives();
+        testsupport::startArchiveLayer();
     }
-    void TearDown() override {
-        archive::datReleaseUnusedArchives();
-        platform::SetUseArchives(0);
-        platform::SetArchiveKey(nullptr);
-        platform::SetArchiveFileOps(nullptr);
-    }
+    void TearDown() override { testsupport::stopArchiveLayer(); }
     std::string at(const std::string& path) const { return root_ + "/" + path; }
     std::string root_;
 };
