@@ -36,8 +36,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const uint64_t written = platform::impl::ResolveCaseCharacters();
     (void)platform::impl::ResolveGamePath(path.c_str());
     // A path costs its own length, however deep: each of its names is written
-    // once (as UTF-8, at most twice its Shift-JIS bytes), never the path so
+    // once (as UTF-8, at most three times its Shift-JIS bytes: a half-width
+    // katakana is one byte in Shift-JIS and three in UTF-8), never the path so
     // far again for each name past one that matches nothing.
-    if (platform::impl::ResolveCaseCharacters() - written > 2 * path.size() + 2) std::abort();
+    if (platform::impl::ResolveCaseCharacters() - written > 3 * path.size() + 2) std::abort();
     return 0;
 }
