@@ -90,8 +90,7 @@ Held lookUpInEach(const std::string& folder, const Bytes& archiveBytes, int coun
         }
         if (const int handle = readWhole ? platform::FileOpenRead(path.c_str()) : 0; handle != 0) {
             std::vector<char> buffer(1 << 20);
-            while (platform::FileReadBytes(buffer.data(), int64_t(buffer.size()), handle) > 0) {
-            }
+            while (platform::FileReadBytes(buffer.data(), int64_t(buffer.size()), handle) > 0) {}
             platform::FileCloseRead(handle);
         }
         const archive::DatLayerCounts now = archive::datLayerCounts();
@@ -183,8 +182,7 @@ TEST_F(LayerLinear, ArchivesOpenedByTheLayerShareOneAllowance) {
     }
     // Alone, an archive keeps its own allowance.
     archive::DatArchive alone;
-    ASSERT_EQ(alone.openMemory(const_cast<uint8_t*>(bigFile.data()), bigFile.size(), false, true, nullptr, "alone"),
-              0);
+    ASSERT_EQ(alone.openMemory(const_cast<uint8_t*>(bigFile.data()), bigFile.size(), false, true, nullptr, "alone"), 0);
     uint64_t position = 0, size = 0;
     ASSERT_EQ(alone.getFileInfo("x.wav", &position, &size), 0);
     EXPECT_EQ(size, silence.size());
