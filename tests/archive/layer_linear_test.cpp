@@ -94,7 +94,8 @@ Held lookUpInEach(const std::string& folder, const Bytes& archiveBytes, int coun
             platform::FileCloseRead(handle);
         }
         const archive::DatLayerCounts now = archive::datLayerCounts();
-        held.decodable = std::max(held.decodable, now.tableBytes + now.creditedBytes);
+        held.decodable =
+            std::max(held.decodable, now.tableBytes + now.creditedBytes - before.tableBytes - before.creditedBytes);
         held.archives = std::max(held.archives, now.archives - before.archives);
         held.tableBytes = std::max(held.tableBytes, now.tableBytes - before.tableBytes);
         held.descriptors = std::max(held.descriptors, now.descriptors - before.descriptors);
