@@ -16,6 +16,7 @@ namespace {
 
 std::atomic<uint64_t> totalNamesChecked{0};
 std::atomic<uint64_t> totalBytesDecoded{0};
+std::atomic<uint64_t> totalTableBytesDecoded{0};
 
 // a + b <= limit without wrapping.
 bool fits(uint64_t a, uint64_t b, uint64_t limit) { return a <= limit && b <= limit - a; }
@@ -240,11 +241,16 @@ bool DatArchive::loadTable(const uint8_t* head, const uint8_t* storedIn, uint64_
         if (uint64_t(measured) > datTableLimit(used)) return false;
         const uint64_t own = used * maxExpansion;
         tableDrawn_ = uint64_t(measured) > own ? uint64_t(measured) - own : 0;
+        if (shared_ != nullptr && tableDrawn_ > 0) {
+            if (!shared_->draw(tableDrawn_)) return false;
+            sharedDrawn_ += tableDrawn_;
+        }
         table_.assign(size_t(measured), 0);
         int64_t n = datDecodeLz(lz.data(), lz.size(), table_.data(), table_.size());
         if (n < 0) return false;
         table_.resize(size_t(n));
     }
+    totalTableBytesDecoded.fetch_add(table_.size(), std::memory_order_relaxed);
     DatDirRecord root;
     return header_.fileTableOffset <= table_.size() && dirAt(0, root);
 }
@@ -272,6 +278,8 @@ int DatArchive::close() {
     overBudget_.clear();
     openWalkSteps_ = 0;
     tableDrawn_ = 0;
+    if (shared_ != nullptr) shared_->giveBack(sharedDrawn_);
+    sharedDrawn_ = 0;
     namesChecked_ = 0;
     nameBytesRead_ = 0;
     tableStored_ = 0;
@@ -650,6 +658,7 @@ int datMakeFileKeyString(const DatArchive& archive, uint64_t dirRecord, const Da
 
 uint64_t datTotalNamesChecked() { return totalNamesChecked.load(std::memory_order_relaxed); }
 uint64_t datTotalBytesDecoded() { return totalBytesDecoded.load(std::memory_order_relaxed); }
+uint64_t datTotalTableBytesDecoded() { return totalTableBytesDecoded.load(std::memory_order_relaxed); }
 
 void DatArchive::makeFileKey(uint64_t dirRecord, const DatFileEntry& entry, DatKey key) const {
     char text[fileKeyBuffer];
@@ -776,7 +785,9 @@ uint64_t DatArchive::forEachFile(uint64_t dirRecord, const FileVisit& visit) con
 // from the archive's allowance, in the order the walk meets the files. A
 // file past what the allowance has left is refused before anything is
 // decoded. Stored bytes outside the archive credit nothing: such a file is
-// refused when it is read.
+// refused when it is read. An archive handed a shared allowance draws what
+// its files grow past their credit from that one too, and a file whose
+// growth does not fit what either has left is refused.
 void DatArchive::shareExpansionBudget() {
     overBudget_.clear();
     nameIds_.clear();
@@ -802,7 +813,9 @@ void DatArchive::shareExpansionBudget() {
             own = !coded ? stored : stored > UINT64_MAX / maxExpansion ? UINT64_MAX : stored * maxExpansion;
         }
         const uint64_t past = e.size > own ? e.size - own : 0;
-        if (past <= allowance) {
+        const bool shared = past == 0 || shared_ == nullptr || (past <= allowance && shared_->draw(past));
+        if (past <= allowance && shared) {
+            if (shared_ != nullptr) sharedDrawn_ += past;
             allowance -= past;
             creditedBytes_ += e.size;
         } else {

@@ -46,6 +46,33 @@ struct DatSearch {
 // The ways a stored file can fail to come back.
 enum class DatStatus { Ok, NotFound, Damaged };
 
+// An allowance several archives share: what their tables and entries grow
+// past their own credit is drawn from it, and each archive gives its draw
+// back when it is closed. Draws are made in the order the archives open;
+// one that does not fit what is left is refused.
+class DatAllowance {
+public:
+    explicit DatAllowance(uint64_t bytes) : left_(bytes) {}
+    bool draw(uint64_t bytes) {
+        std::lock_guard<std::mutex> lock(lock_);
+        if (bytes > left_) return false;
+        left_ -= bytes;
+        return true;
+    }
+    void giveBack(uint64_t bytes) {
+        std::lock_guard<std::mutex> lock(lock_);
+        left_ += bytes;
+    }
+    uint64_t left() const {
+        std::lock_guard<std::mutex> lock(lock_);
+        return left_;
+    }
+
+private:
+    mutable std::mutex lock_;
+    uint64_t left_;
+};
+
 class DatArchive {
 public:
     DatArchive() = default;
@@ -55,6 +82,13 @@ public:
 
     void init();
     void closeAndClear() { close(); }
+    // Draws what the table and the entries grow past their own credit from
+    // `shared` (which must outlive the archive) as well as from the archive's
+    // own allowance; set before opening. Without it (the default) the
+    // archive has its own allowance alone.
+    void shareAllowance(DatAllowance* shared) { shared_ = shared; }
+    // What the archive holds drawn from the shared allowance.
+    uint64_t sharedDrawn() const { return sharedDrawn_; }
 
     // Key text null or empty: the default key text.
     int openFile(const char* path, const char* keyText);
@@ -190,6 +224,8 @@ private:
     std::unordered_set<uint64_t> overBudget_;  // entry offsets refused for their growth
     uint64_t openWalkSteps_ = 0;
     uint64_t tableDrawn_ = 0;
+    DatAllowance* shared_ = nullptr;
+    uint64_t sharedDrawn_ = 0;
     mutable std::atomic<uint64_t> namesChecked_{0};
     mutable std::atomic<uint64_t> nameBytesRead_{0};
     uint64_t tableStored_ = 0;
@@ -232,6 +268,9 @@ constexpr uint64_t datNameCheckBytes = 4 + 2 * (DatNameKey::maxName + 1) + (DatN
 // cannot expand to hundreds of MiB however many entries it holds or however
 // many of them point at the same bytes. An entry past the bound, or past what
 // the allowance had left, is refused as damaged before anything is decoded.
+// Archives handed one shared allowance (the file layer's) draw on it as well,
+// so together they decode to at most 64 times their stored bytes and the
+// shared allowance, however many of them there are.
 //
 // The table block is bounded first, on the bytes its coded stream used (not
 // whatever follows it to the end of the file): it may decode to 64 times
@@ -256,6 +295,9 @@ int datMakeFileKeyString(const DatArchive& archive, uint64_t dirRecord, const Da
 // contents decoded.
 uint64_t datTotalNamesChecked();
 uint64_t datTotalBytesDecoded();
+// The bytes of table blocks decoded (or read, when stored raw) by every
+// archive the program opened.
+uint64_t datTotalTableBytesDecoded();
 // 0 on a match, -1 otherwise; '?' is one character, a run of '*' skips to the
 // first occurrence of the pattern character after it.
 int datWildcardMatch(const char* name, const char* pattern, uint32_t charCode);

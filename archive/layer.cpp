@@ -56,6 +56,16 @@ struct Layer {
     int kept = 0;
     uint64_t keptTableBytes = 0;
     uint64_t useClock = 0;
+    // One allowance for every archive the layer opens: what their tables and
+    // entries grow past their own credit is drawn from it while they are
+    // cached.
+    DatAllowance shared{alwaysExpandable};
+    // Tables decoded, and of them those decoded again: archives the cache
+    // let go by its bounds (named in `trimmed`) and then opened again. Since
+    // the last release of unused archives.
+    uint64_t tableBytesDecoded = 0;
+    uint64_t tableBytesDecodedAgain = 0;
+    std::unordered_set<std::string> trimmed;
     // Archive names that did not open, under the key text they were tried
     // with, and folders along paths that did not exist (kept with a
     // separator at the end): not tried again until the cache lets its unused
@@ -123,6 +133,8 @@ void releaseUnusedLocked() {
     Layer& l = layer();
     l.failed.clear();
     l.folders.clear();
+    l.trimmed.clear();
+    l.tableBytesDecoded = l.tableBytesDecodedAgain = 0;
     for (int i = 0; i < maxCachedArchives; ++i) {
         CacheEntry& e = l.cache[size_t(i)];
         if (e.archive && e.references <= 0) dropEntryLocked(i);
@@ -130,9 +142,14 @@ void releaseUnusedLocked() {
 }
 
 // Lets the archives unused longest go while those nothing refers to hold
-// more than the cache keeps.
+// more than the cache keeps. Once the tables decoded again pass
+// maxTableBytesDecodedAgain, nothing more is let go by these bounds: the
+// archives stay (without their files) and what their tables cost is bounded
+// by the shared allowance instead, so data that cycles through more archives
+// than the cache keeps does not decode a table at every lookup.
 void trimKeptLocked() {
     Layer& l = layer();
+    if (l.tableBytesDecodedAgain > maxTableBytesDecodedAgain) return;
     while (l.kept > maxKeptArchives || (l.kept > 0 && l.keptTableBytes > maxKeptTableBytes)) {
         int oldest = -1;
         for (int i = 0; i < maxCachedArchives; ++i) {
@@ -141,6 +158,7 @@ void trimKeptLocked() {
             if (oldest < 0 || e.lastUse < l.cache[size_t(oldest)].lastUse) oldest = i;
         }
         if (oldest < 0) return;
+        l.trimmed.insert(l.cache[size_t(oldest)].name);
         dropEntryLocked(oldest);
     }
 }
@@ -254,12 +272,15 @@ int openArchiveLocked(const char* name, int hint) {
     if (l.cacheUsed >= maxCachedArchives) releaseUnusedLocked();
     if (l.cacheUsed >= maxCachedArchives) return -1;
     auto archive = std::make_unique<DatArchive>();
+    archive->shareAllowance(&l.shared);
     if (archive->openFile(name, key.c_str()) != 0) {
         if (archive->damaged()) logText(std::string("アーカイブファイルが壊れています: ") + name + "\n");
         if (l.failed.size() >= maxFailedArchives) l.failed.clear();
         l.failed.insert(name);
         return -1;
     }
+    l.tableBytesDecoded += archive->tableBytes();
+    if (l.trimmed.erase(name) != 0) l.tableBytesDecodedAgain += archive->tableBytes();
     for (int i = 0; i < maxCachedArchives; ++i) {
         CacheEntry& e = l.cache[size_t(i)];
         if (e.archive) continue;
@@ -411,7 +432,11 @@ DatLayerCounts datLayerCounts() {
         if (e.references <= 0) ++counts.unreferenced;
         if (e.archive->holdsFile()) ++counts.descriptors;
         counts.tableBytes += e.archive->tableBytes();
+        counts.creditedBytes += e.archive->creditedBytes();
+        counts.sharedDrawn += e.archive->sharedDrawn();
     }
+    counts.tableBytesDecoded = l.tableBytesDecoded;
+    counts.tableBytesDecodedAgain = l.tableBytesDecodedAgain;
     counts.archiveTries = l.archiveTries;
     counts.folderChecks = l.folderChecks;
     counts.nameCharacters = l.nameCharacters;

@@ -15,7 +15,17 @@
 // is opened again when the archive is used again, and an archive replaced on
 // disk meanwhile is opened anew), and past maxKeptArchives of them, or
 // maxKeptTableBytes of their tables, the ones unused longest go first.
-// Archives still referred to stay as they are.
+// Archives still referred to stay as they are. Once the tables decoded
+// again after being let go pass maxTableBytesDecodedAgain, the cache lets
+// none go by those bounds any more (until its next release), so cycling
+// through many archives costs a bounded amount of decoding.
+//
+// Every archive the layer opens draws what its table and files grow past
+// their own credit (64 times their stored bytes) from one allowance of 16
+// MiB for the whole layer, and gives it back when it leaves the cache: all
+// the layer holds decodes to at most 64 times the stored bytes of its
+// archives and 16 MiB. An archive whose table does not fit what is left is
+// damaged, a file that does not fit is refused as damaged.
 //
 // A path costs the layer its length: the folders along it are tried for an
 // archive only as far as they exist (an archive is a file in its parent
@@ -36,6 +46,12 @@ constexpr int maxCachedArchives = 4096;
 constexpr int maxFinds = 4096;
 constexpr int maxKeptArchives = 32;
 constexpr uint64_t maxKeptTableBytes = uint64_t(32) << 20;
+// The tables the cache may decode again, after letting their archives go by
+// its bounds, before it lets no more go that way: twice what it keeps, so
+// data visiting more archives than the cache keeps pays at most that much
+// more decoding (a fraction of a second), and a game whose archives all fit
+// never comes near it.
+constexpr uint64_t maxTableBytesDecodedAgain = uint64_t(64) << 20;
 constexpr size_t maxPathInside = 1536;
 constexpr const char* defaultExtension = "DXA";
 constexpr const char* keyEnvironment = "ZOREL_ARCHIVE_KEY";
@@ -68,9 +84,15 @@ struct DatLayerCounts {
     int unreferenced = 0;         // of them, kept though nothing refers to them
     int descriptors = 0;          // archive files held open
     uint64_t tableBytes = 0;      // decoded tables held
+    uint64_t creditedBytes = 0;   // what the files of those archives may decode to
+    uint64_t sharedDrawn = 0;     // of the layer's allowance, drawn by them
     uint64_t archiveTries = 0;    // archive names looked for along paths
     uint64_t folderChecks = 0;    // folders looked for along paths
     uint64_t nameCharacters = 0;  // characters of those names the layer made
+    // Tables the layer decoded since it last let its unused archives go, and
+    // of them those of archives let go by the cache's bounds and opened again.
+    uint64_t tableBytesDecoded = 0;
+    uint64_t tableBytesDecodedAgain = 0;
 };
 DatLayerCounts datLayerCounts();
 int datDirInitialize();

@@ -9,7 +9,9 @@
 #include <algorithm>
 #include <filesystem>
 #include <string>
+#include <vector>
 
+#include "archive/archive.h"
 #include "archive/fixtures.h"
 #include "archive/layer.h"
 #include "platform/file.h"
@@ -61,22 +63,39 @@ struct Held {
     int descriptors = 0;
     int descriptorsAtEnd = 0;
     uint64_t tries = 0;
+    uint64_t decodable = 0;  // the held archives' tables and what their files may decode to
+    uint64_t decoded = 0;    // tables and files decoded
 };
 
+// Any size answers: the archive may be refused.
+constexpr int64_t anySize = -2;
+
 // COUNT archives data/v/a<k>.dat, all links to one file, and a size query
-// of a<k>/NAME in each, in order, as the voice table's loading makes them.
+// of a<k>/NAME in each, in order, as the voice table's loading makes them;
+// with `readWhole`, the file is then read to its end.
 Held lookUpInEach(const std::string& folder, const Bytes& archiveBytes, int count, const std::string& name,
-                  int64_t size) {
+                  int64_t size, bool readWhole = false) {
     const std::string first = folder + "/data/v/a0.dat";
     fixtures::writeFile(first, archiveBytes);
     for (int k = 1; k < count; ++k)
         std::filesystem::create_hard_link(first, folder + "/data/v/a" + std::to_string(k) + ".dat");
     const archive::DatLayerCounts before = archive::datLayerCounts();
+    const uint64_t decodedBefore = archive::datTotalBytesDecoded() + archive::datTotalTableBytesDecoded();
     Held held;
     for (int k = 0; k < count; ++k) {
         const std::string path = folder + "/data/v/a" + std::to_string(k) + "/" + name;
-        EXPECT_EQ(platform::FileSizeByPath(path.c_str()), size) << path;
+        const int64_t found = platform::FileSizeByPath(path.c_str());
+        if (size != anySize) {
+            EXPECT_EQ(found, size) << path;
+        }
+        if (const int handle = readWhole ? platform::FileOpenRead(path.c_str()) : 0; handle != 0) {
+            std::vector<char> buffer(1 << 20);
+            while (platform::FileReadBytes(buffer.data(), int64_t(buffer.size()), handle) > 0) {}
+            platform::FileCloseRead(handle);
+        }
         const archive::DatLayerCounts now = archive::datLayerCounts();
+        held.decodable =
+            std::max(held.decodable, now.tableBytes + now.creditedBytes - before.tableBytes - before.creditedBytes);
         held.archives = std::max(held.archives, now.archives - before.archives);
         held.tableBytes = std::max(held.tableBytes, now.tableBytes - before.tableBytes);
         held.descriptors = std::max(held.descriptors, now.descriptors - before.descriptors);
@@ -84,6 +103,7 @@ Held lookUpInEach(const std::string& folder, const Bytes& archiveBytes, int coun
     const archive::DatLayerCounts after = archive::datLayerCounts();
     held.descriptorsAtEnd = after.descriptors - before.descriptors;
     held.tries = after.archiveTries - before.archiveTries;
+    held.decoded = archive::datTotalBytesDecoded() + archive::datTotalTableBytesDecoded() - decodedBefore;
     return held;
 }
 
@@ -129,6 +149,83 @@ TEST_F(LayerLinear, ArchivesEachNamedOnceHoldABoundedCache) {
     EXPECT_EQ(byte, 'y');
     EXPECT_EQ(archive::datStreamInArchive(handle), 1);
     platform::FileCloseRead(handle);
+}
+
+// Archives whose tables grow 1 MiB past 64 times their coded bytes, or whose
+// file grows from 6 KB to 16 MiB, each within its own allowance: through the
+// layer they share one, so together they hold and decode at most 64 times
+// their stored bytes and 16 MiB, however many there are. Those past it are
+// refused as damaged.
+TEST_F(LayerLinear, ArchivesOpenedByTheLayerShareOneAllowance) {
+    const Bytes zeroTable = packer::packZeroTable(uint64_t(1) << 20, {.keyText = "Zorel01"});
+    const Bytes silence(size_t(16) << 20, 0);
+    const Bytes bigFile = packer::packSharedStored({"x.wav"}, silence, packer::lzEncode(silence));
+    const struct {
+        const char* what;
+        const Bytes& bytes;
+        bool readWhole;
+    } shapes[] = {
+        {"1 MiB tables", zeroTable, false},
+        {"16 MiB files", bigFile, true},
+    };
+    constexpr int n = 24;
+    for (const auto& shape : shapes) {
+        SCOPED_TRACE(shape.what);
+        for (const int count : {n, 4 * n}) {
+            const std::string folder = at(std::string(shape.what) + "_" + std::to_string(count));
+            const Held held = lookUpInEach(folder, shape.bytes, count, "x.wav", anySize, shape.readWhole);
+            archive::datReleaseUnusedArchives();
+            const uint64_t bound = 64 * uint64_t(count) * shape.bytes.size() + archive::alwaysExpandable;
+            EXPECT_LE(held.decodable, bound) << count << " archives of " << shape.bytes.size() << " bytes";
+            EXPECT_LE(held.decoded, bound) << count << " archives of " << shape.bytes.size() << " bytes";
+            EXPECT_EQ(archive::datLayerCounts().sharedDrawn, 0u) << "let go, the archives gave their draws back";
+        }
+    }
+    // Alone, an archive keeps its own allowance.
+    archive::DatArchive alone;
+    ASSERT_EQ(alone.openMemory(const_cast<uint8_t*>(bigFile.data()), bigFile.size(), false, true, nullptr, "alone"), 0);
+    uint64_t position = 0, size = 0;
+    ASSERT_EQ(alone.getFileInfo("x.wav", &position, &size), 0);
+    EXPECT_EQ(size, silence.size());
+    EXPECT_FALSE(alone.pastExpansionBudget(0)) << "the file is credited in full";
+    EXPECT_EQ(alone.creditedBytes(), silence.size());
+}
+
+// Lookups that cycle through more archives than the cache keeps: once the
+// tables decoded again pass the layer's allowance for them, the cache keeps
+// its archives (without their files), so the tables decoded stop growing
+// with the lookups: each table once, those let go again up to the
+// allowance, and at most once more each.
+TEST_F(LayerLinear, LookupsCyclingThroughManyArchivesDecodeTablesABoundedNumberOfTimes) {
+    constexpr int archives = 40;
+    constexpr uint64_t table = uint64_t(1) << 20;
+    const Bytes bytes = rawZeroTableArchive(table);
+    auto cycle = [&](const std::string& folder, int lookups) {
+        const std::string first = folder + "/data/v/a0.dat";
+        fixtures::writeFile(first, bytes);
+        for (int k = 1; k < archives; ++k)
+            std::filesystem::create_hard_link(first, folder + "/data/v/a" + std::to_string(k) + ".dat");
+        const uint64_t before = archive::datTotalTableBytesDecoded();
+        for (int i = 0; i < lookups; ++i) {
+            const std::string path = folder + "/data/v/a" + std::to_string(i % archives) + "/x" + std::to_string(i);
+            EXPECT_EQ(platform::FileSizeByPath(path.c_str()), -1) << path;
+        }
+        const archive::DatLayerCounts counts = archive::datLayerCounts();
+        EXPECT_EQ(counts.descriptors, 0);
+        EXPECT_LE(counts.tableBytes, uint64_t(archives) * bytes.size()) << "raw tables: no more than their files";
+        const uint64_t decoded = archive::datTotalTableBytesDecoded() - before;
+        archive::datReleaseUnusedArchives();
+        return decoded;
+    };
+    constexpr int lookups = 200;
+    const uint64_t once = cycle(at("l"), lookups);
+    const uint64_t four = cycle(at("4l"), 4 * lookups);
+    // Each table once, then again up to the allowance (and the table that
+    // passes it), and those let go by then once more each.
+    const uint64_t bound = 2 * archives * table + archive::maxTableBytesDecodedAgain + table;
+    EXPECT_LE(once, bound);
+    EXPECT_LE(four, bound);
+    EXPECT_LE(four, once + table) << "the tables decoded do not grow with the lookups";
 }
 
 // The work of one size query of data/voice/d/d/.../d/s<r>.wav, with `depth`
